@@ -1,0 +1,23 @@
+# Every code folder is one library made of the sources it holds.
+function(lirano_sources out dir)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(${out} ${_srcs} PARENT_SCOPE)
+endfunction()
+
+# lirano_test(name folder LIBS...): one test binary per code folder; ctest runs each test in
+# its own process so that the program's globals start fresh.
+function(lirano_test name folder)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(${name} ${_srcs})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    LIRANO_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/${folder}/fixtures")
+  gtest_discover_tests(${name}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai"
+    NO_PRETTY_VALUES
+    DISCOVERY_TIMEOUT 60)
+endfunction()
