@@ -1,0 +1,10 @@
+// Placeholder until windows exist: no window has a surface.
+#include "platform/detail/Surface.h"
+
+namespace platform::detail {
+
+bool GetPaintTarget(HWND, QImage**, QRegion*) { return false; }
+QImage* GetClientSurface(HWND) { return nullptr; }
+void SurfaceChanged(HWND, const QRect&) {}
+
+}  // namespace platform::detail
