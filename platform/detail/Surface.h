@@ -8,6 +8,8 @@
 
 #include "platform/Types.h"
 
+class CDC;
+
 namespace platform::detail {
 
 // Inside WM_PAINT (between BeginPaint and EndPaint of the window): the surface and the region
@@ -19,5 +21,11 @@ QImage* GetClientSurface(HWND hWnd);
 
 // A DC drew into the surface outside WM_PAINT: show the changed rectangle on screen.
 void SurfaceChanged(HWND hWnd, const QRect& changed);
+
+// Device contexts on a window's surface (the painting side provides these; the window side
+// uses them for WM_ERASEBKGND, WM_CTLCOLOR and GetDC). forPaint clips to the paint region.
+HDC CreateSurfaceDC(HWND hWnd, bool forPaint);
+void ReleaseSurfaceDC(HDC hdc);
+CDC* DCFromHandle(HDC hdc);
 
 }  // namespace platform::detail
