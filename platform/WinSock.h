@@ -4,7 +4,8 @@
 // WinSock error codes. The POSIX socket headers give many of these names other values, so a
 // translation unit includes either this header or those, never both; the POSIX side lives in
 // platform/detail/SocketSys.cpp.
-#if defined(_SYS_SOCKET_H) || defined(_NETINET_IN_H) || defined(_ARPA_INET_H) || defined(_NETDB_H)
+#if defined(_SYS_SOCKET_H) || defined(_NETINET_IN_H) || defined(_ARPA_INET_H) || defined(_NETDB_H) || \
+    defined(_SYS_IOCTL_H)
 #error "platform/WinSock.h cannot share a translation unit with the POSIX socket headers"
 #endif
 
