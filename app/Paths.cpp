@@ -1,0 +1,3 @@
+#include "app/Paths.h"
+
+CString g_MenuCfgPath("Menu.Cfg");
