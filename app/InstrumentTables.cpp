@@ -1,8 +1,9 @@
 #include "app/InstrumentTables.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
-#include <shared_mutex>
+#include <mutex>
 
 #include "app/InstrumentLookup.h"
 
@@ -52,9 +53,44 @@ TableStore& Store() {
     return store;
 }
 
-std::shared_mutex& TablesMutex() {
-    static std::shared_mutex mutex;
-    return mutex;
+// Readers and one writer; a waiting writer goes first, so that the GUI thread never waits
+// behind a stream of overlapping trader-thread lookups. Readers nest through t_nReadDepth
+// and never ask twice, so a queued writer cannot deadlock them.
+class CWriterFirstLock {
+public:
+    void lock_shared() {
+        std::unique_lock<std::mutex> guard(m_mutex);
+        m_cv.wait(guard, [this] { return !m_bWriting && m_nWritersWaiting == 0; });
+        ++m_nReaders;
+    }
+    void unlock_shared() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (--m_nReaders == 0) m_cv.notify_all();
+    }
+    void lock() {
+        std::unique_lock<std::mutex> guard(m_mutex);
+        ++m_nWritersWaiting;
+        m_cv.wait(guard, [this] { return !m_bWriting && m_nReaders == 0; });
+        --m_nWritersWaiting;
+        m_bWriting = true;
+    }
+    void unlock() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_bWriting = false;
+        m_cv.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int m_nReaders { 0 };
+    int m_nWritersWaiting { 0 };
+    bool m_bWriting { false };
+};
+
+CWriterFirstLock& TablesMutex() {
+    static CWriterFirstLock lock;
+    return lock;
 }
 
 // The writer never races with itself, so its reads need no lock.
