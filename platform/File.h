@@ -76,9 +76,9 @@ public:
     virtual ULONGLONG Seek(LONGLONG offset, UINT from);
     void SeekToBegin() { Seek(0, begin); }
     ULONGLONG SeekToEnd() { return Seek(0, end); }
-    ULONGLONG GetLength() const;
-    BOOL SetLength(ULONGLONG length);
-    ULONGLONG GetPosition() const;
+    virtual ULONGLONG GetLength() const;
+    virtual BOOL SetLength(ULONGLONG length);
+    virtual ULONGLONG GetPosition() const;
     virtual void Flush();
     CString GetFilePath() const { return m_strPath; }
     CString GetFileName() const;
@@ -91,17 +91,30 @@ public:
 
 protected:
     int m_fd { -1 };
+    UINT m_nOpenFlags { 0 };
     CString m_strPath;
 };
 
-// Text file with line reads ("\r\n" and "\n" both end a line; the end is not kept).
+// Text file with line reads ("\r\n" and "\n" both end a line; the end is not kept). Unless
+// opened with typeBinary, WriteString writes "\n" as "\r\n" as a Windows text file has it.
 class LIRANO_EXPORT CStdioFile : public CFile {
 public:
     CStdioFile() = default;
+    CStdioFile(const char* path, UINT flags) : CFile(path, flags) {}
     BOOL ReadString(CString& line);  // FALSE at the end of the file
     void WriteString(const char* text);
 
+    // Lines are read ahead; these give back what was read ahead before they act.
+    void Close() override;
+    UINT Read(void* buffer, UINT count) override;
+    BOOL Write(const void* buffer, UINT count) override;
+    ULONGLONG Seek(LONGLONG offset, UINT from) override;
+    BOOL SetLength(ULONGLONG length) override;
+    ULONGLONG GetPosition() const override;
+
 private:
+    void DropReadAhead();
+
     std::string m_buffer;
     size_t m_bufferPos { 0 };
 };

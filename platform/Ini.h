@@ -2,6 +2,7 @@
 // Profile INI functions with Windows semantics: ASCII case-insensitive sections and keys (GBK
 // bytes otherwise compared exactly), ';' comments, file order kept, a missing file reads as
 // empty, writes create the file and keep every other line as it was.
+#include "platform/String.h"
 #include "platform/Types.h"
 
 LIRANO_EXPORT DWORD GetPrivateProfileString(const char* section, const char* key, const char* def,
@@ -18,4 +19,11 @@ LIRANO_EXPORT BOOL WritePrivateProfileSection(const char* section, const char* k
 
 // Binds the application-profile calls below (AfxGetApp()->GetProfileString and friends use it).
 LIRANO_EXPORT void SetProfileIniPath(const char* path);
-LIRANO_EXPORT const char* GetProfileIniPath();
+LIRANO_EXPORT const char* GetProfileIniPath();  // "" until bound
+
+// The application profile: the INI bound above. Without one, reads give the default and
+// writes fail. The value is not cut to a buffer size.
+LIRANO_EXPORT CString ProfileGetString(const char* section, const char* key, const char* def);
+LIRANO_EXPORT UINT ProfileGetInt(const char* section, const char* key, int def);
+LIRANO_EXPORT BOOL ProfileWriteString(const char* section, const char* key, const char* value);
+LIRANO_EXPORT BOOL ProfileWriteInt(const char* section, const char* key, int value);

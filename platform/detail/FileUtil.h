@@ -1,0 +1,23 @@
+#pragma once
+// Whole-file helpers shared by the INI functions, the registry file and other per-user files.
+#include <string>
+#include <string_view>
+
+namespace platform::detail {
+
+// Reads a whole file (native path); false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& nativePath, std::string& out);
+
+// Replaces a file with `data` through a temporary file in the same folder and a rename, so a
+// crash leaves either the old or the new file. mode < 0 keeps the mode of an existing file
+// (new files get 0666 less the umask); mode >= 0 forces it. A symbolic link is written through.
+bool WriteFileAtomically(const std::string& nativePath, std::string_view data, int mode = -1);
+
+// $XDG_CONFIG_HOME/lirano (default ~/.config/lirano), created with mode 0700 when `create`.
+std::string UserConfigDir(bool create);
+
+// ASCII letters folded to lower case, double-byte GBK characters untouched (a trail byte may
+// be an ASCII letter).
+std::string GbkFoldCase(std::string_view gbk);
+
+}  // namespace platform::detail
