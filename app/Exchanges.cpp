@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/InstrumentLookup.h"
-#include "app/Paths.h"
+#include "app/AppPaths.h"
 #include "platform/Ini.h"
 
 namespace {

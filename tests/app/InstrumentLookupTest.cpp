@@ -358,13 +358,13 @@ TEST_F(LookupTest, ZeroDivisorFromStationBecomesOne) {
 struct MinuteCase {
     int minute, index;
 };
-using MinuteIndexTest = LookupTestP<MinuteCase>;
+using StockMinuteIndexTest = LookupTestP<MinuteCase>;
 
-TEST_P(MinuteIndexTest, SessionsOf930To1500) {
+TEST_P(StockMinuteIndexTest, SessionsOf930To1500) {
     EXPECT_EQ(TimeToMinuteIndex(0x11, GetParam().minute), GetParam().index) << GetParam().minute;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MinuteIndexTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Cases, StockMinuteIndexTest, ::testing::Values(
     MinuteCase{0, 0}, MinuteCase{570, 0}, MinuteCase{571, 1}, MinuteCase{690, 120}, MinuteCase{700, 120},
     MinuteCase{780, 120}, MinuteCase{781, 121}, MinuteCase{900, 240}, MinuteCase{901, 240},
     MinuteCase{-5, 0}));

@@ -1,3 +1,0 @@
-#include "app/Paths.h"
-
-CString g_MenuCfgPath("Menu.Cfg");
