@@ -6,7 +6,6 @@
 // lock on threads other than the writer, and a caller there that keeps using a record it
 // found holds a CInstrumentTablesReadLock across that use. Replacing a table frees the old
 // one under the write lock, so no reader can still be inside it.
-#include <memory>
 #include <vector>
 
 #include "app/Instrument.h"
