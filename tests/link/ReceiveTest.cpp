@@ -69,7 +69,9 @@ TEST_F(LinkTest, FramesAndAliveBytesInOneReceiveAreHandledInOrder) {
     EXPECT_EQ(Sequence(owner), (std::vector<std::string> { "first", "alive", "second", "alive", "alive" }));
     EXPECT_EQ(owner.Find(VMN_DATA, VMN_DATA_PART), nullptr);  // nothing was left incomplete
     for (const Note& n : owner.notes) {
-        if (n.IsAlive()) EXPECT_EQ(n.kind, 0);  // lParam 0
+        if (n.IsAlive()) {
+            EXPECT_EQ(n.kind, 0);  // lParam 0
+        }
     }
 }
 

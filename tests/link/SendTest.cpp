@@ -79,3 +79,18 @@ TEST_F(LinkTest, AliveSignSkipsALinkStillConnecting) {
     PumpFor(30);
     EXPECT_EQ(station.Count(StationLogEntry::kAlive), 0);
 }
+
+TEST_F(LinkTest, RequestIsAnsweredByTheStationHandlerOfItsType) {
+    VMHANDLE h = ConnectAndLogIn();
+    station.SetHandler(0x0102, [](CStationSession& s, const BYTE* p, int n) {
+        std::vector<BYTE> reply(p, p + n);  // the request header comes back first
+        reply.push_back(0x55);
+        s.SendFrame(reply);
+    });
+    std::vector<BYTE> request = { 0x02, 0x01, 0, 0, 0, 0, 0, 0, 0x07, 0, 0, 0 };
+    ASSERT_EQ(VMSendData(h, request.data(), (int)request.size()), 1);
+    ASSERT_TRUE(Pump([&] { return owner.Find(VMN_DATA, VMN_DATA_COMPLETE) != nullptr; }));
+    request.push_back(0x55);
+    EXPECT_EQ(owner.Find(VMN_DATA, VMN_DATA_COMPLETE)->data, request);
+    EXPECT_EQ(station.Frames().size(), 1u);
+}
