@@ -1,11 +1,9 @@
-// Placeholder until windows and device contexts exist: no window has a surface.
+// Placeholder until device contexts exist: no DC on a window's surface. The window side of
+// the surface (GetPaintTarget, GetClientSurface, SurfaceChanged) is in WndPaint.cpp.
 #include "platform/detail/Surface.h"
 
 namespace platform::detail {
 
-bool GetPaintTarget(HWND, QImage**, QRegion*) { return false; }
-QImage* GetClientSurface(HWND) { return nullptr; }
-void SurfaceChanged(HWND, const QRect&) {}
 HDC CreateSurfaceDC(HWND, bool) { return nullptr; }
 void ReleaseSurfaceDC(HDC) {}
 CDC* DCFromHandle(HDC) { return nullptr; }
