@@ -9,6 +9,7 @@
 
 #include "link/VMConnection.h"
 #include "platform/Ini.h"
+#include "platform/MessageBox.h"
 #include "platform/WinSock.h"
 #include "platform/Wnd.h"
 

@@ -1,6 +1,8 @@
 // Receive reassembly: frames over any split, alive bytes, corrupt bytes and hostile lengths.
 #include "tests/link/LinkFixture.h"
 
+#include "tests/link/AllocationProbe.h"
+
 namespace {
 
 struct DataEvent {
@@ -150,6 +152,14 @@ INSTANTIATE_TEST_SUITE_P(Lengths, HostileLengthTest, ::testing::Values(
     HostileCase{64u << 20, false},
     HostileCase{(64u << 20) + 1, true},
     HostileCase{0xFFFFFFFFu, true}));
+
+TEST_F(LinkTest, ClaimedLengthIsNotAllocatedBeforeItsBytesArrive) {
+    ConnectAndLogIn();
+    ResetLargestAllocation();
+    Session().SendRaw(Concat({ StationFrameHeader(64u << 20), Pattern(3000) }));
+    ASSERT_TRUE(Pump([&] { return owner.Count(VMN_DATA) >= 4; }));  // event 1 and three parts
+    EXPECT_LT(LargestAllocation(), 1u << 20);
+}
 
 TEST_F(LinkTest, HostileLengthInTheLoginReplyFailsDuringLogin) {
     station.Config().loginMode = StationConfig::kIgnore;
