@@ -110,6 +110,7 @@ int VMDllInit(const char* iniPath) {
         }
     }
     lib.strProfile = iniPath;
+    lib.nLastError = VM_OK;
     return 1;
 }
 
