@@ -24,7 +24,7 @@ DCTable& Dcs() {
     return *table;
 }
 
-long RoundDiv(long long num, long long den) { return std::lround((double)num / (double)den); }
+long long RoundDiv(long long num, long long den) { return std::llround((double)num / (double)den); }
 
 // Cosmetic pen styles, in pixels on and off.
 struct StylePattern {
@@ -71,36 +71,44 @@ bool HatchBit(int style, int x, int y) {
     }
 }
 
-// Pixels of a one-pixel line from a to b, b excluded.
+// Pixels of a one-pixel line from a to b, b excluded, with the step index along the line (for
+// styles). Only the steps whose major coordinate lies inside `window` are visited, so a line
+// with wild end points costs no more than one across the window.
 template <class Plot>
-void Bresenham(QPoint a, QPoint b, Plot&& plot) {
-    int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+void Bresenham(QPoint a, QPoint b, const QRect& window, Plot&& plot) {
+    long long dx = std::llabs((long long)b.x() - a.x()), dy = std::llabs((long long)b.y() - a.y());
     int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
-    int x = a.x(), y = a.y();
-    if (dx >= dy) {
-        int err = 2 * dy - dx;
-        for (int i = 0; i < dx; ++i) {
-            plot(x, y);
-            if (err > 0) {
-                y += sy;
-                err -= 2 * dx;
-            }
-            err += 2 * dy;
-            x += sx;
+    bool xMajor = dx >= dy;
+    long long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    if (major == 0 || window.isEmpty()) return;
+    int from = xMajor ? a.x() : a.y(), step = xMajor ? sx : sy;
+    int lo = xMajor ? window.left() : window.top(), hi = xMajor ? window.right() : window.bottom();
+    long long t0 = step > 0 ? (long long)lo - from : (long long)from - hi;
+    long long t1 = step > 0 ? (long long)hi - from : (long long)from - lo;
+    t0 = std::max(t0, 0LL);
+    t1 = std::min(t1, major - 1);
+    if (t0 > t1) return;
+    // The minor coordinate after t0 steps, and the error term there, in closed form.
+    long long k = (2 * minor * t0 + major - 1) / (2 * major);
+    long long err = 2 * minor * (t0 + 1) - major - 2 * major * k;
+    long long m = from + step * t0, n = (xMajor ? a.y() : a.x()) + (xMajor ? sy : sx) * k;
+    int minorStep = xMajor ? sy : sx;
+    for (long long t = t0; t <= t1; ++t) {
+        if (xMajor)
+            plot((int)m, (int)n, t);
+        else
+            plot((int)n, (int)m, t);
+        if (err > 0) {
+            n += minorStep;
+            err -= 2 * major;
         }
-    } else {
-        int err = 2 * dx - dy;
-        for (int i = 0; i < dy; ++i) {
-            plot(x, y);
-            if (err > 0) {
-                x += sx;
-                err -= 2 * dy;
-            }
-            err += 2 * dx;
-            y += sy;
-        }
+        err += 2 * minor;
+        m += step;
     }
 }
+
+// Steps a line takes (its style runs on by as many).
+int LineSteps(QPoint a, QPoint b) { return std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())); }
 
 }  // namespace
 
@@ -181,18 +189,25 @@ void DCImpl::ApplySelectedBitmap() {
 double DCImpl::ScaleX() const { return (double)s.viewportExt.cx / (double)s.windowExt.cx; }
 double DCImpl::ScaleY() const { return (double)s.viewportExt.cy / (double)s.windowExt.cy; }
 
+// Device coordinates stay far inside int, so that sizes and pixel loops cannot overflow.
+constexpr long long kDeviceLimit = 1 << 27;
+
+static int ClampDevice(long long v) { return (int)std::clamp(v, -kDeviceLimit, kDeviceLimit); }
+
 QPoint DCImpl::ToDevice(int x, int y) const {
     if (s.mapMode == MM_TEXT)
-        return QPoint(x - s.windowOrg.x + s.viewportOrg.x, y - s.windowOrg.y + s.viewportOrg.y);
-    return QPoint((int)RoundDiv((long long)(x - s.windowOrg.x) * s.viewportExt.cx, s.windowExt.cx) + s.viewportOrg.x,
-                  (int)RoundDiv((long long)(y - s.windowOrg.y) * s.viewportExt.cy, s.windowExt.cy) + s.viewportOrg.y);
+        return QPoint(ClampDevice((long long)x - s.windowOrg.x + s.viewportOrg.x),
+                      ClampDevice((long long)y - s.windowOrg.y + s.viewportOrg.y));
+    return QPoint(ClampDevice(RoundDiv(((long long)x - s.windowOrg.x) * s.viewportExt.cx, s.windowExt.cx) + s.viewportOrg.x),
+                  ClampDevice(RoundDiv(((long long)y - s.windowOrg.y) * s.viewportExt.cy, s.windowExt.cy) + s.viewportOrg.y));
 }
 
 QPoint DCImpl::ToLogical(int x, int y) const {
+    auto fit = [](long long v) { return (int)std::clamp(v, (long long)INT32_MIN, (long long)INT32_MAX); };
     if (s.mapMode == MM_TEXT)
-        return QPoint(x - s.viewportOrg.x + s.windowOrg.x, y - s.viewportOrg.y + s.windowOrg.y);
-    return QPoint((int)RoundDiv((long long)(x - s.viewportOrg.x) * s.windowExt.cx, s.viewportExt.cx) + s.windowOrg.x,
-                  (int)RoundDiv((long long)(y - s.viewportOrg.y) * s.windowExt.cy, s.viewportExt.cy) + s.windowOrg.y);
+        return QPoint(fit((long long)x - s.viewportOrg.x + s.windowOrg.x), fit((long long)y - s.viewportOrg.y + s.windowOrg.y));
+    return QPoint(fit(RoundDiv(((long long)x - s.viewportOrg.x) * s.windowExt.cx, s.viewportExt.cx) + s.windowOrg.x),
+                  fit(RoundDiv(((long long)y - s.viewportOrg.y) * s.windowExt.cy, s.viewportExt.cy) + s.windowOrg.y));
 }
 
 QRect DCImpl::ToDevice(const RECT& r) const {
@@ -259,9 +274,12 @@ int DCImpl::PenStyle() const { return s.pen ? (int)(s.pen->lp.lopnStyle & PS_STY
 bool DCImpl::PenIsNull() const { return PenStyle() == PS_NULL; }
 
 int DCImpl::PenDeviceWidth() const {
-    if (!s.pen || s.pen->lp.lopnWidth.x <= 1) return 1;
+    // Width 0 is one pixel whatever the mapping; other widths are logical units.
+    if (!s.pen || s.pen->lp.lopnWidth.x <= 0) return 1;
     return std::max(1, DeviceWidthOf(s.pen->lp.lopnWidth.x));
 }
+
+bool DCImpl::PenIsStyled() const { return s.pen && s.pen->lp.lopnWidth.x <= 1 && PatternOf(PenStyle()).count; }
 
 Paint DCImpl::PenPaint() const {
     if (PenIsNull()) return Paint();
@@ -362,40 +380,34 @@ void DCImpl::PlotPixel(int x, int y, const Paint& p) {
 void DCImpl::CosmeticLine(QPoint a, QPoint b, int& stylePos) {
     Paint on = PenPaint();
     if (on.IsNone() || m_target->depth() != 32) return;
-    StylePattern pattern = PatternOf(PenStyle());
+    StylePattern pattern = PenIsStyled() ? PatternOf(PenStyle()) : StylePattern{nullptr, 0, 0};
     Paint off = (pattern.count && s.bkMode == OPAQUE) ? BkPaint(s.rop2) : Paint();
     Clip();
-    QRect bounds = QRect(a, b).normalized();
-    if (!bounds.intersects(m_clipBounds)) {
-        // Nothing shows, but the style still runs on along the figure.
-        if (pattern.count) stylePos += std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
-        return;
-    }
-    // Lines are the bulk of every chart: write the pixels straight, solid colours only.
+    int firstStyle = stylePos;
+    stylePos += LineSteps(a, b);
+    QRect bounds = QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                         QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
+                       .intersected(m_clipBounds);
+    if (bounds.isEmpty()) return;
+    // Lines are the bulk of every chart: write the pixels straight.
     uchar* bits = m_target->bits();
     qsizetype stride = m_target->bytesPerLine();
-    auto put = [&](int x, int y, const Paint& p) {
+    Bresenham(a, b, bounds, [&](int x, int y, long long t) {
+        const Paint& p = !pattern.count || StyleOn(pattern, firstStyle + (int)(t % pattern.total)) ? on : off;
+        if (p.IsNone()) return;
         for (const QRect& c : m_clipRects) {
             if (!c.contains(x, y)) continue;
             auto* px = reinterpret_cast<QRgb*>(bits + stride * y) + x;
             *px = p.rop2 == R2_COPYPEN ? (0xFF000000u | p.color) : ApplyRop2(p.rop2, p.color, *px);
             return;
         }
-    };
-    Bresenham(a, b, [&](int x, int y) {
-        if (!pattern.count) {
-            put(x, y, on);
-            return;
-        }
-        const Paint& p = StyleOn(pattern, stylePos) ? on : off;
-        if (!p.IsNone()) put(x, y, p);
-        ++stylePos;
     });
     NoteDirty(bounds);
 }
 
 void DCImpl::CosmeticLineMask(QImage& mask, QPoint origin, QPoint a, QPoint b) {
-    Bresenham(a, b, [&](int x, int y) {
+    QRect window(origin, mask.size());
+    Bresenham(a, b, window, [&](int x, int y, long long) {
         int mx = x - origin.x(), my = y - origin.y();
         if (mx >= 0 && my >= 0 && mx < mask.width() && my < mask.height()) mask.scanLine(my)[mx] = 0xFF;
     });
@@ -445,7 +457,8 @@ QPen DCImpl::OutlinePen() const {
 
 void DCImpl::StrokePath(const QPainterPath& path) {
     if (PenIsNull()) return;
-    StylePattern pattern = PenDeviceWidth() <= 1 ? PatternOf(PenStyle()) : StylePattern{nullptr, 0, 0};
+    // Dashes only for thin pens, as CreatePen makes wider ones solid.
+    StylePattern pattern = PenIsStyled() ? PatternOf(PenStyle()) : StylePattern{nullptr, 0, 0};
     QPen pen = OutlinePen();
     QPoint origin;
     QImage solid = PathMask(path, false, &pen, &origin, Qt::OddEvenFill);

@@ -160,6 +160,7 @@ public:
     bool PenIsNull() const;
     int PenDeviceWidth() const;  // 1 for cosmetic pens
     int PenStyle() const;
+    bool PenIsStyled() const;    // dashes or dots
 
     // Pixel work (device units, clipped).
     void FillRect(const QRect& r, const Paint& p);

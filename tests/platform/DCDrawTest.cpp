@@ -27,6 +27,19 @@ INSTANTIATE_TEST_SUITE_P(Directions, LineToTest, ::testing::Values(
     LineCase{{2, 5}, {12, 5}}, LineCase{{12, 5}, {2, 5}}, LineCase{{5, 2}, {5, 20}},
     LineCase{{3, 3}, {13, 13}}, LineCase{{20, 2}, {4, 9}}));
 
+TEST(LineTo, FarEndPointsDrawTheVisiblePart) {
+    MemoryCanvas canvas(30, 30);
+    canvas.dc.MoveTo(-2000000000, 3);
+    canvas.dc.LineTo(2000000000, 3);
+    canvas.dc.MoveTo(-1000000000, -1000000000);
+    canvas.dc.LineTo(1000000000, 1000000000);
+    EXPECT_EQ(canvas.Ink(), CRect(0, 0, 30, 30));
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(canvas.At(i, 3), kBlack);
+        EXPECT_EQ(canvas.At(i, i), kBlack);
+    }
+}
+
 TEST(Polyline, JoinsArePaintedOnceAndTheLastPointNot) {
     MemoryCanvas canvas(20, 20);
     canvas.dc.SetROP2(R2_XORPEN);
@@ -224,6 +237,21 @@ TEST_P(DottedPenTest, GapsTakeTheBackgroundColourOnlyWhenOpaque) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DottedPenTest, ::testing::Values(OPAQUE, TRANSPARENT));
+
+TEST(DottedPen, ClippingKeepsTheDotsWhereTheyWere) {
+    MemoryCanvas whole(60, 3), clipped(60, 3);
+    CPen dots1(PS_DASHDOT, 1, kRed), dots2(PS_DASHDOT, 1, kRed);
+    whole.dc.SelectObject(&dots1);
+    clipped.dc.SelectObject(&dots2);
+    clipped.dc.IntersectClipRect(23, 0, 60, 3);
+    POINT points[] = {{0, 1}, {40, 1}, {40, 2}, {0, 2}};
+    whole.dc.Polyline(points, 4);
+    clipped.dc.Polyline(points, 4);
+    clipped.dc.SelectClipRgn(nullptr);
+    for (int y = 1; y < 3; ++y)
+        for (int x = 23; x < 60; ++x) EXPECT_EQ(clipped.At(x, y), whole.At(x, y)) << x << "," << y;
+    EXPECT_GE(clipped.Ink().left, 23);
+}
 
 // --- state, mapping, clipping ---------------------------------------------------------------------
 
