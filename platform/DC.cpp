@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 #include "platform/detail/DCImpl.h"
@@ -1276,12 +1277,35 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
     src.from = from;
     src.valid = from.intersected(s->Target()->rect());
     if (src.valid.isEmpty()) return TRUE;
-    QImage copy = s->Target()->copy(src.valid);
-    src.image = &copy;
     src.mirrorX = (d1.x() < d0.x()) != (s1.x() < s0.x());
     src.mirrorY = (d1.y() < d0.y()) != (s1.y() < s0.y());
     bool srcMono = s->s.bitmap && s->s.bitmap->bitsPixel == 1;
     bool destMono = d->s.bitmap && d->s.bitmap->bitsPixel == 1;
+    QImage* target = d->Target();
+    if (dwRop == SRCCOPY && to.size() == from.size() && !src.mirrorX && !src.mirrorY && srcMono == destMono &&
+        target->depth() == 32 && s->Target()->depth() == 32) {
+        // The double-buffered paint's copy to the screen: whole rows.
+        QImage own;
+        const QImage* pixels = s->Target();
+        QPoint shift = from.topLeft() - to.topLeft();
+        if (pixels == target) {  // overlapping parts of one image
+            own = pixels->copy(src.valid);
+            pixels = &own;
+            shift -= src.valid.topLeft();
+        }
+        QRect available = src.valid.translated(pixels == &own ? -src.valid.topLeft() : QPoint());
+        for (QRect area : d->ClipRectsIn(to)) {
+            area = area.translated(shift).intersected(available).translated(-shift);
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                std::memcpy(reinterpret_cast<QRgb*>(target->scanLine(y)) + area.left(),
+                            reinterpret_cast<const QRgb*>(pixels->constScanLine(y + shift.y())) + area.left() + shift.x(),
+                            (size_t)area.width() * 4);
+        }
+        d->NoteDirty(to);
+        return TRUE;
+    }
+    QImage copy = s->Target()->copy(src.valid);
+    src.image = &copy;
     if (srcMono && !destMono) {
         // A monochrome source takes the destination's colours: white the background, black the text.
         src.mono = true;

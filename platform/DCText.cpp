@@ -99,9 +99,8 @@ struct Line {
 
 class TextLayout {
 public:
-    TextLayout(const DeviceFont& f, UINT format) : m_font(f), m_format(format) {
-        int chars = (format & DT_TABSTOP) ? (int)((format >> 8) & 0xFF) : 8;
-        m_tabWidth = std::max(1, (chars ? chars : 8) * f.metrics.averageCharWidth());
+    TextLayout(const DeviceFont& f, UINT format, int tabChars) : m_font(f), m_format(format) {
+        m_tabWidth = std::max(1, (tabChars > 0 ? tabChars : 8) * f.metrics.averageCharWidth());
     }
 
     std::vector<Unit> Units(const QString& paragraph) const {
@@ -341,8 +340,14 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszSt
 int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
     DCImpl* d = Dc(this);
     if (!d || !lpszString || !lpRect) return 0;
+    // With DT_TABSTOP the second byte is the tab size, not flags.
+    int tabChars = 8;
+    if (nFormat & DT_TABSTOP) {
+        tabChars = (int)((nFormat >> 8) & 0xFF);
+        nFormat &= ~0xFF00u;
+    }
     DeviceFont f(d);
-    TextLayout layout(f, nFormat);
+    TextLayout layout(f, nFormat, tabChars);
     QRect box = d->ToDevice(*lpRect);
     bool single = nFormat & DT_SINGLELINE;
     int lineHeight = f.height + ((nFormat & DT_EXTERNALLEADING) ? std::max(0, f.metrics.leading()) : 0);

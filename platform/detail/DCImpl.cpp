@@ -1,7 +1,6 @@
 #include "platform/detail/DCImpl.h"
 
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <QPen>
 
 #include <algorithm>
@@ -48,6 +47,9 @@ StylePattern PatternOf(int style) {
     default: return {nullptr, 0, 0};
     }
 }
+
+// Every pattern's length divides this, so a figure's style position can wrap at it.
+constexpr int kStyleCycle = 24;
 
 bool StyleOn(const StylePattern& p, int pos) {
     int at = pos % p.total;
@@ -384,7 +386,7 @@ void DCImpl::CosmeticLine(QPoint a, QPoint b, int& stylePos) {
     Paint off = (pattern.count && s.bkMode == OPAQUE) ? BkPaint(s.rop2) : Paint();
     Clip();
     int firstStyle = stylePos;
-    stylePos += LineSteps(a, b);
+    stylePos = (int)(((long long)stylePos + LineSteps(a, b)) % kStyleCycle);
     QRect bounds = QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                          QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
                        .intersected(m_clipBounds);

@@ -377,6 +377,13 @@ TEST(BitBlt, CopyAndInvertBetweenMemoryDCs) {
     EXPECT_EQ(target.Snapshot(), before);
 }
 
+TEST(BitBlt, OnlyWhereTheSourceExists) {
+    MemoryCanvas source(4, 4, kRed);
+    MemoryCanvas target(10, 10);
+    target.dc.BitBlt(0, 0, 10, 10, &source.dc, -2, -3, SRCCOPY);
+    EXPECT_EQ(target.Ink(), CRect(2, 3, 6, 7));
+}
+
 TEST(BitBlt, WithinOneDCOverlapping) {
     MemoryCanvas canvas(10, 1);
     for (int x = 0; x < 10; ++x) canvas.dc.SetPixel(x, 0, RGB(x, 0, 0));

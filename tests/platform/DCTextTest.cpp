@@ -179,3 +179,20 @@ TEST(DrawText, EndEllipsisFitsTheBox) {
     EXPECT_LE(ink.right, 50);
     EXPECT_GT(ink.right, 30);
 }
+
+TEST(DrawText, ExpandTabsToEightAverageCharacters) {
+    MemoryCanvas canvas(200, 20);
+    CFont font;
+    MakeFont(font, 12);
+    canvas.dc.SelectObject(&font);
+    TEXTMETRIC tm {};
+    canvas.dc.GetTextMetrics(&tm);
+    CRect r(0, 0, 200, 20);
+    canvas.dc.DrawText("a\tb", -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+    EXPECT_EQ(r.Width(), 8 * tm.tmAveCharWidth + canvas.dc.GetTextExtent("b", 1).cx);
+    // DT_TABSTOP takes the second byte as the tab size (so no DT_CALCRECT): measure the drawing.
+    r = CRect(0, 0, 200, 20);
+    canvas.dc.SetBkColor(kBlue);
+    canvas.dc.DrawText("a\tb", -1, &r, DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | (4 << 8));
+    EXPECT_EQ(canvas.Ink().right, 4 * tm.tmAveCharWidth + canvas.dc.GetTextExtent("b", 1).cx);
+}
