@@ -1,4 +1,5 @@
-// Placeholder until windows and device contexts exist: no window has a surface.
+// Placeholder until windows exist: no window has a surface. (The DC side of Surface.h lives with
+// the device contexts, in DC.cpp.)
 #include "platform/detail/Surface.h"
 
 namespace platform::detail {
@@ -6,8 +7,5 @@ namespace platform::detail {
 bool GetPaintTarget(HWND, QImage**, QRegion*) { return false; }
 QImage* GetClientSurface(HWND) { return nullptr; }
 void SurfaceChanged(HWND, const QRect&) {}
-HDC CreateSurfaceDC(HWND, bool) { return nullptr; }
-void ReleaseSurfaceDC(HDC) {}
-CDC* DCFromHandle(HDC) { return nullptr; }
 
 }  // namespace platform::detail
