@@ -189,12 +189,16 @@ void ApplyOwner(WndData* d) {
     if (QWindow* win = d->widget->windowHandle()) win->setTransientParent(o->widget->window()->windowHandle());
 }
 
-// Raises a widget; top-level windows only where the window system can (the offscreen platform
-// of the tests cannot and says so).
+// Whether the window system raises windows and grabs the mouse (the offscreen platform of the
+// tests cannot and says so on every call).
+bool RealWindowSystem() {
+    static const bool real = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                             QGuiApplication::platformName() != QLatin1String("minimal");
+    return real;
+}
+
 void Raise(QWidget* w) {
-    static const bool canRaiseWindows = QGuiApplication::platformName() != QLatin1String("offscreen") &&
-                                        QGuiApplication::platformName() != QLatin1String("minimal");
-    if (!w->isWindow() || canRaiseWindows) w->raise();
+    if (!w->isWindow() || RealWindowSystem()) w->raise();
 }
 
 void SetVisibleBit(WndData* d, bool visible) {
@@ -1222,7 +1226,7 @@ HWND SetCapture(HWND hWnd) {
     WndData* d = Data(hWnd);
     if (!d) return old;
     t.capture = hWnd;
-    if (d->widget && d->widget->isVisible()) d->widget->grabMouse();
+    if (d->widget && d->widget->isVisible() && RealWindowSystem()) d->widget->grabMouse();
     if (old && old != hWnd) CallProc(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
     return old;
 }
