@@ -119,10 +119,15 @@ int AfxWinMain(int argc, char** argv) {
     CWinApp* app = AfxGetApp();
     if (!app) return -1;
     app->SetCommandLine(argc, argv);
+    int code;
     if (!app->InitInstance()) {
         if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
         platform::ClearQuit();
-        return app->ExitInstance();
+        code = app->ExitInstance();
+    } else {
+        code = app->Run();
     }
-    return app->Run();
+    // Windows still open go now, not in the static destructors after the GUI's own.
+    platform::detail::DestroyAllWindows();
+    return code;
 }

@@ -166,8 +166,10 @@ void SendMinMaxInfo(WndData* d) {
     }
 }
 
-Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle) {
+Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle, bool owned) {
     Qt::WindowFlags f = Qt::Window;
+    // Owned windows stay off the task bar: dialogs with a caption, tool windows without.
+    if (owned) f = (style & WS_CAPTION) == WS_CAPTION ? Qt::Dialog : Qt::Tool;
     if (exStyle & WS_EX_TOOLWINDOW) f = Qt::Tool;
     if ((style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;
     if (exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
@@ -448,7 +450,7 @@ bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs) {
         w->lower();  // new children go to the bottom of the Z order: creation order is tab order
     } else {
         w->setParent(nullptr);
-        w->setWindowFlags(TopLevelFlags(d->style, d->exStyle));
+        w->setWindowFlags(TopLevelFlags(d->style, d->exStyle, d->owner != nullptr));
         t.zorder.insert(t.zorder.begin(), h);
     }
     w->setVisible(false);
@@ -518,6 +520,10 @@ void DestroyTree(HWND h) {
     MarkDestroying(h);
     SendDestroy(h);
     SendNcDestroy(h, true);
+}
+
+void DestroyAllWindows() {
+    for (HWND top : TopLevels()) DestroyTree(top);
 }
 
 void ForgetWindow(HWND h) {
@@ -822,7 +828,7 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
         d->owner = nullptr;
     } else {
         ExposeParent(d, oldVisibleRect, QRect());
-        w->setParent(nullptr, TopLevelFlags(d->style, d->exStyle));
+        w->setParent(nullptr, TopLevelFlags(d->style, d->exStyle, d->owner != nullptr));
         if (d->parent) T().zorder.insert(T().zorder.begin(), hWndChild);
         d->parent = nullptr;
     }

@@ -72,6 +72,7 @@ void LowerTopLevel(HWND hWnd);
 // Creation, destruction and binding objects to handles.
 bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs);
 void DestroyTree(HWND hWnd);
+void DestroyAllWindows();  // at the program's end, before the GUI goes away
 void AttachObject(HWND hWnd, CWnd* wnd);
 void DetachObject(HWND hWnd, CWnd* wnd, bool replace);  // replace: a plain CWnd takes over
 void FocusChangedByQt(HWND gained, HWND lost);
@@ -95,13 +96,6 @@ void Deliver(const MSG& msg);
 const MSG* CurrentMessage();
 void EnsureRouter();
 QObject* Router();
-
-// Counted while Qt calls into the window code, so that widgets are not deleted under Qt's feet.
-struct InQtCallback {
-    InQtCallback();
-    ~InQtCallback();
-    static bool Active();
-};
 
 // Input: Qt events of a window's widget become messages.
 bool HandleWidgetEvent(QWidget* w, QEvent* e);

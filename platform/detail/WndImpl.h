@@ -90,6 +90,17 @@ LIRANO_EXPORT void SetBrushColorQuery(bool (*query)(HBRUSH brush, COLORREF* colo
 // shrinks by these margins; the space belongs to the widgets the caller puts there.
 LIRANO_EXPORT void SetNonClientExtra(HWND hWnd, const QMargins& margins);
 
+// Held while Qt calls into window code (event filters, signal handlers of a control that send
+// WM_COMMAND to the parent): a window destroyed meanwhile keeps its widget until Qt is done
+// with it (deleteLater) instead of deleting it under Qt's feet.
+struct LIRANO_EXPORT InQtCallback {
+    InQtCallback();
+    ~InQtCallback();
+    InQtCallback(const InQtCallback&) = delete;
+    InQtCallback& operator=(const InQtCallback&) = delete;
+    static bool Active();
+};
+
 // GBK <-> Qt text at the screen boundary.
 LIRANO_EXPORT QString ToQString(const char* gbk);
 LIRANO_EXPORT CString FromQString(const QString& s);

@@ -1,6 +1,7 @@
 // User input through the widgets: keys, characters, mouse, wheel, pre-translation, capture,
 // and Qt controls under a window.
 #include <QLineEdit>
+#include <QPointer>
 
 #include "platform/SimInput.h"
 #include "platform/detail/WndImpl.h"
@@ -326,6 +327,58 @@ TEST_F(WndTest, ClickOnControlReachesHandlerAndWidget) {
     ASSERT_EQ(edit.Only(WM_LBUTTONDOWN).size(), 1u);
     EXPECT_EQ(edit.Only(WM_LBUTTONDOWN)[0].lParam, MAKELPARAM(2, 5));
     EXPECT_EQ(line->cursorPosition(), 0);  // the line edit placed its cursor at the click
+}
+
+}  // namespace
+
+namespace {
+
+// A window that goes away in the middle of its own click, as a panel's close button does.
+class VanishingWnd : public CWnd {
+public:
+    explicit VanishingWnd(bool* deleted) : m_deleted(deleted) {}
+    ~VanishingWnd() override { *m_deleted = true; }
+    void OnLButtonDown(UINT, CPoint) override { DestroyWindow(); }
+    void PostNcDestroy() override { delete this; }
+    bool* m_deleted;
+};
+
+TEST_F(WndTest, WindowMayDestroyItselfInsideItsInput) {
+    CWnd top;
+    MakeTop(top, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    bool deleted = false;
+    auto* w = new VanishingWnd(&deleted);
+    HWND h = MakeChild(*w, top, 1, CRect(0, 0, 40, 40));
+    QWidget* widget = platform::detail::WidgetFromHandle(h);
+    QPointer<QWidget> watch(widget);
+    platform::SimulateMouse(h, WM_LBUTTONDOWN, POINT {5, 5});
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(IsWindow(h));
+    platform::SimulateMouse(top.m_hWnd, WM_LBUTTONUP, POINT {5, 5});
+    ASSERT_TRUE(PumpUntil([&] { return watch.isNull(); }));  // the widget goes once Qt is done with it
+}
+
+class ClosingWnd : public CWnd {
+public:
+    void OnClose() override {
+        ++asked;
+        if (agree) CWnd::OnClose();
+    }
+    int asked { 0 };
+    bool agree { false };
+};
+
+TEST_F(WndTest, ClosingTheWindowAsksOnCloseFirst) {
+    ClosingWnd w;
+    HWND h = MakeTop(w, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    QWidget* widget = platform::detail::WidgetFromHandle(h);
+    widget->close();  // the title bar's close button
+    EXPECT_EQ(w.asked, 1);
+    EXPECT_TRUE(IsWindow(h));
+    w.agree = true;
+    widget->close();
+    EXPECT_EQ(w.asked, 2);
+    EXPECT_FALSE(IsWindow(h));
 }
 
 }  // namespace
