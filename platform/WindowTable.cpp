@@ -230,6 +230,7 @@ void FinishWindow(HWND h, bool rootOfDestroy) {
     if (!d) return;
     KillWindowTimers(h);
     ForgetWindow(h);
+    CWnd* platformObject = d->platformOwned ? d->wnd : nullptr;
     CallProc(h, WM_NCDESTROY, 0, 0);
     // The object may be gone now (PostNcDestroy); only the table entry is touched.
     Table& t = T();
@@ -242,10 +243,8 @@ void FinishWindow(HWND h, bool rootOfDestroy) {
         t.byHandle.erase(it);
     }
     t.zorder.erase(std::remove(t.zorder.begin(), t.zorder.end(), h), t.zorder.end());
-    if (entry->wnd) {
-        entry->wnd->m_hWnd = nullptr;
-        if (entry->platformOwned) delete entry->wnd;
-    }
+    if (entry->wnd) entry->wnd->m_hWnd = nullptr;
+    delete platformObject;  // a plain CWnd of the platform's own does nothing in PostNcDestroy
     QWidget* w = entry->widget;
     for (auto it = t.byWidget.begin(); it != t.byWidget.end();) {
         if (it->second == h) it = t.byWidget.erase(it);
@@ -407,6 +406,7 @@ bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs) {
         className = it->second.first;
         cls = it->second.second;
     }
+    if (cs.hwndParent == kDesktop) cs.hwndParent = nullptr;  // a top-level window
     bool child = (cs.style & WS_CHILD) != 0;
     WndData* parentData = cs.hwndParent ? Data(cs.hwndParent) : nullptr;
     if (cs.hwndParent && !parentData) return false;
@@ -813,6 +813,7 @@ HWND GetParent(HWND hWnd) {
 HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
     WndData* d = Data(hWndChild);
     if (!d || !d->widget) return nullptr;
+    if (hWndNewParent == kDesktop) hWndNewParent = nullptr;
     WndData* np = hWndNewParent ? Data(hWndNewParent) : nullptr;
     if (hWndNewParent && (!np || hWndNewParent == hWndChild || IsChild(hWndChild, hWndNewParent))) return nullptr;
     HWND old = d->parent ? d->parent : kDesktop;

@@ -379,3 +379,33 @@ TEST_F(WindowTest, SystemMetricsDescribeTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog's control made by the platform, then taken over by a program object.
+TEST_F(WindowTest, ProgramObjectTakesOverAPlatformMadeControl) {
+    CWnd dlg;
+    MakeTop(dlg);
+    auto* plain = new CWnd;
+    HWND h = MakeChild(*plain, dlg, 1100, CRect(0, 0, 20, 20));
+    platform::detail::SetPlatformOwned(h);
+    RecordingWnd mine;
+    EXPECT_TRUE(mine.SubclassDlgItem(1100, &dlg));  // the plain object is deleted
+    EXPECT_EQ(mine.m_hWnd, h);
+    EXPECT_EQ(CWnd::FromHandle(h), &mine);
+    ::SendMessage(h, WM_USER + 7, 0, 0);
+    EXPECT_EQ(mine.Only(WM_USER + 7).size(), 1u);
+    RecordingWnd other;
+    EXPECT_FALSE(other.Attach(h));  // one program object per window
+
+    EXPECT_EQ(mine.Detach(), h);
+    EXPECT_EQ(mine.m_hWnd, nullptr);
+    ASSERT_NE(CWnd::FromHandle(h), nullptr);  // the window lives on with a plain object
+    ::SendMessage(h, WM_USER + 7, 0, 0);
+    EXPECT_EQ(std::count_if(mine.m_log.begin(), mine.m_log.end(), [](const Seen& s) { return s.message == WM_USER + 7; }), 1);
+    EXPECT_TRUE(other.Attach(h));
+    dlg.DestroyWindow();
+    EXPECT_EQ(other.m_hWnd, nullptr);
+}
+
+}  // namespace
