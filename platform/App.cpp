@@ -71,7 +71,7 @@ BOOL CWinApp::OnIdle(LONG lCount) {
 BOOL CWinApp::PreTranslateMessage(MSG* pMsg) {
     if (!pMsg->hwnd) return FALSE;
     CWnd* main = AfxGetMainWnd();
-    if (CWnd::WalkPreTranslateTree(main->GetSafeHwnd(), pMsg)) return TRUE;
+    if (CWnd::WalkPreTranslateTree(main ? main->m_hWnd : nullptr, pMsg)) return TRUE;
     // A window outside the main window's tree (a modeless popup) still meets the main
     // window's keys last.
     if (main && main->m_hWnd) {

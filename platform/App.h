@@ -7,6 +7,7 @@
 
 #include "platform/Wnd.h"
 
+// The application: start-up, the message loop with idle work, and the end.
 class LIRANO_EXPORT CWinApp : public CCmdTarget {
 public:
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);

@@ -39,6 +39,7 @@ public:
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo);
 };
 
+// A window: the object whose procedure gets the messages of one window handle.
 class LIRANO_EXPORT CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 public:
