@@ -371,13 +371,16 @@ void ReportGeometry(WndData* d) {
     HWND h = d->hwnd;
     SyncStateBits(d);
     QSize client = ClientRectOf(d).size();
-    if (client != d->reportedClientSize) {
+    UINT type = SIZE_RESTORED;
+    if (d->style & WS_MAXIMIZE) type = SIZE_MAXIMIZED;
+    if (d->style & WS_MINIMIZE) type = SIZE_MINIMIZED;
+    // A change of state is told even when the size stays (a window manager that does not
+    // resize a maximised window).
+    if (client != d->reportedClientSize || type != d->reportedSizeType) {
         QSize old = d->reportedClientSize;
         d->reportedClientSize = client;
+        d->reportedSizeType = type;
         ResizeSurface(d, old, client);
-        UINT type = SIZE_RESTORED;
-        if (d->style & WS_MAXIMIZE) type = SIZE_MAXIMIZED;
-        if (d->style & WS_MINIMIZE) type = SIZE_MINIMIZED;
         CallProc(h, WM_SIZE, type, MAKELPARAM(client.width(), client.height()));
         d = Data(h);
         if (!d || !d->widget) return;

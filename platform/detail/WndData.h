@@ -54,6 +54,7 @@ struct WndData {
     QMargins extraNonClient;
     QPoint appliedOrigin { 0, 0 };        // client origin the children are placed for
     QSize reportedClientSize { -1, -1 };  // what the last WM_SIZE told
+    UINT reportedSizeType { SIZE_RESTORED };
     bool deferReport { false };           // inside SetWindowPos or creation: no WM_SIZE yet
     QPoint reportedPos { INT32_MIN, INT32_MIN };
     QSize minTrack { 0, 0 };
