@@ -12,10 +12,7 @@
 #include "platform/detail/Surface.h"
 
 // Windows are the other half of the platform; until they exist a CWnd* gives no window.
-#if __has_include("platform/Wnd.h")
 #include "platform/Wnd.h"
-#define LIRANO_HAVE_WND 1
-#endif
 
 using namespace platform::detail;
 
@@ -23,14 +20,7 @@ namespace {
 
 DCImpl* Dc(const CDC* dc) { return LookupDC(dc->m_hDC); }
 
-HWND HwndOf(CWnd* pWnd) {
-#ifdef LIRANO_HAVE_WND
-    return pWnd ? pWnd->GetSafeHwnd() : nullptr;
-#else
-    (void)pWnd;
-    return nullptr;
-#endif
-}
+HWND HwndOf(CWnd* pWnd) { return pWnd ? pWnd->GetSafeHwnd() : nullptr; }
 
 // Device points at pixel centres, as Qt's aliased rasteriser samples them.
 QPointF Centre(QPoint p) { return QPointF(p.x() + 0.5, p.y() + 0.5); }

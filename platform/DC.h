@@ -4,6 +4,7 @@
 // on the pixels exactly, mapping modes, clipping and SaveDC/RestoreDC behave as on Windows.
 // A memory DC draws on the bitmap selected into it; window DCs draw on the window's surface.
 #include "platform/Gdi.h"
+#include "platform/Messages.h"
 #include "platform/Rect.h"
 #include "platform/String.h"
 #include "platform/Types.h"
@@ -212,16 +213,6 @@ constexpr UINT DSS_UNION = 0x0010;
 constexpr UINT DSS_DISABLED = 0x0020;
 constexpr UINT DSS_MONO = 0x0080;
 
-// What BeginPaint fills in: the DC and the bounding box of the region being painted.
-struct PAINTSTRUCT {
-    HDC hdc;
-    BOOL fErase;
-    RECT rcPaint;
-    BOOL fRestore;
-    BOOL fIncUpdate;
-    BYTE rgbReserved[32];
-};
-typedef PAINTSTRUCT* LPPAINTSTRUCT;
 
 class LIRANO_EXPORT CDC : public CObject {
 public:
