@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "platform/Gdi.h"
 #include "platform/detail/Surface.h"
 #include "platform/detail/WndImpl.h"
 #include "tests/platform/WndTestUtil.h"
