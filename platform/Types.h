@@ -43,7 +43,7 @@ typedef struct HFONT__* HFONT;
 typedef struct HPEN__* HPEN;
 typedef struct HBRUSH__* HBRUSH;
 typedef struct HBITMAP__* HBITMAP;
-typedef struct HGDIOBJ__* HGDIOBJ;
+typedef void* HGDIOBJ;  // as in Win32: every GDI handle converts to it
 typedef struct HDC__* HDC;
 typedef struct HMENU__* HMENU;
 typedef struct HICON__* HICON;

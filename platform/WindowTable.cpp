@@ -166,8 +166,10 @@ void SendMinMaxInfo(WndData* d) {
     }
 }
 
-Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle) {
+Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle, bool owned) {
     Qt::WindowFlags f = Qt::Window;
+    // Owned windows stay off the task bar: dialogs with a caption, tool windows without.
+    if (owned) f = (style & WS_CAPTION) == WS_CAPTION ? Qt::Dialog : Qt::Tool;
     if (exStyle & WS_EX_TOOLWINDOW) f = Qt::Tool;
     if ((style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;
     if (exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
@@ -189,12 +191,16 @@ void ApplyOwner(WndData* d) {
     if (QWindow* win = d->widget->windowHandle()) win->setTransientParent(o->widget->window()->windowHandle());
 }
 
-// Raises a widget; top-level windows only where the window system can (the offscreen platform
-// of the tests cannot and says so).
+// Whether the window system raises windows and grabs the mouse (the offscreen platform of the
+// tests cannot and says so on every call).
+bool RealWindowSystem() {
+    static const bool real = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                             QGuiApplication::platformName() != QLatin1String("minimal");
+    return real;
+}
+
 void Raise(QWidget* w) {
-    static const bool canRaiseWindows = QGuiApplication::platformName() != QLatin1String("offscreen") &&
-                                        QGuiApplication::platformName() != QLatin1String("minimal");
-    if (!w->isWindow() || canRaiseWindows) w->raise();
+    if (!w->isWindow() || RealWindowSystem()) w->raise();
 }
 
 void SetVisibleBit(WndData* d, bool visible) {
@@ -224,6 +230,7 @@ void FinishWindow(HWND h, bool rootOfDestroy) {
     if (!d) return;
     KillWindowTimers(h);
     ForgetWindow(h);
+    CWnd* platformObject = d->platformOwned ? d->wnd : nullptr;
     CallProc(h, WM_NCDESTROY, 0, 0);
     // The object may be gone now (PostNcDestroy); only the table entry is touched.
     Table& t = T();
@@ -236,10 +243,8 @@ void FinishWindow(HWND h, bool rootOfDestroy) {
         t.byHandle.erase(it);
     }
     t.zorder.erase(std::remove(t.zorder.begin(), t.zorder.end(), h), t.zorder.end());
-    if (entry->wnd) {
-        entry->wnd->m_hWnd = nullptr;
-        if (entry->platformOwned) delete entry->wnd;
-    }
+    if (entry->wnd) entry->wnd->m_hWnd = nullptr;
+    delete platformObject;  // a plain CWnd of the platform's own does nothing in PostNcDestroy
     QWidget* w = entry->widget;
     for (auto it = t.byWidget.begin(); it != t.byWidget.end();) {
         if (it->second == h) it = t.byWidget.erase(it);
@@ -366,13 +371,16 @@ void ReportGeometry(WndData* d) {
     HWND h = d->hwnd;
     SyncStateBits(d);
     QSize client = ClientRectOf(d).size();
-    if (client != d->reportedClientSize) {
+    UINT type = SIZE_RESTORED;
+    if (d->style & WS_MAXIMIZE) type = SIZE_MAXIMIZED;
+    if (d->style & WS_MINIMIZE) type = SIZE_MINIMIZED;
+    // A change of state is told even when the size stays (a window manager that does not
+    // resize a maximised window).
+    if (client != d->reportedClientSize || type != d->reportedSizeType) {
         QSize old = d->reportedClientSize;
         d->reportedClientSize = client;
+        d->reportedSizeType = type;
         ResizeSurface(d, old, client);
-        UINT type = SIZE_RESTORED;
-        if (d->style & WS_MAXIMIZE) type = SIZE_MAXIMIZED;
-        if (d->style & WS_MINIMIZE) type = SIZE_MINIMIZED;
         CallProc(h, WM_SIZE, type, MAKELPARAM(client.width(), client.height()));
         d = Data(h);
         if (!d || !d->widget) return;
@@ -401,6 +409,7 @@ bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs) {
         className = it->second.first;
         cls = it->second.second;
     }
+    if (cs.hwndParent == kDesktop) cs.hwndParent = nullptr;  // a top-level window
     bool child = (cs.style & WS_CHILD) != 0;
     WndData* parentData = cs.hwndParent ? Data(cs.hwndParent) : nullptr;
     if (cs.hwndParent && !parentData) return false;
@@ -444,7 +453,7 @@ bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs) {
         w->lower();  // new children go to the bottom of the Z order: creation order is tab order
     } else {
         w->setParent(nullptr);
-        w->setWindowFlags(TopLevelFlags(d->style, d->exStyle));
+        w->setWindowFlags(TopLevelFlags(d->style, d->exStyle, d->owner != nullptr));
         t.zorder.insert(t.zorder.begin(), h);
     }
     w->setVisible(false);
@@ -514,6 +523,10 @@ void DestroyTree(HWND h) {
     MarkDestroying(h);
     SendDestroy(h);
     SendNcDestroy(h, true);
+}
+
+void DestroyAllWindows() {
+    for (HWND top : TopLevels()) DestroyTree(top);
 }
 
 void ForgetWindow(HWND h) {
@@ -803,6 +816,7 @@ HWND GetParent(HWND hWnd) {
 HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
     WndData* d = Data(hWndChild);
     if (!d || !d->widget) return nullptr;
+    if (hWndNewParent == kDesktop) hWndNewParent = nullptr;
     WndData* np = hWndNewParent ? Data(hWndNewParent) : nullptr;
     if (hWndNewParent && (!np || hWndNewParent == hWndChild || IsChild(hWndChild, hWndNewParent))) return nullptr;
     HWND old = d->parent ? d->parent : kDesktop;
@@ -818,7 +832,7 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
         d->owner = nullptr;
     } else {
         ExposeParent(d, oldVisibleRect, QRect());
-        w->setParent(nullptr, TopLevelFlags(d->style, d->exStyle));
+        w->setParent(nullptr, TopLevelFlags(d->style, d->exStyle, d->owner != nullptr));
         if (d->parent) T().zorder.insert(T().zorder.begin(), hWndChild);
         d->parent = nullptr;
     }
@@ -1222,7 +1236,7 @@ HWND SetCapture(HWND hWnd) {
     WndData* d = Data(hWnd);
     if (!d) return old;
     t.capture = hWnd;
-    if (d->widget && d->widget->isVisible()) d->widget->grabMouse();
+    if (d->widget && d->widget->isVisible() && RealWindowSystem()) d->widget->grabMouse();
     if (old && old != hWnd) CallProc(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
     return old;
 }

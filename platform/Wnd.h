@@ -2,7 +2,8 @@
 // Windows: CWnd over a Qt widget, its message procedure with the MFC handlers, and the Win32
 // window functions on handles. A handle comes from a table and is never reused, so a stale one
 // is safely answered (IsWindow is false). All window calls belong to the GUI thread, except
-// PostMessage, SendMessage (waits for the GUI thread), InvalidateRect and IsWindow.
+// PostMessage, SendMessage (waits for the GUI thread), InvalidateRect, IsWindow,
+// RegisterWindowMessage and PostQuitMessage.
 #include "platform/Messages.h"
 #include "platform/Object.h"
 #include "platform/String.h"
@@ -13,9 +14,9 @@ class CScrollBar;  // a CWnd subclass with CWnd as its only base
 class CWnd;
 struct CCreateContext;
 
-// Command notification codes and the notification record of the command routing.
+// The command code of a plain command, and the record a WM_NOTIFY routes with (its code is
+// MAKELONG(notification code, WM_NOTIFY)).
 #define CN_COMMAND 0
-#define CN_NOTIFY 0x004E  // with the notification code in the high word, as WM_NOTIFY
 
 struct AFX_NOTIFY {
     LRESULT* pResult;
@@ -39,6 +40,7 @@ public:
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo);
 };
 
+// A window: the object whose procedure gets the messages of one window handle.
 class LIRANO_EXPORT CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 public:

@@ -370,11 +370,12 @@ void ForwardOriginal(InputCtx& c) {
 
 bool HandleKey(WndData* d, QWidget* w, QKeyEvent* k) {
     bool down = k->type() == QEvent::KeyPress;
+    Qt::KeyboardModifiers mods = k->modifiers();
+    UINT vk = VkFromQt(k->key(), mods);
+    if (!vk && (!down || k->text().isEmpty())) return !d->selfDrawn ? false : true;  // a control's own
     k->accept();
     if (!down && k->isAutoRepeat()) return true;  // Windows repeats key-downs only
-    Qt::KeyboardModifiers mods = k->modifiers();
     SyncModifiers(mods);
-    UINT vk = VkFromQt(k->key(), mods);
     if (vk) SetKeyDown(vk, down);
     bool alt = (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier);
     bool sys = alt || vk == VK_F10 || (vk == VK_MENU);
@@ -387,6 +388,7 @@ bool HandleKey(WndData* d, QWidget* w, QKeyEvent* k) {
     c.event = k;
     std::string chars = down ? CharBytes(k, vk) : std::string();
     c.textPending = !chars.empty();
+    c.keyDefault = vk == 0;  // characters of a key Windows has no code for stand alone
     CtxScope scope(&c);
     bool passed = true;
     if (vk) {

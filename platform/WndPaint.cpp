@@ -9,42 +9,17 @@
 #include <unordered_map>
 
 #include "platform/EventLoop.h"
+#include "platform/Gdi.h"
 #include "platform/detail/Surface.h"
 #include "platform/detail/WndData.h"
 
 namespace platform::detail {
 namespace {
 
-bool (*g_brushQuery)(HBRUSH, COLORREF*) = nullptr;
 QWidget* g_showing = nullptr;  // the widget whose paint event runs WM_PAINT now
 
-// Classic system colours for class backgrounds given as COLOR_xxx + 1.
-COLORREF SysColorOfIndex(int index) {
-    switch (index) {
-    case 0: return RGB(200, 200, 200);   // scroll bar
-    case 1: return RGB(0, 0, 0);         // desktop
-    case 2: return RGB(153, 180, 209);   // active caption
-    case 3: return RGB(191, 205, 219);   // inactive caption
-    case 4: return RGB(240, 240, 240);   // menu
-    case 5: return RGB(255, 255, 255);   // window
-    case 6: return RGB(100, 100, 100);   // window frame
-    case 7: return RGB(0, 0, 0);         // menu text
-    case 8: return RGB(0, 0, 0);         // window text
-    case 12: return RGB(171, 171, 171);  // application workspace
-    case 13: return RGB(51, 153, 255);   // highlight
-    case 14: return RGB(255, 255, 255);  // highlight text
-    case 15: return RGB(240, 240, 240);  // button face
-    case 16: return RGB(160, 160, 160);  // button shadow
-    case 17: return RGB(109, 109, 109);  // grey text
-    case 18: return RGB(0, 0, 0);        // button text
-    case 20: return RGB(255, 255, 255);  // button highlight
-    case 21: return RGB(105, 105, 105);  // 3D dark shadow
-    case 22: return RGB(227, 227, 227);  // 3D light
-    case 23: return RGB(0, 0, 0);        // tooltip text
-    case 24: return RGB(255, 255, 225);  // tooltip background
-    default: return RGB(240, 240, 240);
-    }
-}
+// Class backgrounds given as COLOR_xxx + 1 and the borders use the system palette.
+COLORREF SysColorOfIndex(int index) { return ::GetSysColor(index); }
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -116,15 +91,11 @@ bool ClassBackground(const WndData* d, QColor* color) {
         *color = ToQColor(SysColorOfIndex(int(v - 1)));
         return true;
     }
-    COLORREF c;
-    if (g_brushQuery && g_brushQuery(b, &c)) {
-        *color = ToQColor(c);
-        return true;
-    }
-    return false;
+    LOGBRUSH lb {};
+    if (::GetObject((HGDIOBJ)b, sizeof lb, &lb) != (int)sizeof lb || lb.lbStyle == BS_NULL) return false;
+    *color = ToQColor(lb.lbColor);
+    return true;
 }
-
-void SetBrushColorQuery(bool (*query)(HBRUSH, COLORREF*)) { g_brushQuery = query; }
 
 bool EraseBackground(WndData* d) {
     QColor bg;
@@ -267,14 +238,6 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     d->paintRegion = QRegion();
     if (d->widget && d->widget != g_showing) d->widget->update(painted.translated(ClientOrigin(d)));
     return TRUE;
-}
-
-HDC GetDC(HWND hWnd) { return CreateSurfaceDC(hWnd, false); }
-
-int ReleaseDC(HWND, HDC hDC) {
-    if (!hDC) return 0;
-    ReleaseSurfaceDC(hDC);
-    return 1;
 }
 
 static QRegion RegionOf(WndData* d, const RECT* r) {

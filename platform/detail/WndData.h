@@ -54,6 +54,7 @@ struct WndData {
     QMargins extraNonClient;
     QPoint appliedOrigin { 0, 0 };        // client origin the children are placed for
     QSize reportedClientSize { -1, -1 };  // what the last WM_SIZE told
+    UINT reportedSizeType { SIZE_RESTORED };
     bool deferReport { false };           // inside SetWindowPos or creation: no WM_SIZE yet
     QPoint reportedPos { INT32_MIN, INT32_MIN };
     QSize minTrack { 0, 0 };
@@ -72,6 +73,7 @@ void LowerTopLevel(HWND hWnd);
 // Creation, destruction and binding objects to handles.
 bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs);
 void DestroyTree(HWND hWnd);
+void DestroyAllWindows();  // at the program's end, before the GUI goes away
 void AttachObject(HWND hWnd, CWnd* wnd);
 void DetachObject(HWND hWnd, CWnd* wnd, bool replace);  // replace: a plain CWnd takes over
 void FocusChangedByQt(HWND gained, HWND lost);
@@ -95,13 +97,6 @@ void Deliver(const MSG& msg);
 const MSG* CurrentMessage();
 void EnsureRouter();
 QObject* Router();
-
-// Counted while Qt calls into the window code, so that widgets are not deleted under Qt's feet.
-struct InQtCallback {
-    InQtCallback();
-    ~InQtCallback();
-    static bool Active();
-};
 
 // Input: Qt events of a window's widget become messages.
 bool HandleWidgetEvent(QWidget* w, QEvent* e);

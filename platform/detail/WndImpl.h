@@ -82,13 +82,20 @@ LIRANO_EXPORT void RouteInput(QWidget* inner, HWND hWnd);
 // own): it is deleted after WM_NCDESTROY, or when a program object attaches to the window.
 LIRANO_EXPORT void SetPlatformOwned(HWND hWnd);
 
-// The painting side tells the window side the colour of a brush, for class backgrounds that
-// are real brushes (system colour brushes COLOR_xxx + 1 are known without it).
-LIRANO_EXPORT void SetBrushColorQuery(bool (*query)(HBRUSH brush, COLORREF* color));
-
 // Extra non-client space inside a window (a menu bar above the client area): the client area
 // shrinks by these margins; the space belongs to the widgets the caller puts there.
 LIRANO_EXPORT void SetNonClientExtra(HWND hWnd, const QMargins& margins);
+
+// Held while Qt calls into window code (event filters, signal handlers of a control that send
+// WM_COMMAND to the parent): a window destroyed meanwhile keeps its widget until Qt is done
+// with it (deleteLater) instead of deleting it under Qt's feet.
+struct LIRANO_EXPORT InQtCallback {
+    InQtCallback();
+    ~InQtCallback();
+    InQtCallback(const InQtCallback&) = delete;
+    InQtCallback& operator=(const InQtCallback&) = delete;
+    static bool Active();
+};
 
 // GBK <-> Qt text at the screen boundary.
 LIRANO_EXPORT QString ToQString(const char* gbk);

@@ -219,6 +219,38 @@ TEST_F(MessageQueueTest, ModalLoopEndsWithEndModalLoopsValueAndFreesTheOwner) {
     EXPECT_FALSE(dlg.ContinueModal());
 }
 
+// A modal loop run from a posted message (a command that opens a dialog) still gets the
+// messages posted after it.
+class NestingWnd : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_USER + 20) {
+            PostMessage(WM_USER + 21, 0, 0);
+            result = RunModalLoop(MLF_NOKICKIDLE);
+            return 0;
+        }
+        if (message == WM_USER + 21) {
+            SetTimer(3, 10);
+            return 0;
+        }
+        if (message == WM_TIMER) {
+            KillTimer(3);
+            EndModalLoop(7);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    int result { 0 };
+};
+
+TEST_F(MessageQueueTest, ModalLoopInsideAPostedMessageKeepsTheQueueGoing) {
+    NestingWnd w;
+    MakeTop(w);
+    w.PostMessage(WM_USER + 20);
+    ASSERT_TRUE(PumpUntil([&] { return w.result != 0; }));
+    EXPECT_EQ(w.result, 7);
+}
+
 TEST_F(MessageQueueTest, QuitEndsModalLoopAndStaysPending) {
     ModalWnd dlg;
     MakeTop(dlg);

@@ -1,0 +1,8 @@
+#include "resources/Resources.h"
+
+void RegisterResources() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    RegisterStringResources();
+}

@@ -1,0 +1,7 @@
+#pragma once
+// Registers every resource table of the program (strings, menus, accelerators, dialogs, icons,
+// cursors) with the platform. Called once at start-up, before the first window; idempotent.
+void RegisterResources();
+
+// One registration function per table file, called by RegisterResources.
+void RegisterStringResources();

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "tests/platform/GdiTestSupport.h"
+
+namespace {
+
+// A font of the system's kind, at a character height in pixels.
+void MakeFont(CFont& font, int height, const char* face = "宋体") {
+    ASSERT_TRUE(font.CreateFont(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_CHARACTER_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face));
+}
+
+}  // namespace
+
+TEST(TextOut, ChineseTextRendersWithTheMappedFace) {
+    MemoryCanvas canvas(80, 30);
+    CFont font;
+    MakeFont(font, 16);
+    canvas.dc.SelectObject(&font);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    canvas.dc.SetTextColor(kRed);
+    canvas.dc.TextOut(2, 2, "中文");
+    CRect ink = canvas.Ink();
+    EXPECT_FALSE(ink.IsRectEmpty());
+    // Only the text colour: text is not antialiased.
+    for (int y = ink.top; y < ink.bottom; ++y)
+        for (int x = ink.left; x < ink.right; ++x) EXPECT_TRUE(canvas.At(x, y) == kRed || canvas.At(x, y) == kWhite);
+
+    CSize extent = canvas.dc.GetTextExtent("中文", 4);
+    EXPECT_NEAR(extent.cx, 2 * 16, 2);  // ideographs are one character height wide
+    TEXTMETRIC tm {};
+    canvas.dc.GetTextMetrics(&tm);
+    EXPECT_EQ(extent.cy, tm.tmHeight);
+    EXPECT_GE(ink.left, 2);
+    EXPECT_LE(ink.right, 2 + extent.cx + 1);
+    EXPECT_GE(ink.top, 2);
+    EXPECT_LE(ink.bottom, 2 + tm.tmHeight);
+}
+
+TEST(TextOut, OpaqueModeFillsTheCell) {
+    MemoryCanvas canvas(60, 30, kGreen);
+    CFont font;
+    MakeFont(font, 12);
+    canvas.dc.SelectObject(&font);
+    canvas.dc.SetBkColor(kBlue);
+    canvas.dc.TextOut(3, 4, "ab");
+    CSize extent = canvas.dc.GetTextExtent("ab", 2);
+    EXPECT_EQ(canvas.Ink(kGreen), CRect(3, 4, 3 + extent.cx, 4 + extent.cy));
+    EXPECT_EQ(canvas.At(3, 4), kBlue);
+}
+
+struct AlignCase {
+    UINT align;
+    int x;
+    int y;
+};
+class TextAlignTest : public ::testing::TestWithParam<AlignCase> {};
+
+TEST_P(TextAlignTest, ReferencePointPlacesTheSameCell) {
+    MemoryCanvas reference(80, 40), aligned(80, 40);
+    CFont font1, font2;
+    MakeFont(font1, 14);
+    MakeFont(font2, 14);
+    reference.dc.SelectObject(&font1);
+    aligned.dc.SelectObject(&font2);
+    reference.dc.TextOut(10, 10, "Ab中");
+    TEXTMETRIC tm {};
+    aligned.dc.GetTextMetrics(&tm);
+    CSize extent = aligned.dc.GetTextExtent("Ab中", 4);
+    const auto& c = GetParam();
+    aligned.dc.SetTextAlign(c.align);
+    int x = 10 + (c.x == 1 ? extent.cx / 2 : c.x == 2 ? extent.cx : 0);
+    int y = 10 + (c.y == 1 ? tm.tmAscent : c.y == 2 ? tm.tmHeight : 0);
+    aligned.dc.TextOut(x, y, "Ab中");
+    EXPECT_EQ(aligned.Snapshot(), reference.Snapshot());
+}
+
+INSTANTIATE_TEST_SUITE_P(Alignments, TextAlignTest, ::testing::Values(
+    AlignCase{TA_LEFT | TA_TOP, 0, 0}, AlignCase{TA_LEFT | TA_BASELINE, 0, 1},
+    AlignCase{TA_LEFT | TA_BOTTOM, 0, 2}, AlignCase{TA_RIGHT | TA_TOP, 2, 0}));
+
+TEST(TextOut, UpdateCpAdvancesTheCurrentPosition) {
+    MemoryCanvas canvas(80, 20);
+    canvas.dc.SetTextAlign(TA_UPDATECP);
+    canvas.dc.MoveTo(5, 0);
+    canvas.dc.TextOut(0, 0, "abc");
+    EXPECT_EQ(canvas.dc.GetCurrentPosition().x, 5 + canvas.dc.GetTextExtent("abc", 3).cx);
+}
+
+// DrawText of one line in a 100-pixel box: the text's cell lands where the format says.
+struct DrawTextCase {
+    UINT format;
+    int column;  // 0 left, 1 centre, 2 right
+};
+class DrawTextAlignTest : public ::testing::TestWithParam<DrawTextCase> {};
+
+TEST_P(DrawTextAlignTest, LandsInTheExpectedColumns) {
+    MemoryCanvas canvas(140, 40);
+    CFont font;
+    MakeFont(font, 12);
+    canvas.dc.SelectObject(&font);
+    canvas.dc.SetBkColor(kBlue);  // the opaque cell shows exactly where the text went
+    CRect box(20, 5, 120, 35);
+    const auto& c = GetParam();
+    int height = canvas.dc.DrawText("12.5", -1, &box, c.format | DT_VCENTER | DT_SINGLELINE);
+    CSize extent = canvas.dc.GetTextExtent("12.5", 4);
+    int left = c.column == 0 ? 20 : c.column == 1 ? 20 + (100 - extent.cx) / 2 : 120 - extent.cx;
+    int top = 5 + (30 - extent.cy) / 2;
+    EXPECT_EQ(canvas.Ink(), CRect(left, top, left + extent.cx, top + extent.cy));
+    EXPECT_EQ(height, top + extent.cy - 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DrawTextAlignTest, ::testing::Values(
+    DrawTextCase{DT_LEFT, 0}, DrawTextCase{DT_CENTER, 1}, DrawTextCase{DT_RIGHT, 2}));
+
+TEST(DrawText, CalcRectMeasuresWordBrokenLines) {
+    MemoryCanvas canvas(200, 120);
+    CFont font;
+    MakeFont(font, 12);
+    canvas.dc.SelectObject(&font);
+    TEXTMETRIC tm {};
+    canvas.dc.GetTextMetrics(&tm);
+    int first = canvas.dc.GetTextExtent("alpha beta", 10).cx;
+    int second = canvas.dc.GetTextExtent("gamma", 5).cx;
+    int width = canvas.dc.GetTextExtent("alpha beta gamma", 16).cx - 1;  // the third word must wrap
+
+    CRect r(10, 10, 10 + width, 10);
+    int height = canvas.dc.DrawText("alpha beta gamma\ndelta", -1, &r, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(height, 3 * tm.tmHeight);
+    EXPECT_EQ(r, CRect(10, 10, 10 + std::max(first, second), 10 + 3 * tm.tmHeight));
+    EXPECT_EQ(canvas.Ink(), CRect());  // measuring draws nothing
+
+    canvas.dc.SetBkColor(kBlue);
+    canvas.dc.DrawText("alpha beta gamma\ndelta", -1, &r, DT_WORDBREAK);
+    EXPECT_EQ(canvas.Ink(), r);
+    EXPECT_EQ(canvas.At(10 + second, 10 + tm.tmHeight + 1), kWhite);  // "gamma" ends its line
+}
+
+TEST(DrawText, ChineseTextBreaksBetweenCharacters) {
+    MemoryCanvas canvas(100, 100);
+    CFont font;
+    MakeFont(font, 12);
+    canvas.dc.SelectObject(&font);
+    TEXTMETRIC tm {};
+    canvas.dc.GetTextMetrics(&tm);
+    int two = canvas.dc.GetTextExtent("行情", 4).cx;
+    CRect r(0, 0, two + 3, 0);
+    EXPECT_EQ(canvas.dc.DrawText("行情主站", -1, &r, DT_CALCRECT | DT_WORDBREAK), 2 * tm.tmHeight);
+    EXPECT_EQ(r.Width(), two);
+}
+
+TEST(DrawText, PrefixAndClipping) {
+    MemoryCanvas canvas(100, 30);
+    CFont font;
+    MakeFont(font, 12);
+    canvas.dc.SelectObject(&font);
+    CRect r(0, 0, 100, 30);
+    CRect plain = r, prefixed = r;
+    canvas.dc.DrawText("A&&B", -1, &plain, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    canvas.dc.DrawText("A&&B", -1, &prefixed, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(prefixed.Width(), canvas.dc.GetTextExtent("A&B", 3).cx);
+    EXPECT_EQ(plain.Width(), canvas.dc.GetTextExtent("A&&B", 4).cx);
+
+    canvas.dc.SetBkColor(kBlue);
+    CRect narrow(10, 5, 20, 25);
+    canvas.dc.DrawText("wide text here", -1, &narrow, DT_SINGLELINE);
+    EXPECT_EQ(canvas.Ink(), CRect(10, 5, 20, 5 + canvas.dc.GetTextExtent("w", 1).cy));
+}
+
+TEST(DrawText, EndEllipsisFitsTheBox) {
+    MemoryCanvas canvas(100, 20);
+    CFont font;
+    MakeFont(font, 12);
+    canvas.dc.SelectObject(&font);
+    canvas.dc.SetBkColor(kBlue);
+    CRect r(0, 0, 50, 20);
+    canvas.dc.DrawText("a rather long caption", -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS);
+    CRect ink = canvas.Ink();
+    EXPECT_LE(ink.right, 50);
+    EXPECT_GT(ink.right, 30);
+}
+
+TEST(DrawText, ExpandTabsToEightAverageCharacters) {
+    MemoryCanvas canvas(200, 20);
+    CFont font;
+    MakeFont(font, 12);
+    canvas.dc.SelectObject(&font);
+    TEXTMETRIC tm {};
+    canvas.dc.GetTextMetrics(&tm);
+    CRect r(0, 0, 200, 20);
+    canvas.dc.DrawText("a\tb", -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+    EXPECT_EQ(r.Width(), 8 * tm.tmAveCharWidth + canvas.dc.GetTextExtent("b", 1).cx);
+    // DT_TABSTOP takes the second byte as the tab size (so no DT_CALCRECT): measure the drawing.
+    r = CRect(0, 0, 200, 20);
+    canvas.dc.SetBkColor(kBlue);
+    canvas.dc.DrawText("a\tb", -1, &r, DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | (4 << 8));
+    EXPECT_EQ(canvas.Ink().right, 4 * tm.tmAveCharWidth + canvas.dc.GetTextExtent("b", 1).cx);
+}
