@@ -48,6 +48,17 @@ void CSysControl::Clear() {
 
 void CSysControl::AddColor(DWORD id, COLORREF colour) { m_Colors.Add(SysColorEntry {id, colour}); }
 
+COLORREF CSysControl::SetColor(int id, COLORREF value, BYTE add) {
+    int16_t i = GetColorIndex(id);
+    if (i >= 0) {
+        if (value == CLR_INVALID) return m_Colors[i].colour;
+        m_Colors[i].colour = value;
+        return CLR_INVALID;
+    }
+    if (value != CLR_INVALID && add) AddColor((DWORD)id, value);
+    return CLR_INVALID;
+}
+
 COLORREF CSysControl::GetColor(int id) const {
     int16_t i = GetColorIndex(id);
     if (i < 0) i = GetColorIndex(kFallbackColorId);

@@ -36,6 +36,10 @@ public:
     // 12-point font of the face; other modes: a CFont without a font. Null on failure.
     static CFont* CreateFont(const char* face, int height, int flags, int mode);
 
+    // Present id: value -1 answers the stored value, another replaces it and answers -1.
+    // Absent id: another value is appended only with `add`; the answer is -1.
+    COLORREF SetColor(int id, COLORREF value, BYTE add);
+
     void Clear();
     void AddColor(DWORD id, COLORREF colour);
     void RemoveScreenFonts();  // font ids above 0x10000

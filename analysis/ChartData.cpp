@@ -1,0 +1,11 @@
+#include "analysis/ChartData.h"
+
+ChartLayoutSet g_ChartLayouts[CHART_KIND_COUNT] = {
+    { {}, KLINE_LAYOUT_RECORD_SIZE, {}, 0 },
+    { {}, CHART_LAYOUT_RECORD_SIZE, {}, 0 },
+    { {}, CHART_LAYOUT_RECORD_SIZE, {}, 0 },
+    { {}, CHART_LAYOUT_RECORD_SIZE, {}, 0 },
+};
+CStringArray g_DefaultIndicatorLists[CHART_KIND_COUNT];
+DrawingRing g_DrawingRing;
+DividendFileSet g_DividendFiles[2];

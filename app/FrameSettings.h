@@ -1,0 +1,85 @@
+#pragma once
+// The settings the main frame reads at start-up from vmClient.cfg [Setup], the profile INI and
+// the trade INI, with their range rules. Settings that are written back at exit keep the value
+// read at start-up in g_SettingsAtStart; the globals are the working values the rest reads.
+#include "platform/Collections.h"
+#include "platform/String.h"
+
+// vmClient.cfg [Setup]
+extern int g_RowGap;               // "行间隔": extra pixels between rows, 0..20
+extern int g_ColumnGap;            // "ColSpace": extra pixels between columns, 0..80
+extern int g_MaxQuoteRows;         // "最大行数": rows of a quote list, 25..99 (33)
+extern BYTE g_AxisWithMA;          // "坐标考虑均线"
+extern BYTE g_PredictAlertOn;      // "PredictAlertOn"
+extern BYTE g_SoundOff;            // "SoundOff"
+extern BYTE g_WtCjRefreshOff;      // "WtCjRefreshOff"
+extern BYTE g_OptionTLayout;       // "Opt_T"
+extern int g_HoldDaysLeft;         // "持仓剩余天数" (30)
+extern int g_BatchLoginSleep;      // "BatchLoginSleep": milliseconds between group logins (100)
+extern BYTE g_FlashOrderMode;      // "SelTradeWay" (2)
+extern BYTE g_TaBidAsk2WtPrice;    // "TaBidAsk2WtPrice"
+extern int g_NewsFontSize;         // "NewsFont": 1..6 (3)
+extern WORD g_FlexPeriods[3];      // "PeriodFlex": custom periods (10, 15, 30)
+extern BYTE g_TechRightPanelMode;  // "技分右栏行情": 0 off, 1 shown, 2 bid and ask stressed
+extern BYTE g_OncePassword;        // "OncePassword"
+
+// Profile INI
+extern int g_ProxyKind;            // [ProxySet] "Used"
+extern CString g_ProxyAddress;
+extern int g_ProxyPort;
+extern CString g_ProxyUser;
+extern CString g_ProxyPassword;
+extern BYTE g_FakFlags[6];         // [Setup] "FAK", written at every exit
+extern BYTE g_ZhengzhouYearMonth;  // [System] "ZhenzhouContrYyMm"
+extern DWORD g_NewsNum;            // [System] "NewsNum"
+extern int g_SysTechObjCount;      // [System] "SysTechObjCnt"
+extern CString g_ZqzxDir;          // [System] "ZqzxDir": folder of the dividend files
+extern int g_ToolDrawing;          // [System] "工具画线" (1)
+extern BYTE g_MinuteChartMA;       // [System] "FenShiTuMa"
+extern CWordArray g_StationPartners;  // [SvrRelate]: partner of each station, 0xFFFF none
+extern int g_AdCount;              // [AdDovu] "Count"
+extern char g_AdHead[200];         // [AdDovu] "AdHead"
+extern char g_AdTail[200];         // [AdDovu] "AdTail"
+
+// Trade INI "LrTrade.ini" [System]
+extern CString g_TradeIniPath;
+extern CString g_OnekeyHot;        // "OnekeyHot": at most six keys ("123479")
+extern int g_ShfeDots;             // "ShfeShijiaCaojiaDots": 1..5000 (10)
+
+// The values read at start-up of the settings written back when they changed.
+struct StartSettings {
+    BYTE soundOff;
+    BYTE wtCjRefreshOff;
+    BYTE optionTLayout;
+    BYTE flashOrderMode;
+    BYTE taBidAsk2WtPrice;
+    int newsFontSize;
+    WORD flexPeriods[3];
+    BYTE techRightPanelMode;
+    BYTE oncePassword;
+    int toolDrawing;
+    BYTE minuteChartMA;
+    CString onekeyHot;
+};
+extern StartSettings g_SettingsAtStart;
+
+// [Setup] of vmClient.cfg from "行间隔" to "BatchLoginSleep"; nothing for a missing file.
+void ReadSetupSettings();
+// The proxy settings of [ProxySet].
+void ReadProxySettings();
+// [Setup] "FAK": one flag per leading character, character minus '0'; above 3 becomes 0.
+void ReadFakFlags();
+// "SelTradeWay", "ZhenzhouContrYyMm", "TaBidAsk2WtPrice", "OnekeyHot", "ShfeShijiaCaojiaDots".
+void ReadTradeWaySettings();
+// "NewsFont" and "PeriodFlex" of vmClient.cfg.
+void ReadNewsFontAndPeriods();
+// "工具画线", "FenShiTuMa", "技分右栏行情" and "OncePassword".
+void ReadChartSettings();
+// g_ZqzxDir: [System] "ZqzxDir", default the stock data folder + "Info\".
+void ReadZqzxDir();
+// The station partner table of [SvrRelate], sized by [行情主站] "可选站数".
+void ReadStationPartners();
+// The advertisement settings of [AdDovu].
+void ReadAdSettings();
+// Whether [Setup] "Update" says an update file waits.
+bool IsUpdatePending();

@@ -1,0 +1,4 @@
+#include "framework/PanelWidths.h"
+
+CArray<PanelWidthEntry> g_PanelWidths;
+BYTE g_PanelWidthsDirty = 0;

@@ -1,0 +1,66 @@
+#include "framework/TableColumn.h"
+
+#include <cstring>
+
+#include "platform/Gbk.h"
+
+namespace {
+
+// Settings both named constructors share: no minimum, code 0, no attribute, no grid line.
+void InitNamedColumn(CTableColumn& c, const char* title) {
+    c.m_nMinimum = 0;
+    c.m_nCodeIndex = 0;
+    c.m_nAttribute = 0;
+    c.m_GridPen = LOGPEN { PS_NULL, { 1, 1 }, 1 };
+    std::string cut = platform::GbkCut(title ? title : "", sizeof c.m_szTitle - 1);
+    std::memset(c.m_szTitle, 0, sizeof c.m_szTitle);
+    std::memcpy(c.m_szTitle, cut.data(), cut.size());
+}
+
+}  // namespace
+
+CTableColumn::CTableColumn() {
+    std::memset((void*)this, 0, sizeof *this);
+    m_wFlags = TCF_PERCENT;
+    m_nHeaderColor = 1;
+    m_nCellColor = 33;
+}
+
+CTableColumn CTableColumn::CTableColumnFromTitle(int width, const char* title, WORD flags, WORD format,
+                                                 int cellColor, int headerColor) {
+    CTableColumn c;
+    InitNamedColumn(c, title);
+    c.m_nFieldId = -1;
+    c.m_nWidth = width;
+    c.m_wFlags = flags;
+    c.m_wFormat = format;
+    c.m_nCellColor = cellColor;
+    c.m_nHeaderColor = headerColor;
+    return c;
+}
+
+CTableColumn CTableColumn::CTableColumnFromField(int fieldId, int headerColor, int width, const char* title,
+                                                 WORD flags, WORD format, int cellColor) {
+    CTableColumn c;
+    InitNamedColumn(c, title);
+    c.m_nFieldId = fieldId;
+    c.m_nHeaderColor = headerColor;
+    c.m_nWidth = width;
+    c.m_wFlags = flags;
+    c.m_wFormat = format;
+    c.m_nCellColor = cellColor;
+    return c;
+}
+
+CTableColumnArray::~CTableColumnArray() { DeleteAll(); }
+
+CTableColumn* CTableColumnArray::GetAt(int i) const {
+    if (m_Columns.IsEmpty()) return nullptr;
+    if (i < 0 || i >= m_Columns.GetSize()) i = 0;
+    return m_Columns[i];
+}
+
+void CTableColumnArray::DeleteAll() {
+    for (CTableColumn* p : m_Columns) delete p;
+    m_Columns.RemoveAll();
+}

@@ -1,0 +1,32 @@
+#include "trading/TradeGlobals.h"
+
+#include <cstdio>
+
+#include "platform/Gbk.h"
+#include "platform/Ini.h"
+
+BYTE g_TradeBaseOptions[TRADE_BASE_OPTION_COUNT] = {};
+int g_TradeArrayGrowBy[2] = { 3000, 2000 };
+BYTE g_QuoteStatusSwitch = 0;
+BYTE g_TradeBarFocused = 0;
+BYTE g_TradeLoggedIn = 0;
+BYTE g_TradeLinkDown = 0;
+BYTE g_TradeLinkUp = 0;
+CtpAuthStrings g_CtpAuthStrings {};
+TradeListLayout g_TradeListLayouts[TRADE_LIST_KINDS];
+
+namespace {
+
+template <size_t N>
+void ReadAuthText(const char* key, char (&out)[N], const char* file) {
+    char buf[256] = {};
+    GetPrivateProfileString("System", key, "", buf, sizeof buf, file);
+    std::snprintf(out, N, "%s", platform::GbkCut(buf, N - 1).c_str());
+}
+
+}  // namespace
+
+void LoadCtpAuthStrings(const char* tradeIniPath) {
+    ReadAuthText("CtpProductInfo", g_CtpAuthStrings.productInfo, tradeIniPath);
+    ReadAuthText("CtpAuthCode", g_CtpAuthStrings.authCode, tradeIniPath);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// What the shell and the page framework use of the trading subsystem besides the trade bar:
+// its option block, state bytes, column layouts of the trade lists and start-up hooks.
+#include "platform/Collections.h"
+#include "platform/Types.h"
+
+// The 27 option bytes of "TaBaseCfg.dat"; byte 11 keeps a floating panel open after OK, byte
+// 18 selects the large growth steps of the order arrays.
+enum { TRADE_BASE_OPTION_COUNT = 27 };
+extern BYTE g_TradeBaseOptions[TRADE_BASE_OPTION_COUNT];
+// Growth steps of two of the trade bar's record arrays (3000 and 2000, or 12000 and 8000).
+extern int g_TradeArrayGrowBy[2];
+
+extern BYTE g_QuoteStatusSwitch;  // 0: the quote push reports no exchange states
+extern BYTE g_TradeBarFocused;    // the trade bar or one of its dialogs has the focus
+extern BYTE g_TradeLoggedIn;      // an account has logged in
+extern BYTE g_TradeLinkDown;      // the trade link is marked down
+extern BYTE g_TradeLinkUp;        // 1 while the trade link is up
+
+// The two authentication texts the CTP session sends, from the trade INI [System]
+// "CtpProductInfo" and "CtpAuthCode" (empty when not configured).
+struct CtpAuthStrings {
+    char productInfo[9];
+    char authCode[15];
+};
+extern CtpAuthStrings g_CtpAuthStrings;
+// Reads g_CtpAuthStrings from the trade INI.
+void LoadCtpAuthStrings(const char* tradeIniPath);
+
+// Column order and widths of one trade list page ("GridColInfo.dat").
+struct TradeListLayout {
+    CDWordArray columns;
+    CDWordArray widths;
+    BYTE changed { 0 };
+};
+enum { TRADE_LIST_KINDS = 7 };
+extern TradeListLayout g_TradeListLayouts[TRADE_LIST_KINDS];
+
+// Start-up hooks of the frame.
+void InitCrcTable();
+void InitMachineKey();
