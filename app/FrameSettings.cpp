@@ -100,8 +100,8 @@ void ReadProxySettings() {
     g_ProxyUser = ProfileGetString("ProxySet", "ID", "");
     // Stored protected; a value that cannot be unprotected was written in the clear.
     g_ProxyPassword = ProfileGetString("ProxySet", "PWD", "");
-    std::string plain;
-    if (platform::UnprotectDataFromText(g_ProxyPassword.view(), plain)) g_ProxyPassword = CString(plain);
+    CString clear;
+    if (platform::UnprotectSettingText(g_ProxyPassword, clear)) g_ProxyPassword = clear;
 }
 
 void ReadFakFlags() {

@@ -10,6 +10,22 @@ namespace {
 
 constexpr char kMagic[4] = { 'L', 'R', 'P', 'W' };
 
+bool Protect(std::string_view plain, std::string& sealed) {
+    DATA_BLOB in { (DWORD)plain.size(), (BYTE*)plain.data() }, out {};
+    if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
+    sealed.assign((const char*)out.pbData, out.cbData);
+    LocalFree(out.pbData);
+    return true;
+}
+
+bool Unprotect(const std::string& sealed, std::string& plain) {
+    DATA_BLOB in { (DWORD)sealed.size(), (BYTE*)sealed.data() }, out {};
+    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
+    plain.assign((const char*)out.pbData, out.cbData);
+    LocalFree(out.pbData);
+    return true;
+}
+
 std::string ReadFileBytes(const char* path) {
     std::string bytes;
     CFile file;
@@ -49,7 +65,7 @@ CString ReadField(const std::string& bytes, int field) {
     std::string fields[2];
     if (SplitFields(bytes, fields)) {
         std::string plain;
-        if (fields[field].empty() || !platform::UnprotectData(fields[field], plain)) return CString();
+        if (fields[field].empty() || !Unprotect(fields[field], plain)) return CString();
         return CString(plain.substr(0, ENTER_PASSWORD_MAX));
     }
     if (field == ENTER_STATION_PASSWORD) return OldField(bytes, 0);
@@ -73,7 +89,7 @@ bool SaveSavedPassword(int field, const CString& password, const char* path) {
     std::string out(kMagic, sizeof kMagic);
     for (const CString& text : plain) {
         std::string sealed;
-        if (!text.IsEmpty() && !platform::ProtectData(text.view(), sealed)) return false;
+        if (!text.IsEmpty() && !Protect(text.view(), sealed)) return false;
         out += (char)(sealed.size() & 0xFF);
         out += (char)(sealed.size() >> 8);
         out += sealed;

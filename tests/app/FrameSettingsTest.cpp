@@ -127,9 +127,9 @@ TEST_F(SettingsTest, AdvertisementTextsAreCutToTheirBuffers) {
 }
 
 TEST_F(SettingsTest, ProxyPasswordIsUnprotectedOrTakenAsWritten) {
-    std::string sealed = platform::ProtectDataToText("代理密码");
-    ASSERT_FALSE(sealed.empty());
-    Write("vmClient.INI", "[ProxySet]\r\nUsed=2\r\nAddress=127.0.0.1\r\nport=1080\r\nID=u\r\nPWD=" + sealed + "\r\n");
+    CString sealed = platform::ProtectSettingText("代理密码");
+    ASSERT_FALSE(sealed.IsEmpty());
+    Write("vmClient.INI", "[ProxySet]\r\nUsed=2\r\nAddress=127.0.0.1\r\nport=1080\r\nID=u\r\nPWD=" + sealed.str() + "\r\n");
     ReadProxySettings();
     EXPECT_EQ(g_ProxyKind, 2);
     EXPECT_EQ(g_ProxyPort, 1080);
