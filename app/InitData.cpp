@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <strings.h>
 
 #include "app/AppPaths.h"
 #include "app/InstrumentLookup.h"
@@ -819,9 +820,6 @@ void RefreshFuturesContract(CInitDataHost& frame, const FuturesInitRecord& recor
 }
 
 int LoadCachedInitData(CInitDataHost& frame, const char* name) {
-    // A futures reply replays the stock cache: inside a replay only stock data may follow, so
-    // that a cache holding a futures reply cannot replay itself.
-    static int s_nDepth = 0;
     CString path = AppFile(name);
     if (!PathFileExists(path.c_str())) return -1;
     FILE* f = FileOpen(path.c_str(), "rb");
@@ -829,11 +827,15 @@ int LoadCachedInitData(CInitDataHost& frame, const char* name) {
     std::vector<BYTE> data;
     BYTE chunk[65536];
     size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0 && (long long)data.size() < MAX_CACHE_FILE)
+    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0 && (long long)data.size() <= MAX_CACHE_FILE)
         data.insert(data.end(), chunk, chunk + got);
     fclose(f);
-    bool nestedFutures = s_nDepth > 0 && data.size() >= 2 && ReadAt<WORD>(data.data(), 0) != INIT_STOCK_REPLY;
-    if (data.size() < 4 || (long long)data.size() > MAX_CACHE_FILE || nestedFutures) {
+    // Each cache holds its own kind of reply; a futures reply replays the stock cache, so
+    // anything else there could replay itself.
+    WORD expected = 0;
+    if (strcasecmp(name, STOCK_INIT_CACHE) == 0) expected = INIT_STOCK_REPLY;
+    else if (strcasecmp(name, FUTURES_INIT_CACHE) == 0) expected = INIT_FUTURES_REPLY;
+    if (data.size() < 4 || (long long)data.size() > MAX_CACHE_FILE || (expected && ReadAt<WORD>(data.data(), 0) != expected)) {
         CString line;
         line.Format("InitData cache %s rejected (%d bytes)", name, (int)data.size());
         WriteLogLine(line.c_str());
@@ -841,10 +843,7 @@ int LoadCachedInitData(CInitDataHost& frame, const char* name) {
     }
     data[2] = 0xFF;
     data[3] = 0xFF;
-    ++s_nDepth;
-    int result = ProcessInitData(frame, data.data(), (int)data.size());
-    --s_nDepth;
-    return result == 1 ? 0 : -1;
+    return ProcessInitData(frame, data.data(), (int)data.size()) == 1 ? 0 : -1;
 }
 
 void LoadFutVarietyList() {

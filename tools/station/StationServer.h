@@ -12,6 +12,7 @@
 #include "tools/station/StationSession.h"
 
 class CStationListener;
+class CStationInitialData;
 
 // One line of what the station received, for tests to check.
 struct StationLogEntry {
@@ -37,6 +38,9 @@ public:
     UINT Port() const { return m_nPort; }
 
     StationConfig& Config() { return m_Config; }
+    // The instruments it serves (the initial-data requests are answered from the start), built
+    // on first use from the seed and the clock.
+    const CStationInitialData& InitialData();
     void SetHandler(WORD wRequestType, Handler handler);
 
     int SessionCount() const { return (int)m_Sessions.size(); }
@@ -65,4 +69,5 @@ private:
     std::vector<std::unique_ptr<CStationSession>> m_Sessions;
     std::map<WORD, Handler> m_Handlers;
     std::vector<StationLogEntry> m_Log;
+    std::unique_ptr<CStationInitialData> m_pInitialData;
 };
