@@ -465,6 +465,28 @@ int ExpiryDate(Expiry rule, int mi) {
 
 bool InMask(WORD mask, int mi) { return (mask & M(mi % 12 + 1)) != 0; }
 
+// Where traders hold their positions: the months of the main contract and how many months
+// ahead of the current one it lies at the least.
+struct MainMonths {
+    WORD months;
+    int ahead;
+};
+
+MainMonths MainMonthsOf(const ProductSpec& p) {
+    static const char* const kJanMaySep[] = { "fu", "ru", "sp", "lu", "a", "b", "m", "y", "p", "c", "cs", "l", "v", "pp",
+                                              "j", "jm", "i", "lh", "SR", "CF", "TA", "MA", "FG", "SA", "OI", "RM", "UR",
+                                              "SF", "SM", "CJ", "SH", "PX", "si", "lc", "ps" };
+    std::string letters = p.letters;
+    for (const char* l : kJanMaySep) {
+        if (letters == l) return { (WORD)(M(1) | M(5) | M(9)), 1 };
+    }
+    if (letters == "rb" || letters == "hc" || letters == "AP") return { (WORD)(M(1) | M(5) | M(10)), 1 };
+    if (letters == "au" || letters == "ag" || letters == "bu") return { (WORD)(M(6) | M(12)), 1 };
+    if (letters == "PK") return { (WORD)(M(4) | M(10)), 1 };
+    if (p.market == STATION_CFFEX || letters == "ec") return { ALL_MONTHS, 0 };
+    return { ALL_MONTHS, 2 };  // metals and crude oil: the second month
+}
+
 // Month indexes listed on `today`, nearest first.
 std::vector<int> ListedMonths(const ProductSpec& p, int thisMonth, int today) {
     int start = thisMonth;
@@ -630,6 +652,12 @@ void CStationInitialData::BuildFutures(DWORD nSeed, const struct tm& today) {
         p.keyCode = ProductKeyCode(spec.market, spec.letters);
         double level = spec.price * rnd.Between(0.96, 1.04);
         std::vector<int> months = ListedMonths(spec, thisMonth, date);
+        MainMonths main = MainMonthsOf(spec);
+        double interest = rnd.Between(40000, 400000);
+        size_t mainRank = 0;
+        while (mainRank + 1 < months.size() &&
+               (!InMask(main.months, months[mainRank]) || months[mainRank] < thisMonth + main.ahead))
+            ++mainRank;
         for (size_t rank = 0; rank < months.size(); ++rank) {
             int mi = months[rank];
             int year = mi / 12, month = mi % 12 + 1;
@@ -647,9 +675,12 @@ void CStationInitialData::BuildFutures(DWORD nSeed, const struct tm& today) {
             c.product = (int)m_Products.size();
             double price = level * (1.0 + 0.004 * (double)rank * rnd.Between(-1.5, 1.5));
             c.refPrice = ToTicks(price, spec.tickNumerator, spec.decimals);
-            // Most of the open interest sits in the second month, as it usually does.
-            double weight = rank == 1 ? 1.0 : rank == 0 ? 0.6 : 0.35 / (double)rank;
-            c.openInterest = (int32_t)(rnd.Between(40000, 400000) * weight) + 100;
+            // Most of the open interest sits in the main contract, some in the next main month.
+            double weight = 1.0;
+            if (rank < mainRank) weight = 0.2;
+            else if (rank > mainRank && main.months != ALL_MONTHS && InMask(main.months, mi)) weight = 0.3;
+            else if (rank > mainRank) weight = 0.15 / (double)(rank - mainRank);
+            c.openInterest = (int32_t)(interest * weight * rnd.Between(0.85, 1.15)) + 100;
             c.tickNumerator = spec.tickNumerator;
             c.multiplier = spec.multiplier;
             c.expiryDate = ExpiryDate(spec.expiry, mi);
