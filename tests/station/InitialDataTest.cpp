@@ -2,7 +2,9 @@
 // client's processing builds from its replies, directly and through the real link.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "app/InstrumentLookup.h"
@@ -268,6 +270,31 @@ TEST_F(InitDataTest, StationAnswersTheInitialDataRequestsThroughTheLink) {
     EXPECT_EQ(host.m_nStockInitStamp, (uint32_t)station.InitialData().StockStamp());
     VMCloseAll(nullptr);
     platform::ProcessPendingEvents();
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped "FutVarityCli.dat": one record per futures product of the exchanges, as the merge
+// makes them from the station's products (the merge only extends a list that has records).
+TEST_F(StationTablesTest, ShippedVarietyFileHoldsEveryProduct) {
+    FutVarityRecord first {};
+    memcpy(first.key, "0117", 4);
+    memcpy(first.letters, "cu", 2);
+    first.priceTick = 10;
+    first.multiplier = 5;
+    first.defaultLots = 1;
+    g_FutVarietyList.Add(first);
+    LoadFutVarietyList();
+    ASSERT_EQ(g_FutVarietyList.GetSize(), (int)data.Products().size());
+    std::string expected((const char*)g_FutVarietyList.GetData(), (size_t)g_FutVarietyList.GetSize() * sizeof(FutVarityRecord));
+    // The fixtures folder is tests/station/fixtures of the source tree.
+    std::string path = (std::filesystem::path(LIRANO_TEST_FIXTURES).parent_path().parent_path().parent_path() / "dist" /
+                        FUT_VARIETY_FILE).string();
+    if (getenv("LIRANO_WRITE_DIST")) TempDir::Write(path, expected);  // regenerates the shipped file
+    std::string shipped = TempDir::Read(path);
+    EXPECT_EQ(shipped, expected);
 }
 
 }  // namespace
