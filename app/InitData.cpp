@@ -182,10 +182,8 @@ void UpdateStocksInPlace(CInitDataHost& frame, const StockReply& r) {
 // False when the process ran out of memory or the lookup list could not grow (the frame is
 // closing then).
 bool RebuildStocks(CInitDataHost& frame, const StockReply& r) {
-    if (g_StockTable) {
-        InstallStockTables(StockTableSet {});
-        frame.DeleteLookupRows(LOOKUP_STOCK_ROWS, LOOKUP_FUTURES_ROWS);
-    }
+    // The old table goes when the new one is installed: readers never find none in between.
+    if (g_StockTable) frame.DeleteLookupRows(LOOKUP_STOCK_ROWS, LOOKUP_FUTURES_ROWS);
     StockTableSet set;
     std::vector<LookupRow> rows;
     try {
@@ -683,10 +681,7 @@ int ProcessFuturesReply(CInitDataHost& frame, const BYTE* p, int length) {
         }
         frame.ResetLookupScrollBars();
     } else {
-        if (g_FuturesTable) {
-            frame.DeleteLookupRows(LOOKUP_FUTURES_ROWS, LOOKUP_INSTRUMENT_ROWS_END);
-            InstallFuturesTables(FuturesTableSet {});
-        }
+        if (g_FuturesTable) frame.DeleteLookupRows(LOOKUP_FUTURES_ROWS, LOOKUP_INSTRUMENT_ROWS_END);
         FuturesBuild b;
         {
             // Readers see the old tables or the new ones, never a mix.
