@@ -5,7 +5,9 @@
 #include <map>
 #include <utility>
 
+#include "platform/Clock.h"
 #include "platform/Wnd.h"
+#include "tools/station/InitialData.h"
 
 // The listening socket.
 class CStationListener : public CAsyncSocket {
@@ -31,7 +33,14 @@ private:
     CStationServer* m_pServer;
 };
 
-CStationServer::CStationServer(StationConfig config) : m_Config(std::move(config)) {}
+CStationServer::CStationServer(StationConfig config) : m_Config(std::move(config)) {
+    RegisterInitialDataHandlers(*this);
+}
+
+const CStationInitialData& CStationServer::InitialData() {
+    if (!m_pInitialData) m_pInitialData = std::make_unique<CStationInitialData>(m_Config.nSeed, platform::Now());
+    return *m_pInitialData;
+}
 
 CStationServer::~CStationServer() { Stop(); }
 

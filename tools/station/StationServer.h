@@ -13,6 +13,7 @@
 
 class CStationListener;
 class CStationUdp;
+class CStationInitialData;
 
 // One line of what the station received, for tests to check.
 struct StationLogEntry {
@@ -43,6 +44,9 @@ public:
     int SendDatagram(const std::vector<BYTE>& bytes, UINT nPort);
 
     StationConfig& Config() { return m_Config; }
+    // The instruments it serves (the initial-data requests are answered from the start), built
+    // on first use from the seed and the clock.
+    const CStationInitialData& InitialData();
     void SetHandler(WORD wRequestType, Handler handler);
 
     int SessionCount() const { return (int)m_Sessions.size(); }
@@ -74,4 +78,5 @@ private:
     std::map<WORD, Handler> m_Handlers;
     std::vector<StationLogEntry> m_Log;
     std::shared_ptr<char> m_pAlive { std::make_shared<char>() };  // for delayed echoes
+    std::unique_ptr<CStationInitialData> m_pInitialData;
 };
