@@ -7,8 +7,6 @@
 #include "app/AppPaths.h"
 #include "app/CompositeFields.h"
 #include "app/FrameSettings.h"
-#include "app/SavedPasswords.h"
-#include "formula/FormulaIndex.h"
 #include "framework/PanelWidths.h"
 #include "pages/PriceAlerts.h"
 #include "platform/File.h"
@@ -49,10 +47,6 @@ void LoadTradeBaseOptions() {
     }
     g_TradeArrayGrowBy[0] = g_TradeBaseOptions[18] ? 12000 : 3000;
     g_TradeArrayGrowBy[1] = g_TradeBaseOptions[18] ? 8000 : 2000;
-}
-
-void LoadFormulaPassword() {
-    g_FormulaPassword = LoadSavedPassword(ENTER_FORMULA_PASSWORD, g_EnterDatPath);
 }
 
 void LoadChartLayouts() {

@@ -4,8 +4,6 @@
 
 // "TaBaseCfg.dat": the 27 trade option bytes, normalised.
 void LoadTradeBaseOptions();
-// The formula-management password, the second field of "Enter.dat".
-void LoadFormulaPassword();
 // "Cvi.dat", "TorPanhou.dat", "TorTick.dat", "TorZoushi.dat", then "FormWid.dat".
 void LoadChartLayouts();
 // "FmFldBlk.dat", "FmFld.dat" and "PredictAlert.dat".

@@ -7,8 +7,6 @@
 #include "app/CompositeFields.h"
 #include "app/FrameDataFiles.h"
 #include "app/FrameSettings.h"
-#include "app/SavedPasswords.h"
-#include "formula/FormulaIndex.h"
 #include "framework/PanelWidths.h"
 #include "pages/PriceAlerts.h"
 #include "tests/app/ProgramFolder.h"
@@ -143,40 +141,6 @@ TEST_F(FrameDataFilesTest, DividendFolderMissingStopsWithItsMessage) {
     EXPECT_FALSE(OpenDividendFiles());
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], "无法打开Fhkg文件！");
-}
-
-TEST_F(FrameDataFilesTest, FormulaPasswordOfTheOlderForm) {
-    std::string old(40, '\0');
-    const char* station = "abc";
-    const char* formula = "公式";
-    for (size_t i = 0; i < 3; ++i) old[i] = (char)~station[i];
-    for (size_t i = 0; i < std::strlen(formula); ++i) old[20 + i] = (char)~formula[i];
-    Write("Enter.dat", old);
-    LoadFormulaPassword();
-    EXPECT_EQ(g_FormulaPassword, "公式");
-    EXPECT_EQ(LoadSavedPassword(ENTER_STATION_PASSWORD, g_EnterDatPath), "abc");
-
-    Write("Enter.dat", old.substr(0, 22));  // too short for the second field
-    LoadFormulaPassword();
-    EXPECT_EQ(g_FormulaPassword, "");
-}
-
-TEST_F(FrameDataFilesTest, SavedPasswordsAreProtectedAndKeepEachOther) {
-    std::string old(3, '\0');
-    for (int i = 0; i < 3; ++i) old[i] = (char)~"xyz"[i];
-    Write("Enter.dat", old);
-    ASSERT_TRUE(SaveSavedPassword(ENTER_FORMULA_PASSWORD, "秘密", g_EnterDatPath));
-    std::string bytes = Read("Enter.dat");
-    EXPECT_EQ(bytes.find("秘密"), std::string::npos);
-    EXPECT_EQ(bytes.find("xyz"), std::string::npos);
-    EXPECT_EQ(LoadSavedPassword(ENTER_STATION_PASSWORD, g_EnterDatPath), "xyz");
-    LoadFormulaPassword();
-    EXPECT_EQ(g_FormulaPassword, "秘密");
-
-    EXPECT_FALSE(SaveSavedPassword(ENTER_STATION_PASSWORD, CString(std::string(20, 'p')), g_EnterDatPath));
-    ASSERT_TRUE(SaveSavedPassword(ENTER_STATION_PASSWORD, "new", g_EnterDatPath));
-    EXPECT_EQ(LoadSavedPassword(ENTER_STATION_PASSWORD, g_EnterDatPath), "new");
-    EXPECT_EQ(LoadSavedPassword(ENTER_FORMULA_PASSWORD, g_EnterDatPath), "秘密");
 }
 
 }  // namespace
