@@ -58,10 +58,15 @@ std::string LowerAscii(const char* s) {
 ClassTable& Classes() {
     static ClassTable* table = [] {
         auto* t = new ClassTable;
+        // The framework's classes show the arrow (a child would otherwise show its parent's).
+        const HCURSOR arrow = reinterpret_cast<HCURSOR>(uintptr_t(0x50000 + 32512));
         WndClassInfo wnd;
         wnd.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+        wnd.cursor = arrow;
         t->byName[LowerAscii(AFX_WND)] = {AFX_WND, wnd};
         WndClassInfo bar;
+        bar.style = CS_DBLCLKS;
+        bar.cursor = arrow;
         bar.background = reinterpret_cast<HBRUSH>(uintptr_t(15 + 1));  // COLOR_BTNFACE
         t->byName[LowerAscii(AFX_WNDCONTROLBAR)] = {AFX_WNDCONTROLBAR, bar};
         WndClassInfo view = wnd;
@@ -1300,6 +1305,7 @@ BOOL GetCursorPos(LPPOINT lpPoint) {
     if (!lpPoint) return FALSE;
     EnsureApplication();
     QPoint p = QCursor::pos();
+    RememberedCursorPos(&p);
     *lpPoint = POINT{p.x(), p.y()};
     return TRUE;
 }

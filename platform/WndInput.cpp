@@ -446,6 +446,8 @@ bool SystemMoveOrSize(WndData* d, LRESULT ht) {
 bool HandleMouse(WndData* d, QWidget* w, QMouseEvent* me) {
     me->accept();
     QPoint global = me->globalPosition().toPoint();
+    ClipToCursorRect(&global);
+    ForgetCursorPos();
     g_lastMouse = POINT {global.x(), global.y()};
     SyncModifiers(me->modifiers());
     SyncButtons(me->buttons());
@@ -470,6 +472,7 @@ bool HandleMouse(WndData* d, QWidget* w, QMouseEvent* me) {
             td = p;
         }
         HWND th = td->hwnd;
+        NoteMouseWindow(th);
         CallProc(th, WM_SETCURSOR, reinterpret_cast<WPARAM>(th), MAKELPARAM(ht, msg));
         td = Data(th);
         if (!td || !td->widget) return true;
@@ -477,6 +480,16 @@ bool HandleMouse(WndData* d, QWidget* w, QMouseEvent* me) {
             if (me->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) SystemMoveOrSize(td, ht);
             return true;
         }
+        // A press first asks the window whether it activates (views become the active view).
+        if (me->type() == QEvent::MouseButtonPress || me->type() == QEvent::MouseButtonDblClick) {
+            HWND top = GetAncestor(th, GA_ROOT);
+            LRESULT ma = CallProc(th, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(ht, msg));
+            td = Data(th);
+            if (!td || !td->widget) return true;
+            if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return true;
+        }
+    } else {
+        NoteMouseWindow(capture);
     }
     QPoint client = td->widget->mapFromGlobal(global) - ClientOrigin(td);
     if (td->hwnd != capture && !ClientRectOf(td).contains(client)) return true;  // a border

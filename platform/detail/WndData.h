@@ -133,6 +133,16 @@ void SyncScrollBar(WndData* d, int bar);
 void KillWindowTimers(HWND hWnd);
 void ForgetWindow(HWND hWnd);              // focus, capture, active state
 
+// Cursors: the window the mouse is over (its last mouse message), the cursor a window shows by
+// default for a hit-test code (DefWindowProc of WM_SETCURSOR), the clipping of ClipCursor.
+HWND MouseWindow();
+void NoteMouseWindow(HWND hWnd);
+void DefaultCursor(WndData* d, int hitTest, UINT message);
+void ClipToCursorRect(QPoint* global);
+LRESULT IconMessage(WndData* d, UINT message, WPARAM wParam, LPARAM lParam);  // WM_SETICON, WM_GETICON
+bool RememberedCursorPos(QPoint* p);  // SetCursorPos on a screen that cannot move the pointer
+void ForgetCursorPos();
+
 // Key and button state for GetKeyState.
 void SetKeyDown(UINT vk, bool down);
 void SyncModifiers(Qt::KeyboardModifiers mods);
