@@ -235,6 +235,13 @@ public:
     BOOL CreateCompatibleDC(CDC* pDC);
     BOOL DeleteDC();
     BOOL IsPrinting() const { return m_bPrinting; }
+    // Printer DCs (platform/Print.h): the document and its pages.
+    int StartDoc(LPCTSTR lpszDocName);
+    int StartDoc(struct DOCINFO* lpDocInfo);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    int AbortDoc();
     int GetDeviceCaps(int nIndex) const;
 
     // Selected objects; each call returns the object it replaced (null on failure).

@@ -16,6 +16,7 @@
 #include "platform/App.h"
 #include "platform/EventLoop.h"
 #include "platform/Gbk.h"
+#include "platform/Menu.h"
 #include "platform/detail/Surface.h"
 #include "platform/detail/WndData.h"
 
@@ -489,6 +490,8 @@ bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs) {
     LayoutNonClient(d);
     SendMinMaxInfo(d);
 
+    // An overlapped or popup window's hMenu is its menu bar.
+    if (!child && cs.hMenu) ::SetMenu(h, cs.hMenu);
     if (!CallProc(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
         DestroyTree(h);
         return false;

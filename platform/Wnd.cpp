@@ -241,12 +241,7 @@ HDWP BeginDeferWindowPos(int nNumWindows) {
 HDWP DeferWindowPos(HDWP hWinPosInfo, HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT uFlags) {
     if (!hWinPosInfo) return nullptr;
     auto* list = reinterpret_cast<DeferredList*>(hWinPosInfo);
-    for (DeferredPos& p : list->items) {
-        if (p.hwnd == hWnd) {  // a later position of the same window replaces the earlier one
-            p = DeferredPos {hWnd, hWndInsertAfter, x, y, cx, cy, uFlags};
-            return hWinPosInfo;
-        }
-    }
+    // Applied in the order given (a bar shown, then placed).
     list->items.push_back(DeferredPos {hWnd, hWndInsertAfter, x, y, cx, cy, uFlags});
     return hWinPosInfo;
 }

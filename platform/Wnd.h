@@ -8,6 +8,7 @@
 #include "platform/MessageMap.h"
 #include "platform/Messages.h"
 #include "platform/Object.h"
+#include "platform/OwnerDraw.h"
 #include "platform/String.h"
 
 class CDC;

@@ -58,6 +58,7 @@ void SendThrough(QWidget* w, QEvent* e) {
 }
 
 std::array<std::atomic<uint8_t>, 256> g_keys {};  // bit 0x80 down, bit 1 toggled
+InputHook g_inputHook;
 POINT g_lastMouse {0, 0};
 
 bool Same(const MSG& a, const MSG& b) {
@@ -372,6 +373,15 @@ bool HandleKey(WndData* d, QWidget* w, QKeyEvent* k) {
     bool down = k->type() == QEvent::KeyPress;
     Qt::KeyboardModifiers mods = k->modifiers();
     UINT vk = VkFromQt(k->key(), mods);
+    if (g_inputHook && vk) {
+        SyncModifiers(mods);
+        SetKeyDown(vk, down);
+        InputHook hook = g_inputHook;
+        if (hook(down ? WM_KEYDOWN : WM_KEYUP, g_lastMouse, 0, vk)) {
+            k->accept();
+            return true;
+        }
+    }
     if (!vk && (!down || k->text().isEmpty())) return !d->selfDrawn ? false : true;  // a control's own
     k->accept();
     if (!down && k->isAutoRepeat()) return true;  // Windows repeats key-downs only
@@ -451,6 +461,11 @@ bool HandleMouse(WndData* d, QWidget* w, QMouseEvent* me) {
     g_lastMouse = POINT {global.x(), global.y()};
     SyncModifiers(me->modifiers());
     SyncButtons(me->buttons());
+    if (g_inputHook) {
+        UINT hookMsg = me->type() == QEvent::MouseMove ? (UINT)WM_MOUSEMOVE : MessageOfMouse(me->type(), me->button(), false);
+        InputHook hook = g_inputHook;
+        if (hookMsg && hook(hookMsg, g_lastMouse, MkFlags(me->buttons(), me->modifiers()), 0)) return true;
+    }
     HWND capture = CaptureWindow();
     WndData* td = d;
     if (capture && capture != d->hwnd) {
@@ -739,6 +754,8 @@ void SyncButtons(Qt::MouseButtons buttons) {
     set(VK_RBUTTON, buttons & Qt::RightButton);
     set(VK_MBUTTON, buttons & Qt::MiddleButton);
 }
+
+void SetInputHook(InputHook hook) { g_inputHook = std::move(hook); }
 
 void ResetKeyState() {
     for (auto& k : g_keys) k = k & 1;

@@ -143,6 +143,11 @@ LRESULT IconMessage(WndData* d, UINT message, WPARAM wParam, LPARAM lParam);  //
 bool RememberedCursorPos(QPoint* p);  // SetCursorPos on a screen that cannot move the pointer
 void ForgetCursorPos();
 
+// A loop that follows the mouse itself (drag and drop) sees mouse and key input before any
+// window does; the hook answers true for input it took.
+using InputHook = std::function<bool(UINT message, POINT screen, UINT mk, UINT vk)>;
+void SetInputHook(InputHook hook);  // an empty function removes it
+
 // Key and button state for GetKeyState.
 void SetKeyDown(UINT vk, bool down);
 void SyncModifiers(Qt::KeyboardModifiers mods);
