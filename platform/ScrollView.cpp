@@ -244,10 +244,10 @@ void CScrollView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
 }
 
 BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll) {
-    // The thumb's position with its full 32 bits.
+    // The thumb's position with its full 32 bits when the bar's track position is this one.
     auto trackPos = [&](int bar) {
         SCROLLINFO si {};
-        if (GetScrollInfo(bar, &si, SIF_TRACKPOS)) return si.nTrackPos;
+        if (GetScrollInfo(bar, &si, SIF_TRACKPOS) && (UINT)(si.nTrackPos & 0xFFFF) == (nPos & 0xFFFF)) return si.nTrackPos;
         return (int)nPos;
     };
     int x = GetScrollPos(SB_HORZ);

@@ -216,6 +216,28 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// ---- Window rectangles for client rectangles ------------------------------------------------
+
+BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle) {
+    if (!lpRect) return FALSE;
+    int border = 0;
+    if (dwStyle & WS_THICKFRAME) border += GetSystemMetrics(SM_CXFRAME);
+    else if ((dwStyle & WS_CAPTION) == WS_DLGFRAME || (dwExStyle & WS_EX_DLGMODALFRAME)) border += GetSystemMetrics(SM_CXDLGFRAME);
+    else if (dwStyle & WS_BORDER) border += 1;
+    if (dwExStyle & WS_EX_CLIENTEDGE) border += 2;
+    if (dwExStyle & WS_EX_STATICEDGE) border += 1;
+    int top = border;
+    if ((dwStyle & WS_CAPTION) == WS_CAPTION) top += GetSystemMetrics(SM_CYCAPTION);
+    if (bMenu) top += GetSystemMetrics(SM_CYMENU);
+    lpRect->left -= border;
+    lpRect->top -= top;
+    lpRect->right += border;
+    lpRect->bottom += border;
+    return TRUE;
+}
+
+BOOL AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu) { return AdjustWindowRectEx(lpRect, dwStyle, bMenu, 0); }
+
 // ---- Deferred positions ---------------------------------------------------------------------
 
 namespace {
@@ -618,16 +640,10 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
     ::EndDeferWindowPos(layout.hDWP);
 }
 
-void CWnd::CalcWindowRect(LPRECT lpClientRect, UINT) {
-    // The window's non-client parts (borders, scroll bars) around the given client rectangle.
-    CRect window, client;
-    GetWindowRect(&window);
-    GetClientRect(&client);
-    ClientToScreen(&client);
-    lpClientRect->left -= client.left - window.left;
-    lpClientRect->top -= client.top - window.top;
-    lpClientRect->right += window.right - client.right;
-    lpClientRect->bottom += window.bottom - client.bottom;
+void CWnd::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType) {
+    DWORD exStyle = GetExStyle();
+    if (nAdjustType == adjustBorder) exStyle &= ~WS_EX_CLIENTEDGE;  // the window's own edge is inside
+    ::AdjustWindowRectEx(lpClientRect, GetStyle(), FALSE, exStyle);
 }
 
 void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {

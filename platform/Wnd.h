@@ -332,6 +332,10 @@ LIRANO_EXPORT LONG GetMessageTime();
 LIRANO_EXPORT UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 LIRANO_EXPORT BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
+// The window rectangle a client rectangle needs with these styles.
+LIRANO_EXPORT BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
+LIRANO_EXPORT BOOL AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu);
+
 // Several windows placed at once: the positions are collected and applied by
 // EndDeferWindowPos (each as SetWindowPos).
 LIRANO_EXPORT HDWP BeginDeferWindowPos(int nNumWindows);
