@@ -27,7 +27,9 @@ const int CX_BORDER = 1, CY_BORDER = 1;
 // above the children XORs the rectangles it is given (giving one twice takes it away again).
 class TrackerOverlay : public QWidget {
 public:
+    static constexpr const char* kName = "LiranoSplitterTracker";
     explicit TrackerOverlay(QWidget* parent) : QWidget(parent) {
+        setObjectName(kName);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
@@ -56,7 +58,8 @@ private:
 void ToggleTracker(HWND hWnd, const CRect& rect) {
     QWidget* w = platform::detail::WidgetFromHandle(hWnd);
     if (!w || rect.IsRectEmpty()) return;
-    auto* overlay = w->findChild<TrackerOverlay*>(QString(), Qt::FindDirectChildrenOnly);
+    // Found by name: the class has no meta-object of its own to find it by.
+    auto* overlay = static_cast<TrackerOverlay*>(w->findChild<QWidget*>(TrackerOverlay::kName, Qt::FindDirectChildrenOnly));
     if (!overlay) overlay = new TrackerOverlay(w);
     // Client coordinates of a self-drawn window start at its non-client margins.
     CPoint origin(0, 0);
