@@ -407,6 +407,9 @@ public:
 
     HWND m_hWnd { nullptr };
     PAINTSTRUCT m_ps {};
+
+private:
+    bool m_bBeganPaint { false };
 };
 
 // The client area outside WM_PAINT; what it drew is shown when it is released.
