@@ -94,7 +94,9 @@ std::unique_ptr<QPrinter> MakePrinter(const CString& printerName, const CString&
     }
     printer->setResolution(300);
     printer->setFullPage(true);
-    if (printer->pageLayout().pageSize().id() == QPageSize::Custom) printer->setPageSize(QPageSize(QPageSize::A4));
+    // A file has no paper of its own: the sheet of the program's users, A4.
+    if (!outputFile.IsEmpty() || printer->pageLayout().pageSize().id() == QPageSize::Custom)
+        printer->setPageSize(QPageSize(QPageSize::A4));
     return printer;
 }
 
