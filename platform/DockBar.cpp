@@ -446,3 +446,15 @@ void CFrameWnd::LoadBarState(LPCTSTR lpszProfileName) {
     }
     RecalcLayout();
 }
+
+void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI) {
+    UINT nVK = pCmdUI->m_nID == ID_INDICATOR_CAPS ? VK_CAPITAL
+             : pCmdUI->m_nID == ID_INDICATOR_NUM  ? VK_NUMLOCK
+             : pCmdUI->m_nID == ID_INDICATOR_SCRL ? VK_SCROLL
+                                                  : 0;
+    if (!nVK) {
+        pCmdUI->ContinueRouting();
+        return;
+    }
+    pCmdUI->Enable(::GetKeyState((int)nVK) & 1);
+}

@@ -87,6 +87,7 @@ public:
     // View menu commands for bars (ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR).
     afx_msg BOOL OnBarCheck(UINT nID);
     afx_msg void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateKeyIndicator(CCmdUI* pCmdUI);  // CAPS, NUM, SCRL: on while toggled
 
     // Overridables.
     virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);

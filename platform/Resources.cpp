@@ -83,7 +83,21 @@ void RegisterStringTable(const StringResource* table, size_t count) { Add(TableO
 
 const char* FindStringResource(UINT id) {
     const StringResource* r = Find(TableOf<StringResource>(), id);
-    return r ? r->text : nullptr;
+    if (r) return r->text;
+    // The framework's own strings (as in the class library's resources), unless the program
+    // has its own.
+    static const StringResource kFramework[] = {
+        {0xE001, "就绪"},  // AFX_IDS_IDLEMESSAGE
+        {0xE700, "扩展"},  // ID_INDICATOR_EXT
+        {0xE701, "大写"},  // ID_INDICATOR_CAPS
+        {0xE702, "数字"},  // ID_INDICATOR_NUM
+        {0xE703, "滚动"},  // ID_INDICATOR_SCRL
+        {0xE704, "改写"},  // ID_INDICATOR_OVR
+        {0xE705, "录制"},  // ID_INDICATOR_REC
+    };
+    for (const StringResource& s : kFramework)
+        if (s.id == id) return s.text;
+    return nullptr;
 }
 
 void RegisterMenuTable(const MenuResource* table, size_t count) { Add(TableOf<MenuResource>(), table, count); }

@@ -366,10 +366,10 @@ void CStatusBar::DoPaint(CDC* pDC) {
         CRect text = inner;
         text.left += 2;
         if (p.icon) {
-            SIZE s {16, 16};
-            GetIconSize(p.icon, &s);
-            pDC->DrawIcon(text.left, text.top + (text.Height() - s.cy) / 2, p.icon);
-            text.left += s.cx + 2;
+            // As the common control draws it: square, as high as the pane's inside.
+            int cy = inner.Height();
+            DrawIconEx(pDC->m_hDC, text.left, inner.top, p.icon, cy, cy, 0, nullptr, DI_NORMAL);
+            text.left += cy + 2;
         }
         if (!(p.nStyle & SBPS_DISABLED) && !p.text.IsEmpty())  // a disabled pane shows no text
             pDC->DrawText(p.text, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);

@@ -5,4 +5,9 @@ void RegisterResources() {
     if (registered) return;
     registered = true;
     RegisterStringResources();
+    RegisterMenuResources();
+    RegisterAcceleratorResources();
+    RegisterIconResources();
+    RegisterCursorResources();
+    RegisterToolBarResources();
 }

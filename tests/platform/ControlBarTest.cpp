@@ -1,6 +1,8 @@
 // Control bars in a frame: the status bar's panes, texts and owner-drawn panes, the tool bar's
 // buttons, clicks and idle updates, docking at the edges, floating, and the bar state kept in
 // the profile.
+#include <cmath>
+
 #include "platform/Cursor.h"
 #include "platform/DC.h"
 #include "platform/DockBar.h"
@@ -235,7 +237,11 @@ TEST_F(ControlBarTest, PaneIconIsDrawnBeforeTheText) {
     frame->m_wndStatusBar.SetPaneIcon(1, icon);
     CRect pane;
     frame->m_wndStatusBar.GetItemRect(1, &pane);
-    EXPECT_EQ(CountColor(&frame->m_wndStatusBar, pane, RGB(255, 0, 255)), 16);
+    // Stretched to a square as high as the pane's inside, as the common control draws it.
+    int count = CountColor(&frame->m_wndStatusBar, pane, RGB(255, 0, 255));
+    int side = (int)std::lround(std::sqrt(count));
+    EXPECT_EQ(side * side, count);
+    EXPECT_GE(side, pane.Height() - 4);
 }
 
 // ---- Tool bar ------------------------------------------------------------------------------

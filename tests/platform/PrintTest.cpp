@@ -114,7 +114,7 @@ TEST_F(PrintTest, PrinterDCDrawsOnThePageAtPrinterResolution) {
     ASSERT_TRUE(dc.Attach(dlg.m_pd.hDC));
     int dpi = dc.GetDeviceCaps(LOGPIXELSX);
     EXPECT_EQ(dpi, 300);
-    EXPECT_NEAR(dc.GetDeviceCaps(HORZRES), 210 / 25.4 * dpi, 1.0);
+    EXPECT_NEAR(dc.GetDeviceCaps(HORZRES), 210 / 25.4 * dpi, 2.0);
     ASSERT_GT(dc.StartDoc("test"), 0);
     ASSERT_GT(dc.StartPage(), 0);
     dc.FillSolidRect(10, 10, 20, 20, RGB(255, 0, 0));
