@@ -1,5 +1,7 @@
 #include "platform/App.h"
 
+#include "platform/Ini.h"
+
 #include <QApplication>
 
 #include "platform/Cursor.h"
@@ -51,6 +53,7 @@ void CWinApp::SetCommandLine(int argc, char** argv) {
     }
     m_strCmdLine = platform::Utf8ToGbk(line);
     m_lpCmdLine = m_strCmdLine.data();
+    if (m_strProfileName.empty() && !m_pszProfileName) SetProfileName((m_strExeName + ".INI").c_str());
     if (!m_pszAppName) {
         // The application's title string, as MFC takes it, else the executable's name.
         const char* title = platform::FindStringResource(0xE000);
@@ -155,27 +158,36 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
     }
 }
 
-CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault) {
-    if (!m_pszProfileName) return CString(lpszDefault ? lpszDefault : "");
+void CWinApp::SetProfileName(LPCTSTR path) {
+    m_strProfileName = path ? path : "";
+    m_pszProfileName = m_strProfileName.c_str();
     SetProfileIniPath(m_pszProfileName);
+}
+
+void CWinApp::SyncProfileName() {
+    if (m_pszProfileName && m_pszProfileName != m_strProfileName.c_str()) {
+        std::string path = m_pszProfileName;
+        SetProfileName(path.c_str());
+    }
+}
+
+CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault) {
+    SyncProfileName();
     return ProfileGetString(lpszSection, lpszEntry, lpszDefault ? lpszDefault : "");
 }
 
 UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault) {
-    if (!m_pszProfileName) return (UINT)nDefault;
-    SetProfileIniPath(m_pszProfileName);
+    SyncProfileName();
     return ProfileGetInt(lpszSection, lpszEntry, nDefault);
 }
 
 BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue) {
-    if (!m_pszProfileName) return FALSE;
-    SetProfileIniPath(m_pszProfileName);
+    SyncProfileName();
     return ProfileWriteString(lpszSection, lpszEntry, lpszValue);
 }
 
 BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue) {
-    if (!m_pszProfileName) return FALSE;
-    SetProfileIniPath(m_pszProfileName);
+    SyncProfileName();
     return ProfileWriteInt(lpszSection, lpszEntry, nValue);
 }
 

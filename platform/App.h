@@ -63,9 +63,11 @@ public:
     afx_msg void OnFileOpen();
     afx_msg void OnAppExit();
 
-    // The profile INI (m_pszProfileName, the executable's name + ".INI" unless the program
-    // points it elsewhere) and the recent-file list it keeps.
+    // The application profile: the INI file m_pszProfileName names (the executable's name with
+    // ".INI" until the program sets another with SetProfileName, or by assigning
+    // m_pszProfileName as MFC programs do), and the recent-file list it keeps.
     LPCTSTR m_pszProfileName { nullptr };
+    void SetProfileName(LPCTSTR path);
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
     UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
@@ -93,6 +95,7 @@ private:
     std::string m_strProfileName;
     std::vector<std::string> m_args;  // the arguments after the program's name, GBK
     CPtrList m_templateList;
+    void SyncProfileName();  // a program that assigned m_pszProfileName: the profile follows
 };
 
 LIRANO_EXPORT CWinApp* AfxGetApp();
