@@ -3,6 +3,7 @@
 #include "platform/FrameWnd.h"
 
 #include "platform/App.h"
+#include "platform/ControlBar.h"
 #include "platform/Cursor.h"
 #include "platform/DocTemplate.h"
 #include "platform/Document.h"
@@ -257,7 +258,35 @@ void CFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
     }
 }
 
-void CFrameWnd::OnSetPreviewMode(BOOL) {}
+void CFrameWnd::OnSetPreviewMode(BOOL bPreview) {
+    if (!bPreview == !m_bPreviewMode) return;
+    m_bPreviewMode = bPreview;
+    if (bPreview) {
+        m_listPreviewHidden.RemoveAll();
+        for (HWND c = ::GetTopWindow(m_hWnd); c; c = ::GetNextWindow(c, GW_HWNDNEXT)) {
+            CWnd* w = FromHandlePermanent(c);
+            if (w && w->IsKindOf(RUNTIME_CLASS(CControlBar)) && (w->GetStyle() & WS_VISIBLE)) {
+                m_listPreviewHidden.AddTail(c);
+                w->ShowWindow(SW_HIDE);
+            }
+        }
+        if (CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST)) {
+            pane->SetDlgCtrlID(AFX_IDW_PANE_SAVE);
+            pane->ShowWindow(SW_HIDE);
+        }
+    } else {
+        if (CWnd* pane = GetDlgItem(AFX_IDW_PANE_SAVE)) {
+            pane->SetDlgCtrlID(AFX_IDW_PANE_FIRST);
+            pane->ShowWindow(SW_SHOW);
+        }
+        for (POSITION pos = m_listPreviewHidden.GetHeadPosition(); pos;) {
+            HWND h = static_cast<HWND>(m_listPreviewHidden.GetNext(pos));
+            if (::IsWindow(h)) ::ShowWindow(h, SW_SHOWNA);
+        }
+        m_listPreviewHidden.RemoveAll();
+    }
+    RecalcLayout();
+}
 
 // ---- Commands ------------------------------------------------------------------------------
 

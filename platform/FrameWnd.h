@@ -96,7 +96,10 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void PostNcDestroy() override;  // frames delete themselves
+    // Print preview takes the frame's client: the bars are hidden and the pane steps aside
+    // (AFX_IDW_PANE_SAVE) for the preview window; FALSE puts them back.
     virtual void OnSetPreviewMode(BOOL bPreview);
+    BOOL IsInPreviewMode() const { return m_bPreviewMode; }
 
     // Handlers.
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
@@ -132,6 +135,8 @@ protected:
     CView* m_pViewActive { nullptr };
     BOOL m_bInRecalcLayout { FALSE };
     DWORD m_dwDockStyle { 0 };
+    BOOL m_bPreviewMode { FALSE };
+    CPtrList m_listPreviewHidden;  // the HWNDs of the bars the preview hid
 
     DECLARE_MESSAGE_MAP()
 };

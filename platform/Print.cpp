@@ -416,20 +416,29 @@ void CView::OnFilePrintPreview() {
     dc->Attach(NewPrinterDC(dev));
     dc->m_bPrinting = TRUE;
     OnBeginPrinting(dc.get(), info.get());
+    // The preview takes the place of the frame's pane and bars (a view without a frame gets a
+    // window of its own).
+    CFrameWnd* frame = GetTopLevelFrame();
+    if (frame && frame->IsInPreviewMode()) return;  // one preview at a time
+    if (frame) frame->OnSetPreviewMode(TRUE);
     auto* preview = new CPreviewView(this, info.get(), dc.get());
-    if (!preview->Create(GetParentFrame() ? static_cast<CWnd*>(GetParentFrame()) : this)) {
+    if (!preview->Create(frame ? static_cast<CWnd*>(frame) : this)) {
+        if (frame) frame->OnSetPreviewMode(FALSE);
         OnEndPrinting(dc.get(), info.get());
         return;  // the window deleted itself
     }
     info.release();  // the preview owns them now
     dc.release();
-    if (CFrameWnd* frame = GetParentFrame()) frame->OnSetPreviewMode(TRUE);
 }
 
 void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT, CPreviewView* pView) {
     OnEndPrinting(pDC, pInfo);
-    if (CFrameWnd* frame = GetParentFrame()) frame->OnSetPreviewMode(FALSE);
+    CFrameWnd* frame = pView ? pView->m_pPreviewFrame : nullptr;
     if (pView && IsWindow(pView->m_hWnd)) pView->DestroyWindow();
+    if (frame && IsWindow(frame->m_hWnd)) {
+        frame->OnSetPreviewMode(FALSE);
+        if (IsWindow(m_hWnd)) frame->SetActiveView(this);
+    }
 }
 
 // ---- CPreviewView --------------------------------------------------------------------------
@@ -444,6 +453,8 @@ struct CPreviewView::Impl {
     };
     std::vector<Button> buttons;
 };
+
+IMPLEMENT_DYNAMIC(CPreviewView, CWnd)
 
 CPreviewView::CPreviewView(CView* pPrintView, CPrintInfo* pInfo, CDC* pPrinterDC)
     : m_pPrintView(pPrintView), m_pPreviewInfo(pInfo), m_pPreviewDC(pPrinterDC), m_pImpl(new Impl) {
@@ -464,6 +475,18 @@ CPreviewView::~CPreviewView() {
 BOOL CPreviewView::Create(CWnd* pOwner) {
     static LPCTSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, MAKEINTRESOURCE(32512)),
                                              reinterpret_cast<HBRUSH>(uintptr_t(COLOR_APPWORKSPACE + 1)));
+    if (pOwner && pOwner->IsFrameWnd()) {
+        // In the frame, in the pane's place.
+        m_pPreviewFrame = static_cast<CFrameWnd*>(pOwner);
+        CRect r;
+        pOwner->GetClientRect(&r);
+        if (!CreateEx(0, cls, "打印预览", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r, pOwner, AFX_IDW_PANE_FIRST))
+            return FALSE;
+        m_pPreviewFrame->RecalcLayout();
+        ShowPage(1);
+        SetFocus();
+        return TRUE;
+    }
     CRect r;
     if (pOwner) pOwner->GetWindowRect(&r);
     if (r.IsRectEmpty()) r = CRect(100, 100, 900, 700);
@@ -530,6 +553,11 @@ void CPreviewView::OnPaint() {
         dc.DrawText(b.text, -1, &b.rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         x = b.rect.right + 6;
     }
+    // The page number after the buttons.
+    CString label;
+    label.Format("第 %u 页", m_nCurrentPage);
+    dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
+    dc.TextOut(x + 12, 10, label);
     if (old) dc.SelectObject(old);
     // The page, as large as fits, on the workspace colour.
     auto it = m_pImpl->pages.find(m_nCurrentPage);

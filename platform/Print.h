@@ -113,6 +113,7 @@ public:
 // their own above the frame, with Print, Next, Previous and Close. Closing it calls the view's
 // OnEndPrintPreview.
 class LIRANO_EXPORT CPreviewView : public CWnd {
+    DECLARE_DYNAMIC(CPreviewView)
 public:
     CPreviewView(CView* pPrintView, CPrintInfo* pInfo, CDC* pPrinterDC);
     ~CPreviewView() override;
@@ -126,6 +127,7 @@ public:
     CView* m_pPrintView;
     CPrintInfo* m_pPreviewInfo;
     CDC* m_pPreviewDC;
+    CFrameWnd* m_pPreviewFrame { nullptr };  // the frame whose pane the preview took, if any
 
     void OnPaint() override;
     void OnSize(UINT nType, int cx, int cy) override;

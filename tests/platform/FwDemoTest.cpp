@@ -109,6 +109,7 @@ TEST_F(FwDemoTest, BarsAreMadeFromTheirResources) {
     ASSERT_TRUE(m_frame->m_bDialogBar);
     CRect dialog;
     m_frame->m_wndDialogBar.GetWindowRect(&dialog);
+    EXPECT_LE(tool.bottom, dialog.top);  // under the docked tool bar
     EXPECT_LE(dialog.bottom, split.top);
     EXPECT_NE(m_frame->m_wndDialogBar.GetDlgItem(kIdcQuery), nullptr);
 #endif
@@ -151,6 +152,24 @@ TEST_F(FwDemoTest, ChartContextMenuDeliversItsCommand) {
     ASSERT_TRUE(platform::PumpUntil([&] { return !Doc()->m_bGrid; }, 3000));
 }
 
+TEST_F(FwDemoTest, PrintPreviewTakesTheFrameAndGivesItBack) {
+    m_frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    ASSERT_TRUE(m_frame->IsInPreviewMode());
+    EXPECT_FALSE(m_frame->m_wndToolBar.IsWindowVisible());
+    EXPECT_FALSE(m_frame->m_wndStatusBar.IsWindowVisible());
+    EXPECT_FALSE(m_frame->m_wndSplitter.IsWindowVisible());
+    CWnd* preview = m_frame->GetDlgItem(AFX_IDW_PANE_FIRST);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->IsWindowVisible());
+    preview->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+    EXPECT_FALSE(m_frame->IsInPreviewMode());
+    EXPECT_TRUE(m_frame->m_wndToolBar.IsWindowVisible());
+    EXPECT_TRUE(m_frame->m_wndStatusBar.IsWindowVisible());
+    EXPECT_TRUE(m_frame->m_wndSplitter.IsWindowVisible());
+    EXPECT_EQ(m_frame->GetDlgItem(AFX_IDW_PANE_FIRST), &m_frame->m_wndSplitter);
+    EXPECT_EQ(m_frame->GetActiveView(), Chart());
+}
+
 #if __has_include("platform/DialogTemplate.h")
 TEST_F(FwDemoTest, DialogBarButtonReachesTheFrame) {
     ASSERT_TRUE(m_frame->m_bDialogBar);
@@ -159,14 +178,14 @@ TEST_F(FwDemoTest, DialogBarButtonReachesTheFrame) {
     ASSERT_NE(edit, nullptr);
     ASSERT_NE(button, nullptr);
     edit->SetWindowText("000858");
-    m_frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    m_app.OnIdle(0);  // the idle update of the bars
     EXPECT_TRUE(button->IsWindowEnabled());
     CRect r;
     button->GetClientRect(&r);
     platform::SimulateClick(button->m_hWnd, r.CenterPoint());
     ASSERT_TRUE(platform::PumpUntil([&] { return Doc()->m_nSelected == 4; }, 3000));
     edit->SetWindowText("");
-    m_frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    m_app.OnIdle(0);  // the idle update of the bars
     EXPECT_FALSE(button->IsWindowEnabled());  // the update handler disabled it
 }
 #endif

@@ -133,8 +133,20 @@ TEST_F(PrintTest, PreviewShowsThePagesAndEndsThroughTheView) {
     view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
     EXPECT_EQ(view->begins, 1);
     EXPECT_EQ(view->printed, std::vector<UINT> {1});  // the first page is drawn at once
-    HWND preview = ::FindWindow(nullptr, "打印预览 - 第 1 页");
-    ASSERT_NE(preview, nullptr);
+    // The preview took the frame's pane and hid the bars.
+    CFrameWnd* frame = view->GetParentFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsInPreviewMode());
+    CWnd* pane = frame->GetDlgItem(AFX_IDW_PANE_FIRST);
+    ASSERT_NE(pane, nullptr);
+    HWND preview = pane->m_hWnd;
+    EXPECT_TRUE(pane->IsKindOf(RUNTIME_CLASS(CPreviewView)));
+    EXPECT_FALSE(view->IsWindowVisible());
+    CRect client, shown;
+    frame->GetClientRect(&client);
+    pane->GetWindowRect(&shown);
+    frame->ScreenToClient(&shown);
+    EXPECT_EQ(shown, client);
     ::SendMessage(preview, WM_KEYDOWN, VK_NEXT, 0);
     ::SendMessage(preview, WM_KEYDOWN, VK_NEXT, 0);
     ::SendMessage(preview, WM_KEYDOWN, VK_NEXT, 0);  // no fourth page
@@ -144,6 +156,10 @@ TEST_F(PrintTest, PreviewShowsThePagesAndEndsThroughTheView) {
     EXPECT_TRUE(title == "打印预览 - 第 3 页");
     ::SendMessage(preview, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_FALSE(IsWindow(preview));
+    EXPECT_FALSE(frame->IsInPreviewMode());
+    EXPECT_EQ(frame->GetDlgItem(AFX_IDW_PANE_FIRST), view);  // the view is back
+    EXPECT_TRUE(view->IsWindowVisible());
+    EXPECT_EQ(frame->GetActiveView(), view);
     EXPECT_EQ(view->previewEnds, 1);
     EXPECT_EQ(view->ends, 1);
     EXPECT_FALSE(platform::QuitPending());

@@ -334,7 +334,8 @@ void CChartView::OnUpdate(CView*, LPARAM, CObject*) {
 void CChartView::OnDraw(CDC* pDC) {
     CDemoDoc* doc = GetDocument();
     CSize total = GetTotalSize();
-    CRect all(0, 0, std::max(total.cx, 4000), std::max(total.cy, 4000));
+    CRect all(0, 0, pDC->IsPrinting() ? total.cx : std::max(total.cx, 4000),
+              pDC->IsPrinting() ? total.cy : std::max(total.cy, 4000));
     pDC->FillSolidRect(&all, kBack);
     if (!doc) return;
     const Quote& q = doc->Selected();
@@ -413,6 +414,16 @@ void CChartView::OnContextMenu(CWnd*, CPoint pos) {
         popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pos.x, pos.y, AfxGetMainWnd());
 }
 
+void CChartView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
+    // The whole chart across the page's width.
+    CSize total = GetTotalSize();
+    pDC->SetMapMode(MM_ISOTROPIC);
+    pDC->SetWindowExt(total);
+    pDC->SetViewportExt(pInfo->m_rectDraw.Width(), pInfo->m_rectDraw.Height());
+    pDC->SetViewportOrg(pInfo->m_rectDraw.left, pInfo->m_rectDraw.top);
+    OnDraw(pDC);
+}
+
 BOOL CChartView::OnPreparePrinting(CPrintInfo* pInfo) {
     pInfo->SetMaxPage(1);
     return DoPreparePrinting(pInfo);
@@ -455,17 +466,6 @@ int CDemoFrame::OnCreate(LPCREATESTRUCT lpcs) {
     if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) ||
         !m_wndToolBar.LoadToolBar(kIdFrame))
         return -1;
-    m_bDialogBar = m_wndDialogBar.Create(this, kIdDialogBar, WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS, AFX_IDW_DIALOGBAR);
-#ifdef FWDEMO_HAVE_DIALOG_TEMPLATES
-    if (m_bDialogBar) {
-        if (CWnd* period = m_wndDialogBar.GetDlgItem(kIdcPeriod)) {
-            for (const char* p : {"日线", "周线", "月线", "60分钟"})
-                period->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p));
-            period->SendMessage(CB_SETCURSEL, 0, 0);
-        }
-        if (CWnd* code = m_wndDialogBar.GetDlgItem(kIdcCode)) code->SetWindowText("600036");
-    }
-#endif
     static const UINT kIndicators[] = {ID_SEPARATOR, kPaneIndex, kPaneClock, ID_INDICATOR_CAPS, ID_INDICATOR_NUM};
     if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, (int)std::size(kIndicators)))
         return -1;
@@ -481,6 +481,19 @@ int CDemoFrame::OnCreate(LPCREATESTRUCT lpcs) {
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
+    // The query bar lies under the docked tool bar: bars are laid out in the order of their
+    // windows, and the dock bars came with EnableDocking.
+    m_bDialogBar = m_wndDialogBar.Create(this, kIdDialogBar, WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS, AFX_IDW_DIALOGBAR);
+#ifdef FWDEMO_HAVE_DIALOG_TEMPLATES
+    if (m_bDialogBar) {
+        if (CWnd* period = m_wndDialogBar.GetDlgItem(kIdcPeriod)) {
+            for (const char* p : {"日线", "周线", "月线", "60分钟"})
+                period->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p));
+            period->SendMessage(CB_SETCURSEL, 0, 0);
+        }
+        if (CWnd* code = m_wndDialogBar.GetDlgItem(kIdcCode)) code->SetWindowText("600036");
+    }
+#endif
     OnTimer(1);
     SetTimer(1, 1000, nullptr);
     return 0;
@@ -496,6 +509,26 @@ BOOL CDemoFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
 }
 
 void CDemoFrame::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent == kTimerReview) {
+        // A review aid (see Main.cpp): open what the command line asked for.
+        KillTimer(kTimerReview);
+        if (m_nReview == 1) {
+            CWnd* chart = m_wndSplitter.GetPane(0, 1);
+            CPoint at(420, 260);
+            chart->ClientToScreen(&at);
+            chart->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(chart->m_hWnd), MAKELPARAM(at.x, at.y));
+        } else if (m_nReview == 2) {
+            SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+        } else if (m_nReview == 3) {
+            // The View menu of the menu bar, as a click on it opens it.
+            if (CMenu* menu = GetMenu()) {
+                CPoint at(90, 40);
+                ClientToScreen(&at);
+                menu->GetSubMenu(1)->TrackPopupMenu(TPM_LEFTALIGN, at.x, at.y, this);
+            }
+        }
+        return;
+    }
     if (nIDEvent != 1) {
         CFrameWnd::OnTimer(nIDEvent);
         return;
@@ -541,6 +574,14 @@ BOOL CDemoApp::InitInstance() {
     if (!ProcessShellCommand(cmd)) return FALSE;
     m_pMainWnd->MoveWindow(20, 20, 1180, 760);
     m_pMainWnd->UpdateWindow();
+    // Review aids: --context-menu, --preview or --view-menu opens that after start-up.
+    CString line(m_lpCmdLine ? m_lpCmdLine : "");
+    int review = line.Find("--context-menu") >= 0 ? 1 : line.Find("--preview") >= 0 ? 2 : line.Find("--view-menu") >= 0 ? 3 : 0;
+    if (review) {
+        auto* frame = static_cast<CDemoFrame*>(m_pMainWnd);
+        frame->m_nReview = review;
+        frame->SetTimer(CDemoFrame::kTimerReview, 800, nullptr);
+    }
     return TRUE;
 }
 

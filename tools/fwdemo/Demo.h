@@ -95,6 +95,7 @@ public:
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnContextMenu(CWnd* pWnd, CPoint pos) override;
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
     int m_nInitialUpdates { 0 };
     static constexpr int kChartHeight = 520;
     int CandleStep() const;
@@ -123,6 +124,8 @@ public:
     CDemoStatusBar m_wndStatusBar;
     CDialogBar m_wndDialogBar;
     BOOL m_bDialogBar { FALSE };  // the dialog bar was made (the build has dialog templates)
+    static constexpr UINT_PTR kTimerReview = 2;
+    int m_nReview { 0 };  // 1 context menu, 2 print preview, 3 the View menu (review aids)
     DECLARE_MESSAGE_MAP()
 };
 
