@@ -148,7 +148,7 @@ typedef void* PVOID;
 #define MA_NOACTIVATEANDEAT 4
 
 // Resources named by number (MAKEINTRESOURCE) or by text.
-#define MAKEINTRESOURCE(i) ((LPTSTR)(ULONG_PTR)((WORD)(i)))
+#define MAKEINTRESOURCE(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
 #define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
 
 // WM_SIZE types
