@@ -341,7 +341,15 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT, BOOL bSysMenu) {
     }
 }
 
-void CFrameWnd::OnMenuSelect(UINT, UINT, HMENU) {}
+void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
+    // The status bar shows the prompt of the item under the pointer (the first part of the
+    // command's string), nothing for popups and separators, and the idle text once the menu
+    // has closed.
+    if (nFlags == 0xFFFF && !hSysMenu) m_nIDTracking = AFX_IDS_IDLEMESSAGE;
+    else if (nItemID == 0 || (nFlags & (MF_SEPARATOR | MF_POPUP))) m_nIDTracking = 0;
+    else m_nIDTracking = nItemID;
+    if (m_nIDTracking != m_nIDLastMessage) SendMessage(WM_SETMESSAGESTRING, m_nIDTracking);
+}
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
     if (m_nIdleFlags & idleTitle) OnUpdateFrameTitle(TRUE);
@@ -416,17 +424,22 @@ void CFrameWnd::SetMessageText(LPCTSTR lpszText) {
     if (CWnd* bar = GetMessageBar()) bar->SetWindowText(lpszText);
 }
 
-void CFrameWnd::SetMessageText(UINT nID) {
-    if (const char* text = platform::FindStringResource(nID)) {
-        // A prompt string's status text is its first part.
-        CString s(text);
-        int nl = s.Find('\n');
-        SetMessageText(nl >= 0 ? s.Left(nl) : s);
-    }
-}
+void CFrameWnd::SetMessageText(UINT nID) { SendMessage(WM_SETMESSAGESTRING, nID); }
 
 LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
-    if (lParam) SetMessageText(reinterpret_cast<LPCTSTR>(lParam));
-    else if (wParam) SetMessageText((UINT)wParam);
-    return 0;
+    UINT last = m_nIDLastMessage;
+    m_nIDLastMessage = (UINT)wParam;
+    if (lParam) {
+        SetMessageText(reinterpret_cast<LPCTSTR>(lParam));
+    } else if (wParam) {
+        // A prompt string's status text is its first part.
+        if (const char* text = platform::FindStringResource((UINT)wParam)) {
+            CString s(text);
+            int nl = s.Find('\n');
+            SetMessageText(nl >= 0 ? s.Left(nl) : s);
+        }
+    } else {
+        SetMessageText("");  // no prompt
+    }
+    return last;
 }

@@ -125,6 +125,8 @@ public:
     int m_nWindow { -1 };
     CPtrList m_listControlBars;
     const CRuntimeClass* m_pFloatingFrameClass { nullptr };
+    UINT m_nIDTracking { 0 };     // the prompt the menu's selection asks for
+    UINT m_nIDLastMessage { 0 };  // the prompt last shown (WM_SETMESSAGESTRING)
     enum IdleFlags { idleMenu = 1, idleTitle = 2, idleNotify = 4, idleLayout = 8 };
     UINT m_nIdleFlags { 0 };
 

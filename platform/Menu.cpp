@@ -128,7 +128,36 @@ void ConnectPopup(QMenu* sub, HMENU h, HWND owner, UINT index, bool notify) {
     });
 }
 
+// WM_MENUSELECT as the pointer moves over a popup's items, and (0xFFFF, no menu) once the
+// last popup has closed.
+void NotifyMenuClosed(HWND owner) {
+    QTimer::singleShot(0, [owner] {
+        if (QApplication::activePopupWidget() || !IsWindow(owner)) return;
+        InQtCallback inCallback;
+        SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    });
+}
+
+void ConnectMenuSelect(QMenu* qm, HMENU h, HWND owner) {
+    if (qm->property("liranoMenuSelect").toBool()) return;
+    qm->setProperty("liranoMenuSelect", true);
+    QObject::connect(qm, &QMenu::hovered, qm, [qm, h, owner](QAction* a) {
+        MenuData* m = MenuOf(h);
+        if (!m || !IsWindow(owner)) return;
+        int pos = (int)qm->actions().indexOf(a);
+        if (pos < 0 || (size_t)pos >= m->items.size()) return;
+        const MenuItemData& it = m->items[(size_t)pos];
+        UINT flags = MF_HILITE | (it.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP |
+                                             MF_OWNERDRAW));
+        UINT item = (it.flags & MF_POPUP) ? (UINT)pos : it.id;  // a popup is named by its position
+        InQtCallback inCallback;
+        SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(item, flags), reinterpret_cast<LPARAM>(h));
+    });
+    QObject::connect(qm, &QMenu::aboutToHide, qm, [owner] { NotifyMenuClosed(owner); });
+}
+
 void FillPopup(QMenu* qm, HMENU h, HWND owner, UINT index, bool notify) {
+    if (notify) ConnectMenuSelect(qm, h, owner);
     if (notify && IsWindow(owner)) {
         InQtCallback inCallback;
         SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(h), MAKELPARAM(index, FALSE));

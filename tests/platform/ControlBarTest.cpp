@@ -3,6 +3,10 @@
 // the profile.
 #include <cmath>
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
 #include "platform/Cursor.h"
 #include "platform/DC.h"
 #include "platform/DockBar.h"
@@ -10,6 +14,7 @@
 #include "platform/SimInput.h"
 #include "platform/StatusBar.h"
 #include "platform/ToolBar.h"
+#include "platform/detail/WndImpl.h"
 #include "tests/platform/FrameTestUtil.h"
 #include "tests/platform/TempDir.h"
 
@@ -300,6 +305,28 @@ TEST_F(ControlBarTest, HoverShowsTheCommandsTextInTheStatusBar) {
     frame->m_wndToolBar.GetItemRect(0, &r);
     platform::SimulateMouse(frame->m_wndToolBar.m_hWnd, WM_MOUSEMOVE, r.CenterPoint());
     EXPECT_TRUE(frame->m_wndStatusBar.GetPaneText(0) == "First button");
+}
+
+TEST_F(ControlBarTest, MenuItemUnderThePointerShowsItsPromptUntilTheMenuCloses) {
+    BarFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    QWidget* w = platform::detail::WidgetFromHandle(frame->m_hWnd);
+    QMenuBar* bar = w ? w->findChild<QMenuBar*>() : nullptr;
+    ASSERT_NE(bar, nullptr);
+    QMenu* file = bar->actions().value(0)->menu();
+    ASSERT_NE(file, nullptr);
+    file->popup(QPoint(0, 0));
+    Pump();
+    QAction* both = nullptr;
+    for (QAction* a : file->actions())
+        if (a->data().toUInt() == kCmdBoth) both = a;
+    ASSERT_NE(both, nullptr);
+    both->hover();
+    EXPECT_TRUE(frame->m_wndStatusBar.GetPaneText(0) == "Both commands");
+    file->actions().value(3)->hover();  // the separator: no prompt
+    EXPECT_TRUE(frame->m_wndStatusBar.GetPaneText(0).IsEmpty());
+    file->hide();
+    ASSERT_TRUE(PumpUntil([&] { return frame->m_wndStatusBar.GetPaneText(0) == "就绪"; }));
 }
 
 // ---- Docking -------------------------------------------------------------------------------
