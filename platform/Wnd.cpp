@@ -10,6 +10,7 @@
 
 #include "platform/App.h"
 #include "platform/EventLoop.h"
+#include "platform/detail/ControlImpl.h"
 #include "platform/detail/Surface.h"
 #include "platform/detail/WndData.h"
 
@@ -146,6 +147,13 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(lParam)) InvalidateRect(hWnd, nullptr, TRUE);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(d->font);
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: return reinterpret_cast<LRESULT>(DefaultCtlColor(reinterpret_cast<HDC>(wParam), message));
     default: return 0;
     }
 }
@@ -338,6 +346,24 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     case WM_ENABLE: OnEnable((BOOL)wParam); break;
     case WM_GETDLGCODE: r = OnGetDlgCode(); break;
     case WM_SYSCOMMAND: OnSysCommand((UINT)wParam, lParam); break;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        r = reinterpret_cast<LRESULT>(OnCtlColor(DCFromHandle(reinterpret_cast<HDC>(wParam)),
+                                                 FromHandle(reinterpret_cast<HWND>(lParam)), message - WM_CTLCOLORMSGBOX));
+        break;
+    case WM_DRAWITEM:
+        OnDrawItem((int)wParam, reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        r = TRUE;
+        break;
+    case WM_MEASUREITEM:
+        OnMeasureItem((int)wParam, reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        r = TRUE;
+        break;
     case WM_COMMAND:
         if (!OnCommand(wParam, lParam)) return FALSE;
         break;
@@ -376,6 +402,8 @@ BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     UINT nID = LOWORD(wParam);
+    // A control object may take its own notification first.
+    if (lParam && ReflectToChild(reinterpret_cast<HWND>(lParam), WM_COMMAND, wParam, lParam, nullptr)) return TRUE;
     if (nID == 0) return FALSE;
     int nCode = lParam ? (int)HIWORD(wParam) : CN_COMMAND;
     return OnCmdMsg(nID, nCode, nullptr, nullptr);
@@ -384,6 +412,7 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
     if (!hdr) return FALSE;
+    if (hdr->hwndFrom && ReflectToChild(hdr->hwndFrom, WM_NOTIFY, wParam, lParam, pResult)) return TRUE;
     UINT nID = IsWindow(hdr->hwndFrom) ? (UINT)::GetDlgCtrlID(hdr->hwndFrom) : (UINT)wParam;
     AFX_NOTIFY notify {pResult, hdr};
     return OnCmdMsg(nID, MAKELONG(hdr->code, WM_NOTIFY), &notify, nullptr);
@@ -745,8 +774,14 @@ void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
 BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return (BOOL)Default(); }
 LRESULT CWnd::OnNcHitTest(CPoint) { return Default(); }
-void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
-void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+void CWnd::OnHScroll(UINT, UINT, CScrollBar* pScrollBar) {
+    if (pScrollBar && ReflectLastMsg(reinterpret_cast<CWnd*>(pScrollBar)->m_hWnd)) return;
+    Default();
+}
+void CWnd::OnVScroll(UINT, UINT, CScrollBar* pScrollBar) {
+    if (pScrollBar && ReflectLastMsg(reinterpret_cast<CWnd*>(pScrollBar)->m_hWnd)) return;
+    Default();
+}
 void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
 void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
 void CWnd::OnEnable(BOOL) { Default(); }

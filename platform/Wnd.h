@@ -4,11 +4,14 @@
 // is safely answered (IsWindow is false). All window calls belong to the GUI thread, except
 // PostMessage, SendMessage (waits for the GUI thread), InvalidateRect, IsWindow,
 // RegisterWindowMessage and PostQuitMessage.
+#include "platform/ControlDefs.h"
 #include "platform/Messages.h"
 #include "platform/Object.h"
 #include "platform/String.h"
 
 class CDC;
+class CDataExchange;
+class CFont;
 class CRgn;
 class CScrollBar;  // a CWnd subclass with CWnd as its only base
 class CWnd;
@@ -21,6 +24,14 @@ struct CCreateContext;
 struct AFX_NOTIFY {
     LRESULT* pResult;
     NMHDR* pNMHDR;
+};
+
+// The record a reflected WM_CTLCOLORxxx carries (message WM_REFLECT_BASE + WM_CTLCOLOR).
+#define WM_CTLCOLOR 0x0019
+struct AFX_CTLCOLOR {
+    HWND hWnd;
+    HDC hDC;
+    UINT nCtlType;
 };
 
 // Window class names of the framework's own windows.
@@ -202,6 +213,43 @@ public:
     virtual void EndModalLoop(int nResult);
 
     int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
+
+    // Dialog items: the controls of a dialog, a dialog bar or a form, by their ids.
+    void SetDlgItemText(int nID, LPCTSTR lpszString);
+    int GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const;
+    int GetDlgItemText(int nID, CString& rString) const;
+    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
+    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
+    void CheckDlgButton(int nIDButton, UINT nCheck);
+    UINT IsDlgButtonChecked(int nIDButton) const;
+    void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+    int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton);  // 0 when none
+    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
+    CWnd* GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
+    // Data exchange between members and controls (DDX/DDV in DoDataExchange). A failed
+    // exchange has shown its message and focused the control: FALSE.
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    virtual void DoDataExchange(CDataExchange* pDX);
+    // This window made from a dialog template with its controls (dialog bars, forms); the
+    // template's style holds, WS_CHILD for a child of pParentWnd.
+    BOOL CreateDlg(LPCTSTR lpszTemplateName, CWnd* pParentWnd);
+    // Tab, Enter, Esc and the arrows of a dialog's keyboard interface (see IsDialogMessage).
+    BOOL IsDialogMessage(LPMSG lpMsg);
+    BOOL PreTranslateInput(LPMSG lpMsg);
+    void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+    CFont* GetFont() const;
+
+    // Colours and owner drawing of child controls. The parent answers first; a control object
+    // gets the message back through OnChildNotify (MFC's reflection), as do WM_COMMAND,
+    // WM_NOTIFY and WM_HSCROLL/WM_VSCROLL of a control.
+    virtual HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    virtual void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+    virtual void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    static BOOL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);
+    BOOL SendChildNotifyLastMsg(LRESULT* pResult = nullptr);
 
     // Message handlers with the MFC signatures and the Win32 meanings of their arguments. The
     // base versions give the message its default handling.
