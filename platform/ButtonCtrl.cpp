@@ -102,6 +102,12 @@ protected:
             return;
         }
         QPushButton::paintEvent(e);
+        // The default button wears the black frame of Windows' dialogs.
+        if (isDefault() && isEnabled()) {
+            QPainter p(this);
+            p.setPen(Sys(COLOR_WINDOWFRAME));
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
     }
 };
 

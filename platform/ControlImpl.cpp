@@ -2,7 +2,10 @@
 // positions and the classic look of the widgets.
 #include "platform/detail/ControlImpl.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QPalette>
 #include <QWidget>
 
@@ -194,9 +197,10 @@ LRESULT CopyTextOut(const CString& text, WPARAM max, LPARAM buffer) {
 
 // ---- Widgets ---------------------------------------------------------------------------------
 
-void ApplyClassicLook(QWidget* w) {
+namespace {
+
+QPalette ClassicPalette(QPalette p) {
     auto sys = [](int index) { return ToQColor(GetSysColor(index)); };
-    QPalette p = w->palette();
     p.setColor(QPalette::Window, sys(COLOR_3DFACE));
     p.setColor(QPalette::WindowText, sys(COLOR_WINDOWTEXT));
     p.setColor(QPalette::Base, sys(COLOR_WINDOW));
@@ -216,8 +220,17 @@ void ApplyClassicLook(QWidget* w) {
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, sys(COLOR_GRAYTEXT));
     p.setColor(QPalette::Disabled, QPalette::Base, sys(COLOR_3DFACE));
-    w->setPalette(p);
+    return p;
 }
+
+}  // namespace
+
+void ApplyClassicDesktop() {
+    if (QStyle* s = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(s);
+    QApplication::setPalette(ClassicPalette(QApplication::palette()));
+}
+
+void ApplyClassicLook(QWidget* w) { w->setPalette(ClassicPalette(w->palette())); }
 
 void ApplyFont(QWidget* w, HFONT hFont) { w->setFont(ToQFont(hFont)); }
 

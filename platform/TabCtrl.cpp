@@ -81,6 +81,7 @@ protected:
         QStyleOptionTabWidgetFrame f;
         f.initFrom(this);
         f.rect = Display(rect(), false).adjusted(-2, -2, 2, 2);
+        p.fillRect(f.rect, ToQColor(GetSysColor(COLOR_3DFACE)));
         f.shape = m_bar->shape();
         f.tabBarSize = m_bar->size();
         style()->drawPrimitive(QStyle::PE_FrameTabWidget, &f, &p, this);

@@ -64,7 +64,10 @@ LRESULT CopyTextOut(const CString& text, WPARAM max, LPARAM buffer);
 
 // ---- Widgets ---------------------------------------------------------------------------------
 
-// The classic palette of the program's screens (button face 192, 192, 192 ...).
+// The classic look of the program's screens for the whole application: Qt's "Windows" style
+// and the system colours (button face 192, 192, 192 ...). Called once the GUI exists.
+void ApplyClassicDesktop();
+// The same palette for one widget (with the disabled colours of Windows controls).
 void ApplyClassicLook(QWidget* w);
 // The font of a window (WM_SETFONT); null: the default GUI font.
 void ApplyFont(QWidget* w, HFONT hFont);
