@@ -76,6 +76,14 @@ protected:
         }
         QLineEdit::paintEvent(e);
     }
+    // A read-only edit takes no text from an input method either.
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        if (isReadOnly()) {
+            e->ignore();
+            return;
+        }
+        QLineEdit::inputMethodEvent(e);
+    }
 };
 
 EditValidator::EditValidator(LineEditW* edit) : QValidator(edit), m_edit(edit) {}
