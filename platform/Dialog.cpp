@@ -61,7 +61,8 @@ bool IsPushButton(HWND h) {
     return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON;
 }
 
-bool Usable(HWND h) { return ::IsWindowVisible(h) && ::IsWindowEnabled(h); }
+// Shown and enabled by its own style: a dialog still hidden has its controls ready for the focus.
+bool Usable(HWND h) { return (::GetWindowLong(h, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE; }
 
 bool IsControlParent(HWND h) { return (::GetWindowLong(h, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0; }
 
@@ -313,6 +314,24 @@ void RunModalHook(CWnd* dlg) {
 bool HasModalHook() { return (bool)Hook(); }
 
 UINT ModalHookMessage() { return HookMessage(); }
+
+static std::vector<HWND>& ModalStack() {
+    static std::vector<HWND> stack;
+    return stack;
+}
+
+void PushModal(HWND hWnd) { ModalStack().push_back(hWnd); }
+
+void PopModal(HWND hWnd) {
+    auto& s = ModalStack();
+    s.erase(std::remove(s.begin(), s.end(), hWnd), s.end());
+}
+
+HWND InnermostModal() {
+    auto& s = ModalStack();
+    while (!s.empty() && !IsWindow(s.back())) s.pop_back();
+    return s.empty() ? nullptr : s.back();
+}
 
 bool CreateDialogWindow(CWnd* wnd, const DialogTemplate& tmpl, HWND hParent, DWORD styleAdd, DWORD styleRemove,
                         LPARAM initParam) {
@@ -571,23 +590,17 @@ BOOL CDialog::CreateIndirect(const DialogTemplate* lpDialogTemplate, CWnd* pPare
 
 HWND CDialog::PreModal() {
     HWND h = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
-    bool given = h != nullptr;
     if (!h) {
-        CWnd* main = AfxGetMainWnd();
-        h = main ? main->m_hWnd : nullptr;
+        // Without a parent: the modal dialog running now (a dialog over a dialog), else the
+        // main window.
+        h = InnermostModal();
+        if (!h) {
+            CWnd* main = AfxGetMainWnd();
+            h = main ? main->m_hWnd : nullptr;
+        }
     }
     // A popup cannot be owned by a child window.
     while (h && (::GetWindowLong(h, GWL_STYLE) & WS_CHILD)) h = ::GetParent(h);
-    // Without a parent, the popup that is active over the main window owns it.
-    if (!given && h) {
-        HWND active = ::GetActiveWindow();
-        for (HWND o = active; o; o = ::GetWindow(o, GW_OWNER)) {
-            if (o == h) {
-                h = active;
-                break;
-            }
-        }
-    }
     return h;
 }
 
@@ -607,10 +620,13 @@ INT_PTR CDialog::DoModal() {
     m_nFlags |= WF_CONTINUEMODAL;  // EndDialog may come from OnInitDialog already
     bool created = CreateDialogWindow(this, *t, owner, 0, 0, m_lInitParam);
     if (created && (m_nFlags & WF_CONTINUEMODAL)) {
+        HWND self = m_hWnd;
+        PushModal(self);
         if (platform::detail::HasModalHook()) PostMessage(HookMessage(), 0, 0);
         DWORD flags = MLF_SHOWONIDLE;
         if (GetStyle() & DS_NOIDLEMSG) flags |= MLF_NOIDLEMSG;
         RunModalLoop(flags);
+        PopModal(self);
     }
     m_nFlags &= ~(WF_CONTINUEMODAL | WF_MODALLOOP);
     if (m_hWnd) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);

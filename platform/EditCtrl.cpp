@@ -150,6 +150,10 @@ protected:
         QPlainTextEdit::keyPressEvent(e);
     }
     void inputMethodEvent(QInputMethodEvent* e) override {
+        if (isReadOnly()) {
+            e->ignore();
+            return;
+        }
         if (!e->commitString().isEmpty() && !Fits(e->commitString())) {
             e->setCommitString(QString());
         } else if (m_style & (ES_UPPERCASE | ES_LOWERCASE)) {

@@ -321,7 +321,7 @@ BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle) {
 
 INT_PTR CPropertySheet::DoModal() {
     if (m_hWnd || m_pages.empty()) return -1;
-    HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
+    HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : InnermostModal();
     if (!owner) {
         CWnd* main = AfxGetMainWnd();
         owner = main ? main->m_hWnd : nullptr;
@@ -334,8 +334,11 @@ INT_PTR CPropertySheet::DoModal() {
     m_nFlags |= WF_CONTINUEMODAL;
     bool created = CreateSheetWindow(owner, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0);
     if (created && (m_nFlags & WF_CONTINUEMODAL)) {
+        HWND self = m_hWnd;
+        PushModal(self);
         if (HasModalHook()) PostMessage(ModalHookMessage(), 0, 0);
         RunModalLoop(MLF_SHOWONIDLE);
+        PopModal(self);
     }
     m_nFlags &= ~(WF_CONTINUEMODAL | WF_MODALLOOP);
     if (m_hWnd) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);

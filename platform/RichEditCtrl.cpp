@@ -1,6 +1,7 @@
 // The rich edit control (classes "RICHEDIT", "RichEdit20A") over a QTextEdit: character formats
 // as CHARFORMAT gives them, a background colour, word wrap per SetTargetDevice, RTF and plain
 // text streamed in, and GBK positions with two for a line break.
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -46,6 +47,13 @@ public:
     }
 
 protected:
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        if (isReadOnly()) {
+            e->ignore();
+            return;
+        }
+        QTextEdit::inputMethodEvent(e);
+    }
     void keyPressEvent(QKeyEvent* e) override {
         // A single-line rich edit takes no line breaks.
         if (!(m_style & ES_MULTILINE) && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) return;
@@ -88,7 +96,7 @@ QTextCharFormat ToFormat(const CHARFORMAT& cf) {
 }
 
 void FromFormat(const QTextCharFormat& f, const QFont& base, CHARFORMAT& cf) {
-    QFont font = base.resolve(f.font());
+    QFont font = f.font().resolve(base);
     cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_COLOR | CFM_SIZE | CFM_FACE | CFM_CHARSET;
     cf.dwEffects = 0;
     if (font.bold()) cf.dwEffects |= CFE_BOLD;

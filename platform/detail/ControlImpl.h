@@ -112,5 +112,10 @@ CSize DialogUnitsOf(HWND hDlg);
 void RunModalHook(CWnd* dlg);
 bool HasModalHook();
 UINT ModalHookMessage();
+// The modal windows running now, innermost last: a modal dialog without a parent is owned by
+// the innermost one.
+void PushModal(HWND hWnd);
+void PopModal(HWND hWnd);
+HWND InnermostModal();
 
 }  // namespace platform::detail
