@@ -1,0 +1,191 @@
+#include "tools/station/StationServer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "platform/Clock.h"
+#include "platform/Wnd.h"
+#include "tools/station/InitialData.h"
+
+// The listening socket.
+class CStationListener : public CAsyncSocket {
+public:
+    explicit CStationListener(CStationServer* pServer) : m_pServer(pServer) {}
+
+protected:
+    void OnAccept(int) override { m_pServer->OnAccept(); }
+
+private:
+    CStationServer* m_pServer;
+};
+
+// The UDP socket of the speed test.
+class CStationUdp : public CAsyncSocket {
+public:
+    explicit CStationUdp(CStationServer* pServer) : m_pServer(pServer) {}
+
+protected:
+    void OnReceive(int) override { m_pServer->OnProbe(); }
+
+private:
+    CStationServer* m_pServer;
+};
+
+CStationServer::CStationServer(StationConfig config) : m_Config(std::move(config)) {
+    RegisterInitialDataHandlers(*this);
+}
+
+const CStationInitialData& CStationServer::InitialData() {
+    if (!m_pInitialData) m_pInitialData = std::make_unique<CStationInitialData>(m_Config.nSeed, platform::Now());
+    return *m_pInitialData;
+}
+
+CStationServer::~CStationServer() { Stop(); }
+
+bool CStationServer::Start(UINT nPort) {
+    Stop();
+    // A free port is taken again until its neighbour is free for the UDP probes too.
+    for (int attempt = 0; attempt < (nPort == 0 ? 20 : 1); ++attempt) {
+        m_pListener = std::make_unique<CStationListener>(this);
+        // Loopback only: the simulator is never reachable from another machine.
+        if (!m_pListener->Create(nPort, SOCK_STREAM, FD_ACCEPT, "127.0.0.1") || !m_pListener->Listen()) {
+            m_pListener.reset();
+            return false;
+        }
+        CString address;
+        m_pListener->GetSockName(address, m_nPort);
+        m_pUdp = std::make_unique<CStationUdp>(this);
+        if (m_pUdp->Create(m_nPort + 1, SOCK_DGRAM, FD_READ, "127.0.0.1")) return true;
+        m_pUdp.reset();
+        if (nPort != 0) return true;  // a fixed port: the link works without the speed test
+        m_pListener->Close();
+        m_pListener.reset();
+    }
+    return m_pListener != nullptr;
+}
+
+void CStationServer::Stop() {
+    if (m_pListener) m_pListener->Close();
+    m_pListener.reset();
+    if (m_pUdp) m_pUdp->Close();
+    m_pUdp.reset();
+    for (auto& s : m_Sessions) s->CloseNow();
+}
+
+bool CStationServer::AnswersProbes() const { return m_pUdp != nullptr; }
+
+int CStationServer::SendDatagram(const std::vector<BYTE>& bytes, UINT nPort) {
+    if (!m_pUdp) return SOCKET_ERROR;
+    return m_pUdp->SendTo(bytes.data(), (int)bytes.size(), nPort, "127.0.0.1");
+}
+
+// A probe: logged, then echoed (bytes 0-13 back, the station's limit and load at 30 and 34).
+void CStationServer::OnProbe() {
+    BYTE buf[512];
+    CString from;
+    UINT nFromPort = 0;
+    int n = m_pUdp->ReceiveFrom(buf, (int)sizeof buf, from, nFromPort);
+    if (n < 0 || from != "127.0.0.1") return;
+    std::vector<BYTE> probe(buf, buf + n);
+    AddLog(StationLogEntry::kProbe, (int)nFromPort, probe);
+    std::vector<std::vector<BYTE>> replies;
+    if (m_Config.udpReply) {
+        replies = m_Config.udpReply(probe);
+    } else if (m_Config.bUdpEcho && n == 64) {
+        std::vector<BYTE> echo(64, 0);
+        std::memcpy(echo.data(), probe.data(), 14);
+        std::memcpy(&echo[30], &m_Config.nStationLimit, 4);
+        std::memcpy(&echo[34], &m_Config.nStationLoad, 4);
+        replies.push_back(std::move(echo));
+    }
+    if (replies.empty()) return;
+    auto send = [this, replies, nFromPort] {
+        for (const auto& r : replies) SendDatagram(r, nFromPort);
+    };
+    if (m_Config.nUdpDelayMs <= 0) {
+        send();
+        return;
+    }
+    std::weak_ptr<char> life = m_pAlive;
+    After(m_Config.nUdpDelayMs, [life, send] {
+        if (!life.expired()) send();
+    });
+}
+
+void CStationServer::SetHandler(WORD wRequestType, Handler handler) {
+    m_Handlers[wRequestType] = std::move(handler);
+}
+
+CStationSession* CStationServer::Session(int nIndex) const {
+    if (nIndex < 0 || nIndex >= (int)m_Sessions.size()) return nullptr;
+    return m_Sessions[(size_t)nIndex].get();
+}
+
+CStationSession* CStationServer::LastSession() const {
+    return m_Sessions.empty() ? nullptr : m_Sessions.back().get();
+}
+
+void CStationServer::Broadcast(const void* pPayload, int nLength) {
+    for (auto& s : m_Sessions) {
+        if (s->IsOpen() && s->IsLoggedIn()) s->SendFrame(pPayload, nLength);
+    }
+}
+
+int CStationServer::Count(StationLogEntry::Kind kind) const {
+    int n = 0;
+    for (const auto& e : m_Log) n += e.kind == kind ? 1 : 0;
+    return n;
+}
+
+std::vector<std::vector<BYTE>> CStationServer::Frames() const {
+    std::vector<std::vector<BYTE>> frames;
+    for (const auto& e : m_Log) {
+        if (e.kind == StationLogEntry::kFrame) frames.push_back(e.data);
+    }
+    return frames;
+}
+
+void CStationServer::OnAccept() {
+    auto session = std::make_unique<CStationSession>(this, (int)m_Sessions.size());
+    if (!m_pListener->Accept(session->Socket())) return;
+    session->Socket().AsyncSelect(FD_READ | FD_WRITE | FD_CLOSE);
+    AddLog(StationLogEntry::kConnect, session->Id());
+    m_Sessions.push_back(std::move(session));
+}
+
+void CStationServer::AddLog(StationLogEntry::Kind kind, int nSession, std::vector<BYTE> data) {
+    m_Log.push_back(StationLogEntry { kind, nSession, std::move(data) });
+}
+
+void CStationServer::Dispatch(CStationSession& session, const std::vector<BYTE>& payload) {
+    if (payload.size() < 2) return;
+    WORD wType = (WORD)(payload[0] | payload[1] << 8);
+    auto it = m_Handlers.find(wType);
+    if (it != m_Handlers.end()) it->second(session, payload.data(), (int)payload.size());
+}
+
+namespace {
+
+// Thread timers of the simulator, by timer id.
+std::map<UINT_PTR, std::function<void()>>& PendingCalls() {
+    static std::map<UINT_PTR, std::function<void()>> calls;
+    return calls;
+}
+
+void OnCallTimer(HWND, UINT, UINT_PTR nId, DWORD) {
+    ::KillTimer(nullptr, nId);
+    auto it = PendingCalls().find(nId);
+    if (it == PendingCalls().end()) return;
+    std::function<void()> fn = std::move(it->second);
+    PendingCalls().erase(it);
+    fn();
+}
+
+}  // namespace
+
+void CStationServer::After(int nMs, std::function<void()> fn) {
+    UINT_PTR nId = ::SetTimer(nullptr, 0, (UINT)std::max(nMs, 1), OnCallTimer);
+    if (nId) PendingCalls()[nId] = std::move(fn);
+}
