@@ -82,6 +82,10 @@ protected:
     }
     void paintEvent(QPaintEvent* e) override {
         HWND h = HandleFromWidget(this);
+        // The parent is asked as on Windows; a push button keeps its face and text, an
+        // owner-drawn one starts from the brush it is given.
+        CtlColors colors;
+        if (h) colors = QueryCtlColors(h, WM_CTLCOLORBTN);
         if (h && TypeOf(h) == BS_OWNERDRAW) {
             DRAWITEMSTRUCT dis {};
             dis.CtlType = ODT_BUTTON;
@@ -89,7 +93,7 @@ protected:
             dis.itemState = (isDown() ? ODS_SELECTED : 0) | (hasFocus() ? ODS_FOCUS : 0) |
                             (isEnabled() ? 0 : ODS_DISABLED) | (isDefault() ? ODS_DEFAULT : 0);
             dis.rcItem = RECT {0, 0, width(), height()};
-            QImage img = OwnerDrawImage(h, dis, size(), Sys(COLOR_3DFACE));
+            QImage img = OwnerDrawImage(h, dis, size(), colors.transparentBrush ? Sys(COLOR_3DFACE) : colors.brush);
             if (!img.isNull()) QPainter(this).drawImage(0, 0, img);
             return;
         }

@@ -11,6 +11,11 @@
 #include "platform/DialogTemplate.h"
 #include "platform/Wnd.h"
 
+// WM_CTLCOLOR reaches the virtual OnCtlColor; its message-map entry adds nothing.
+#ifndef ON_WM_CTLCOLOR
+#define ON_WM_CTLCOLOR()
+#endif
+
 class LIRANO_EXPORT CDialog : public CWnd {
     DECLARE_DYNAMIC(CDialog)
 public:

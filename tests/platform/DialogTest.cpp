@@ -493,7 +493,7 @@ TEST_F(DialogTest, CtlColorAnswersPaintTheDialogAndItsControls) {
         for (int x = label.left; x < label.right && !red; ++x) red = shot.pixelColor(x, y) == QColor(255, 0, 0);
     }
     EXPECT_TRUE(red);
-    for (UINT kind : {CTLCOLOR_DLG, CTLCOLOR_EDIT, CTLCOLOR_LISTBOX, CTLCOLOR_STATIC})
+    for (UINT kind : {CTLCOLOR_DLG, CTLCOLOR_EDIT, CTLCOLOR_LISTBOX, CTLCOLOR_STATIC, CTLCOLOR_BTN})
         EXPECT_NE(std::find(dlg.asked.begin(), dlg.asked.end(), kind), dlg.asked.end()) << kind;
 }
 
