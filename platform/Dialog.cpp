@@ -256,6 +256,15 @@ bool DialogClassProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         *result = 0;
         return true;
     }
+    case WM_SETFOCUS: {
+        // The dialog passes the focus on to the control that had it, else to its first one.
+        DlgState* s = StateOf(h);
+        HWND restore = s && IsWindow(s->savedFocus) && ::IsChild(h, s->savedFocus) ? s->savedFocus
+                                                                                : ::GetNextDlgTabItem(h, nullptr, FALSE);
+        if (restore && restore != h) FocusControl(h, restore);
+        *result = 0;
+        return true;
+    }
     case WM_INITDIALOG: *result = FALSE; return true;
     case WM_SETFONT:
         if (DlgState* s = StateOf(h)) {

@@ -437,6 +437,12 @@ TEST_F(DialogKeysTest, AltWithAMnemonicPressesOrFocusesItsControl) {
     EXPECT_TRUE(Heard(WM_COMMAND, kSettings, BN_CLICKED));
 }
 
+TEST_F(DialogKeysTest, FocusOnTheDialogGoesToItsFirstControl) {
+    ::SetFocus(Item(kNotes));
+    dlg.SetFocus();
+    EXPECT_EQ(FocusId(), kUser);
+}
+
 TEST_F(DialogKeysTest, GotoAndNextDlgCtrlMoveTheFocus) {
     dlg.GotoDlgCtrl(dlg.GetDlgItem(kNotes));
     EXPECT_EQ(FocusId(), kNotes);
