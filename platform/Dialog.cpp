@@ -234,6 +234,16 @@ bool DialogClassProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT
             HWND cur = ::GetFocus();
             if (cur && !::IsChild(h, cur)) cur = nullptr;
             target = ::GetNextDlgTabItem(h, cur, wParam != 0);
+            // Tabbing into a group of radio buttons lands on the checked one.
+            if (target && (::SendMessage(target, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) &&
+                ::SendMessage(target, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+                for (HWND r = ::GetNextDlgGroupItem(h, target, FALSE); r && r != target; r = ::GetNextDlgGroupItem(h, r, FALSE)) {
+                    if ((::SendMessage(r, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) && ::SendMessage(r, BM_GETCHECK, 0, 0) == BST_CHECKED) {
+                        target = r;
+                        break;
+                    }
+                }
+            }
         }
         if (target && IsWindow(target)) FocusControl(h, target);
         *result = 0;

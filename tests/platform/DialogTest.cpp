@@ -375,6 +375,23 @@ TEST_F(DialogKeysTest, TabWalksTheTabStopsAndWraps) {
     EXPECT_EQ(FocusId(), IDCANCEL);
 }
 
+TEST_F(DialogKeysTest, TabLeavesEveryKindOfControl) {
+    // Each control that takes the focus hands it on to the next tab stop.
+    int order[] = {kNotes, kAutoConnect, kThreeState, kShanghai, kExchange, kCode, kStations, kDate, kHotKey,
+                   kQuotes, kTree, kTabs, kBuy, kNews, kSettings, IDOK, IDCANCEL};
+    dlg.CheckRadioButton(kShanghai, kZhengzhou, kShanghai);
+    ::SetFocus(Item(kNotes));
+    for (size_t i = 1; i < std::size(order); ++i) {
+        Press(VK_TAB);
+        EXPECT_EQ(FocusId(), order[i]) << "after " << order[i - 1];
+    }
+    // Into a radio group the focus goes to its checked button.
+    dlg.CheckRadioButton(kShanghai, kZhengzhou, kDalian);
+    ::SetFocus(Item(kThreeState));
+    Press(VK_TAB);
+    EXPECT_EQ(FocusId(), kDalian);
+}
+
 TEST_F(DialogKeysTest, ArrowsWalkARadioGroupAndCheckAsTheyGo) {
     dlg.CheckRadioButton(kShanghai, kZhengzhou, kShanghai);
     ::SetFocus(Item(kShanghai));
