@@ -35,13 +35,6 @@ HBRUSH DefaultCtlColor(HDC hdc, UINT message) {
     return GetSysColorBrush(bk);
 }
 
-bool ReflectToChild(HWND hChild, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    CWnd* child = CWnd::FromHandle(hChild);
-    if (!child || hChild == ::GetDesktopWindow()) return false;
-    LRESULT ignored = 0;
-    return child->OnChildNotify(message, wParam, lParam, pResult ? pResult : &ignored) != FALSE;
-}
-
 HWND NotifyTarget(HWND hCtl) { return ::GetParent(hCtl); }
 
 void NotifyCommand(HWND hCtl, int code) {

@@ -26,14 +26,6 @@ struct AFX_NOTIFY {
     NMHDR* pNMHDR;
 };
 
-// The record a reflected WM_CTLCOLORxxx carries (message WM_REFLECT_BASE + WM_CTLCOLOR).
-#define WM_CTLCOLOR 0x0019
-struct AFX_CTLCOLOR {
-    HWND hWnd;
-    HDC hDC;
-    UINT nCtlType;
-};
-
 // Window class names of the framework's own windows.
 #define AFX_WND "AfxWnd"
 #define AFX_WNDCONTROLBAR "AfxControlBar"
@@ -111,6 +103,12 @@ public:
     static const MSG* GetCurrentMessage();
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // A notification the parent reflects back to this control (WM_COMMAND, WM_NOTIFY,
+    // WM_DRAWITEM, WM_MEASUREITEM ...); TRUE when the control handled it.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    BOOL SendChildNotifyLastMsg(LRESULT* pResult = nullptr);
+    static BOOL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);
 
     // Timers
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr);
@@ -240,16 +238,9 @@ public:
     void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
     CFont* GetFont() const;
 
-    // Colours and owner drawing of child controls. The parent answers first; a control object
-    // gets the message back through OnChildNotify (MFC's reflection), as do WM_COMMAND,
-    // WM_NOTIFY and WM_HSCROLL/WM_VSCROLL of a control.
+    // The colours of a child control (WM_CTLCOLORxxx): the brush that fills its background,
+    // the text colour set in pDC; the control object is offered the message first.
     virtual HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
-    virtual void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
-    virtual void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
-    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
-    BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
-    static BOOL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);
-    BOOL SendChildNotifyLastMsg(LRESULT* pResult = nullptr);
 
     // Message handlers with the MFC signatures and the Win32 meanings of their arguments. The
     // base versions give the message its default handling.
@@ -295,6 +286,8 @@ public:
     virtual void OnEnable(BOOL bEnable);
     virtual UINT OnGetDlgCode();
     virtual void OnSysCommand(UINT nID, LPARAM lParam);
+    virtual void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);  // default: reflected
+    virtual void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
 
     // PreTranslateMessage from the message's window up through its parents (owners for popup
     // windows) until hWndStop; TRUE when one of them took the message.

@@ -1,8 +1,7 @@
-// CWnd's side of dialogs: dialog items by id, data exchange, windows made from templates, the
-// colours and owner drawing of child controls, and the reflection of control notifications.
-#include <cerrno>
+// CWnd's side of dialogs: dialog items by id, data exchange, windows made from templates and
+// the colours of child controls.
 #include <climits>
-#include <cstdlib>
+#include <cstdio>
 
 #include "platform/Dialog.h"
 #include "platform/Gdi.h"
@@ -168,72 +167,10 @@ CFont* CWnd::GetFont() const {
     return CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0)));
 }
 
-// ---- CWnd: colours, owner drawing and reflection -----------------------------------------------
+// ---- CWnd: colours of child controls -------------------------------------------------------------
 
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT) {
     LRESULT result = 0;
-    if (pWnd && pWnd != this && pWnd->m_hWnd && ReflectLastMsg(pWnd->m_hWnd, &result))
-        return reinterpret_cast<HBRUSH>(result);
+    if (pWnd && pWnd != this && pWnd->m_hWnd && pWnd->SendChildNotifyLastMsg(&result)) return reinterpret_cast<HBRUSH>(result);
     return reinterpret_cast<HBRUSH>(Default());
-}
-
-void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct) {
-    if (lpDrawItemStruct && ReflectLastMsg(lpDrawItemStruct->hwndItem)) return;
-    Default();
-}
-
-void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
-    if (lpMeasureItemStruct && lpMeasureItemStruct->CtlType != ODT_MENU) {
-        if (HWND child = ::GetDlgItem(m_hWnd, nIDCtl); child && ReflectLastMsg(child)) return;
-    }
-    Default();
-}
-
-BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    return ReflectChildNotify(message, wParam, lParam, pResult);
-}
-
-BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    switch (message) {
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-    case WM_PARENTNOTIFY:
-    case WM_DRAWITEM:
-    case WM_MEASUREITEM:
-    case WM_DELETEITEM:
-    case WM_COMPAREITEM:
-        return OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, pResult);
-    case WM_COMMAND: {
-        int nCode = HIWORD(wParam);
-        if (OnCmdMsg(0, MAKELONG(nCode, WM_REFLECT_BASE + WM_COMMAND), nullptr, nullptr)) {
-            if (pResult) *pResult = 1;
-            return TRUE;
-        }
-        return FALSE;
-    }
-    case WM_NOTIFY: {
-        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-        AFX_NOTIFY notify {pResult, hdr};
-        return OnCmdMsg(0, MAKELONG(hdr->code, WM_REFLECT_BASE + WM_NOTIFY), &notify, nullptr);
-    }
-    default:
-        if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
-            AFX_CTLCOLOR ctl {reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam), message - WM_CTLCOLORMSGBOX};
-            return OnWndMsg(WM_REFLECT_BASE + WM_CTLCOLOR, 0, reinterpret_cast<LPARAM>(&ctl), pResult);
-        }
-        return FALSE;
-    }
-}
-
-BOOL CWnd::ReflectLastMsg(HWND hWndChild, LRESULT* pResult) {
-    const MSG* m = GetCurrentMessage();
-    if (!m || !hWndChild) return FALSE;
-    return ReflectToChild(hWndChild, m->message, m->wParam, m->lParam, pResult) ? TRUE : FALSE;
-}
-
-BOOL CWnd::SendChildNotifyLastMsg(LRESULT* pResult) {
-    const MSG* m = GetCurrentMessage();
-    if (!m) return FALSE;
-    LRESULT ignored = 0;
-    return OnChildNotify(m->message, m->wParam, m->lParam, pResult ? pResult : &ignored);
 }

@@ -20,10 +20,6 @@ namespace platform::detail {
 // DefWindowProc of WM_CTLCOLORxxx: the system colours for the kind of control.
 HBRUSH DefaultCtlColor(HDC hdc, UINT message);
 
-// The control's object gets a notification its parent received (OnChildNotify); true when it
-// took it.
-bool ReflectToChild(HWND hChild, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
-
 // WM_COMMAND (control id, code) with the control's handle, sent to its parent.
 void NotifyCommand(HWND hCtl, int code);
 // WM_NOTIFY to the parent with the header filled in (window, id, code); the parent's answer.
