@@ -49,8 +49,12 @@ typedef SYSTEMTIME* LPSYSTEMTIME;
 // Messages a parent gets back from its controls (MFC's message reflection).
 #define WM_REFLECT_BASE 0xBC00
 
+#ifndef MAKEINTRESOURCE  // the framework's Messages.h may define them too
 #define MAKEINTRESOURCE(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#endif
+#ifndef IS_INTRESOURCE
 #define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
+#endif
 
 // ---- Owner-drawn controls (DRAWITEMSTRUCT and MEASUREITEMSTRUCT in platform/OwnerDraw.h) ----
 
