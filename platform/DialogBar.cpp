@@ -1,11 +1,6 @@
 // CDialogBar: a bar window made from a dialog template with its controls.
 #include "platform/DialogBar.h"
 
-#if __has_include("platform/DialogTemplate.h")
-#include "platform/DialogTemplate.h"
-#define LIRANO_HAVE_DIALOG_TEMPLATES 1
-#endif
-
 IMPLEMENT_DYNAMIC(CDialogBar, CControlBar)
 
 CDialogBar::CDialogBar() { m_bAutoDelete = FALSE; }
@@ -19,16 +14,11 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nI
 BOOL CDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyle, UINT nID) {
     if (!pParentWnd || !lpszTemplateName) return FALSE;
     m_dwStyle = nStyle & CBRS_ALL;
-#ifdef LIRANO_HAVE_DIALOG_TEMPLATES
     // The window and its controls come from the template; the bar's style and id replace the
     // template's.
     if (!CreateDlg(lpszTemplateName, pParentWnd)) return FALSE;
     ModifyStyle(WS_POPUP | WS_CAPTION | WS_BORDER | WS_THICKFRAME, WS_CHILD | WS_CLIPSIBLINGS | (nStyle & WS_VISIBLE));
     SetDlgCtrlID((int)nID);
-#else
-    (void)nID;
-    return FALSE;  // no dialog templates in this build
-#endif
     CRect rect;
     GetWindowRect(&rect);
     m_sizeDefault = rect.Size();

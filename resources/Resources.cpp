@@ -7,6 +7,7 @@ void RegisterResources() {
     RegisterStringResources();
     RegisterMenuResources();
     RegisterAcceleratorResources();
+    RegisterDialogResources();
     RegisterIconResources();
     RegisterCursorResources();
     RegisterToolBarResources();

@@ -7,6 +7,7 @@ void RegisterResources();
 void RegisterStringResources();
 void RegisterMenuResources();
 void RegisterAcceleratorResources();
+void RegisterDialogResources();
 void RegisterIconResources();
 void RegisterCursorResources();
 void RegisterToolBarResources();

@@ -1,6 +1,5 @@
 // A dialog template's menu becomes the dialog's menu bar; its commands reach the dialog (Part
-// 2.162's tab dialog, template 247 with menu 249). Needs the dialog templates of platform/.
-#if __has_include("platform/DialogTemplate.h")
+// 2.162's tab dialog, template 247 with menu 249).
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -78,4 +77,3 @@ TEST(DialogMenuTest, TemplateMenuIsTheDialogsMenuBar) {
 }
 
 }  // namespace
-#endif

@@ -105,14 +105,12 @@ TEST_F(FwDemoTest, BarsAreMadeFromTheirResources) {
     m_frame->m_wndSplitter.GetWindowRect(&split);
     EXPECT_LE(tool.bottom, split.top);
     EXPECT_LE(split.bottom, status.top);
-#if __has_include("platform/DialogTemplate.h")
     ASSERT_TRUE(m_frame->m_bDialogBar);
     CRect dialog;
     m_frame->m_wndDialogBar.GetWindowRect(&dialog);
     EXPECT_LE(tool.bottom, dialog.top);  // under the docked tool bar
     EXPECT_LE(dialog.bottom, split.top);
     EXPECT_NE(m_frame->m_wndDialogBar.GetDlgItem(kIdcQuery), nullptr);
-#endif
 }
 
 TEST_F(FwDemoTest, MenuCommandsReachTheDocumentAndTheirMarksShow) {
@@ -170,7 +168,6 @@ TEST_F(FwDemoTest, PrintPreviewTakesTheFrameAndGivesItBack) {
     EXPECT_EQ(m_frame->GetActiveView(), Chart());
 }
 
-#if __has_include("platform/DialogTemplate.h")
 TEST_F(FwDemoTest, DialogBarButtonReachesTheFrame) {
     ASSERT_TRUE(m_frame->m_bDialogBar);
     CWnd* edit = m_frame->m_wndDialogBar.GetDlgItem(kIdcCode);
@@ -188,6 +185,5 @@ TEST_F(FwDemoTest, DialogBarButtonReachesTheFrame) {
     m_app.OnIdle(0);  // the idle update of the bars
     EXPECT_FALSE(button->IsWindowEnabled());  // the update handler disabled it
 }
-#endif
 
 }  // namespace

@@ -8,16 +8,13 @@
 
 #include "platform/Cursor.h"
 #include "platform/DC.h"
+#include "platform/DialogTemplate.h"
 #include "platform/FrameIds.h"
 #include "platform/Menu.h"
 #include "platform/MessageBox.h"
 #include "platform/Print.h"
 #include "platform/Resources.h"
 
-#if __has_include("platform/DialogTemplate.h")
-#include "platform/DialogTemplate.h"
-#define FWDEMO_HAVE_DIALOG_TEMPLATES 1
-#endif
 
 namespace fwdemo {
 
@@ -119,7 +116,6 @@ const ToolBarResource kToolBars[] = {
     {kIdFrame, 16, 15, kToolButtons, std::size(kToolButtons), kToolStrip, nullptr, 0},
 };
 
-#ifdef FWDEMO_HAVE_DIALOG_TEMPLATES
 // The query bar: a code, a period and a button; its commands go to the frame.
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 const DialogItemTemplate kQueryBarItems[] = {
@@ -133,7 +129,6 @@ const DialogTemplate kDialogs[] = {
     {kIdDialogBar, nullptr, WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 240, 20, 9, "宋体", kQueryBarItems,
      std::size(kQueryBarItems)},
 };
-#endif
 
 // ---- data --------------------------------------------------------------------------------------
 
@@ -184,9 +179,7 @@ void RegisterDemoResources() {
     platform::RegisterAcceleratorTable(kAccelTables, std::size(kAccelTables));
     platform::RegisterStringTable(kStrings, std::size(kStrings));
     platform::RegisterToolBarTable(kToolBars, std::size(kToolBars));
-#ifdef FWDEMO_HAVE_DIALOG_TEMPLATES
     platform::RegisterDialogTemplates(kDialogs, std::size(kDialogs));
-#endif
 }
 
 // ---- document ----------------------------------------------------------------------------------
@@ -484,7 +477,6 @@ int CDemoFrame::OnCreate(LPCREATESTRUCT lpcs) {
     // The query bar lies under the docked tool bar: bars are laid out in the order of their
     // windows, and the dock bars came with EnableDocking.
     m_bDialogBar = m_wndDialogBar.Create(this, kIdDialogBar, WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS, AFX_IDW_DIALOGBAR);
-#ifdef FWDEMO_HAVE_DIALOG_TEMPLATES
     if (m_bDialogBar) {
         if (CWnd* period = m_wndDialogBar.GetDlgItem(kIdcPeriod)) {
             for (const char* p : {"日线", "周线", "月线", "60分钟"})
@@ -493,7 +485,6 @@ int CDemoFrame::OnCreate(LPCREATESTRUCT lpcs) {
         }
         if (CWnd* code = m_wndDialogBar.GetDlgItem(kIdcCode)) code->SetWindowText("600036");
     }
-#endif
     OnTimer(1);
     SetTimer(1, 1000, nullptr);
     return 0;

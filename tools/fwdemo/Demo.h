@@ -123,7 +123,7 @@ public:
     CToolBar m_wndToolBar;
     CDemoStatusBar m_wndStatusBar;
     CDialogBar m_wndDialogBar;
-    BOOL m_bDialogBar { FALSE };  // the dialog bar was made (the build has dialog templates)
+    BOOL m_bDialogBar { FALSE };  // the dialog bar was made
     static constexpr UINT_PTR kTimerReview = 2;
     int m_nReview { 0 };  // 1 context menu, 2 print preview, 3 the View menu (review aids)
     DECLARE_MESSAGE_MAP()
