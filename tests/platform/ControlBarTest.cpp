@@ -9,6 +9,8 @@
 
 #include "platform/Cursor.h"
 #include "platform/DC.h"
+#include "platform/DialogBar.h"
+#include "platform/DialogTemplate.h"
 #include "platform/DockBar.h"
 #include "platform/Resources.h"
 #include "platform/SimInput.h"
@@ -361,6 +363,61 @@ TEST_F(ControlBarTest, BarDocksOnAnotherSideAndFloats) {
     frame->DockControlBar(&bar, bar.m_nLastDockBarID);
     EXPECT_FALSE(bar.IsFloating());
     EXPECT_EQ(bar.GetParent(), frame->GetDockBar(AFX_IDW_DOCKBAR_LEFT));
+}
+
+TEST_F(ControlBarTest, DialogBarFromItsTemplateDocksOnEachSideAndFloats) {
+    static const DialogItemTemplate items[] = {
+        {IDC_STATIC, "STATIC", "代码:", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 4, 6, 24, 8},
+        {1001, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 0, 30, 4, 40, 12},
+        {(int)kBtnOne, "BUTTON", "查询", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 74, 3, 36, 14},
+    };
+    static const DialogTemplate templates[] = {
+        {0x8340, nullptr, WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 116, 20, 9, "宋体", items, std::size(items)},
+    };
+    platform::RegisterDialogTemplates(templates, std::size(templates));
+    BarFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CDialogBar bar;
+    ASSERT_TRUE(bar.Create(frame, 0x8340, WS_VISIBLE | CBRS_LEFT, AFX_IDW_DIALOGBAR));
+    frame->RecalcLayout();
+    CRect dlu(0, 0, 116, 20);
+    ::MapDialogRect(bar.m_hWnd, &dlu);
+    CRect r = RectIn(&bar, frame), view = RectIn(frame->GetActiveView(), frame);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.Width(), dlu.Width());  // the template's width; the bar runs down the side
+    EXPECT_EQ(view.left, r.right);
+    // Its button's click reaches the frame as a command.
+    CWnd* button = bar.GetDlgItem((int)kBtnOne);
+    ASSERT_NE(button, nullptr);
+    CRect b;
+    button->GetClientRect(&b);
+    platform::SimulateClick(button->m_hWnd, b.CenterPoint());
+    EXPECT_EQ(Log(), (std::vector<std::string> {"frame:0x8311"}));
+
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_BOTTOM);
+    Idle();  // the layout follows at idle time
+    EXPECT_EQ(bar.GetParent(), frame->GetDockBar(AFX_IDW_DOCKBAR_BOTTOM));
+    // Bars take the edges in the order of their windows: the dock bars came before the status
+    // bar (EnableDocking first), so the bottom one lies under it.
+    CRect client, status = RectIn(&frame->m_wndStatusBar, frame);
+    frame->GetClientRect(&client);
+    r = RectIn(&bar, frame);
+    view = RectIn(frame->GetActiveView(), frame);
+    EXPECT_EQ(r.bottom, client.bottom);
+    EXPECT_EQ(status.bottom, RectIn(frame->GetDockBar(AFX_IDW_DOCKBAR_BOTTOM), frame).top);
+    EXPECT_EQ(view.bottom, status.top);
+    EXPECT_EQ(view.left, 0);
+
+    frame->FloatControlBar(&bar, CPoint(300, 300));
+    EXPECT_TRUE(bar.IsFloating());
+    EXPECT_TRUE(bar.IsWindowVisible());
+    Log().clear();
+    platform::SimulateClick(button->m_hWnd, b.CenterPoint());
+    EXPECT_EQ(Log(), (std::vector<std::string> {"frame:0x8311"}));  // still the frame's command
+    frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+    EXPECT_FALSE(bar.IsFloating());
+    bar.DestroyWindow();
 }
 
 TEST_F(ControlBarTest, BarStateComesBackFromTheProfile) {
