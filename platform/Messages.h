@@ -7,6 +7,7 @@
 typedef intptr_t LONG_PTR;
 typedef uintptr_t ULONG_PTR;
 typedef int* LPINT;
+typedef BOOL* LPBOOL;
 typedef void* PVOID;
 
 // Window messages
@@ -140,6 +141,16 @@ typedef void* PVOID;
 #define WM_DISABLEMODAL 0x036C
 #define WM_FLOATSTATUS 0x036D
 #define WM_ACTIVATETOPLEVEL 0x036E
+
+// WM_MOUSEACTIVATE answers
+#define MA_ACTIVATE 1
+#define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATE 3
+#define MA_NOACTIVATEANDEAT 4
+
+// Resources named by number (MAKEINTRESOURCE) or by text.
+#define MAKEINTRESOURCE(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
 
 // WM_SIZE types
 #define SIZE_RESTORED 0
@@ -656,6 +667,18 @@ struct PAINTSTRUCT {
     BYTE rgbReserved[32];
 };
 typedef PAINTSTRUCT* LPPAINTSTRUCT;
+
+// Positions collected for several windows and applied together (EndDeferWindowPos).
+typedef struct HDWP__* HDWP;
+
+// WM_SIZEPARENT: a control bar takes its part of `rect` and moves itself (unless hDWP is
+// null: a layout query).
+struct AFX_SIZEPARENTPARAMS {
+    HDWP hDWP;
+    RECT rect;
+    SIZE sizeTotal;
+    BOOL bStretch;
+};
 
 struct WNDCLASS {
     UINT style;
