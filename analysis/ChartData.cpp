@@ -7,5 +7,6 @@ ChartLayoutSet g_ChartLayouts[CHART_KIND_COUNT] = {
     { {}, CHART_LAYOUT_RECORD_SIZE, {}, 0 },
 };
 CStringArray g_DefaultIndicatorLists[CHART_KIND_COUNT];
+BYTE g_SpreadAnalysisSetup[SPREAD_SETUP_SIZE + 1] = {};
 DrawingRing g_DrawingRing;
 DividendFileSet g_DividendFiles[2];

@@ -26,6 +26,10 @@ extern ChartLayoutSet g_ChartLayouts[CHART_KIND_COUNT];
 
 extern CStringArray g_DefaultIndicatorLists[CHART_KIND_COUNT];
 
+// The multi-contract analysis set-up (1316 bytes) followed by its display mode byte.
+enum { SPREAD_SETUP_SIZE = 1316 };
+extern BYTE g_SpreadAnalysisSetup[SPREAD_SETUP_SIZE + 1];
+
 #pragma pack(push, 1)
 struct DrawingIndexHeader {
     int32_t magic;     // 462

@@ -5,11 +5,12 @@
 
 namespace {
 
-// Table 2 belongs to the document template (Part 2.101); the main frame translates it.
+// Table 2 belongs to the document template; the main frame translates it.
 const ACCEL kMainAccelerators[] = {
-    {FVIRTKEY | FNOINVERT, VK_F3, 32780},   // Part 2.103: index shortcut
-    {FVIRTKEY | FNOINVERT, VK_F4, 32806},   // Part 2.103: index shortcut
-    {FVIRTKEY | FNOINVERT, VK_F11, 33158},  // Part 2.145: maximise or restore the active pane
+    {FVIRTKEY | FNOINVERT, VK_F3, 32780},   // index shortcut
+    {FVIRTKEY | FNOINVERT, VK_F4, 32806},   // index shortcut
+    {FVIRTKEY | FNOINVERT, VK_F11, 33158},  // maximise or restore the active pane
+    {FVIRTKEY | FCONTROL | FNOINVERT, 'P', 0xE107},  // print
 };
 
 const AcceleratorResource kAccelerators[] = {

@@ -34,9 +34,67 @@ const DialogItemTemplate kAddServer[] = {
     {IDCANCEL, "BUTTON", "取消(&C)", kButton, 0, 106, 68, 50, 14},
 };
 
+constexpr DWORD kBar = WS_CHILD | DS_CONTROL | DS_SETFONT;
+constexpr DWORD kPopup = WS_POPUP | DS_SETFONT;
+
+// 245: the page tabs, with the news ticker that takes their place in turns.
+const DialogItemTemplate kTabBar[] = {
+    {1182, "SysTabControl32", nullptr, kChild | WS_TABSTOP | TCS_FOCUSNEVER, 0, 0, 0, 600, 14},
+    {1400, "STATIC", "资讯", WS_CHILD | SS_LEFT, 0, 2, 2, 20, 11},
+    {1396, "STATIC", "", WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 26, 3, 560, 10},
+};
+
+// 1095: quick orders: open buy and sell, close today's and earlier positions, with the lots.
+const DialogItemTemplate kQuickOrderBar[] = {
+    {IDC_STATIC, "STATIC", "手数", kChild | SS_CENTERIMAGE, 0, 4, 3, 18, 10},
+    {1131, "EDIT", "1", kChild | WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, 0, 24, 2, 26, 12},
+    {1132, "BUTTON", "买入开仓", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 56, 1, 44, 14},
+    {1133, "BUTTON", "卖出开仓", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 102, 1, 44, 14},
+    {1134, "BUTTON", "买入平今", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 152, 1, 44, 14},
+    {1135, "BUTTON", "卖出平今", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 198, 1, 44, 14},
+    {1136, "BUTTON", "买入平仓", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 248, 1, 44, 14},
+    {1137, "BUTTON", "卖出平仓", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 294, 1, 44, 14},
+};
+
+// 262: the keyboard wizard: input, scope and the list of codes.
+const DialogItemTemplate kCodeLookup[] = {
+    {1276, "EDIT", "", kChild | WS_BORDER | WS_TABSTOP | ES_UPPERCASE | ES_AUTOHSCROLL, 0, 2, 2, 86, 12},
+    {1284, "STATIC", "范围(`)", kChild | SS_NOTIFY, 0, 92, 4, 30, 9},
+    {1280, "STATIC", "全部", kChild, 0, 124, 4, 40, 9},
+    {1120, "STATIC", "空合约", WS_CHILD | SS_NOTIFY, 0, 124, 4, 30, 9},
+    {1277, "LISTBOX", nullptr, kChild | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 2, 16, 162, 118},
+};
+
+// 294: the tip window, a borderless note.
+const DialogItemTemplate kTip[] = {
+    {1001, "STATIC", "", kChild | SS_LEFT | SS_NOPREFIX, 0, 2, 2, 156, 36},
+};
+
+// 314: the triggered price alerts.
+const DialogItemTemplate kAlertList[] = {
+    {1001, "LISTBOX", nullptr, kChild | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 0, 4, 4, 192, 92},
+};
+
+// 307: the style of the first start.
+const DialogItemTemplate kStyleChoice[] = {
+    {IDC_STATIC, "BUTTON", "选项卡", kChild | BS_GROUPBOX, 0, 7, 4, 196, 42},
+    {1273, "BUTTON", "期货风格(期货、外盘选项卡靠前)", kChild | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 16, 16, 180, 10},
+    {1274, "BUTTON", "证券风格(证券选项卡靠前)", kChild | BS_AUTORADIOBUTTON, 0, 16, 30, 180, 10},
+    {IDC_STATIC, "BUTTON", "窗口", kChild | BS_GROUPBOX, 0, 7, 50, 196, 42},
+    {1275, "BUTTON", "单窗口风格(国内证券传统风格)", kChild | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 16, 62, 180, 10},
+    {1276, "BUTTON", "屏幕切分多窗口风格(国际资讯终端常用风格)", kChild | BS_AUTORADIOBUTTON, 0, 16, 76, 184, 10},
+    {IDOK, "BUTTON", "确认", kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 80, 100, 50, 14},
+};
+
 const DialogTemplate kDialogs[] = {
     {128, "通讯设置", kDialog, 0, 0, 0, 220, 90, 9, "宋体", kCommSettings, std::size(kCommSettings)},
     {137, "行情主站信息", kDialog, 0, 0, 0, 200, 90, 9, "宋体", kAddServer, std::size(kAddServer)},
+    {245, nullptr, kBar, 0, 0, 0, 600, 14, 9, "宋体", kTabBar, std::size(kTabBar)},
+    {1095, nullptr, kBar, 0, 0, 0, 342, 16, 9, "宋体", kQuickOrderBar, std::size(kQuickOrderBar)},
+    {262, nullptr, kPopup | WS_BORDER, WS_EX_TOOLWINDOW, 0, 0, 166, 136, 9, "宋体", kCodeLookup, std::size(kCodeLookup)},
+    {294, nullptr, kPopup | WS_BORDER, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 0, 0, 160, 40, 9, "宋体", kTip, std::size(kTip)},
+    {314, "条件预警", kPopup | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, 0, 0, 200, 100, 9, "宋体", kAlertList, std::size(kAlertList)},
+    {307, "Lirano信息  风格选择", kDialog | DS_CENTER, 0, 0, 0, 210, 120, 9, "宋体", kStyleChoice, std::size(kStyleChoice)},
 };
 
 }  // namespace

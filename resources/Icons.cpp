@@ -1,11 +1,11 @@
 // The icons and cursors of the program, drawn as rows of palette characters (the standard
-// palette of platform/Resources.h). A Part that loads an icon or cursor by id adds it here.
+// palette of platform/Resources.h).
 #include "platform/Resources.h"
 #include "resources/Resources.h"
 
 namespace {
 
-// Icon 2: the program's icon (Part 2.101's document template): candles on a navy tile.
+// Icon 2: the program's icon (of the document template): candles on a navy tile.
 const char* const kProgramIconRows[] = {
     "  kkkkkkkkkkkkkkkkkkkkkkkkkkkk  ",
     " BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB ",
@@ -41,7 +41,7 @@ const char* const kProgramIconRows[] = {
     "  kkkkkkkkkkkkkkkkkkkkkkkkkkkk  ",
 };
 
-// Cursor 136: moves one point of a drawing (Part 3.101).
+// Cursor 136: moves one point of a drawing.
 const char* const kPointCursorRows[] = {
     "                                ",
     "                                ",
@@ -77,7 +77,7 @@ const char* const kPointCursorRows[] = {
     "                                ",
 };
 
-// Cursor 282: a drawing tool is active (Part 3.101).
+// Cursor 282: a drawing tool is active.
 const char* const kToolCursorRows[] = {
     "                                ",
     "                                ",
@@ -113,7 +113,7 @@ const char* const kToolCursorRows[] = {
     "                                ",
 };
 
-// Cursor 287: the tool "全部删除" is active (Part 3.101).
+// Cursor 287: the tool "全部删除" is active.
 const char* const kEraseCursorRows[] = {
     "                                ",
     "                                ",
@@ -149,8 +149,270 @@ const char* const kEraseCursorRows[] = {
     "                                ",
 };
 
+// The link icons of the status bar (named: the pane text names them) and the chart marks.
+const char* const kIconHq[] = {
+    "                ",
+    "                ",
+    " kkkkkkkkkkkkkk ",
+    " kBBBBBBBBBBByk ",
+    " kBBBBBBBBBByBk ",
+    " kBBBBBBBBByBBk ",
+    " kBBByBBBByBBBk ",
+    " kBByByyByBBBBk ",
+    " kByBBBByBBBBBk ",
+    " kyBBBBBBBBBBBk ",
+    " kBBBBBBBBBBBBk ",
+    " kkkkkkkkkkkkkk ",
+    "      kkkk      ",
+    "    kkkkkkkk    ",
+    "                ",
+    "                ",
+};
+
+const char* const kIconHqDown[] = {
+    "                ",
+    "              rr",
+    " kkkkkkkkkkkkrr ",
+    " kddddddddddrrk ",
+    " kdddddddddrrdk ",
+    " kddddddddrrddk ",
+    " kdddsdddrrdddk ",
+    " kddsdssrrddddk ",
+    " kdsdddrrdddddk ",
+    " ksdddrrddddddk ",
+    " kdddrrdddddddk ",
+    " kkkrrkkkkkkkkk ",
+    "   rr kkkk      ",
+    "  rrkkkkkkkk    ",
+    " rr             ",
+    "                ",
+};
+
+const char* const kIconTrade[] = {
+    "                ",
+    "     kkkkkk     ",
+    "   kkk yy kkk   ",
+    "  kk yyyyyy kk  ",
+    "  k RyyyyyRy k  ",
+    " kkyyRyyyRyyykk ",
+    " k yyyRyRyyyy k ",
+    " kyyyRRRRRyyyyk ",
+    " kyyyyyRyyyyyyk ",
+    " k yyRRRRRyyy k ",
+    " kkyyyyRyyyyykk ",
+    "  k yyyyyyyy k  ",
+    "  kk yyyyyy kk  ",
+    "   kkk yy kkk   ",
+    "     kkkkkk     ",
+    "                ",
+};
+
+const char* const kIconTradeDown[] = {
+    "                ",
+    "     kkkkkk   rr",
+    "   kkk dd kkkrr ",
+    "  kk dddddd rr  ",
+    "  k kdddddkrrk  ",
+    " kkddkdddkrrdkk ",
+    " k dddkdkrrdd k ",
+    " kdddkkkrrddddk ",
+    " kdddddrrdddddk ",
+    " k ddkrrkkddd k ",
+    " kkddrrkdddddkk ",
+    "  k rrdddddd k  ",
+    "  krrdddddd kk  ",
+    "  rrkk dd kkk   ",
+    " rr  kkkkkk     ",
+    "                ",
+};
+
+const char* const kIconTradeNone[] = {
+    "                ",
+    "     kkkkkk     ",
+    "   kkk oo kkk   ",
+    "  kk oooooo kk  ",
+    "  k koooooko k  ",
+    " kkookoookoookk ",
+    " k oookokoooo k ",
+    " koookkkkkooook ",
+    " koooookooooook ",
+    " k ookkkkkooo k ",
+    " kkooookoooookk ",
+    "  k oooooooo k  ",
+    "  kk oooooo kk  ",
+    "   kkk oo kkk   ",
+    "     kkkkkk     ",
+    "                ",
+};
+
+
+const char* const kIconUp[] = {
+    "                ",
+    "       r        ",
+    "      rrr       ",
+    "     rrrrr      ",
+    "    rrrrrrr     ",
+    "   rrrrrrrrr    ",
+    "      rrr       ",
+    "      rrr       ",
+    "      rrr       ",
+    "      rrr       ",
+    "      rrr       ",
+    "      rrr       ",
+    "      rrr       ",
+    "      rrr       ",
+    "      rrr       ",
+    "                ",
+};
+
+const char* const kIconDown[] = {
+    "                ",
+    "      ggg       ",
+    "      ggg       ",
+    "      ggg       ",
+    "      ggg       ",
+    "      ggg       ",
+    "      ggg       ",
+    "      ggg       ",
+    "      ggg       ",
+    "      ggg       ",
+    "   ggggggggg    ",
+    "    ggggggg     ",
+    "     ggggg      ",
+    "      ggg       ",
+    "       g        ",
+    "                ",
+};
+
+const char* const kIconUp2[] = {
+    "                ",
+    "                ",
+    "                ",
+    "       m        ",
+    "      mmm       ",
+    "     mmmmm      ",
+    "    mmmmmmm     ",
+    "   mmmmmmmmm    ",
+    "                ",
+    "                ",
+    "                ",
+    "                ",
+    "                ",
+    "                ",
+    "                ",
+    "                ",
+};
+
+const char* const kIconDown2[] = {
+    "                ",
+    "                ",
+    "                ",
+    "                ",
+    "                ",
+    "                ",
+    "                ",
+    "   ccccccccc    ",
+    "    ccccccc     ",
+    "     ccccc      ",
+    "      ccc       ",
+    "       c        ",
+    "                ",
+    "                ",
+    "                ",
+    "                ",
+};
+
+const char* const kIconExRights[] = {
+    "                ",
+    "                ",
+    "  rrrrrrrrrrrr  ",
+    "  r          r  ",
+    "  r r      r r  ",
+    "  r  r    r  r  ",
+    "  r   r  r   r  ",
+    "  r    rr    r  ",
+    "  r    rr    r  ",
+    "  r   r  r   r  ",
+    "  r  r    r  r  ",
+    "  r r      r r  ",
+    "  r          r  ",
+    "  rrrrrrrrrrrr  ",
+    "                ",
+    "                ",
+};
+
+const char* const kIconInfo[] = {
+    "                ",
+    "                ",
+    "  YYYYYYYYYYYY  ",
+    "  YyyyyyyyyyyY  ",
+    "  YyyyyBByyyyY  ",
+    "  YyyyyBByyyyY  ",
+    "  YyyyyyyyyyyY  ",
+    "  YyyyyBByyyyY  ",
+    "  YyyyyBByyyyY  ",
+    "  YyyyyBByyyyY  ",
+    "  YyyyyBByyyyY  ",
+    "  YyyyyBByyyyY  ",
+    "  YyyyyyyyyyyY  ",
+    "  YYYYYYYYYYYY  ",
+    "                ",
+    "                ",
+};
+
+const char* const kIconFormula1[] = {
+    "                ",
+    "                ",
+    "    BBBBBBBB    ",
+    "   BBbbbbbbBB   ",
+    "  BBbbbbbbbbBB  ",
+    "  BbbbbbbbbbbB  ",
+    "  BbbbbbbbbbbB  ",
+    "  BbbbbbbbbbbB  ",
+    "  BbbbbbbbbbbBB ",
+    "  BbbbbbbbbbbB  ",
+    "  BbbbbbbbbbbB  ",
+    "  BBbbbbbbbbBB  ",
+    "   BBbbbbbbBB   ",
+    "    BBBBBBBB    ",
+    "        B       ",
+    "                ",
+};
+
+const char* const kIconFormula2[] = {
+    "                ",
+    "                ",
+    "  RRRRRRRRRRRR  ",
+    "  RrrrrrrrrrrR  ",
+    "  RrrrrrrrrrrR  ",
+    "  RrrrrrrrrrrR  ",
+    "  RrrrrrrrrrrR  ",
+    "  RrrrrrrrrrrR  ",
+    "  RrrrrrrrrrrR  ",
+    "  RrrrrrrrrrrR  ",
+    "  RrrrrrrrrrrR  ",
+    "  RrrrrrrrrrrR  ",
+    "  RrrrrrrrrrrR  ",
+    "  RRRRRRRRRRRR  ",
+    "                ",
+    "                ",
+};
+
 const ImageResource kIcons[] = {
     {2, nullptr, 32, 32, kProgramIconRows, nullptr, 0, 0, 0},
+    {0, "COMMHQ", 16, 16, kIconHq, nullptr, 0, 0, 0},
+    {0, "COMMHQD", 16, 16, kIconHqDown, nullptr, 0, 0, 0},
+    {0, "COMMTRADE", 16, 16, kIconTrade, nullptr, 0, 0, 0},
+    {0, "COMMTRADED", 16, 16, kIconTradeDown, nullptr, 0, 0, 0},
+    {0, "COMMTRADEN", 16, 16, kIconTradeNone, nullptr, 0, 0, 0},
+    {286, nullptr, 16, 16, kIconUp, nullptr, 0, 0, 0},
+    {287, nullptr, 16, 16, kIconDown, nullptr, 0, 0, 0},
+    {292, nullptr, 16, 16, kIconExRights, nullptr, 0, 0, 0},
+    {293, nullptr, 16, 16, kIconInfo, nullptr, 0, 0, 0},
+    {297, nullptr, 16, 16, kIconFormula1, nullptr, 0, 0, 0},
+    {298, nullptr, 16, 16, kIconFormula2, nullptr, 0, 0, 0},
+    {342, nullptr, 16, 16, kIconUp2, nullptr, 0, 0, 0},
+    {343, nullptr, 16, 16, kIconDown2, nullptr, 0, 0, 0},
 };
 
 const ImageResource kCursors[] = {

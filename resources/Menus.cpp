@@ -1,24 +1,164 @@
-// The menu resources of the program. A Part that loads a menu by id adds its table here, with
-// the Part's number beside it; the texts are those the Part names, '&' before the mnemonic and
-// "\t" before the accelerator's text.
+// The menu resources of the program: the main menu bar (2) and the context menus of the frame.
+// The market popups ("财经信息", "行情报价", "沪深排行", "交易", "颜色风格") are inserted at run time
+// from the configuration files.
+#include <iterator>
+
 #include "platform/FrameIds.h"
 #include "platform/Resources.h"
 #include "resources/Resources.h"
 
 namespace {
 
-// Menu 2, the main frame's menu bar (Part 2.101's document template). The Parts that own its
-// popups add them here; the market popups are inserted at run time (Part 2.147).
 const MenuTemplateItem kMainMenu[] = {
     MenuPopup("系统(&S)"),
+        MenuItem(32771, "连接主站[&C]"),
+        MenuItem(32772, "断开连接[&D]"),
+        MenuItem(32799, "通讯设置"),
+        MenuItem(32973, "设置代理服务器"),
+        MenuSeparator(),
+        MenuItem(32897, "盘后数据下载"),
+        MenuItem(32918, "软件升级"),
+        MenuSeparator(),
+        MenuItem(ID_FILE_PRINT, "打印(&P)...\tCtrl+P"),
+        MenuItem(ID_FILE_PRINT_PREVIEW, "打印预览(&V)"),
+        MenuSeparator(),
         MenuItem(ID_APP_EXIT, "退出(&X)"),
+    MenuEnd(),
+    MenuPopup("沪深大盘(&Z)"),
+        MenuItem(32779, "上证走势"),
+        MenuItem(32777, "上证180指数"),
+        MenuItem(33154, "上证50指数"),
+        MenuItem(32781, "上证Ａ股走势"),
+        MenuItem(32782, "上证Ｂ股走势"),
+        MenuItem(32780, "上证领先指标"),
+        MenuItem(32773, "上证ADL指标"),
+        MenuItem(32774, "上证多空指标"),
+        MenuItem(32775, "上证买卖力道"),
+        MenuSeparator(),
+        MenuItem(32805, "深证成指走势"),
+        MenuItem(32802, "深证综指走势"),
+        MenuItem(32807, "深证Ａ股走势"),
+        MenuItem(32808, "深证Ｂ股走势"),
+        MenuItem(32806, "深证领先指标"),
+        MenuItem(32809, "深证ADL指标"),
+        MenuItem(32810, "深证多空指标"),
+        MenuItem(32811, "深证买卖力道"),
+        MenuSeparator(),
+        MenuItem(32895, "上证深证走势"),
+    MenuEnd(),
+    MenuPopup("分析(&A)"),
+        MenuItem(32977, "分笔成交"),
+        MenuItem(32978, "分时走势"),
+        MenuItem(32989, "日K线"),
+        MenuItem(35004, "切换小分时/分笔"),
+        MenuItem(33184, "大单明细"),
+        MenuSeparator(),
+        MenuItem(32997, "多合约(套利)分析"),
+        MenuItem(35319, "复合字段关联设置"),
+        MenuItem(33185, "公式管理"),
+        MenuItem(35320, "口令设置"),
+        MenuSeparator(),
+        MenuPopup("复权"),
+            MenuItem(33193, "还原"),
+            MenuItem(33194, "向前复权"),
+            MenuItem(33195, "向后复权"),
+            MenuItem(33196, "高级复权"),
+        MenuEnd(),
+        MenuPopup("大单门坎选择"),
+            MenuItem(35310, "50万元以上"),
+            MenuItem(35311, "100万元以上"),
+            MenuItem(35312, "200万元以上"),
+            MenuItem(35313, "300万元以上"),
+            MenuItem(35314, "500万元以上"),
+            MenuItem(35315, "500手以上"),
+        MenuEnd(),
+        MenuPopup("技术分析右栏行情"),
+            MenuItem(33150, "取消"),
+            MenuItem(33151, "显示"),
+            MenuItem(33152, "突出买卖价"),
+        MenuEnd(),
+        MenuItem(33140, "K线坐标考虑均线"),
+    MenuEnd(),
+    MenuPopup("设置(&T)"),
+        MenuItem(33129, "颜色设置"),
+        MenuItem(33132, "另存颜色"),
+        MenuItem(33133, "读取颜色"),
+        MenuPopup("光栅设置"),
+            MenuItem(33134, "无光栅"),
+            MenuItem(33135, "横向光栅"),
+            MenuItem(33136, "纵向光栅"),
+            MenuItem(33137, "网格光栅"),
+        MenuEnd(),
+        MenuItem(33138, "奇偶行背景不同色"),
+        MenuSeparator(),
+        MenuItem(33128, "报价/列表间隔设置"),
+        MenuItem(35406, "报价表最大行数设置"),
+        MenuItem(33160, "抬头设置"),
+        MenuItem(32974, "价格小数带下画线"),
+        MenuItem(32975, "联动总开关"),
+        MenuItem(32976, "沪深证券指数条"),
+        MenuSeparator(),
+        MenuItem(32957, "自选板块设定"),
+        MenuItem(33130, "板块设置(管理员)"),
+        MenuItem(34949, "快捷键设置"),
+        MenuItem(35005, "关注品种设置"),
+        MenuItem(35321, "选择关注信息类别"),
+        MenuItem(35305, "证券或期货风格"),
+    MenuEnd(),
+    MenuPopup("屏幕(&W)"),
+        MenuItem(33161, "保存当前屏幕"),
+        MenuItem(33162, "读取屏幕文件"),
+        MenuItem(33131, "选择启动屏幕"),
+        MenuSeparator(),
+        MenuItem(35328, "单窗口"),
+        MenuItem(35329, "双窗口_横"),
+        MenuItem(35330, "双窗口_竖"),
+        MenuItem(35331, "三窗口"),
+        MenuItem(35332, "四窗口"),
+        MenuSeparator(),
+        MenuItem(33158, "窗口放大/恢复(F11)\tF11"),
+        MenuPopup("工具条"),
+            MenuItem(ID_VIEW_TOOLBAR, "工具栏"),
+            MenuItem(33201, "画线工具"),
+            MenuItem(33146, "选项卡"),
+            MenuItem(ID_VIEW_STATUS_BAR, "状态栏"),
+        MenuEnd(),
+    MenuEnd(),
+    MenuPopup("帮助(&H)"),
+        MenuItem(32912, "期权操作简要说明"),
+        MenuItem(32913, "FAK、GIS等使用说明"),
+        MenuItem(32917, "TAS操作简要说明"),
+        MenuSeparator(),
+        MenuItem(35409, "关于Lirano信息"),
+    MenuEnd(),
+};
+
+// The context menu of the page tabs.
+const MenuTemplateItem kTabMenu[] = {
+    MenuPopup("选项卡"),
+        MenuItem(33007, "插入"),
+        MenuItem(33142, "追加"),
+        MenuItem(33143, "删除"),
+        MenuItem(33144, "修改"),
+    MenuEnd(),
+};
+
+// The context menu of the care panes of the status bar.
+const MenuTemplateItem kCarePaneMenu[] = {
+    MenuPopup("关注品种"),
+        MenuItem(35005, "关注品种设置"),
+        MenuSeparator(),
+        MenuItem(35301, "选为合约A(套利等)"),
+        MenuItem(35302, "选为合约B(套利等)"),
     MenuEnd(),
 };
 
 const MenuResource kMenus[] = {
-    {2, kMainMenu, sizeof kMainMenu / sizeof kMainMenu[0]},
+    {2, kMainMenu, std::size(kMainMenu)},
+    {246, kTabMenu, std::size(kTabMenu)},
+    {305, kCarePaneMenu, std::size(kCarePaneMenu)},
 };
 
 }  // namespace
 
-void RegisterMenuResources() { platform::RegisterMenuTable(kMenus, sizeof kMenus / sizeof kMenus[0]); }
+void RegisterMenuResources() { platform::RegisterMenuTable(kMenus, std::size(kMenus)); }

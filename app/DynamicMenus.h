@@ -1,0 +1,53 @@
+#pragma once
+// The market menus built at start-up from the configuration files: the quote menu with its
+// block tree and user blocks, the stock categories, the rankings, the trading menu with the
+// external order programs and the colour styles. Every market entry is a DynamicMenuItem that
+// ties a command id to a block key and a type letter.
+#include "platform/Collections.h"
+#include "platform/String.h"
+
+class CMenu;
+
+struct DynamicMenuItem {
+    UINT commandId;
+    DWORD key;        // block id, or block id + index for category and ranking entries
+    char type;        // list kind: 'A'..'Z', 'b'..'f', 'm', 'r'..'x', 'H'
+    CString param;    // the configuration value after its letter
+    HMENU hPopup;     // the popup that holds the entry
+};
+
+enum : UINT {
+    QUOTE_MENU_FIRST_ID = 34200,
+    USER_BLOCK_FIRST_ID = 34800,
+    EXT_PROGRAM_FIRST_ID = 33900,
+    COLOR_STYLE_FIRST_ID = 34900,
+    BLOCK_ID_LIMIT = 10000,
+};
+
+extern CArray<DynamicMenuItem*, DynamicMenuItem*> g_DynamicMenuItems;  // in creation order
+extern UINT g_NextQuoteMenuId;         // next command of the quote menus
+extern UINT g_NextUserBlockMenuId;     // next command of the user-block menu
+extern int g_NextUserBlockId;          // "BlkAttr.cfg" [System] "NewBlkId": next new block id
+extern int g_NextUserBlockIdAtStart;
+extern int g_ColorStyleCount;          // entries of the colour-style menu
+extern CStringArray g_ExtProgramNames; // "MenuTrade.Cfg" [交易]
+extern CStringArray g_ExtProgramPaths;
+extern UINT g_F12Command;              // the command F12 posts (0: none)
+
+// Builds the market menus into the frame's menu bar; nothing when "Menu.Cfg" is missing.
+void BuildDynamicMenus(CMenu* pMenuBar);
+// Deletes the created popups and items (the frame's menu bar must be gone or not hold them).
+void ReleaseDynamicMenus();
+
+DynamicMenuItem* FindMenuItemById(UINT commandId);
+DynamicMenuItem* FindMenuItemByKey(DWORD key);
+// The command of the first item with the key (bit 0x40000000 ignored); the key itself when none.
+UINT FindMenuItemIdByKey(DWORD key, DynamicMenuItem** ppItem = nullptr);
+DWORD FindMenuItemKeyById(UINT commandId);  // 0 when none
+int FindMenuItemIndexById(UINT commandId);  // -1 when none
+// 1 and the hot-key text when "BlkAttr.cfg" [HotKey] has the block, else 0.
+int GetHotKeyText(DWORD blockId, CString& out);
+// The name of a stock category of "Menu.Cfg" [Stock]; "沪深Ａ股" for an unlisted 1.
+CString GetCategoryName(BYTE code);
+// The block id of a name of "BlkIdSys.cfg" [BlkId]; 10000 after telling the user it is missing.
+DWORD BlockIdByName(const char* name);

@@ -1,0 +1,284 @@
+#include "app/MainFrame.h"
+
+#include <cstring>
+
+#include "analysis/ChartData.h"
+#include "app/AppMessages.h"
+#include "app/AppPaths.h"
+#include "app/ColorFile.h"
+#include "app/DynamicMenus.h"
+#include "app/EnterDat.h"
+#include "app/FrameConfig.h"
+#include "app/FrameDataFiles.h"
+#include "app/FrameSettings.h"
+#include "app/InstrumentLookup.h"
+#include "app/InstrumentTables.h"
+#include "app/QuoteColumns.h"
+#include "app/SysControl.h"
+#include "app/TipWindow.h"
+#include "app/TradingSession.h"
+#include "formula/FormulaIndex.h"
+#include "link/VmTcp.h"
+#include "pages/AlertListDlg.h"
+#include "platform/App.h"
+#include "platform/Cursor.h"
+#include "platform/File.h"
+#include "platform/Ini.h"
+#include "platform/MessageBox.h"
+#include "trading/TradeGlobals.h"
+
+CMainFrame* g_pMainFrame = nullptr;
+int g_FrameNonClientWidth = 0;
+int g_SelectedCodeId = -1;
+int g_CurInstrumentKind = 0;
+BYTE g_PaneMaximized = 0;
+HCURSOR g_hCursorSizeAll = nullptr, g_hCursor136 = nullptr, g_hCursor282 = nullptr, g_hCursor287 = nullptr;
+HICON g_hIcon293 = nullptr;
+HICON g_hChartIcons[8] = {};
+
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+    ON_MESSAGE(WM_FRAME_COMMAND, &CMainFrame::OnFrameCommand)
+    ON_UPDATE_COMMAND_UI(59142, &CMainFrame::OnUpdatePaneEnabled)
+    ON_UPDATE_COMMAND_UI_RANGE(59146, 59148, &CMainFrame::OnUpdatePaneEnabled)
+    ON_UPDATE_COMMAND_UI(59149, &CMainFrame::OnUpdateMarketLinkPane)
+    ON_UPDATE_COMMAND_UI(59150, &CMainFrame::OnUpdateTradeLinkPane)
+END_MESSAGE_MAP()
+
+namespace {
+
+const UINT kStatusPanes[] = { 59146, 59147, 59148, 59149, 59150, 59142 };
+const UINT kChartIconIds[8] = { 286, 287, 292, 293, 297, 298, 342, 343 };
+const char* const kDefaultIndicators[CHART_KIND_COUNT][3] = {
+    { "MA", "VOL", "MACD" }, { "C.MA", "RATIO", "SPREAD" }, { "TICK", "VOLTICK", "MACD" }, { "FenShiTu", "VOLFS", "MACD" },
+};
+constexpr DWORD kToolBarStyle = WS_CHILD | WS_VISIBLE | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
+
+}  // namespace
+
+CMainFrame::CMainFrame() {
+    std::memset(g_SpreadAnalysisSetup, 0, sizeof g_SpreadAnalysisSetup);
+    g_pCurInstrument = nullptr;
+    g_SelectedCodeId = -1;
+    g_CurInstrumentKind = 0;
+    g_PaneMaximized = 0;
+    BuildTradingSessions();
+}
+
+CMainFrame::~CMainFrame() {
+    ReleaseDynamicMenus();
+    if (g_pMainFrame == this) g_pMainFrame = nullptr;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (CFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+    g_pMainFrame = this;
+    g_TradeIniPath = g_AppDir + "LrTrade.ini";
+
+    // The CTP authentication texts come from the trade INI; nothing of them is in the program.
+    LoadCtpAuthStrings(g_TradeIniPath);
+    m_hLink = nullptr;
+    m_pFileTransfer = nullptr;
+    InitMachineKey();
+
+    EnableDocking(CBRS_ALIGN_ANY);
+    InitColorsAndFonts();
+    LoadScreenList();
+    ChooseStyle(1);
+
+    LoadTradeBaseOptions();
+    ReadProxySettings();
+    InitCrcTable();
+
+    m_strColorFile = ProfileGetString("System", "颜色文件", g_AppDir + "default.clr");
+    if (!PathFileExists(m_strColorFile)) m_strColorFile = g_AppDir + m_strColorFile;
+    LoadColorFile(m_strColorFile);
+    CacheDrawColours();
+
+    ReadSetupSettings();
+    ReadFakFlags();
+    LoadFormulaPassword(g_FormulaPassword);
+
+    // The bars: the status bar, the main and drawing tool bars, the page tab bar and the
+    // quick-order bar.
+    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kStatusPanes, 6)) return -1;
+    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT, kToolBarStyle | CBRS_TOP) || !m_wndToolBar.LoadToolBar(195))
+        return -1;
+    if (!m_wndDrawToolBar.CreateEx(this, TBSTYLE_FLAT, kToolBarStyle | CBRS_LEFT, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR + 1)
+        || !m_wndDrawToolBar.LoadToolBar(285))
+        return -1;
+    m_wndDrawToolBar.SetWindowText("画线工具");
+    if (!CreateBars()) return -1;
+    m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
+    m_wndDrawToolBar.EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_wndToolBar, AFX_IDW_DOCKBAR_TOP);
+    DockControlBar(&m_wndDrawToolBar, AFX_IDW_DOCKBAR_LEFT);
+
+    ReadFutVarietyFile();
+    ReadTradeWaySettings();
+    LoadTeamAccountRatios();
+
+    if (!CreateCodeLookup() || !InitExchanges()) return -1;
+    LoadBlockAndHeaderTables();
+
+    if (!VMDllInit(AfxGetApp()->m_pszProfileName)) return -1;
+
+    if (!LoadQuoteColumns()) {
+        // A broken catalogue ends the program once start-up is through, without the exit question.
+        m_bCloseConfirmed = 1;
+        PostMessage(WM_CLOSE);
+    }
+    ReadNewsFontAndPeriods();
+    g_NewsNum = ProfileGetInt("System", "NewsNum", 0);
+    InitNews();
+    g_SysTechObjCount = (int)ProfileGetInt("System", "SysTechObjCnt", 0);
+    BuildDynamicMenus(GetMenu());
+    DrawMenuBar();
+
+    if (!LoadFormulaTables()) return -1;
+    LoadFormulaIndex();
+    if (g_FormulaCount > 0 && (g_SysTechObjCount <= 0 || g_SysTechObjCount > g_FormulaCount)) {
+        g_SysTechObjCount = g_FormulaCount;
+        ProfileWriteInt("System", "SysTechObjCnt", g_SysTechObjCount);
+    }
+
+    LoadChartLayouts();
+    for (int kind = 0; kind < CHART_KIND_COUNT; ++kind) {
+        g_DefaultIndicatorLists[kind].RemoveAll();
+        for (const char* name : kDefaultIndicators[kind]) g_DefaultIndicatorLists[kind].Add(name);
+    }
+    LoadFieldAndAlertFiles();
+    CRect lookup;
+    m_CodeLookup.GetWindowRect(&lookup);
+    m_nCodeLookupWidth = lookup.Width();
+    m_nCodeLookupHeight = lookup.Height();
+    m_pPageDoc = nullptr;
+
+    ReadZqzxDir();
+    if (!OpenDividendFiles()) return -1;
+
+    ReadChartSettings();
+    LoadTechDrawIndex();
+
+    g_hCursorSizeAll = ::LoadCursor(nullptr, IDC_SIZEALL);
+    g_hCursor136 = AfxGetApp()->LoadCursor(136);
+    g_hCursor282 = AfxGetApp()->LoadCursor(282);
+    g_hCursor287 = AfxGetApp()->LoadCursor(287);
+    for (int i = 0; i < 8; ++i) g_hChartIcons[i] = AfxGetApp()->LoadIcon(kChartIconIds[i]);
+    g_hIcon293 = g_hChartIcons[3];
+    CreateTipWindow();
+    LoadBarState("General");
+    ShowTabBar();
+    ShowControlBar(&m_wndDrawToolBar, FALSE, FALSE);
+    if (!m_pAlertList) CreateAlertList();
+
+    CheckPendingUpdate();
+
+    ReadStationPartners();
+    ReadAdSettings();
+
+    // A small icon the operator may put beside the program.
+    if (PathFileExists(".\\ZuZiraro.ico")) {
+        if (auto hIcon = (HICON)LoadImage(nullptr, ".\\ZuZiraro.ico", IMAGE_ICON, 16, 16, LR_LOADFROMFILE))
+            SetIcon(hIcon, FALSE);
+    }
+
+    LoadGridColInfo();
+
+    // Running: the login is the first thing the frame does, and the timer ticks every second.
+    m_nReconnect = -1;
+    PostMessage(WM_FRAME_COMMAND, 0, 0);
+    SetTimer(FRAME_TIMER_ID, 1000);
+    CRect window, client;
+    GetWindowRect(&window);
+    GetClientRect(&client);
+    g_FrameNonClientWidth = window.Width() - client.Width();
+    return 0;
+}
+
+void CMainFrame::OnDestroy() {
+    KillTimer(FRAME_TIMER_ID);
+    if (g_pTipWindow) {
+        g_pTipWindow->DestroyWindow();
+        delete g_pTipWindow;
+        g_pTipWindow = nullptr;
+    }
+    if (m_pAlertList) {
+        m_pAlertList->DestroyWindow();
+        delete m_pAlertList;
+        m_pAlertList = nullptr;
+    }
+    CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::CreateTipWindow() {
+    g_pTipWindow = new CTipWindow;
+    g_pTipWindow->Create(294, this);
+    g_pTipWindow->ShowWindow(SW_HIDE);
+}
+
+// Hidden at the bottom right of the screen until an alert is triggered.
+void CMainFrame::CreateAlertList() {
+    m_pAlertList = new CAlertListDlg(nullptr);
+    m_pAlertList->Create(314, this);
+    m_pAlertList->ShowWindow(SW_HIDE);
+    CRect rect;
+    m_pAlertList->GetWindowRect(&rect);
+    int right = GetSystemMetrics(SM_CXSCREEN) - 2, bottom = GetSystemMetrics(SM_CYSCREEN) - 30;
+    m_pAlertList->SetWindowPos(nullptr, right - rect.Width(), bottom - rect.Height(), 0, 0,
+                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// An update file left by an earlier download. It is never started only because it is there:
+// until downloads are verified, the user is told and the file is left alone.
+void CMainFrame::CheckPendingUpdate() {
+    if (!IsUpdatePending() || !PathFileExists(g_UpdateExePath)) return;
+    if (AfxMessageBox("发现未安装的升级文件, 现在安装吗?", MB_YESNO) == IDYES)
+        AfxMessageBox("升级文件未经校验, 不能安装!", MB_OK);
+    m_bUpdatePending = 1;
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent != FRAME_TIMER_ID) {
+        CFrameWnd::OnTimer(nIDEvent);
+        return;
+    }
+    m_wndTabBar.OnTick();
+}
+
+LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM) {
+    UINT code = (UINT)wParam & ~0x1000u;
+    if (code == 0) {
+        // The automatic login: the page document, the hidden start-up windows; the station
+        // login itself follows here.
+        if (!m_bTabBarOn) ShowControlBar(&m_wndTabBar, FALSE, FALSE);
+        m_pPageDoc = GetActiveDocument();
+        if (g_pTipWindow) g_pTipWindow->ShowWindow(SW_HIDE);
+        if (m_pAlertList) m_pAlertList->ShowWindow(SW_HIDE);
+    }
+    return 0;
+}
+
+void CMainFrame::OnUpdatePaneEnabled(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+void CMainFrame::OnUpdateMarketLinkPane(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_bLoggedIn ? 1 : 0); }
+void CMainFrame::OnUpdateTradeLinkPane(CCmdUI* pCmdUI) { pCmdUI->SetCheck(g_TradeLinkUp == 1 ? 1 : 0); }
+
+void CMainFrame::PostFrameCommand(UINT code) { PostMessage(WM_FRAME_COMMAND, code, 0); }
+
+void CMainFrame::FatalStop(const char* message) {
+    AfxMessageBox(message);
+    m_bCloseConfirmed = 1;
+    PostMessage(WM_CLOSE);
+}
+
+// The care panes and the keyboard wizard's list are not built yet: what the initial data hand
+// them is dropped (placeholders).
+void CMainFrame::RefreshCarePanes(bool) {}
+void CMainFrame::RequestCareQuotes(BYTE) {}
+void CMainFrame::AddMenuRowsToLookupList() {}
+int CMainFrame::DeleteLookupRows(UINT, UINT) { return 0; }
+bool CMainFrame::AppendLookupRows(const std::vector<LookupRow>&) { return true; }
+void CMainFrame::RewriteLookupRow(const LookupRow&) {}
+void CMainFrame::SelectFirstLookupRow() {}
+void CMainFrame::ResetLookupScrollBars() {}

@@ -1,0 +1,90 @@
+// The frame's dialog bars, page tabs, keyboard-wizard popup and the style choice.
+#include <cstdlib>
+
+#include "app/AppPaths.h"
+#include "app/FrameConfig.h"
+#include "app/IniFile.h"
+#include "app/MainFrame.h"
+#include "app/StyleChoiceDialog.h"
+#include "platform/Ini.h"
+#include "platform/TabCtrl.h"
+
+namespace {
+
+constexpr UINT kDialogBarStyle = CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM | CBRS_TOOLTIPS | CBRS_FLYBY;  // 0x2830
+
+int ClientCfgInt(const char* key, int def) {
+    int v = def;
+    ReadIniInt("Setup", key, &v, g_ClientCfgPath, def);
+    return v;
+}
+
+}  // namespace
+
+int CMainFrame::CreateBars() {
+    if (!m_wndTabBar.Create(this, 245, kDialogBarStyle, 245)) return 0;
+    if (!m_wndQuickOrderBar.Create(this, 1095, kDialogBarStyle, 1095)) return 0;
+    m_wndTabBar.m_Tabs.SubclassDlgItem(CPageTabBar::IDC_TABS, &m_wndTabBar);
+    m_bTabBarOn = ClientCfgInt("LrTab", 0) != 0;
+    int ksxd = ClientCfgInt("KsxdBar", 0);
+    m_nKsxdBar = (ksxd >= 0 && ksxd <= 2) ? (BYTE)ksxd : 0;
+    m_nKsxdBarAtStart = m_nKsxdBar;
+    m_bTabsChanged = 0;
+    ShowControlBar(&m_wndQuickOrderBar, m_nKsxdBar != 0, TRUE);
+    return 1;
+}
+
+void CMainFrame::ShowTabBar() {
+    ShowControlBar(&m_wndTabBar, TRUE, FALSE);
+    LoadTabs();
+}
+
+void CMainFrame::LoadTabs() {
+    CTabCtrl& tabs = m_wndTabBar.m_Tabs;
+    tabs.DeleteAllItems();
+    CStringArray keys, values;
+    ReadIniSectionKeys("LrTab", keys, g_BlkAttrCfgPath);
+    ReadIniSectionValues("LrTab", values, g_BlkAttrCfgPath);
+    if (keys.IsEmpty()) {
+        tabs.InsertItem(TCIF_TEXT | TCIF_PARAM, 0, "", 0, 0);
+    } else {
+        for (int i = 0; i < keys.GetSize(); ++i) {
+            CString text = i < values.GetSize() ? values[i] : CString();
+            tabs.InsertItem(TCIF_TEXT | TCIF_PARAM, i, text, 0, (LPARAM)(DWORD)std::strtoul(keys[i], nullptr, 10));
+        }
+    }
+    m_bTabsReload = 0;
+}
+
+void CMainFrame::ChooseStyle(BYTE atStart) {
+    int stored = (int)GetPrivateProfileInt("System", "Tab", -1, g_BlkAttrCfgPath);
+    if (atStart && stored != -1) return;
+
+    CStyleChoiceDialog dlg;
+    dlg.DoModal();
+    if (dlg.m_nTabStyle != stored) {
+        CStringArray keys, values;
+        const char* section = dlg.m_nTabStyle == 1 ? "TabZq" : "TabQh";
+        ReadIniSectionKeys(section, keys, g_MenuCfgPath);
+        ReadIniSectionValues(section, values, g_MenuCfgPath);
+        if (!keys.IsEmpty()) {
+            WriteIniString("LrTab", nullptr, nullptr, g_BlkAttrCfgPath);
+            for (int i = 0; i < keys.GetSize(); ++i)
+                WriteIniString("LrTab", keys[i], i < values.GetSize() ? values[i].c_str() : "", g_BlkAttrCfgPath);
+            WriteIniString("LrTab", "0", "", g_BlkAttrCfgPath);
+        }
+        CString value;
+        value.Format("%d", dlg.m_nTabStyle);
+        WriteIniString("System", "Tab", value, g_BlkAttrCfgPath);
+        m_bTabsReload = 1;
+    }
+    if (atStart && dlg.m_nWindowStyle != 1 && !g_ScreenList.IsEmpty())
+        ProfileWriteString("System", "启动屏幕", g_ScreenList[0]);
+}
+
+int CMainFrame::CreateCodeLookup() {
+    if (!m_CodeLookup.Create(this)) return 0;
+    m_CodeLookup.SetFocus();
+    m_CodeLookup.ShowWindow(SW_HIDE);
+    return 1;
+}

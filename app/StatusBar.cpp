@@ -1,0 +1,363 @@
+#include "app/StatusBar.h"
+
+#include <ctime>
+
+#include "app/AppMessages.h"
+#include "app/SysControl.h"
+#include "platform/App.h"
+#include "platform/Clock.h"
+#include "platform/Cursor.h"
+#include "platform/DC.h"
+#include "platform/Resources.h"
+#include "trading/TradeGlobals.h"
+
+int g_ClockHour = 0, g_ClockMinute = 0, g_ClockSecond = 0;
+
+namespace {
+
+constexpr int kBackColourId = 85;
+constexpr int kTextColourId = 32;
+constexpr int kBorderColourId = 34;
+constexpr int kFontId = 24;
+
+// The update of a pane: enabling, checking (raised) and its text.
+class CPaneCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL bOn) override {
+        m_bEnableChanged = TRUE;
+        auto* pBar = static_cast<CNewStatusBar*>(m_pOther);
+        StatusPane& pane = pBar->m_Panes[(int)m_nIndex];
+        UINT style = bOn ? pane.nStyle & ~PANE_DISABLED : pane.nStyle | PANE_DISABLED;
+        if (style != pane.nStyle) pBar->SetPaneInfo((int)m_nIndex, pane.nID, style, pane.cxText);
+    }
+    void SetCheck(int nCheck) override {
+        auto* pBar = static_cast<CNewStatusBar*>(m_pOther);
+        StatusPane& pane = pBar->m_Panes[(int)m_nIndex];
+        UINT style = nCheck ? pane.nStyle | PANE_RAISED : pane.nStyle & ~PANE_RAISED;
+        if (style != pane.nStyle) pBar->SetPaneInfo((int)m_nIndex, pane.nID, style, pane.cxText);
+    }
+    void SetText(LPCTSTR lpszText) override {
+        static_cast<CNewStatusBar*>(m_pOther)->SetPaneText((int)m_nIndex, lpszText);
+    }
+};
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CNewStatusBar, CControlBar)
+IMPLEMENT_DYNAMIC(CInfoStatusBar, CNewStatusBar)
+
+CNewStatusBar::CNewStatusBar() {
+    m_cxLeftBorder = 0;
+    m_cxRightBorder = 0;
+    m_cyTopBorder = 2;
+    m_cyBottomBorder = 0;
+}
+
+CNewStatusBar::~CNewStatusBar() = default;
+
+CFont* CNewStatusBar::BarFont() const {
+    if (m_pFont) return m_pFont;
+    return CFont::FromHandle((HFONT)GetStockObject(SYSTEM_FONT));
+}
+
+BOOL CNewStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
+    m_dwStyle = dwStyle & CBRS_ALL;
+    m_crBack = GetColor(kBackColourId);
+    m_pFont = ::GetFont(kFontId);
+    CRect rect(0, 0, 0, 0);
+    return CWnd::Create(AFX_WNDCONTROLBAR, nullptr, (dwStyle & 0xFFBF004Eu) | 0x4E | WS_CHILD, rect, pParentWnd, nID);
+}
+
+BOOL CNewStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
+    m_Panes.RemoveAll();
+    CClientDC dc(this);
+    CFont* pOld = dc.SelectObject(BarFont());
+    BOOL ok = TRUE;
+    for (int i = 0; i < nIDCount; ++i) {
+        StatusPane pane { lpIDArray[i], 0, 0, 1, CString() };
+        if (pane.nID != 0) {
+            if (!pane.strText.LoadString(pane.nID)) {
+                ok = FALSE;
+                break;
+            }
+            pane.cxText = dc.GetTextExtent(pane.strText).cx;
+        } else {
+            pane.cxText = GetSystemMetrics(SM_CXSCREEN) / 4;
+            if (i == 0) pane.nStyle |= PANE_STRETCH | PANE_NOBORDERS;
+        }
+        m_Panes.Add(pane);
+    }
+    dc.SelectObject(pOld);
+    Invalidate();
+    return ok;
+}
+
+BOOL CNewStatusBar::SetPaneText(int nIndex, LPCTSTR lpszNewText, BOOL bUpdate) {
+    if (nIndex < 0 || nIndex >= m_Panes.GetSize()) return FALSE;
+    StatusPane& pane = m_Panes[nIndex];
+    CString text = lpszNewText ? lpszNewText : "";
+    if (nIndex == 0) m_bSimple = text.IsEmpty();
+    if (pane.strText == text && !(pane.nFlags & 1)) return TRUE;
+    pane.strText = text;
+    if (bUpdate) {
+        CRect rect;
+        GetPaneRect(nIndex, &rect);
+        InvalidateRect(&rect, FALSE);
+        pane.nFlags &= ~1u;
+    } else {
+        pane.nFlags |= 1;
+    }
+    return TRUE;
+}
+
+CString CNewStatusBar::GetPaneText(int nIndex) const {
+    return nIndex >= 0 && nIndex < m_Panes.GetSize() ? m_Panes[nIndex].strText : CString();
+}
+
+void CNewStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth) {
+    if (nIndex < 0 || nIndex >= m_Panes.GetSize()) return;
+    StatusPane& pane = m_Panes[nIndex];
+    bool relayout = ((pane.nStyle ^ nStyle) & PANE_STRETCH) || pane.cxText != cxWidth;
+    bool redraw = pane.nStyle != nStyle;
+    pane.nID = nID;
+    pane.nStyle = nStyle;
+    pane.cxText = cxWidth;
+    if (relayout) {
+        Invalidate(FALSE);
+    } else if (redraw) {
+        CRect rect;
+        GetPaneRect(nIndex, &rect);
+        InvalidateRect(&rect, FALSE);
+    }
+}
+
+void CNewStatusBar::GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const {
+    const StatusPane& pane = m_Panes[nIndex];
+    nID = pane.nID;
+    nStyle = pane.nStyle;
+    cxWidth = pane.cxText;
+}
+
+int CNewStatusBar::CommandToIndex(UINT nIDFind) const {
+    for (int i = 0; i < m_Panes.GetSize(); ++i)
+        if (m_Panes[i].nID == nIDFind) return i;
+    return -1;
+}
+
+UINT CNewStatusBar::GetItemID(int nIndex) const {
+    return nIndex >= 0 && nIndex < m_Panes.GetSize() ? m_Panes[nIndex].nID : 0;
+}
+
+void CNewStatusBar::CalcPaneRects(CArray<CRect>& rects) const {
+    CRect inside;
+    GetClientRect(&inside);
+    CalcInsideRect(inside, TRUE);
+    int free = inside.Width() + m_cxGap - m_cxRightBorder;
+    for (const StatusPane& pane : m_Panes) free -= pane.cxText + m_cxGap + 4;
+    bool stretched = false;
+    int x = inside.left;
+    rects.RemoveAll();
+    for (const StatusPane& pane : m_Panes) {
+        int cx = pane.cxText + 4;
+        if ((pane.nStyle & PANE_STRETCH) && !stretched && free > 0) {
+            cx += free;
+            stretched = true;
+        }
+        rects.Add(CRect(x, inside.top, x + cx, inside.bottom));
+        x += cx + m_cxGap;
+    }
+}
+
+void CNewStatusBar::GetPaneRect(int nIndex, LPRECT lpRect) const {
+    CArray<CRect> rects;
+    CalcPaneRects(rects);
+    *lpRect = nIndex >= 0 && nIndex < rects.GetSize() ? rects[nIndex] : CRect(0, 0, 0, 0);
+}
+
+int CNewStatusBar::PaneFromPoint(int x, int y) const {
+    CArray<CRect> rects;
+    CalcPaneRects(rects);
+    for (int i = 0; i < rects.GetSize(); ++i)
+        if (rects[i].PtInRect(CPoint(x, y))) return i;
+    return -1;
+}
+
+CSize CNewStatusBar::CalcFixedLayout(BOOL, BOOL) {
+    CClientDC dc(const_cast<CNewStatusBar*>(this));
+    CFont* pOld = dc.SelectObject(BarFont());
+    TEXTMETRIC tm {};
+    dc.GetTextMetrics(&tm);
+    dc.SelectObject(pOld);
+    int cy = tm.tmHeight + 2 * (GetSystemMetrics(SM_CYBORDER) + 1) + m_cyTopBorder + m_cyBottomBorder
+             - tm.tmInternalLeading - 1;
+    if (cy < m_nMinHeight) cy = m_nMinHeight;
+    return CSize(32767, cy);
+}
+
+void CNewStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL) {
+    CPaneCmdUI state;
+    state.m_pOther = this;
+    state.m_nIndexMax = (UINT)m_Panes.GetSize();
+    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; state.m_nIndex++) {
+        state.m_nID = m_Panes[(int)state.m_nIndex].nID;
+        state.DoUpdate(pTarget, FALSE);
+    }
+}
+
+void CNewStatusBar::OnBarStyleChange(DWORD dwOldStyle, DWORD dwNewStyle) {
+    if ((dwOldStyle ^ dwNewStyle) & CBRS_BORDER_ANY) {
+        if (CFrameWnd* pFrame = GetParentFrame()) pFrame->RecalcLayout();
+    }
+}
+
+BOOL CNewStatusBar::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CNewStatusBar::OnPaint() {
+    CPaintDC paint(this);
+    CRect client;
+    GetClientRect(&client);
+    if (client.IsRectEmpty()) return;
+    if (GetColor(kBackColourId) != m_crBack) m_crBack = GetColor(kBackColourId);
+
+    // Painted off screen and copied in one block, so the clock does not flicker.
+    CDC mem;
+    mem.CreateCompatibleDC(&paint);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
+    CBitmap* pOldBitmap = mem.SelectObject(&bitmap);
+    mem.FillSolidRect(&client, m_crBack);
+    DrawBarBorders(&mem, client);
+
+    CArray<CRect> rects;
+    CalcPaneRects(rects);
+    for (int i = 0; i < m_Panes.GetSize(); ++i) {
+        if (rects[i].left >= client.right) break;
+        DrawPane(&mem, rects[i], m_Panes[i].strText, m_Panes[i].nStyle);
+        m_Panes[i].nFlags &= ~1u;
+    }
+    paint.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
+    mem.SelectObject(pOldBitmap);
+}
+
+void CNewStatusBar::DrawBarBorders(CDC* pDC, const CRect& rect) {
+    if (!(m_dwStyle & CBRS_BORDER_ANY)) return;
+    CPen pen(PS_SOLID, 1, GetColor(kBorderColourId));
+    CPen* pOld = pDC->SelectObject(&pen);
+    if (m_dwStyle & CBRS_BORDER_LEFT) { pDC->MoveTo(rect.left, rect.top); pDC->LineTo(rect.left, rect.bottom); }
+    if (m_dwStyle & CBRS_BORDER_TOP) { pDC->MoveTo(rect.left, rect.top); pDC->LineTo(rect.right, rect.top); }
+    if (m_dwStyle & CBRS_BORDER_RIGHT) { pDC->MoveTo(rect.right - 1, rect.top); pDC->LineTo(rect.right - 1, rect.bottom); }
+    if (m_dwStyle & CBRS_BORDER_BOTTOM) { pDC->MoveTo(rect.left, rect.bottom - 1); pDC->LineTo(rect.right, rect.bottom - 1); }
+    pDC->SelectObject(pOld);
+}
+
+void CNewStatusBar::DrawPane(CDC* pDC, const CRect& rect, const CString& text, UINT nStyle) {
+    CRect inner = rect;
+    if (!(nStyle & PANE_NOBORDERS)) {
+        COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
+        if (nStyle & PANE_RAISED) pDC->Draw3dRect(&rect, light, shadow);
+        else pDC->Draw3dRect(&rect, shadow, light);
+        inner.DeflateRect(1, 1);
+    }
+    if (nStyle & PANE_FILLED) pDC->FillSolidRect(&inner, m_crBack);
+    CRect textRect = rect;
+    textRect.DeflateRect(2, (nStyle & PANE_FILLED) ? 0 : 1);
+
+    if (nStyle & PANE_ICON) {
+        // The icon named by the text; its down variant while the link is not checked up.
+        CString name = text;
+        if (!(nStyle & PANE_RAISED)) name += (name.CompareNoCase("CommTrade") == 0 && !g_TradeLinkDown) ? "N" : "D";
+        name.MakeUpper();
+        if (HICON hIcon = AfxGetApp()->LoadIcon(name)) pDC->DrawIcon(textRect.left, textRect.top, hIcon);
+        return;
+    }
+    DrawPaneText(pDC, textRect, text, nStyle);
+}
+
+void CNewStatusBar::DrawPaneText(CDC* pDC, const CRect& rect, const CString& text, UINT nStyle) {
+    CFont* pOld = pDC->SelectObject(BarFont());
+    DrawTextItem(pDC, rect, text, nStyle, DT_SINGLELINE | DT_VCENTER);
+    pDC->SelectObject(pOld);
+}
+
+void CNewStatusBar::DrawTextItem(CDC* pDC, const CRect& rect, const CString& text, UINT nStyle, UINT nFormat) {
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor((nStyle & PANE_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : GetColor(kTextColourId));
+    CRect r = rect;
+    pDC->DrawText(text, &r, nFormat);
+}
+
+void CNewStatusBar::OnLButtonDown(UINT, CPoint point) {
+    int i = PaneFromPoint(point.x, point.y);
+    if (i >= 0) GetParent()->SendMessage(WM_COMMAND, m_Panes[i].nID, 0);
+}
+
+void CNewStatusBar::OnRButtonDown(UINT, CPoint point) {
+    int i = PaneFromPoint(point.x, point.y);
+    if (i >= 0) GetParent()->SendMessage(WM_FRAME_COMMAND, 201, (LPARAM)m_Panes[i].nID);
+}
+
+BOOL CInfoStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
+    if (!CNewStatusBar::Create(pParentWnd, dwStyle, nID)) return FALSE;
+    SetTimer(CLOCK_TIMER_ID, 1000);
+    return TRUE;
+}
+
+BOOL CInfoStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
+    if (!CNewStatusBar::SetIndicators(lpIDArray, nIDCount)) return FALSE;
+    // The market-link and trade-link panes show icons.
+    for (UINT id : { 59149u, 59150u }) {
+        int i = CommandToIndex(id);
+        if (i >= 0) SetPaneInfo(i, id, m_Panes[i].nStyle | PANE_ICON, 16);
+    }
+    return TRUE;
+}
+
+void CInfoStatusBar::DrawPaneText(CDC* pDC, const CRect& rect, const CString& text, UINT nStyle) {
+    if (!text.IsEmpty() && (BYTE)text[0] < 7) {
+        // A care-pane text: its marker byte is not shown.
+        CNewStatusBar::DrawPaneText(pDC, rect, text.Mid(1), nStyle);
+        return;
+    }
+    CNewStatusBar::DrawPaneText(pDC, rect, text, nStyle);
+}
+
+void CInfoStatusBar::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent != CLOCK_TIMER_ID) {
+        CNewStatusBar::OnTimer(nIDEvent);
+        return;
+    }
+    struct tm now {};
+    platform::LocalTime(platform::Now(), &now);
+    g_ClockHour = now.tm_hour;
+    g_ClockMinute = now.tm_min;
+    g_ClockSecond = now.tm_sec;
+    int i = CommandToIndex(59142);
+    if (i < 0) return;
+    CString text;
+    text.Format("%02d:%02d:%02d", g_ClockHour, g_ClockMinute, g_ClockSecond);
+    SetPaneText(i, text);
+}
+
+void CInfoStatusBar::OnClose() {
+    KillTimer(CLOCK_TIMER_ID);
+    CNewStatusBar::OnClose();
+}
+
+void CInfoStatusBar::LayoutCarePanes(int cx) {
+    if (cx <= 10 || m_Panes.GetSize() < 3) return;
+    int left = m_cxGap + cx - m_cxRightBorder;
+    for (int i = 3; i < m_Panes.GetSize(); ++i) left -= m_Panes[i].cxText + m_cxGap + 4;
+    int each = (left - 3 * m_cxGap - 12) / 3;
+    for (int i = 0; i < 3; ++i) m_Panes[i].cxText = each;
+}
+
+void CInfoStatusBar::OnSize(UINT nType, int cx, int cy) {
+    LayoutCarePanes(cx);
+    CNewStatusBar::OnSize(nType, cx, cy);
+    Invalidate(FALSE);
+}
+
+void CInfoStatusBar::OnLButtonDblClk(UINT, CPoint point) {
+    int i = PaneFromPoint(point.x, point.y);
+    if (i >= 0) GetParent()->SendMessage(WM_FRAME_COMMAND, 200, (LPARAM)m_Panes[i].nID);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The tip window (dialog 294) that pages show short notes in. Until it is built it is the
+// hidden window alone (see TipWindow.cpp).
+#include "platform/Dialog.h"
+
+class CTipWindow : public CDialog {
+public:
+    CTipWindow() : CDialog(294) {}
+};
+
+extern CTipWindow* g_pTipWindow;
