@@ -1,0 +1,3 @@
+#include "app/FrameSettings.h"
+
+int g_RowGap = 0;
