@@ -39,6 +39,7 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols) {
 
 CGridCtrl::~CGridCtrl() {
     DeleteAllItems();
+    UnbindColumnLayout();
     DestroyWindow();
 }
 
@@ -80,7 +81,7 @@ void CGridCtrl::GridSetup() {
 void CGridCtrl::OnDestroy() {
     // The bound layout belongs to the owner, which is still there while its windows go.
     WriteBackLayout();
-    ForgetLayout();
+    UnbindColumnLayout();
     CWnd::OnDestroy();
 }
 
@@ -333,6 +334,7 @@ BOOL CGridCtrl::SetDefCellHeight(int h) {
 // ---- The bound column layout ---------------------------------------------------------------
 
 void CGridCtrl::BindColumnLayout(BYTE* pModified, CUIntArray* pOrder, CUIntArray* pWidths) {
+    UnbindColumnLayout();
     m_pLayoutModified = pModified;
     m_pLayoutOrder = pOrder;
     m_pLayoutWidths = pWidths;
@@ -371,7 +373,24 @@ void CGridCtrl::BindColumnLayout(BYTE* pModified, CUIntArray* pOrder, CUIntArray
     }
 }
 
-void CGridCtrl::ForgetLayout() {
+GridColumnLayout::~GridColumnLayout() {
+    if (m_pBoundGrid) m_pBoundGrid->UnbindColumnLayout();
+}
+
+void CGridCtrl::BindColumnLayout(GridColumnLayout* pLayout) {
+    if (!pLayout) {
+        UnbindColumnLayout();
+        return;
+    }
+    if (pLayout->m_pBoundGrid && pLayout->m_pBoundGrid != this) pLayout->m_pBoundGrid->UnbindColumnLayout();
+    BindColumnLayout(&pLayout->modified, &pLayout->order, &pLayout->widths);
+    m_pBoundLayout = pLayout;
+    pLayout->m_pBoundGrid = this;
+}
+
+void CGridCtrl::UnbindColumnLayout() {
+    if (m_pBoundLayout) m_pBoundLayout->m_pBoundGrid = nullptr;
+    m_pBoundLayout = nullptr;
     m_pLayoutModified = nullptr;
     m_pLayoutOrder = nullptr;
     m_pLayoutWidths = nullptr;
@@ -382,7 +401,7 @@ void CGridCtrl::WriteBackLayout() {
     if (!m_pLayoutOrder || !m_pLayoutWidths) return;
     // Arrays of an owner that is gone may be gone with it.
     if (m_hWndLayoutOwner && !::IsWindow(m_hWndLayoutOwner)) {
-        ForgetLayout();
+        UnbindColumnLayout();
         return;
     }
     // An empty grid has no layout to save; any other column count is saved as it is.

@@ -106,6 +106,22 @@ struct CCellRange {
 enum GridCursor { GRID_CURSOR_ARROW, GRID_CURSOR_SIZEWE, GRID_CURSOR_SIZENS, GRID_CURSOR_WAIT };
 void SetGridCursor(GridCursor kind);
 
+class CGridCtrl;
+
+// A saved column layout as a page keeps it: a grid bound to it writes its column order and
+// widths back into it; when the layout goes first, the grid forgets it.
+struct GridColumnLayout {
+    GridColumnLayout() = default;
+    ~GridColumnLayout();
+    GridColumnLayout(const GridColumnLayout&) = delete;
+    GridColumnLayout& operator=(const GridColumnLayout&) = delete;
+
+    BYTE modified { 0 };
+    CUIntArray order;   // storage column of each display position
+    CUIntArray widths;  // per storage column
+    CGridCtrl* m_pBoundGrid { nullptr };
+};
+
 typedef int (*PFNGRIDCOMPARE)(const CGridCell* a, const CGridCell* b, LPARAM data);
 
 class CGridCtrl : public CWnd {
@@ -190,8 +206,13 @@ public:
     BOOL SetColumnWidth(int col, int width, BOOL bResetScroll);                  // display column
     int GetColumnWidth(int col) const;                                           // display; -1 out of range
     void ShowColumns(int col, BOOL bAll);                                        // storage column
-    // A caller-owned saved layout: modified byte, display order and storage-order widths.
+    // A caller-owned saved layout: modified byte, display order and storage-order widths. The
+    // arrays must outlive the binding, or their owner window must go first (the grid then
+    // forgets them); a GridColumnLayout unbinds itself when it goes.
     void BindColumnLayout(BYTE* pModified, CUIntArray* pOrder, CUIntArray* pWidths);
+    void BindColumnLayout(GridColumnLayout* pLayout);
+    void UnbindColumnLayout();
+    BOOL HasBoundLayout() const { return m_pLayoutOrder != nullptr; }
     BOOL SetDefCellHeight(int h);
     int StorageColumn(int col) const;  // of a display column; -1 out of range
     int DisplayColumn(int col) const;  // of a storage column; -1 out of range
@@ -318,7 +339,6 @@ private:
     void SetFocusCellEx(int row, int col, BOOL bRedrawOld);
     void GridSetup();
     void WriteBackLayout();
-    void ForgetLayout();
     void ReportMemoryError();
     CGridCell* CellForDrawing(int row, int col) const;  // an empty cell stands for an absent one
     LRESULT SendNotify(int row, int col, UINT code);
@@ -372,6 +392,7 @@ private:
     CUIntArray* m_pLayoutOrder { nullptr };
     CUIntArray* m_pLayoutWidths { nullptr };
     HWND m_hWndLayoutOwner { nullptr };  // the layout goes with this window
+    GridColumnLayout* m_pBoundLayout { nullptr };
     void* m_pNotifyTarget { nullptr };
     bool m_bSetupDone { false };
     bool m_bInSize { false };

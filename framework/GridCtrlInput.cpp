@@ -347,17 +347,19 @@ void CGridCtrl::OnMouseMove(UINT nFlags, CPoint point) {
 
 void CGridCtrl::OnLButtonUp(UINT nFlags, CPoint point) {
     CWnd::OnLButtonUp(nFlags, point);
-    int mode = m_MouseMode;  // before the capture goes, which would end a drag
+    int mode = m_MouseMode;
     m_bLMouseButtonDown = FALSE;
-    if (GetCapture() == this) ReleaseCapture();
-    CCellID down = m_LeftClickDownCell;
     if (mode == MOUSE_DRAGGING) {
+        // The drop comes first: giving the capture up ends a drag.
         OnDrop(point);
         m_nDragColumn = -1;
         m_MouseMode = MOUSE_NOTHING;
+        if (GetCapture() == this) ReleaseCapture();
         SetGridCursor(GRID_CURSOR_ARROW);
         return;
     }
+    if (GetCapture() == this) ReleaseCapture();
+    CCellID down = m_LeftClickDownCell;
     if (mode == MOUSE_SIZING_COL) {
         if (m_nTrackingPos >= 0) InvertTrackingLine(CPoint(m_nTrackingPos, 0), true);
         m_nTrackingPos = -1;

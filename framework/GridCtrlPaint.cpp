@@ -265,20 +265,17 @@ BOOL CGridCtrl::RedrawRow(int row, CDC* pDC) {
 
 void CGridCtrl::EnableScrollBars(int bar, BOOL bShow) {
     if (!m_hWnd) return;
-    if (bar == SB_HORZ || bar == SB_BOTH) {
-        bool shown = m_nScrollBarFlags & GRID_HSCROLL_SHOWN;
-        if (!(bShow && (m_nScrollBarFlags & GRID_HSCROLL_NEVER)) && shown != (bShow != FALSE)) {
-            ShowScrollBar(SB_HORZ, bShow);
-            m_nScrollBarFlags ^= GRID_HSCROLL_SHOWN;
-        }
-    }
-    if (bar == SB_VERT || bar == SB_BOTH) {
-        bool shown = m_nScrollBarFlags & GRID_VSCROLL_SHOWN;
-        if (!(bShow && (m_nScrollBarFlags & GRID_VSCROLL_NEVER)) && shown != (bShow != FALSE)) {
-            ShowScrollBar(SB_VERT, bShow);
-            m_nScrollBarFlags ^= GRID_VSCROLL_SHOWN;
-        }
-    }
+    // The flag changes first: showing or hiding a bar resizes the client area, and the size
+    // handler reads the flags again.
+    auto apply = [&](int which, BYTE shownFlag, BYTE neverFlag) {
+        bool shown = m_nScrollBarFlags & shownFlag;
+        if ((bShow && (m_nScrollBarFlags & neverFlag)) || shown == (bShow != FALSE)) return;
+        if (bShow) m_nScrollBarFlags |= shownFlag;
+        else m_nScrollBarFlags &= (BYTE)~shownFlag;
+        ShowScrollBar(which, bShow);
+    };
+    if (bar == SB_HORZ || bar == SB_BOTH) apply(SB_HORZ, GRID_HSCROLL_SHOWN, GRID_HSCROLL_NEVER);
+    if (bar == SB_VERT || bar == SB_BOTH) apply(SB_VERT, GRID_VSCROLL_SHOWN, GRID_VSCROLL_NEVER);
 }
 
 void CGridCtrl::ResetScrollBars() {

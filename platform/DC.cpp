@@ -1318,6 +1318,12 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
 CPaintDC::CPaintDC(CWnd* pWnd) : CPaintDC(HwndOf(pWnd)) {}
 
 CPaintDC::CPaintDC(HWND hWnd) : m_hWnd(hWnd) {
+    // As in MFC the paint DC begins the paint: the invalid region becomes the one being painted.
+    if (HDC hdc = hWnd ? ::BeginPaint(hWnd, &m_ps) : nullptr) {
+        Attach(hdc);
+        m_bPainting = true;
+        return;
+    }
     Attach(CreateSurfaceDC(hWnd, true));
     m_ps.hdc = m_hDC;
     if (DCImpl* d = Dc(this)) {
@@ -1326,7 +1332,14 @@ CPaintDC::CPaintDC(HWND hWnd) : m_hWnd(hWnd) {
     }
 }
 
-CPaintDC::~CPaintDC() { ReleaseSurfaceDC(Detach()); }
+CPaintDC::~CPaintDC() {
+    if (m_bPainting) {
+        Detach();
+        ::EndPaint(m_hWnd, &m_ps);
+    } else {
+        ReleaseSurfaceDC(Detach());
+    }
+}
 
 CClientDC::CClientDC(CWnd* pWnd) : CClientDC(HwndOf(pWnd)) {}
 

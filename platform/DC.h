@@ -397,6 +397,9 @@ public:
 
     HWND m_hWnd { nullptr };
     PAINTSTRUCT m_ps {};
+
+private:
+    bool m_bPainting { false };  // BeginPaint gave the DC; EndPaint takes it back
 };
 
 // The client area outside WM_PAINT; what it drew is shown when it is released.
