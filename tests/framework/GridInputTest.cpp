@@ -437,3 +437,37 @@ TEST_F(GridInputTest, PlainListsKeepTheirKeys) {
     EXPECT_TRUE(owner.Only(WM_KEYDOWN).empty());
     EXPECT_TRUE(owner.Only(WM_GRID_ACTIVATE).empty());
 }
+
+// ---- Focus and font ----
+
+TEST_F(GridInputTest, TheOwnerHearsWhereTheFocusWent) {
+    CGridCtrl grid;
+    MakeGrid(grid, 4, 2, CRect(0, 0, 300, 100));
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 150, 100, 200), &owner, 200));
+    platform::SimulateClick(grid.m_hWnd, CellPoint(1, 0));
+    owner.Clear();
+    other.SetFocus();
+    auto kills = owner.Only(WM_KILLFOCUS);
+    ASSERT_EQ(kills.size(), 1u);
+    EXPECT_EQ(kills[0].wParam, reinterpret_cast<WPARAM>(other.m_hWnd));
+}
+
+TEST_F(GridInputTest, AGivenFontBecomesTheGridsOwnCopy) {
+    CGridCtrl grid;
+    MakeGrid(grid, 3, 2);
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(180, "宋体"));
+    grid.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font.m_hObject), TRUE);
+    ASSERT_NE(grid.GetGridFont(), nullptr);
+    EXPECT_NE(grid.GetGridFont(), &font);
+    LOGFONT a, b;
+    font.GetLogFont(&a);
+    grid.GetGridFont()->GetLogFont(&b);
+    EXPECT_EQ(a.lfHeight, b.lfHeight);
+    font.DeleteObject();  // the grid keeps drawing with its copy
+    CClientDC dc(&grid);
+    CFont* old = dc.SelectObject(grid.GetGridFont());
+    EXPECT_NE(old, nullptr);
+    dc.SelectObject(old);
+}
