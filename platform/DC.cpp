@@ -1318,11 +1318,16 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
 CPaintDC::CPaintDC(CWnd* pWnd) : CPaintDC(HwndOf(pWnd)) {}
 
 CPaintDC::CPaintDC(HWND hWnd) : m_hWnd(hWnd) {
-    // As in MFC the paint DC begins the paint: the invalid region becomes the one being painted.
-    if (HDC hdc = hWnd ? ::BeginPaint(hWnd, &m_ps) : nullptr) {
-        Attach(hdc);
-        m_bPainting = true;
-        return;
+    // A WM_PAINT handler begins the paint (the invalid region is taken and erased), unless a
+    // paint of the window is already running (a base class's OnPaint inside the handler).
+    QImage* surface = nullptr;
+    QRegion region;
+    if (hWnd && !GetPaintTarget(hWnd, &surface, &region)) {
+        if (HDC h = ::BeginPaint(hWnd, &m_ps)) {
+            Attach(h);
+            m_bBeganPaint = true;
+            return;
+        }
     }
     Attach(CreateSurfaceDC(hWnd, true));
     m_ps.hdc = m_hDC;
@@ -1333,11 +1338,12 @@ CPaintDC::CPaintDC(HWND hWnd) : m_hWnd(hWnd) {
 }
 
 CPaintDC::~CPaintDC() {
-    if (m_bPainting) {
-        Detach();
+    HDC h = Detach();
+    if (m_bBeganPaint) {
+        m_ps.hdc = h;
         ::EndPaint(m_hWnd, &m_ps);
     } else {
-        ReleaseSurfaceDC(Detach());
+        ReleaseSurfaceDC(h);
     }
 }
 

@@ -399,7 +399,7 @@ public:
     PAINTSTRUCT m_ps {};
 
 private:
-    bool m_bPainting { false };  // BeginPaint gave the DC; EndPaint takes it back
+    bool m_bBeganPaint { false };
 };
 
 // The client area outside WM_PAINT; what it drew is shown when it is released.
