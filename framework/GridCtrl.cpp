@@ -74,7 +74,7 @@ void CGridCtrl::PreSubclassWindow() {
 void CGridCtrl::GridSetup() {
     if (m_bSetupDone) return;
     m_bSetupDone = true;
-    if (!m_pOwnFont) m_pFont = GetFont(kGridFontId);  // the registry keeps it
+    if (!m_pOwnFont) m_pFont = ::GetFont(kGridFontId);  // the registry keeps it
     ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
 }
 

@@ -8,6 +8,7 @@
 
 #include "framework/GridCell.h"
 #include "platform/Collections.h"
+#include "platform/ControlDefs.h"
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"
 

@@ -648,11 +648,6 @@ struct NMHDR {
 };
 typedef NMHDR* LPNMHDR;
 
-// Notification codes every control may send in its NMHDR.
-#define NM_CLICK (0U - 2U)
-#define NM_DBLCLK (0U - 3U)
-#define NM_RCLICK (0U - 5U)
-
 struct PAINTSTRUCT {
     HDC hdc;
     BOOL fErase;  // the background still needs erasing (WM_ERASEBKGND answered 0)
