@@ -381,6 +381,10 @@ BOOL CDC::DeleteDC() {
 
 int CDC::GetDeviceCaps(int nIndex) const {
     if (!Dc(this)) return 0;
+    if (Dc(this)->printer) {
+        int v = PrinterDeviceCaps(*Dc(this)->printer, nIndex);
+        if (v != INT32_MIN) return v;
+    }
     QSize screen = ScreenSize();
     switch (nIndex) {
     case DRIVERVERSION: return 0x4000;
