@@ -82,6 +82,7 @@ void CGridCtrl::OnDestroy() {
     // The bound layout belongs to the owner, which is still there while its windows go.
     WriteBackLayout();
     UnbindColumnLayout();
+    m_DropTarget.Revoke();
     CWnd::OnDestroy();
 }
 
@@ -102,14 +103,6 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_ERASEBKGND) return TRUE;  // the paint covers everything
     return CWnd::WindowProc(message, wParam, lParam);
-}
-
-BOOL CGridCtrl::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
-    if (nID == ID_EDIT_SELECTALL && nCode == CN_COMMAND) {
-        OnEditSelectAll();
-        return TRUE;
-    }
-    return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CGridCtrl::ReportMemoryError() { AfxMessageBox("内存不足。", MB_ICONEXCLAMATION); }

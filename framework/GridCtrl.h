@@ -9,6 +9,7 @@
 #include "framework/GridCell.h"
 #include "platform/Collections.h"
 #include "platform/ControlDefs.h"
+#include "platform/DragDrop.h"
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"
 
@@ -103,8 +104,8 @@ struct CCellRange {
     int maxCol { -1 };
 };
 
-// The cursors the grid shows over cells, dividers and while it sorts.
-enum GridCursor { GRID_CURSOR_ARROW, GRID_CURSOR_SIZEWE, GRID_CURSOR_SIZENS, GRID_CURSOR_WAIT };
+// The cursors the grid shows over cells and dividers.
+enum GridCursor { GRID_CURSOR_ARROW, GRID_CURSOR_SIZEWE, GRID_CURSOR_SIZENS };
 void SetGridCursor(GridCursor kind);
 
 class CGridCtrl;
@@ -124,6 +125,22 @@ struct GridColumnLayout {
 };
 
 typedef int (*PFNGRIDCOMPARE)(const CGridCell* a, const CGridCell* b, LPARAM data);
+
+// The drop target of a grid window: drags over the grid that registered it go to the grid,
+// any other window's are refused.
+class CGridDropTarget : public COleDropTarget {
+public:
+    CGridCtrl* m_pGridCtrl { nullptr };
+    BOOL m_bRegistered { FALSE };
+
+    BOOL Register(CGridCtrl* pGridCtrl);
+    void Revoke() override;
+    DROPEFFECT OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    DROPEFFECT OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    BOOL OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;
+    void OnDragLeave(CWnd* pWnd) override;
+    DROPEFFECT OnDragScroll(CWnd* pWnd, DWORD dwKeyState, CPoint point) override;  // never scrolls
+};
 
 class CGridCtrl : public CWnd {
     DECLARE_DYNCREATE(CGridCtrl)
@@ -191,7 +208,6 @@ public:
     void PreSubclassWindow() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
     void SetNotifyTarget(void* p) { m_pNotifyTarget = p; }
     void* GetNotifyTarget() const { return m_pNotifyTarget; }
     // Cells are made of this class (CGridCell or a class derived from it).
@@ -299,12 +315,12 @@ public:
     int FilterRowsByMarkets(const CByteArray* markets);
     int FilterRowsByMarketRange(BYTE low, BYTE high);
 
-    // Column dragging: a header press that moves becomes a drag inside this grid.
+    // Column dragging: a header press that moves becomes a drag that only this grid accepts.
     virtual void OnBeginDrag();
-    virtual BOOL OnDragEnter(CPoint point);
-    virtual BOOL OnDragOver(CPoint point);
+    virtual DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
+    virtual DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
     virtual void OnDragLeave();
-    virtual BOOL OnDrop(CPoint point);
+    virtual BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point);
     virtual void OnFixedColumnClick(CCellID& cell);
     virtual void OnFixedRowClick(CCellID& cell);  // a header click for owners; the grid does not call it
     virtual CGridCell* CreateCell(int row, int col);
@@ -329,6 +345,8 @@ protected:
     UINT OnGetDlgCode() override;
     void OnKillFocus(CWnd* pNewWnd) override;
     void OnCaptureChanged(CWnd* pWnd) override;
+    afx_msg void OnUpdateEditSelectAll(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
 
 private:
     bool IsValidCell(int row, int col) const { return row >= 0 && row < m_nRows && col >= 0 && col < m_nCols; }
@@ -350,6 +368,8 @@ private:
     int HitDivider(CPoint point);
     int ColumnLeftOfDivider(CPoint point, CCellID cell);
     void InvertTrackingLine(CPoint point, bool vertical);
+    void ConfineCursor(int col, bool vertical);
+    bool IsOwnDrag(const COleDataObject* pDataObject) const;
     bool HeaderClick(int col);  // false when it turned sorting off
     void SwapRows(int a, int b);
 
@@ -379,6 +399,8 @@ private:
     int m_nDragColumn { -1 };
     CCellID m_idDropCell;
     int m_nTrackingPos { -1 };     // where the divider line is drawn, -1 none
+    CGridDropTarget m_DropTarget;
+    COleDataSource* m_pDragSource { nullptr };  // while this grid's column drag runs
 
     int m_nSortColumn { -1 };
     BOOL m_bAscending { TRUE };

@@ -5,14 +5,24 @@
 #include <climits>
 #include <cstring>
 
+#include <memory>
+
 #include "app/AppMessages.h"
 #include "app/InstrumentLookup.h"
 #include "framework/GridCtrl.h"
+#include "platform/Cursor.h"
 
-void SetGridCursor(GridCursor) {
-    // The cursor shapes come with the application framework's cursors; until then the
-    // window keeps its class cursor.
+void SetGridCursor(GridCursor kind) {
+    LPCTSTR id = IDC_ARROW;
+    if (kind == GRID_CURSOR_SIZEWE) id = IDC_SIZEWE;
+    else if (kind == GRID_CURSOR_SIZENS) id = IDC_SIZENS;
+    ::SetCursor(::LoadCursor(nullptr, id));
 }
+
+BEGIN_MESSAGE_MAP(CGridCtrl, CWnd)
+    ON_COMMAND(ID_EDIT_SELECTALL, &CGridCtrl::OnEditSelectAll)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_SELECTALL, &CGridCtrl::OnUpdateEditSelectAll)
+END_MESSAGE_MAP()
 
 namespace {
 
@@ -129,6 +139,8 @@ void CGridCtrl::ResetSelectedRange() {
     SetFocusCell(-1, -1);
 }
 
+void CGridCtrl::OnUpdateEditSelectAll(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bEnableSelection); }
+
 void CGridCtrl::OnEditSelectAll() {
     SendNotify(m_LeftClickDownCell.row, m_LeftClickDownCell.col, GN_SELCHANGING);
     SelectAllRows();
@@ -194,6 +206,26 @@ int CGridCtrl::ColumnLeftOfDivider(CPoint point, CCellID cell) {
     return col;
 }
 
+// While a divider is dragged the mouse stays right of (below) the sized column's start and
+// inside the client area across.
+void CGridCtrl::ConfineCursor(int index, bool vertical) {
+    CRect client;
+    GetClientRect(&client);
+    CPoint origin;
+    if (vertical ? !GetCellOrigin(0, index, &origin) : !GetCellOrigin(index, 0, &origin)) return;
+    int keep = m_bAllowColHide ? 0 : 1;
+    CRect clip = client;
+    if (vertical) {
+        clip.left = origin.x + keep;
+        clip.right = clip.left + client.Width() - GetFixedColumnWidth();
+    } else {
+        clip.top = origin.y + keep;
+        clip.bottom = clip.top + client.Height() - GetFixedRowHeight();
+    }
+    ClientToScreen(&clip);
+    ::ClipCursor(&clip);
+}
+
 void CGridCtrl::InvertTrackingLine(CPoint point, bool vertical) {
     CClientDC dc(this);
     CRect client;
@@ -253,10 +285,12 @@ void CGridCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
         if (col >= 0) m_LeftClickDownCell.col = col;
         InvertTrackingLine(point, true);
         m_nTrackingPos = point.x;
+        ConfineCursor(m_LeftClickDownCell.col, true);
     } else if (m_MouseMode == MOUSE_OVER_ROW_DIVIDE) {
         m_MouseMode = MOUSE_SIZING_ROW;
         InvertTrackingLine(point, false);
         m_nTrackingPos = point.y;
+        ConfineCursor(down.row, false);
     } else if (m_MouseMode != MOUSE_PREPARE_DRAG) {
         SendNotify(down.row, down.col, GN_SELCHANGING);
         if (down.row >= m_nFixedRows) {
@@ -281,11 +315,6 @@ void CGridCtrl::OnFixedColumnClick(CCellID& cell) {
 }
 
 void CGridCtrl::OnMouseMove(UINT nFlags, CPoint point) {
-    if (m_MouseMode == MOUSE_DRAGGING) {
-        OnDragOver(point);
-        m_LastMousePoint = point;
-        return;
-    }
     CRect client;
     GetClientRect(&client);
     if (!client.PtInRect(point)) return;
@@ -347,17 +376,9 @@ void CGridCtrl::OnMouseMove(UINT nFlags, CPoint point) {
 
 void CGridCtrl::OnLButtonUp(UINT nFlags, CPoint point) {
     CWnd::OnLButtonUp(nFlags, point);
-    int mode = m_MouseMode;
+    int mode = m_MouseMode;  // giving the capture up below resets a sizing mode
     m_bLMouseButtonDown = FALSE;
-    if (mode == MOUSE_DRAGGING) {
-        // The drop comes first: giving the capture up ends a drag.
-        OnDrop(point);
-        m_nDragColumn = -1;
-        m_MouseMode = MOUSE_NOTHING;
-        if (GetCapture() == this) ReleaseCapture();
-        SetGridCursor(GRID_CURSOR_ARROW);
-        return;
-    }
+    ::ClipCursor(nullptr);
     if (GetCapture() == this) ReleaseCapture();
     CCellID down = m_LeftClickDownCell;
     if (mode == MOUSE_SIZING_COL) {
@@ -404,7 +425,7 @@ void CGridCtrl::OnFixedRowClick(CCellID& cell) {
 }
 
 bool CGridCtrl::HeaderClick(int col) {
-    SetGridCursor(GRID_CURSOR_WAIT);
+    CWaitCursor wait;
     int c = StorageColumn(col);
     if (c != m_nSortColumn) {
         SortByColumn(c, TRUE);
@@ -416,11 +437,9 @@ bool CGridCtrl::HeaderClick(int col) {
         m_nSortColumn = -1;
         InvalidateCellRect(0, DisplayColumn(old));
         PostToOwner(WM_FRAME_COMMAND, 300, 0);
-        SetGridCursor(GRID_CURSOR_ARROW);
         return false;
     }
     if (m_hWnd) Invalidate();
-    SetGridCursor(GRID_CURSOR_ARROW);
     return true;
 }
 
@@ -520,6 +539,7 @@ void CGridCtrl::OnCaptureChanged(CWnd* pWnd) {
             InvertTrackingLine(vertical ? CPoint(m_nTrackingPos, 0) : CPoint(0, m_nTrackingPos), vertical);
             m_nTrackingPos = -1;
             m_MouseMode = MOUSE_NOTHING;
+            ::ClipCursor(nullptr);
         }
     }
     CWnd::OnCaptureChanged(pWnd);
@@ -549,10 +569,6 @@ BOOL CGridCtrl::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-    if (m_MouseMode == MOUSE_DRAGGING && nChar == VK_ESCAPE) {
-        ReleaseCapture();  // ends the drag
-        return;
-    }
     if (!IsValidCell(m_idCurrentCell)) {
         CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
         return;
@@ -764,33 +780,46 @@ void CGridCtrl::OnBeginDrag() {
     if (m_nDragColumn < 0) return;
     m_MouseMode = MOUSE_DRAGGING;
     m_bLMouseButtonDown = FALSE;
-    // The drag never leaves this grid: the press's capture carries it to the drop.
-    if (GetCapture() != this) SetCapture();
-    OnDragEnter(m_LastMousePoint);
+    auto source = std::make_unique<COleDataSource>();  // nothing travels: the grid knows its column
+    m_pDragSource = source.get();
+    CRect moved;  // the mouse has moved already: the drag starts at once
+    source->DoDragDrop(DROPEFFECT_MOVE | DROPEFFECT_COPY, &moved);
+    m_pDragSource = nullptr;
+    if (m_MouseMode == MOUSE_DRAGGING) m_MouseMode = MOUSE_NOTHING;
+    m_nDragColumn = -1;
+    if (GetCapture() == this) ReleaseCapture();
 }
 
-BOOL CGridCtrl::OnDragEnter(CPoint point) {
+bool CGridCtrl::IsOwnDrag(const COleDataObject* pDataObject) const {
+    return m_pDragSource && pDataObject && pDataObject->GetSource() == m_pDragSource;
+}
+
+static DROPEFFECT DragEffect(DWORD dwKeyState) {
+    return (dwKeyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+}
+
+DROPEFFECT CGridCtrl::OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) {
     m_idDropCell = GetCellFromPt(point, TRUE);
-    return TRUE;
+    return IsOwnDrag(pDataObject) ? DragEffect(dwKeyState) : DROPEFFECT_NONE;
 }
 
-BOOL CGridCtrl::OnDragOver(CPoint point) {
-    if (m_nDragColumn < 0) return FALSE;
+DROPEFFECT CGridCtrl::OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) {
+    if (m_nDragColumn < 0 || !IsOwnDrag(pDataObject)) return DROPEFFECT_NONE;
     CCellID cell = GetCellFromPt(point, TRUE);
     if (cell.col >= 0 && cell.col < m_nFixedCols) {
         OnDragLeave();
         m_idDropCell = CCellID();
-        return FALSE;
+        return DROPEFFECT_NONE;
     }
     m_idDropCell = cell;
-    return TRUE;
+    return DragEffect(dwKeyState);
 }
 
 void CGridCtrl::OnDragLeave() {}
 
-BOOL CGridCtrl::OnDrop(CPoint point) {
+BOOL CGridCtrl::OnDrop(COleDataObject* pDataObject, DROPEFFECT, CPoint point) {
     m_MouseMode = MOUSE_NOTHING;
-    if (m_nDragColumn < 0) return FALSE;
+    if (m_nDragColumn < 0 || !IsOwnDrag(pDataObject)) return FALSE;
     OnDragLeave();
     CCellID cell = GetCellFromPt(point, TRUE);
     if (cell.col == m_nDragColumn || cell.row < 0 || cell.row >= m_nFixedRows || cell.col < m_nFixedCols ||
@@ -803,6 +832,49 @@ BOOL CGridCtrl::OnDrop(CPoint point) {
     m_idTopLeftCell = CCellID();
     if (m_hWnd) Invalidate();
     return TRUE;
+}
+
+// ---- CGridDropTarget -----------------------------------------------------------------------
+
+BOOL CGridDropTarget::Register(CGridCtrl* pGridCtrl) {
+    if (m_bRegistered || !pGridCtrl || !pGridCtrl->IsKindOf(RUNTIME_CLASS(CGridCtrl))) return FALSE;
+    m_bRegistered = TRUE;  // also while registering: a size message inside does not register again
+    m_pGridCtrl = pGridCtrl;
+    if (!COleDropTarget::Register(pGridCtrl)) m_bRegistered = FALSE;
+    return m_bRegistered;
+}
+
+void CGridDropTarget::Revoke() {
+    m_bRegistered = FALSE;
+    COleDropTarget::Revoke();
+}
+
+static bool IsGridWindow(const CGridCtrl* grid, const CWnd* pWnd) {
+    return grid && pWnd && pWnd->m_hWnd && pWnd->m_hWnd == grid->m_hWnd;
+}
+
+DROPEFFECT CGridDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) {
+    if (!IsGridWindow(m_pGridCtrl, pWnd)) return DROPEFFECT_NONE;
+    return m_pGridCtrl->OnDragEnter(pDataObject, dwKeyState, point);
+}
+
+DROPEFFECT CGridDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) {
+    if (!IsGridWindow(m_pGridCtrl, pWnd)) return DROPEFFECT_NONE;
+    return m_pGridCtrl->OnDragOver(pDataObject, dwKeyState, point);
+}
+
+BOOL CGridDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) {
+    if (!IsGridWindow(m_pGridCtrl, pWnd)) return FALSE;
+    return m_pGridCtrl->OnDrop(pDataObject, dropEffect, point);
+}
+
+void CGridDropTarget::OnDragLeave(CWnd* pWnd) {
+    if (IsGridWindow(m_pGridCtrl, pWnd)) m_pGridCtrl->OnDragLeave();
+}
+
+DROPEFFECT CGridDropTarget::OnDragScroll(CWnd* pWnd, DWORD dwKeyState, CPoint) {
+    if (!IsGridWindow(m_pGridCtrl, pWnd)) return DROPEFFECT_NONE;
+    return DragEffect(dwKeyState);
 }
 
 // ---- Row filters ---------------------------------------------------------------------------

@@ -336,6 +336,7 @@ void CGridCtrl::ResetScrollBars() {
 void CGridCtrl::OnSize(UINT nType, int cx, int cy) {
     if (m_bInSize) return;
     m_bInSize = true;
+    if (!m_DropTarget.m_bRegistered) m_DropTarget.Register(this);  // the column drags land here
     CWnd::OnSize(nType, cx, cy);
     ResetScrollBars();
     m_bInSize = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/GridColumnLayouts.h"
+#include "platform/CmdUI.h"
 #include "tests/framework/GridTestUtil.h"
 #include "tests/platform/TempDir.h"
 
@@ -30,12 +31,17 @@ std::string Text(const CGridCtrl& grid, int row, int col) {
     return buf;
 }
 
-// A header press that moves to another header cell and is released there.
-void DragHeader(HWND grid, POINT from, POINT to) {
-    platform::SimulateMouse(grid, WM_LBUTTONDOWN, from);
-    platform::SimulateMouse(grid, WM_MOUSEMOVE, POINT {(from.x + to.x) / 2, (from.y + to.y) / 2}, MK_LBUTTON);
-    platform::SimulateMouse(grid, WM_MOUSEMOVE, to, MK_LBUTTON);
-    platform::SimulateMouse(grid, WM_LBUTTONUP, to);
+// A header press that moves to another point and is released there: the first move starts the
+// drag, whose loop the rest of the gesture plays into.
+void DragHeader(HWND grid, POINT from, POINT to, UINT mk = 0) {
+    platform::SimulateMouse(grid, WM_LBUTTONDOWN, from, mk);
+    TimedSteps steps(grid, {
+        [=] { platform::SimulateMouse(grid, WM_MOUSEMOVE, POINT {(from.x + to.x) / 2, (from.y + to.y) / 2}, MK_LBUTTON | mk); },
+        [=] { platform::SimulateMouse(grid, WM_MOUSEMOVE, to, MK_LBUTTON | mk); },
+        [=] { platform::SimulateMouse(grid, WM_LBUTTONUP, to, mk); },
+    });
+    platform::SimulateMouse(grid, WM_MOUSEMOVE, POINT {from.x + 4, from.y}, MK_LBUTTON | mk);
+    EXPECT_TRUE(steps.Done());
 }
 
 }  // namespace
@@ -158,6 +164,14 @@ TEST_F(GridInputTest, CtrlAOrTheCommandSelectsEveryRow) {
     grid.ResetSelectedRange();
     grid.SendMessage(WM_COMMAND, ID_EDIT_SELECTALL, 0);
     EXPECT_EQ(SelectedRows(grid).size(), 4u);
+    // The command is offered while selection is enabled.
+    CTestCmdUI ui;
+    ui.m_nID = ID_EDIT_SELECTALL;
+    EXPECT_TRUE(ui.DoUpdate(&grid, TRUE));
+    EXPECT_TRUE(ui.m_bEnabled);
+    grid.m_bEnableSelection = FALSE;
+    EXPECT_TRUE(ui.DoUpdate(&grid, TRUE));
+    EXPECT_FALSE(ui.m_bEnabled);
 }
 
 // ---- Header clicks sort ----
@@ -260,6 +274,38 @@ INSTANTIATE_TEST_SUITE_P(Drops, RefusedDropTest, ::testing::Values(
     RefusedDropCase{"onto a body row", 2, 3},
     RefusedDropCase{"onto itself", 0, 2},
     RefusedDropCase{"onto a fixed column", 0, 0}));
+
+TEST_F(GridInputTest, EscapeCancelsAColumnDrag) {
+    CGridCtrl grid;
+    MakeGrid(grid, 4, 4);
+    HWND h = grid.m_hWnd;
+    platform::SimulateMouse(h, WM_LBUTTONDOWN, CellPoint(0, 1));
+    TimedSteps steps(h, {
+        [=] { platform::SimulateMouse(h, WM_MOUSEMOVE, CellPoint(0, 3), MK_LBUTTON); },
+        [=] { platform::SimulateKey(h, VK_ESCAPE, true); },
+        [=] { platform::SimulateMouse(h, WM_LBUTTONUP, CellPoint(0, 3)); },
+    });
+    platform::SimulateMouse(h, WM_MOUSEMOVE, CellPoint(0, 2), MK_LBUTTON);
+    EXPECT_EQ(Order(grid), (std::vector<int> {0, 1, 2, 3}));
+    EXPECT_EQ(grid.GetMouseMode(), CGridCtrl::MOUSE_NOTHING);
+    Pump();
+}
+
+TEST_F(GridInputTest, DragsFromElsewhereAreRefused) {
+    CGridCtrl grid;
+    MakeGrid(grid, 4, 4);
+    HWND h = grid.m_hWnd;
+    COleDataSource foreign;
+    foreign.CacheText("列");
+    TimedSteps steps(h, {
+        [=] { platform::SimulateMouse(h, WM_MOUSEMOVE, CellPoint(0, 1), MK_LBUTTON); },
+        [=] { platform::SimulateMouse(h, WM_MOUSEMOVE, CellPoint(0, 3), MK_LBUTTON); },
+        [=] { platform::SimulateMouse(h, WM_LBUTTONUP, CellPoint(0, 3)); },
+    });
+    CRect start;
+    EXPECT_EQ(foreign.DoDragDrop(DROPEFFECT_MOVE | DROPEFFECT_COPY, &start), DROPEFFECT_NONE);
+    EXPECT_EQ(Order(grid), (std::vector<int> {0, 1, 2, 3}));
+}
 
 // ---- Column dividers ----
 

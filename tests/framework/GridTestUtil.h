@@ -2,6 +2,7 @@
 // A grid in a real window offscreen, with an owner that writes down what the grid tells it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,30 @@ public:
         return CGridCtrl::WindowProc(message, wParam, lParam);
     }
     std::vector<UINT> vscroll;
+};
+
+// Steps played one by one from a timer while something runs a loop of its own (a drag).
+class TimedSteps {
+public:
+    TimedSteps(HWND hWnd, std::vector<std::function<void()>> steps) : m_hWnd(hWnd), m_steps(std::move(steps)) {
+        s_current = this;
+        ::SetTimer(hWnd, kTimerId, 5, &TimedSteps::Tick);
+    }
+    ~TimedSteps() {
+        ::KillTimer(m_hWnd, kTimerId);
+        s_current = nullptr;
+    }
+    bool Done() const { return m_next >= m_steps.size(); }
+
+private:
+    static constexpr UINT_PTR kTimerId = 0x5E5;
+    static void Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (s_current && !s_current->Done()) s_current->m_steps[s_current->m_next++]();
+    }
+    static inline TimedSteps* s_current = nullptr;
+    HWND m_hWnd;
+    std::vector<std::function<void()>> m_steps;
+    size_t m_next { 0 };
 };
 
 constexpr UINT kGridId = 100;
