@@ -1,5 +1,7 @@
 #include "platform/App.h"
 
+#include "platform/Ini.h"
+
 #include <QApplication>
 
 #include "platform/EventLoop.h"
@@ -44,6 +46,7 @@ void CWinApp::SetCommandLine(int argc, char** argv) {
     }
     m_strCmdLine = platform::Utf8ToGbk(line);
     m_lpCmdLine = m_strCmdLine.data();
+    if (m_strProfileName.empty()) SetProfileName((m_strExeName + ".INI").c_str());
     if (!m_pszAppName) {
         // The application's title string, as MFC takes it, else the executable's name.
         const char* title = platform::FindStringResource(0xE000);
@@ -130,4 +133,24 @@ int AfxWinMain(int argc, char** argv) {
     // Windows still open go now, not in the static destructors after the GUI's own.
     platform::detail::DestroyAllWindows();
     return code;
+}
+
+void CWinApp::SetProfileName(LPCTSTR path) {
+    m_strProfileName = path ? path : "";
+    m_pszProfileName = m_strProfileName.c_str();
+    SetProfileIniPath(m_pszProfileName);
+}
+
+CString CWinApp::GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR def) {
+    return ProfileGetString(section, entry, def ? def : "");
+}
+
+UINT CWinApp::GetProfileInt(LPCTSTR section, LPCTSTR entry, int def) { return ProfileGetInt(section, entry, def); }
+
+BOOL CWinApp::WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value) {
+    return ProfileWriteString(section, entry, value);
+}
+
+BOOL CWinApp::WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value) {
+    return ProfileWriteInt(section, entry, value);
 }

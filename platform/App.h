@@ -29,6 +29,15 @@ public:
     virtual BOOL PumpMessage();
     CWnd* GetMainWnd() { return m_pMainWnd; }
 
+    // The application profile: the INI file m_pszProfileName names (the executable's name with
+    // ".INI" until the program sets another; see SetProfileName).
+    LPCTSTR m_pszProfileName { nullptr };
+    void SetProfileName(LPCTSTR path);
+    CString GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR def = nullptr);
+    UINT GetProfileInt(LPCTSTR section, LPCTSTR entry, int def);
+    BOOL WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value);
+    BOOL WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value);
+
     // Set by AfxWinMain from the command line.
     void SetCommandLine(int argc, char** argv);
 
@@ -36,6 +45,7 @@ private:
     std::string m_strAppName;
     std::string m_strExeName;
     std::string m_strCmdLine;
+    std::string m_strProfileName;
 };
 
 LIRANO_EXPORT CWinApp* AfxGetApp();

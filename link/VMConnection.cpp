@@ -1,0 +1,400 @@
+#include "link/VMConnection.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "link/VMSocket.h"
+#include "platform/Wnd.h"
+
+namespace {
+
+constexpr BYTE kFrameMark = 0xFD;
+constexpr BYTE kAliveByte = 0xFB;
+constexpr int kHeaderSize = 7;
+// First reservation of a payload buffer; it grows with the bytes that really arrive.
+constexpr DWORD kPayloadReserve = 64 * 1024;
+
+// The close records are posted, so they must outlive the connection. Several connections may
+// close before the owner reads the first record: each kind keeps a ring, not a single slot.
+constexpr int kCloseRecords = 32;
+VMNotifyFailed g_FailedRecords[kCloseRecords];
+VMNotifyClosed g_ClosedRecords[kCloseRecords];
+int g_nNextFailed = 0;
+int g_nNextClosed = 0;
+
+void WriteFrameHeader(BYTE* pHeader, DWORD nLength) {
+    WORD wComplement = (WORD)~(WORD)nLength;
+    pHeader[0] = kFrameMark;
+    pHeader[1] = LOBYTE(wComplement);
+    pHeader[2] = HIBYTE(wComplement);
+    std::memcpy(pHeader + 3, &nLength, 4);
+}
+
+DWORD ReadU32(const BYTE* p) {
+    DWORD v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Bytes beyond the end read as 0, so a short reply leaves its missing fields 0.
+DWORD ReadLE(const BYTE* p, int nLength, int nOffset, int nWidth) {
+    DWORD v = 0;
+    for (int i = nWidth - 1; i >= 0; --i) {
+        v <<= 8;
+        if (nOffset + i < nLength) v |= p[nOffset + i];
+    }
+    return v;
+}
+
+}  // namespace
+
+VMConnection::VMConnection(HWND hOwner, UINT nMessageId, VMCloseHandler pfnCloseHandler, VMHANDLE hSelf)
+    : m_hOwner(hOwner), m_nMessageId(nMessageId), m_pfnCloseHandler(pfnCloseHandler), m_hSelf(hSelf) {}
+
+VMConnection::~VMConnection() {
+    m_pfnCloseHandler = nullptr;  // the owner of this object is destroying it already
+    if (m_pSocket) PerformClose();
+}
+
+// ---- connect -------------------------------------------------------------------------------
+
+bool VMConnection::CreateSocket() {
+    m_pSocket = std::make_unique<VMSocket>(this);
+    return m_pSocket->Create(0, SOCK_STREAM, LIRANO_FD_ALL) != FALSE;
+}
+
+int VMConnection::ConnectDirect(const char* pszHost, UINT nPort, const char* pszUser,
+                                const char* pszPassword, int nLoginType) {
+    m_strUser = pszUser;
+    m_strPassword = pszPassword;
+    m_nLoginType = nLoginType;
+    if (!CreateSocket()) return 0;
+    // Login data that the login message cannot hold is refused rather than cut.
+    if (9 + m_strUser.GetLength() + m_strPassword.GetLength() > kMaxLoginLength) return 0;
+    return StartConnect(pszHost, nPort);
+}
+
+int VMConnection::ConnectViaProxy(const char*, UINT, const char* pszUser, const char* pszPassword,
+                                  int nLoginType, const char*, UINT, int nProxyKind, const char*,
+                                  const char*) {
+    m_strUser = pszUser;
+    m_strPassword = pszPassword;
+    m_nLoginType = nLoginType;
+    m_nProxyKind = nProxyKind;
+    if (!CreateSocket()) return 0;
+    // TODO(proxy): the proxy negotiation is not built yet; until it is, a configured proxy is a
+    // connect that could not be started.
+    return 0;
+}
+
+int VMConnection::StartConnect(const char* pszHost, UINT nPort) {
+    std::weak_ptr<char> life = m_pAlive;
+    BOOL bDone = m_pSocket->Connect(pszHost, nPort);
+    if (!bDone && CAsyncSocket::GetLastError() != WSAEWOULDBLOCK) return 0;
+    VMNotify rec { (int32_t)sizeof(VMNotify), VMN_CONNECTING, m_hSelf };
+    NotifySync(0, &rec);
+    if (bDone && !life.expired()) OnConnected(true);
+    return 1;
+}
+
+void VMConnection::OnConnected(bool bSuccess) {
+    if (!bSuccess) {
+        m_nState = kIdle;
+        CloseLocally();
+        return;
+    }
+    if (m_nState != kIdle) return;
+    if (m_nProxyKind == 0) {
+        SendLogin();
+    } else {
+        m_nState = kProxy;  // the proxy's first request goes here once proxies are supported
+    }
+}
+
+void VMConnection::SendLogin() {
+    m_nState = kLoginSent;
+    WORD nUser = (WORD)m_strUser.GetLength();
+    WORD nPassword = (WORD)m_strPassword.GetLength();
+    std::vector<BYTE> msg;
+    msg.reserve(9u + nUser + nPassword);
+    msg.push_back(LOBYTE(m_nLoginType));
+    msg.push_back(LOBYTE(nUser));
+    msg.push_back(HIBYTE(nUser));
+    msg.insert(msg.end(), m_strUser.c_str(), m_strUser.c_str() + nUser);
+    msg.push_back(LOBYTE(nPassword));
+    msg.push_back(HIBYTE(nPassword));
+    // The station must read the password, so it travels as it is inside the frame.
+    msg.insert(msg.end(), m_strPassword.c_str(), m_strPassword.c_str() + nPassword);
+    BYTE value[4];
+    std::memcpy(value, &m_nClientValue, 4);
+    msg.insert(msg.end(), value, value + 4);
+    QueueFrame(msg.data(), (int)msg.size());
+}
+
+// ---- sending -------------------------------------------------------------------------------
+
+int VMConnection::QueueFrame(const void* pData, int nLength) {
+    if (m_nState == kIdle || nLength < 0 || m_bClosePending ||
+        (int)m_SendQueue.size() >= kMaxWaitingFrames) {
+        return 0;
+    }
+    if (nLength > 0 && !pData) return 0;
+    auto item = std::make_unique<SendItem>();
+    item->total = nLength + kHeaderSize;
+    item->buffer.resize((size_t)item->total);
+    WriteFrameHeader(item->buffer.data(), (DWORD)nLength);
+    if (nLength > 0) std::memcpy(item->buffer.data() + kHeaderSize, pData, (size_t)nLength);
+    const BYTE* pFrame = item->buffer.data();
+    int nTotal = item->total;
+    m_SendQueue.push_back(std::move(item));
+    if (IsLoggedIn()) NotifyData(VMN_SEND, VMN_SEND_QUEUED, nTotal, nTotal, pFrame);
+    if (!m_bSending) SendStep();  // may end with the connection closed and destroyed
+    return 1;
+}
+
+void VMConnection::SendStep() {
+    if (m_bInSendStep) {
+        m_bReselect = true;
+        return;
+    }
+    std::weak_ptr<char> life = m_pAlive;
+    m_bInSendStep = true;
+    if (m_SendQueue.empty() || !m_pSocket || m_nState == kIdle) {
+        m_bSending = 0;
+    } else {
+        m_bSending = 1;
+        SendItem& item = *m_SendQueue.front();
+        int nChunk = std::min(item.total - item.sent, kSendStep);
+        int nSent = m_pSocket->Send(item.buffer.data() + item.sent, nChunk);
+        if (nSent > 0) {
+            item.sent += nSent;
+            if (item.sent == item.total) {
+                if (IsLoggedIn()) NotifyData(VMN_SEND, VMN_SEND_DONE, item.total, item.total, item.buffer.data());
+                m_SendQueue.pop_front();
+                if (m_SendQueue.empty()) m_bSending = 0;
+            } else if (IsLoggedIn()) {
+                NotifyData(VMN_SEND, VMN_SEND_PART, item.total, item.total, item.buffer.data());
+            }
+            if (m_pSocket) m_pSocket->AsyncSelect(LIRANO_FD_ALL);  // brings the next writable event
+        } else if (nSent == SOCKET_ERROR && CAsyncSocket::GetLastError() == WSAEWOULDBLOCK) {
+            // The next writable event continues this frame.
+        } else {
+            if (IsLoggedIn()) NotifyData(VMN_SEND, VMN_SEND_FAILED, item.total, item.total, item.buffer.data());
+            m_SendQueue.clear();
+            m_bClosePending = 1;
+            m_bInSendStep = false;
+            CloseByPeer();
+            if (life.expired()) return;
+        }
+    }
+    m_bInSendStep = false;
+    if (m_bClosePending && m_nNotifyDepth == 0) {
+        PerformClose();
+        return;
+    }
+    if (m_bReselect && m_pSocket) {
+        m_bReselect = false;
+        m_pSocket->AsyncSelect(LIRANO_FD_ALL);
+    }
+}
+
+void VMConnection::SendAliveSign() {
+    // Not during a proxy negotiation: the proxy would take the byte for its reply.
+    if (!m_pSocket || m_nState == kIdle || m_nState == kProxy || !m_SendQueue.empty()) return;
+    BYTE alive = kAliveByte;
+    m_pSocket->Send(&alive, 1);
+}
+
+// ---- receiving -----------------------------------------------------------------------------
+
+void VMConnection::OnReceive() {
+    if (m_bInReceive) {
+        m_bReselect = true;
+        return;
+    }
+    std::weak_ptr<char> life = m_pAlive;
+    if (m_pSocket && m_nState != kIdle) {
+        BYTE buf[kReceiveStep];
+        int n = m_pSocket->Receive(buf, (int)sizeof buf);
+        if (n > 0) {
+            m_bInReceive = true;
+            bool bWalked = WalkReceived(buf, n);
+            if (life.expired()) return;
+            m_bInReceive = false;
+            if (bWalked && m_bInPayload && IsLoggedIn()) {
+                NotifyData(VMN_DATA, VMN_DATA_PART, (int)m_nPayloadTotal, (int)m_nPayloadDone, m_Payload.data());
+            }
+        }
+    }
+    if (m_bClosePending && m_nNotifyDepth == 0) {
+        PerformClose();
+        return;
+    }
+    if (m_bReselect && m_pSocket) {
+        m_bReselect = false;
+        m_pSocket->AsyncSelect(LIRANO_FD_ALL);
+    }
+}
+
+bool VMConnection::WalkReceived(const BYTE* pBytes, int nCount) {
+    int i = 0;
+    while (i < nCount) {
+        if (!m_bInPayload) {
+            if (m_nHeaderCount == 0 && pBytes[i] == kAliveByte) {
+                ++i;
+                NotifySync(VM_ALIVE_WPARAM, nullptr);
+                continue;
+            }
+            m_Header[m_nHeaderCount++] = pBytes[i++];
+            if (m_nHeaderCount < kHeaderSize) continue;
+            if (!AcceptHeader()) {
+                // Not a header: the search goes on from its second byte.
+                std::memmove(m_Header, m_Header + 1, kHeaderSize - 1);
+                m_nHeaderCount = kHeaderSize - 1;
+                continue;
+            }
+            if (m_nPayloadTotal > kMaxPayload) {
+                ResetReceive();
+                CloseByPeer();  // a corrupt stream: the link has failed
+                return false;
+            }
+            if (IsLoggedIn()) NotifyData(VMN_DATA, VMN_DATA_HEADER, (int)m_nPayloadTotal, 0, m_Payload.data());
+            if (m_nPayloadTotal == 0 && !CompleteFrame()) return false;
+            continue;
+        }
+        DWORD nTake = std::min((DWORD)(nCount - i), m_nPayloadTotal - m_nPayloadDone);
+        m_Payload.insert(m_Payload.end(), pBytes + i, pBytes + i + nTake);
+        i += (int)nTake;
+        m_nPayloadDone += nTake;
+        if (m_nPayloadDone == m_nPayloadTotal && !CompleteFrame()) return false;
+    }
+    return true;
+}
+
+bool VMConnection::AcceptHeader() {
+    std::vector<BYTE>().swap(m_Payload);
+    WORD wComplement = (WORD)(m_Header[1] | m_Header[2] << 8);
+    DWORD nLength = ReadU32(m_Header + 3);
+    if (m_Header[0] != kFrameMark || (WORD)~wComplement != (WORD)nLength) return false;
+    m_nPayloadTotal = nLength;
+    if (nLength <= kMaxPayload) m_Payload.reserve(std::max<DWORD>(1, std::min(nLength, kPayloadReserve)));
+    m_bInPayload = 1;
+    m_nPayloadDone = 0;
+    m_nHeaderCount = 0;
+    return true;
+}
+
+bool VMConnection::CompleteFrame() {
+    std::weak_ptr<char> life = m_pAlive;
+    if (IsLoggedIn()) {
+        NotifyData(VMN_DATA, VMN_DATA_COMPLETE, (int)m_nPayloadTotal, (int)m_nPayloadTotal, m_Payload.data());
+    } else if (m_nState == kLoginSent) {
+        if (!OnLoginReply(m_Payload.data(), (int)m_Payload.size())) {
+            if (!life.expired()) ResetReceive();
+            return false;
+        }
+    }
+    ResetReceive();
+    return true;
+}
+
+void VMConnection::ResetReceive() {
+    std::vector<BYTE>().swap(m_Payload);
+    m_bInPayload = 0;
+    m_nHeaderCount = 0;
+    m_nPayloadTotal = 0;
+    m_nPayloadDone = 0;
+}
+
+bool VMConnection::OnLoginReply(const BYTE* pReply, int nLength) {
+    if (nLength >= 1 && pReply[0] == 0) {
+        m_nState = kLoggedIn;
+        VMNotifyLoggedIn rec {};
+        rec.size = (int32_t)sizeof rec;
+        rec.kind = VMN_LOGGED_IN;
+        rec.connection = m_hSelf;
+        rec.flags = (int32_t)ReadLE(pReply, nLength, 1, 2);
+        rec.serverId = (int16_t)ReadLE(pReply, nLength, 3, 2);
+        rec.newestVersion = nLength >= 9 ? (int32_t)ReadLE(pReply, nLength, 5, 4) : 0;
+        rec.minVersion = nLength >= 13 ? (int32_t)ReadLE(pReply, nLength, 9, 4) : 0;
+        NotifySync(0, &rec);
+        return true;
+    }
+    // The refusal text ends at its NUL or at the end of the reply.
+    std::string text;
+    if (nLength > 1) text.assign((const char*)pReply + 1, (const char*)std::find(pReply + 1, pReply + nLength, 0));
+    VMNotifyFailed rec {};
+    rec.size = (int32_t)sizeof rec;
+    rec.kind = VMN_FAILED;
+    rec.connection = m_hSelf;
+    rec.duringLogin = 1;
+    rec.text = text.c_str();
+    NotifySync(0, &rec);
+    CloseLocally();
+    return false;
+}
+
+// ---- close ---------------------------------------------------------------------------------
+
+bool VMConnection::Forget() {
+    m_bSilent = true;
+    if (m_nNotifyDepth == 0) return true;
+    m_bClosePending = 1;
+    return false;
+}
+
+void VMConnection::RequestClose(bool bByPeer) {
+    m_bByPeer = bByPeer ? 1 : 0;
+    if (m_nNotifyDepth == 0) {
+        PerformClose();
+    } else {
+        m_bClosePending = 1;  // the running handler closes once the notification has returned
+    }
+}
+
+void VMConnection::PerformClose() {
+    m_SendQueue.clear();
+    m_bSending = 0;
+    if (!m_pSocket) return;
+    if (!m_bSilent) {
+        if (m_nState == kLoggedIn) {
+            VMNotifyClosed& rec = g_ClosedRecords[g_nNextClosed];
+            g_nNextClosed = (g_nNextClosed + 1) % kCloseRecords;
+            rec = VMNotifyClosed { (int32_t)sizeof(VMNotifyClosed), VMN_CLOSED, m_hSelf, m_bByPeer };
+            ::PostMessage(m_hOwner, m_nMessageId, 0, (LPARAM)&rec);
+        } else {
+            VMNotifyFailed& rec = g_FailedRecords[g_nNextFailed];
+            g_nNextFailed = (g_nNextFailed + 1) % kCloseRecords;
+            rec = VMNotifyFailed { (int32_t)sizeof(VMNotifyFailed), VMN_FAILED, m_hSelf,
+                                   (BYTE)(m_nState == kLoginSent ? 1 : 0), nullptr };
+            ::PostMessage(m_hOwner, m_nMessageId, 0, (LPARAM)&rec);
+        }
+    }
+    m_pSocket->Close();
+    m_pSocket.reset();
+    m_nState = kIdle;
+    m_bClosePending = 0;
+    if (m_pfnCloseHandler) m_pfnCloseHandler(this);  // destroys this object
+}
+
+// ---- notifications -------------------------------------------------------------------------
+
+void VMConnection::NotifySync(WPARAM wParam, const void* pRecord) {
+    if (!::IsWindow(m_hOwner)) return;
+    ++m_nNotifyDepth;
+    ::SendMessage(m_hOwner, m_nMessageId, wParam, (LPARAM)pRecord);
+    --m_nNotifyDepth;
+}
+
+void VMConnection::NotifyData(int nKind, int nEvent, int nTotal, int nDone, const BYTE* pData) {
+    VMNotifyData rec {};
+    rec.size = (int32_t)sizeof rec;
+    rec.kind = nKind;
+    rec.connection = m_hSelf;
+    rec.event = nEvent;
+    rec.total = nTotal;
+    rec.done = nDone;
+    rec.data = pData;
+    NotifySync(0, &rec);
+}

@@ -1,0 +1,107 @@
+#pragma once
+// One TCP link to a market-data station: connect, login, framing, the send queue, receive
+// reassembly and the close, each reported to the owner window.
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "link/VmTcp.h"
+#include "platform/String.h"
+
+class VMSocket;
+class VMConnection;
+
+// Called once the connection has reported its close; the registry removes and destroys it.
+typedef void (*VMCloseHandler)(VMConnection* pConnection);
+
+class VMConnection {
+public:
+    VMConnection(HWND hOwner, UINT nMessageId, VMCloseHandler pfnCloseHandler, VMHANDLE hSelf);
+    ~VMConnection();  // performs and reports a close still due, without calling the handler
+    VMConnection(const VMConnection&) = delete;
+    VMConnection& operator=(const VMConnection&) = delete;
+
+    VMHANDLE Handle() const { return m_hSelf; }
+    void SetClientValue(int32_t nValue) { m_nClientValue = nValue; }
+
+    // 1 when the asynchronous connect was started, 0 when it failed.
+    int ConnectDirect(const char* pszHost, UINT nPort, const char* pszUser, const char* pszPassword,
+                      int nLoginType);
+    int ConnectViaProxy(const char* pszHost, UINT nPort, const char* pszUser, const char* pszPassword,
+                        int nLoginType, const char* pszProxyHost, UINT nProxyPort, int nProxyKind,
+                        const char* pszProxyUser, const char* pszProxyPassword);
+    // Frames and queues one message; 1 queued, 0 refused.
+    int QueueFrame(const void* pData, int nLength);
+    void CloseByPeer() { RequestClose(true); }
+    void CloseLocally() { RequestClose(false); }
+    bool IsLoggedIn() const { return m_nState == kLoggedIn; }
+    // The unframed alive byte, when the link is up and nothing waits to be sent.
+    void SendAliveSign();
+    // The library forgets this connection: it closes without reporting. True when it may be
+    // destroyed now; otherwise it closes once its notification in progress has returned.
+    bool Forget();
+
+    // Socket events.
+    void OnConnected(bool bSuccess);
+    void OnReceive();
+    void SendStep();
+
+    static constexpr int kMaxWaitingFrames = 2001;
+    static constexpr int kSendStep = 1024;
+    static constexpr int kReceiveStep = 1024;
+    static constexpr int kMaxLoginLength = 80;
+    // A frame declaring more than this is taken for a corrupt stream.
+    static constexpr DWORD kMaxPayload = 64u << 20;
+
+private:
+    enum { kIdle = 0, kProxy = 1, kLoginSent = 2, kLoggedIn = 3 };
+
+    struct SendItem {
+        std::vector<BYTE> buffer;  // the whole frame, header included
+        int total { 0 };
+        int sent { 0 };
+    };
+
+    bool CreateSocket();
+    int StartConnect(const char* pszHost, UINT nPort);
+    void SendLogin();
+    bool OnLoginReply(const BYTE* pReply, int nLength);
+    // Walks received bytes; false when the walk must stop (the connection may be gone).
+    bool WalkReceived(const BYTE* pBytes, int nCount);
+    bool AcceptHeader();
+    bool CompleteFrame();
+    void ResetReceive();
+    void RequestClose(bool bByPeer);
+    void PerformClose();
+    void NotifySync(WPARAM wParam, const void* pRecord);
+    void NotifyData(int nKind, int nEvent, int nTotal, int nDone, const BYTE* pData);
+
+    HWND m_hOwner;
+    int32_t m_nState { kIdle };
+    int32_t m_nClientValue { 0 };
+    std::unique_ptr<VMSocket> m_pSocket;
+    std::deque<std::unique_ptr<SendItem>> m_SendQueue;
+    UINT m_nMessageId;
+    VMCloseHandler m_pfnCloseHandler;
+    BYTE m_bSending { 0 };
+    BYTE m_Header[7] {};
+    BYTE m_bInPayload { 0 };
+    int32_t m_nHeaderCount { 0 };
+    std::vector<BYTE> m_Payload;  // grows with the bytes received, never to the declared size
+    DWORD m_nPayloadTotal { 0 };
+    DWORD m_nPayloadDone { 0 };
+    int32_t m_nNotifyDepth { 0 };
+    BYTE m_bClosePending { 0 };
+    BYTE m_bByPeer { 0 };
+    int32_t m_nLoginType { 0 };
+    CString m_strUser;
+    CString m_strPassword;
+    int32_t m_nProxyKind { 0 };
+
+    VMHANDLE m_hSelf;
+    bool m_bSilent { false };        // forgotten by the library: close without a record
+    bool m_bInReceive { false };     // a modal loop inside a notification may deliver socket
+    bool m_bInSendStep { false };    // events again: they wait for the running handler
+    bool m_bReselect { false };
+    std::shared_ptr<char> m_pAlive { std::make_shared<char>() };  // expires with the object
+};

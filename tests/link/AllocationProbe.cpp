@@ -1,0 +1,25 @@
+// Counts the largest single allocation of the process, so that a test can show that a length
+// claimed by a peer is not allocated before its bytes arrive.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "tests/link/AllocationProbe.h"
+
+namespace {
+std::atomic<size_t> g_nLargest { 0 };
+}
+
+void ResetLargestAllocation() { g_nLargest = 0; }
+size_t LargestAllocation() { return g_nLargest; }
+
+void* operator new(std::size_t n) {
+    size_t seen = g_nLargest.load(std::memory_order_relaxed);
+    while (n > seen && !g_nLargest.compare_exchange_weak(seen, n, std::memory_order_relaxed)) {
+    }
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -1,0 +1,181 @@
+// Receive reassembly: frames over any split, alive bytes, corrupt bytes and hostile lengths.
+#include "tests/link/LinkFixture.h"
+
+#include "tests/link/AllocationProbe.h"
+
+namespace {
+
+struct DataEvent {
+    int event, total, done;
+    bool operator==(const DataEvent&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const DataEvent& e) {
+    return os << "{" << e.event << "," << e.total << "," << e.done << "}";
+}
+
+std::vector<DataEvent> DataEvents(const COwnerWnd& owner) {
+    std::vector<DataEvent> out;
+    for (const Note& n : owner.Of(VMN_DATA)) out.push_back({ n.event, n.total, n.done });
+    return out;
+}
+
+// The order of data frames (by their complete payload) and alive bytes the owner saw.
+std::vector<std::string> Sequence(const COwnerWnd& owner) {
+    std::vector<std::string> out;
+    for (const Note& n : owner.notes) {
+        if (n.IsAlive()) out.push_back("alive");
+        if (n.kind == VMN_DATA && n.event == VMN_DATA_COMPLETE) out.push_back(std::string(n.data.begin(), n.data.end()));
+    }
+    return out;
+}
+
+}  // namespace
+
+struct SplitCase {
+    const char* name;
+    std::vector<int> splits;
+    int payload;
+    std::vector<DataEvent> expected;
+};
+class SplitFrameTest : public LinkTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(SplitFrameTest, ReportsHeaderOncePartsPerReceiveAndCompleteOnce) {
+    const auto& c = GetParam();
+    ConnectAndLogIn();
+    station.Config().splits = c.splits;
+    std::vector<BYTE> payload = Pattern(c.payload);
+    Session().SendFrame(payload);
+    ASSERT_TRUE(Pump([&] { return owner.Find(VMN_DATA, VMN_DATA_COMPLETE) != nullptr; }));
+    EXPECT_EQ(DataEvents(owner), c.expected);
+    EXPECT_EQ(owner.Find(VMN_DATA, VMN_DATA_COMPLETE)->data, payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, SplitFrameTest, ::testing::Values(
+    SplitCase{"PayloadOverFourReceives", {300}, 1000,
+              {{1, 1000, 0}, {2, 1000, 293}, {2, 1000, 593}, {2, 1000, 893}, {4, 1000, 1000}}},
+    // A header over two receives reports nothing until it is whole; the receive that completes
+    // it leaves the frame incomplete, so event 2 follows with nothing received yet.
+    SplitCase{"HeaderSplit", {3, 4, 100, 50}, 150,
+              {{1, 150, 0}, {2, 150, 0}, {2, 150, 100}, {4, 150, 150}}},
+    SplitCase{"ByteByByteTail", {7, 1, 1}, 3,
+              {{1, 3, 0}, {2, 3, 0}, {2, 3, 1}, {2, 3, 2}, {4, 3, 3}}},
+    SplitCase{"OneReceive", {}, 500, {{1, 500, 0}, {4, 500, 500}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkTest, FramesAndAliveBytesInOneReceiveAreHandledInOrder) {
+    ConnectAndLogIn();
+    std::vector<BYTE> a = Bytes("first"), b = Bytes("second");
+    Session().SendRaw(Concat({ StationFrame(a.data(), 5), { 0xFB }, StationFrame(b.data(), 6), { 0xFB, 0xFB } }));
+    ASSERT_TRUE(Pump([&] { return owner.CountAlive() >= 3; }));
+    EXPECT_EQ(Sequence(owner), (std::vector<std::string> { "first", "alive", "second", "alive", "alive" }));
+    EXPECT_EQ(owner.Find(VMN_DATA, VMN_DATA_PART), nullptr);  // nothing was left incomplete
+    for (const Note& n : owner.notes) {
+        if (n.IsAlive()) {
+            EXPECT_EQ(n.kind, 0);  // lParam 0
+        }
+    }
+}
+
+TEST_F(LinkTest, AliveByteInsideAPayloadOrAHeaderIsData) {
+    ConnectAndLogIn();
+    // Length 0xFB puts the alive byte into the header's length field.
+    std::vector<BYTE> payload(0xFB, 0xFB);
+    payload[0] = 0x01;
+    Session().SendFrame(payload);
+    ASSERT_TRUE(Pump([&] { return owner.Find(VMN_DATA, VMN_DATA_COMPLETE) != nullptr; }));
+    PumpFor(30);
+    EXPECT_EQ(owner.CountAlive(), 0);
+    EXPECT_EQ(owner.Find(VMN_DATA, VMN_DATA_COMPLETE)->data, payload);
+}
+
+TEST_F(LinkTest, GarbageBeforeAHeaderIsSkippedSilently) {
+    ConnectAndLogIn();
+    size_t before = owner.notes.size();
+    std::vector<BYTE> payload = Bytes("quote");
+    Session().SendRaw(Concat({ { 0x00, 0xFD, 0x12, 0xFD, 0xFD, 0x34, 0x56, 0x78, 0x9A }, StationFrame(payload.data(), 5) }));
+    ASSERT_TRUE(Pump([&] { return owner.Find(VMN_DATA, VMN_DATA_COMPLETE) != nullptr; }));
+    PumpFor(30);
+    EXPECT_EQ(owner.notes.size(), before + 2);  // the frame's events 1 and 4, nothing for the garbage
+    EXPECT_EQ(Sequence(owner), (std::vector<std::string> { "quote" }));
+}
+
+TEST_F(LinkTest, HeaderWithWrongComplementIsRejectedAndTheSearchResumesAtItsSecondByte) {
+    ConnectAndLogIn();
+    std::vector<BYTE> bad = StationFrameHeader(5);
+    bad[1] ^= 0x01;
+    std::vector<BYTE> good = Bytes("tick!");
+    // The rejected header is directly followed by a valid frame; a mark byte in front of a
+    // valid frame is dropped alone, not with the six bytes after it.
+    Session().SendRaw(Concat({ bad, Bytes("abcde"), { 0xFD }, StationFrame(good.data(), 5) }));
+    ASSERT_TRUE(Pump([&] { return owner.Find(VMN_DATA, VMN_DATA_COMPLETE) != nullptr; }));
+    PumpFor(30);
+    EXPECT_EQ(Sequence(owner), (std::vector<std::string> { "tick!" }));
+    EXPECT_EQ(owner.Count(VMN_DATA), 2);
+}
+
+TEST_F(LinkTest, EmptyFrameIsReportedAndTheNextFrameFollows) {
+    ConnectAndLogIn();
+    std::vector<BYTE> next = Bytes("next");
+    Session().SendRaw(Concat({ StationFrame(nullptr, 0), StationFrame(next.data(), 4) }));
+    ASSERT_TRUE(Pump([&] { return owner.Of(VMN_DATA).size() >= 4; }));
+    EXPECT_EQ(DataEvents(owner), (std::vector<DataEvent> { { 1, 0, 0 }, { 4, 0, 0 }, { 1, 4, 0 }, { 4, 4, 4 } }));
+    EXPECT_EQ(Sequence(owner), (std::vector<std::string> { "", "next" }));
+}
+
+struct HostileCase {
+    DWORD declared;
+    bool closes;
+};
+class HostileLengthTest : public LinkTest, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileLengthTest, LengthAbove64MiBClosesTheLinkAsFailed) {
+    const auto& c = GetParam();
+    VMHANDLE h = ConnectAndLogIn();
+    Session().SendRaw(Concat({ StationFrameHeader(c.declared), Pattern(10) }));
+    if (c.closes) {
+        ASSERT_TRUE(Pump([&] { return owner.Count(VMN_CLOSED) > 0; }));
+        EXPECT_EQ(owner.Find(VMN_CLOSED)->byPeer, 1);
+        EXPECT_EQ(owner.Count(VMN_DATA), 0);
+        EXPECT_EQ(VMIsConnect(h), 0);
+        EXPECT_EQ(VMGetLastError(), VM_ERR_BAD_HANDLE);
+        EXPECT_TRUE(Pump([&] { return !Session().IsOpen(); }));
+    } else {
+        // Accepted: the buffer grows with what arrives, so a large claim costs nothing yet.
+        ASSERT_TRUE(Pump([&] { return owner.Find(VMN_DATA, VMN_DATA_PART) != nullptr; }));
+        EXPECT_EQ(DataEvents(owner), (std::vector<DataEvent> { { 1, (int)c.declared, 0 }, { 2, (int)c.declared, 10 } }));
+        EXPECT_EQ(VMIsConnect(h), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, HostileLengthTest, ::testing::Values(
+    HostileCase{64u << 20, false},
+    HostileCase{(64u << 20) + 1, true},
+    HostileCase{0xFFFFFFFFu, true}));
+
+TEST_F(LinkTest, ClaimedLengthIsNotAllocatedBeforeItsBytesArrive) {
+    ConnectAndLogIn();
+    ResetLargestAllocation();
+    Session().SendRaw(Concat({ StationFrameHeader(64u << 20), Pattern(3000) }));
+    ASSERT_TRUE(Pump([&] { return owner.Count(VMN_DATA) >= 4; }));  // event 1 and three parts
+    EXPECT_LT(LargestAllocation(), 1u << 20);
+}
+
+TEST_F(LinkTest, HostileLengthInTheLoginReplyFailsDuringLogin) {
+    station.Config().loginMode = StationConfig::kIgnore;
+    VMHANDLE h = Connect();
+    ASSERT_TRUE(PumpStation(StationLogEntry::kLogin, 1));
+    Session().SendRaw(StationFrameHeader(0xFFFFFFF0u));
+    ASSERT_TRUE(Pump([&] { return owner.Count(VMN_FAILED) > 0; }));
+    const Note* failed = owner.Find(VMN_FAILED);
+    EXPECT_EQ(failed->connection, h);
+    EXPECT_EQ(failed->duringLogin, 1);
+    EXPECT_FALSE(failed->hasText);
+}
+
+TEST_F(LinkTest, AliveByteFromTheStationIsReportedWithWParam168) {
+    ConnectAndLogIn();
+    Session().SendAlive();
+    ASSERT_TRUE(Pump([&] { return owner.CountAlive() > 0; }));
+    EXPECT_EQ(owner.notes.back().wParam, (WPARAM)VM_ALIVE_WPARAM);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The market-data station simulator: listens on 127.0.0.1, speaks the link's frames, answers
+// logins as configured and hands every later frame to the handler of its request type (the
+// u16 at the start of the payload). It runs on the caller's thread and event loop, so tests
+// drive it next to the client in one process.
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "tools/station/StationConfig.h"
+#include "tools/station/StationSession.h"
+
+class CStationListener;
+
+// One line of what the station received, for tests to check.
+struct StationLogEntry {
+    enum Kind { kConnect, kLogin, kFrame, kAlive, kClose };
+    Kind kind;
+    int nSession;
+    std::vector<BYTE> data;  // the payload of a login or a frame
+};
+
+class CStationServer {
+public:
+    // A handler answers through the session (SendFrame); payload holds the whole request.
+    typedef std::function<void(CStationSession& session, const BYTE* pPayload, int nLength)> Handler;
+
+    explicit CStationServer(StationConfig config = {});
+    ~CStationServer();
+    CStationServer(const CStationServer&) = delete;
+    CStationServer& operator=(const CStationServer&) = delete;
+
+    // Listens on 127.0.0.1:nPort (0: a free port, see Port()); false when that fails.
+    bool Start(UINT nPort = 0);
+    void Stop();  // closes the listener and every session
+    UINT Port() const { return m_nPort; }
+
+    StationConfig& Config() { return m_Config; }
+    void SetHandler(WORD wRequestType, Handler handler);
+
+    int SessionCount() const { return (int)m_Sessions.size(); }
+    CStationSession* Session(int nIndex) const;  // in accept order, closed ones included
+    CStationSession* LastSession() const;
+    // Sends one frame to every logged-in session.
+    void Broadcast(const void* pPayload, int nLength);
+
+    const std::vector<StationLogEntry>& Log() const { return m_Log; }
+    int Count(StationLogEntry::Kind kind) const;
+    // Payloads of the frames received after the logins, in order.
+    std::vector<std::vector<BYTE>> Frames() const;
+    void ClearLog() { m_Log.clear(); }
+
+    // Used by the sessions.
+    void OnAccept();
+    void AddLog(StationLogEntry::Kind kind, int nSession, std::vector<BYTE> data = {});
+    void Dispatch(CStationSession& session, const std::vector<BYTE>& payload);
+    // Runs fn after ms on this thread's event loop.
+    static void After(int nMs, std::function<void()> fn);
+
+private:
+    StationConfig m_Config;
+    std::unique_ptr<CStationListener> m_pListener;
+    UINT m_nPort { 0 };
+    std::vector<std::unique_ptr<CStationSession>> m_Sessions;
+    std::map<WORD, Handler> m_Handlers;
+    std::vector<StationLogEntry> m_Log;
+};
