@@ -185,6 +185,27 @@ static_assert(offsetof(FutVarityRecord, defaultLots) == 27);
 static_assert(offsetof(FutVarityRecord, stopLossTicks) == 31);
 static_assert(offsetof(FutVarityRecord, takeProfitTicks) == 35);
 
+// Three floats of the previous close per stock id (Shanghai ids first), kept for the indicators.
+struct StockIdFloatRecord {
+    float value[3];
+};
+static_assert(sizeof(StockIdFloatRecord) == 12);
+
+// Finance figures of a stock id; the quote cells give them their use.
+struct StockFinanceRecord {
+    double value0;
+    double value8;
+    float value16;        // covers reportQuarter quarters of the year
+    float value20;
+    float value24;
+    float value28;
+    BYTE reportQuarter;   // 1 to 3, 0 = annual
+};
+static_assert(sizeof(StockFinanceRecord) == 33);
+static_assert(offsetof(StockFinanceRecord, value8) == 8);
+static_assert(offsetof(StockFinanceRecord, value16) == 16);
+static_assert(offsetof(StockFinanceRecord, reportQuarter) == 32);
+
 // An item of the scope menu "按市场" of the code lookup.
 struct ExchangeListItem {
     BYTE market;

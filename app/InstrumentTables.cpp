@@ -14,6 +14,12 @@ MarketCategoryInfo g_ShMarketCategories {};
 MarketCategoryInfo g_SzMarketCategories {};
 int16_t* g_StockIdIndex[2] = { nullptr, nullptr };
 int g_StockIdCounts[2] = { 0, 0 };
+int g_ShStockCount = 0;
+int g_SzStockCount = 0;
+StockQuote* g_SzStockQuotes = nullptr;
+StockIdFloatRecord* g_StockIdFloats = nullptr;
+int g_StockIdFloatCount = 0;
+StockFinanceRecord* g_StockIdInfo[2] = { nullptr, nullptr };
 
 InstrumentRecord* g_FuturesTable = nullptr;
 int g_FuturesCount = 0;
@@ -23,6 +29,19 @@ FuturesProductRecord* g_FuturesProducts = nullptr;
 FuturesProductRecord* g_FuturesProducts2 = nullptr;
 int g_FuturesProductCount = 0;
 int g_FuturesProducts1Count = 0;
+FuturesMarketRecord* g_FuturesMarkets = nullptr;
+int g_FuturesMarketCount = 0;
+
+int16_t* g_FuturesOrder = nullptr;
+int g_FuturesOrderOtherMarketCount = 0;
+int16_t* g_FuturesOrderFutures = nullptr;
+int g_FuturesOrderFuturesCount = 0;
+int16_t* g_FuturesOrderOptions = nullptr;
+int g_FuturesOrderOptionCount = 0;
+int16_t* g_FuturesOrderRest = nullptr;
+int g_FuturesOrderRestCount = 0;
+int g_FuturesGroup2Start = 0;
+int g_FuturesGroup2Count = 0;
 
 FuturesVarietyRecord* g_FuturesVarieties = nullptr;
 int g_FuturesVarietyCount = 0;
@@ -40,10 +59,14 @@ struct TableStore {
     std::vector<InstrumentRecord> stocks;
     std::vector<StockQuote> stockQuotes;
     std::vector<int16_t> stockIds[2];
+    std::vector<StockIdFloatRecord> idFloats;
+    std::vector<StockFinanceRecord> finance[2];
     std::vector<InstrumentRecord> futures;
     std::vector<FuturesContractRecord> contracts;
     std::vector<FuturesQuote> futuresQuotes;
     std::vector<FuturesProductRecord> products;
+    std::vector<FuturesMarketRecord> markets;
+    std::vector<int16_t> order;
     std::vector<FuturesVarietyRecord> varieties;
     std::vector<VarietyContractSlotRow> slots;
 };
@@ -139,6 +162,9 @@ void InstallStockTables(StockTableSet&& tables) {
     s.stockQuotes.assign(s.stocks.size(), StockQuote {});
     s.stockIds[0] = std::move(tables.shIdIndex);
     s.stockIds[1] = std::move(tables.szIdIndex);
+    s.idFloats = std::move(tables.idFloats);
+    s.finance[0] = std::move(tables.shFinance);
+    s.finance[1] = std::move(tables.szFinance);
     g_StockTable = DataOrNull(s.stocks);
     g_StockCount = (int)s.stocks.size();
     g_StockQuotes = DataOrNull(s.stockQuotes);
@@ -147,7 +173,16 @@ void InstallStockTables(StockTableSet&& tables) {
     for (int m = 0; m < 2; ++m) {
         g_StockIdIndex[m] = DataOrNull(s.stockIds[m]);
         g_StockIdCounts[m] = (int)s.stockIds[m].size();
+        // Finance records come one per id or not at all.
+        if (s.finance[m].size() != s.stockIds[m].size()) s.finance[m].clear();
+        g_StockIdInfo[m] = DataOrNull(s.finance[m]);
     }
+    g_StockIdFloats = DataOrNull(s.idFloats);
+    g_StockIdFloatCount = (int)s.idFloats.size();
+    int shCount = g_ShMarketCategories.slot[53] + g_ShMarketCategories.slot[54];
+    g_ShStockCount = std::clamp(shCount, 0, g_StockCount);
+    g_SzStockCount = g_StockCount - g_ShStockCount;
+    g_SzStockQuotes = g_StockQuotes ? g_StockQuotes + g_ShStockCount : nullptr;
     ForgetCurrent();
 }
 
@@ -157,8 +192,12 @@ void InstallFuturesTables(FuturesTableSet&& tables) {
     s.futures = std::move(tables.records);
     s.contracts = std::move(tables.contracts);
     s.contracts.resize(s.futures.size(), FuturesContractRecord {});
-    s.futuresQuotes.assign(s.futures.size(), FuturesQuote {});
+    if (tables.quotes.size() == s.futures.size()) s.futuresQuotes = std::move(tables.quotes);
+    else s.futuresQuotes.assign(s.futures.size(), FuturesQuote {});
     s.products = std::move(tables.products);
+    s.markets = std::move(tables.markets);
+    g_FuturesMarkets = DataOrNull(s.markets);
+    g_FuturesMarketCount = (int)s.markets.size();
     int total = (int)s.products.size();
     int first = std::clamp(tables.nProducts1, 0, total);
     g_FuturesTable = DataOrNull(s.futures);
@@ -186,11 +225,34 @@ void InstallFuturesVarieties(std::vector<FuturesVarietyRecord>&& varieties) {
     g_VarietyContractSlots = DataOrNull(s.slots);
 }
 
+void InstallFuturesOrder(FuturesOrderSet&& order) {
+    CInstrumentTablesWriteLock lock;
+    TableStore& s = Store();
+    s.order = std::move(order.order);
+    int total = (int)s.order.size();
+    int other = std::clamp(order.nOtherMarkets, 0, total);
+    int futures = std::clamp(order.nFutures, 0, total - other);
+    int options = std::clamp(order.nOptions, 0, total - other - futures);
+    int rest = std::clamp(order.nRest, 0, total - other - futures - options);
+    int16_t* p = DataOrNull(s.order);
+    g_FuturesOrder = p;
+    g_FuturesOrderOtherMarketCount = other;
+    g_FuturesOrderFutures = futures ? p + other : nullptr;
+    g_FuturesOrderFuturesCount = futures;
+    g_FuturesOrderOptions = options ? p + other + futures : nullptr;
+    g_FuturesOrderOptionCount = options;
+    g_FuturesOrderRest = rest ? p + other + futures + options : nullptr;
+    g_FuturesOrderRestCount = rest;
+    g_FuturesGroup2Start = order.nGroup2Start;
+    g_FuturesGroup2Count = order.nGroup2Count;
+}
+
 void FreeInstrumentTables() {
     CInstrumentTablesWriteLock lock;
     InstallStockTables(StockTableSet {});
     InstallFuturesTables(FuturesTableSet {});
     InstallFuturesVarieties({});
+    InstallFuturesOrder({});
     g_ShMarketCategories = MarketCategoryInfo {};
     g_SzMarketCategories = MarketCategoryInfo {};
 }

@@ -70,22 +70,11 @@ int VMConnection::ConnectDirect(const char* pszHost, UINT nPort, const char* psz
     m_strPassword = pszPassword;
     m_nLoginType = nLoginType;
     if (!CreateSocket()) return 0;
-    // Login data that the login message cannot hold is refused rather than cut.
+    // Login data that the login message cannot hold is refused rather than cut, and so is a
+    // host name longer than the station list allows.
     if (9 + m_strUser.GetLength() + m_strPassword.GetLength() > kMaxLoginLength) return 0;
+    if (!pszHost || std::strlen(pszHost) >= (size_t)kHostSize) return 0;
     return StartConnect(pszHost, nPort);
-}
-
-int VMConnection::ConnectViaProxy(const char*, UINT, const char* pszUser, const char* pszPassword,
-                                  int nLoginType, const char*, UINT, int nProxyKind, const char*,
-                                  const char*) {
-    m_strUser = pszUser;
-    m_strPassword = pszPassword;
-    m_nLoginType = nLoginType;
-    m_nProxyKind = nProxyKind;
-    if (!CreateSocket()) return 0;
-    // TODO(proxy): the proxy negotiation is not built yet; until it is, a configured proxy is a
-    // connect that could not be started.
-    return 0;
 }
 
 int VMConnection::StartConnect(const char* pszHost, UINT nPort) {
@@ -105,10 +94,10 @@ void VMConnection::OnConnected(bool bSuccess) {
         return;
     }
     if (m_nState != kIdle) return;
-    if (m_nProxyKind == 0) {
+    if (m_nProxyKind == kProxyNone) {
         SendLogin();
     } else {
-        m_nState = kProxy;  // the proxy's first request goes here once proxies are supported
+        SendFirstRequest();
     }
 }
 
@@ -214,7 +203,12 @@ void VMConnection::OnReceive() {
         return;
     }
     std::weak_ptr<char> life = m_pAlive;
-    if (m_pSocket && m_nState != kIdle) {
+    if (m_pSocket && m_nState == kProxy && m_nProxyKind != kProxyNone) {
+        m_bInReceive = true;
+        OnProxyReply();
+        if (life.expired()) return;
+        m_bInReceive = false;
+    } else if (m_pSocket && m_nState != kIdle) {
         BYTE buf[kReceiveStep];
         int n = m_pSocket->Receive(buf, (int)sizeof buf);
         if (n > 0) {

@@ -46,6 +46,12 @@ public:
     void OnReceive();
     void SendStep();
 
+    // Proxy kinds: "Used" of [ProxySet].
+    enum { kProxyNone = 0, kProxySocks4 = 1, kProxySocks5 = 2, kProxyHttp10 = 3, kProxyHttp11 = 4 };
+    static constexpr int kHostSize = 80;        // host names of the proxy block, NUL included
+    static constexpr int kRequestSize = 300;    // a first request to the proxy, NUL included
+    static constexpr int kProxyReplySize = 1535;
+
     static constexpr int kMaxWaitingFrames = 2001;
     static constexpr int kSendStep = 1024;
     static constexpr int kReceiveStep = 1024;
@@ -62,8 +68,18 @@ private:
         int sent { 0 };
     };
 
+    enum class ProxyStep { kMore, kFail, kDone };
+
     bool CreateSocket();
     int StartConnect(const char* pszHost, UINT nPort);
+    bool BuildFirstRequest();
+    void SendFirstRequest();
+    bool SendProxyBytes(const std::vector<BYTE>& bytes);
+    std::vector<BYTE> Socks5Connect() const;
+    std::vector<BYTE> Socks5Credentials() const;
+    void OnProxyReply();
+    ProxyStep JudgeProxyReply(size_t& nReplyLength) const;
+    ProxyStep JudgeHttpReply(size_t& nReplyLength) const;
     void SendLogin();
     bool OnLoginReply(const BYTE* pReply, int nLength);
     // Walks received bytes; false when the walk must stop (the connection may be gone).
@@ -96,7 +112,18 @@ private:
     int32_t m_nLoginType { 0 };
     CString m_strUser;
     CString m_strPassword;
-    int32_t m_nProxyKind { 0 };
+    // Proxy block.
+    char m_szStationHost[kHostSize] {};
+    WORD m_nStationPort { 0 };
+    int32_t m_nProxyKind { kProxyNone };
+    BYTE m_nStage { 0 };
+    BYTE m_bWithCredentials { 0 };
+    CString m_strProxyUser;
+    CString m_strProxyPassword;
+    char m_szProxyHost[kHostSize] {};
+    WORD m_nProxyPort { 0 };
+    std::vector<BYTE> m_FirstRequest;
+    std::vector<BYTE> m_ProxyReply;  // the current stage's reply, collected over reads
 
     VMHANDLE m_hSelf;
     bool m_bSilent { false };        // forgotten by the library: close without a record

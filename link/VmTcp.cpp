@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "link/VMConnection.h"
+#include "platform/DataProtection.h"
 #include "platform/Ini.h"
 #include "platform/MessageBox.h"
 #include "platform/WinSock.h"
@@ -77,15 +78,32 @@ void OnConnectionClosed(VMConnection* pConnection) {
     if (!Remove(Lib().registry, pConnection)) Remove(Lib().forgotten, pConnection);
 }
 
-CString ProfileString(const char* section, const char* key, int maxChars) {
+// The whole value: a value longer than a buffer is refused where it is used, never cut here.
+CString ProfileString(const char* section, const char* key) {
     CString value;
-    GetPrivateProfileString(section, key, "", value.GetBuffer(maxChars), (DWORD)maxChars + 1, Lib().strProfile);
-    value.ReleaseBuffer();
-    return value;
+    for (int size = 256;; size *= 2) {
+        DWORD n = GetPrivateProfileString(section, key, "", value.GetBuffer(size), (DWORD)size, Lib().strProfile);
+        value.ReleaseBuffer();
+        if (n + 1 < (DWORD)size || size >= (1 << 20)) return value;
+    }
 }
 
 int ProfileInt(const char* section, const char* key, int def) {
     return (int)GetPrivateProfileInt(section, key, def, Lib().strProfile);
+}
+
+// "PWD" of [ProxySet], unprotected. A value that does not unprotect is used as it stands; when
+// it is an older clear value it is written back protected, so that it stays in the clear no
+// longer. One protected for someone else is left alone.
+CString ProxyPassword() {
+    CString stored = ProfileString("ProxySet", "PWD");
+    CString clear;
+    if (platform::UnprotectSettingText(stored, clear)) return clear;
+    if (!stored.IsEmpty() && !platform::IsProtectedSettingText(stored)) {
+        CString sealed = platform::ProtectSettingText(stored);
+        if (!sealed.IsEmpty()) WritePrivateProfileString("ProxySet", "PWD", sealed, Lib().strProfile);
+    }
+    return stored;
 }
 
 }  // namespace
@@ -127,7 +145,7 @@ int VMConnect(VMConnectParams* params) {
     int n = ProfileInt(section, "当前站", 0);
     CString key;
     key.Format("Address%d", n);
-    CString address = ProfileString(section, key, 79);
+    CString address = ProfileString(section, key);
     if (address.IsEmpty()) {
         lib.nLastError = VM_ERR_NO_ADDRESS;
         return 0;
@@ -148,10 +166,10 @@ int VMConnect(VMConnectParams* params) {
     lib.registry.push_back(std::move(pNew));
 
     int used = ProfileInt("ProxySet", "Used", 0);
-    CString proxyAddress = ProfileString("ProxySet", "Address", 79);
+    CString proxyAddress = ProfileString("ProxySet", "Address");
     int proxyPort = ProfileInt("ProxySet", "port", 0);
-    CString proxyUser = ProfileString("ProxySet", "ID", 255);
-    CString proxyPassword = ProfileString("ProxySet", "PWD", 1023);
+    CString proxyUser = ProfileString("ProxySet", "ID");
+    CString proxyPassword = ProxyPassword();
 
     int started;
     if (used != 0) {

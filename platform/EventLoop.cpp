@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include "platform/detail/ControlImpl.h"
+
 namespace platform {
 
 void EnsureApplication() {
@@ -12,6 +14,7 @@ void EnsureApplication() {
     static char arg0[] = "Lirano";
     static char* argv[] = {arg0, nullptr};
     new QApplication(argc, argv);  // lives for the process, as the Windows module does
+    detail::ApplyClassicDesktop();
 }
 
 void ProcessPendingEvents(int maxWaitMs) {

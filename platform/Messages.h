@@ -7,6 +7,7 @@
 typedef intptr_t LONG_PTR;
 typedef uintptr_t ULONG_PTR;
 typedef int* LPINT;
+typedef BOOL* LPBOOL;
 typedef void* PVOID;
 
 // Window messages

@@ -29,7 +29,8 @@ sockaddr_un AddressFor(const char* name, socklen_t* length) {
 bool AskRunningInstance(const sockaddr_un& addr, socklen_t length) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    bool asked = connect(fd, (const sockaddr*)&addr, length) == 0 && write(fd, "A", 1) == 1;
+    // A connection is the request: the first instance activates when it accepts it.
+    bool asked = connect(fd, (const sockaddr*)&addr, length) == 0;
     close(fd);
     return asked;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/App.h"
 #include "platform/EventLoop.h"
+#include "platform/detail/ControlImpl.h"
 #include "platform/detail/Surface.h"
 #include "platform/detail/WndData.h"
 
@@ -146,6 +147,13 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(lParam)) InvalidateRect(hWnd, nullptr, TRUE);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(d->font);
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: return reinterpret_cast<LRESULT>(DefaultCtlColor(reinterpret_cast<HDC>(wParam), message));
     default: return 0;
     }
 }
@@ -338,6 +346,28 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     case WM_ENABLE: OnEnable((BOOL)wParam); break;
     case WM_GETDLGCODE: r = OnGetDlgCode(); break;
     case WM_SYSCOMMAND: OnSysCommand((UINT)wParam, lParam); break;
+    case WM_DRAWITEM: {
+        auto* dis = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+        OnDrawItem((int)wParam, dis);
+        r = TRUE;
+        break;
+    }
+    case WM_MEASUREITEM: {
+        auto* mis = reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam);
+        OnMeasureItem((int)wParam, mis);
+        r = TRUE;
+        break;
+    }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        r = reinterpret_cast<LRESULT>(OnCtlColor(DCFromHandle(reinterpret_cast<HDC>(wParam)),
+                                                 FromHandle(reinterpret_cast<HWND>(lParam)), message - WM_CTLCOLORMSGBOX));
+        break;
     case WM_COMMAND:
         if (!OnCommand(wParam, lParam)) return FALSE;
         break;
@@ -376,6 +406,10 @@ BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     UINT nID = LOWORD(wParam);
+    HWND hWndCtrl = reinterpret_cast<HWND>(lParam);
+    // The control may handle its own notification (ON_CONTROL_REFLECT).
+    if (CWnd* ctl = FromHandlePermanent(hWndCtrl); ctl && ctl->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr))
+        return TRUE;
     if (nID == 0) return FALSE;
     int nCode = lParam ? (int)HIWORD(wParam) : CN_COMMAND;
     return OnCmdMsg(nID, nCode, nullptr, nullptr);
@@ -384,9 +418,44 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
     if (!hdr) return FALSE;
+    HWND hWndCtrl = hdr->hwndFrom;
+    if (CWnd* ctl = FromHandlePermanent(hWndCtrl); ctl && ctl->OnChildNotify(WM_NOTIFY, wParam, lParam, pResult))
+        return TRUE;
     UINT nID = IsWindow(hdr->hwndFrom) ? (UINT)::GetDlgCtrlID(hdr->hwndFrom) : (UINT)wParam;
     AFX_NOTIFY notify {pResult, hdr};
     return OnCmdMsg(nID, MAKELONG(hdr->code, WM_NOTIFY), &notify, nullptr);
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    return ReflectChildNotify(message, wParam, lParam, pResult);
+}
+
+BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    switch (message) {
+    case WM_COMMAND: {
+        int nCode = HIWORD(wParam);
+        return CWnd::OnCmdMsg(0, MAKELONG(nCode, WM_REFLECT_BASE + WM_COMMAND), nullptr, nullptr);
+    }
+    case WM_NOTIFY: {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (!hdr) return FALSE;
+        LRESULT dummy = 0;
+        AFX_NOTIFY notify {pResult ? pResult : &dummy, hdr};
+        return CWnd::OnCmdMsg(0, MAKELONG(hdr->code, WM_REFLECT_BASE + WM_NOTIFY), &notify, nullptr);
+    }
+    default: return FALSE;
+    }
+}
+
+BOOL CWnd::SendChildNotifyLastMsg(LRESULT* pResult) {
+    const MSG* m = CurrentMessage();
+    if (!m) return FALSE;
+    return OnChildNotify(m->message, m->wParam, m->lParam, pResult);
+}
+
+BOOL CWnd::ReflectLastMsg(HWND hWndChild, LRESULT* pResult) {
+    CWnd* child = FromHandlePermanent(hWndChild);
+    return child ? child->SendChildNotifyLastMsg(pResult) : FALSE;
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer) {
@@ -745,10 +814,36 @@ void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
 BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return (BOOL)Default(); }
 LRESULT CWnd::OnNcHitTest(CPoint) { return Default(); }
-void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
-void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+void CWnd::OnHScroll(UINT, UINT, CScrollBar* pScrollBar) {
+    if (pScrollBar && reinterpret_cast<CWnd*>(pScrollBar)->SendChildNotifyLastMsg()) return;
+    Default();
+}
+void CWnd::OnVScroll(UINT, UINT, CScrollBar* pScrollBar) {
+    if (pScrollBar && reinterpret_cast<CWnd*>(pScrollBar)->SendChildNotifyLastMsg()) return;
+    Default();
+}
 void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
 void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
 void CWnd::OnEnable(BOOL) { Default(); }
 UINT CWnd::OnGetDlgCode() { return (UINT)Default(); }
 void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
+
+void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
+    // The control that asks to be drawn draws itself (its OnChildNotify gives DrawItem).
+    if (lpDrawItemStruct && lpDrawItemStruct->CtlType != ODT_MENU) {
+        CWnd* ctl = FromHandlePermanent(lpDrawItemStruct->hwndItem);
+        LRESULT r = 0;
+        if (ctl && ctl->OnChildNotify(WM_DRAWITEM, (WPARAM)nIDCtl, reinterpret_cast<LPARAM>(lpDrawItemStruct), &r)) return;
+    }
+    Default();
+}
+
+void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
+    if (lpMeasureItemStruct && lpMeasureItemStruct->CtlType != ODT_MENU) {
+        CWnd* ctl = FromHandlePermanent(::GetDlgItem(m_hWnd, nIDCtl));
+        LRESULT r = 0;
+        if (ctl && ctl->OnChildNotify(WM_MEASUREITEM, (WPARAM)nIDCtl, reinterpret_cast<LPARAM>(lpMeasureItemStruct), &r))
+            return;
+    }
+    Default();
+}

@@ -4,11 +4,14 @@
 // is safely answered (IsWindow is false). All window calls belong to the GUI thread, except
 // PostMessage, SendMessage (waits for the GUI thread), InvalidateRect, IsWindow,
 // RegisterWindowMessage and PostQuitMessage.
+#include "platform/ControlDefs.h"
 #include "platform/Messages.h"
 #include "platform/Object.h"
 #include "platform/String.h"
 
 class CDC;
+class CDataExchange;
+class CFont;
 class CRgn;
 class CScrollBar;  // a CWnd subclass with CWnd as its only base
 class CWnd;
@@ -100,6 +103,12 @@ public:
     static const MSG* GetCurrentMessage();
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // A notification the parent reflects back to this control (WM_COMMAND, WM_NOTIFY,
+    // WM_DRAWITEM, WM_MEASUREITEM ...); TRUE when the control handled it.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    BOOL SendChildNotifyLastMsg(LRESULT* pResult = nullptr);
+    static BOOL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);
 
     // Timers
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr);
@@ -203,6 +212,36 @@ public:
 
     int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
+    // Dialog items: the controls of a dialog, a dialog bar or a form, by their ids.
+    void SetDlgItemText(int nID, LPCTSTR lpszString);
+    int GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const;
+    int GetDlgItemText(int nID, CString& rString) const;
+    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
+    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
+    void CheckDlgButton(int nIDButton, UINT nCheck);
+    UINT IsDlgButtonChecked(int nIDButton) const;
+    void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+    int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton);  // 0 when none
+    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
+    CWnd* GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
+    // Data exchange between members and controls (DDX/DDV in DoDataExchange). A failed
+    // exchange has shown its message and focused the control: FALSE.
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    virtual void DoDataExchange(CDataExchange* pDX);
+    // This window made from a dialog template with its controls (dialog bars, forms); the
+    // template's style holds, WS_CHILD for a child of pParentWnd.
+    BOOL CreateDlg(LPCTSTR lpszTemplateName, CWnd* pParentWnd);
+    // Tab, Enter, Esc and the arrows of a dialog's keyboard interface (see IsDialogMessage).
+    BOOL IsDialogMessage(LPMSG lpMsg);
+    BOOL PreTranslateInput(LPMSG lpMsg);
+    void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+    CFont* GetFont() const;
+
+    // The colours of a child control (WM_CTLCOLORxxx): the brush that fills its background,
+    // the text colour set in pDC; the control object is offered the message first.
+    virtual HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+
     // Message handlers with the MFC signatures and the Win32 meanings of their arguments. The
     // base versions give the message its default handling.
     virtual int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -247,6 +286,8 @@ public:
     virtual void OnEnable(BOOL bEnable);
     virtual UINT OnGetDlgCode();
     virtual void OnSysCommand(UINT nID, LPARAM lParam);
+    virtual void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);  // default: reflected
+    virtual void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
 
     // PreTranslateMessage from the message's window up through its parents (owners for popup
     // windows) until hWndStop; TRUE when one of them took the message.

@@ -5,4 +5,5 @@ void RegisterResources() {
     if (registered) return;
     registered = true;
     RegisterStringResources();
+    RegisterDialogResources();
 }

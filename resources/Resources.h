@@ -5,3 +5,4 @@ void RegisterResources();
 
 // One registration function per table file, called by RegisterResources.
 void RegisterStringResources();
+void RegisterDialogResources();

@@ -181,22 +181,6 @@ TEST_F(LinkTest, LoginDataTooLongForTheLoginMessageIsRefused) {
     EXPECT_EQ(station.LastSession()->Login().strPassword, CString(password.c_str()));
 }
 
-TEST_F(LinkTest, ConfiguredProxyFailsTheConnectUntilProxiesAreSupported) {
-    WritePrivateProfileString("ProxySet", "Used", "2", ini.c_str());
-    WritePrivateProfileString("ProxySet", "Address", "127.0.0.1", ini.c_str());
-    WritePrivateProfileString("ProxySet", "port", "1080", ini.c_str());
-    VMConnectParams p = Params();
-    EXPECT_EQ(VMConnect(&p), 0);
-    EXPECT_EQ(VMGetLastError(), VM_ERR_FAILED);
-    EXPECT_EQ(hLink, nullptr);
-    ASSERT_TRUE(Pump([&] { return owner.Count(VMN_FAILED) > 0; }));
-    PumpFor(50);
-    ASSERT_EQ(owner.notes.size(), 1u);
-    EXPECT_EQ(owner.notes[0].duringLogin, 0);
-    EXPECT_FALSE(owner.notes[0].hasText);
-    EXPECT_EQ(station.SessionCount(), 0);
-}
-
 TEST_F(LinkTest, CommOptionsAnswer0ForEverySectionForNow) {
     EXPECT_EQ(VMSetCommOptions("其他主站", owner.GetSafeHwnd()), 0);
     EXPECT_EQ(VMGetLastError(), VM_OK);

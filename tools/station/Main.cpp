@@ -1,5 +1,6 @@
 // lirano-station: the simulated market-data station for the demo. Runs until killed.
 //   lirano-station [--port N] [--seed S]     (port 17709 by default; a partner on 17710)
+//   The speed test's UDP probes are echoed on the port plus one.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

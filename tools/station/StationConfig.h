@@ -1,5 +1,6 @@
 #pragma once
 // How the simulated station answers: its login reply and the faults it can be told to make.
+#include <functional>
 #include <vector>
 
 #include "platform/String.h"
@@ -26,6 +27,15 @@ struct StationConfig {
     // each piece reaches the client as a receive of its own. Empty: written as they come.
     std::vector<int> splits;
     int nSplitPauseMs { 15 };
+
+    // The speed test: probes to the station's port plus one are echoed after nUdpDelayMs with the
+    // station's limit and load in them. udpReply, when set, gives the datagrams to send back
+    // instead (none, a changed echo, several).
+    bool bUdpEcho { true };
+    int nUdpDelayMs { 0 };
+    DWORD nStationLimit { 0 };
+    DWORD nStationLoad { 0 };
+    std::function<std::vector<std::vector<BYTE>>(const std::vector<BYTE>& probe)> udpReply;
 
     DWORD nSeed { 0 };  // for the synthetic market data
 };

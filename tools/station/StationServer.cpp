@@ -1,10 +1,13 @@
 #include "tools/station/StationServer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <utility>
 
+#include "platform/Clock.h"
 #include "platform/Wnd.h"
+#include "tools/station/InitialData.h"
 
 // The listening socket.
 class CStationListener : public CAsyncSocket {
@@ -18,27 +21,97 @@ private:
     CStationServer* m_pServer;
 };
 
-CStationServer::CStationServer(StationConfig config) : m_Config(std::move(config)) {}
+// The UDP socket of the speed test.
+class CStationUdp : public CAsyncSocket {
+public:
+    explicit CStationUdp(CStationServer* pServer) : m_pServer(pServer) {}
+
+protected:
+    void OnReceive(int) override { m_pServer->OnProbe(); }
+
+private:
+    CStationServer* m_pServer;
+};
+
+CStationServer::CStationServer(StationConfig config) : m_Config(std::move(config)) {
+    RegisterInitialDataHandlers(*this);
+}
+
+const CStationInitialData& CStationServer::InitialData() {
+    if (!m_pInitialData) m_pInitialData = std::make_unique<CStationInitialData>(m_Config.nSeed, platform::Now());
+    return *m_pInitialData;
+}
 
 CStationServer::~CStationServer() { Stop(); }
 
 bool CStationServer::Start(UINT nPort) {
     Stop();
-    m_pListener = std::make_unique<CStationListener>(this);
-    // Loopback only: the simulator is never reachable from another machine.
-    if (!m_pListener->Create(nPort, SOCK_STREAM, FD_ACCEPT, "127.0.0.1") || !m_pListener->Listen()) {
+    // A free port is taken again until its neighbour is free for the UDP probes too.
+    for (int attempt = 0; attempt < (nPort == 0 ? 20 : 1); ++attempt) {
+        m_pListener = std::make_unique<CStationListener>(this);
+        // Loopback only: the simulator is never reachable from another machine.
+        if (!m_pListener->Create(nPort, SOCK_STREAM, FD_ACCEPT, "127.0.0.1") || !m_pListener->Listen()) {
+            m_pListener.reset();
+            return false;
+        }
+        CString address;
+        m_pListener->GetSockName(address, m_nPort);
+        m_pUdp = std::make_unique<CStationUdp>(this);
+        if (m_pUdp->Create(m_nPort + 1, SOCK_DGRAM, FD_READ, "127.0.0.1")) return true;
+        m_pUdp.reset();
+        if (nPort != 0) return true;  // a fixed port: the link works without the speed test
+        m_pListener->Close();
         m_pListener.reset();
-        return false;
     }
-    CString address;
-    m_pListener->GetSockName(address, m_nPort);
-    return true;
+    return m_pListener != nullptr;
 }
 
 void CStationServer::Stop() {
     if (m_pListener) m_pListener->Close();
     m_pListener.reset();
+    if (m_pUdp) m_pUdp->Close();
+    m_pUdp.reset();
     for (auto& s : m_Sessions) s->CloseNow();
+}
+
+bool CStationServer::AnswersProbes() const { return m_pUdp != nullptr; }
+
+int CStationServer::SendDatagram(const std::vector<BYTE>& bytes, UINT nPort) {
+    if (!m_pUdp) return SOCKET_ERROR;
+    return m_pUdp->SendTo(bytes.data(), (int)bytes.size(), nPort, "127.0.0.1");
+}
+
+// A probe: logged, then echoed (bytes 0-13 back, the station's limit and load at 30 and 34).
+void CStationServer::OnProbe() {
+    BYTE buf[512];
+    CString from;
+    UINT nFromPort = 0;
+    int n = m_pUdp->ReceiveFrom(buf, (int)sizeof buf, from, nFromPort);
+    if (n < 0 || from != "127.0.0.1") return;
+    std::vector<BYTE> probe(buf, buf + n);
+    AddLog(StationLogEntry::kProbe, (int)nFromPort, probe);
+    std::vector<std::vector<BYTE>> replies;
+    if (m_Config.udpReply) {
+        replies = m_Config.udpReply(probe);
+    } else if (m_Config.bUdpEcho && n == 64) {
+        std::vector<BYTE> echo(64, 0);
+        std::memcpy(echo.data(), probe.data(), 14);
+        std::memcpy(&echo[30], &m_Config.nStationLimit, 4);
+        std::memcpy(&echo[34], &m_Config.nStationLoad, 4);
+        replies.push_back(std::move(echo));
+    }
+    if (replies.empty()) return;
+    auto send = [this, replies, nFromPort] {
+        for (const auto& r : replies) SendDatagram(r, nFromPort);
+    };
+    if (m_Config.nUdpDelayMs <= 0) {
+        send();
+        return;
+    }
+    std::weak_ptr<char> life = m_pAlive;
+    After(m_Config.nUdpDelayMs, [life, send] {
+        if (!life.expired()) send();
+    });
 }
 
 void CStationServer::SetHandler(WORD wRequestType, Handler handler) {

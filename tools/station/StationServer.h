@@ -12,13 +12,15 @@
 #include "tools/station/StationSession.h"
 
 class CStationListener;
+class CStationUdp;
+class CStationInitialData;
 
 // One line of what the station received, for tests to check.
 struct StationLogEntry {
-    enum Kind { kConnect, kLogin, kFrame, kAlive, kClose };
+    enum Kind { kConnect, kLogin, kFrame, kAlive, kClose, kProbe };
     Kind kind;
-    int nSession;
-    std::vector<BYTE> data;  // the payload of a login or a frame
+    int nSession;            // for a probe: the sender's UDP port
+    std::vector<BYTE> data;  // the payload of a login or a frame, a probe's datagram
 };
 
 class CStationServer {
@@ -31,12 +33,20 @@ public:
     CStationServer(const CStationServer&) = delete;
     CStationServer& operator=(const CStationServer&) = delete;
 
-    // Listens on 127.0.0.1:nPort (0: a free port, see Port()); false when that fails.
+    // Listens on 127.0.0.1:nPort (0: a free port, see Port()) and answers the speed test's UDP
+    // probes on 127.0.0.1:nPort + 1 (with a free port, one whose neighbour is free too); false
+    // when the TCP port cannot be had.
     bool Start(UINT nPort = 0);
-    void Stop();  // closes the listener and every session
+    void Stop();  // closes the listener, the UDP socket and every session
     UINT Port() const { return m_nPort; }
+    bool AnswersProbes() const;
+    // A datagram from the station's UDP port to 127.0.0.1:nPort.
+    int SendDatagram(const std::vector<BYTE>& bytes, UINT nPort);
 
     StationConfig& Config() { return m_Config; }
+    // The instruments it serves (the initial-data requests are answered from the start), built
+    // on first use from the seed and the clock.
+    const CStationInitialData& InitialData();
     void SetHandler(WORD wRequestType, Handler handler);
 
     int SessionCount() const { return (int)m_Sessions.size(); }
@@ -55,14 +65,18 @@ public:
     void OnAccept();
     void AddLog(StationLogEntry::Kind kind, int nSession, std::vector<BYTE> data = {});
     void Dispatch(CStationSession& session, const std::vector<BYTE>& payload);
+    void OnProbe();
     // Runs fn after ms on this thread's event loop.
     static void After(int nMs, std::function<void()> fn);
 
 private:
     StationConfig m_Config;
     std::unique_ptr<CStationListener> m_pListener;
+    std::unique_ptr<CStationUdp> m_pUdp;
     UINT m_nPort { 0 };
     std::vector<std::unique_ptr<CStationSession>> m_Sessions;
     std::map<WORD, Handler> m_Handlers;
     std::vector<StationLogEntry> m_Log;
+    std::shared_ptr<char> m_pAlive { std::make_shared<char>() };  // for delayed echoes
+    std::unique_ptr<CStationInitialData> m_pInitialData;
 };

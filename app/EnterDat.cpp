@@ -1,0 +1,89 @@
+#include "app/EnterDat.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/AppPaths.h"
+#include "platform/DataProtection.h"
+#include "platform/File.h"
+
+namespace {
+
+// The protected form: a first line naming it, then one protected text per password.
+const char kHeader[] = "LiranoEnter 2";
+
+struct EnterFields {
+    CString station;
+    CString formula;
+};
+
+std::string ReadAll(const char* path) {
+    std::string bytes;
+    FILE* f = FileOpen(path, "rb");
+    if (!f) return bytes;
+    char buf[1024];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    std::fclose(f);
+    return bytes;
+}
+
+// The older form: the password bytes complemented, ended by a 0 byte.
+CString DecodeComplemented(const std::string& bytes, size_t offset) {
+    CString out;
+    for (size_t i = offset; i < bytes.size() && i < offset + kMaxSavedPasswordBytes; ++i) {
+        if (bytes[i] == 0) break;
+        out += (char)~bytes[i];
+    }
+    return out;
+}
+
+bool WriteFields(const EnterFields& fields) {
+    std::string text = std::string(kHeader) + "\r\n" + platform::ProtectSettingText(fields.station).str() +
+                       "\r\n" + platform::ProtectSettingText(fields.formula).str() + "\r\n";
+    FILE* f = FileOpen(g_EnterDatPath, "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+EnterFields ReadFields() {
+    EnterFields fields;
+    std::string bytes = ReadAll(g_EnterDatPath);
+    if (bytes.empty()) return fields;
+    if (bytes.compare(0, sizeof kHeader - 1, kHeader) == 0) {
+        CString text(bytes);
+        int pos = 0;
+        text.Tokenize("\r\n", pos);  // the header
+        CString station = text.Tokenize("\r\n", pos);
+        CString formula = text.Tokenize("\r\n", pos);
+        // A field protected for another user reads as empty: the user types it again.
+        if (!platform::UnprotectSettingText(station, fields.station)) fields.station.Empty();
+        if (!platform::UnprotectSettingText(formula, fields.formula)) fields.formula.Empty();
+        return fields;
+    }
+    fields.station = DecodeComplemented(bytes, 0);
+    if (bytes.size() > 22) fields.formula = DecodeComplemented(bytes, 20);
+    WriteFields(fields);  // no password stays in the older, readable form
+    return fields;
+}
+
+}  // namespace
+
+void LoadSavedPassword(CString& out) { out = ReadFields().station; }
+
+BOOL SaveSavedPassword(const char* password) {
+    if (!password || std::strlen(password) > (size_t)kMaxSavedPasswordBytes) return FALSE;
+    EnterFields fields = ReadFields();
+    fields.station = password;
+    return WriteFields(fields) ? TRUE : FALSE;
+}
+
+void LoadFormulaPassword(CString& out) { out = ReadFields().formula; }
+
+BOOL SaveFormulaPassword(const char* password) {
+    if (!password || std::strlen(password) > (size_t)kMaxSavedPasswordBytes) return FALSE;
+    EnterFields fields = ReadFields();
+    fields.formula = password;
+    return WriteFields(fields) ? TRUE : FALSE;
+}

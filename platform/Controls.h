@@ -1,0 +1,21 @@
+#pragma once
+// Every control class, dialog and common dialog at once (as the class library's headers give
+// them to a dialog's source).
+#include "platform/Button.h"
+#include "platform/ComboBox.h"
+#include "platform/CommonDialogs.h"
+#include "platform/DateTimeCtrl.h"
+#include "platform/Dialog.h"
+#include "platform/Edit.h"
+#include "platform/HotKeyCtrl.h"
+#include "platform/ImageList.h"
+#include "platform/ListBox.h"
+#include "platform/ListCtrl.h"
+#include "platform/ProgressCtrl.h"
+#include "platform/PropertySheet.h"
+#include "platform/RichEditCtrl.h"
+#include "platform/ScrollBar.h"
+#include "platform/SpinButtonCtrl.h"
+#include "platform/Static.h"
+#include "platform/TabCtrl.h"
+#include "platform/TreeCtrl.h"

@@ -1,0 +1,576 @@
+// Dialogs from templates: modal loops and their ends, data exchange and its messages, the
+// keyboard interface of the dialog manager, colours from WM_CTLCOLOR, modeless life.
+#include <QImage>
+#include <QWidget>
+
+#include "tests/platform/DialogTestUtil.h"
+
+namespace {
+
+using namespace gallery;
+
+const DialogItemTemplate kLoginItems[] = {
+    {1007, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 60, 20, 100, 14},
+    {1008, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL, 0, 60, 40, 100, 14},
+    {1009, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 60, 60, 40, 14},
+    {IDOK, "BUTTON", "连接主站", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 20, 90, 50, 14},
+    {IDCANCEL, "BUTTON", "取消", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 90, 90, 50, 14},
+    {1001, "BUTTON", "通讯设置", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 150, 90, 50, 14},
+    {IDC_STATIC, "STATIC", "用户ID：", WS_VISIBLE | SS_LEFT, 0, 10, 22, 45, 8},
+};
+const DialogItemTemplate kNumberItems[] = {
+    {2001, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 7, 100, 14},
+    {2002, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 27, 100, 14},
+};
+const DialogTemplate kTemplates[] = {
+    {9110, "登录", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 210, 115, 9, "宋体",
+     kLoginItems, std::size(kLoginItems)},
+    {9120, "数字", WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 120, 50, 9, "宋体", kNumberItems, std::size(kNumberItems)},
+};
+
+class LoginDlg : public CDialog {
+public:
+    LoginDlg() : CDialog(9110) {}
+    CString m_strUser { "张三" };
+    CString m_strPassword;
+    int m_nPort { 8001 };
+    std::vector<int> m_commands;
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Text(pDX, 1007, m_strUser);
+        DDV_MaxChars(pDX, m_strUser, 8);
+        DDX_Text(pDX, 1008, m_strPassword);
+        DDX_Text(pDX, 1009, m_nPort);
+        DDV_MinMaxInt(pDX, m_nPort, 1, 65535);
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        m_commands.push_back(LOWORD(wParam));
+        return CDialog::OnCommand(wParam, lParam);
+    }
+};
+
+class DialogTest : public WndTest {
+protected:
+    void SetUp() override {
+        WndTest::SetUp();
+        platform::RegisterDialogTemplates(kTemplates, std::size(kTemplates));
+        gallery::Register();
+        platform::SetMessageBoxHook([this](const CString& text, const CString&, UINT) {
+            messages.push_back(text);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        platform::SetModalDialogHook(nullptr);
+        platform::SetMessageBoxHook(nullptr);
+        WndTest::TearDown();
+    }
+    std::vector<CString> messages;
+};
+
+// ---- Modal loops -------------------------------------------------------------------------------
+
+TEST_F(DialogTest, ModalDialogExchangesDataAndEndsWithPressedButton) {
+    LoginDlg dlg;
+    CString seenUser;
+    platform::SetModalDialogHook([&](CWnd* w) {
+        EXPECT_TRUE(w->IsWindowVisible());
+        w->GetDlgItemText(1007, seenUser);
+        w->SetDlgItemText(1008, "密码123");
+        w->SetDlgItemText(1009, "7709");
+        w->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(seenUser, "张三");
+    EXPECT_EQ(dlg.m_strPassword, "密码123");
+    EXPECT_EQ(dlg.m_nPort, 7709);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+TEST_F(DialogTest, OutOfRangeNumberKeepsDialogOpenWithStandardMessage) {
+    LoginDlg dlg;
+    int focusAfterFailure = 0;
+    DWORD selection = 0;
+    platform::SetModalDialogHook([&](CWnd* w) {
+        w->SetDlgItemText(1009, "70000");
+        w->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+        focusAfterFailure = ::GetDlgCtrlID(::GetFocus());
+        selection = (DWORD)w->GetDlgItem(1009)->SendMessage(EM_GETSEL);
+        EXPECT_TRUE(w->IsWindowVisible());
+        w->SetDlgItemText(1009, "9000");
+        w->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "请输入一个介于 1 和 65535 之间的整数。");
+    EXPECT_EQ(dlg.m_nPort, 9000);
+    EXPECT_EQ(focusAfterFailure, 1009);
+    EXPECT_EQ(selection, (DWORD)MAKELONG(0, 5));  // the failed text is selected
+}
+
+TEST_F(DialogTest, TooLongTextIsRefusedWithTheMaxCharsMessage) {
+    LoginDlg dlg;
+    UINT limit = 0;
+    platform::SetModalDialogHook([&](CWnd* w) {
+        limit = (UINT)w->GetDlgItem(1007)->SendMessage(EM_GETLIMITTEXT);
+        w->SetDlgItemText(1007, "五个汉字呀");  // ten bytes over a limit of eight
+        w->SendMessage(WM_COMMAND, IDOK);
+        w->SetDlgItemText(1007, "四个汉字");
+        w->SendMessage(WM_COMMAND, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(limit, 8u);  // loading the dialog limits the edit
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "请输入不超过 8 个字符。");
+    EXPECT_EQ(dlg.m_strUser, "四个汉字");
+}
+
+TEST_F(DialogTest, EnterPressesDefaultButtonAndEscCancels) {
+    for (UINT key : {VK_RETURN, VK_ESCAPE}) {
+        LoginDlg dlg;
+        platform::SetModalDialogHook([&](CWnd* w) { platform::SimulateKeyPress(w->GetDlgItem(1007)->m_hWnd, key); });
+        EXPECT_EQ(dlg.DoModal(), key == VK_RETURN ? IDOK : IDCANCEL);
+    }
+}
+
+TEST_F(DialogTest, ModalEndsWithEndDialogsValueOrTheCloseBox) {
+    LoginDlg dlg;
+    platform::SetModalDialogHook([](CWnd* w) { static_cast<CDialog*>(w)->EndDialog(4321); });
+    EXPECT_EQ(dlg.DoModal(), 4321);
+    platform::SetModalDialogHook([](CWnd* w) { w->SendMessage(WM_CLOSE); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    // A dialog that ends while it initialises runs no loop.
+    class CQuick : public CDialog {
+    public:
+        CQuick() : CDialog(9110) {}
+        BOOL OnInitDialog() override {
+            EndDialog(77);
+            return TRUE;
+        }
+    } quick;
+    int hooked = 0;
+    platform::SetModalDialogHook([&](CWnd*) { ++hooked; });
+    EXPECT_EQ(quick.DoModal(), 77);
+    Pump();
+    EXPECT_EQ(hooked, 0);
+}
+
+TEST_F(DialogTest, ModalDisablesItsOwnerAndCentresOnIt) {
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 80, 900, 680), nullptr, 0));
+    class COwned : public CDialog {
+    public:
+        explicit COwned(CWnd* p) : CDialog(9110, p) {}
+    } dlg(&owner);
+    bool ownerEnabled = true;
+    CRect mine, theirs;
+    platform::SetModalDialogHook([&](CWnd* w) {
+        ownerEnabled = owner.IsWindowEnabled();
+        w->GetWindowRect(&mine);
+        owner.GetWindowRect(&theirs);
+        EXPECT_EQ(::GetWindow(w->m_hWnd, GW_OWNER), owner.m_hWnd);
+        w->SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_FALSE(ownerEnabled);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    // Within what the window frames add.
+    EXPECT_LE(std::abs(mine.CenterPoint().x - theirs.CenterPoint().x), 4);
+    EXPECT_LE(std::abs(mine.CenterPoint().y - theirs.CenterPoint().y), 4);
+}
+
+TEST_F(DialogTest, ModalInsideModalEndsInOrder) {
+    LoginDlg outer;
+    std::vector<int> order;
+    platform::SetModalDialogHook([&](CWnd* w) {
+        if (w == &outer) {
+            order.push_back(1);
+            LoginDlg inner;
+            EXPECT_EQ(inner.DoModal(), IDCANCEL);
+            order.push_back(3);
+            EXPECT_TRUE(outer.IsWindowEnabled());
+            w->SendMessage(WM_COMMAND, IDOK);
+        } else {
+            order.push_back(2);
+            EXPECT_FALSE(outer.IsWindowEnabled());  // the inner dialog's owner is the outer one
+            w->SendMessage(WM_COMMAND, IDCANCEL);
+        }
+    });
+    EXPECT_EQ(outer.DoModal(), IDOK);
+    EXPECT_EQ(order, (std::vector<int> {1, 2, 3}));
+}
+
+// ---- Data exchange -----------------------------------------------------------------------------
+
+enum class Kind { Int, UInt, Byte, Short, Double, Float };
+
+class NumberDlg : public CDialog {
+public:
+    NumberDlg() : CDialog(9120) {}
+    Kind kind { Kind::Int };
+    int i { 0 };
+    UINT u { 0 };
+    BYTE b { 0 };
+    short s { 0 };
+    double d { 0 };
+    float f { 0 };
+    void DoDataExchange(CDataExchange* pDX) override {
+        switch (kind) {
+        case Kind::Int: DDX_Text(pDX, 2001, i); break;
+        case Kind::UInt: DDX_Text(pDX, 2001, u); break;
+        case Kind::Byte: DDX_Text(pDX, 2001, b); break;
+        case Kind::Short: DDX_Text(pDX, 2001, s); break;
+        case Kind::Double: DDX_Text(pDX, 2001, d); break;
+        case Kind::Float: DDX_Text(pDX, 2001, f); break;
+        }
+    }
+    double Value() const {
+        switch (kind) {
+        case Kind::Int: return i;
+        case Kind::UInt: return u;
+        case Kind::Byte: return b;
+        case Kind::Short: return s;
+        case Kind::Double: return d;
+        default: return f;
+        }
+    }
+};
+
+struct ParseCase {
+    Kind kind;
+    const char* text;
+    bool ok;
+    double value;         // when ok
+    const char* message;  // when not
+};
+class DdxParseTest : public DialogTest, public ::testing::WithParamInterface<ParseCase> {};
+
+TEST_P(DdxParseTest, NumbersParseOrFailWithTheStandardMessage) {
+    const auto& c = GetParam();
+    NumberDlg dlg;
+    dlg.kind = c.kind;
+    ASSERT_TRUE(dlg.Create(9120u, nullptr));
+    dlg.SetDlgItemText(2001, c.text);
+    EXPECT_EQ(dlg.UpdateData(TRUE), c.ok ? TRUE : FALSE);
+    if (c.ok) {
+        EXPECT_DOUBLE_EQ(dlg.Value(), c.value);
+        EXPECT_TRUE(messages.empty());
+    } else {
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], c.message);
+        EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), 2001);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, DdxParseTest, ::testing::Values(
+    ParseCase{Kind::Int, "12", true, 12, nullptr},
+    ParseCase{Kind::Int, "  -7 ", true, -7, nullptr},
+    ParseCase{Kind::Int, "abc", false, 0, "请输入一个整数。"},
+    ParseCase{Kind::Int, "", false, 0, "请输入一个整数。"},
+    ParseCase{Kind::Int, "1.5", false, 0, "请输入一个整数。"},
+    ParseCase{Kind::Int, "12x", false, 0, "请输入一个整数。"},
+    ParseCase{Kind::Int, "99999999999", false, 0, "请输入一个整数。"},
+    ParseCase{Kind::UInt, "4000000000", true, 4000000000.0, nullptr},
+    ParseCase{Kind::UInt, "-3", false, 0, "请输入一个正整数。"},
+    ParseCase{Kind::Byte, "255", true, 255, nullptr},
+    ParseCase{Kind::Byte, "300", false, 0, "请输入一个介于 0 和 255 之间的整数。"},
+    ParseCase{Kind::Short, "-32768", true, -32768, nullptr},
+    ParseCase{Kind::Short, "40000", false, 0, "请输入一个整数。"},
+    ParseCase{Kind::Double, "3.25", true, 3.25, nullptr},
+    ParseCase{Kind::Double, " -1e3", true, -1000, nullptr},
+    ParseCase{Kind::Double, "1e999", false, 0, "请输入一个数字。"},
+    ParseCase{Kind::Double, "三", false, 0, "请输入一个数字。"},
+    ParseCase{Kind::Float, "2.5", true, 2.5, nullptr}));
+
+TEST_F(DialogTest, NumbersAreWrittenBackAsTheClassLibraryWritesThem) {
+    NumberDlg dlg;
+    ASSERT_TRUE(dlg.Create(9120u, nullptr));
+    struct {
+        Kind kind;
+        double value;
+        const char* text;
+    } cases[] = {{Kind::Int, -5, "-5"}, {Kind::UInt, 4000000000.0, "4000000000"}, {Kind::Double, 0.1, "0.1"},
+                 {Kind::Double, 1.0 / 3, "0.333333333333333"}, {Kind::Float, 1.5f, "1.5"}};
+    for (const auto& c : cases) {
+        dlg.kind = c.kind;
+        dlg.i = (int)c.value;
+        dlg.u = (UINT)c.value;
+        dlg.d = c.value;
+        dlg.f = (float)c.value;
+        ASSERT_TRUE(dlg.UpdateData(FALSE));
+        CString text;
+        dlg.GetDlgItemText(2001, text);
+        EXPECT_EQ(text, c.text);
+    }
+}
+
+TEST_F(DialogTest, ButtonsListsAndControlObjectsExchange) {
+    class CExchangeDlg : public gallery::CGalleryDlg {
+    public:
+        CListBox m_stations;
+        CString m_strStation;
+        CString m_strCode;
+        void DoDataExchange(CDataExchange* pDX) override {
+            gallery::CGalleryDlg::DoDataExchange(pDX);
+            DDX_Control(pDX, kStations, m_stations);
+            DDX_LBString(pDX, kStations, m_strStation);
+            DDX_CBString(pDX, kCode, m_strCode);
+        }
+    } dlg;
+    ASSERT_TRUE(dlg.Create((UINT)kDialogId, nullptr));
+    EXPECT_EQ(dlg.GetDlgItem(kStations), &dlg.m_stations);  // the object took the control over
+    dlg.m_nRadio = 2;
+    dlg.m_nAutoConnect = 1;
+    dlg.m_nExchange = 3;
+    dlg.m_strStation = " 3";
+    dlg.m_strCode = "RB";
+    ASSERT_TRUE(dlg.UpdateData(FALSE));
+    EXPECT_EQ(dlg.IsDlgButtonChecked(kZhengzhou), BST_CHECKED);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(kAutoConnect), BST_CHECKED);
+    EXPECT_EQ(static_cast<CComboBox*>(dlg.GetDlgItem(kExchange))->GetCurSel(), 3);
+    EXPECT_EQ(dlg.m_stations.GetCurSel(), 2);
+    CString code;
+    dlg.GetDlgItemText(kCode, code);
+    EXPECT_EQ(code, "RB2410");
+
+    dlg.GetDlgItem(kDalian)->SendMessage(BM_CLICK);
+    dlg.GetDlgItem(kAutoConnect)->SendMessage(BM_CLICK);
+    static_cast<CComboBox*>(dlg.GetDlgItem(kExchange))->SetCurSel(1);
+    dlg.m_stations.SetCurSel(3);
+    dlg.SetDlgItemText(kCode, "自编码");
+    ASSERT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(dlg.m_nRadio, 1);
+    EXPECT_EQ(dlg.m_nAutoConnect, 0);
+    EXPECT_EQ(dlg.m_nExchange, 1);
+    EXPECT_EQ(dlg.m_strStation, " 4\t教育网主站");
+    EXPECT_EQ(dlg.m_strCode, "自编码");
+}
+
+// ---- The keyboard interface --------------------------------------------------------------------
+
+class DialogKeysTest : public GalleryTest {
+protected:
+    void Press(UINT vk, UINT mk = 0) { platform::SimulateKeyPress(::GetFocus(), vk, mk); }
+    int FocusId() { return ::GetDlgCtrlID(::GetFocus()); }
+};
+
+TEST_F(DialogKeysTest, InitialFocusIsTheFirstTabStopWithItsTextSelected) {
+    EXPECT_EQ(FocusId(), kUser);
+    EXPECT_EQ((DWORD)dlg.GetDlgItem(kUser)->SendMessage(EM_GETSEL), (DWORD)MAKELONG(0, 8));
+}
+
+TEST_F(DialogKeysTest, TabWalksTheTabStopsAndWraps) {
+    Press(VK_TAB);
+    EXPECT_EQ(FocusId(), kPassword);
+    Press(VK_TAB);
+    EXPECT_EQ(FocusId(), kPort);  // the label in between is no tab stop
+    Press(VK_TAB, MK_SHIFT);
+    EXPECT_EQ(FocusId(), kPassword);
+    dlg.GetDlgItem(kPort)->EnableWindow(FALSE);
+    Press(VK_TAB);
+    EXPECT_EQ(FocusId(), kNotes);  // disabled controls are passed by
+    ::SetFocus(Item(IDCANCEL));
+    Press(VK_TAB);
+    EXPECT_EQ(FocusId(), kUser);  // round again from the last
+    Press(VK_TAB, MK_SHIFT);
+    EXPECT_EQ(FocusId(), IDCANCEL);
+}
+
+TEST_F(DialogKeysTest, TabLeavesEveryKindOfControl) {
+    // Each control that takes the focus hands it on to the next tab stop.
+    int order[] = {kNotes, kAutoConnect, kThreeState, kShanghai, kExchange, kCode, kStations, kDate, kHotKey,
+                   kQuotes, kTree, kTabs, kBuy, kNews, kSettings, IDOK, IDCANCEL};
+    dlg.CheckRadioButton(kShanghai, kZhengzhou, kShanghai);
+    ::SetFocus(Item(kNotes));
+    for (size_t i = 1; i < std::size(order); ++i) {
+        Press(VK_TAB);
+        EXPECT_EQ(FocusId(), order[i]) << "after " << order[i - 1];
+    }
+    // Into a radio group the focus goes to its checked button.
+    dlg.CheckRadioButton(kShanghai, kZhengzhou, kDalian);
+    ::SetFocus(Item(kThreeState));
+    Press(VK_TAB);
+    EXPECT_EQ(FocusId(), kDalian);
+}
+
+TEST_F(DialogKeysTest, ArrowsWalkARadioGroupAndCheckAsTheyGo) {
+    dlg.CheckRadioButton(kShanghai, kZhengzhou, kShanghai);
+    ::SetFocus(Item(kShanghai));
+    Press(VK_DOWN);
+    EXPECT_EQ(FocusId(), kDalian);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(kDalian), BST_CHECKED);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(kShanghai), BST_UNCHECKED);
+    Press(VK_DOWN);
+    Press(VK_DOWN);  // the group ends before the combo box: back to its first
+    EXPECT_EQ(FocusId(), kShanghai);
+    Press(VK_UP);
+    EXPECT_EQ(FocusId(), kZhengzhou);
+}
+
+TEST_F(DialogKeysTest, EnterPressesTheFocusedPushButtonOrTheDefault) {
+    ::SetFocus(Item(kSettings));
+    Press(VK_RETURN);
+    EXPECT_TRUE(Heard(WM_COMMAND, kSettings, BN_CLICKED));
+    EXPECT_TRUE(dlg.IsWindowVisible());  // not the default button
+
+    dlg.m_notices.clear();
+    dlg.SetDefID(kSettings);
+    EXPECT_EQ(dlg.GetDefID(), (DWORD)MAKELONG(kSettings, DC_HASDEFID));
+    ::SetFocus(Item(kUser));
+    Press(VK_RETURN);
+    EXPECT_TRUE(Heard(WM_COMMAND, kSettings, BN_CLICKED));
+    EXPECT_TRUE(dlg.IsWindowVisible());
+
+    // A disabled default button makes Enter do nothing.
+    dlg.m_notices.clear();
+    dlg.GetDlgItem(kSettings)->EnableWindow(FALSE);
+    Press(VK_RETURN);
+    EXPECT_FALSE(Heard(WM_COMMAND, kSettings, BN_CLICKED));
+    EXPECT_TRUE(dlg.IsWindowVisible());
+
+    dlg.SetDefID(IDOK);
+    Press(VK_RETURN);
+    EXPECT_FALSE(dlg.IsWindowVisible());  // OnOK ended the modeless dialog (it hides)
+}
+
+TEST_F(DialogKeysTest, EnterInAMultiLineEditWithWantReturnStartsALine) {
+    ::SetFocus(Item(kNotes));
+    dlg.SetDlgItemText(kNotes, "ab");
+    dlg.GetDlgItem(kNotes)->SendMessage(EM_SETSEL, 2, 2);
+    Press(VK_RETURN);
+    CString text;
+    dlg.GetDlgItemText(kNotes, text);
+    EXPECT_EQ(text, "ab\r\n");
+    EXPECT_TRUE(dlg.IsWindowVisible());
+}
+
+TEST_F(DialogKeysTest, AltWithAMnemonicPressesOrFocusesItsControl) {
+    EXPECT_EQ(dlg.IsDlgButtonChecked(kAutoConnect), BST_UNCHECKED);
+    Press('A', MK_ALT);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(kAutoConnect), BST_CHECKED);
+    EXPECT_TRUE(Heard(WM_COMMAND, kAutoConnect, BN_CLICKED));
+    Press('P', MK_ALT);  // "端口号(&P)：" labels the port edit
+    EXPECT_EQ(FocusId(), kPort);
+    Press('T', MK_ALT);
+    EXPECT_TRUE(Heard(WM_COMMAND, kSettings, BN_CLICKED));
+}
+
+TEST_F(DialogKeysTest, FocusOnTheDialogGoesToItsFirstControl) {
+    ::SetFocus(Item(kNotes));
+    dlg.SetFocus();
+    EXPECT_EQ(FocusId(), kUser);
+}
+
+TEST_F(DialogKeysTest, GotoAndNextDlgCtrlMoveTheFocus) {
+    dlg.GotoDlgCtrl(dlg.GetDlgItem(kNotes));
+    EXPECT_EQ(FocusId(), kNotes);
+    dlg.NextDlgCtrl();
+    EXPECT_EQ(FocusId(), kAutoConnect);
+    dlg.PrevDlgCtrl();
+    EXPECT_EQ(FocusId(), kNotes);
+}
+
+// ---- Colours -----------------------------------------------------------------------------------
+
+// Every part of the dialog on one colour, with red text (as the link library paints its
+// dialogs grey with black text).
+class CColouredDlg : public gallery::CGalleryDlg {
+public:
+    CBrush m_brush { RGB(200, 220, 240) };
+    std::vector<UINT> asked;
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override {
+        asked.push_back(nCtlColor);
+        if (nCtlColor == CTLCOLOR_EDIT && pWnd->GetDlgCtrlID() == kPassword) return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+        pDC->SetTextColor(RGB(255, 0, 0));
+        pDC->SetBkMode(TRANSPARENT);
+        return (HBRUSH)m_brush.m_hObject;
+    }
+};
+
+TEST_F(DialogTest, CtlColorAnswersPaintTheDialogAndItsControls) {
+    CColouredDlg dlg;
+    ASSERT_TRUE(dlg.Create((UINT)kDialogId, nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    Pump();
+    QImage shot = platform::detail::WidgetFromHandle(dlg.m_hWnd)->grab().toImage();
+    shot = platform::detail::WidgetFromHandle(dlg.m_hWnd)->grab().toImage();  // palettes settle on the first paint
+    const QColor face(200, 220, 240);
+    auto at = [&](int id, int dx, int dy) {
+        CRect r;
+        ::GetWindowRect(::GetDlgItem(dlg.m_hWnd, id), &r);
+        dlg.ScreenToClient(&r);
+        return shot.pixelColor(r.left + dx, r.top + dy);
+    };
+    EXPECT_EQ(shot.pixelColor(2, 2), face);                      // CTLCOLOR_DLG
+    CRect user;
+    ::GetClientRect(::GetDlgItem(dlg.m_hWnd, kUser), &user);
+    EXPECT_EQ(at(kUser, user.right - 8, user.bottom / 2), face);  // CTLCOLOR_EDIT (beside the text)
+    EXPECT_EQ(at(kPassword, 20, 6), QColor(255, 255, 255));      // the default for the one left alone
+    EXPECT_EQ(at(kStations, 5, 40), face);                       // CTLCOLOR_LISTBOX (below the items)
+    EXPECT_EQ(at(kTabsLabel, 1, 1), face);                       // CTLCOLOR_STATIC
+    EXPECT_EQ(at(kAutoConnect, 90, 2), face);                    // check boxes ask as statics
+    bool red = false;
+    CRect label;
+    ::GetWindowRect(::GetDlgItem(dlg.m_hWnd, kTabsLabel), &label);
+    dlg.ScreenToClient(&label);
+    for (int y = label.top; y < label.bottom && !red; ++y) {
+        for (int x = label.left; x < label.right && !red; ++x) red = shot.pixelColor(x, y) == QColor(255, 0, 0);
+    }
+    EXPECT_TRUE(red);
+    for (UINT kind : {CTLCOLOR_DLG, CTLCOLOR_EDIT, CTLCOLOR_LISTBOX, CTLCOLOR_STATIC, CTLCOLOR_BTN})
+        EXPECT_NE(std::find(dlg.asked.begin(), dlg.asked.end(), kind), dlg.asked.end()) << kind;
+}
+
+// ---- Modeless life and taking controls over ----------------------------------------------------
+
+TEST_F(DialogTest, ModelessDialogLivesUntilDestroyedAndCanDeleteItself) {
+    static bool deleted = false;
+    class CSelfDeleting : public CDialog {
+    public:
+        CSelfDeleting() : CDialog(9110) {}
+        ~CSelfDeleting() override { deleted = true; }
+        void PostNcDestroy() override { delete this; }
+    };
+    auto* dlg = new CSelfDeleting;
+    ASSERT_TRUE(dlg->Create(9110u, nullptr));
+    HWND h = dlg->m_hWnd;
+    dlg->ShowWindow(SW_SHOW);
+    dlg->SendMessage(WM_COMMAND, IDCANCEL);  // EndDialog hides a modeless dialog
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_FALSE(IsWindowVisible(h));
+    dlg->DestroyWindow();
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_TRUE(deleted);
+}
+
+TEST_F(DialogTest, SubclassedControlGetsItsMessagesFirst) {
+    class CCountingEdit : public CEdit {
+    public:
+        int chars { 0 };
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_CHAR) ++chars;
+            if (message == WM_CHAR && wParam == 'x') return 0;  // swallowed
+            return CEdit::WindowProc(message, wParam, lParam);
+        }
+    } edit;
+    LoginDlg dlg;
+    ASSERT_TRUE(dlg.Create(9110u, nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(edit.SubclassDlgItem(1007, &dlg));
+    EXPECT_EQ(dlg.GetDlgItem(1007), &edit);
+    edit.SetWindowText("");
+    ::SetFocus(edit.m_hWnd);
+    platform::SimulateKeyPress(edit.m_hWnd, 'X');
+    platform::SimulateKeyPress(edit.m_hWnd, 'Y');
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, "y");
+    EXPECT_EQ(edit.chars, 2);
+}
+
+TEST_F(DialogTest, OkCommandWithoutAButtonStillReachesOnOK) {
+    LoginDlg dlg;
+    platform::SetModalDialogHook([](CWnd* w) { w->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, 0), 0); });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+}  // namespace

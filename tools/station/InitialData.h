@@ -1,0 +1,130 @@
+#pragma once
+// The instruments the simulated station serves, built in code: the Shanghai and Shenzhen stock
+// markets with their categories, indexes and stocks, and the futures exchanges SHFE, DCE, CZCE,
+// INE, GFEX and CFFEX with their products, the delivery months listed on the station's date,
+// options with strikes around the futures prices and a few calendar spreads. Everything but
+// the date comes from the seed, so tests and the demo see the same tables.
+//
+// The replies follow the client's initial-data layout: 0x102 for the stock requests 0x101 and
+// 0x111, 0x8101 for the futures request. Each category block also carries the trading date as
+// yyyymmdd in slots 60 (low word) and 61 (high word).
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+
+class CStationServer;
+
+// Market bytes of the futures exchanges.
+enum : BYTE {
+    STATION_SHFE = '0',
+    STATION_DCE = '1',
+    STATION_CZCE = '2',
+    STATION_INE = '3',
+    STATION_GFEX = '4',
+    STATION_CFFEX = '5',
+};
+
+struct StationStock {
+    BYTE market;           // 0x10 + category Shanghai, 0x20 + category Shenzhen
+    std::string code;      // 6 digits
+    std::string name;      // GBK, at most 8 bytes
+    std::string pinyin;    // initials, at most 4
+    int16_t id;            // server stock id within its market
+    int16_t volumeUnit;    // shares per lot
+    int32_t refPrice;      // previous close times the category's divisor
+    int32_t avgDailyVolume;
+};
+
+// A stock market category: its records are consecutive in the stock table.
+struct StationCategory {
+    BYTE market;
+    int first;             // index of its first record in the market
+    int count;
+    int divisor;           // price divisor: 100, or 1000 for three decimals
+};
+
+// A futures product of an exchange.
+struct StationProduct {
+    BYTE market;
+    std::string letters;   // exchange product code: "rb", "SR", "IF"
+    std::string name;      // full name: "螺纹钢"
+    std::string stem;      // contract name stem: "螺纹" (name = stem + yymm)
+    std::string pinyin;    // initials of the stem
+    int tickNumerator;     // price tick = tickNumerator / 10^decimals
+    int decimals;
+    int multiplier;
+    WORD monthMask;        // listed months as the variety table has them: 0x4000 >> (month - 1)
+    BYTE lastTradingDay;   // usual day of the month
+    std::string keyCode;   // 3-character product code of the instrument key
+    std::vector<int> contracts;  // indexes into Contracts(), nearest month first
+};
+
+// One contract of the futures table, in table order.
+struct StationContract {
+    BYTE market;
+    std::string keyCode;       // 6 characters
+    std::string instrumentId;  // exchange id: "rb2610", "SR609", "m2609-C-3000"
+    std::string name;          // futures only, GBK, at most 8 bytes
+    std::string pinyin;
+    BYTE kind;                 // 1 futures, 0x42 option, 0x44 combination
+    BYTE type;                 // 0x02 listed in the variety row
+    BYTE decimals;
+    int product;               // into Products()
+    int32_t refPrice;          // scaled by 10^decimals
+    int32_t openInterest;
+    // Trading details (the product record of the contract).
+    int32_t tickNumerator;
+    int32_t multiplier;
+    int32_t expiryDate;        // yyyymmdd
+    BYTE monthRank;            // futures: 1 nearest listed month; others 0
+    int32_t strike;            // options, in price units
+    bool put;
+    bool tas;                  // trade at settlement allowed
+    int underlying { -1 };     // options and spreads: the (first) futures contract
+};
+
+class CStationInitialData {
+public:
+    // The listing follows the local date of `now`.
+    CStationInitialData(DWORD nSeed, time_t now);
+
+    const std::vector<StationStock>& Stocks() const { return m_Stocks; }
+    const std::vector<StationCategory>& Categories() const { return m_Categories; }
+    int ShanghaiCount() const { return m_nShCount; }
+    int ShanghaiIds() const { return m_nShIds; }  // sizes of the two id tables
+    int ShenzhenIds() const { return m_nSzIds; }
+
+    const std::vector<StationProduct>& Products() const { return m_Products; }
+    const std::vector<StationContract>& Contracts() const { return m_Contracts; }
+    int FuturesCount() const { return m_nFuturesCount; }  // the first group: futures
+    int FindContract(const std::string& instrumentId) const;  // -1 when absent
+    int FindProduct(BYTE market, const std::string& letters) const;
+
+    int32_t StockStamp() const { return m_nStamp; }
+    int32_t FuturesStamp() const { return m_nStamp; }
+    int TradingDate() const { return m_nDate; }  // yyyymmdd
+
+    // The replies to an initial-data request (its header is echoed).
+    std::vector<BYTE> StockReply(const BYTE* pRequest, int nLength) const;
+    std::vector<BYTE> FuturesReply(const BYTE* pRequest, int nLength) const;
+
+private:
+    void BuildStocks(DWORD nSeed);
+    void BuildFutures(DWORD nSeed, const struct tm& today);
+
+    std::vector<StationStock> m_Stocks;
+    std::vector<StationCategory> m_Categories;
+    int m_nShCount { 0 };
+    int m_nShIds { 0 };
+    int m_nSzIds { 0 };
+    std::vector<StationProduct> m_Products;
+    std::vector<StationContract> m_Contracts;
+    int m_nFuturesCount { 0 };
+    int32_t m_nStamp { 0 };
+    int m_nDate { 0 };
+};
+
+// Answers the requests 0x101, 0x111 and 0x8101 of every session with the server's data.
+void RegisterInitialDataHandlers(CStationServer& server);
