@@ -5,6 +5,7 @@
 // replies to the page's own requests.
 #include <vector>
 
+#include "app/AppMessages.h"
 #include "app/PageDescriptor.h"
 #include "app/RequestHeader.h"
 #include "framework/DrawObj.h"
@@ -16,9 +17,6 @@
 class CChartPane;
 class CVmSplitWnd;
 class CFont;
-
-// Quote tables changed; lParam 1 is a partial update that skips objects with DRAWOBJ_NO_PARTIAL.
-#define WM_QUOTES_UPDATED (WM_USER + 128)
 
 // Hit-test flags the view passes to its draw objects.
 enum : UINT {

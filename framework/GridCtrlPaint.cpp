@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "app/ErrorLog.h"
-#include "app/FrameSettings.h"
+#include "app/AppPaths.h"
 #include "app/NewsTitles.h"
 #include "app/SysControl.h"
 #include "framework/GridCtrl.h"

@@ -1,3 +1,0 @@
-#include "app/FrameSettings.h"
-
-int g_RowGap = 0;
