@@ -14,6 +14,7 @@
 #include "app/InstrumentLookup.h"
 #include "app/InstrumentTables.h"
 #include "app/QuoteColumns.h"
+#include "app/RequestHeader.h"
 #include "app/SysControl.h"
 #include "app/TipWindow.h"
 #include "app/TradingSession.h"
@@ -44,6 +45,11 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI_RANGE(59146, 59148, &CMainFrame::OnUpdatePaneEnabled)
     ON_UPDATE_COMMAND_UI(59149, &CMainFrame::OnUpdateMarketLinkPane)
     ON_UPDATE_COMMAND_UI(59150, &CMainFrame::OnUpdateTradeLinkPane)
+    ON_REGISTERED_MESSAGE(g_WmLinkNotify, &CMainFrame::OnLinkMessage)
+    ON_COMMAND(32771, &CMainFrame::OnConnect)
+    ON_COMMAND(32772, &CMainFrame::OnDisconnect)
+    ON_UPDATE_COMMAND_UI(32771, &CMainFrame::OnUpdateConnect)
+    ON_UPDATE_COMMAND_UI(32772, &CMainFrame::OnUpdateDisconnect)
 END_MESSAGE_MAP()
 
 namespace {
@@ -69,11 +75,13 @@ CMainFrame::CMainFrame() {
 CMainFrame::~CMainFrame() {
     ReleaseDynamicMenus();
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
+    if (g_pPageHost == this) g_pPageHost = nullptr;
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
     g_pMainFrame = this;
+    g_pPageHost = this;
     g_TradeIniPath = g_AppDir + "LrTrade.ini";
 
     // The CTP authentication texts come from the trade INI; nothing of them is in the program.
@@ -240,11 +248,19 @@ void CMainFrame::CheckPendingUpdate() {
 }
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent == FRAME_RECONNECT_TIMER_ID) {
+        KillTimer(FRAME_RECONNECT_TIMER_ID);
+        Connect();
+        return;
+    }
     if (nIDEvent != FRAME_TIMER_ID) {
         CFrameWnd::OnTimer(nIDEvent);
         return;
     }
+    g_CurTime = CTime::GetCurrentTime();
+    g_CurTimeT = g_CurTime.GetTime();
     m_wndTabBar.OnTick();
+    OnLinkTimer();
 }
 
 LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM) {
@@ -256,6 +272,7 @@ LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM) {
         m_pPageDoc = GetActiveDocument();
         if (g_pTipWindow) g_pTipWindow->ShowWindow(SW_HIDE);
         if (m_pAlertList) m_pAlertList->ShowWindow(SW_HIDE);
+        OnConnect();
     }
     return 0;
 }
@@ -272,13 +289,8 @@ void CMainFrame::FatalStop(const char* message) {
     PostMessage(WM_CLOSE);
 }
 
-// The care panes and the keyboard wizard's list are not built yet: what the initial data hand
-// them is dropped (placeholders).
+// The care panes are not built yet: what the initial data hand them is dropped (placeholders).
+// The lookup list's rows are in MainFrameLink.cpp.
 void CMainFrame::RefreshCarePanes(bool) {}
 void CMainFrame::RequestCareQuotes(BYTE) {}
 void CMainFrame::AddMenuRowsToLookupList() {}
-int CMainFrame::DeleteLookupRows(UINT, UINT) { return 0; }
-bool CMainFrame::AppendLookupRows(const std::vector<LookupRow>&) { return true; }
-void CMainFrame::RewriteLookupRow(const LookupRow&) {}
-void CMainFrame::SelectFirstLookupRow() {}
-void CMainFrame::ResetLookupScrollBars() {}

@@ -8,6 +8,9 @@
 #include "app/InitData.h"
 #include "app/PageTabBar.h"
 #include "app/StatusBar.h"
+#include "framework/PageHost.h"
+#include "link/VmTcp.h"
+#include "platform/Clock.h"
 #include "platform/DialogBar.h"
 #include "platform/FrameWnd.h"
 #include "platform/Menu.h"
@@ -15,14 +18,18 @@
 #include "trading/TradeBar.h"
 
 class CAlertListDlg;
+class CBasePageView;
+class CConnectProgressDlg;
 class CDocument;
+class CRichTextViewer;
 
 enum {
     FRAME_TIMER_ID = 737,
     FRAME_PANEL_COUNT = 5,  // floating panels 0x800..0x804
+    FRAME_RECONNECT_TIMER_ID = 738,  // the short wait before an automatic reconnect
 };
 
-class CMainFrame : public CFrameWnd, public CInitDataHost {
+class CMainFrame : public CFrameWnd, public CInitDataHost, public CPageHost {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
@@ -66,7 +73,7 @@ public:
     std::vector<std::unique_ptr<CMenu>> m_NewsSubMenus;
 
     // The station link's state on the frame.
-    void* m_hLink { nullptr };
+    VMHANDLE m_hLink { nullptr };
     CString m_strUser;
     CString m_strPassword;
     CWnd* m_pFileTransfer { nullptr };
@@ -85,6 +92,42 @@ public:
     void ResetLookupScrollBars() override;
     void FatalStop(const char* message) override;
 
+    // ---- The station link (MainFrameLink.cpp) and what arrives on it (MainFrameDispatch.cpp).
+    CConnectProgressDlg* m_pConnectDlg { nullptr };
+    std::unique_ptr<BYTE[]> m_pHeldRequest;  // sent after the next login instead of the initial data
+    int m_nHeldRequestLen { 0 };
+    time_t m_tInitRequested { 0 };           // 0: no initial-data reply awaited
+    BYTE m_bInitFromCache { 0 };
+    CRichTextViewer* m_pStationMsgViewer { nullptr };
+    // The code lookup list's rows, kept here until the popup has its grid.
+    std::vector<LookupRow> m_LookupRows;
+    int m_nLookupSelectedRow { -1 };
+
+    void OnConnect();     // command 32771, also frame command 0
+    void Connect();
+    void OnDisconnect();  // command 32772
+    // Stamp the pane id and requester id into the header and send; dropped without a link or
+    // while a file transfer runs.
+    void SendRequest(void* pRequest, int nLength, CBasePageView* pView) override;
+    const void* SendRequestFor(void* pRequest, int nLength, DWORD nRequester);
+    void SendRaw(const void* pData, int nLength);
+    void SendPaneReset();
+    BOOL IsLiveView(const CObject* pView);
+    void SetPrintPreviewMode(BYTE bOn) override;
+    void RecalcSplitTree() override;
+    int GetPaneId(CVmSplitWnd* pSplitWnd) override;
+    afx_msg LRESULT OnLinkMessage(WPARAM wParam, LPARAM lParam);
+    // Link steps of the one-second frame timer: alive sign, initial-data time-out, views' tick.
+    void OnLinkTimer();
+
+    // Replies of subsystems that keep their own handlers.
+    void OnCompanyInfoReply(const BYTE* pReply, int nLength);
+    void OnNewsTitlesReply(const VMNotifyData* pRecord);
+    void OnNewsTextReply(const VMNotifyData* pRecord);
+    void OnCareQuotesReply(const VMNotifyData* pRecord);
+    void OnFileTransferData(const VMNotifyData* pRecord);
+    void StartUpdateDownload();
+
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnDestroy() override;
@@ -93,6 +136,8 @@ protected:
     afx_msg void OnUpdatePaneEnabled(CCmdUI* pCmdUI);
     afx_msg void OnUpdateMarketLinkPane(CCmdUI* pCmdUI);
     afx_msg void OnUpdateTradeLinkPane(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateConnect(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateDisconnect(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 
@@ -100,6 +145,15 @@ private:
     void CreateTipWindow();
     void CreateAlertList();
     void CheckPendingUpdate();
+    // The station link's inner steps.
+    void ReportConnectFailure();
+    void StartReconnect();
+    void DestroyConnectDlg();
+    void SendInitRequest(WORD wType, DWORD nStamp);
+    BOOL NeedFullStockInit() const;
+    void OnLinkLoggedIn(const VMNotifyLoggedIn* pRecord);
+    void OnLinkData(const VMNotifyData* pRecord, LPARAM lParam);
+    void OnStationMessage(const BYTE* pReply, int nLength);
 };
 
 extern CMainFrame* g_pMainFrame;
@@ -111,3 +165,24 @@ extern BYTE g_PaneMaximized;      // one page pane fills the layout
 extern HCURSOR g_hCursorSizeAll, g_hCursor136, g_hCursor282, g_hCursor287;
 extern HICON g_hIcon293;
 extern HICON g_hChartIcons[8];    // 286, 287, 292, 293, 297, 298, 342, 343
+
+// The station link.
+constexpr int32_t CLIENT_VERSION = 462;
+extern time_t g_LastSendTime;          // last request sent or frame received
+extern int g_CurStationIndex;          // the station chosen in the login dialog
+extern CTime g_CurTime;                // refreshed by the frame timer
+extern time_t g_CurTimeT;
+extern WORD g_StationFlags;            // from the login reply
+extern int16_t g_ServerId;
+extern int32_t g_StationNewestVersion;
+extern int32_t g_StationMinVersion;
+
+// The login dialog as the connect command runs it: IDOK with the user, the password and
+// whether the station list was changed from it; anything else is a cancel. Tests replace it.
+struct LoginDialogResult {
+    CString strUser;
+    CString strPassword;
+    BOOL bSettingsChanged { FALSE };
+};
+typedef int (*LoginDialogRunner)(CWnd* pParent, const char* pszUser, const char* pszPassword, LoginDialogResult& out);
+extern LoginDialogRunner g_pfnRunLoginDialog;

@@ -8,6 +8,7 @@ void RegisterResources() {
     RegisterMenuResources();
     RegisterAcceleratorResources();
     RegisterDialogResources();
+    RegisterShellDialogResources();
     RegisterIconResources();
     RegisterCursorResources();
     RegisterToolBarResources();

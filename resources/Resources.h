@@ -8,6 +8,7 @@ void RegisterStringResources();
 void RegisterMenuResources();
 void RegisterAcceleratorResources();
 void RegisterDialogResources();
+void RegisterShellDialogResources();
 void RegisterIconResources();
 void RegisterCursorResources();
 void RegisterToolBarResources();

@@ -22,6 +22,12 @@ struct StationConfig {
     bool bRefusalNul { true };      // the refusal text ends with a NUL byte
     bool bCloseAfterLogin { false };  // close once the accepting reply is out
     bool bEchoAlive { true };
+    // Logged in but deaf: no request is answered and no alive sign echoed (the client's alive
+    // sign and its initial-data time-out).
+    bool bSilent { false };
+    // A station message (0x0C00) sent right after each accepted login; empty: none.
+    CString strLoginMessage;
+    WORD wLoginMessageSeq { 0 };
 
     // Writes go out in pieces of these sizes, cycling, with a pause between pieces so that
     // each piece reaches the client as a receive of its own. Empty: written as they come.

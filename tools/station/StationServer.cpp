@@ -133,6 +133,27 @@ void CStationServer::Broadcast(const void* pPayload, int nLength) {
     }
 }
 
+std::vector<BYTE> StationMessage(const char* pszText, WORD wSeq, int nDeclaredLength) {
+    const size_t nText = std::strlen(pszText);
+    const DWORD nDeclared = nDeclaredLength < 0 ? (DWORD)nText : (DWORD)nDeclaredLength;
+    std::vector<BYTE> reply(14, 0);
+    const WORD wType = 0x0C00;
+    std::memcpy(&reply[0], &wType, 2);
+    std::memcpy(&reply[8], &wSeq, 2);
+    std::memcpy(&reply[10], &nDeclared, 4);
+    reply.insert(reply.end(), pszText, pszText + nText);
+    return reply;
+}
+
+void CStationServer::BroadcastStationMessage(const char* pszText, WORD wSeq) {
+    std::vector<BYTE> reply = StationMessage(pszText, wSeq);
+    Broadcast(reply.data(), (int)reply.size());
+}
+
+void CStationServer::CloseSessions() {
+    for (auto& s : m_Sessions) s->CloseNow();
+}
+
 int CStationServer::Count(StationLogEntry::Kind kind) const {
     int n = 0;
     for (const auto& e : m_Log) n += e.kind == kind ? 1 : 0;
@@ -160,7 +181,7 @@ void CStationServer::AddLog(StationLogEntry::Kind kind, int nSession, std::vecto
 }
 
 void CStationServer::Dispatch(CStationSession& session, const std::vector<BYTE>& payload) {
-    if (payload.size() < 2) return;
+    if (payload.size() < 2 || m_Config.bSilent) return;
     WORD wType = (WORD)(payload[0] | payload[1] << 8);
     auto it = m_Handlers.find(wType);
     if (it != m_Handlers.end()) it->second(session, payload.data(), (int)payload.size());

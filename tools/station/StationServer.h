@@ -15,6 +15,10 @@ class CStationListener;
 class CStationUdp;
 class CStationInitialData;
 
+// A station message: the 12-byte header {0x0C00, 0, 0, seq, 0}, the u32 text length at 10
+// (nDeclaredLength, or the text's own when negative) and the text from 14.
+std::vector<BYTE> StationMessage(const char* pszText, WORD wSeq = 0, int nDeclaredLength = -1);
+
 // One line of what the station received, for tests to check.
 struct StationLogEntry {
     enum Kind { kConnect, kLogin, kFrame, kAlive, kClose, kProbe };
@@ -54,6 +58,10 @@ public:
     CStationSession* LastSession() const;
     // Sends one frame to every logged-in session.
     void Broadcast(const void* pPayload, int nLength);
+    // A station message (reply 0x0C00) to every logged-in session.
+    void BroadcastStationMessage(const char* pszText, WORD wSeq = 0);
+    // Closes every session and goes on listening.
+    void CloseSessions();
 
     const std::vector<StationLogEntry>& Log() const { return m_Log; }
     int Count(StationLogEntry::Kind kind) const;

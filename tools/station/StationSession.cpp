@@ -67,7 +67,7 @@ void CStationSession::Walk(const BYTE* pBytes, int nCount) {
             if (m_nHeaderCount == 0 && pBytes[i] == kAliveByte) {
                 ++i;
                 m_pServer->AddLog(StationLogEntry::kAlive, m_nId);
-                if (m_pServer->Config().bEchoAlive) SendAlive();
+                if (m_pServer->Config().bEchoAlive && !m_pServer->Config().bSilent) SendAlive();
                 continue;
             }
             m_Header[m_nHeaderCount++] = pBytes[i++];
@@ -159,6 +159,7 @@ void CStationSession::OnLoginFrame(const std::vector<BYTE>& payload) {
     reply.resize((size_t)std::clamp(cfg.nReplyLength, 1, 13));
     m_bLoggedIn = true;
     SendFrame(reply);
+    if (!cfg.strLoginMessage.IsEmpty()) SendFrame(StationMessage(cfg.strLoginMessage, cfg.wLoginMessageSeq));
     if (cfg.bCloseAfterLogin) Close();
 }
 

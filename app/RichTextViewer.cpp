@@ -1,0 +1,87 @@
+#include "app/RichTextViewer.h"
+
+RECT g_OrderPanelRect {};
+
+namespace {
+
+constexpr UINT IDD_RICH_TEXT_VIEWER = 260;
+constexpr int IDC_VIEWER_TEXT = 1206;
+
+}  // namespace
+
+CRichTextViewer::CRichTextViewer(const char* pszTitle, const char* pszText, BYTE nMode, CWnd* pParent)
+    : CDialog(IDD_RICH_TEXT_VIEWER, pParent), m_strTitle(pszTitle), m_strText(pszText), m_nMode(nMode) {}
+
+BOOL CRichTextViewer::CreateModeless(CRichTextViewer** ppOwner) {
+    m_ppOwner = ppOwner;
+    m_bModeless = true;
+    if (!Create(IDD_RICH_TEXT_VIEWER, m_pParentWnd)) return FALSE;
+    ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+BOOL CRichTextViewer::OnInitDialog() {
+    CDialog::OnInitDialog();
+    const BYTE size = SizeMode();
+    if (size != 0) {
+        CRect r;
+        GetWindowRect(&r);
+        switch (size) {
+        case 1: r.DeflateRect(40, 120); break;
+        case 2: r.InflateRect(100, 100); break;
+        case 3:
+        case 4: r.InflateRect(160, 180); break;
+        case 5:
+            r.top = g_OrderPanelRect.top;
+            r.bottom = g_OrderPanelRect.bottom;
+            r.left = g_OrderPanelRect.right + 1;
+            r.right = r.left + (g_OrderPanelRect.right - g_OrderPanelRect.left) + 10;
+            if (CWnd* pButton = GetDlgItem(IDOK)) pButton->ShowWindow(SW_HIDE);
+            break;
+        default: break;
+        }
+        MoveWindow(&r);
+        if (m_nMode & 0x10) SetDlgItemText(IDOK, "返 回");
+    }
+    SetWindowText(m_strTitle);
+    if (m_Edit.SubclassDlgItem(IDC_VIEWER_TEXT, this)) {
+        m_Edit.SetTargetDevice(nullptr, size == 3 ? 1 : 0);  // wraps except in size mode 3
+        m_Edit.SetWindowText(m_strText);
+    }
+    CRect client;
+    GetClientRect(&client);
+    OnSize(SIZE_RESTORED, client.Width(), client.Height());
+    return TRUE;
+}
+
+void CRichTextViewer::OnSize(UINT nType, int cx, int cy) {
+    CDialog::OnSize(nType, cx, cy);
+    CWnd* pEdit = GetDlgItem(IDC_VIEWER_TEXT);
+    if (!pEdit) return;
+    if (SizeMode() == 5) {
+        pEdit->MoveWindow(0, 0, cx, cy);
+        return;
+    }
+    pEdit->MoveWindow(0, 0, cx, cy - 26);
+    if (CWnd* pButton = GetDlgItem(IDOK)) {
+        CRect b;
+        pButton->GetWindowRect(&b);
+        pButton->MoveWindow((cx - b.Width()) / 2, cy - 24, b.Width(), b.Height());
+    }
+}
+
+void CRichTextViewer::OnOK() {
+    if (m_bModeless) DestroyWindow();
+    else CDialog::OnOK();
+}
+
+void CRichTextViewer::OnCancel() {
+    if (m_bModeless) DestroyWindow();
+    else CDialog::OnCancel();
+}
+
+void CRichTextViewer::PostNcDestroy() {
+    if (!m_bModeless) return;
+    if (m_ppOwner && *m_ppOwner == this) *m_ppOwner = nullptr;
+    delete this;
+}
