@@ -11,7 +11,6 @@
 BYTE g_CompactQuoteStyle = 0;
 BYTE g_OddEvenBackDiff = 0;
 BYTE g_RefreshWay = 0;
-BYTE g_GridRaster = 0;
 COLORREF g_CachedDrawColours[CACHED_DRAW_COLOURS] = {};
 
 namespace {

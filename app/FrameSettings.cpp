@@ -9,9 +9,7 @@
 #include "platform/Gbk.h"
 #include "platform/Ini.h"
 
-int g_RowGap = 0;
 int g_ColumnGap = 0;
-int g_MaxQuoteRows = 33;
 BYTE g_AxisWithMA = 0;
 BYTE g_PredictAlertOn = 0;
 BYTE g_SoundOff = 0;
@@ -23,7 +21,6 @@ BYTE g_FlashOrderMode = 2;
 BYTE g_TaBidAsk2WtPrice = 0;
 int g_NewsFontSize = 3;
 WORD g_FlexPeriods[3] = { 10, 15, 30 };
-BYTE g_TechRightPanelMode = 1;
 BYTE g_OncePassword = 0;
 
 int g_ProxyKind = 0;

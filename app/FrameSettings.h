@@ -2,13 +2,12 @@
 // The settings the main frame reads at start-up from vmClient.cfg [Setup], the profile INI and
 // the trade INI, with their range rules. Settings that are written back at exit keep the value
 // read at start-up in g_SettingsAtStart; the globals are the working values the rest reads.
+#include "app/AppPaths.h"  // g_RowGap, g_MaxQuoteRows, g_TechRightPanelMode
 #include "platform/Collections.h"
 #include "platform/String.h"
 
 // vmClient.cfg [Setup]
-extern int g_RowGap;               // "行间隔": extra pixels between rows, 0..20
 extern int g_ColumnGap;            // "ColSpace": extra pixels between columns, 0..80
-extern int g_MaxQuoteRows;         // "最大行数": rows of a quote list, 25..99 (33)
 extern BYTE g_AxisWithMA;          // "坐标考虑均线"
 extern BYTE g_PredictAlertOn;      // "PredictAlertOn"
 extern BYTE g_SoundOff;            // "SoundOff"
@@ -20,7 +19,6 @@ extern BYTE g_FlashOrderMode;      // "SelTradeWay" (2)
 extern BYTE g_TaBidAsk2WtPrice;    // "TaBidAsk2WtPrice"
 extern int g_NewsFontSize;         // "NewsFont": 1..6 (3)
 extern WORD g_FlexPeriods[3];      // "PeriodFlex": custom periods (10, 15, 30)
-extern BYTE g_TechRightPanelMode;  // "技分右栏行情": 0 off, 1 shown, 2 bid and ask stressed
 extern BYTE g_OncePassword;        // "OncePassword"
 
 // Profile INI
