@@ -1,0 +1,75 @@
+#pragma once
+// The whole client in a fresh program folder, logging in to two paired station simulators on
+// loopback (station 0 and its partner, station 1), on a fixed clock that the tests move.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ClientApp.h"
+#include "app/MainFrame.h"
+#include "app/RequestHeader.h"
+#include "framework/BasePageView.h"
+#include "platform/Clock.h"
+#include "platform/EventLoop.h"
+#include "tests/app/ClientFolder.h"
+#include "tools/station/StationServer.h"
+
+// What the login dialog seam was asked and answers.
+struct LoginSeam {
+    static int calls;
+    static CString answerUser;
+    static CString answerPassword;
+    static int answer;
+    static CString askedUser, askedPassword;
+    static int Run(CWnd*, const char* user, const char* password, LoginDialogResult& out) {
+        ++calls;
+        askedUser = user;
+        askedPassword = password;
+        out.strUser = answerUser;
+        out.strPassword = answerPassword;
+        return answer;
+    }
+};
+
+// A draw object that writes down the replies its page view is offered.
+class CReplyRecorder : public CDrawObj {
+public:
+    CReplyRecorder() : CDrawObj(CRect(0, 0, 0, 0)) {}
+    void Draw(CDC*, const RECT*) override {}
+    void OnLinkNotify(VMNotify* pNotify, CBasePageView*) override {
+        const auto* pData = reinterpret_cast<const VMNotifyData*>(pNotify);
+        if (pNotify->kind == VMN_DATA && pData->total >= 2) {
+            WORD type;
+            std::memcpy(&type, pData->data, 2);
+            s_types.push_back(type);
+        }
+    }
+    static std::vector<WORD> s_types;  // outlives the views
+};
+
+class LinkClientTest : public ClientFolder {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the client; with bLogIn waits until the frame is logged in to station `station`.
+    CMainFrame* StartClient(bool bLogIn = true, int station = 0);
+    bool Pump(const std::function<bool()>& done, int timeoutMs = 8000) { return platform::PumpUntil(done, timeoutMs); }
+    void PumpFor(int ms);
+    // One tick of the frame timer after moving the clock on.
+    void TickAfter(int seconds);
+    // The request types a station received after its logins.
+    std::vector<WORD> RequestTypes(const CStationServer& station) const;
+    // A page view of the frame's document, first among its views.
+    CBasePageView* AddPageView();
+
+    CClientApp m_app;
+    std::unique_ptr<CStationServer> m_station[2];
+    CMainFrame* m_pFrame { nullptr };
+    time_t m_tStart { 0 };
+};
+
+WORD TypeOf(const std::vector<BYTE>& payload);
