@@ -14,6 +14,7 @@
 #include "app/InstrumentLookup.h"
 #include "app/InstrumentTables.h"
 #include "app/QuoteColumns.h"
+#include "app/RequestHeader.h"
 #include "app/SysControl.h"
 #include "app/TipWindow.h"
 #include "app/TradingSession.h"
@@ -59,6 +60,9 @@ constexpr DWORD kToolBarStyle = WS_CHILD | WS_VISIBLE | CBRS_GRIPPER | CBRS_TOOL
 
 CMainFrame::CMainFrame() {
     std::memset(g_SpreadAnalysisSetup, 0, sizeof g_SpreadAnalysisSetup);
+    std::memset(&g_ShMarketCategories, 0, sizeof g_ShMarketCategories);
+    std::memset(&g_SzMarketCategories, 0, sizeof g_SzMarketCategories);
+    g_RequestSeq = 0;
     g_pCurInstrument = nullptr;
     g_SelectedCodeId = -1;
     g_CurInstrumentKind = 0;
