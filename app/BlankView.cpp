@@ -3,13 +3,13 @@
 #include "app/SysControl.h"
 #include "platform/DC.h"
 
-IMPLEMENT_DYNCREATE(CBlankView, CView)
+IMPLEMENT_DYNCREATE(CBlankView, CBasePageView)
 
-CBlankView::CBlankView() = default;
+CBlankView::CBlankView() { m_Page.pageId = 2; }
 
 void CBlankView::OnDraw(CDC* pDC) {
     CRect rect;
-    GetClientRect(&rect);
+    GetLogicalClientRect(&rect);
     CBrush brush(GetColor(1));
     pDC->FillRect(&rect, &brush);
 }

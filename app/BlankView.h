@@ -1,8 +1,8 @@
 #pragma once
 // The empty page: the first view of the document and the page of page id 2.
-#include "platform/View.h"
+#include "framework/BasePageView.h"
 
-class CBlankView : public CView {
+class CBlankView : public CBasePageView {
     DECLARE_DYNCREATE(CBlankView)
 public:
     CBlankView();

@@ -19,10 +19,13 @@
 #include "app/TipWindow.h"
 #include "app/TradingSession.h"
 #include "formula/FormulaIndex.h"
+#include "framework/BasePageView.h"
 #include "link/VmTcp.h"
 #include "pages/AlertListDlg.h"
 #include "platform/App.h"
 #include "platform/Cursor.h"
+#include "platform/DC.h"
+#include "platform/Document.h"
 #include "platform/File.h"
 #include "platform/Ini.h"
 #include "platform/MessageBox.h"
@@ -65,6 +68,9 @@ constexpr DWORD kToolBarStyle = WS_CHILD | WS_VISIBLE | CBRS_GRIPPER | CBRS_TOOL
 
 CMainFrame::CMainFrame() {
     std::memset(g_SpreadAnalysisSetup, 0, sizeof g_SpreadAnalysisSetup);
+    std::memset(&g_ShMarketCategories, 0, sizeof g_ShMarketCategories);
+    std::memset(&g_SzMarketCategories, 0, sizeof g_SzMarketCategories);
+    g_RequestSeq = 0;
     g_pCurInstrument = nullptr;
     g_SelectedCodeId = -1;
     g_CurInstrumentKind = 0;
@@ -270,6 +276,16 @@ LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM) {
         // login itself follows here.
         if (!m_bTabBarOn) ShowControlBar(&m_wndTabBar, FALSE, FALSE);
         m_pPageDoc = GetActiveDocument();
+        if (m_pPageDoc) {
+            POSITION pos = m_pPageDoc->GetFirstViewPosition();
+            CView* pView = pos ? m_pPageDoc->GetNextView(pos) : nullptr;
+            if (pView && pView->IsKindOf(RUNTIME_CLASS(CBasePageView))) {
+                // Printing scales by the screen's resolution as the page view sees it.
+                CClientDC dc(pView);
+                pView->OnPrepareDC(&dc);
+                g_ScreenPixelsPerInch = { dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY) };
+            }
+        }
         if (g_pTipWindow) g_pTipWindow->ShowWindow(SW_HIDE);
         if (m_pAlertList) m_pAlertList->ShowWindow(SW_HIDE);
         OnConnect();

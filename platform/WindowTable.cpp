@@ -737,7 +737,12 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         if (show) ApplyOwner(d);
         switch (nCmdShow) {
         case SW_HIDE: w->hide(); break;
-        case SW_SHOWMAXIMIZED: w->showMaximized(); break;
+        case SW_SHOWMAXIMIZED:
+            // Without a window manager (a virtual display) the maximised state alone moves
+            // nothing: the window takes the work area itself.
+            if (!w->isMaximized() && w->screen()) w->setGeometry(w->screen()->availableGeometry());
+            w->showMaximized();
+            break;
         case SW_SHOWMINIMIZED:
         case SW_MINIMIZE:
         case SW_SHOWMINNOACTIVE: w->showMinimized(); break;

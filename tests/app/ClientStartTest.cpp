@@ -135,6 +135,20 @@ TEST_F(ClientStartTest, TitleEndsWithTheProfilesAppName) {
     EXPECT_EQ(g_AppTitle, title);
 }
 
+// The tab bar is made and filled either way; without [Setup] "LrTab" the first frame command
+// hides it again before the login.
+TEST_F(ClientStartTest, TabBarSwitchedOffIsHiddenByTheFirstFrameCommand) {
+    AllowMultiRun();
+    WritePrivateProfileString("Setup", "LrTab", "0", Native("vmClient.cfg").c_str());
+    ASSERT_TRUE(m_app.InitInstance());
+    CMainFrame* pFrame = g_pMainFrame;
+    EXPECT_FALSE(pFrame->m_bTabBarOn);
+    EXPECT_TRUE(pFrame->m_wndTabBar.IsWindowVisible());
+    ASSERT_TRUE(platform::PumpUntil([&] { return pFrame->m_pPageDoc != nullptr; }, 3000));
+    EXPECT_FALSE(pFrame->m_wndTabBar.IsWindowVisible());
+    EXPECT_TRUE(pFrame->m_wndToolBar.IsWindowVisible());
+}
+
 TEST_F(ClientStartTest, NoQuestionWithoutTheUpdateFile) {
     AllowMultiRun();
     WritePrivateProfileString("Setup", "Update", "1", Native("vmClient.cfg").c_str());
