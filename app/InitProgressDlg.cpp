@@ -22,13 +22,15 @@ UINT FractionMessage() {
 }  // namespace
 
 CInitProgressDlg::CInitProgressDlg(const char* pszText, CWnd* pParent) : m_strText(pszText) {
-    if (Create(IDD_INIT_PROGRESS, pParent)) ShowWindow(SW_SHOW);
+    // Not activated: the user goes on typing in the window below.
+    if (Create(IDD_INIT_PROGRESS, pParent)) ShowWindow(SW_SHOWNOACTIVATE);
 }
 
 BOOL CInitProgressDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    if (!m_strText.IsEmpty()) SetWindowText(m_strText);
     CenterWindow(m_pParentWnd);
-    return TRUE;
+    return FALSE;  // the focus stays where the user is typing
 }
 
 void CInitProgressDlg::SetFraction(float fFraction) {
@@ -70,11 +72,6 @@ CRect CInitProgressDlg::BarRect() const {
 
 void CInitProgressDlg::OnPaint() {
     CPaintDC dc(this);
-    if (!m_strText.IsEmpty()) {
-        CString caption;
-        GetWindowText(caption);
-        if (caption != m_strText) SetWindowText(m_strText);
-    }
     CRect r = BarRect();
     int filled = r.left + (int)((float)r.Width() * m_fFraction);
     CRect done(r.left, r.top, filled, r.bottom);

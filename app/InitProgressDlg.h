@@ -6,7 +6,7 @@
 
 class CInitProgressDlg : public CDialog {
 public:
-    // Creates and shows the window at once, over pParent.
+    // Creates and shows the window at once, over pParent, without taking the activation.
     CInitProgressDlg(const char* pszText, CWnd* pParent);
 
     CString m_strText;
