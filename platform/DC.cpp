@@ -381,6 +381,10 @@ BOOL CDC::DeleteDC() {
 
 int CDC::GetDeviceCaps(int nIndex) const {
     if (!Dc(this)) return 0;
+    if (Dc(this)->printer) {
+        int v = PrinterDeviceCaps(*Dc(this)->printer, nIndex);
+        if (v != INT32_MIN) return v;
+    }
     QSize screen = ScreenSize();
     switch (nIndex) {
     case DRIVERVERSION: return 0x4000;
@@ -1318,6 +1322,17 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
 CPaintDC::CPaintDC(CWnd* pWnd) : CPaintDC(HwndOf(pWnd)) {}
 
 CPaintDC::CPaintDC(HWND hWnd) : m_hWnd(hWnd) {
+    // A WM_PAINT handler begins the paint (the invalid region is taken and erased), unless a
+    // paint of the window is already running (a base class's OnPaint inside the handler).
+    QImage* surface = nullptr;
+    QRegion region;
+    if (hWnd && !GetPaintTarget(hWnd, &surface, &region)) {
+        if (HDC h = ::BeginPaint(hWnd, &m_ps)) {
+            Attach(h);
+            m_bBeganPaint = true;
+            return;
+        }
+    }
     Attach(CreateSurfaceDC(hWnd, true));
     m_ps.hdc = m_hDC;
     if (DCImpl* d = Dc(this)) {
@@ -1326,7 +1341,15 @@ CPaintDC::CPaintDC(HWND hWnd) : m_hWnd(hWnd) {
     }
 }
 
-CPaintDC::~CPaintDC() { ReleaseSurfaceDC(Detach()); }
+CPaintDC::~CPaintDC() {
+    HDC h = Detach();
+    if (m_bBeganPaint) {
+        m_ps.hdc = h;
+        ::EndPaint(m_hWnd, &m_ps);
+    } else {
+        ReleaseSurfaceDC(h);
+    }
+}
 
 CClientDC::CClientDC(CWnd* pWnd) : CClientDC(HwndOf(pWnd)) {}
 

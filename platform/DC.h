@@ -235,6 +235,13 @@ public:
     BOOL CreateCompatibleDC(CDC* pDC);
     BOOL DeleteDC();
     BOOL IsPrinting() const { return m_bPrinting; }
+    // Printer DCs (platform/Print.h): the document and its pages.
+    int StartDoc(LPCTSTR lpszDocName);
+    int StartDoc(struct DOCINFO* lpDocInfo);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    int AbortDoc();
     int GetDeviceCaps(int nIndex) const;
 
     // Selected objects; each call returns the object it replaced (null on failure).
@@ -380,6 +387,9 @@ public:
     BOOL DrawState(CPoint pt, CSize size, LPCTSTR lpszText, UINT nFlags, BOOL bPrefixText = TRUE,
                    int nTextLen = 0, CBrush* pBrush = nullptr);
     BOOL DrawState(CPoint pt, CSize size, CBitmap* pBitmap, UINT nFlags, CBrush* pBrush = nullptr);
+    // Icons (platform/Cursor.h) at their own size, blended over what is there.
+    BOOL DrawIcon(int x, int y, HICON hIcon);
+    BOOL DrawIcon(POINT point, HICON hIcon) { return DrawIcon(point.x, point.y, hIcon); }
 
     // Blocks of pixels.
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
@@ -397,6 +407,9 @@ public:
 
     HWND m_hWnd { nullptr };
     PAINTSTRUCT m_ps {};
+
+private:
+    bool m_bBeganPaint { false };
 };
 
 // The client area outside WM_PAINT; what it drew is shown when it is released.

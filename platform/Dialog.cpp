@@ -10,6 +10,7 @@
 #include "platform/App.h"
 #include "platform/DC.h"
 #include "platform/Gbk.h"
+#include "platform/Menu.h"
 #include "platform/MessageBox.h"
 #include "platform/detail/ControlImpl.h"
 #include "platform/detail/Surface.h"
@@ -374,8 +375,11 @@ bool CreateDialogWindow(CWnd* wnd, const DialogTemplate& tmpl, HWND hParent, DWO
         x += origin.x;
         y += origin.y;
     }
+    // A template's menu becomes the dialog's menu bar (a child dialog has none).
+    HMENU menu = tmpl.menuId && !child ? ::LoadMenu(nullptr, MAKEINTRESOURCE(tmpl.menuId)) : nullptr;
     if (!wnd->CreateEx(exStyle, "#32770", tmpl.caption ? tmpl.caption : "", style, x, y, px.Width(), px.Height(),
-                       hParent, nullptr, nullptr)) {
+                       hParent, menu, nullptr)) {
+        if (menu) ::DestroyMenu(menu);
         if (ownsFont) ::DeleteObject(font);
         return false;
     }

@@ -35,7 +35,7 @@ struct DialogTemplate {
     const char* fontFace;
     const DialogItemTemplate* items;
     size_t itemCount;
-    UINT menuId { 0 };    // a menu bar of the template (kept for the framework's menus)
+    UINT menuId { 0 };    // the menu resource of a popup dialog's menu bar (0: none)
 };
 
 namespace platform {

@@ -142,6 +142,16 @@ typedef void* PVOID;
 #define WM_FLOATSTATUS 0x036D
 #define WM_ACTIVATETOPLEVEL 0x036E
 
+// WM_MOUSEACTIVATE answers
+#define MA_ACTIVATE 1
+#define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATE 3
+#define MA_NOACTIVATEANDEAT 4
+
+// Resources named by number (MAKEINTRESOURCE) or by text.
+#define MAKEINTRESOURCE(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
+
 // WM_SIZE types
 #define SIZE_RESTORED 0
 #define SIZE_MINIMIZED 1
@@ -657,6 +667,18 @@ struct PAINTSTRUCT {
     BYTE rgbReserved[32];
 };
 typedef PAINTSTRUCT* LPPAINTSTRUCT;
+
+// Positions collected for several windows and applied together (EndDeferWindowPos).
+typedef struct HDWP__* HDWP;
+
+// WM_SIZEPARENT: a control bar takes its part of `rect` and moves itself (unless hDWP is
+// null: a layout query).
+struct AFX_SIZEPARENTPARAMS {
+    HDWP hDWP;
+    RECT rect;
+    SIZE sizeTotal;
+    BOOL bStretch;
+};
 
 struct WNDCLASS {
     UINT style;

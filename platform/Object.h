@@ -32,6 +32,7 @@ public:
     BOOL IsSerializable() const { return GetRuntimeClass()->m_wSchema != 0xFFFF; }
 
     static const CRuntimeClass classCObject;
+    static const CRuntimeClass* GetThisClass() { return &classCObject; }
 
 protected:
     CObject() = default;
@@ -39,16 +40,33 @@ protected:
 
 #define RUNTIME_CLASS(cls) (&cls::class##cls)
 
+// The object as `cls` when it is one (its run-time class derives from cls's), else null.
+template <class T>
+inline T* AfxDynamicDownCast(CObject* p) {
+    return p && p->IsKindOf(T::GetThisClass()) ? static_cast<T*>(p) : nullptr;
+}
+template <class T>
+inline const T* AfxDynamicDownCast(const CObject* p) {
+    return p && p->IsKindOf(T::GetThisClass()) ? static_cast<const T*>(p) : nullptr;
+}
+#define DYNAMIC_DOWNCAST(cls, pObject) (AfxDynamicDownCast<cls>(pObject))
+// The caller knows the object is a `cls`; unchecked, as MFC's release build.
+#define STATIC_DOWNCAST(cls, pObject) (static_cast<cls*>(pObject))
+
 #define DECLARE_DYNAMIC(cls)                                      \
 public:                                                           \
     static const CRuntimeClass class##cls;                        \
+    static const CRuntimeClass* GetThisClass() { return &class##cls; } \
     const CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(cls) \
     DECLARE_DYNAMIC(cls)       \
     static CObject* CreateObject();
 
-#define DECLARE_SERIAL(cls) DECLARE_DYNCREATE(cls)
+// Serial classes are read back by class name (CArchive::ReadObject; `ar >> pObject`).
+#define DECLARE_SERIAL(cls)  \
+    DECLARE_DYNCREATE(cls)   \
+    friend CArchive& operator>>(CArchive& ar, cls*& pOb);
 
 #define LIRANO_IMPLEMENT_RUNTIMECLASS(cls, base, schema, create)                      \
     const CRuntimeClass cls::class##cls = {#cls, (int)sizeof(cls), schema, create,   \
@@ -62,6 +80,11 @@ public:                                                           \
     CObject* cls::CreateObject() { return new cls; }              \
     LIRANO_IMPLEMENT_RUNTIMECLASS(cls, base, 0xFFFF, cls::CreateObject)
 
-#define IMPLEMENT_SERIAL(cls, base, schema)                       \
-    CObject* cls::CreateObject() { return new cls; }              \
-    LIRANO_IMPLEMENT_RUNTIMECLASS(cls, base, schema, cls::CreateObject)
+// The .cpp that uses it includes platform/Archive.h.
+#define IMPLEMENT_SERIAL(cls, base, schema)                                   \
+    CObject* cls::CreateObject() { return new cls; }                          \
+    LIRANO_IMPLEMENT_RUNTIMECLASS(cls, base, schema, cls::CreateObject)       \
+    CArchive& operator>>(CArchive& ar, cls*& pOb) {                           \
+        pOb = static_cast<cls*>(ar.ReadObject(RUNTIME_CLASS(cls)));           \
+        return ar;                                                            \
+    }

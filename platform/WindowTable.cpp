@@ -16,6 +16,7 @@
 #include "platform/App.h"
 #include "platform/EventLoop.h"
 #include "platform/Gbk.h"
+#include "platform/Menu.h"
 #include "platform/detail/Surface.h"
 #include "platform/detail/WndData.h"
 
@@ -58,10 +59,15 @@ std::string LowerAscii(const char* s) {
 ClassTable& Classes() {
     static ClassTable* table = [] {
         auto* t = new ClassTable;
+        // The framework's classes show the arrow (a child would otherwise show its parent's).
+        const HCURSOR arrow = reinterpret_cast<HCURSOR>(uintptr_t(0x50000 + 32512));
         WndClassInfo wnd;
         wnd.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+        wnd.cursor = arrow;
         t->byName[LowerAscii(AFX_WND)] = {AFX_WND, wnd};
         WndClassInfo bar;
+        bar.style = CS_DBLCLKS;
+        bar.cursor = arrow;
         bar.background = reinterpret_cast<HBRUSH>(uintptr_t(15 + 1));  // COLOR_BTNFACE
         t->byName[LowerAscii(AFX_WNDCONTROLBAR)] = {AFX_WNDCONTROLBAR, bar};
         WndClassInfo view = wnd;
@@ -484,6 +490,8 @@ bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs) {
     LayoutNonClient(d);
     SendMinMaxInfo(d);
 
+    // An overlapped or popup window's hMenu is its menu bar.
+    if (!child && cs.hMenu) ::SetMenu(h, cs.hMenu);
     if (!CallProc(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
         DestroyTree(h);
         return false;
@@ -1300,6 +1308,7 @@ BOOL GetCursorPos(LPPOINT lpPoint) {
     if (!lpPoint) return FALSE;
     EnsureApplication();
     QPoint p = QCursor::pos();
+    RememberedCursorPos(&p);
     *lpPoint = POINT{p.x(), p.y()};
     return TRUE;
 }

@@ -6,10 +6,13 @@
 #include <QWidget>
 
 #include <cstring>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/App.h"
 #include "platform/EventLoop.h"
+#include "platform/Menu.h"
 #include "platform/detail/ControlImpl.h"
 #include "platform/detail/Surface.h"
 #include "platform/detail/WndData.h"
@@ -19,7 +22,61 @@ using namespace platform::detail;
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
-BOOL CCmdTarget::OnCmdMsg(UINT, int, void*, void*) { return FALSE; }
+// ---- Message maps and command routing ------------------------------------------------------
+
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
+    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr, nullptr}};
+    static const AFX_MSGMAP map = {nullptr, entries};
+    return &map;
+}
+
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+    UINT nMsg = 0;
+    UINT code = (UINT)nCode;
+    if (code != CN_UPDATE_COMMAND_UI) {
+        nMsg = HIWORD(code);
+        code = LOWORD(code);
+    }
+    if (nMsg == 0) nMsg = WM_COMMAND;
+    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nMessage; ++e) {
+            if (e->nMessage != nMsg || e->nCode != code || e->pnRegisteredMessage) continue;
+            if (nID < e->nID || nID > e->nLastID) continue;
+            if (pHandlerInfo) {
+                auto* info = static_cast<AFX_CMDHANDLERINFO*>(pHandlerInfo);
+                info->pTarget = this;
+                info->pEntry = e;
+                return TRUE;
+            }
+            AFX_MSGCALL call {nMsg, code, nID, 0, 0, pExtra, nullptr};
+            return e->pfn(this, call);
+        }
+    }
+    return FALSE;
+}
+
+// ---- CCmdUI --------------------------------------------------------------------------------
+
+BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
+    if (m_nID == 0 || LOWORD(m_nID) == 0xFFFF) return TRUE;  // separators and unknown ids
+    m_bEnableChanged = FALSE;
+    m_bContinueRouting = FALSE;
+    BOOL bResult = pTarget->OnCmdMsg(m_nID, (int)CN_UPDATE_COMMAND_UI, this, nullptr);
+    if (bDisableIfNoHndler && !m_bEnableChanged) {
+        AFX_CMDHANDLERINFO info {nullptr, nullptr};
+        BOOL bHandler = pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info);
+        Enable(bHandler);
+        bResult = TRUE;
+    }
+    return bResult;
+}
+
+void CTestCmdUI::Enable(BOOL bOn) {
+    m_bEnabled = bOn;
+    m_bEnableChanged = TRUE;
+}
 
 namespace {
 
@@ -108,9 +165,16 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return EraseBackground(d) ? 1 : 0;
     case WM_WINDOWPOSCHANGED: ReportGeometry(d); return 0;
     case WM_SETCURSOR:
-        // The parent may set the cursor for its children.
+        // The parent may set the cursor for its children; else the class's cursor.
         if (d->parent && SendMessage(d->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+        DefaultCursor(d, (int)(short)LOWORD(lParam), HIWORD(lParam));
         return FALSE;
+    case WM_MOUSEACTIVATE:
+        if (d->parent) {
+            LRESULT r = SendMessage(d->parent, WM_MOUSEACTIVATE, wParam, lParam);
+            if (r) return r;
+        }
+        return MA_ACTIVATE;
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
     case WM_CONTEXTMENU:
@@ -147,6 +211,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(lParam)) InvalidateRect(hWnd, nullptr, TRUE);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(d->font);
+    case WM_SETICON:
+    case WM_GETICON: return IconMessage(d, message, wParam, lParam);
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -156,6 +222,67 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC: return reinterpret_cast<LRESULT>(DefaultCtlColor(reinterpret_cast<HDC>(wParam), message));
     default: return 0;
     }
+}
+
+// ---- Window rectangles for client rectangles ------------------------------------------------
+
+BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle) {
+    if (!lpRect) return FALSE;
+    int border = 0;
+    if (dwStyle & WS_THICKFRAME) border += GetSystemMetrics(SM_CXFRAME);
+    else if ((dwStyle & WS_CAPTION) == WS_DLGFRAME || (dwExStyle & WS_EX_DLGMODALFRAME)) border += GetSystemMetrics(SM_CXDLGFRAME);
+    else if (dwStyle & WS_BORDER) border += 1;
+    if (dwExStyle & WS_EX_CLIENTEDGE) border += 2;
+    if (dwExStyle & WS_EX_STATICEDGE) border += 1;
+    int top = border;
+    if ((dwStyle & WS_CAPTION) == WS_CAPTION) top += GetSystemMetrics(SM_CYCAPTION);
+    if (bMenu) top += GetSystemMetrics(SM_CYMENU);
+    lpRect->left -= border;
+    lpRect->top -= top;
+    lpRect->right += border;
+    lpRect->bottom += border;
+    return TRUE;
+}
+
+BOOL AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu) { return AdjustWindowRectEx(lpRect, dwStyle, bMenu, 0); }
+
+// ---- Deferred positions ---------------------------------------------------------------------
+
+namespace {
+
+struct DeferredPos {
+    HWND hwnd;
+    HWND after;
+    int x, y, cx, cy;
+    UINT flags;
+};
+struct DeferredList {
+    std::vector<DeferredPos> items;
+};
+
+}  // namespace
+
+HDWP BeginDeferWindowPos(int nNumWindows) {
+    auto* list = new DeferredList;
+    list->items.reserve((size_t)std::max(nNumWindows, 1));
+    return reinterpret_cast<HDWP>(list);
+}
+
+HDWP DeferWindowPos(HDWP hWinPosInfo, HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT uFlags) {
+    if (!hWinPosInfo) return nullptr;
+    auto* list = reinterpret_cast<DeferredList*>(hWinPosInfo);
+    // Applied in the order given (a bar shown, then placed).
+    list->items.push_back(DeferredPos {hWnd, hWndInsertAfter, x, y, cx, cy, uFlags});
+    return hWinPosInfo;
+}
+
+BOOL EndDeferWindowPos(HDWP hWinPosInfo) {
+    if (!hWinPosInfo) return FALSE;
+    std::unique_ptr<DeferredList> list(reinterpret_cast<DeferredList*>(hWinPosInfo));
+    for (const DeferredPos& p : list->items) {
+        if (IsWindow(p.hwnd)) ::SetWindowPos(p.hwnd, p.after, p.x, p.y, p.cx, p.cy, p.flags);
+    }
+    return TRUE;
 }
 
 // ---- CWnd: life ----------------------------------------------------------------------------
@@ -296,6 +423,20 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     LRESULT r = 0;
+    // Custom messages of the message map (ON_MESSAGE, ON_REGISTERED_MESSAGE) come first.
+    if (message != WM_COMMAND && message != WM_NOTIFY) {
+        for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+            for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nMessage; ++e) {
+                bool match = e->pnRegisteredMessage ? *e->pnRegisteredMessage == message && message != 0
+                                                    : e->nMessage == message && e->nID == 0 && e->nCode == 0;
+                if (!match) continue;
+                AFX_MSGCALL call {message, 0, 0, wParam, lParam, nullptr, &r};
+                e->pfn(this, call);
+                *pResult = r;
+                return TRUE;
+            }
+        }
+    }
     CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     switch (message) {
     case WM_CREATE: r = OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam)); break;
@@ -346,6 +487,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     case WM_ENABLE: OnEnable((BOOL)wParam); break;
     case WM_GETDLGCODE: r = OnGetDlgCode(); break;
     case WM_SYSCOMMAND: OnSysCommand((UINT)wParam, lParam); break;
+    case WM_NCPAINT: OnNcPaint(); break;
     case WM_DRAWITEM: {
         auto* dis = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
         OnDrawItem((int)wParam, dis);
@@ -358,6 +500,15 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         r = TRUE;
         break;
     }
+    case WM_INITMENU: OnInitMenu(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam))); break;
+    case WM_INITMENUPOPUP:
+        OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)), LOWORD(lParam), HIWORD(lParam));
+        break;
+    case WM_MENUSELECT: OnMenuSelect(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam)); break;
+    case WM_MOUSEACTIVATE:
+        r = OnMouseActivate(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
+        break;
+    case WM_CANCELMODE: OnCancelMode(); break;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -407,11 +558,21 @@ BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     UINT nID = LOWORD(wParam);
     HWND hWndCtrl = reinterpret_cast<HWND>(lParam);
-    // The control may handle its own notification (ON_CONTROL_REFLECT).
-    if (CWnd* ctl = FromHandlePermanent(hWndCtrl); ctl && ctl->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr))
-        return TRUE;
-    if (nID == 0) return FALSE;
-    int nCode = lParam ? (int)HIWORD(wParam) : CN_COMMAND;
+    int nCode = HIWORD(wParam);
+    if (!hWndCtrl) {
+        if (nID == 0) return FALSE;
+        // A menu item or an accelerator whose command has become disabled does nothing.
+        CTestCmdUI state;
+        state.m_nID = nID;
+        OnCmdMsg(nID, (int)CN_UPDATE_COMMAND_UI, &state, nullptr);
+        if (!state.m_bEnabled) return TRUE;
+        nCode = CN_COMMAND;
+    } else {
+        // The control may handle its own notification (ON_CONTROL_REFLECT).
+        if (CWnd* ctl = FromHandlePermanent(hWndCtrl); ctl && ctl->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr))
+            return TRUE;
+        if (nID == 0) return FALSE;
+    }
     return OnCmdMsg(nID, nCode, nullptr, nullptr);
 }
 
@@ -421,7 +582,7 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     HWND hWndCtrl = hdr->hwndFrom;
     if (CWnd* ctl = FromHandlePermanent(hWndCtrl); ctl && ctl->OnChildNotify(WM_NOTIFY, wParam, lParam, pResult))
         return TRUE;
-    UINT nID = IsWindow(hdr->hwndFrom) ? (UINT)::GetDlgCtrlID(hdr->hwndFrom) : (UINT)wParam;
+    UINT nID = IsWindow(hWndCtrl) ? (UINT)::GetDlgCtrlID(hWndCtrl) : (UINT)wParam;
     AFX_NOTIFY notify {pResult, hdr};
     return OnCmdMsg(nID, MAKELONG(hdr->code, WM_NOTIFY), &notify, nullptr);
 }
@@ -456,6 +617,77 @@ BOOL CWnd::SendChildNotifyLastMsg(LRESULT* pResult) {
 BOOL CWnd::ReflectLastMsg(HWND hWndChild, LRESULT* pResult) {
     CWnd* child = FromHandlePermanent(hWndChild);
     return child ? child->SendChildNotifyLastMsg(pResult) : FALSE;
+}
+
+void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlags, LPRECT lpRectParam,
+                          LPCRECT lpRectClient, BOOL bStretch) {
+    AFX_SIZEPARENTPARAMS layout {};
+    layout.bStretch = bStretch;
+    if (lpRectClient) layout.rect = *lpRectClient;
+    else GetClientRect(&layout.rect);
+    bool query = (nFlags & ~(UINT)reposNoPosLeftOver) == (UINT)reposQuery;
+    layout.hDWP = query ? nullptr : ::BeginDeferWindowPos(8);
+    HWND hWndLeftOver = nullptr;
+    for (HWND c = ::GetTopWindow(m_hWnd); c; c = ::GetNextWindow(c, GW_HWNDNEXT)) {
+        UINT id = (UINT)::GetDlgCtrlID(c);
+        if (id == nIDLeftOver) hWndLeftOver = c;
+        else if (id >= nIDFirst && id <= nIDLast && FromHandlePermanent(c))
+            ::SendMessage(c, WM_SIZEPARENT, 0, reinterpret_cast<LPARAM>(&layout));
+    }
+    if (query) {
+        if (lpRectParam) {
+            if (bStretch) *lpRectParam = layout.rect;
+            else *lpRectParam = RECT {0, 0, layout.sizeTotal.cx, layout.sizeTotal.cy};
+        }
+        return;
+    }
+    if (nIDLeftOver != 0 && hWndLeftOver) {
+        if ((nFlags & ~(UINT)reposNoPosLeftOver) == (UINT)reposExtra && lpRectParam) {
+            layout.rect.left += lpRectParam->left;
+            layout.rect.top += lpRectParam->top;
+            layout.rect.right -= lpRectParam->right;
+            layout.rect.bottom -= lpRectParam->bottom;
+        }
+        if (!(nFlags & reposNoPosLeftOver)) {
+            if (CWnd* left = FromHandle(hWndLeftOver)) left->CalcWindowRect(&layout.rect);
+            CRect r(layout.rect);
+            layout.hDWP = ::DeferWindowPos(layout.hDWP, hWndLeftOver, nullptr, r.left, r.top, std::max(0, r.Width()),
+                                           std::max(0, r.Height()), SWP_NOACTIVATE | SWP_NOZORDER);
+        }
+    }
+    ::EndDeferWindowPos(layout.hDWP);
+}
+
+void CWnd::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType) {
+    DWORD exStyle = GetExStyle();
+    if (nAdjustType == adjustBorder) exStyle &= ~WS_EX_CLIENTEDGE;  // the window's own edge is inside
+    ::AdjustWindowRectEx(lpClientRect, GetStyle(), FALSE, exStyle);
+}
+
+void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
+    CCmdUI state;
+    for (HWND c = ::GetTopWindow(m_hWnd); c; c = ::GetNextWindow(c, GW_HWNDNEXT)) {
+        CWnd* pChild = FromHandle(c);
+        if (!pChild) continue;
+        state.m_nID = (UINT)::GetDlgCtrlID(c);
+        state.m_pOther = pChild;
+        // The control's own update handler (reflected) goes first, then this window's.
+        if (pChild->CWnd::OnCmdMsg(0, MAKELONG(0xFFFF, WM_REFLECT_BASE + WM_COMMAND), &state, nullptr)) continue;
+        if (CWnd::OnCmdMsg(state.m_nID, (int)CN_UPDATE_COMMAND_UI, &state, nullptr)) continue;
+        BOOL bDisable = bDisableIfNoHndler;
+        if (bDisable) {
+            // Only push buttons are disabled for want of a handler.
+            if (!(pChild->SendMessage(WM_GETDLGCODE) & DLGC_BUTTON)) {
+                bDisable = FALSE;
+            } else {
+                UINT style = pChild->GetStyle() & 0x0F;
+                if (style == 3 /*BS_AUTOCHECKBOX*/ || style == 6 /*BS_AUTO3STATE*/ || style == 7 /*BS_GROUPBOX*/ ||
+                    style == 9 /*BS_AUTORADIOBUTTON*/)
+                    bDisable = FALSE;
+            }
+        }
+        state.DoUpdate(pTarget, bDisable);
+    }
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer) {
@@ -827,6 +1059,7 @@ void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
 void CWnd::OnEnable(BOOL) { Default(); }
 UINT CWnd::OnGetDlgCode() { return (UINT)Default(); }
 void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
+void CWnd::OnNcPaint() { Default(); }
 
 void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
     // The control that asks to be drawn draws itself (its OnChildNotify gives DrawItem).
@@ -847,3 +1080,9 @@ void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
     }
     Default();
 }
+
+void CWnd::OnInitMenu(CMenu*) { Default(); }
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
+void CWnd::OnMenuSelect(UINT, UINT, HMENU) { Default(); }
+int CWnd::OnMouseActivate(CWnd*, UINT, UINT) { return (int)Default(); }
+void CWnd::OnCancelMode() { Default(); }

@@ -4,27 +4,27 @@
 // is safely answered (IsWindow is false). All window calls belong to the GUI thread, except
 // PostMessage, SendMessage (waits for the GUI thread), InvalidateRect, IsWindow,
 // RegisterWindowMessage and PostQuitMessage.
+#include "platform/CmdUI.h"
 #include "platform/ControlDefs.h"
+#include "platform/MessageMap.h"
 #include "platform/Messages.h"
 #include "platform/Object.h"
+#include "platform/OwnerDraw.h"
 #include "platform/String.h"
 
 class CDC;
 class CDataExchange;
 class CFont;
+class CFrameWnd;
+class CMenu;
 class CRgn;
 class CScrollBar;  // a CWnd subclass with CWnd as its only base
 class CWnd;
 struct CCreateContext;
 
-// The command code of a plain command, and the record a WM_NOTIFY routes with (its code is
-// MAKELONG(notification code, WM_NOTIFY)).
+// The command code of a plain command (a WM_NOTIFY routes with MAKELONG(code, WM_NOTIFY) and
+// an AFX_NOTIFY, an update with CN_UPDATE_COMMAND_UI and the CCmdUI).
 #define CN_COMMAND 0
-
-struct AFX_NOTIFY {
-    LRESULT* pResult;
-    NMHDR* pNMHDR;
-};
 
 // Window class names of the framework's own windows.
 #define AFX_WND "AfxWnd"
@@ -35,12 +35,24 @@ struct AFX_NOTIFY {
 #define WF_MODALLOOP 0x0008
 #define WF_CONTINUEMODAL 0x0010
 
-// The base of everything that takes commands; command routing plugs in at OnCmdMsg.
+// The base of everything that takes commands: OnCmdMsg looks the command up in the message
+// map (this class's entries, then its bases'); frames, views and documents override it to
+// route a command on (active view, its document, the frame, the application).
 class LIRANO_EXPORT CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
 public:
-    // nCode CN_COMMAND for a command; answers whether a handler took it.
+    // nCode CN_COMMAND, a control notification code, MAKELONG(code, WM_NOTIFY) or
+    // CN_UPDATE_COMMAND_UI; pHandlerInfo (an AFX_CMDHANDLERINFO) only asks whether a handler
+    // exists. Answers whether a handler took it.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo);
+
+    // The hourglass while a long operation runs (nested calls count).
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    void RestoreWaitCursor();
+
+    static const AFX_MSGMAP* GetThisMessageMap();
+    virtual const AFX_MSGMAP* GetMessageMap() const;
 };
 
 // A window: the object whose procedure gets the messages of one window handle.
@@ -101,6 +113,8 @@ public:
     LRESULT Default();  // DefWindowProc with the message being handled
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     static const MSG* GetCurrentMessage();
+    // A command from a menu or an accelerator is dropped when its update handler disables it;
+    // a control's notification is first offered back to the control (reflection).
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     // A notification the parent reflects back to this control (WM_COMMAND, WM_NOTIFY,
@@ -131,6 +145,9 @@ public:
     static CWnd* FindWindow(LPCTSTR lpszClassName, LPCTSTR lpszWindowName);
     static CWnd* WindowFromPoint(POINT point);
     static CWnd* GetDesktopWindow();
+    CFrameWnd* GetParentFrame() const;    // the nearest frame window above this one
+    CFrameWnd* GetTopLevelFrame() const;
+    virtual BOOL IsFrameWnd() const { return FALSE; }
 
     // Geometry (client coordinates have their origin at the client area's top-left).
     void GetClientRect(LPRECT lpRect) const;
@@ -149,6 +166,26 @@ public:
     BOOL IsWindowVisible() const;
     BOOL IsIconic() const;
     BOOL IsZoomed() const;
+
+    // Control bars (WM_SIZEPARENT) take their edges of the client area in Z order; the child
+    // with nIDLeftOver gets what is left (reposQuery: only measure into lpRectParam;
+    // reposExtra: lpRectParam is a border to leave around the left-over window).
+    enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2, reposNoPosLeftOver = 0x8000 };
+    void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = reposDefault,
+                        LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
+    enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
+    virtual void CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType = adjustBorder);
+    // Update handlers of the target decide the state of this window's child controls (a dialog
+    // bar's buttons); buttons without a handler are disabled when asked.
+    void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
+
+    // The menu bar of a top-level window (shown above the client area) and its icons.
+    CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* pMenu);
+    void DrawMenuBar();
+    CMenu* GetSystemMenu(BOOL bRevert) const;  // none here: null
+    HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+    HICON GetIcon(BOOL bBigIcon) const;
 
     // Text, state and styles
     void SetWindowText(LPCTSTR lpszString);
@@ -286,8 +323,14 @@ public:
     virtual void OnEnable(BOOL bEnable);
     virtual UINT OnGetDlgCode();
     virtual void OnSysCommand(UINT nID, LPARAM lParam);
+    virtual void OnNcPaint();  // sent after WM_PAINT of a control bar; windows have no frame to paint
     virtual void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);  // default: reflected
     virtual void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    virtual void OnInitMenu(CMenu* pMenu);
+    virtual void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    virtual void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+    virtual int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+    virtual void OnCancelMode();
 
     // PreTranslateMessage from the message's window up through its parents (owners for popup
     // windows) until hWndStop; TRUE when one of them took the message.
@@ -321,6 +364,17 @@ LIRANO_EXPORT DWORD GetMessagePos();   // screen position of the current message
 LIRANO_EXPORT LONG GetMessageTime();
 LIRANO_EXPORT UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 LIRANO_EXPORT BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
+
+// The window rectangle a client rectangle needs with these styles.
+LIRANO_EXPORT BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
+LIRANO_EXPORT BOOL AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu);
+
+// Several windows placed at once: the positions are collected and applied by
+// EndDeferWindowPos (each as SetWindowPos).
+LIRANO_EXPORT HDWP BeginDeferWindowPos(int nNumWindows);
+LIRANO_EXPORT HDWP DeferWindowPos(HDWP hWinPosInfo, HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
+                                  UINT uFlags);
+LIRANO_EXPORT BOOL EndDeferWindowPos(HDWP hWinPosInfo);
 
 // Windows by handle
 LIRANO_EXPORT BOOL IsWindow(HWND hWnd);  // any thread

@@ -58,6 +58,7 @@ void SendThrough(QWidget* w, QEvent* e) {
 }
 
 std::array<std::atomic<uint8_t>, 256> g_keys {};  // bit 0x80 down, bit 1 toggled
+InputHook g_inputHook;
 POINT g_lastMouse {0, 0};
 
 bool Same(const MSG& a, const MSG& b) {
@@ -372,6 +373,15 @@ bool HandleKey(WndData* d, QWidget* w, QKeyEvent* k) {
     bool down = k->type() == QEvent::KeyPress;
     Qt::KeyboardModifiers mods = k->modifiers();
     UINT vk = VkFromQt(k->key(), mods);
+    if (g_inputHook && vk) {
+        SyncModifiers(mods);
+        SetKeyDown(vk, down);
+        InputHook hook = g_inputHook;
+        if (hook(down ? WM_KEYDOWN : WM_KEYUP, g_lastMouse, 0, vk)) {
+            k->accept();
+            return true;
+        }
+    }
     if (!vk && (!down || k->text().isEmpty())) return !d->selfDrawn ? false : true;  // a control's own
     k->accept();
     if (!down && k->isAutoRepeat()) return true;  // Windows repeats key-downs only
@@ -446,9 +456,16 @@ bool SystemMoveOrSize(WndData* d, LRESULT ht) {
 bool HandleMouse(WndData* d, QWidget* w, QMouseEvent* me) {
     me->accept();
     QPoint global = me->globalPosition().toPoint();
+    ClipToCursorRect(&global);
+    ForgetCursorPos();
     g_lastMouse = POINT {global.x(), global.y()};
     SyncModifiers(me->modifiers());
     SyncButtons(me->buttons());
+    if (g_inputHook) {
+        UINT hookMsg = me->type() == QEvent::MouseMove ? (UINT)WM_MOUSEMOVE : MessageOfMouse(me->type(), me->button(), false);
+        InputHook hook = g_inputHook;
+        if (hookMsg && hook(hookMsg, g_lastMouse, MkFlags(me->buttons(), me->modifiers()), 0)) return true;
+    }
     HWND capture = CaptureWindow();
     WndData* td = d;
     if (capture && capture != d->hwnd) {
@@ -470,6 +487,7 @@ bool HandleMouse(WndData* d, QWidget* w, QMouseEvent* me) {
             td = p;
         }
         HWND th = td->hwnd;
+        NoteMouseWindow(th);
         CallProc(th, WM_SETCURSOR, reinterpret_cast<WPARAM>(th), MAKELPARAM(ht, msg));
         td = Data(th);
         if (!td || !td->widget) return true;
@@ -477,6 +495,16 @@ bool HandleMouse(WndData* d, QWidget* w, QMouseEvent* me) {
             if (me->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) SystemMoveOrSize(td, ht);
             return true;
         }
+        // A press first asks the window whether it activates (views become the active view).
+        if (me->type() == QEvent::MouseButtonPress || me->type() == QEvent::MouseButtonDblClick) {
+            HWND top = GetAncestor(th, GA_ROOT);
+            LRESULT ma = CallProc(th, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(ht, msg));
+            td = Data(th);
+            if (!td || !td->widget) return true;
+            if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return true;
+        }
+    } else {
+        NoteMouseWindow(capture);
     }
     QPoint client = td->widget->mapFromGlobal(global) - ClientOrigin(td);
     if (td->hwnd != capture && !ClientRectOf(td).contains(client)) return true;  // a border
@@ -726,6 +754,8 @@ void SyncButtons(Qt::MouseButtons buttons) {
     set(VK_RBUTTON, buttons & Qt::RightButton);
     set(VK_MBUTTON, buttons & Qt::MiddleButton);
 }
+
+void SetInputHook(InputHook hook) { g_inputHook = std::move(hook); }
 
 void ResetKeyState() {
     for (auto& k : g_keys) k = k & 1;

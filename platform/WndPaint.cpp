@@ -52,7 +52,7 @@ void DrawNonClient(WndData* d, QPainter& p) {
     QRect client(ClientOrigin(d), ClientRectOf(d).size());
     QRegion nc = QRegion(all).subtracted(client);
     for (const QRect& r : nc) p.fillRect(r, ToQColor(SysColorOfIndex(15)));
-    QRect edge = all;
+    QRect edge = all.marginsRemoved(d->extraNonClient);  // a menu bar sits outside the frame lines
     auto line = [&](const QRect& r, COLORREF topLeft, COLORREF bottomRight) {
         p.setPen(ToQColor(topLeft));
         p.drawLine(r.left(), r.top(), r.right(), r.top());

@@ -5,5 +5,10 @@ void RegisterResources() {
     if (registered) return;
     registered = true;
     RegisterStringResources();
+    RegisterMenuResources();
+    RegisterAcceleratorResources();
     RegisterDialogResources();
+    RegisterIconResources();
+    RegisterCursorResources();
+    RegisterToolBarResources();
 }

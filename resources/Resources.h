@@ -5,4 +5,9 @@ void RegisterResources();
 
 // One registration function per table file, called by RegisterResources.
 void RegisterStringResources();
+void RegisterMenuResources();
+void RegisterAcceleratorResources();
 void RegisterDialogResources();
+void RegisterIconResources();
+void RegisterCursorResources();
+void RegisterToolBarResources();

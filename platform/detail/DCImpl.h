@@ -105,6 +105,8 @@ inline QRgb ApplyRop3(DWORD rop, QRgb pat, QRgb src, QRgb dst) {
     return 0xFF000000u | (r & 0x00FFFFFFu);
 }
 
+struct PrinterDevice;  // platform/Print.cpp
+
 class DCImpl {
 public:
     enum class Kind { Memory, Surface, Scratch };
@@ -120,6 +122,7 @@ public:
     std::unique_ptr<CDC> temporary;
     QRect dirty;  // device pixels drawn since creation (client DCs show them on release)
     int lineStyle { 0 };  // where the pen style stands along the current figure
+    std::shared_ptr<PrinterDevice> printer;  // a printer (or print preview) DC's page and printer
 
     // Pixels drawn on: the selected bitmap, the window's surface or a scratch image.
     QImage* Target() { return m_target; }
@@ -194,6 +197,9 @@ private:
 HDC InsertDC(std::unique_ptr<DCImpl> dc);
 DCImpl* LookupDC(HDC h);
 void RemoveDC(HDC h);
+
+// A printer DC's answer to GetDeviceCaps; INT32_MIN for what the screen answers.
+int PrinterDeviceCaps(const PrinterDevice& printer, int nIndex);
 
 // GBK text with the length GDI calls take (-1: up to the terminator).
 QString DCText(LPCTSTR text, int count);

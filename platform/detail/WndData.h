@@ -133,6 +133,21 @@ void SyncScrollBar(WndData* d, int bar);
 void KillWindowTimers(HWND hWnd);
 void ForgetWindow(HWND hWnd);              // focus, capture, active state
 
+// Cursors: the window the mouse is over (its last mouse message), the cursor a window shows by
+// default for a hit-test code (DefWindowProc of WM_SETCURSOR), the clipping of ClipCursor.
+HWND MouseWindow();
+void NoteMouseWindow(HWND hWnd);
+void DefaultCursor(WndData* d, int hitTest, UINT message);
+void ClipToCursorRect(QPoint* global);
+LRESULT IconMessage(WndData* d, UINT message, WPARAM wParam, LPARAM lParam);  // WM_SETICON, WM_GETICON
+bool RememberedCursorPos(QPoint* p);  // SetCursorPos on a screen that cannot move the pointer
+void ForgetCursorPos();
+
+// A loop that follows the mouse itself (drag and drop) sees mouse and key input before any
+// window does; the hook answers true for input it took.
+using InputHook = std::function<bool(UINT message, POINT screen, UINT mk, UINT vk)>;
+void SetInputHook(InputHook hook);  // an empty function removes it
+
 // Key and button state for GetKeyState.
 void SetKeyDown(UINT vk, bool down);
 void SyncModifiers(Qt::KeyboardModifiers mods);
