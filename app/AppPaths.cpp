@@ -34,3 +34,7 @@ BYTE g_WindowLink = 0;
 BYTE g_IndexBar = 0;
 float g_ChartSpacing = 0;
 BYTE g_F10HardNewLine = 0;
+int g_RowGap = 0;
+int g_MaxQuoteRows = 33;
+BYTE g_GridRaster = 0;
+BYTE g_TechRightPanelMode = 1;

@@ -38,3 +38,7 @@ extern BYTE g_WindowLink;
 extern BYTE g_IndexBar;
 extern float g_ChartSpacing;
 extern BYTE g_F10HardNewLine;
+extern int g_RowGap;                // "行间隔": extra pixels per text row
+extern int g_MaxQuoteRows;          // "最大行数": rows of a quote list page (33)
+extern BYTE g_GridRaster;           // colour file "Grid": 0 none, 1 rows, 2 columns, 3 both
+extern BYTE g_TechRightPanelMode;   // "技分右栏行情": 0 off, 1 shown, 2 bid and ask stressed

@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/detail/Surface.h"
 #include "platform/detail/WndImpl.h"
@@ -110,6 +111,35 @@ TEST_F(PaintTest, UpdateWindowPaintsAtOnce) {
     EXPECT_TRUE(noBrush.erasePending[0]);
     Pump(30);
     EXPECT_EQ(w.paints.size(), 1u);
+}
+
+// Paints with the MFC paint DC: what it draws lands on the surface and the region is done.
+class PaintDCWnd : public CWnd {
+public:
+    void OnPaint() override {
+        CPaintDC dc(this);
+        CRect box;
+        dc.GetClipBox(&box);
+        boxes.push_back(box);
+        dc.FillSolidRect(&box, RGB(0, 0, 255));
+    }
+    std::vector<CRect> boxes;
+};
+
+TEST_F(PaintTest, PaintDCBeginsAndEndsThePaint) {
+    PaintDCWnd w;
+    MakeTop(w, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ASSERT_TRUE(PumpUntil([&] { return !w.boxes.empty(); }));
+    Pump(20);
+    w.boxes.clear();
+    CRect part(10, 10, 30, 20);
+    w.InvalidateRect(&part);
+    w.UpdateWindow();
+    ASSERT_EQ(w.boxes.size(), 1u);
+    EXPECT_EQ(w.boxes[0], part);
+    EXPECT_EQ(platform::detail::GetClientSurface(w.m_hWnd)->pixelColor(15, 15), QColor(Qt::blue));
+    w.UpdateWindow();  // nothing left to paint
+    EXPECT_EQ(w.boxes.size(), 1u);
 }
 
 QColor ButtonFace() {

@@ -1,0 +1,19 @@
+#pragma once
+// The program's own window messages (WM_USER + n); their numbers are fixed because windows of
+// different subsystems post them to each other.
+#include "platform/Messages.h"
+
+#define WM_FRAME_COMMAND (WM_USER + 120)          // an action code to the main frame; panel reports
+#define WM_SPEEDTEST_DONE (WM_USER + 123)
+#define WM_GRID_ACTIVATE (WM_USER + 124)          // Enter in a quote or news grid
+#define WM_CODE_PICKED (WM_USER + 125)
+#define WM_BIGDEAL_LEVEL_CHANGED (WM_USER + 126)
+#define WM_SPEEDTEST_RESULT (WM_USER + 127)
+#define WM_QUOTES_UPDATED (WM_USER + 128)         // lParam 1: partial, skips DRAWOBJ_NO_PARTIAL objects
+#define WM_SWITCH_RELATED_PAGE (WM_USER + 130)
+#define WM_SPLIT_COLLAPSE (WM_USER + 136)
+#define WM_AFTERHOURS_DONE (WM_USER + 137)
+#define WM_FILE_TRANSFER (WM_USER + 138)
+#define WM_PLAY_BEEP (WM_USER + 141)
+#define WM_FRAME_NOTICE (WM_USER + 142)
+#define WM_TRADE_EVENT (WM_USER + 200)

@@ -1,0 +1,30 @@
+#pragma once
+// The news title store that the news lists show: title records sorted by ascending serial. The
+// news subsystem owns and fills it; lists read it on the GUI thread only.
+#include <cstddef>
+
+#include "platform/Types.h"
+
+#pragma pack(push, 1)
+struct NewsTitleRecord {
+    char title[82];   // zero-terminated GBK
+    int32_t time;     // seconds since 1970-01-01 UTC, shown in local time
+    uint32_t serial;  // the store is sorted by it
+    BYTE flags;       // 2 and 4 select the lists' flag colours
+    int16_t type;     // news type code
+    BYTE reserved93[10];
+};
+#pragma pack(pop)
+static_assert(sizeof(NewsTitleRecord) == 103);
+static_assert(offsetof(NewsTitleRecord, time) == 82);
+static_assert(offsetof(NewsTitleRecord, serial) == 86);
+static_assert(offsetof(NewsTitleRecord, flags) == 90);
+static_assert(offsetof(NewsTitleRecord, type) == 91);
+
+extern NewsTitleRecord* g_NewsTitles;  // null before the store exists
+extern int g_NewsTitleCount;
+extern int g_NewsCareType;  // the chosen news category of interest, 0 for all
+
+// Whether a news type belongs to a category (0: every category). Until the news categories
+// are read, only category 0 holds any type.
+BOOL IsNewsTypeInCategory(int16_t type, WORD category);

@@ -1,0 +1,82 @@
+#include "framework/AnalysisHooks.h"
+
+IMPLEMENT_DYNAMIC(CChartPane, CDrawChartBase)
+IMPLEMENT_DYNAMIC(CDrawKLineChart, CDrawObj)
+
+CChartPane::CChartPane(const RECT& rect, const RECT& margins) : CDrawChartBase(rect, margins, FALSE) {
+    m_nKind = DRAWKIND_CHART_PANE;
+}
+
+int CChartPane::HitTest(int x, int y, CBasePageView* pView, UINT nFlags) {
+    UNUSED_ALWAYS(pView);
+    if ((nFlags & 0xFF) == 0) return 0;
+    return m_rcInner.PtInRect(CPoint(x, y)) ? 1 : 0;
+}
+
+int CChartPane::HitTestDrawing(int x, int y, int* pPoint) {
+    UNUSED_ALWAYS(x);
+    UNUSED_ALWAYS(y);
+    if (pPoint) *pPoint = -1;
+    return -1;
+}
+
+int CChartPane::SelectDrawing(int x, int y, int nIndex, int nPoint, CBasePageView* pView) {
+    UNUSED_ALWAYS(x);
+    UNUSED_ALWAYS(y);
+    UNUSED_ALWAYS(nIndex);
+    UNUSED_ALWAYS(nPoint);
+    UNUSED_ALWAYS(pView);
+    return -1;
+}
+
+void CChartPane::DragDrawing(int x, int y, CBasePageView* pView) {
+    UNUSED_ALWAYS(x);
+    UNUSED_ALWAYS(y);
+    UNUSED_ALWAYS(pView);
+}
+
+void CChartPane::CommitDrawing(CBasePageView* pView, UINT nFlags) {
+    UNUSED_ALWAYS(pView);
+    UNUSED_ALWAYS(nFlags);
+}
+
+int CChartPane::DeleteSelectedDrawing(CBasePageView* pView) {
+    UNUSED_ALWAYS(pView);
+    return 0;
+}
+
+CDrawKLineChart::CDrawKLineChart(const RECT& rect) : CDrawObj(rect) {
+    m_nKind = DRAWKIND_KLINE;
+}
+
+void CDrawKLineChart::OnCommand(UINT nID, CBasePageView* pView) {
+    UNUSED_ALWAYS(nID);
+    UNUSED_ALWAYS(pView);
+}
+
+void CDrawKLineChart::SetAdjustMode(BYTE nMode, CBasePageView* pView) {
+    UNUSED_ALWAYS(pView);
+    m_nAdjustMode = nMode;
+}
+
+void CDrawKLineChart::SelectRange(int x1, int y1, int x2, int y2, CBasePageView* pView, BOOL bZoom) {
+    UNUSED_ALWAYS(x1);
+    UNUSED_ALWAYS(y1);
+    UNUSED_ALWAYS(x2);
+    UNUSED_ALWAYS(y2);
+    UNUSED_ALWAYS(pView);
+    UNUSED_ALWAYS(bZoom);
+}
+
+int CDrawKLineChart::OnMarkerMouseMove(int x, int y, CBasePageView* pView) {
+    UNUSED_ALWAYS(x);
+    UNUSED_ALWAYS(y);
+    UNUSED_ALWAYS(pView);
+    return 0;
+}
+
+void CDrawKLineChart::OnMarkerDblClk(int x, int y, CBasePageView* pView) {
+    UNUSED_ALWAYS(x);
+    UNUSED_ALWAYS(y);
+    UNUSED_ALWAYS(pView);
+}

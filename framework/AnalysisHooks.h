@@ -1,0 +1,37 @@
+#pragma once
+// Stand-ins for the chart objects of the technical-analysis pages, until that subsystem
+// provides them: the calls the page view routes to a chart pane and a K-line chart, each
+// answering "nothing done".
+#include "framework/DrawChartBase.h"
+
+// An indicator pane of a K-line chart (kind 1); holds the user drawings.
+class CChartPane : public CDrawChartBase {
+    DECLARE_DYNAMIC(CChartPane)
+public:
+    CChartPane(const RECT& rect, const RECT& margins);
+
+    // Any non-zero low byte of flags asks whether the point lies in the pane (1) or not (0).
+    int HitTest(int x, int y, CBasePageView* pView, UINT nFlags) override;
+    // The drawing near the point and *pPoint its point (8888 the whole drawing), or -1.
+    int HitTestDrawing(int x, int y, int* pPoint);
+    // Below 0 when nothing could be selected; index -1 clears the selection.
+    int SelectDrawing(int x, int y, int nIndex, int nPoint, CBasePageView* pView);
+    void DragDrawing(int x, int y, CBasePageView* pView);
+    void CommitDrawing(CBasePageView* pView, UINT nFlags);
+    int DeleteSelectedDrawing(CBasePageView* pView);  // 1 when one was deleted
+};
+
+// The K-line chart object (kind 4).
+class CDrawKLineChart : public CDrawObj {
+    DECLARE_DYNAMIC(CDrawKLineChart)
+public:
+    explicit CDrawKLineChart(const RECT& rect);
+
+    BYTE m_nAdjustMode { 0 };  // 0 none, 1 forward, 2 backward, 4 advanced
+
+    virtual void OnCommand(UINT nID, CBasePageView* pView);
+    virtual void SetAdjustMode(BYTE nMode, CBasePageView* pView);
+    void SelectRange(int x1, int y1, int x2, int y2, CBasePageView* pView, BOOL bZoom);
+    int OnMarkerMouseMove(int x, int y, CBasePageView* pView);  // 1 when handled
+    void OnMarkerDblClk(int x, int y, CBasePageView* pView);
+};

@@ -1,0 +1,182 @@
+#pragma once
+// The base of every page of the main window: a scroll view that holds the page's descriptor,
+// a pane grid, an owned list of draw objects painted in list order into an off-screen bitmap
+// and hit in reverse order, and the request sequence with which the objects recognise the
+// replies to the page's own requests.
+#include <vector>
+
+#include "app/AppMessages.h"
+#include "app/PageDescriptor.h"
+#include "app/RequestHeader.h"
+#include "framework/DrawObj.h"
+#include "framework/PaneGrid.h"
+#include "platform/Clock.h"
+#include "platform/Collections.h"
+#include "platform/ScrollView.h"
+
+class CChartPane;
+class CVmSplitWnd;
+class CFont;
+
+// Hit-test flags the view passes to its draw objects.
+enum : UINT {
+    HIT_SELECTED = 0x01,     // a non-zero low byte: the object is selected, handles count
+    HIT_PRESS = 0x20,
+    HIT_DBLCLK = 0x80,
+    HIT_CHART_PANE = 0xD7,   // looking for the chart pane under a point
+};
+
+// Drag modes of the mouse.
+enum {
+    DRAG_NONE = 0,
+    DRAG_BAND = 1,
+    DRAG_MOVE = 2,
+    DRAG_RESIZE = 3,
+    DRAG_SEPARATOR = 4,
+};
+
+// The pane whose user drawing is being moved; cleared when a view comes or goes.
+extern CChartPane* g_DrawingPane;
+// Printed pages show 1.5 screen inches per printed inch.
+extern const double g_PrintScale;
+// The screen's logical pixels per inch (x and y), kept by the main frame at start-up.
+extern SIZE g_ScreenPixelsPerInch;
+
+class CBasePageView : public CScrollView {
+    DECLARE_DYNCREATE(CBasePageView)
+public:
+    CBasePageView();
+    ~CBasePageView() override;
+
+    PageDescriptor m_Page {};         // what the page shows (a copy)
+    int16_t m_nReqSeq { 0 };          // sequence number of the page's last request
+    int16_t m_nPageValue { 0 };       // for the pages
+    BYTE m_bLayoutFrozen { 0 };
+    BYTE* m_pLayoutBlock { nullptr }; // the saved chart-row record the rows take fractions from
+    int16_t m_nLayoutIndex { -1 };
+    BYTE m_nLayoutMatch { 0 };
+    BYTE m_bPageFailed { 0 };         // the page's instrument or data cannot be shown
+    BOOL m_bActive { FALSE };         // the frame's active view; the mouse is ignored otherwise
+    CString m_strTitle;               // for the frame caption
+    int m_nDragMode { DRAG_NONE };
+    int m_nHitCode { 0 };             // of a draw object or a separator
+    UINT m_nPressFlags { 0 };         // MK_ flags of the last left press
+    CPoint m_ptPress;                 // client point of the last press
+    CPoint m_ptLast;                  // last client point of the drag
+    CPoint m_ptLastLogical;
+    CPoint m_ptHeaderMenu;            // logical point of the column-header menu
+    CRect m_rcSeparator;              // found by the last separator hit test
+    CPaneGrid m_Grid;                 // columns, rows and panes
+    CRect m_rcZoom;                   // chart pages: client rectangle of an enlarged row
+    std::vector<PaneRecord> m_ZoomRows;
+    CList<CDrawObj*, CDrawObj*> m_DrawList;   // owned; head drawn first, tail hit first
+    CList<CDrawObj*, CDrawObj*> m_Selection;  // not owned
+    BYTE m_nMenuKind { 0 };           // picks the context menu
+    int m_nDrawTool { 0 };            // command id of the active drawing tool, 0 none
+    BOOL m_bToolBusy { FALSE };       // a drawing tool is placing a figure
+    CVmSplitWnd* m_pSplitWnd { nullptr };  // the splitter pane that holds the view
+    int m_nSideWidth { 0 };           // width of the right-hand side column when shown
+    const DWORD m_nRequesterId;       // this view in request headers
+
+    // Class-library operations.
+    void Serialize(CArchive& ar) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL IsSelected(const CObject* pDocItem) const override;
+    BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) override;
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
+    void OnInitialUpdate() override;
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    void OnDraw(CDC* pDC) override;
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView) override;
+
+    // The pages' operations, with what the base does.
+    virtual CodeItem* GetCurrentCode();                 // null
+    virtual void OnPageFontChanged(CFont* pFont);       // nothing
+    virtual void DrawBackground(CDC* pDC);              // nothing
+    virtual void ExpireHighlights(CTime now);           // the tables' one-second tick
+    virtual void OnFormulaChanged(const char* pszName); // nothing
+    virtual void Redraw();                              // repaints the whole view
+    virtual void OnWheel(UINT nFlags, short zDelta, int x, int y);
+    virtual int HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags);  // offers the key to the objects
+    virtual int SelectTradeContract(BYTE nSelector);    // 0
+    virtual int IsTradableCode();                       // 0
+    virtual void SetPeriod(int nPeriod);                // nothing
+    virtual void SaveColumnSet();
+    virtual void SaveColumnSetAs();
+    virtual void EditColumnSet();
+    virtual void OnSizeChanged(int cx, int cy, int nFlag);  // after the grid was recalculated
+    virtual void RequestData();                          // builds and sends the page's requests
+    virtual int Layout();                                // places the objects; 0 refuses the sizes
+
+    void SetPageDescriptor(const PageDescriptor* pd);
+    void GetLogicalClientRect(RECT* pRect);
+    void ClientToLogical(POINT* pPoint);
+    void LogicalToClient(POINT* pPoint);
+    void ClientRectToLogical(RECT* pRect);
+    void LogicalRectToClient(RECT* pRect);  // normalised
+    int ScrollToShow(int x1, int y1, int x2, int y2);
+    void UpdateFrameTitle();
+    void SetTechPageTitle();
+
+    // The draw list and the selection.
+    void AddDrawObject(CDrawObj* pObj);     // at the tail: drawn last, hit first
+    void InsertDrawObject(CDrawObj* pObj);  // at the head: drawn first
+    void RemoveDrawObject(CDrawObj* pObj);  // not deleted
+    void SelectDrawObj(CDrawObj* pObj, BOOL bAdd);
+    void Deselect(CDrawObj* pObj, BOOL bInvalidate);
+    void SelectWithinRect(RECT rcClient, BOOL bAdd);
+    void InvalidateObject(CDrawObj* pObj);
+    void RedrawObject(void* pObj);
+    void DrawObjects(CDC* pDC, const RECT* pClip);
+    CDrawObj* ObjectAt(POINT ptLogical);
+    CDrawObj* ChartPaneAt(POINT ptLogical);
+
+    // Requests and replies.
+    // Takes the next sequence number of the program for this page's request.
+    uint16_t NextRequestSeq();
+    // Sends a request through the main frame, this view as the requester.
+    void SendRequest(void* pRequest, int nLength);
+    // The echoed header when the record is a complete reply of that type to this page's last
+    // request, else null.
+    const RequestHeader* MatchReply(const VMNotify* pNotify, WORD nType) const;
+
+    // The pane grid.
+    int SetPaneLayout(int nColumns, int nRows, const PaneRecord* pColumns, const PaneRecord* pRows,
+                      const PaneSpan* pSpans);
+    int CreatePaneLayout(int nRows, int nUnused, BOOL bSidePanel);
+    int AddPaneColumns(int n);
+    int InitChartRows(BOOL bSaved);
+    void ClearPaneLayout();
+    void RecalcPaneLayout();
+    CPoint GetPaneOffset(int nColumn, int nRow) const;
+    void GetPaneRect(int nColumn, int nRow, RECT* pRect) const;
+    void ApplySidePanelWidth(PaneRecord* pColumn, BOOL bEnabled);
+    void UpdateSidePanel();
+    int HitTestSeparator(int x, int y);
+    void MoveSeparator(int nIndex, int nDelta);
+    void DrawSeparators(CDC* pDC, const RECT* pClip);
+
+    int GetVisibleLineCount(int x1, int y1, int x2, int y2);
+    CFont* GetPageFont();
+    void ApplyGridLines(BOOL bRedraw);
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    void OnDestroy() override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    LRESULT OnLinkNotify(WPARAM wParam, LPARAM lParam);
+    LRESULT OnQuotesUpdated(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int BackgroundColorId() const;
+    void InvalidateSeparators();
+    CRect DraggedSeparatorRect(CPoint point) const;
+};

@@ -1,0 +1,28 @@
+#include "framework/DrawTitle.h"
+
+#include "app/SysControl.h"
+#include "framework/BasePageView.h"
+#include "platform/DC.h"
+
+IMPLEMENT_DYNCREATE(CDrawTitle, CDrawObj)
+
+CDrawTitle::CDrawTitle(const RECT& rect, const char* text, HFONT font, UINT format)
+    : CDrawObj(rect), m_strText(text), m_nFormat(format), m_hFont(font) {}
+
+void CDrawTitle::Draw(CDC* pDC, const RECT* pClip) {
+    UNUSED_ALWAYS(pClip);
+    HGDIOBJ hOldFont = m_hFont ? pDC->SelectObject((HGDIOBJ)m_hFont) : nullptr;
+    const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    const COLORREF crOld = pDC->SetTextColor(GetColor(33));
+    CRect r = m_rcPosition;
+    pDC->DrawText(m_strText, m_strText.GetLength(), r, m_nFormat);
+    pDC->SetTextColor(crOld);
+    if (hOldFont) pDC->SelectObject(hOldFont);
+    pDC->SetBkMode(nOldMode);
+}
+
+void CDrawTitle::SetText(const char* text, CBasePageView* pView) {
+    m_strText = text;
+    m_rcInvalid = m_rcPosition;
+    if (pView) pView->InvalidateObject(this);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// One cell of a grid: a text, drawn and measured by the grid's display mode.
+#include "platform/DC.h"
+#include "platform/Object.h"
+#include "platform/String.h"
+
+class CGridCtrl;
+
+class CGridCell : public CObject {
+    DECLARE_DYNCREATE(CGridCell)
+public:
+    CGridCell() = default;
+    ~CGridCell() override = default;
+
+    virtual void SetText(const char* text);
+    virtual const char* GetText() const;  // "" when empty
+    virtual void Reset();
+
+    // row and col: the cell's row and storage column; rect: the inclusive rectangle of the
+    // column's display position.
+    virtual BOOL Draw(CGridCtrl* pGrid, CDC* pDC, int row, int col, CRect rect, BOOL bEraseBk);
+    virtual BOOL GetTextRect(LPRECT rect);     // the cell rectangle itself
+    virtual BOOL GetTipTextRect(LPRECT rect);
+    virtual CSize GetTextExtent(CGridCtrl* pGrid, int row, int col, const char* text, CDC* pDC);
+    virtual CSize GetCellExtent(CGridCtrl* pGrid, int row, int col, CDC* pDC);
+
+    // Mouse events with the point relative to the cell's top left corner.
+    virtual void OnMouseOver();
+    virtual void OnClick(CPoint point, int row, int col, const CRect& rect, CGridCtrl* pGrid);  // check boxes
+    virtual void OnClickDown(CPoint point);
+    virtual void OnRClick(CPoint point);
+    virtual void OnDblClick(CPoint point);
+    virtual BOOL OnSetCursor();  // the arrow
+
+private:
+    CString m_strText;
+};
