@@ -128,8 +128,22 @@ void CLoginDialog::FillStationList() {
 
 // The selection becomes the current station; "当前站" is written only when it changed.
 void CLoginDialog::TakeStationChoice() {
-    g_CurStationIndex = m_StationList.GetCurSel();
+    g_CurStationIndex = m_nChosenStation = m_StationList.GetCurSel();
     if (g_CurStationIndex != m_nInitialStation) ProfileWriteInt(kStationSection, "当前站", g_CurStationIndex);
+}
+
+CString CLoginDialog::GetStationAddress() const {
+    std::unique_lock<std::recursive_mutex> lock;
+    if (m_pSpeedTest) lock = std::unique_lock(m_pSpeedTest->Lock());
+    return m_nChosenStation >= 0 && m_nChosenStation < m_StationAddress.GetSize() ? m_StationAddress[m_nChosenStation]
+                                                                                 : CString();
+}
+
+UINT CLoginDialog::GetStationPort() const {
+    std::unique_lock<std::recursive_mutex> lock;
+    if (m_pSpeedTest) lock = std::unique_lock(m_pSpeedTest->Lock());
+    return m_nChosenStation >= 0 && m_nChosenStation < m_StationPort.GetSize() ? (UINT)m_StationPort[m_nChosenStation]
+                                                                              : 0;
 }
 
 BOOL CLoginDialog::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -3,13 +3,16 @@
 // profile INI ([行情主站]) with the choice of a station, the communication settings of the link
 // library, and the search for the fastest station by the UDP speed test on a worker thread.
 //
-// How the connect command uses it:
+// How the connect command uses it (the profile INI is the application's, SetProfileIniPath, and
+// must be the file VMDllInit was given: the link library's station dialogs edit that one):
 //     CLoginDialog dlg(user, savedPassword, this);
 //     if (dlg.DoModal() != IDOK) return;            // Cancel: nothing was changed
-//     user := dlg.m_strUser; password := dlg.m_strPassword;
-//     dlg.m_bSettingsChanged: the station list was changed through "通讯设置";
-//     g_CurStationIndex: the chosen station (-1 for none), also written as "当前站" when it
-//     differs from the one the dialog opened with.
+//     dlg.m_strUser, dlg.m_strPassword              what was typed
+//     dlg.GetStationIndex()                         the chosen station (-1 for none), the same
+//                                                   as g_CurStationIndex; "当前站" is written
+//                                                   when it differs from the one opened with
+//     dlg.GetStationAddress(), dlg.GetStationPort() its "Address%d" and "Port%d"
+//     dlg.m_bSettingsChanged                        the list was changed through "通讯设置"
 // The dialog has no save-password control: the caller saves the password when it differs from
 // the saved one.
 #include <atomic>
@@ -55,6 +58,12 @@ public:
     // The speed test's local UDP port; 0 takes any free one (tests run side by side).
     UINT m_nSpeedTestPort { SPEEDTEST_LOCAL_PORT };
 
+    // After IDOK: the chosen station's number (-1 none), address and TCP port (empty and 0 when
+    // none was chosen).
+    int GetStationIndex() const { return m_nChosenStation; }
+    CString GetStationAddress() const;
+    UINT GetStationPort() const;
+
     // 1 when the worker was started, 0 while a test runs.
     BOOL StartFindFastestStation();
 
@@ -82,6 +91,7 @@ private:
 
     CListBox m_StationList;  // 1006
     int m_nInitialStation { -1 };
+    int m_nChosenStation { -1 };
     // The station list's addresses and ports by number, and the results of the speed test: read
     // by the worker and re-made by the GUI thread, both under the speed test's Lock().
     CStringArray m_StationAddress;

@@ -161,6 +161,9 @@ TEST_F(LoginDialogTest, ShowsTheListAndHandsBackUserPasswordAndStation) {
     EXPECT_EQ(dlg.m_strPassword, "新密码");
     EXPECT_FALSE(dlg.m_bSettingsChanged);
     EXPECT_EQ(g_CurStationIndex, 1);
+    EXPECT_EQ(dlg.GetStationIndex(), 1);
+    EXPECT_EQ(dlg.GetStationAddress(), "10.0.0.2");
+    EXPECT_EQ(dlg.GetStationPort(), 7710u);
     EXPECT_EQ(Get("当前站"), "1");
     EXPECT_EQ(g_SpeedTestState, SPEEDTEST_IDLE);  // "TestSpeed" = 1: no test of its own
 }
@@ -173,6 +176,17 @@ TEST_F(LoginDialogTest, OkWithTheSameStationLeavesTheProfileAlone) {
     EXPECT_EQ(Run(dlg), IDOK);
     EXPECT_EQ(g_CurStationIndex, 1);
     EXPECT_EQ(TempDir::Read(ini), before);
+}
+
+TEST_F(LoginDialogTest, AnEmptyListHandsBackNoStation) {
+    WriteList(std::vector<StationEntry> {}, -1, "1");
+    CLoginDialog dlg("张三", "pw");
+    login = [&](CWnd* w) { Click(w, IDOK); };
+    EXPECT_EQ(Run(dlg), IDOK);
+    EXPECT_EQ(dlg.GetStationIndex(), -1);
+    EXPECT_EQ(g_CurStationIndex, -1);
+    EXPECT_EQ(dlg.GetStationAddress(), "");
+    EXPECT_EQ(dlg.GetStationPort(), 0u);
 }
 
 TEST_F(LoginDialogTest, CancelReturnsCancelAndChangesNothing) {
@@ -234,6 +248,9 @@ TEST_F(LoginDialogTest, FirstDialogFindsTheFasterStationByItself) {
     EXPECT_EQ(afterLateEchoes, 1);
     EXPECT_EQ(Get("TestSpeed"), "1");  // later dialogs test only when asked
     EXPECT_EQ(g_CurStationIndex, 1);
+    EXPECT_EQ(dlg.GetStationIndex(), 1);
+    EXPECT_EQ(dlg.GetStationAddress(), "127.0.0.1");
+    EXPECT_EQ(dlg.GetStationPort(), stations[1]->Port());
     EXPECT_EQ(Get("当前站"), "1");
     EXPECT_EQ(Probes(0), 10);  // ten passes, each station once
     EXPECT_EQ(Probes(1), 10);
