@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "link/CommSettingsDlg.h"
 #include "link/VMConnection.h"
 #include "platform/DataProtection.h"
 #include "platform/Ini.h"
@@ -243,12 +244,12 @@ int VMSendFile() {
 int VMGetLastError() { return Lib().nLastError; }
 
 int VMSetCommOptions(const char* section, HWND parent) {
-    (void)parent;
     Lib().nLastError = VM_OK;
     if (!section || std::strcmp(section, "行情主站") != 0) return 0;
-    // TODO(station list dialogs): the communication-settings dialog runs here, modal over
-    // parent, and the result is 1 when it ended with OK.
-    return 0;
+    CCommSettingsDlg dlg(section, Lib().strProfile, CWnd::FromHandle(parent));
+    INT_PTR result = dlg.DoModal();
+    Lib().nLastError = VM_OK;
+    return result == IDOK ? 1 : 0;
 }
 
 int VMCloseAll(HWND owner) {

@@ -353,6 +353,35 @@ HWND InnermostModal() {
     return s.empty() ? nullptr : s.back();
 }
 
+HWND ModalOwner(CWnd* parent) {
+    HWND h = parent ? parent->GetSafeHwnd() : nullptr;
+    if (!h) h = InnermostModal();
+    if (!h) {
+        CWnd* main = AfxGetMainWnd();
+        h = main ? main->m_hWnd : nullptr;
+    }
+    while (h && (::GetWindowLong(h, GWL_STYLE) & WS_CHILD)) h = ::GetParent(h);
+    return h;
+}
+
+void RunModalAndClose(CWnd* wnd, bool created, HWND owner, bool enableOwner, DWORD loopFlags) {
+    if (created && (wnd->m_nFlags & WF_CONTINUEMODAL)) {
+        HWND self = wnd->m_hWnd;
+        PushModal(self);
+        if (HasModalHook()) wnd->PostMessage(HookMessage(), 0, 0);
+        wnd->RunModalLoop(loopFlags);
+        PopModal(self);
+    }
+    wnd->m_nFlags &= ~(WF_CONTINUEMODAL | WF_MODALLOOP);
+    if (wnd->m_hWnd) ::SetWindowPos(wnd->m_hWnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+    if (enableOwner && IsWindow(owner)) ::EnableWindow(owner, TRUE);
+    if (owner && IsWindow(owner)) {
+        HWND active = ::GetActiveWindow();
+        if (!active || active == wnd->m_hWnd) ::SetActiveWindow(owner);
+    }
+    if (wnd->m_hWnd) wnd->DestroyWindow();
+}
+
 bool CreateDialogWindow(CWnd* wnd, const DialogTemplate& tmpl, HWND hParent, DWORD styleAdd, DWORD styleRemove,
                         LPARAM initParam) {
     DWORD style = (tmpl.style | styleAdd) & ~styleRemove;
@@ -612,19 +641,7 @@ BOOL CDialog::CreateIndirect(const DialogTemplate* lpDialogTemplate, CWnd* pPare
 }
 
 HWND CDialog::PreModal() {
-    HWND h = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
-    if (!h) {
-        // Without a parent: the modal dialog running now (a dialog over a dialog), else the
-        // main window.
-        h = InnermostModal();
-        if (!h) {
-            CWnd* main = AfxGetMainWnd();
-            h = main ? main->m_hWnd : nullptr;
-        }
-    }
-    // A popup cannot be owned by a child window.
-    while (h && (::GetWindowLong(h, GWL_STYLE) & WS_CHILD)) h = ::GetParent(h);
-    return h;
+    return ModalOwner(m_pParentWnd);
 }
 
 void CDialog::PostModal() {}
@@ -642,23 +659,9 @@ INT_PTR CDialog::DoModal() {
     m_nModalResult = -1;
     m_nFlags |= WF_CONTINUEMODAL;  // EndDialog may come from OnInitDialog already
     bool created = CreateDialogWindow(this, *t, owner, 0, 0, m_lInitParam);
-    if (created && (m_nFlags & WF_CONTINUEMODAL)) {
-        HWND self = m_hWnd;
-        PushModal(self);
-        if (platform::detail::HasModalHook()) PostMessage(HookMessage(), 0, 0);
-        DWORD flags = MLF_SHOWONIDLE;
-        if (GetStyle() & DS_NOIDLEMSG) flags |= MLF_NOIDLEMSG;
-        RunModalLoop(flags);
-        PopModal(self);
-    }
-    m_nFlags &= ~(WF_CONTINUEMODAL | WF_MODALLOOP);
-    if (m_hWnd) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-    if (enableOwner && IsWindow(owner)) ::EnableWindow(owner, TRUE);
-    if (owner && IsWindow(owner)) {
-        HWND active = ::GetActiveWindow();
-        if (!active || active == m_hWnd) ::SetActiveWindow(owner);
-    }
-    if (m_hWnd) DestroyWindow();
+    DWORD flags = MLF_SHOWONIDLE;
+    if (created && (GetStyle() & DS_NOIDLEMSG)) flags |= MLF_NOIDLEMSG;
+    RunModalAndClose(this, created, owner, enableOwner, flags);
     PostModal();
     m_bModal = false;
     return created ? m_nModalResult : -1;

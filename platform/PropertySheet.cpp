@@ -321,33 +321,14 @@ BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle) {
 
 INT_PTR CPropertySheet::DoModal() {
     if (m_hWnd || m_pages.empty()) return -1;
-    HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : InnermostModal();
-    if (!owner) {
-        CWnd* main = AfxGetMainWnd();
-        owner = main ? main->m_hWnd : nullptr;
-    }
-    while (owner && (::GetWindowLong(owner, GWL_STYLE) & WS_CHILD)) owner = ::GetParent(owner);
+    HWND owner = ModalOwner(m_pParentWnd);
     bool enableOwner = owner && ::IsWindowEnabled(owner);
     if (enableOwner) ::EnableWindow(owner, FALSE);
     m_bModal = true;
     m_nResult = IDCANCEL;
     m_nFlags |= WF_CONTINUEMODAL;
     bool created = CreateSheetWindow(owner, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0);
-    if (created && (m_nFlags & WF_CONTINUEMODAL)) {
-        HWND self = m_hWnd;
-        PushModal(self);
-        if (HasModalHook()) PostMessage(ModalHookMessage(), 0, 0);
-        RunModalLoop(MLF_SHOWONIDLE);
-        PopModal(self);
-    }
-    m_nFlags &= ~(WF_CONTINUEMODAL | WF_MODALLOOP);
-    if (m_hWnd) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-    if (enableOwner && IsWindow(owner)) ::EnableWindow(owner, TRUE);
-    if (owner && IsWindow(owner)) {
-        HWND active = ::GetActiveWindow();
-        if (!active || active == m_hWnd) ::SetActiveWindow(owner);
-    }
-    if (m_hWnd) DestroyWindow();
+    RunModalAndClose(this, created, owner, enableOwner, MLF_SHOWONIDLE);
     m_nActive = -1;
     m_bModal = false;
     return created ? m_nResult : -1;

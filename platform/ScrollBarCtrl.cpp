@@ -7,6 +7,7 @@
 
 #include "platform/ScrollBar.h"
 #include "platform/detail/ControlImpl.h"
+#include "platform/detail/ScrollAction.h"
 
 using namespace platform::detail;
 
@@ -59,21 +60,10 @@ public:
 void OnAction(ScrollBarW* sb, int action) {
     HWND h = HandleFromWidget(sb);
     if (!h) return;
-    int code, pos = 0;
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    case QAbstractSlider::SliderMove:
-        pos = sb->sliderPosition();
-        code = sb->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION;
-        sb->m_info.nTrackPos = pos;
-        break;
-    default: return;
-    }
+    int code = ScrollCodeFromAction(sb, action);
+    if (code < 0) return;
+    int pos = 0;
+    if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) sb->m_info.nTrackPos = pos = sb->sliderPosition();
     sb->m_tracking = code == SB_THUMBTRACK;
     if (code != SB_THUMBTRACK) sb->setSliderPosition(sb->value());
     sb->Send(h, code, pos);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "platform/detail/ScrollAction.h"
 #include "platform/detail/WndData.h"
 
 namespace platform::detail {
@@ -56,22 +57,10 @@ void OnBarAction(HWND h, int bar, QScrollBar* sb, int action) {
     WndData* d = Data(h);
     if (!d) return;
     InQtCallback inCallback;
-    int code;
+    int code = ScrollCodeFromAction(sb, action);
+    if (code < 0) return;
     int pos = 0;
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    case QAbstractSlider::SliderMove:
-        pos = sb->sliderPosition();
-        code = sb->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION;
-        d->scroll[bar].nTrackPos = pos;
-        break;
-    default: return;
-    }
+    if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) d->scroll[bar].nTrackPos = pos = sb->sliderPosition();
     d->tracking[bar] = code == SB_THUMBTRACK;
     // The thumb follows the mouse while dragged; otherwise the window decides the position.
     if (code != SB_THUMBTRACK) sb->setSliderPosition(sb->value());

@@ -1,5 +1,5 @@
-// The dialog templates of the program and of the link library, by id, in dialog units of the
-// dialogs' font (9-point "宋体").
+// The dialog templates of the program, by id, in dialog units of the dialogs' font (9-point
+// "宋体"). The link library carries its own (the station list dialogs).
 #include "platform/DialogTemplate.h"
 #include "resources/Resources.h"
 
@@ -10,28 +10,30 @@ constexpr DWORD kEdit = kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 
-// 128: the link library's communication settings (the station list).
-const DialogItemTemplate kCommSettings[] = {
-    {IDC_STATIC, "BUTTON", "主站地址", kChild | BS_GROUPBOX, 0, 7, 7, 206, 56},
-    {IDC_STATIC, "STATIC", "主站地址(&S)：", kChild | SS_LEFT, 0, 15, 23, 52, 8},
-    {1072, "COMBOBOX", "", kChild | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 68, 21, 138, 100},
-    {1071, "BUTTON", "增加(&A)", kButton, 0, 30, 42, 50, 14},
-    {1074, "BUTTON", "设置(&T)", kButton, 0, 85, 42, 50, 14},
-    {1073, "BUTTON", "删除(&D)", kButton, 0, 140, 42, 50, 14},
-    {IDOK, "BUTTON", "确定(&O)", kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 56, 70, 50, 14},
-    {IDCANCEL, "BUTTON", "取消(&C)", kButton, 0, 114, 70, 50, 14},
+// 110: the login dialog with the station list.
+const DialogItemTemplate kLogin[] = {
+    {IDC_STATIC, "STATIC", "", kChild | SS_BITMAP | SS_CENTERIMAGE, 0, 7, 7, 50, 30},
+    {IDC_STATIC, "STATIC", "财富之道", kChild | SS_CENTER, 0, 7, 42, 50, 9},
+    {IDC_STATIC, "STATIC", "顺势而为", kChild | SS_CENTER, 0, 7, 54, 50, 9},
+    {IDC_STATIC, "STATIC", "用户ID：", kChild | SS_LEFT, 0, 64, 9, 34, 8},
+    {1007, "EDIT", "", kEdit | WS_GROUP, WS_EX_CLIENTEDGE, 100, 7, 90, 12},
+    {IDC_STATIC, "STATIC", "口  令：", kChild | SS_LEFT, 0, 64, 25, 34, 8},
+    {1008, "EDIT", "", kEdit | ES_PASSWORD, WS_EX_CLIENTEDGE, 100, 23, 90, 12},
+    {1006, "LISTBOX", "",
+     kChild | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
+     WS_EX_CLIENTEDGE, 64, 41, 126, 86},
+    {IDOK, "BUTTON", "连接主站", kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 64, 135, 58, 14},
+    {IDCANCEL, "BUTTON", "取消", kButton, 0, 132, 135, 58, 14},
+    {1003, "BUTTON", "找最快主站", kButton, 0, 198, 41, 54, 14},
+    {1001, "BUTTON", "通讯设置", kButton, 0, 198, 60, 54, 14},
+    {1002, "BUTTON", "代理服务器", kButton, 0, 198, 79, 54, 14},
+    {1191, "BUTTON", "免责声明", kButton, 0, 198, 98, 54, 14},
 };
 
-// 137: the link library's entry of one station.
-const DialogItemTemplate kAddServer[] = {
-    {IDC_STATIC, "STATIC", "主站名称(&N):", kChild | SS_LEFT, 0, 10, 12, 60, 8},
-    {1036, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 74, 10, 116, 12},
-    {IDC_STATIC, "STATIC", "&Internet 地址：", kChild | SS_LEFT, 0, 10, 30, 60, 8},
-    {1068, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 74, 28, 116, 12},
-    {IDC_STATIC, "STATIC", "端 口 号(&P)：", kChild | SS_LEFT, 0, 10, 48, 60, 8},
-    {1069, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 74, 46, 50, 12},
-    {IDOK, "BUTTON", "确定(&O)", kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 44, 68, 50, 14},
-    {IDCANCEL, "BUTTON", "取消(&C)", kButton, 0, 106, 68, 50, 14},
+// 121: the small progress window (the bar is drawn where the hidden static 1002 lies).
+const DialogItemTemplate kInitProgress[] = {
+    {1002, "STATIC", "", WS_CHILD | SS_BLACKFRAME, 0, 7, 7, 186, 10},
+    {1007, "BUTTON", "隐藏", kButton, 0, 75, 22, 50, 14},
 };
 
 constexpr DWORD kBar = WS_CHILD | DS_CONTROL | DS_SETFONT;
@@ -87,8 +89,9 @@ const DialogItemTemplate kStyleChoice[] = {
 };
 
 const DialogTemplate kDialogs[] = {
-    {128, "通讯设置", kDialog, 0, 0, 0, 220, 90, 9, "宋体", kCommSettings, std::size(kCommSettings)},
-    {137, "行情主站信息", kDialog, 0, 0, 0, 200, 90, 9, "宋体", kAddServer, std::size(kAddServer)},
+    {110, "登录", kDialog, 0, 0, 0, 259, 156, 9, "宋体", kLogin, std::size(kLogin)},
+    {121, "初始化数据文件,请稍候...", WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 200, 43, 9, "宋体",
+     kInitProgress, std::size(kInitProgress)},
     {245, nullptr, kBar, 0, 0, 0, 600, 14, 9, "宋体", kTabBar, std::size(kTabBar)},
     {1095, nullptr, kBar, 0, 0, 0, 342, 16, 9, "宋体", kQuickOrderBar, std::size(kQuickOrderBar)},
     {262, nullptr, kPopup | WS_BORDER, WS_EX_TOOLWINDOW, 0, 0, 166, 136, 9, "宋体", kCodeLookup, std::size(kCodeLookup)},

@@ -113,5 +113,12 @@ UINT ModalHookMessage();
 void PushModal(HWND hWnd);
 void PopModal(HWND hWnd);
 HWND InnermostModal();
+// The window a modal one disables: its parent, else the innermost modal window, else the main
+// window; a popup is never owned by a child, so the top-level one above it.
+HWND ModalOwner(CWnd* parent);
+// Runs the loop of a modal window just created (unless it ended already), then hides it,
+// gives its owner back input and activation, and destroys it; the owner gets its input back
+// even when the window could not be created.
+void RunModalAndClose(CWnd* wnd, bool created, HWND owner, bool enableOwner, DWORD loopFlags);
 
 }  // namespace platform::detail

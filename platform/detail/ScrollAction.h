@@ -1,0 +1,24 @@
+#pragma once
+// The SB_ code a scroll bar sends for what the user did to it; both the windows' own bars and
+// the scroll-bar control speak it.
+#include <QAbstractSlider>
+
+#include "platform/Messages.h"
+
+namespace platform::detail {
+
+// -1 when the action sends nothing.
+inline int ScrollCodeFromAction(const QAbstractSlider* sb, int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum: return SB_TOP;
+    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
+    case QAbstractSlider::SliderMove: return sb->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION;
+    default: return -1;
+    }
+}
+
+}  // namespace platform::detail
