@@ -15,10 +15,7 @@
 CAlertListDlg::CAlertListDlg(CWnd* pParent) : CDialog(314, pParent) {}
 
 DWORD g_NewsSerials[3] = {};
-BYTE* g_NewsTitles = nullptr;
-int g_NewsTitleCount = 0;
 CWnd* g_pInfoView = nullptr;
-int16_t g_NewsCareType = 0;
 CArray<CWordArray*, CWordArray*> g_NewsCategoryTypes;
 
 void CMainFrame::InitNews() {
@@ -69,5 +66,5 @@ void CMainFrame::InitNews() {
 
     int care = 0;
     ReadIniInt("Setup", "NewsTypeCare", &care, g_ClientCfgPath, 0);
-    g_NewsCareType = (care < 0 || care > g_NewsCategoryTypes.GetSize()) ? 0 : (int16_t)care;
+    g_NewsCareType = (care < 0 || care > g_NewsCategoryTypes.GetSize()) ? 0 : care;
 }
