@@ -169,7 +169,7 @@ extern HICON g_hChartIcons[8];    // 286, 287, 292, 293, 297, 298, 342, 343
 // The station link.
 constexpr int32_t CLIENT_VERSION = 462;
 extern time_t g_LastSendTime;          // last request sent or frame received
-extern int g_CurStationIndex;          // the station chosen in the login dialog
+extern int g_CurStationIndex;          // the station chosen in the login dialog (LoginDialog.cpp)
 extern CTime g_CurTime;                // refreshed by the frame timer
 extern time_t g_CurTimeT;
 extern WORD g_StationFlags;            // from the login reply

@@ -8,6 +8,7 @@
 #include "app/EnterDat.h"
 #include "app/FrameSettings.h"
 #include "app/InitData.h"
+#include "app/LoginDialog.h"
 #include "app/MainFrame.h"
 #include "app/RequestHeader.h"
 #include "framework/BasePageView.h"
@@ -18,7 +19,6 @@
 #include "platform/MessageBox.h"
 
 time_t g_LastSendTime = 0;
-int g_CurStationIndex = 0;
 CTime g_CurTime;
 time_t g_CurTimeT = 0;
 
@@ -41,13 +41,18 @@ struct InitDataRequest {
 static_assert(sizeof(InitDataRequest) == 19);
 static_assert(offsetof(InitDataRequest, stamp) == 13);
 
-// Until the login dialog is in, the connect command has no dialog to show: it is cancelled,
-// so only a saved password with "ManualPwd" = 0 logs in.
-int NoLoginDialog(CWnd*, const char*, const char*, LoginDialogResult&) { return IDCANCEL; }
+int RunLoginDialog(CWnd* pParent, const char* pszUser, const char* pszPassword, LoginDialogResult& out) {
+    CLoginDialog dlg(pszUser, pszPassword, pParent);
+    if (dlg.DoModal() != IDOK) return IDCANCEL;
+    out.strUser = dlg.m_strUser;
+    out.strPassword = dlg.m_strPassword;
+    out.bSettingsChanged = dlg.m_bSettingsChanged;
+    return IDOK;
+}
 
 }  // namespace
 
-LoginDialogRunner g_pfnRunLoginDialog = NoLoginDialog;
+LoginDialogRunner g_pfnRunLoginDialog = RunLoginDialog;
 
 void CMainFrame::OnConnect() {
     if (m_hLink) return;

@@ -1,6 +1,6 @@
 #pragma once
 // A fresh program folder made from the shipped dist/ folder, the current directory while a
-// test runs, with message boxes and modal dialogs answered by hooks.
+// test runs, with message boxes and modal dialogs answered by hooks (dialogs are cancelled).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,6 +26,9 @@ protected:
             m_messages.push_back(text.str());
             return m_answer;
         });
+        // Nobody sits at the login dialog that the first frame command opens: it is cancelled,
+        // as is any other modal dialog a test does not answer itself.
+        platform::SetModalDialogHook([](CWnd* pDialog) { static_cast<CDialog*>(pDialog)->EndDialog(IDCANCEL); });
     }
     void TearDown() override {
         platform::SetMessageBoxHook(nullptr);
