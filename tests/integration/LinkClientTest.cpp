@@ -75,7 +75,7 @@ TEST_F(LinkClientTest, TypedPasswordLogsInAsksForTheInitialDataAndIsSaved) {
 }
 
 struct PasswordCase {
-    const char* manualPwd;  // null: not in the profile
+    const char* manualPwd;  // null: not in the profile (the shipped one has 0)
     const char* saved;
     int dialogCalls;
     const char* loginPassword;
@@ -84,7 +84,7 @@ class SavedPasswordTest : public LinkClientTest, public ::testing::WithParamInte
 
 TEST_P(SavedPasswordTest, DialogOnlyWhenAskedOrNothingSaved) {
     const auto& c = GetParam();
-    if (c.manualPwd) Profile("行情主站", "ManualPwd", c.manualPwd);
+    WritePrivateProfileString("行情主站", "ManualPwd", c.manualPwd, Native("vmClient.INI").c_str());
     Profile("行情主站", "UID", "trader");
     if (*c.saved) {
         g_EnterDatPath = Native("Enter.dat").c_str();  // start-up sets the same path
