@@ -136,12 +136,12 @@ void CStationServer::Broadcast(const void* pPayload, int nLength) {
 std::vector<BYTE> StationMessage(const char* pszText, WORD wSeq, int nDeclaredLength) {
     const size_t nText = std::strlen(pszText);
     const DWORD nDeclared = nDeclaredLength < 0 ? (DWORD)nText : (DWORD)nDeclaredLength;
-    std::vector<BYTE> reply(14, 0);
+    std::vector<BYTE> reply(14 + nText, 0);
     const WORD wType = 0x0C00;
     std::memcpy(&reply[0], &wType, 2);
     std::memcpy(&reply[8], &wSeq, 2);
     std::memcpy(&reply[10], &nDeclared, 4);
-    reply.insert(reply.end(), pszText, pszText + nText);
+    if (nText) std::memcpy(reply.data() + 14, pszText, nText);
     return reply;
 }
 
