@@ -328,6 +328,29 @@ void RaiseTopLevel(HWND h) {
     z.insert(z.begin(), h);
 }
 
+// Owned windows stay above their owner, as on Windows: after the owner is raised they are
+// raised again in their own order (without a window manager nothing else keeps them there).
+void RaiseOwnedWindows(HWND h) {
+    auto& z = T().zorder;
+    std::vector<HWND> owned;  // top first
+    for (HWND w : z) {
+        for (HWND o = w; o;) {
+            WndData* d = Data(o);
+            o = d ? d->owner : nullptr;
+            if (o == h) {
+                owned.push_back(w);
+                break;
+            }
+        }
+    }
+    if (owned.empty()) return;
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+        RaiseTopLevel(*it);
+        WndData* d = Data(*it);
+        if (d && d->widget && d->widget->isVisible()) Raise(d->widget);
+    }
+}
+
 void LowerTopLevel(HWND h) {
     auto& z = T().zorder;
     auto it = std::find(z.begin(), z.end(), h);
@@ -754,6 +777,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         if (show && activate) {
             RaiseTopLevel(hWnd);
             Raise(w);
+            RaiseOwnedWindows(hWnd);
             w->activateWindow();
         }
     } else {
@@ -1106,7 +1130,10 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
         HWND after = wp.hwndInsertAfter;
         if (after == HWND_TOP || after == HWND_TOPMOST) {
             Raise(w);
-            if (IsTopLevel(d)) RaiseTopLevel(hWnd);
+            if (IsTopLevel(d)) {
+                RaiseTopLevel(hWnd);
+                RaiseOwnedWindows(hWnd);
+            }
         } else if (after == HWND_BOTTOM) {
             w->lower();
             if (IsTopLevel(d)) LowerTopLevel(hWnd);
@@ -1277,6 +1304,7 @@ HWND SetActiveWindow(HWND hWnd) {
     if (!d || !d->widget) return nullptr;
     RaiseTopLevel(d->hwnd);
     d->widget->activateWindow();
+    RaiseOwnedWindows(d->hwnd);
     return old;
 }
 
@@ -1287,6 +1315,7 @@ BOOL SetForegroundWindow(HWND hWnd) {
     if (!d || !d->widget) return FALSE;
     RaiseTopLevel(d->hwnd);
     Raise(d->widget);
+    RaiseOwnedWindows(d->hwnd);
     d->widget->activateWindow();
     return TRUE;
 }
@@ -1298,6 +1327,7 @@ BOOL BringWindowToTop(HWND hWnd) {
     if (IsTopLevel(d)) {
         RaiseTopLevel(hWnd);
         d->widget->activateWindow();
+        RaiseOwnedWindows(hWnd);
     }
     return TRUE;
 }

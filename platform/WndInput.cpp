@@ -716,8 +716,12 @@ bool HandleWidgetEvent(QWidget* w, QEvent* e) {
     case QEvent::WindowDeactivate:
         if (own && !d->parent) {
             bool active = e->type() == QEvent::WindowActivate;
-            if (active) RaiseTopLevel(d->hwnd);
-            else ResetKeyState();
+            if (active) {
+                RaiseTopLevel(d->hwnd);
+                RaiseOwnedWindows(d->hwnd);
+            } else {
+                ResetKeyState();
+            }
             CallProc(d->hwnd, WM_ACTIVATE, MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, (d->style & WS_MINIMIZE) ? 1 : 0), 0);
         }
         return false;

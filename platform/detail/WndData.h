@@ -68,6 +68,7 @@ bool IsAliveAnyThread(HWND hWnd);
 std::vector<HWND> Children(HWND hWnd);    // Z order, top first
 std::vector<HWND> TopLevels();            // Z order, top first
 void RaiseTopLevel(HWND hWnd);
+void RaiseOwnedWindows(HWND hWnd);  // owned windows back above their owner
 void LowerTopLevel(HWND hWnd);
 
 // Creation, destruction and binding objects to handles.

@@ -1,6 +1,8 @@
 // Window life, hierarchy, geometry, text and styles.
 #include <QScrollBar>
 #include <QWidget>
+#include <ostream>
+#include <string>
 
 #include "platform/detail/WndImpl.h"
 #include "tests/platform/WndTestUtil.h"
@@ -99,6 +101,44 @@ TEST_F(WindowTest, OwnedWindowsGoWithTheirOwner) {
     owner.DestroyWindow();
     EXPECT_EQ(popup.m_hWnd, nullptr);
 }
+
+// Top-level windows from the top down.
+std::vector<HWND> TopDown() {
+    std::vector<HWND> out;
+    for (HWND h = ::GetWindow(::GetDesktopWindow(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) out.push_back(h);
+    return out;
+}
+
+struct RaiseCase {
+    const char* name;
+    void (*raise)(HWND);
+    friend std::ostream& operator<<(std::ostream& os, const RaiseCase& c) { return os << c.name; }
+};
+
+class OwnedStayAboveTest : public WndTest, public ::testing::WithParamInterface<RaiseCase> {};
+
+TEST_P(OwnedStayAboveTest, RaisingTheOwnerKeepsItsOwnedWindowsAboveIt) {
+    CWnd owner, other;
+    MakeTop(owner, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    CWnd dlg, inner;
+    ASSERT_TRUE(dlg.CreateEx(0, nullptr, "d", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), &owner, 0));
+    ASSERT_TRUE(inner.CreateEx(0, nullptr, "i", WS_POPUP | WS_VISIBLE, CRect(0, 0, 30, 30), &dlg, 0));
+    MakeTop(other, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ::BringWindowToTop(other.m_hWnd);
+    ASSERT_EQ(TopDown().front(), other.m_hWnd);
+
+    GetParam().raise(owner.m_hWnd);
+    std::vector<HWND> expected {inner.m_hWnd, dlg.m_hWnd, owner.m_hWnd, other.m_hWnd};
+    EXPECT_EQ(TopDown(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, OwnedStayAboveTest, ::testing::Values(
+    RaiseCase {"BringWindowToTop", [](HWND h) { ::BringWindowToTop(h); }},
+    RaiseCase {"SetForegroundWindow", [](HWND h) { ::SetForegroundWindow(h); }},
+    RaiseCase {"SetActiveWindow", [](HWND h) { ::SetActiveWindow(h); }},
+    RaiseCase {"SetWindowPosTop", [](HWND h) { ::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }},
+    RaiseCase {"ShowWindow", [](HWND h) { ::ShowWindow(h, SW_SHOWNORMAL); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, ChildrenAreFoundByIdAndInCreationOrder) {
     CWnd parent;
