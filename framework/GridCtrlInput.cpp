@@ -583,26 +583,18 @@ void CGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     CCellID next = m_idCurrentCell;
     bool wrap = false;
     bool horzScroll = false, vertScroll = false;
-    auto prevCol = [this](int from) {
-        for (int c = from - 1; c >= m_nFixedCols; --c)
-            if (GetColumnWidth(c) > 0) return c;
+    // The nearest shown row or column past `from` in the step's direction; -1 for none.
+    auto shown = [this](bool rows, int from, int step) {
+        const int lo = rows ? m_nFixedRows : m_nFixedCols;
+        const int hi = rows ? m_nRows : m_nCols;
+        for (int i = from + step; i >= lo && i < hi; i += step)
+            if ((rows ? GetRowHeight(i) : GetColumnWidth(i)) > 0) return i;
         return -1;
     };
-    auto nextCol = [this](int from) {
-        for (int c = from + 1; c < m_nCols; ++c)
-            if (GetColumnWidth(c) > 0) return c;
-        return -1;
-    };
-    auto prevRow = [this](int from) {
-        for (int r = from - 1; r >= m_nFixedRows; --r)
-            if (GetRowHeight(r) > 0) return r;
-        return -1;
-    };
-    auto nextRow = [this](int from) {
-        for (int r = from + 1; r < m_nRows; ++r)
-            if (GetRowHeight(r) > 0) return r;
-        return -1;
-    };
+    auto prevCol = [&](int from) { return shown(false, from, -1); };
+    auto nextCol = [&](int from) { return shown(false, from, 1); };
+    auto prevRow = [&](int from) { return shown(true, from, -1); };
+    auto nextRow = [&](int from) { return shown(true, from, 1); };
     switch (nChar) {
     case VK_LEFT:
         if (int c = prevCol(next.col); c >= 0) next.col = c;

@@ -342,110 +342,67 @@ void CGridCtrl::OnSize(UINT nType, int cx, int cy) {
     m_bInSize = false;
 }
 
-void CGridCtrl::OnVScroll(UINT nSBCode, UINT, CScrollBar*) {
-    int pos = GetScrollPos32(SB_VERT);
-    CCellID tl = GetFirstScrolledCell();
-    CRect part;
-    GetClientRect(&part);
-    part.top = GetFixedRowHeight();
-    int freeH = part.Height();
-    switch (nSBCode) {
-    case SB_LINEUP: {
-        if (pos < 1 || tl.row <= m_nFixedRows) return;
-        int row = tl.row - 1;
-        while (row > m_nFixedRows && GetRowHeight(row) == 0) --row;
-        SetScrollPos32(SB_VERT, std::max(0, pos - GetRowHeight(row)));
-        InvalidateRect(&part, TRUE);
-        return;
-    }
-    case SB_LINEDOWN: {
-        if (pos >= m_nVScrollMax) return;
-        int row = tl.row;
-        while (row < m_nRows - 1 && GetRowHeight(row) == 0) ++row;
-        SetScrollPos32(SB_VERT, pos + std::max(0, GetRowHeight(row)));
-        if (GetScrollPos32(SB_VERT) != pos) InvalidateRect(&part, TRUE);
-        return;
-    }
-    case SB_PAGEUP:
-        if (pos < 1) return;
-        SetScrollPos32(SB_VERT, std::max(0, pos - freeH));
-        InvalidateRect(&part, TRUE);
-        return;
-    case SB_PAGEDOWN:
-        if (pos >= m_nVScrollMax) return;
-        SetScrollPos32(SB_VERT, std::min(m_nVScrollMax, pos + freeH));
-        InvalidateRect(&part, TRUE);
-        return;
-    case SB_TOP:
-    case SB_BOTTOM: {
-        int target = nSBCode == SB_TOP ? 0 : m_nVScrollMax;
-        if (target == pos) return;
-        SetScrollPos32(SB_VERT, target);
-        Invalidate();
-        return;
-    }
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        SCROLLINFO si {};
-        GetScrollInfo(SB_VERT, &si, SIF_TRACKPOS);
-        SetScrollPos32(SB_VERT, si.nTrackPos);
-        CCellID now = GetFirstScrolledCell();
-        if (now != tl) InvalidateRect(&part, TRUE);
-        return;
-    }
-    default: return;
-    }
-}
+void CGridCtrl::OnVScroll(UINT nSBCode, UINT, CScrollBar*) { ScrollAxis(SB_VERT, nSBCode); }
 
-void CGridCtrl::OnHScroll(UINT nSBCode, UINT, CScrollBar*) {
-    int pos = GetScrollPos32(SB_HORZ);
-    CCellID tl = GetFirstScrolledCell();
+void CGridCtrl::OnHScroll(UINT nSBCode, UINT, CScrollBar*) { ScrollAxis(SB_HORZ, nSBCode); }
+
+// Rows and columns scroll alike: a line is the next shown row or column, a page the part of the
+// client area outside the fixed cells.
+void CGridCtrl::ScrollAxis(int bar, UINT nSBCode) {
+    const bool vert = bar == SB_VERT;
+    const int pos = GetScrollPos32(bar);
+    const CCellID tl = GetFirstScrolledCell();
     CRect part;
     GetClientRect(&part);
-    part.left = GetFixedColumnWidth();
-    int freeW = part.Width();
+    if (vert) part.top = GetFixedRowHeight();
+    else part.left = GetFixedColumnWidth();
+    const int page = vert ? part.Height() : part.Width();
+    const int max = vert ? m_nVScrollMax : m_nHScrollMax;
+    const int first = vert ? tl.row : tl.col;
+    const int fixed = vert ? m_nFixedRows : m_nFixedCols;
+    const int count = vert ? m_nRows : m_nCols;
+    auto extent = [&](int i) { return vert ? GetRowHeight(i) : GetColumnWidth(i); };
     switch (nSBCode) {
-    case SB_LINELEFT: {
-        if (pos < 1 || tl.col <= m_nFixedCols) return;
-        int col = tl.col - 1;
-        while (col > m_nFixedCols && GetColumnWidth(col) == 0) --col;
-        SetScrollPos32(SB_HORZ, std::max(0, pos - GetColumnWidth(col)));
+    case SB_LINEUP: {  // SB_LINELEFT
+        if (pos < 1 || first <= fixed) return;
+        int i = first - 1;
+        while (i > fixed && extent(i) == 0) --i;
+        SetScrollPos32(bar, std::max(0, pos - extent(i)));
         InvalidateRect(&part, TRUE);
         return;
     }
-    case SB_LINERIGHT: {
-        if (pos >= m_nHScrollMax) return;
-        int col = tl.col;
-        while (col < m_nCols - 1 && GetColumnWidth(col) == 0) ++col;
-        SetScrollPos32(SB_HORZ, pos + std::max(0, GetColumnWidth(col)));
-        if (GetScrollPos32(SB_HORZ) != pos) InvalidateRect(&part, TRUE);
+    case SB_LINEDOWN: {  // SB_LINERIGHT
+        if (pos >= max) return;
+        int i = first;
+        while (i < count - 1 && extent(i) == 0) ++i;
+        SetScrollPos32(bar, pos + std::max(0, extent(i)));
+        if (GetScrollPos32(bar) != pos) InvalidateRect(&part, TRUE);
         return;
     }
-    case SB_PAGELEFT:
+    case SB_PAGEUP:  // SB_PAGELEFT
         if (pos < 1) return;
-        SetScrollPos32(SB_HORZ, std::max(0, pos - freeW));
+        SetScrollPos32(bar, std::max(0, pos - page));
         InvalidateRect(&part, TRUE);
         return;
-    case SB_PAGERIGHT:
-        if (pos >= m_nHScrollMax) return;
-        SetScrollPos32(SB_HORZ, std::min(m_nHScrollMax, pos + freeW));
+    case SB_PAGEDOWN:  // SB_PAGERIGHT
+        if (pos >= max) return;
+        SetScrollPos32(bar, std::min(max, pos + page));
         InvalidateRect(&part, TRUE);
         return;
-    case SB_LEFT:
-    case SB_RIGHT: {
-        int target = nSBCode == SB_LEFT ? 0 : m_nHScrollMax;
+    case SB_TOP:  // SB_LEFT
+    case SB_BOTTOM: {  // SB_RIGHT
+        int target = nSBCode == SB_TOP ? 0 : max;
         if (target == pos) return;
-        SetScrollPos32(SB_HORZ, target);
+        SetScrollPos32(bar, target);
         Invalidate();
         return;
     }
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
         SCROLLINFO si {};
-        GetScrollInfo(SB_HORZ, &si, SIF_TRACKPOS);
-        SetScrollPos32(SB_HORZ, si.nTrackPos);
-        CCellID now = GetFirstScrolledCell();
-        if (now != tl) InvalidateRect(&part, TRUE);
+        GetScrollInfo(bar, &si, SIF_TRACKPOS);
+        SetScrollPos32(bar, si.nTrackPos);
+        if (GetFirstScrolledCell() != tl) InvalidateRect(&part, TRUE);
         return;
     }
     default: return;
