@@ -513,25 +513,15 @@ void CBasePageView::MoveSeparator(int nIndex, int nDelta) {
 
 void CBasePageView::InvalidateSeparators() {
     if (!GetSafeHwnd()) return;
-    auto invalidate = [this](CRect rc) {
+    for (CRect rc : m_Grid.GetMovableSeparatorRects()) {
         LogicalRectToClient(rc);
         InvalidateRect(rc, FALSE);
-    };
-    for (int i = 1; i < m_Grid.GetColumnCount(); ++i)
-        if (m_Grid.m_Columns[i].flags & PANE_MOVABLE) invalidate(m_Grid.GetColumnSeparatorRect(i));
-    for (int i = 1; i < m_Grid.GetRowCount(); ++i)
-        if (m_Grid.m_Rows[i].flags & PANE_MOVABLE) invalidate(m_Grid.GetRowSeparatorRect(i));
+    }
 }
 
 void CBasePageView::DrawSeparators(CDC* pDC, const RECT* pClip) {
-    for (int i = 1; i < m_Grid.GetColumnCount(); ++i) {
-        if (!(m_Grid.m_Columns[i].flags & PANE_MOVABLE)) continue;
-        CRect r = m_Grid.GetColumnSeparatorRect(i) & *pClip;
-        if (!r.IsRectEmpty()) pDC->DrawFocusRect(r);
-    }
-    for (int i = 1; i < m_Grid.GetRowCount(); ++i) {
-        if (!(m_Grid.m_Rows[i].flags & PANE_MOVABLE)) continue;
-        CRect r = m_Grid.GetRowSeparatorRect(i) & *pClip;
+    for (const CRect& rc : m_Grid.GetMovableSeparatorRects()) {
+        CRect r = rc & *pClip;
         if (!r.IsRectEmpty()) pDC->DrawFocusRect(r);
     }
 }

@@ -1,7 +1,6 @@
 #include "framework/DrawTitle.h"
 
 #include "app/SysControl.h"
-#include "framework/BasePageView.h"
 #include "platform/DC.h"
 
 IMPLEMENT_DYNCREATE(CDrawTitle, CDrawObj)
@@ -23,6 +22,5 @@ void CDrawTitle::Draw(CDC* pDC, const RECT* pClip) {
 
 void CDrawTitle::SetText(const char* text, CBasePageView* pView) {
     m_strText = text;
-    m_rcInvalid = m_rcPosition;
-    if (pView) pView->InvalidateObject(this);
+    Invalidate(pView);
 }

@@ -373,6 +373,8 @@ private:
     bool IsOwnDrag(const COleDataObject* pDataObject) const;
     bool HeaderClick(int col);  // false when it turned sorting off
     void SwapRows(int a, int b);
+    template <class Show>
+    int FilterInstrumentRows(const Show& show);
 
     // Rows of cells in storage order; a null cell counts as empty.
     std::vector<std::vector<CGridCell*>> m_RowCells;

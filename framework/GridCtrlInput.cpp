@@ -11,6 +11,7 @@
 #include "app/InstrumentLookup.h"
 #include "framework/GridCtrl.h"
 #include "platform/Cursor.h"
+#include "platform/Gbk.h"
 
 void SetGridCursor(GridCursor kind) {
     LPCTSTR id = IDC_ARROW;
@@ -31,12 +32,17 @@ bool KeyDown(int vk) { return GetKeyState(vk) < 0; }
 // The code-page value of the character at p (a double-byte character as one value), and its
 // length in bytes.
 unsigned GbkCharValue(const unsigned char* p, int* len) {
-    if (p[0] >= 0x81 && p[0] <= 0xFE && p[1]) {
+    if (platform::IsGbkLeadByte(p[0]) && p[1]) {
         *len = 2;
         return (unsigned)p[0] << 8 | p[1];
     }
     *len = p[0] ? 1 : 0;
     return p[0];
+}
+
+// The instrument of a code-list row key; null for the rows of other kinds.
+InstrumentRecord* RowInstrument(UINT key) {
+    return key >= 0x10000 && key < 0x10000000 ? InstrumentFromId((int)key) : nullptr;
 }
 
 }  // namespace
@@ -879,7 +885,7 @@ int CGridCtrl::FilterRowsByText(const char* text, int kind) {
     for (int row = m_nFixedRows; row < m_nRows; ++row) {
         GridRowRecord& R = m_RowRecords[row];
         if (R.flags & ROW_HIDDEN) continue;
-        InstrumentRecord* inst = R.key >= 0x10000 && R.key < 0x10000000 ? InstrumentFromId((int)R.key) : nullptr;
+        InstrumentRecord* inst = RowInstrument(R.key);
         if (kind != 0) {
             if (!inst || inst->key.market < '0' || inst->key.market > '5') continue;
             if (kind & 2) {
@@ -962,39 +968,37 @@ int CGridCtrl::FilterRowsByKeyRange(UINT lower, UINT upper, UINT limit) {
     return first;
 }
 
-int CGridCtrl::FilterRowsByMarkets(const CByteArray* markets) {
+// Shows the instrument rows that pass and hides the others; rows of no instrument are hidden
+// only in a grid of instruments alone. Returns the first row shown.
+template <class Show>
+int CGridCtrl::FilterInstrumentRows(const Show& show) {
     int first = -1;
     for (int row = m_nFixedRows; row < m_nRows; ++row) {
         GridRowRecord& R = m_RowRecords[row];
-        InstrumentRecord* inst = R.key >= 0x10000 && R.key < 0x10000000 ? InstrumentFromId((int)R.key) : nullptr;
+        const InstrumentRecord* inst = RowInstrument(R.key);
         if (!inst) {
             if (m_bInstrumentsOnly) R.flags |= ROW_HIDDEN;
             continue;
         }
-        bool show = false;
-        for (int i = 0; markets && i < markets->GetSize() && !show; ++i) show = (*markets)[i] == inst->key.market;
-        if (show) R.flags &= (BYTE)~ROW_HIDDEN;
+        const bool shown = show(*inst);
+        if (shown) R.flags &= (BYTE)~ROW_HIDDEN;
         else R.flags |= ROW_HIDDEN;
-        if (show && first < 0) first = row;
+        if (shown && first < 0) first = row;
     }
     m_idTopLeftCell = CCellID();
     return first;
 }
 
-int CGridCtrl::FilterRowsByMarketRange(BYTE low, BYTE high) {
-    int first = -1;
-    for (int row = m_nFixedRows; row < m_nRows; ++row) {
-        GridRowRecord& R = m_RowRecords[row];
-        InstrumentRecord* inst = R.key >= 0x10000 && R.key < 0x10000000 ? InstrumentFromId((int)R.key) : nullptr;
-        if (!inst) {
-            if (m_bInstrumentsOnly) R.flags |= ROW_HIDDEN;
-            continue;
+int CGridCtrl::FilterRowsByMarkets(const CByteArray* markets) {
+    return FilterInstrumentRows([markets](const InstrumentRecord& inst) {
+        for (int i = 0; markets && i < markets->GetSize(); ++i) {
+            if ((*markets)[i] == inst.key.market) return true;
         }
-        bool show = inst->key.market >= low && inst->key.market <= high;
-        if (show) R.flags &= (BYTE)~ROW_HIDDEN;
-        else R.flags |= ROW_HIDDEN;
-        if (show && first < 0) first = row;
-    }
-    m_idTopLeftCell = CCellID();
-    return first;
+        return false;
+    });
+}
+
+int CGridCtrl::FilterRowsByMarketRange(BYTE low, BYTE high) {
+    return FilterInstrumentRows(
+        [low, high](const InstrumentRecord& inst) { return inst.key.market >= low && inst.key.market <= high; });
 }

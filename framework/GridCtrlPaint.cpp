@@ -121,44 +121,25 @@ CCellRange CGridCtrl::GetVisibleCellSpan(LPRECT occupied) {
 }
 
 CCellID CGridCtrl::GetCellFromPt(CPoint point, BOOL bAllowFixed) {
-    CCellID cell;
     CCellID tl = GetFirstScrolledCell();
-    int fixedW = GetFixedColumnWidth();
-    if (point.x < 0 || (!bAllowFixed && point.x < fixedW)) {
-        cell.col = -1;
-    } else if (point.x < fixedW) {
-        int x = 0, col = 0;
-        for (; col < m_nFixedCols; ++col) {
-            x += GetColumnWidth(col);
-            if (x > point.x) break;
+    // Columns and rows alike: the fixed ones from 0, the others from the first scrolled one.
+    auto hit = [&](bool vert) {
+        const int pos = vert ? point.y : point.x;
+        const int fixedExtent = vert ? GetFixedRowHeight() : GetFixedColumnWidth();
+        if (pos < 0 || (!bAllowFixed && pos < fixedExtent)) return -1;
+        const bool inFixed = pos < fixedExtent;
+        const int end = inFixed ? (vert ? m_nFixedRows : m_nFixedCols) : (vert ? m_nRows : m_nCols);
+        int edge = inFixed ? 0 : fixedExtent;
+        int i = inFixed ? 0 : (vert ? tl.row : tl.col);
+        for (; i < end; ++i) {
+            edge += vert ? GetRowHeight(i) : GetColumnWidth(i);
+            if (edge > pos) break;
         }
-        cell.col = col < m_nFixedCols ? col : -1;
-    } else {
-        int x = fixedW, col = tl.col;
-        for (; col < m_nCols; ++col) {
-            x += GetColumnWidth(col);
-            if (x > point.x) break;
-        }
-        cell.col = col < m_nCols ? col : -1;
-    }
-    int fixedH = GetFixedRowHeight();
-    if (point.y < 0 || (!bAllowFixed && point.y < fixedH)) {
-        cell.row = -1;
-    } else if (point.y < fixedH) {
-        int y = 0, row = 0;
-        for (; row < m_nFixedRows; ++row) {
-            y += GetRowHeight(row);
-            if (y > point.y) break;
-        }
-        cell.row = row < m_nFixedRows ? row : -1;
-    } else {
-        int y = fixedH, row = tl.row;
-        for (; row < m_nRows; ++row) {
-            y += GetRowHeight(row);
-            if (y > point.y) break;
-        }
-        cell.row = row < m_nRows ? row : -1;
-    }
+        return i < end ? i : -1;
+    };
+    CCellID cell;
+    cell.col = hit(false);
+    cell.row = hit(true);
     return cell;
 }
 

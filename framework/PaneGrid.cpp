@@ -156,61 +156,59 @@ BOOL CPaneGrid::GetPaneRect(int nColumn, int nRow, RECT* pRect) const {
     return TRUE;
 }
 
-CRect CPaneGrid::GetColumnSeparatorRect(int i) const {
-    if (IsEmpty() || i < 1 || i >= GetColumnCount()) return CRect();
-    const int x = GetPaneOffset(i, 0).x;
-    // The run of rows, from the first, whose panes start at this column.
+// Columns and rows alike: the separator runs across the cells, from the first, whose panes
+// start at record i; without such a run it runs across the whole grid from -1.
+CRect CPaneGrid::SeparatorRect(bool rows, int i) const {
+    const int count = rows ? GetRowCount() : GetColumnCount();
+    if (IsEmpty() || i < 1 || i >= count) return CRect();
+    const int across = rows ? GetColumnCount() : GetRowCount();
+    const int at = SumSizes(rows ? m_Rows : m_Columns, i);
     int first = -1, last = -1;
-    for (int r = 0; r < GetRowCount(); ++r) {
-        const int s = FindSpan(i, r);
-        const bool starts = s >= 0 && m_Spans[s].column == i;
+    for (int k = 0; k < across; ++k) {
+        const int s = rows ? FindSpan(k, i) : FindSpan(i, k);
+        const bool starts = s >= 0 && (rows ? m_Spans[s].row : m_Spans[s].column) == i;
         if (starts) {
-            if (first < 0) first = r;
-            last = r;
+            if (first < 0) first = k;
+            last = k;
         } else if (first >= 0) {
             break;
         }
     }
-    if (first < 0) return CRect(x - 2, -1, x + 2, GetPaneOffset(0, GetRowCount()).y);
-    return CRect(x - 2, GetPaneOffset(0, first).y, x + 2, GetPaneOffset(0, last + 1).y);
+    const std::vector<PaneRecord>& other = rows ? m_Columns : m_Rows;
+    const int from = first < 0 ? -1 : SumSizes(other, first);
+    const int to = SumSizes(other, first < 0 ? across : last + 1);
+    return rows ? CRect(from, at - 2, to, at + 2) : CRect(at - 2, from, at + 2, to);
 }
 
-CRect CPaneGrid::GetRowSeparatorRect(int i) const {
-    if (IsEmpty() || i < 1 || i >= GetRowCount()) return CRect();
-    const int y = GetPaneOffset(0, i).y;
-    int first = -1, last = -1;
-    for (int c = 0; c < GetColumnCount(); ++c) {
-        const int s = FindSpan(c, i);
-        const bool starts = s >= 0 && m_Spans[s].row == i;
-        if (starts) {
-            if (first < 0) first = c;
-            last = c;
-        } else if (first >= 0) {
-            break;
-        }
-    }
-    if (first < 0) return CRect(-1, y - 2, GetPaneOffset(GetColumnCount(), 0).x, y + 2);
-    return CRect(GetPaneOffset(first, 0).x, y - 2, GetPaneOffset(last + 1, 0).x, y + 2);
-}
+CRect CPaneGrid::GetColumnSeparatorRect(int i) const { return SeparatorRect(false, i); }
+
+CRect CPaneGrid::GetRowSeparatorRect(int i) const { return SeparatorRect(true, i); }
 
 int CPaneGrid::HitTestSeparator(int x, int y, RECT* pFound) const {
     if (IsEmpty()) return 0;
     const CPoint pt(x, y);
-    for (int i = 1; i < GetColumnCount(); ++i) {
-        const CRect r = GetColumnSeparatorRect(i);
-        if (r.PtInRect(pt)) {
-            *pFound = r;
-            return i;
-        }
-    }
-    for (int i = 1; i < GetRowCount(); ++i) {
-        const CRect r = GetRowSeparatorRect(i);
-        if (r.PtInRect(pt)) {
-            *pFound = r;
-            return SEPARATOR_ROW_BASE + i;
+    for (const bool rows : { false, true }) {
+        const int count = rows ? GetRowCount() : GetColumnCount();
+        for (int i = 1; i < count; ++i) {
+            const CRect r = SeparatorRect(rows, i);
+            if (r.PtInRect(pt)) {
+                *pFound = r;
+                return rows ? SEPARATOR_ROW_BASE + i : i;
+            }
         }
     }
     return 0;
+}
+
+std::vector<CRect> CPaneGrid::GetMovableSeparatorRects() const {
+    std::vector<CRect> rects;
+    for (const bool rows : { false, true }) {
+        const std::vector<PaneRecord>& records = rows ? m_Rows : m_Columns;
+        for (int i = 1; i < (int)records.size(); ++i) {
+            if (records[i].flags & PANE_MOVABLE) rects.push_back(SeparatorRect(rows, i));
+        }
+    }
+    return rects;
 }
 
 bool CPaneGrid::PlanSeparatorMove(int nIndex, int nDelta, PaneRecord** ppFirst, PaneRecord** ppSecond,

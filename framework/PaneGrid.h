@@ -82,6 +82,9 @@ public:
     CRect GetRowSeparatorRect(int i) const;
     // The separator's hit code and rectangle, or 0.
     int HitTestSeparator(int x, int y, RECT* pFound) const;
+    // The separators drawn as focus rectangles (left of or above a PANE_MOVABLE record),
+    // the columns' first.
+    std::vector<CRect> GetMovableSeparatorRects() const;
     // The two records a separator moves and their new sizes, the delta held back by the
     // minimums; false when the separator cannot move.
     bool PlanSeparatorMove(int nIndex, int nDelta, PaneRecord** ppFirst, PaneRecord** ppSecond,
@@ -89,4 +92,5 @@ public:
 
 private:
     int FindSpan(int nColumn, int nRow) const;  // -1 when no span covers the cell
+    CRect SeparatorRect(bool rows, int i) const;
 };

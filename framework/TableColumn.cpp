@@ -4,21 +4,6 @@
 
 #include "platform/Gbk.h"
 
-namespace {
-
-// Settings both named constructors share: no minimum, code 0, no attribute, no grid line.
-void InitNamedColumn(CTableColumn& c, const char* title) {
-    c.m_nMinimum = 0;
-    c.m_nCodeIndex = 0;
-    c.m_nAttribute = 0;
-    c.m_GridPen = LOGPEN { PS_NULL, { 1, 1 }, 1 };
-    std::string cut = platform::GbkCut(title ? title : "", sizeof c.m_szTitle - 1);
-    std::memset(c.m_szTitle, 0, sizeof c.m_szTitle);
-    std::memcpy(c.m_szTitle, cut.data(), cut.size());
-}
-
-}  // namespace
-
 CTableColumn::CTableColumn() {
     std::memset((void*)this, 0, sizeof *this);
     m_wFlags = TCF_PERCENT;
@@ -28,21 +13,15 @@ CTableColumn::CTableColumn() {
 
 CTableColumn CTableColumn::CTableColumnFromTitle(int width, const char* title, WORD flags, WORD format,
                                                  int cellColor, int headerColor) {
-    CTableColumn c;
-    InitNamedColumn(c, title);
-    c.m_nFieldId = -1;
-    c.m_nWidth = width;
-    c.m_wFlags = flags;
-    c.m_wFormat = format;
-    c.m_nCellColor = cellColor;
-    c.m_nHeaderColor = headerColor;
-    return c;
+    return CTableColumnFromField(-1, headerColor, width, title, flags, format, cellColor);
 }
 
 CTableColumn CTableColumn::CTableColumnFromField(int fieldId, int headerColor, int width, const char* title,
                                                  WORD flags, WORD format, int cellColor) {
-    CTableColumn c;
-    InitNamedColumn(c, title);
+    CTableColumn c;  // zeroed: no minimum, code 0, no attribute, an empty title
+    c.m_GridPen = LOGPEN { PS_NULL, { 1, 1 }, 1 };
+    std::string cut = platform::GbkCut(title ? title : "", sizeof c.m_szTitle - 1);
+    std::memcpy(c.m_szTitle, cut.data(), cut.size());
     c.m_nFieldId = fieldId;
     c.m_nHeaderColor = headerColor;
     c.m_nWidth = width;

@@ -183,6 +183,17 @@ TEST_F(ChartGridTest, SeparatorsRunAlongThePanesThatStartThere) {
     EXPECT_EQ(grid.HitTestSeparator(700, 271, &found), 0);  // the side pane goes across
 }
 
+TEST_F(ChartGridTest, OnlyMovableSeparatorsAreListedColumnsFirst) {
+    EXPECT_TRUE(grid.GetMovableSeparatorRects().empty());
+    grid.m_Rows[2].flags |= PANE_MOVABLE;
+    grid.m_Columns[1].flags |= PANE_MOVABLE;
+    grid.m_Rows[0].flags |= PANE_MOVABLE;  // nothing lies above the first row
+    const std::vector<CRect> rects = grid.GetMovableSeparatorRects();
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0], grid.GetColumnSeparatorRect(1));
+    EXPECT_EQ(rects[1], grid.GetRowSeparatorRect(2));
+}
+
 TEST_F(ChartGridTest, SavedFractionsAndRowChanges) {
     unsigned char record[64] = {};
     const float f1 = 0.25f, f2 = 0.125f;
@@ -277,6 +288,15 @@ TEST(PaneGridTest, SeparatorWhereNoPaneStartsReachesOverTheGrid) {
     CPaneGrid grid;
     ASSERT_EQ(grid.Set(2, 2, columns, rows, spans), 1);
     EXPECT_EQ(grid.GetColumnSeparatorRect(1), CRect(98, -1, 102, 100));
+}
+
+TEST(PaneGridTest, RowSeparatorWhereNoPaneStartsReachesAcrossTheGrid) {
+    const PaneRecord columns[] = {Fixed(100), Fixed(100)};
+    const PaneRecord rows[] = {Fixed(50), Fixed(50)};
+    const PaneSpan spans[] = {Span(0, 0, 1, 2), Span(1, 0, 1, 2)};
+    CPaneGrid grid;
+    ASSERT_EQ(grid.Set(2, 2, columns, rows, spans), 1);
+    EXPECT_EQ(grid.GetRowSeparatorRect(1), CRect(-1, 48, 200, 52));
 }
 
 }  // namespace
