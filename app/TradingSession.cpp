@@ -80,8 +80,7 @@ template <int N>
 void ReadMarks(const char* section, int recordCount, const char* file, uint8_t TradingSessionRecord::*count,
                int16_t (TradingSessionRecord::*minutesField)[N], int16_t (TradingSessionRecord::*indexesField)[N]) {
     CStringArray keys, values;
-    ReadIniSectionKeys(section, keys, file);
-    ReadIniSectionValues(section, values, file);
+    ReadIniSectionPairs(section, keys, values, file);
     for (int i = 0; i < keys.GetSize() && i < values.GetSize(); ++i) {
         int index = std::atoi(keys[i]);
         if (index < 0 || index >= recordCount) continue;
