@@ -37,9 +37,7 @@ CByteArray g_CategoryCodes;
 void ReadPairs(const char* section, const char* file, CStringArray& keys, CStringArray& values) {
     keys.RemoveAll();
     values.RemoveAll();
-    ReadIniSectionKeys(section, keys, file);
-    ReadIniSectionValues(section, values, file);
-    while (values.GetSize() < keys.GetSize()) values.Add("");
+    ReadIniSectionPairs(section, keys, values, file);
 }
 
 CMenu* NewPopup() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/AppPaths.h"
+#include "app/Utilities.h"
 #include "platform/DataProtection.h"
 #include "platform/File.h"
 
@@ -17,16 +18,6 @@ struct EnterFields {
     CString station;
     CString formula;
 };
-
-std::string ReadAll(const char* path) {
-    std::string bytes;
-    FILE* f = FileOpen(path, "rb");
-    if (!f) return bytes;
-    char buf[1024];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
-    std::fclose(f);
-    return bytes;
-}
 
 // The older form: the password bytes complemented, ended by a 0 byte.
 CString DecodeComplemented(const std::string& bytes, size_t offset) {
@@ -49,8 +40,8 @@ bool WriteFields(const EnterFields& fields) {
 
 EnterFields ReadFields() {
     EnterFields fields;
-    std::string bytes = ReadAll(g_EnterDatPath);
-    if (bytes.empty()) return fields;
+    std::string bytes;
+    if (!ReadFileBytes(g_EnterDatPath, bytes) || bytes.empty()) return fields;
     if (bytes.compare(0, sizeof kHeader - 1, kHeader) == 0) {
         CString text(bytes);
         int pos = 0;

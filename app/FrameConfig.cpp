@@ -35,8 +35,7 @@ namespace {
 void ReadSection(const char* section, const char* file, CStringArray& keys, CStringArray& values) {
     keys.RemoveAll();
     values.RemoveAll();
-    ReadIniSectionKeys(section, keys, file);
-    ReadIniSectionValues(section, values, file);
+    ReadIniSectionPairs(section, keys, values, file);
 }
 
 // A scanned word cut to its field (a terminated char array of `size` bytes).

@@ -26,23 +26,36 @@ std::vector<CString> SectionLines(const char* section, const char* file) {
     return lines;
 }
 
+CString LineKey(const CString& line) {
+    int eq = line.Find('=');
+    return eq < 0 ? line : line.Left(eq);
+}
+
+CString LineValue(const CString& line) {
+    int eq = line.Find('=');
+    CString value = eq < 0 ? CString() : line.Mid(eq + 1);
+    return CString(platform::GbkCut(value.view(), 255));
+}
+
 }  // namespace
 
 int ReadIniSectionKeys(const char* section, CStringArray& out, const char* file) {
     if (!FileExistsNonEmpty(file)) return 0;
-    for (const CString& line : SectionLines(section, file)) {
-        int eq = line.Find('=');
-        out.Add(eq < 0 ? line : line.Left(eq));
-    }
+    for (const CString& line : SectionLines(section, file)) out.Add(LineKey(line));
     return 1;
 }
 
 int ReadIniSectionValues(const char* section, CStringArray& out, const char* file) {
     if (!FileExistsNonEmpty(file)) return 0;
+    for (const CString& line : SectionLines(section, file)) out.Add(LineValue(line));
+    return 1;
+}
+
+int ReadIniSectionPairs(const char* section, CStringArray& keys, CStringArray& values, const char* file) {
+    if (!FileExistsNonEmpty(file)) return 0;
     for (const CString& line : SectionLines(section, file)) {
-        int eq = line.Find('=');
-        CString value = eq < 0 ? CString() : line.Mid(eq + 1);
-        out.Add(CString(platform::GbkCut(value.view(), 255)));
+        keys.Add(LineKey(line));
+        values.Add(LineValue(line));
     }
     return 1;
 }

@@ -8,6 +8,8 @@
 int ReadIniSectionKeys(const char* section, CStringArray& out, const char* file);
 // As above; appends the values (at most 255 characters each) in key order.
 int ReadIniSectionValues(const char* section, CStringArray& out, const char* file);
+// Both of the above from one read of the file: keys[i] belongs to values[i].
+int ReadIniSectionPairs(const char* section, CStringArray& keys, CStringArray& values, const char* file);
 // At most 126 characters; 0 when the value is empty (out untouched), else 1.
 int ReadIniString(const char* section, const char* key, CString& out, const char* file);
 // The integer (or def) into *out; 1 (0 for a missing file, out untouched).

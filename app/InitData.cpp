@@ -817,28 +817,23 @@ void RefreshFuturesContract(CInitDataHost& frame, const FuturesInitRecord& recor
 int LoadCachedInitData(CInitDataHost& frame, const char* name) {
     CString path = AppFile(name);
     if (!PathFileExists(path.c_str())) return -1;
-    FILE* f = FileOpen(path.c_str(), "rb");
-    if (!f) return 0;
-    std::vector<BYTE> data;
-    BYTE chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0 && (long long)data.size() <= MAX_CACHE_FILE)
-        data.insert(data.end(), chunk, chunk + got);
-    fclose(f);
+    std::string data;
+    if (!ReadFileBytes(path.c_str(), data, (size_t)MAX_CACHE_FILE)) return 0;
     // Each cache holds its own kind of reply; a futures reply replays the stock cache, so
     // anything else there could replay itself.
     WORD expected = 0;
     if (strcasecmp(name, STOCK_INIT_CACHE) == 0) expected = INIT_STOCK_REPLY;
     else if (strcasecmp(name, FUTURES_INIT_CACHE) == 0) expected = INIT_FUTURES_REPLY;
-    if (data.size() < 4 || (long long)data.size() > MAX_CACHE_FILE || (expected && ReadAt<WORD>(data.data(), 0) != expected)) {
+    const BYTE* bytes = (const BYTE*)data.data();
+    if (data.size() < 4 || (long long)data.size() > MAX_CACHE_FILE || (expected && ReadAt<WORD>(bytes, 0) != expected)) {
         CString line;
         line.Format("InitData cache %s rejected (%d bytes)", name, (int)data.size());
         WriteLogLine(line.c_str());
         return -1;
     }
-    data[2] = 0xFF;
-    data[3] = 0xFF;
-    return ProcessInitData(frame, data.data(), (int)data.size()) == 1 ? 0 : -1;
+    data[2] = (char)0xFF;
+    data[3] = (char)0xFF;
+    return ProcessInitData(frame, bytes, (int)data.size()) == 1 ? 0 : -1;
 }
 
 void LoadFutVarietyList() {

@@ -551,42 +551,38 @@ int GetPriceDivisor(int digits) {
     }
 }
 
-int GetPriceFormatByKey(CodeItem* item, int16_t* decimals, BYTE* type) {
-    if (!item) return 1;
-    if (IsStockKey(&item->key)) {
-        if (type) *type = 0;
-        if (decimals) *decimals = (int16_t)GetStockPriceDecimals(&item->key);
-        return GetStockPriceDivisor(item->key.market);
-    }
-    CInstrumentTablesReadLock lock;
-    InstrumentRecord* rec = FindInstrument(item, false);
-    const FuturesContractRecord* c = rec ? ContractAt(IndexInTable(rec)) : nullptr;
-    if (!c) {
-        if (decimals) *decimals = 0;
-        return 1;
-    }
-    if (decimals) *decimals = c->decimals;
+namespace {
+
+int StockPriceFormat(const InstrumentKey* key, int16_t* decimals, BYTE* type) {
+    if (type) *type = 0;
+    if (decimals) *decimals = (int16_t)GetStockPriceDecimals(key);
+    return GetStockPriceDivisor(key->market);
+}
+
+// A contract that is not in the table has whole prices; its type is left as it was.
+int ContractPriceFormat(const FuturesContractRecord* c, int16_t* decimals, BYTE* type) {
+    if (decimals) *decimals = c ? c->decimals : 0;
+    if (!c) return 1;
     if (type) *type = c->type;
     return GetPriceDivisor(c->decimals);
 }
 
+}  // namespace
+
+int GetPriceFormatByKey(CodeItem* item, int16_t* decimals, BYTE* type) {
+    if (!item) return 1;
+    if (IsStockKey(&item->key)) return StockPriceFormat(&item->key, decimals, type);
+    CInstrumentTablesReadLock lock;
+    InstrumentRecord* rec = FindInstrument(item, false);
+    return ContractPriceFormat(rec ? ContractAt(IndexInTable(rec)) : nullptr, decimals, type);
+}
+
 int GetPriceFormatByCode(const InstrumentKey* key, int16_t* decimals, BYTE* type) {
     if (!key) return 1;
-    if (IsStockKey(key)) {
-        if (type) *type = 0;
-        if (decimals) *decimals = (int16_t)GetStockPriceDecimals(key);
-        return GetStockPriceDivisor(key->market);
-    }
+    if (IsStockKey(key)) return StockPriceFormat(key, decimals, type);
     CInstrumentTablesReadLock lock;
     int i = -1;
-    const FuturesContractRecord* c = LookupInstrument(key, &i) ? ContractAt(i) : nullptr;
-    if (!c) {
-        if (decimals) *decimals = 0;
-        return 1;
-    }
-    if (decimals) *decimals = c->decimals;
-    if (type) *type = c->type;
-    return GetPriceDivisor(c->decimals);
+    return ContractPriceFormat(LookupInstrument(key, &i) ? ContractAt(i) : nullptr, decimals, type);
 }
 
 int GetPriceFormatAndIndex(const InstrumentKey* key, int16_t* decimals, BYTE* type, int* index) {
@@ -600,21 +596,13 @@ int GetPriceFormatAndIndex(const InstrumentKey* key, int16_t* decimals, BYTE* ty
         return 1;
     }
     if (index) *index = i;
-    if (IsStockKey(key)) {
-        if (type) *type = 0;
-        if (decimals) *decimals = (int16_t)GetStockPriceDecimals(key);
-        return GetStockPriceDivisor(key->market);
-    }
-    if (decimals) *decimals = c->decimals;
-    if (type) *type = c->type;
-    return GetPriceDivisor(c->decimals);
+    if (IsStockKey(key)) return StockPriceFormat(key, decimals, type);
+    return ContractPriceFormat(c, decimals, type);
 }
 
 int GetPriceFormatByIndex(int futuresIndex, int16_t* decimals) {
     CInstrumentTablesReadLock lock;
-    const FuturesContractRecord* c = ContractAt(futuresIndex);
-    if (decimals) *decimals = c ? c->decimals : 0;
-    return c ? GetPriceDivisor(c->decimals) : 1;
+    return ContractPriceFormat(ContractAt(futuresIndex), decimals, nullptr);
 }
 
 char* GetInstrumentDisplayName(const InstrumentRecord* record) {

@@ -1,4 +1,4 @@
-// Unique file names, quiet deletion and the time-stamped log files.
+// Unique file names, quiet deletion, whole-file reads and the time-stamped log files.
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -60,6 +60,16 @@ char* UniqueFileName(const char* folder, const char* prefix, const char* extensi
 
 void DeleteFileQuiet(const char* path) {
     if (path) DeleteFile(path);
+}
+
+bool ReadFileBytes(const char* path, std::string& out, size_t limit) {
+    out.clear();
+    FILE* f = FileOpen(path, "rb");
+    if (!f) return false;
+    char chunk[65536];
+    for (size_t n; out.size() <= limit && (n = fread(chunk, 1, sizeof chunk, f)) > 0;) out.append(chunk, n);
+    fclose(f);
+    return true;
 }
 
 void AppendLogLine(const char* path, const void* data, int length) {

@@ -107,8 +107,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
     m_strColorFile = ProfileGetString("System", "颜色文件", g_AppDir + "default.clr");
     if (!PathFileExists(m_strColorFile)) m_strColorFile = g_AppDir + m_strColorFile;
-    LoadColorFile(m_strColorFile);
-    CacheDrawColours();
+    LoadColorFile(m_strColorFile);  // caches the drawing colours too
 
     ReadSetupSettings();
     ReadFakFlags();

@@ -43,8 +43,7 @@ void CMainFrame::LoadTabs() {
     CTabCtrl& tabs = m_wndTabBar.m_Tabs;
     tabs.DeleteAllItems();
     CStringArray keys, values;
-    ReadIniSectionKeys("LrTab", keys, g_BlkAttrCfgPath);
-    ReadIniSectionValues("LrTab", values, g_BlkAttrCfgPath);
+    ReadIniSectionPairs("LrTab", keys, values, g_BlkAttrCfgPath);
     if (keys.IsEmpty()) {
         tabs.InsertItem(TCIF_TEXT | TCIF_PARAM, 0, "", 0, 0);
     } else {
@@ -65,8 +64,7 @@ void CMainFrame::ChooseStyle(BYTE atStart) {
     if (dlg.m_nTabStyle != stored) {
         CStringArray keys, values;
         const char* section = dlg.m_nTabStyle == 1 ? "TabZq" : "TabQh";
-        ReadIniSectionKeys(section, keys, g_MenuCfgPath);
-        ReadIniSectionValues(section, values, g_MenuCfgPath);
+        ReadIniSectionPairs(section, keys, values, g_MenuCfgPath);
         if (!keys.IsEmpty()) {
             WriteIniString("LrTab", nullptr, nullptr, g_BlkAttrCfgPath);
             for (int i = 0; i < keys.GetSize(); ++i)

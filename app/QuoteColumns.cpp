@@ -24,8 +24,7 @@ WORD QuoteColumnKindFlags(BYTE kind) {
 
 int LoadQuoteColumns() {
     CStringArray titles, values;
-    ReadIniSectionKeys("报价表列", titles, g_TblColCfgPath);
-    ReadIniSectionValues("报价表列", values, g_TblColCfgPath);
+    ReadIniSectionPairs("报价表列", titles, values, g_TblColCfgPath);
     g_QuoteColumnCount = titles.GetSize();
     g_QuoteColumnInfo.SetSize(g_QuoteColumnCount);
     g_QuoteColumns.DeleteAll();

@@ -9,6 +9,7 @@
 
 #include "app/AppPaths.h"
 #include "app/IniFile.h"
+#include "app/Utilities.h"
 #include "platform/File.h"
 
 TradingSessionRecord* g_TradingSessions = nullptr;
@@ -80,8 +81,7 @@ template <int N>
 void ReadMarks(const char* section, int recordCount, const char* file, uint8_t TradingSessionRecord::*count,
                int16_t (TradingSessionRecord::*minutesField)[N], int16_t (TradingSessionRecord::*indexesField)[N]) {
     CStringArray keys, values;
-    ReadIniSectionKeys(section, keys, file);
-    ReadIniSectionValues(section, values, file);
+    ReadIniSectionPairs(section, keys, values, file);
     for (int i = 0; i < keys.GetSize() && i < values.GetSize(); ++i) {
         int index = std::atoi(keys[i]);
         if (index < 0 || index >= recordCount) continue;
@@ -174,12 +174,8 @@ void BuildNightVariants() {
 void ReadNightTrade() {
     g_NightTradeItems = new NightTradeItem[kMaxNightTradeItems]();
     g_NightTradeCount = 0;
-    FILE* f = FileOpen(".\\NightTrade.cfg", "rb");
-    if (!f) return;
     std::string text;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    std::fclose(f);
+    if (!ReadFileBytes(".\\NightTrade.cfg", text)) return;
 
     size_t pos = 0;
     while (pos < text.size() && g_NightTradeCount < kMaxNightTradeItems) {

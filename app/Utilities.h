@@ -1,6 +1,9 @@
 #pragma once
 // Small helpers used everywhere: typed keys and binary searches over sorted record arrays,
 // fixed-width text fields, number text, dates, unique file names and the log files.
+#include <cstdint>
+#include <string>
+
 #include "platform/Clock.h"
 #include "platform/String.h"
 #include "platform/Types.h"
@@ -48,6 +51,9 @@ CTime IntDateToTime(int v);                  // yyyymmdd, or MMDDhhmm of the las
 // shared by all calls (valid until the next one); null for a null folder or a name too long.
 char* UniqueFileName(const char* folder, const char* prefix, const char* extension);
 void DeleteFileQuiet(const char* path);
+// The bytes of a file, read until its end or until more than `limit` bytes are in; false when
+// it cannot be opened.
+bool ReadFileBytes(const char* path, std::string& out, size_t limit = SIZE_MAX);
 
 // "log.txt" in the program folder; start-up makes it absolute.
 extern CString g_LogPath;
