@@ -10,6 +10,7 @@
 #include "app/InstrumentLookup.h"
 #include "app/Utilities.h"
 #include "platform/File.h"
+#include "platform/Unaligned.h"
 
 const char* const STOCK_INIT_CACHE = "RereZevu0.dat";
 const char* const FUTURES_INIT_CACHE = "RereZevu1.dat";
@@ -32,9 +33,7 @@ const char* const OUT_OF_MEMORY = "内存不够,系统退出!";
 
 template <class T>
 T ReadAt(const BYTE* p, int offset) {
-    T v;
-    memcpy(&v, p + offset, sizeof v);
-    return v;
+    return platform::ReadUnaligned<T>(p + offset);
 }
 
 void LogReject(WORD type, int length, const char* why) {

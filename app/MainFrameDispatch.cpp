@@ -15,6 +15,7 @@
 #include "framework/Requesters.h"
 #include "pages/News.h"
 #include "platform/Clock.h"
+#include "platform/Unaligned.h"
 
 WORD g_StationFlags = 0;
 int16_t g_ServerId = 0;
@@ -25,17 +26,8 @@ namespace {
 
 constexpr int kMaxStationMessage = 5000;
 
-uint16_t ReadU16(const BYTE* p) {
-    uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-uint32_t ReadU32(const BYTE* p) {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+uint16_t ReadU16(const BYTE* p) { return platform::ReadUnaligned<uint16_t>(p); }
+uint32_t ReadU32(const BYTE* p) { return platform::ReadUnaligned<uint32_t>(p); }
 
 // The trading date the station puts into a market's category block (slots 60 and 61).
 uint32_t CategoryTradingDate(const MarketCategoryInfo& info) {

@@ -5,14 +5,11 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/Unaligned.h"
 
 namespace {
 
-DWORD ReadU32(const BYTE* p) {
-    DWORD v;
-    memcpy(&v, p, 4);
-    return v;
-}
+DWORD ReadU32(const BYTE* p) { return platform::ReadUnaligned<DWORD>(p); }
 
 void AppendU32(std::vector<BYTE>& out, DWORD v) {
     BYTE b[4];
