@@ -764,13 +764,9 @@ int CDC::SelectClipRgn(CRgn* pRgn, int nMode) {
     } else {
         if (!region) return RGN_ERROR;
         QRegion current = s.clip ? *s.clip : QRegion(d->Target()->rect());
-        switch (nMode) {
-        case RGN_AND: s.clip = current.intersected(region->region); break;
-        case RGN_OR: s.clip = current.united(region->region); break;
-        case RGN_XOR: s.clip = current.xored(region->region); break;
-        case RGN_DIFF: s.clip = current.subtracted(region->region); break;
-        default: return RGN_ERROR;
-        }
+        std::optional<QRegion> combined = CombineRegions(current, region->region, nMode);
+        if (!combined) return RGN_ERROR;
+        s.clip = std::move(*combined);
     }
     d->ClipChanged();
     return d->ClipType();

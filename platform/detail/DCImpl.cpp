@@ -277,11 +277,7 @@ std::vector<QRect> DCImpl::ClipRectsIn(const QRect& r) {
     return out;
 }
 
-int DCImpl::ClipType() {
-    const QRegion& c = Clip();
-    if (c.isEmpty()) return NULLREGION;
-    return c.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
+int DCImpl::ClipType() { return RegionType(Clip()); }
 
 // --- paints --------------------------------------------------------------------------------------
 
