@@ -17,6 +17,17 @@ namespace {
 const int kGripperWidth = 3;     // the raised line
 const int kGripperBorder = 2;    // beside it
 
+// The rectangle inside the borders a bar's style asks for (two pixels each).
+void InsetBorders(DWORD dwStyle, CRect& rect) {
+    if (dwStyle & CBRS_BORDER_LEFT) rect.left += 2;
+    if (dwStyle & CBRS_BORDER_TOP) rect.top += 2;
+    if (dwStyle & CBRS_BORDER_RIGHT) rect.right -= 2;
+    if (dwStyle & CBRS_BORDER_BOTTOM) rect.bottom -= 2;
+}
+
+// A docked bar with CBRS_GRIPPER shows one; a floating one has its window's caption instead.
+bool ShowsGripper(DWORD dwStyle) { return (dwStyle & (CBRS_GRIPPER | CBRS_FLOATING)) == CBRS_GRIPPER; }
+
 }  // namespace
 
 CControlBar::CControlBar() = default;
@@ -184,12 +195,8 @@ LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
 // ---- Drawing -------------------------------------------------------------------------------
 
 void CControlBar::CalcInsideRect(CRect& rect, BOOL bHorz) const {
-    DWORD dwStyle = m_dwStyle;
-    if (dwStyle & CBRS_BORDER_LEFT) rect.left += 2;
-    if (dwStyle & CBRS_BORDER_TOP) rect.top += 2;
-    if (dwStyle & CBRS_BORDER_RIGHT) rect.right -= 2;
-    if (dwStyle & CBRS_BORDER_BOTTOM) rect.bottom -= 2;
-    bool gripper = (m_dwStyle & (CBRS_GRIPPER | CBRS_FLOATING)) == CBRS_GRIPPER;
+    InsetBorders(m_dwStyle, rect);
+    bool gripper = ShowsGripper(m_dwStyle);
     if (bHorz) {
         rect.left += m_cxLeftBorder;
         rect.top += m_cyTopBorder;
@@ -231,19 +238,13 @@ void CControlBar::DrawBorders(CDC* pDC, CRect& rect) {
         pDC->FillSolidRect(rect.left, rect.bottom - (threeD ? 2 : 1), rect.Width(), 1, shadow);
         if (threeD) pDC->FillSolidRect(rect.left, rect.bottom - 1, rect.Width(), 1, hilite);
     }
-    if (dwStyle & CBRS_BORDER_LEFT) rect.left += 2;
-    if (dwStyle & CBRS_BORDER_TOP) rect.top += 2;
-    if (dwStyle & CBRS_BORDER_RIGHT) rect.right -= 2;
-    if (dwStyle & CBRS_BORDER_BOTTOM) rect.bottom -= 2;
+    InsetBorders(dwStyle, rect);
 }
 
 CRect CControlBar::GripperRect() const {
     CRect rect;
     GetClientRect(&rect);
-    if (m_dwStyle & CBRS_BORDER_LEFT) rect.left += 2;
-    if (m_dwStyle & CBRS_BORDER_TOP) rect.top += 2;
-    if (m_dwStyle & CBRS_BORDER_RIGHT) rect.right -= 2;
-    if (m_dwStyle & CBRS_BORDER_BOTTOM) rect.bottom -= 2;
+    InsetBorders(m_dwStyle, rect);
     if (m_dwStyle & CBRS_ORIENT_HORZ)
         return CRect(rect.left + kGripperBorder, rect.top + m_cyTopBorder, rect.left + kGripperBorder + kGripperWidth,
                      rect.bottom - m_cyBottomBorder);
@@ -252,7 +253,7 @@ CRect CControlBar::GripperRect() const {
 }
 
 void CControlBar::DrawGripper(CDC* pDC, const CRect&) {
-    if ((m_dwStyle & (CBRS_GRIPPER | CBRS_FLOATING)) != CBRS_GRIPPER) return;
+    if (!ShowsGripper(m_dwStyle)) return;
     CRect g = GripperRect();
     pDC->Draw3dRect(&g, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
 }

@@ -48,6 +48,12 @@ void FillAndStroke(DCImpl* d, const QPainterPath& path, Qt::FillRule rule) {
     d->StrokePath(path);
 }
 
+// A system colour, painted over what is there.
+Paint SysPaint(int sysColor) { return Paint::Solid(ToQRgb(GetSysColor(sysColor)), R2_COPYPEN); }
+
+// The one-pixel frame just inside a rectangle.
+QRegion FrameRing(const QRect& r) { return QRegion(r).subtracted(QRegion(r.adjusted(1, 1, -1, -1))); }
+
 // The radial angle of a point seen from the centre of a box, counter-clockwise on screen.
 double AngleOf(const QRectF& box, QPoint p) {
     QPointF c = box.center(), q = Centre(p);
@@ -108,6 +114,17 @@ void MakeIsotropic(DCState& s) {
         LONG cy = (LONG)std::lround(std::fabs((double)s.windowExt.cy) * sx);
         s.viewportExt.cy = s.viewportExt.cy < 0 ? -cy : cy;
     }
+}
+
+// SetWindowExt and SetViewportExt: extents only move in the two scalable modes.
+CSize SetExtent(DCImpl* d, SIZE DCState::*extent, int cx, int cy) {
+    if (!d) return CSize();
+    DCState& s = d->s;
+    CSize old(s.*extent);
+    if ((s.mapMode != MM_ISOTROPIC && s.mapMode != MM_ANISOTROPIC) || cx == 0 || cy == 0) return old;
+    s.*extent = SIZE{cx, cy};
+    if (s.mapMode == MM_ISOTROPIC) MakeIsotropic(s);
+    return old;
 }
 
 bool NeedsSource(DWORD rop) {
@@ -667,33 +684,14 @@ CPoint CDC::OffsetViewportOrg(int nWidth, int nHeight) {
     return CPoint(old);
 }
 
-CSize CDC::SetWindowExt(int cx, int cy) {
-    DCImpl* d = Dc(this);
-    if (!d) return CSize();
-    DCState& s = d->s;
-    CSize old(s.windowExt);
-    // Extents only move in the two scalable modes.
-    if ((s.mapMode != MM_ISOTROPIC && s.mapMode != MM_ANISOTROPIC) || cx == 0 || cy == 0) return old;
-    s.windowExt = SIZE{cx, cy};
-    if (s.mapMode == MM_ISOTROPIC) MakeIsotropic(s);
-    return old;
-}
+CSize CDC::SetWindowExt(int cx, int cy) { return SetExtent(Dc(this), &DCState::windowExt, cx, cy); }
 
 CSize CDC::GetWindowExt() const {
     DCImpl* d = Dc(this);
     return d ? CSize(d->s.windowExt) : CSize();
 }
 
-CSize CDC::SetViewportExt(int cx, int cy) {
-    DCImpl* d = Dc(this);
-    if (!d) return CSize();
-    DCState& s = d->s;
-    CSize old(s.viewportExt);
-    if ((s.mapMode != MM_ISOTROPIC && s.mapMode != MM_ANISOTROPIC) || cx == 0 || cy == 0) return old;
-    s.viewportExt = SIZE{cx, cy};
-    if (s.mapMode == MM_ISOTROPIC) MakeIsotropic(s);
-    return old;
-}
+CSize CDC::SetViewportExt(int cx, int cy) { return SetExtent(Dc(this), &DCState::viewportExt, cx, cy); }
 
 CSize CDC::GetViewportExt() const {
     DCImpl* d = Dc(this);
@@ -766,13 +764,9 @@ int CDC::SelectClipRgn(CRgn* pRgn, int nMode) {
     } else {
         if (!region) return RGN_ERROR;
         QRegion current = s.clip ? *s.clip : QRegion(d->Target()->rect());
-        switch (nMode) {
-        case RGN_AND: s.clip = current.intersected(region->region); break;
-        case RGN_OR: s.clip = current.united(region->region); break;
-        case RGN_XOR: s.clip = current.xored(region->region); break;
-        case RGN_DIFF: s.clip = current.subtracted(region->region); break;
-        default: return RGN_ERROR;
-        }
+        std::optional<QRegion> combined = CombineRegions(current, region->region, nMode);
+        if (!combined) return RGN_ERROR;
+        s.clip = std::move(*combined);
     }
     d->ClipChanged();
     return d->ClipType();
@@ -1076,7 +1070,7 @@ void CDC::FrameRect(LPCRECT lpRect, CBrush* pBrush) {
     if (!brush) return;
     QRect r = d->ToDevice(*lpRect);
     if (r.isEmpty()) return;
-    QRegion ring = QRegion(r).subtracted(QRegion(r.adjusted(1, 1, -1, -1)));
+    QRegion ring = FrameRing(r);
     d->FillRegion(ring, d->BrushPaint(brush.get(), R2_COPYPEN));
 }
 
@@ -1091,7 +1085,7 @@ void CDC::DrawFocusRect(LPCRECT lpRect) {
     QRect r = d->ToDevice(*lpRect);
     if (r.isEmpty()) return;
     // Every other pixel of the frame, inverted.
-    QRegion ring = QRegion(r).subtracted(QRegion(r.adjusted(1, 1, -1, -1)));
+    QRegion ring = FrameRing(r);
     Paint invert = Paint::Solid(0xFFFFFF, R2_XORPEN);
     for (const QRect& part : ring)
         for (int y = part.top(); y <= part.bottom(); ++y)
@@ -1116,7 +1110,6 @@ BOOL CDC::DrawEdge(LPRECT lpRect, UINT nEdge, UINT nFlags) {
     DCImpl* d = Dc(this);
     if (!d || !lpRect) return FALSE;
     QRect r = d->ToDevice(*lpRect);
-    auto solid = [](int sysColor) { return Paint::Solid(ToQRgb(GetSysColor(sysColor)), R2_COPYPEN); };
     // One ring of the edge: top and left first, so bottom and right own the far corners.
     auto ring = [&](const Paint& topLeft, const Paint& bottomRight) {
         if (r.isEmpty()) return;
@@ -1129,22 +1122,22 @@ BOOL CDC::DrawEdge(LPRECT lpRect, UINT nEdge, UINT nFlags) {
     };
     UINT outer = nEdge & BDR_OUTER, inner = nEdge & BDR_INNER;
     if (nFlags & BF_MONO) {
-        if (outer || inner) ring(solid(COLOR_WINDOWFRAME), solid(COLOR_WINDOWFRAME));
+        if (outer || inner) ring(SysPaint(COLOR_WINDOWFRAME), SysPaint(COLOR_WINDOWFRAME));
     } else if (nFlags & BF_FLAT) {
-        if (outer) ring(solid(COLOR_3DSHADOW), solid(COLOR_3DSHADOW));
-        if (inner) ring(solid(COLOR_3DFACE), solid(COLOR_3DFACE));
+        if (outer) ring(SysPaint(COLOR_3DSHADOW), SysPaint(COLOR_3DSHADOW));
+        if (inner) ring(SysPaint(COLOR_3DFACE), SysPaint(COLOR_3DFACE));
     } else {
         if (outer == BDR_RAISEDOUTER)
-            ring(solid((nFlags & BF_SOFT) ? COLOR_3DHILIGHT : COLOR_3DLIGHT), solid(COLOR_3DDKSHADOW));
+            ring(SysPaint((nFlags & BF_SOFT) ? COLOR_3DHILIGHT : COLOR_3DLIGHT), SysPaint(COLOR_3DDKSHADOW));
         else if (outer == BDR_SUNKENOUTER)
-            ring(solid((nFlags & BF_SOFT) ? COLOR_3DDKSHADOW : COLOR_3DSHADOW), solid(COLOR_3DHILIGHT));
+            ring(SysPaint((nFlags & BF_SOFT) ? COLOR_3DDKSHADOW : COLOR_3DSHADOW), SysPaint(COLOR_3DHILIGHT));
         if (inner == BDR_RAISEDINNER)
-            ring(solid((nFlags & BF_SOFT) ? COLOR_3DLIGHT : COLOR_3DHILIGHT), solid(COLOR_3DSHADOW));
+            ring(SysPaint((nFlags & BF_SOFT) ? COLOR_3DLIGHT : COLOR_3DHILIGHT), SysPaint(COLOR_3DSHADOW));
         else if (inner == BDR_SUNKENINNER)
-            ring(solid((nFlags & BF_SOFT) ? COLOR_3DSHADOW : COLOR_3DDKSHADOW), solid(COLOR_3DLIGHT));
+            ring(SysPaint((nFlags & BF_SOFT) ? COLOR_3DSHADOW : COLOR_3DDKSHADOW), SysPaint(COLOR_3DLIGHT));
     }
     if ((nFlags & BF_MIDDLE) && !r.isEmpty())
-        d->FillRect(r, solid((nFlags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE));
+        d->FillRect(r, SysPaint((nFlags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE));
     if (nFlags & BF_ADJUST) *lpRect = d->ToLogical(r);
     return TRUE;
 }
@@ -1153,7 +1146,6 @@ BOOL CDC::DrawFrameControl(LPRECT lpRect, UINT nType, UINT nState) {
     DCImpl* d = Dc(this);
     if (!d || !lpRect || nType != DFC_BUTTON) return FALSE;
     QRect r = d->ToDevice(*lpRect);
-    auto solid = [](int sysColor) { return Paint::Solid(ToQRgb(GetSysColor(sysColor)), R2_COPYPEN); };
     if (nState & DFCS_BUTTONPUSH) {
         RECT edge = d->ToLogical(r);
         DrawEdge(&edge, (nState & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED,
@@ -1166,8 +1158,8 @@ BOOL CDC::DrawFrameControl(LPRECT lpRect, UINT nType, UINT nState) {
     if (side < 4) return TRUE;
     QRect box(r.left() + (r.width() - side) / 2, r.top() + (r.height() - side) / 2, side, side);
     bool inactive = nState & DFCS_INACTIVE;
-    Paint face = solid((inactive || (nState & DFCS_PUSHED)) ? COLOR_3DFACE : COLOR_WINDOW);
-    Paint mark = solid(inactive ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+    Paint face = SysPaint((inactive || (nState & DFCS_PUSHED)) ? COLOR_3DFACE : COLOR_WINDOW);
+    Paint mark = SysPaint(inactive ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
     if (nState & (DFCS_BUTTONRADIO | DFCS_BUTTONRADIOIMAGE)) {
         QPainterPath circle;
         circle.addEllipse(OutlineBox(box, 1, false));
@@ -1176,7 +1168,7 @@ BOOL CDC::DrawFrameControl(LPRECT lpRect, UINT nType, UINT nState) {
         d->FillMask(fill, o1, face);
         QPen pen(QColor(0, 0, 0, 255), 0);
         QImage ring = d->PathMask(circle, false, &pen, &o2, Qt::OddEvenFill);
-        d->FillMask(ring, o2, solid(COLOR_3DSHADOW));
+        d->FillMask(ring, o2, SysPaint(COLOR_3DSHADOW));
         if (nState & DFCS_CHECKED) {
             QPainterPath dot;
             int in = side / 3;

@@ -44,7 +44,7 @@ struct Underline {
 void DrawRun(DCImpl* d, const DeviceFont& f, const QString& text, QPoint at, int width, const QRect* clip, bool opaque,
              const std::vector<Underline>* underlines = nullptr) {
     QRect cell(at, QSize(width, f.height));
-    if (opaque) d->FillRect(clip ? cell.intersected(*clip) : cell, Paint::Solid(ToQRgb(d->s.bkColor), R2_COPYPEN));
+    if (opaque) d->FillRect(clip ? cell.intersected(*clip) : cell, d->BkPaint(R2_COPYPEN));
     if (text.isEmpty() || !d->Target()) return;
     QRegion region = d->Clip();
     if (clip) region &= *clip;
@@ -213,10 +213,7 @@ public:
 
     // Draws a line with its cell's top left at `at`.
     void Draw(DCImpl* d, const Line& line, QPoint at, const QRect* clip, bool opaque) const {
-        if (opaque) {
-            QRect cell(at, QSize(line.width, m_font.height));
-            d->FillRect(clip ? cell.intersected(*clip) : cell, Paint::Solid(ToQRgb(d->s.bkColor), R2_COPYPEN));
-        }
+        if (opaque) DrawRun(d, m_font, QString(), at, line.width, clip, true);
         int x = 0;
         QString segment;
         std::vector<Underline> underlines;
@@ -282,7 +279,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszSt
     DCImpl* d = Dc(this);
     if (!d) return FALSE;
     QRect box = lpRect ? d->ToDevice(*lpRect) : QRect();
-    if ((nOptions & ETO_OPAQUE) && lpRect) d->FillRect(box, Paint::Solid(ToQRgb(d->s.bkColor), R2_COPYPEN));
+    if ((nOptions & ETO_OPAQUE) && lpRect) d->FillRect(box, d->BkPaint(R2_COPYPEN));
     if (!lpszString || nCount == 0) return TRUE;
     DeviceFont f(d);
     std::string_view bytes(lpszString, nCount);
@@ -356,7 +353,7 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
     bool ellipsis = nFormat & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
     std::vector<Line> lines;
     int widest = 0;
-    for (const QString& paragraph : Paragraphs(DCText(lpszString, (int)ByteCount(lpszString, nCount)), single)) {
+    for (const QString& paragraph : Paragraphs(DCText(lpszString, nCount), single)) {
         // Most calls draw one plain line (table cells): measure it whole.
         if (!wrap && !paragraph.contains(QLatin1Char('\t')) &&
             ((nFormat & DT_NOPREFIX) || !paragraph.contains(QLatin1Char('&')))) {
@@ -417,7 +414,7 @@ CSize CDC::GetTextExtent(LPCTSTR lpszString, int nCount) const {
     DCImpl* d = Dc(this);
     if (!d) return CSize();
     DeviceFont f(d);
-    int width = lpszString ? f.metrics.horizontalAdvance(DCText(lpszString, (int)ByteCount(lpszString, nCount))) : 0;
+    int width = f.metrics.horizontalAdvance(DCText(lpszString, nCount));
     return CSize(d->LogicalWidthOf(width), d->LogicalHeightOf(f.height));
 }
 

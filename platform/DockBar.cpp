@@ -24,6 +24,21 @@ const struct {
     {AFX_IDW_DOCKBAR_RIGHT, CBRS_RIGHT},
 };
 
+// The docked bars that show, row by row: onBar with each one's size as docked along `horz`
+// (or down), then onRowEnd after each row.
+template <class OnBar, class OnRowEnd>
+void ForEachDockedRow(const CPtrArray& bars, bool horz, OnBar onBar, OnRowEnd onRowEnd) {
+    int i = 1;
+    while (i < bars.GetSize()) {
+        for (; i < bars.GetSize() && bars[i]; ++i) {
+            auto* bar = static_cast<CControlBar*>(bars[i]);
+            if (bar->IsVisible()) onBar(bar, bar->CalcDynamicLayout(-1, horz ? (LM_HORZ | LM_HORZDOCK) : LM_VERTDOCK));
+        }
+        onRowEnd();
+        ++i;  // past the row's end
+    }
+}
+
 }  // namespace
 
 // ---- CDockBar ------------------------------------------------------------------------------
@@ -136,14 +151,10 @@ void CDockBar::LayoutBars(const CRect& client) {
         }
         return;
     }
-    int pos = 0;
-    int i = 1;
-    while (i < m_arrBars.GetSize()) {
-        int along = 0, extent = 0;
-        for (; i < m_arrBars.GetSize() && m_arrBars[i]; ++i) {
-            auto* bar = static_cast<CControlBar*>(m_arrBars[i]);
-            if (!bar->IsVisible()) continue;
-            CSize sz = bar->CalcDynamicLayout(-1, horz ? (LM_HORZ | LM_HORZDOCK) : LM_VERTDOCK);
+    int pos = 0, along = 0, extent = 0;
+    ForEachDockedRow(
+        m_arrBars, horz,
+        [&](CControlBar* bar, CSize sz) {
             if (horz) {
                 sz.cx = std::min<LONG>(sz.cx, std::max(0, client.Width() - along));
                 bar->MoveWindow(along, pos, sz.cx, sz.cy);
@@ -155,10 +166,11 @@ void CDockBar::LayoutBars(const CRect& client) {
                 along += sz.cy;
                 extent = std::max<int>(extent, sz.cx);
             }
-        }
-        pos += extent;
-        ++i;  // past the row's end
-    }
+        },
+        [&] {
+            pos += extent;
+            along = extent = 0;
+        });
 }
 
 CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
@@ -170,21 +182,18 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
         return CSize(0, 0);
     }
     // Rows across the edge, each as thick as its thickest bar.
-    int total = 0, longest = 0;
-    int i = 1;
-    while (i < m_arrBars.GetSize()) {
-        int along = 0, extent = 0;
-        for (; i < m_arrBars.GetSize() && m_arrBars[i]; ++i) {
-            auto* bar = static_cast<CControlBar*>(m_arrBars[i]);
-            if (!bar->IsVisible()) continue;
-            CSize sz = bar->CalcDynamicLayout(-1, bHorz ? (LM_HORZ | LM_HORZDOCK) : LM_VERTDOCK);
+    int total = 0, longest = 0, along = 0, extent = 0;
+    ForEachDockedRow(
+        m_arrBars, bHorz,
+        [&](CControlBar*, CSize sz) {
             along += bHorz ? sz.cx : sz.cy;
             extent = std::max<int>(extent, bHorz ? sz.cy : sz.cx);
-        }
-        total += extent;
-        longest = std::max(longest, along);
-        ++i;
-    }
+        },
+        [&] {
+            total += extent;
+            longest = std::max(longest, along);
+            along = extent = 0;
+        });
     if (total == 0) return CSize(0, 0);
     if (bHorz) return CSize(bStretch ? 32767 : longest, total);
     return CSize(total, bStretch ? 32767 : longest);

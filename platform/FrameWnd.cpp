@@ -30,16 +30,10 @@ const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 namespace {
 
-// The n-th part of a '\n'-separated resource string.
-CString SubString(const CString& full, int n) {
-    int start = 0;
-    for (int i = 0; i < n; ++i) {
-        int nl = full.Find('\n', start);
-        if (nl < 0) return CString();
-        start = nl + 1;
-    }
-    int end = full.Find('\n', start);
-    return end < 0 ? full.Mid(start) : full.Mid(start, end - start);
+// The first part of a '\n'-separated resource string (a frame's title, a command's prompt).
+CString FirstPart(const CString& full) {
+    int nl = full.Find('\n');
+    return nl < 0 ? full : full.Left(nl);
 }
 
 }  // namespace
@@ -90,7 +84,7 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
     m_nIDHelp = nIDResource;
     CString full;
-    if (full.LoadString(nIDResource)) m_strTitle = SubString(full, 0);
+    if (full.LoadString(nIDResource)) m_strTitle = FirstPart(full);
     CString title = m_strTitle;
     if (!Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd, MAKEINTRESOURCE(nIDResource), 0, pContext))
         return FALSE;  // the frame has deleted itself
@@ -433,11 +427,7 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
         SetMessageText(reinterpret_cast<LPCTSTR>(lParam));
     } else if (wParam) {
         // A prompt string's status text is its first part.
-        if (const char* text = platform::FindStringResource((UINT)wParam)) {
-            CString s(text);
-            int nl = s.Find('\n');
-            SetMessageText(nl >= 0 ? s.Left(nl) : s);
-        }
+        if (const char* text = platform::FindStringResource((UINT)wParam)) SetMessageText(FirstPart(text));
     } else {
         SetMessageText("");  // no prompt
     }

@@ -578,11 +578,6 @@ HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, cons
 
 namespace {
 
-int RegionType(const QRegion& r) {
-    if (r.isEmpty()) return NULLREGION;
-    return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
-
 QRect NormalRect(int x1, int y1, int x2, int y2) {
     return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
 }
@@ -609,13 +604,9 @@ int CombineRgn(HRGN hDest, HRGN hSrc1, HRGN hSrc2, int nCombineMode) {
     }
     auto b = LookupRegion(hSrc2);
     if (!b) return RGN_ERROR;
-    switch (nCombineMode) {
-    case RGN_AND: d->region = a->region.intersected(b->region); break;
-    case RGN_OR: d->region = a->region.united(b->region); break;
-    case RGN_XOR: d->region = a->region.xored(b->region); break;
-    case RGN_DIFF: d->region = a->region.subtracted(b->region); break;
-    default: return RGN_ERROR;
-    }
+    std::optional<QRegion> combined = CombineRegions(a->region, b->region, nCombineMode);
+    if (!combined) return RGN_ERROR;
+    d->region = std::move(*combined);
     return RegionType(d->region);
 }
 

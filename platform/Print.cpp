@@ -406,12 +406,9 @@ void CView::OnFilePrintPreview() {
     CPrintDialog* pd = info->m_pPD;
     if (pd->m_strPrinterName.IsEmpty() && pd->m_strOutputFile.IsEmpty() && !OutputOverride().IsEmpty())
         pd->m_strOutputFile = OutputOverride();
-    std::unique_ptr<QPrinter> printer = MakePrinter(pd->m_strPrinterName, pd->m_strOutputFile);
-    std::shared_ptr<PrinterDevice> dev = DeviceFor(nullptr, kPreviewDpi);
-    if (printer) {
-        dev = DeviceFor(std::move(printer), kPreviewDpi);
-        dev->printer.reset();  // the preview prints nothing
-    }
+    std::shared_ptr<PrinterDevice> dev =
+        DeviceFor(MakePrinter(pd->m_strPrinterName, pd->m_strOutputFile), kPreviewDpi);
+    dev->printer.reset();  // the preview prints nothing
     auto dc = std::make_unique<CDC>();
     dc->Attach(NewPrinterDC(dev));
     dc->m_bPrinting = TRUE;

@@ -244,38 +244,29 @@ void CScrollView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
 }
 
 BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll) {
-    // The thumb's position with its full 32 bits when the bar's track position is this one.
-    auto trackPos = [&](int bar) {
-        SCROLLINFO si {};
-        if (GetScrollInfo(bar, &si, SIF_TRACKPOS) && (UINT)(si.nTrackPos & 0xFFFF) == (nPos & 0xFFFF)) return si.nTrackPos;
-        return (int)nPos;
+    // Where a bar's code takes its position; the thumb's position with its full 32 bits when
+    // the bar's track position is this one.
+    auto target = [&](int bar, BYTE code, int pos, int line, int page) {
+        switch (code) {
+        case SB_TOP: return 0;
+        case SB_BOTTOM: return INT_MAX;
+        case SB_LINEUP: return pos - line;
+        case SB_LINEDOWN: return pos + line;
+        case SB_PAGEUP: return pos - page;
+        case SB_PAGEDOWN: return pos + page;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            SCROLLINFO si {};
+            if (GetScrollInfo(bar, &si, SIF_TRACKPOS) && (UINT)(si.nTrackPos & 0xFFFF) == (nPos & 0xFFFF))
+                return si.nTrackPos;
+            return (int)nPos;
+        }
+        default: return pos;
+        }
     };
-    int x = GetScrollPos(SB_HORZ);
-    int xOrig = x;
-    switch (LOBYTE(nScrollCode)) {
-    case SB_TOP: x = 0; break;
-    case SB_BOTTOM: x = INT_MAX; break;
-    case SB_LINEUP: x -= m_lineDev.cx; break;
-    case SB_LINEDOWN: x += m_lineDev.cx; break;
-    case SB_PAGEUP: x -= m_pageDev.cx; break;
-    case SB_PAGEDOWN: x += m_pageDev.cx; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: x = trackPos(SB_HORZ); break;
-    default: break;
-    }
-    int y = GetScrollPos(SB_VERT);
-    int yOrig = y;
-    switch (HIBYTE(nScrollCode)) {
-    case SB_TOP: y = 0; break;
-    case SB_BOTTOM: y = INT_MAX; break;
-    case SB_LINEUP: y -= m_lineDev.cy; break;
-    case SB_LINEDOWN: y += m_lineDev.cy; break;
-    case SB_PAGEUP: y -= m_pageDev.cy; break;
-    case SB_PAGEDOWN: y += m_pageDev.cy; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: y = trackPos(SB_VERT); break;
-    default: break;
-    }
+    int xOrig = GetScrollPos(SB_HORZ), yOrig = GetScrollPos(SB_VERT);
+    int x = target(SB_HORZ, LOBYTE(nScrollCode), xOrig, m_lineDev.cx, m_pageDev.cx);
+    int y = target(SB_VERT, HIBYTE(nScrollCode), yOrig, m_lineDev.cy, m_pageDev.cy);
     CSize delta((int)((long long)x - xOrig), (int)((long long)y - yOrig));
     if (x == INT_MAX) delta.cx = INT_MAX - std::max(xOrig, 0);
     if (y == INT_MAX) delta.cy = INT_MAX - std::max(yOrig, 0);
@@ -320,25 +311,11 @@ BOOL CScrollView::DoMouseWheel(UINT, short zDelta, CPoint) {
     if (!bHasVertBar && !bHasHorzBar) return FALSE;
     UINT lines = 3;
     SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-    BOOL bResult;
     int nToScroll = (int)((long long)-zDelta * (long long)lines / WHEEL_DELTA);
-    if (bHasVertBar) {
-        int nDisplacement;
-        if (lines == WHEEL_PAGESCROLL) {
-            nDisplacement = zDelta > 0 ? -m_pageDev.cy : m_pageDev.cy;
-        } else {
-            nDisplacement = std::min<int>(nToScroll * m_lineDev.cy, m_pageDev.cy);
-        }
-        bResult = OnScrollBy(CSize(0, nDisplacement), TRUE);
-    } else {
-        int nDisplacement;
-        if (lines == WHEEL_PAGESCROLL) {
-            nDisplacement = zDelta > 0 ? -m_pageDev.cx : m_pageDev.cx;
-        } else {
-            nDisplacement = std::min<int>(nToScroll * m_lineDev.cx, m_pageDev.cx);
-        }
-        bResult = OnScrollBy(CSize(nDisplacement, 0), TRUE);
-    }
+    // The vertical bar scrolls when there is one, else the horizontal.
+    int page = bHasVertBar ? m_pageDev.cy : m_pageDev.cx, line = bHasVertBar ? m_lineDev.cy : m_lineDev.cx;
+    int nDisplacement = lines == WHEEL_PAGESCROLL ? (zDelta > 0 ? -page : page) : std::min<int>(nToScroll * line, page);
+    BOOL bResult = OnScrollBy(bHasVertBar ? CSize(0, nDisplacement) : CSize(nDisplacement, 0), TRUE);
     if (bResult) UpdateWindow();
     return bResult;
 }

@@ -230,37 +230,27 @@ DWORD CSplitterWnd::GetScrollStyle() const {
 }
 
 void CSplitterWnd::SetScrollStyle(DWORD dwStyle) {
-    // Shared bars: one per column below, one per row at the right.
-    BOOL bHas = (dwStyle & WS_HSCROLL) != 0;
-    if (bHas && !m_bHasHScroll) {
-        for (int col = 0; col < m_nCols; col++) {
-            if (!GetDlgItem(AFX_IDW_HSCROLL_FIRST + col) && !CreateScrollBarCtrl(0 /*SBS_HORZ*/, AFX_IDW_HSCROLL_FIRST + col)) {
-                bHas = FALSE;
-                break;
+    // Shared bars: one per column below, one per row at the right. A bar set that cannot be
+    // made completely is not kept.
+    auto update = [&](BOOL bWanted, BOOL bHad, DWORD barStyle, int firstId, int count, int maxCount) {
+        BOOL bHas = bWanted;
+        if (bHas && !bHad) {
+            for (int i = 0; i < count; i++) {
+                if (!GetDlgItem(firstId + i) && !CreateScrollBarCtrl(barStyle, firstId + i)) {
+                    bHas = FALSE;
+                    break;
+                }
             }
         }
-    }
-    if (!bHas) {
-        for (int col = 0; col < m_nMaxCols; col++) {
-            if (CWnd* bar = GetDlgItem(AFX_IDW_HSCROLL_FIRST + col)) bar->DestroyWindow();
-        }
-    }
-    m_bHasHScroll = bHas;
-    bHas = (dwStyle & WS_VSCROLL) != 0;
-    if (bHas && !m_bHasVScroll) {
-        for (int row = 0; row < m_nRows; row++) {
-            if (!GetDlgItem(AFX_IDW_VSCROLL_FIRST + row) && !CreateScrollBarCtrl(1 /*SBS_VERT*/, AFX_IDW_VSCROLL_FIRST + row)) {
-                bHas = FALSE;
-                break;
+        if (!bHas) {
+            for (int i = 0; i < maxCount; i++) {
+                if (CWnd* bar = GetDlgItem(firstId + i)) bar->DestroyWindow();
             }
         }
-    }
-    if (!bHas) {
-        for (int row = 0; row < m_nMaxRows; row++) {
-            if (CWnd* bar = GetDlgItem(AFX_IDW_VSCROLL_FIRST + row)) bar->DestroyWindow();
-        }
-    }
-    m_bHasVScroll = bHas;
+        return bHas;
+    };
+    m_bHasHScroll = update((dwStyle & WS_HSCROLL) != 0, m_bHasHScroll, 0 /*SBS_HORZ*/, AFX_IDW_HSCROLL_FIRST, m_nCols, m_nMaxCols);
+    m_bHasVScroll = update((dwStyle & WS_VSCROLL) != 0, m_bHasVScroll, 1 /*SBS_VERT*/, AFX_IDW_VSCROLL_FIRST, m_nRows, m_nMaxRows);
 }
 
 BOOL CSplitterWnd::CreateScrollBarCtrl(DWORD dwStyle, UINT nID) {

@@ -21,9 +21,19 @@ namespace {
 const UINT_PTR kHotTimer = 0xE7E1;
 const int kSeparatorWidth = 8;
 
-// The update handlers' view of one button.
+// The buttons changed size or number: the bar repaints and the frame lays out again.
+void Relayout(CToolBar* bar) {
+    if (!bar->m_hWnd) return;
+    bar->Invalidate();
+    if (CFrameWnd* frame = bar->GetParentFrame()) frame->DelayRecalcLayout();
+}
+
+// Buttons run down a bar docked at a side; a floating bar has them in one row.
+bool ButtonsAcross(DWORD dwStyle) { return !((dwStyle & CBRS_ORIENT_VERT) && !(dwStyle & CBRS_FLOATING)); }
+
 }  // namespace
 
+// The update handlers' view of one button.
 class CToolCmdUI : public CCmdUI {
 public:
     void Enable(BOOL bOn) override {
@@ -141,10 +151,7 @@ BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
         }
         buttons.push_back(b);
     }
-    if (m_hWnd) {
-        Invalidate();
-        if (CFrameWnd* frame = GetParentFrame()) frame->DelayRecalcLayout();
-    }
+    Relayout(this);
     return TRUE;
 }
 
@@ -194,14 +201,8 @@ void CToolBar::SetButtonStyle(int nIndex, UINT nStyle) {
     if (b.nStyle == nStyle) return;
     bool sizeChanged = ((b.nStyle ^ nStyle) & (TBBS_SEPARATOR | TBBS_HIDDEN)) != 0;
     b.nStyle = nStyle;
-    if (m_hWnd) {
-        if (sizeChanged) {
-            Invalidate();
-            if (CFrameWnd* frame = GetParentFrame()) frame->DelayRecalcLayout();
-        } else {
-            InvalidateButton(nIndex);
-        }
-    }
+    if (sizeChanged) Relayout(this);
+    else if (m_hWnd) InvalidateButton(nIndex);
 }
 
 void CToolBar::GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) const {
@@ -220,10 +221,7 @@ void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage) {
     b.nID = nID;
     b.nStyle = nStyle;
     b.iImage = iImage;
-    if (m_hWnd) {
-        Invalidate();
-        if (CFrameWnd* frame = GetParentFrame()) frame->DelayRecalcLayout();
-    }
+    Relayout(this);
 }
 
 CString CToolBar::GetButtonText(int nIndex) const {
@@ -235,10 +233,7 @@ BOOL CToolBar::SetButtonText(int nIndex, LPCTSTR lpszText) {
     auto& buttons = m_pImpl->buttons;
     if (nIndex < 0 || (size_t)nIndex >= buttons.size()) return FALSE;
     buttons[(size_t)nIndex].text = lpszText ? lpszText : "";
-    if (m_hWnd) {
-        Invalidate();
-        if (CFrameWnd* frame = GetParentFrame()) frame->DelayRecalcLayout();
-    }
+    Relayout(this);
     return TRUE;
 }
 
@@ -288,7 +283,7 @@ CSize CToolBar::CalcDynamicLayout(int, DWORD dwMode) {
 }
 
 int CToolBar::HitTestButton(CPoint point) const {
-    Layout((m_dwStyle & CBRS_ORIENT_VERT) && !(m_dwStyle & CBRS_FLOATING) ? FALSE : TRUE, true);
+    Layout(ButtonsAcross(m_dwStyle), true);
     const auto& rects = m_pImpl->rects;
     const auto& buttons = m_pImpl->buttons;
     for (size_t i = 0; i < rects.size(); ++i) {
@@ -311,7 +306,7 @@ LRESULT CToolBar::OnSetButtonState(WPARAM wParam, LPARAM) {
 // ---- Drawing -------------------------------------------------------------------------------
 
 void CToolBar::DoPaint(CDC* pDC) {
-    bool horz = !((m_dwStyle & CBRS_ORIENT_VERT) && !(m_dwStyle & CBRS_FLOATING));
+    bool horz = ButtonsAcross(m_dwStyle);
     Layout(horz, true);
     bool flat = (m_dwCtrlStyle & TBSTYLE_FLAT) != 0;
     COLORREF hilite = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);

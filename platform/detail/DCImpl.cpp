@@ -109,6 +109,20 @@ void Bresenham(QPoint a, QPoint b, const QRect& window, Plot&& plot) {
     }
 }
 
+// Takes out of `mask` (at device point `origin`) every pixel that `cover` (at `coverOrigin`) sets.
+void ClearCovered(QImage& mask, QPoint origin, const QImage& cover, QPoint coverOrigin) {
+    for (int y = 0; y < mask.height(); ++y) {
+        int cy = y + origin.y() - coverOrigin.y();
+        if (cy < 0 || cy >= cover.height()) continue;
+        uchar* row = mask.scanLine(y);
+        const uchar* coverRow = cover.constScanLine(cy);
+        for (int x = 0; x < mask.width(); ++x) {
+            int cx = x + origin.x() - coverOrigin.x();
+            if (cx >= 0 && cx < cover.width() && coverRow[cx]) row[x] = 0;
+        }
+    }
+}
+
 // Steps a line takes (its style runs on by as many).
 int LineSteps(QPoint a, QPoint b) { return std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())); }
 
@@ -263,11 +277,7 @@ std::vector<QRect> DCImpl::ClipRectsIn(const QRect& r) {
     return out;
 }
 
-int DCImpl::ClipType() {
-    const QRegion& c = Clip();
-    if (c.isEmpty()) return NULLREGION;
-    return c.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
+int DCImpl::ClipType() { return RegionType(Clip()); }
 
 // --- paints --------------------------------------------------------------------------------------
 
@@ -478,18 +488,7 @@ void DCImpl::StrokePath(const QPainterPath& path) {
     if (!on.isNull()) FillMask(on, origin2, PenPaint());
     if (s.bkMode == OPAQUE) {
         // The gaps: what the solid pen covers and the dashed one does not.
-        if (!on.isNull()) {
-            for (int y = 0; y < solid.height(); ++y) {
-                uchar* row = solid.scanLine(y);
-                int oy = y + origin.y() - origin2.y();
-                if (oy < 0 || oy >= on.height()) continue;
-                const uchar* onRow = on.constScanLine(oy);
-                for (int x = 0; x < solid.width(); ++x) {
-                    int ox = x + origin.x() - origin2.x();
-                    if (ox >= 0 && ox < on.width() && onRow[ox]) row[x] = 0;
-                }
-            }
-        }
+        if (!on.isNull()) ClearCovered(solid, origin, on, origin2);
         FillMask(solid, origin, BkPaint(s.rop2));
     }
 }
@@ -500,18 +499,7 @@ void DCImpl::FillPath(const QPainterPath& path, Qt::FillRule rule, const QImage*
     QPoint origin;
     QImage mask = PathMask(path, true, nullptr, &origin, rule);
     if (mask.isNull()) return;
-    if (exclude && !exclude->isNull()) {
-        for (int y = 0; y < mask.height(); ++y) {
-            uchar* row = mask.scanLine(y);
-            int ey = y + origin.y() - excludeOrigin.y();
-            if (ey < 0 || ey >= exclude->height()) continue;
-            const uchar* ex = exclude->constScanLine(ey);
-            for (int x = 0; x < mask.width(); ++x) {
-                int exX = x + origin.x() - excludeOrigin.x();
-                if (exX >= 0 && exX < exclude->width() && ex[exX]) row[x] = 0;
-            }
-        }
-    }
+    if (exclude && !exclude->isNull()) ClearCovered(mask, origin, *exclude, excludeOrigin);
     FillMask(mask, origin, brush);
 }
 

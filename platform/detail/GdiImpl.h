@@ -71,6 +71,23 @@ struct RegionData : GdiData {
     QRegion region;
 };
 
+// What GDI calls a region: NULLREGION, SIMPLEREGION or COMPLEXREGION.
+inline int RegionType(const QRegion& r) {
+    if (r.isEmpty()) return NULLREGION;
+    return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+// a combined with b by RGN_AND, RGN_OR, RGN_XOR or RGN_DIFF; nothing for another mode.
+inline std::optional<QRegion> CombineRegions(const QRegion& a, const QRegion& b, int mode) {
+    switch (mode) {
+    case RGN_AND: return a.intersected(b);
+    case RGN_OR: return a.united(b);
+    case RGN_XOR: return a.xored(b);
+    case RGN_DIFF: return a.subtracted(b);
+    default: return std::nullopt;
+    }
+}
+
 // The table of GDI objects. Lookups of a deleted handle, or of a handle of another kind, fail.
 HGDIOBJ InsertGdi(GdiKind kind, std::shared_ptr<GdiData> data);
 std::shared_ptr<GdiData> LookupGdi(HGDIOBJ h, GdiKind kind);

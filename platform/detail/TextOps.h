@@ -39,13 +39,16 @@ std::vector<TextLine> TextLines(E* e) {
     return out;
 }
 
-template <class E>
-int LineOfQtPos(E* e, int pos) {
-    auto lines = TextLines(e);
+inline int LineOfQtPos(const std::vector<TextLine>& lines, int pos) {
     for (size_t i = 0; i < lines.size(); ++i) {
         if (pos < lines[i].start + lines[i].length + 1 || i + 1 == lines.size()) return (int)i;
     }
     return 0;
+}
+
+template <class E>
+int LineOfQtPos(E* e, int pos) {
+    return LineOfQtPos(TextLines(e), pos);
 }
 
 template <class E>
@@ -59,9 +62,13 @@ void SelectQt(E* e, int anchor, int position) {
 
 // The first line shown.
 template <class E>
+int FirstVisibleLine(E* e, const std::vector<TextLine>& lines) {
+    return LineOfQtPos(lines, e->cursorForPosition(QPoint(2, 2)).position());
+}
+
+template <class E>
 int FirstVisibleLine(E* e) {
-    QTextCursor c = e->cursorForPosition(QPoint(2, 2));
-    return LineOfQtPos(e, c.position());
+    return FirstVisibleLine(e, TextLines(e));
 }
 
 // The EM_ messages both multi-line controls answer the same way; false for others.
@@ -112,7 +119,7 @@ bool HandleTextMessage(E* e, UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     case EM_LINEINDEX: {
         auto lines = TextLines(e);
         int line = (int)(intptr_t)wParam;
-        if (line < 0) line = LineOfQtPos(e, e->textCursor().position());
+        if (line < 0) line = LineOfQtPos(lines, e->textCursor().position());
         *result = line < (int)lines.size() ? win(lines[(size_t)line].start) : -1;
         return true;
     }
@@ -125,7 +132,7 @@ bool HandleTextMessage(E* e, UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     case EM_LINELENGTH: {
         auto lines = TextLines(e);
         int pos = (int)(intptr_t)wParam;
-        int line = LineOfQtPos(e, pos < 0 ? e->textCursor().position() : qt(pos));
+        int line = LineOfQtPos(lines, pos < 0 ? e->textCursor().position() : qt(pos));
         const TextLine& l = lines[(size_t)line];
         *result = WinLength(text.mid(l.start, l.length), true);
         return true;
@@ -147,13 +154,15 @@ bool HandleTextMessage(E* e, UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     case EM_LINESCROLL: {
         int lines = (int)lParam;
         QScrollBar* v = e->verticalScrollBar();
-        int first = FirstVisibleLine(e);
         auto all = TextLines(e);
-        int target = std::clamp(first + lines, 0, (int)all.size() - 1);
-        // Move until the wanted line is the first shown (works for line and pixel scrolling).
-        for (int guard = 0; guard < 4096 && FirstVisibleLine(e) != target; ++guard) {
+        int target = std::clamp(FirstVisibleLine(e, all) + lines, 0, (int)all.size() - 1);
+        // Move until the wanted line is the first shown (works for line and pixel scrolling;
+        // lines laid out as they come into view may add lines, so they are counted afresh).
+        for (int guard = 0; guard < 4096; ++guard) {
+            int first = FirstVisibleLine(e);
+            if (first == target) break;
             int before = v->value();
-            v->setValue(before + (FirstVisibleLine(e) < target ? v->singleStep() : -v->singleStep()));
+            v->setValue(before + (first < target ? v->singleStep() : -v->singleStep()));
             if (v->value() == before) break;
         }
         if (int chars = (int)(intptr_t)wParam) {
