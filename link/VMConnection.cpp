@@ -161,14 +161,7 @@ void VMConnection::SendStep() {
         }
     }
     m_bInSendStep = false;
-    if (m_bClosePending && m_nNotifyDepth == 0) {
-        PerformClose();
-        return;
-    }
-    if (m_bReselect && m_pSocket) {
-        m_bReselect = false;
-        m_pSocket->AsyncSelect(LIRANO_FD_ALL);
-    }
+    FinishEvent();
 }
 
 void VMConnection::SendAliveSign() {
@@ -204,8 +197,13 @@ void VMConnection::OnReceive() {
             }
         }
     }
+    FinishEvent();
+}
+
+// The close that waited for the running handler, or the events that arrived during it.
+void VMConnection::FinishEvent() {
     if (m_bClosePending && m_nNotifyDepth == 0) {
-        PerformClose();
+        PerformClose();  // may destroy this object
         return;
     }
     if (m_bReselect && m_pSocket) {

@@ -87,6 +87,8 @@ private:
     bool CompleteFrame();
     void ResetReceive();
     void RequestClose(bool bByPeer);
+    // The end of a socket event's handler.
+    void FinishEvent();
     void PerformClose();
     void NotifySync(WPARAM wParam, const void* pRecord);
     void NotifyData(int nKind, int nEvent, int nTotal, int nDone, const BYTE* pData);
