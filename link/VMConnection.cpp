@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr BYTE kFrameMark = 0xFD;
-constexpr BYTE kAliveByte = 0xFB;
-constexpr int kHeaderSize = 7;
 // First reservation of a payload buffer; it grows with the bytes that really arrive.
 constexpr DWORD kPayloadReserve = 64 * 1024;
 
@@ -22,20 +19,6 @@ VMNotifyFailed g_FailedRecords[kCloseRecords];
 VMNotifyClosed g_ClosedRecords[kCloseRecords];
 int g_nNextFailed = 0;
 int g_nNextClosed = 0;
-
-void WriteFrameHeader(BYTE* pHeader, DWORD nLength) {
-    WORD wComplement = (WORD)~(WORD)nLength;
-    pHeader[0] = kFrameMark;
-    pHeader[1] = LOBYTE(wComplement);
-    pHeader[2] = HIBYTE(wComplement);
-    std::memcpy(pHeader + 3, &nLength, 4);
-}
-
-DWORD ReadU32(const BYTE* p) {
-    DWORD v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 // Bytes beyond the end read as 0, so a short reply leaves its missing fields 0.
 DWORD ReadLE(const BYTE* p, int nLength, int nOffset, int nWidth) {
@@ -130,10 +113,10 @@ int VMConnection::QueueFrame(const void* pData, int nLength) {
     }
     if (nLength > 0 && !pData) return 0;
     auto item = std::make_unique<SendItem>();
-    item->total = nLength + kHeaderSize;
+    item->total = nLength + kFrameHeaderSize;
     item->buffer.resize((size_t)item->total);
     WriteFrameHeader(item->buffer.data(), (DWORD)nLength);
-    if (nLength > 0) std::memcpy(item->buffer.data() + kHeaderSize, pData, (size_t)nLength);
+    if (nLength > 0) std::memcpy(item->buffer.data() + kFrameHeaderSize, pData, (size_t)nLength);
     const BYTE* pFrame = item->buffer.data();
     int nTotal = item->total;
     m_SendQueue.push_back(std::move(item));
@@ -178,14 +161,7 @@ void VMConnection::SendStep() {
         }
     }
     m_bInSendStep = false;
-    if (m_bClosePending && m_nNotifyDepth == 0) {
-        PerformClose();
-        return;
-    }
-    if (m_bReselect && m_pSocket) {
-        m_bReselect = false;
-        m_pSocket->AsyncSelect(LIRANO_FD_ALL);
-    }
+    FinishEvent();
 }
 
 void VMConnection::SendAliveSign() {
@@ -217,12 +193,17 @@ void VMConnection::OnReceive() {
             if (life.expired()) return;
             m_bInReceive = false;
             if (bWalked && m_bInPayload && IsLoggedIn()) {
-                NotifyData(VMN_DATA, VMN_DATA_PART, (int)m_nPayloadTotal, (int)m_nPayloadDone, m_Payload.data());
+                NotifyData(VMN_DATA, VMN_DATA_PART, (int)m_nPayloadTotal, (int)m_Payload.size(), m_Payload.data());
             }
         }
     }
+    FinishEvent();
+}
+
+// The close that waited for the running handler, or the events that arrived during it.
+void VMConnection::FinishEvent() {
     if (m_bClosePending && m_nNotifyDepth == 0) {
-        PerformClose();
+        PerformClose();  // may destroy this object
         return;
     }
     if (m_bReselect && m_pSocket) {
@@ -235,47 +216,27 @@ bool VMConnection::WalkReceived(const BYTE* pBytes, int nCount) {
     int i = 0;
     while (i < nCount) {
         if (!m_bInPayload) {
-            if (m_nHeaderCount == 0 && pBytes[i] == kAliveByte) {
-                ++i;
-                NotifySync(VM_ALIVE_WPARAM, nullptr);
-                continue;
-            }
-            m_Header[m_nHeaderCount++] = pBytes[i++];
-            if (m_nHeaderCount < kHeaderSize) continue;
-            if (!AcceptHeader()) {
-                // Not a header: the search goes on from its second byte.
-                std::memmove(m_Header, m_Header + 1, kHeaderSize - 1);
-                m_nHeaderCount = kHeaderSize - 1;
-                continue;
-            }
-            if (m_nPayloadTotal > kMaxPayload) {
+            DWORD nLength = 0;
+            CFrameHeaderReader::Step step = m_HeaderReader.Take(pBytes[i++], nLength);
+            if (step == CFrameHeaderReader::kAlive) NotifySync(VM_ALIVE_WPARAM, nullptr);
+            if (step != CFrameHeaderReader::kHeader) continue;
+            if (nLength > kMaxPayload) {
                 ResetReceive();
                 CloseByPeer();  // a corrupt stream: the link has failed
                 return false;
             }
+            m_nPayloadTotal = nLength;
+            m_Payload.reserve(std::max<DWORD>(1, std::min(nLength, kPayloadReserve)));
+            m_bInPayload = 1;
             if (IsLoggedIn()) NotifyData(VMN_DATA, VMN_DATA_HEADER, (int)m_nPayloadTotal, 0, m_Payload.data());
             if (m_nPayloadTotal == 0 && !CompleteFrame()) return false;
             continue;
         }
-        DWORD nTake = std::min((DWORD)(nCount - i), m_nPayloadTotal - m_nPayloadDone);
+        DWORD nTake = std::min((DWORD)(nCount - i), m_nPayloadTotal - (DWORD)m_Payload.size());
         m_Payload.insert(m_Payload.end(), pBytes + i, pBytes + i + nTake);
         i += (int)nTake;
-        m_nPayloadDone += nTake;
-        if (m_nPayloadDone == m_nPayloadTotal && !CompleteFrame()) return false;
+        if (m_Payload.size() == m_nPayloadTotal && !CompleteFrame()) return false;
     }
-    return true;
-}
-
-bool VMConnection::AcceptHeader() {
-    std::vector<BYTE>().swap(m_Payload);
-    WORD wComplement = (WORD)(m_Header[1] | m_Header[2] << 8);
-    DWORD nLength = ReadU32(m_Header + 3);
-    if (m_Header[0] != kFrameMark || (WORD)~wComplement != (WORD)nLength) return false;
-    m_nPayloadTotal = nLength;
-    if (nLength <= kMaxPayload) m_Payload.reserve(std::max<DWORD>(1, std::min(nLength, kPayloadReserve)));
-    m_bInPayload = 1;
-    m_nPayloadDone = 0;
-    m_nHeaderCount = 0;
     return true;
 }
 
@@ -296,9 +257,8 @@ bool VMConnection::CompleteFrame() {
 void VMConnection::ResetReceive() {
     std::vector<BYTE>().swap(m_Payload);
     m_bInPayload = 0;
-    m_nHeaderCount = 0;
+    m_HeaderReader.Reset();
     m_nPayloadTotal = 0;
-    m_nPayloadDone = 0;
 }
 
 bool VMConnection::OnLoginReply(const BYTE* pReply, int nLength) {

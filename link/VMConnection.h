@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "link/LinkFrame.h"
 #include "link/VmTcp.h"
 #include "platform/String.h"
 
@@ -56,8 +57,7 @@ public:
     static constexpr int kSendStep = 1024;
     static constexpr int kReceiveStep = 1024;
     static constexpr int kMaxLoginLength = 80;
-    // A frame declaring more than this is taken for a corrupt stream.
-    static constexpr DWORD kMaxPayload = 64u << 20;
+    static constexpr DWORD kMaxPayload = kMaxFramePayload;
 
 private:
     enum { kIdle = 0, kProxy = 1, kLoginSent = 2, kLoggedIn = 3 };
@@ -84,10 +84,11 @@ private:
     bool OnLoginReply(const BYTE* pReply, int nLength);
     // Walks received bytes; false when the walk must stop (the connection may be gone).
     bool WalkReceived(const BYTE* pBytes, int nCount);
-    bool AcceptHeader();
     bool CompleteFrame();
     void ResetReceive();
     void RequestClose(bool bByPeer);
+    // The end of a socket event's handler.
+    void FinishEvent();
     void PerformClose();
     void NotifySync(WPARAM wParam, const void* pRecord);
     void NotifyData(int nKind, int nEvent, int nTotal, int nDone, const BYTE* pData);
@@ -100,12 +101,10 @@ private:
     UINT m_nMessageId;
     VMCloseHandler m_pfnCloseHandler;
     BYTE m_bSending { 0 };
-    BYTE m_Header[7] {};
+    CFrameHeaderReader m_HeaderReader;
     BYTE m_bInPayload { 0 };
-    int32_t m_nHeaderCount { 0 };
     std::vector<BYTE> m_Payload;  // grows with the bytes received, never to the declared size
     DWORD m_nPayloadTotal { 0 };
-    DWORD m_nPayloadDone { 0 };
     int32_t m_nNotifyDepth { 0 };
     BYTE m_bClosePending { 0 };
     BYTE m_bByPeer { 0 };

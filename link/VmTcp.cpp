@@ -63,6 +63,24 @@ VMConnection* Find(VMHANDLE hConnection) {
     return nullptr;
 }
 
+// An export's connection; an unknown handle sets the last error.
+VMConnection* FindOrFail(VMHANDLE hConnection) {
+    VMConnection* p = Find(hConnection);
+    Lib().nLastError = p ? VM_OK : VM_ERR_BAD_HANDLE;
+    return p;
+}
+
+// Each call may close its connection and remove it from the registry: walks a copy of the
+// handles and skips the ones gone meanwhile.
+template <class Fn>
+void ForEachConnection(Fn fn) {
+    std::vector<VMHANDLE> handles;
+    for (auto& p : Lib().registry) handles.push_back(p->Handle());
+    for (VMHANDLE h : handles) {
+        if (VMConnection* p = Find(h)) fn(p);
+    }
+}
+
 bool Remove(std::vector<std::unique_ptr<VMConnection>>& list, VMConnection* pConnection) {
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == pConnection) {
@@ -184,46 +202,27 @@ int VMConnect(VMConnectParams* params) {
         return 1;
     }
     // Not started: its socket exists, so destroying it posts VMN_FAILED.
-    for (auto it = lib.registry.begin(); it != lib.registry.end(); ++it) {
-        if (it->get() == pConnection) {
-            std::unique_ptr<VMConnection> gone = std::move(*it);
-            lib.registry.erase(it);
-            if (params->outHandle) *params->outHandle = nullptr;
-            gone.reset();
-            break;
-        }
-    }
+    if (params->outHandle) *params->outHandle = nullptr;
+    Remove(lib.registry, pConnection);
     lib.nLastError = VM_ERR_FAILED;
     return 0;
 }
 
 int VMIsConnect(VMHANDLE connection) {
-    VMConnection* p = Find(connection);
-    if (!p) {
-        Lib().nLastError = VM_ERR_BAD_HANDLE;
-        return 0;
-    }
-    Lib().nLastError = VM_OK;
-    return p->IsLoggedIn() ? 1 : 0;
+    VMConnection* p = FindOrFail(connection);
+    return p && p->IsLoggedIn() ? 1 : 0;
 }
 
 int VMDisconnect(VMHANDLE connection) {
-    VMConnection* p = Find(connection);
-    if (!p) {
-        Lib().nLastError = VM_ERR_BAD_HANDLE;
-        return 0;
-    }
-    Lib().nLastError = VM_OK;
+    VMConnection* p = FindOrFail(connection);
+    if (!p) return 0;
     p->CloseLocally();  // reported later; the object may be gone now
     return 1;
 }
 
 int VMSendData(VMHANDLE connection, const void* data, int length) {
-    VMConnection* p = Find(connection);
-    if (!p) {
-        Lib().nLastError = VM_ERR_BAD_HANDLE;
-        return 0;
-    }
+    VMConnection* p = FindOrFail(connection);
+    if (!p) return 0;
     if (!p->IsLoggedIn()) {
         Lib().nLastError = VM_ERR_NOT_LOGGED_IN;
         return 0;
@@ -255,12 +254,7 @@ int VMSetCommOptions(const char* section, HWND parent) {
 int VMCloseAll(HWND owner) {
     LinkLibrary& lib = Lib();
     lib.nLastError = VM_OK;
-    // Each close removes its connection from the registry: walk a copy of the handles.
-    std::vector<VMHANDLE> handles;
-    for (auto& p : lib.registry) handles.push_back(p->Handle());
-    for (VMHANDLE h : handles) {
-        if (VMConnection* p = Find(h)) p->CloseLocally();
-    }
+    ForEachConnection([](VMConnection* p) { p->CloseLocally(); });
     if (!::IsWindow(owner)) return 0;
     VMNotify rec { (int32_t)sizeof(VMNotify), VMN_ALL_CLOSED, nullptr };
     return (int)::SendMessage(owner, lib.nMessageId, 0, (LPARAM)&rec);
@@ -278,11 +272,7 @@ VMCaps* VMGetMyCaps(VMCaps* caps) {
 }
 
 void VMSendAliveSign() {
-    std::vector<VMHANDLE> handles;
-    for (auto& p : Lib().registry) handles.push_back(p->Handle());
-    for (VMHANDLE h : handles) {
-        if (VMConnection* p = Find(h)) p->SendAliveSign();
-    }
+    ForEachConnection([](VMConnection* p) { p->SendAliveSign(); });
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "link/UdpTestSpeed.h"
 #include "platform/Clock.h"
 #include "platform/Wnd.h"
 #include "tools/station/InitialData.h"
@@ -81,7 +82,7 @@ int CStationServer::SendDatagram(const std::vector<BYTE>& bytes, UINT nPort) {
     return m_pUdp->SendTo(bytes.data(), (int)bytes.size(), nPort, "127.0.0.1");
 }
 
-// A probe: logged, then echoed (bytes 0-13 back, the station's limit and load at 30 and 34).
+// A probe: logged, then echoed with its check, index, pass and tick and the station's limit and load.
 void CStationServer::OnProbe() {
     BYTE buf[512];
     CString from;
@@ -93,12 +94,17 @@ void CStationServer::OnProbe() {
     std::vector<std::vector<BYTE>> replies;
     if (m_Config.udpReply) {
         replies = m_Config.udpReply(probe);
-    } else if (m_Config.bUdpEcho && n == 64) {
-        std::vector<BYTE> echo(64, 0);
-        std::memcpy(echo.data(), probe.data(), 14);
-        std::memcpy(&echo[30], &m_Config.nStationLimit, 4);
-        std::memcpy(&echo[34], &m_Config.nStationLoad, 4);
-        replies.push_back(std::move(echo));
+    } else if (m_Config.bUdpEcho && n == (int)sizeof(SpeedTestProbe)) {
+        SpeedTestProbe in;
+        std::memcpy(&in, buf, sizeof in);
+        SpeedTestProbe echo {};
+        echo.check = in.check;
+        echo.index = in.index;
+        echo.pass = in.pass;
+        echo.tick = in.tick;
+        echo.stationLimit = m_Config.nStationLimit;
+        echo.stationLoad = m_Config.nStationLoad;
+        replies.emplace_back((const BYTE*)&echo, (const BYTE*)&echo + sizeof echo);
     }
     if (replies.empty()) return;
     auto send = [this, replies, nFromPort] {

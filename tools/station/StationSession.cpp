@@ -5,14 +5,6 @@
 
 #include "tools/station/StationServer.h"
 
-namespace {
-
-constexpr BYTE kFrameMark = 0xFD;
-constexpr BYTE kAliveByte = 0xFB;
-constexpr int kHeaderSize = 7;
-
-}  // namespace
-
 // The session's stream socket.
 class CStationSocket : public CAsyncSocket {
 public:
@@ -28,12 +20,8 @@ private:
 };
 
 std::vector<BYTE> StationFrameHeader(DWORD nDeclaredLength) {
-    std::vector<BYTE> header(kHeaderSize);
-    WORD wComplement = (WORD)~(WORD)nDeclaredLength;
-    header[0] = kFrameMark;
-    header[1] = LOBYTE(wComplement);
-    header[2] = HIBYTE(wComplement);
-    std::memcpy(&header[3], &nDeclaredLength, 4);
+    std::vector<BYTE> header(kFrameHeaderSize);
+    WriteFrameHeader(header.data(), nDeclaredLength);
     return header;
 }
 
@@ -64,23 +52,13 @@ void CStationSession::Walk(const BYTE* pBytes, int nCount) {
     int i = 0;
     while (i < nCount && m_pSocket) {
         if (!m_bInPayload) {
-            if (m_nHeaderCount == 0 && pBytes[i] == kAliveByte) {
-                ++i;
+            DWORD nLength = 0;
+            CFrameHeaderReader::Step step = m_HeaderReader.Take(pBytes[i++], nLength);
+            if (step == CFrameHeaderReader::kAlive) {
                 m_pServer->AddLog(StationLogEntry::kAlive, m_nId);
                 if (m_pServer->Config().bEchoAlive && !m_pServer->Config().bSilent) SendAlive();
-                continue;
             }
-            m_Header[m_nHeaderCount++] = pBytes[i++];
-            if (m_nHeaderCount < kHeaderSize) continue;
-            WORD wComplement = (WORD)(m_Header[1] | m_Header[2] << 8);
-            DWORD nLength;
-            std::memcpy(&nLength, m_Header + 3, 4);
-            if (m_Header[0] != kFrameMark || (WORD)~wComplement != (WORD)nLength) {
-                std::memmove(m_Header, m_Header + 1, kHeaderSize - 1);
-                m_nHeaderCount = kHeaderSize - 1;
-                continue;
-            }
-            m_nHeaderCount = 0;
+            if (step != CFrameHeaderReader::kHeader) continue;
             if (nLength > kMaxPayload) {
                 CloseNow();
                 return;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "link/LinkFrame.h"
 #include "platform/AsyncSocket.h"
 #include "platform/String.h"
 
@@ -50,7 +51,7 @@ public:
     void OnSend();
     void OnPeerClose();
 
-    static constexpr DWORD kMaxPayload = 64u << 20;
+    static constexpr DWORD kMaxPayload = kMaxFramePayload;
 
 private:
     void Walk(const BYTE* pBytes, int nCount);
@@ -65,8 +66,7 @@ private:
     bool m_bLoginSeen { false };
     StationLogin m_Login;
 
-    BYTE m_Header[7] {};
-    int m_nHeaderCount { 0 };
+    CFrameHeaderReader m_HeaderReader;
     bool m_bInPayload { false };
     DWORD m_nPayloadTotal { 0 };
     std::vector<BYTE> m_Payload;
