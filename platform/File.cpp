@@ -776,19 +776,23 @@ BOOL CFileMapping::Flush() {
 
 namespace platform::detail {
 
+bool ReadWholeFd(int fd, std::string& out) {
+    out.clear();
+    char buf[65536];
+    for (;;) {
+        ssize_t r = read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) return true;
+        out.append(buf, (size_t)r);
+    }
+}
+
 bool ReadWholeFile(const std::string& nativePath, std::string& out) {
     out.clear();
     int fd = open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    char buf[65536];
-    bool ok = true;
-    for (;;) {
-        ssize_t r = read(fd, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) ok = false;
-        if (r <= 0) break;
-        out.append(buf, (size_t)r);
-    }
+    bool ok = ReadWholeFd(fd, out);
     close(fd);
     return ok;
 }

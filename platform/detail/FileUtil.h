@@ -7,6 +7,8 @@ namespace platform::detail {
 
 // Reads a whole file (native path); false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& nativePath, std::string& out);
+// The same from an open descriptor, up to its end; false on a read error (out keeps what came).
+bool ReadWholeFd(int fd, std::string& out);
 
 // Replaces a file with `data` through a temporary file in the same folder and a rename, so a
 // crash leaves either the old or the new file. mode < 0 keeps the mode of an existing file
