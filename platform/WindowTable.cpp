@@ -357,17 +357,23 @@ int ScrollBarExtent() {
     return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
+int BorderWidth(DWORD style, DWORD exStyle, bool frame) {
+    int border = 0;
+    if (frame) {
+        if (style & WS_THICKFRAME) border += 4;  // SM_CXFRAME
+        else if ((style & WS_CAPTION) == WS_DLGFRAME || (exStyle & WS_EX_DLGMODALFRAME)) border += 3;  // SM_CXDLGFRAME
+        else if (style & WS_BORDER) border += 1;
+    }
+    if (exStyle & WS_EX_CLIENTEDGE) border += 2;
+    if (exStyle & WS_EX_STATICEDGE) border += 1;
+    return border;
+}
+
 QMargins NonClientMargins(const WndData* d) {
     if (!d->selfDrawn) return QMargins();
-    int border = 0;
+    // A captioned top-level window's frame is the window manager's.
     bool framed = !IsTopLevel(d) || (d->style & WS_CAPTION) != WS_CAPTION;
-    if (framed) {
-        if (d->style & WS_THICKFRAME) border += 4;
-        else if ((d->style & WS_CAPTION) == WS_DLGFRAME || (d->exStyle & WS_EX_DLGMODALFRAME)) border += 3;
-        else if (d->style & WS_BORDER) border += 1;
-    }
-    if (d->exStyle & WS_EX_CLIENTEDGE) border += 2;
-    if (d->exStyle & WS_EX_STATICEDGE) border += 1;
+    int border = BorderWidth(d->style, d->exStyle, framed);
     QMargins m(border, border, border, border);
     m += d->extraNonClient;
     if (d->style & WS_VSCROLL) m.setRight(m.right() + ScrollBarExtent());

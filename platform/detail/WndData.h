@@ -84,6 +84,8 @@ HWND CaptureWindow();
 QPoint ClientOrigin(const WndData* d);    // client area's top-left inside the widget
 QRect ClientRectOf(const WndData* d);     // in client coordinates (0, 0, w, h)
 QMargins NonClientMargins(const WndData* d);
+// The border a style draws on each side: its frame (unless `frame` is false) and its edges.
+int BorderWidth(DWORD style, DWORD exStyle, bool frame);
 void LayoutNonClient(WndData* d);         // scroll bars placed; WM_SIZE when the client changed
 void ReportGeometry(WndData* d);          // WM_MOVE / WM_SIZE for what changed since last told
 int ScrollBarExtent();
