@@ -92,8 +92,6 @@ protected:
     }
 };
 
-RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-
 bool IsTopLevel(const WndData* d) { return d->parent == nullptr; }
 
 QMargins FrameMargins(const WndData* d) {

@@ -220,7 +220,7 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
     d->paintDC = hdc;
     QRect b = d->paintRegion.boundingRect();
     lpPaint->hdc = hdc;
-    lpPaint->rcPaint = RECT {b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+    lpPaint->rcPaint = ToRect(b);
     if (erase) {
         LRESULT done = CallProc(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
         lpPaint->fErase = done ? FALSE : TRUE;
@@ -306,7 +306,7 @@ BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL) {
     WndData* d = Data(hWnd);
     if (!d) return FALSE;
     QRect b = d->invalid.boundingRect();
-    if (lpRect) *lpRect = RECT {b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+    if (lpRect) *lpRect = ToRect(b);
     return !b.isEmpty();
 }
 

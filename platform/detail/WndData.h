@@ -81,6 +81,7 @@ void FocusChangedByQt(HWND gained, HWND lost);
 HWND CaptureWindow();
 
 // Geometry of the Qt side.
+inline RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 QPoint ClientOrigin(const WndData* d);    // client area's top-left inside the widget
 QRect ClientRectOf(const WndData* d);     // in client coordinates (0, 0, w, h)
 QMargins NonClientMargins(const WndData* d);
