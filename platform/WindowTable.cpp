@@ -367,11 +367,11 @@ int BorderWidth(DWORD style, DWORD exStyle, bool frame) {
     return border;
 }
 
+bool DrawsOwnFrame(const WndData* d) { return !IsTopLevel(d) || (d->style & WS_CAPTION) != WS_CAPTION; }
+
 QMargins NonClientMargins(const WndData* d) {
     if (!d->selfDrawn) return QMargins();
-    // A captioned top-level window's frame is the window manager's.
-    bool framed = !IsTopLevel(d) || (d->style & WS_CAPTION) != WS_CAPTION;
-    int border = BorderWidth(d->style, d->exStyle, framed);
+    int border = BorderWidth(d->style, d->exStyle, DrawsOwnFrame(d));
     QMargins m(border, border, border, border);
     m += d->extraNonClient;
     if (d->style & WS_VSCROLL) m.setRight(m.right() + ScrollBarExtent());

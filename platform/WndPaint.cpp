@@ -61,7 +61,7 @@ void DrawNonClient(WndData* d, QPainter& p) {
         p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
         p.drawLine(r.right(), r.top(), r.right(), r.bottom());
     };
-    bool framed = d->parent || (d->style & WS_CAPTION) != WS_CAPTION;
+    bool framed = DrawsOwnFrame(d);
     if (framed && (d->style & WS_BORDER) && !(d->style & (WS_THICKFRAME | WS_DLGFRAME))) {
         line(edge, SysColorOfIndex(6), SysColorOfIndex(6));
         edge.adjust(1, 1, -1, -1);
