@@ -384,12 +384,22 @@ QPoint ClientOrigin(const WndData* d) {
     return QPoint(m.left(), m.top());
 }
 
+// The client area's size inside the widget with these non-client margins.
+static QSize ClientSizeOf(const WndData* d, const QMargins& m) {
+    if (!d->widget) return QSize(0, 0);
+    QSize s = d->widget->size();
+    if (IsTopLevel(d) && (d->widget->windowState() & Qt::WindowMinimized)) return QSize(0, 0);
+    return QSize(std::max(0, s.width() - m.left() - m.right()), std::max(0, s.height() - m.top() - m.bottom()));
+}
+
 QRect ClientRectOf(const WndData* d) {
     if (!d->widget) return QRect();
+    return QRect(QPoint(0, 0), ClientSizeOf(d, NonClientMargins(d)));
+}
+
+QRect ClientAreaOf(const WndData* d) {
     QMargins m = NonClientMargins(d);
-    QSize s = d->widget->size();
-    if (IsTopLevel(d) && (d->widget->windowState() & Qt::WindowMinimized)) return QRect();
-    return QRect(0, 0, std::max(0, s.width() - m.left() - m.right()), std::max(0, s.height() - m.top() - m.bottom()));
+    return QRect(QPoint(m.left(), m.top()), ClientSizeOf(d, m));
 }
 
 void ReportGeometry(WndData* d) {

@@ -117,7 +117,7 @@ LRESULT HitTest(WndData* d, QPoint screen) {
     if (!d->widget) return HTNOWHERE;
     QPoint local = d->widget->mapFromGlobal(screen);
     if (!d->widget->rect().contains(local)) return HTNOWHERE;
-    QRect client(ClientOrigin(d), ClientRectOf(d).size());
+    QRect client = ClientAreaOf(d);
     if (client.contains(local)) return HTCLIENT;
     if ((d->style & WS_VSCROLL) && local.x() > client.right() && local.y() >= client.top() && local.y() <= client.bottom())
         return HTVSCROLL;

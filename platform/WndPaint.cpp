@@ -49,7 +49,7 @@ void DrawNonClient(WndData* d, QPainter& p) {
     QMargins m = NonClientMargins(d);
     if (m.isNull()) return;
     QRect all = d->widget->rect();
-    QRect client(ClientOrigin(d), ClientRectOf(d).size());
+    QRect client = ClientAreaOf(d);
     QRegion nc = QRegion(all).subtracted(client);
     for (const QRect& r : nc) p.fillRect(r, ToQColor(SysColorOfIndex(15)));
     QRect edge = all.marginsRemoved(d->extraNonClient);  // a menu bar sits outside the frame lines
@@ -164,10 +164,9 @@ void ShowSurface(WndData* d, QWidget* w, QPaintEvent* e) {
     }
     QPainter p(w);
     p.setClipRegion(e->region());
-    QPoint origin = ClientOrigin(d);
-    QRect client(origin, ClientRectOf(d).size());
+    QRect client = ClientAreaOf(d);
     if (!d->surface.isNull()) {
-        p.drawImage(origin, d->surface, QRect(QPoint(0, 0), client.size()));
+        p.drawImage(client.topLeft(), d->surface, QRect(QPoint(0, 0), client.size()));
     } else {
         QColor bg;
         p.fillRect(client, ClassBackground(d, &bg) ? bg : QColor(Qt::white));

@@ -84,6 +84,7 @@ HWND CaptureWindow();
 inline RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 QPoint ClientOrigin(const WndData* d);    // client area's top-left inside the widget
 QRect ClientRectOf(const WndData* d);     // in client coordinates (0, 0, w, h)
+QRect ClientAreaOf(const WndData* d);     // the client area inside the widget
 QMargins NonClientMargins(const WndData* d);
 // The border a style draws on each side: its frame (unless `frame` is false) and its edges.
 int BorderWidth(DWORD style, DWORD exStyle, bool frame);
