@@ -48,22 +48,10 @@ int ReadKeyFile(const std::string& path, Key& key) {
         st.st_uid == geteuid()) {
         // A key readable by others protects nothing: take the access back.
         if ((st.st_mode & 077) != 0) fchmod(fd, 0600);
-        ssize_t n = read(fd, key.bytes, kKeySize);
-        if (n == (ssize_t)kKeySize) result = 1;
+        if (ReadFull(fd, (char*)key.bytes, kKeySize) == kKeySize) result = 1;
     }
     close(fd);
     return result;
-}
-
-bool WriteKey(int fd, const unsigned char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= (size_t)w;
-    }
-    return true;
 }
 
 // Writes a fresh key beside the final name and links it into place, so that two processes
@@ -77,7 +65,7 @@ bool CreateKeyFile(const std::string& path) {
     std::string tmp = path + suffix;
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    bool ok = fchmod(fd, 0600) == 0 && WriteKey(fd, key.bytes, kKeySize) && fsync(fd) == 0;
+    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, (const char*)key.bytes, kKeySize) && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
     if (ok && link(tmp.c_str(), path.c_str()) != 0 && errno != EEXIST) ok = false;
     unlink(tmp.c_str());

@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// Creates the GUI application object when none exists yet (tests, tools).
-LIRANO_EXPORT void EnsureApplication();
+// Creates the GUI application object when none exists yet, with the program's arguments when
+// given (AfxWinMain) or a bare program name (tests, tools).
+LIRANO_EXPORT void EnsureApplication(int argc = 0, char** argv = nullptr);
 // Handles what is queued now, then returns (waits up to maxWaitMs for a first event).
 LIRANO_EXPORT void ProcessPendingEvents(int maxWaitMs = 0);
 // Pumps until done() holds or timeoutMs passes; returns done().

@@ -100,33 +100,6 @@ DWORD CopyOutPath(const std::string& s, char* buffer, DWORD size) {
     return (DWORD)s.size();
 }
 
-bool WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= (size_t)w;
-    }
-    return true;
-}
-
-size_t ReadFull(int fd, char* p, size_t n) {
-    size_t done = 0;
-    while (done < n) {
-        ssize_t r = read(fd, p + done, n - done);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (r == 0) break;
-        done += (size_t)r;
-    }
-    return done;
-}
-
 // Index of the last separator ('\' or '/') of a GBK path, npos when none.
 size_t LastSeparator(std::string_view gbk) {
     size_t last = std::string_view::npos;
@@ -255,7 +228,7 @@ BOOL CopyFile(const char* from, const char* to, BOOL failIfExists) {
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) ok = false;
         if (r <= 0) break;
-        if (!platform::WriteAll(out, buf.data(), (size_t)r)) {
+        if (!platform::detail::WriteAll(out, buf.data(), (size_t)r)) {
             ok = false;
             break;
         }
@@ -441,14 +414,14 @@ void CFile::Close() {
 
 UINT CFile::Read(void* buffer, UINT count) {
     if (m_fd < 0 || !buffer || count == 0) return 0;
-    return (UINT)platform::ReadFull(m_fd, (char*)buffer, count);
+    return (UINT)platform::detail::ReadFull(m_fd, (char*)buffer, count);
 }
 
 BOOL CFile::Write(const void* buffer, UINT count) {
     if (m_fd < 0) return FALSE;
     if (count == 0) return TRUE;
     if (!buffer) return FALSE;
-    return platform::WriteAll(m_fd, (const char*)buffer, count);
+    return platform::detail::WriteAll(m_fd, (const char*)buffer, count);
 }
 
 ULONGLONG CFile::Seek(LONGLONG offset, UINT from) {
@@ -776,19 +749,50 @@ BOOL CFileMapping::Flush() {
 
 namespace platform::detail {
 
+bool WriteAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= (size_t)w;
+    }
+    return true;
+}
+
+size_t ReadFull(int fd, char* p, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = read(fd, p + done, n - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (r == 0) break;
+        done += (size_t)r;
+    }
+    return done;
+}
+
+bool ReadWholeFd(int fd, std::string& out) {
+    out.clear();
+    char buf[65536];
+    for (;;) {
+        ssize_t r = read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) return true;
+        out.append(buf, (size_t)r);
+    }
+}
+
 bool ReadWholeFile(const std::string& nativePath, std::string& out) {
     out.clear();
     int fd = open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    char buf[65536];
-    bool ok = true;
-    for (;;) {
-        ssize_t r = read(fd, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) ok = false;
-        if (r <= 0) break;
-        out.append(buf, (size_t)r);
-    }
+    bool ok = ReadWholeFd(fd, out);
     close(fd);
     return ok;
 }
@@ -822,7 +826,7 @@ bool WriteFileAtomically(const std::string& nativePath, std::string_view data, i
     bool ok = true;
     if (mode >= 0) ok = fchmod(fd, (mode_t)mode) == 0;
     else if (existed) ok = fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && platform::WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
+    ok = ok && platform::detail::WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
     if (ok) ok = rename(tmp.c_str(), target.c_str()) == 0;
     if (!ok) unlink(tmp.c_str());

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -213,13 +212,7 @@ std::shared_ptr<const IniDoc> Load(const std::string& native) {
         return nullptr;
     }
     std::string data;
-    char buf[65536];
-    for (;;) {
-        ssize_t r = read(fd, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        data.append(buf, (size_t)r);
-    }
+    ReadWholeFd(fd, data);  // a read error leaves what came, as a short file
     close(fd);
     auto doc = std::make_shared<const IniDoc>(Parse(data));
     Remember(native, st, doc);

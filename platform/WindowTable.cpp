@@ -17,6 +17,7 @@
 #include "platform/EventLoop.h"
 #include "platform/Gbk.h"
 #include "platform/Menu.h"
+#include "platform/detail/FileUtil.h"
 #include "platform/detail/Surface.h"
 #include "platform/detail/WndData.h"
 
@@ -48,14 +49,6 @@ struct ClassTable {
     std::map<std::string, std::pair<std::string, WndClassInfo>> byName;  // key: lower case
 };
 
-std::string LowerAscii(const char* s) {
-    std::string r(s ? s : "");
-    for (char& c : r) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return r;
-}
-
 ClassTable& Classes() {
     static ClassTable* table = [] {
         auto* t = new ClassTable;
@@ -64,15 +57,15 @@ ClassTable& Classes() {
         WndClassInfo wnd;
         wnd.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
         wnd.cursor = arrow;
-        t->byName[LowerAscii(AFX_WND)] = {AFX_WND, wnd};
+        t->byName[GbkFoldCase(AFX_WND)] = {AFX_WND, wnd};
         WndClassInfo bar;
         bar.style = CS_DBLCLKS;
         bar.cursor = arrow;
         bar.background = reinterpret_cast<HBRUSH>(uintptr_t(15 + 1));  // COLOR_BTNFACE
-        t->byName[LowerAscii(AFX_WNDCONTROLBAR)] = {AFX_WNDCONTROLBAR, bar};
+        t->byName[GbkFoldCase(AFX_WNDCONTROLBAR)] = {AFX_WNDCONTROLBAR, bar};
         WndClassInfo view = wnd;
         view.background = reinterpret_cast<HBRUSH>(uintptr_t(5 + 1));  // COLOR_WINDOW
-        t->byName[LowerAscii(AFX_WNDFRAMEORVIEW)] = {AFX_WNDFRAMEORVIEW, view};
+        t->byName[GbkFoldCase(AFX_WNDFRAMEORVIEW)] = {AFX_WNDFRAMEORVIEW, view};
         return t;
     }();
     return *table;
@@ -98,8 +91,6 @@ protected:
         return QWidget::inputMethodQuery(query);
     }
 };
-
-RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 bool IsTopLevel(const WndData* d) { return d->parent == nullptr; }
 
@@ -364,17 +355,23 @@ int ScrollBarExtent() {
     return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
+int BorderWidth(DWORD style, DWORD exStyle, bool frame) {
+    int border = 0;
+    if (frame) {
+        if (style & WS_THICKFRAME) border += 4;  // SM_CXFRAME
+        else if ((style & WS_CAPTION) == WS_DLGFRAME || (exStyle & WS_EX_DLGMODALFRAME)) border += 3;  // SM_CXDLGFRAME
+        else if (style & WS_BORDER) border += 1;
+    }
+    if (exStyle & WS_EX_CLIENTEDGE) border += 2;
+    if (exStyle & WS_EX_STATICEDGE) border += 1;
+    return border;
+}
+
+bool DrawsOwnFrame(const WndData* d) { return !IsTopLevel(d) || (d->style & WS_CAPTION) != WS_CAPTION; }
+
 QMargins NonClientMargins(const WndData* d) {
     if (!d->selfDrawn) return QMargins();
-    int border = 0;
-    bool framed = !IsTopLevel(d) || (d->style & WS_CAPTION) != WS_CAPTION;
-    if (framed) {
-        if (d->style & WS_THICKFRAME) border += 4;
-        else if ((d->style & WS_CAPTION) == WS_DLGFRAME || (d->exStyle & WS_EX_DLGMODALFRAME)) border += 3;
-        else if (d->style & WS_BORDER) border += 1;
-    }
-    if (d->exStyle & WS_EX_CLIENTEDGE) border += 2;
-    if (d->exStyle & WS_EX_STATICEDGE) border += 1;
+    int border = BorderWidth(d->style, d->exStyle, DrawsOwnFrame(d));
     QMargins m(border, border, border, border);
     m += d->extraNonClient;
     if (d->style & WS_VSCROLL) m.setRight(m.right() + ScrollBarExtent());
@@ -387,12 +384,22 @@ QPoint ClientOrigin(const WndData* d) {
     return QPoint(m.left(), m.top());
 }
 
+// The client area's size inside the widget with these non-client margins.
+static QSize ClientSizeOf(const WndData* d, const QMargins& m) {
+    if (!d->widget) return QSize(0, 0);
+    QSize s = d->widget->size();
+    if (IsTopLevel(d) && (d->widget->windowState() & Qt::WindowMinimized)) return QSize(0, 0);
+    return QSize(std::max(0, s.width() - m.left() - m.right()), std::max(0, s.height() - m.top() - m.bottom()));
+}
+
 QRect ClientRectOf(const WndData* d) {
     if (!d->widget) return QRect();
+    return QRect(QPoint(0, 0), ClientSizeOf(d, NonClientMargins(d)));
+}
+
+QRect ClientAreaOf(const WndData* d) {
     QMargins m = NonClientMargins(d);
-    QSize s = d->widget->size();
-    if (IsTopLevel(d) && (d->widget->windowState() & Qt::WindowMinimized)) return QRect();
-    return QRect(0, 0, std::max(0, s.width() - m.left() - m.right()), std::max(0, s.height() - m.top() - m.bottom()));
+    return QRect(QPoint(m.left(), m.top()), ClientSizeOf(d, m));
 }
 
 void ReportGeometry(WndData* d) {
@@ -433,7 +440,7 @@ bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs) {
     {
         ClassTable& ct = Classes();
         std::lock_guard<std::mutex> guard(ct.lock);
-        auto it = ct.byName.find(LowerAscii(cs.lpszClass ? cs.lpszClass : AFX_WND));
+        auto it = ct.byName.find(GbkFoldCase(cs.lpszClass ? cs.lpszClass : AFX_WND));
         if (it == ct.byName.end()) return false;
         className = it->second.first;
         cls = it->second.second;
@@ -592,16 +599,17 @@ bool RegisterWndClass(const char* name, const WndClassInfo& info) {
     if (!name || !*name) return false;
     ClassTable& ct = Classes();
     std::lock_guard<std::mutex> guard(ct.lock);
-    auto key = LowerAscii(name);
+    auto key = GbkFoldCase(name);
     if (ct.byName.count(key)) return false;
     ct.byName[key] = {name, info};
     return true;
 }
 
 const WndClassInfo* FindWndClass(const char* name) {
+    if (!name) return nullptr;
     ClassTable& ct = Classes();
     std::lock_guard<std::mutex> guard(ct.lock);
-    auto it = ct.byName.find(LowerAscii(name));
+    auto it = ct.byName.find(GbkFoldCase(name));
     return it == ct.byName.end() ? nullptr : &it->second.second;  // entries are never removed
 }
 
@@ -691,7 +699,7 @@ LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackgro
     RegisterWndClass(name, info);
     ClassTable& ct = Classes();
     std::lock_guard<std::mutex> guard(ct.lock);
-    return ct.byName[LowerAscii(name)].first.c_str();  // stable: entries are never removed
+    return ct.byName[GbkFoldCase(name)].first.c_str();  // stable: entries are never removed
 }
 
 WORD RegisterClass(const WNDCLASS* lpWndClass) {

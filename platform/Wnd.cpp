@@ -117,7 +117,7 @@ LRESULT HitTest(WndData* d, QPoint screen) {
     if (!d->widget) return HTNOWHERE;
     QPoint local = d->widget->mapFromGlobal(screen);
     if (!d->widget->rect().contains(local)) return HTNOWHERE;
-    QRect client(ClientOrigin(d), ClientRectOf(d).size());
+    QRect client = ClientAreaOf(d);
     if (client.contains(local)) return HTCLIENT;
     if ((d->style & WS_VSCROLL) && local.x() > client.right() && local.y() >= client.top() && local.y() <= client.bottom())
         return HTVSCROLL;
@@ -228,12 +228,7 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle) {
     if (!lpRect) return FALSE;
-    int border = 0;
-    if (dwStyle & WS_THICKFRAME) border += GetSystemMetrics(SM_CXFRAME);
-    else if ((dwStyle & WS_CAPTION) == WS_DLGFRAME || (dwExStyle & WS_EX_DLGMODALFRAME)) border += GetSystemMetrics(SM_CXDLGFRAME);
-    else if (dwStyle & WS_BORDER) border += 1;
-    if (dwExStyle & WS_EX_CLIENTEDGE) border += 2;
-    if (dwExStyle & WS_EX_STATICEDGE) border += 1;
+    int border = BorderWidth(dwStyle, dwExStyle, true);
     int top = border;
     if ((dwStyle & WS_CAPTION) == WS_CAPTION) top += GetSystemMetrics(SM_CYCAPTION);
     if (bMenu) top += GetSystemMetrics(SM_CYMENU);

@@ -49,7 +49,7 @@ void DrawNonClient(WndData* d, QPainter& p) {
     QMargins m = NonClientMargins(d);
     if (m.isNull()) return;
     QRect all = d->widget->rect();
-    QRect client(ClientOrigin(d), ClientRectOf(d).size());
+    QRect client = ClientAreaOf(d);
     QRegion nc = QRegion(all).subtracted(client);
     for (const QRect& r : nc) p.fillRect(r, ToQColor(SysColorOfIndex(15)));
     QRect edge = all.marginsRemoved(d->extraNonClient);  // a menu bar sits outside the frame lines
@@ -61,7 +61,7 @@ void DrawNonClient(WndData* d, QPainter& p) {
         p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
         p.drawLine(r.right(), r.top(), r.right(), r.bottom());
     };
-    bool framed = d->parent || (d->style & WS_CAPTION) != WS_CAPTION;
+    bool framed = DrawsOwnFrame(d);
     if (framed && (d->style & WS_BORDER) && !(d->style & (WS_THICKFRAME | WS_DLGFRAME))) {
         line(edge, SysColorOfIndex(6), SysColorOfIndex(6));
         edge.adjust(1, 1, -1, -1);
@@ -164,10 +164,9 @@ void ShowSurface(WndData* d, QWidget* w, QPaintEvent* e) {
     }
     QPainter p(w);
     p.setClipRegion(e->region());
-    QPoint origin = ClientOrigin(d);
-    QRect client(origin, ClientRectOf(d).size());
+    QRect client = ClientAreaOf(d);
     if (!d->surface.isNull()) {
-        p.drawImage(origin, d->surface, QRect(QPoint(0, 0), client.size()));
+        p.drawImage(client.topLeft(), d->surface, QRect(QPoint(0, 0), client.size()));
     } else {
         QColor bg;
         p.fillRect(client, ClassBackground(d, &bg) ? bg : QColor(Qt::white));
@@ -220,7 +219,7 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
     d->paintDC = hdc;
     QRect b = d->paintRegion.boundingRect();
     lpPaint->hdc = hdc;
-    lpPaint->rcPaint = RECT {b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+    lpPaint->rcPaint = ToRect(b);
     if (erase) {
         LRESULT done = CallProc(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
         lpPaint->fErase = done ? FALSE : TRUE;
@@ -306,7 +305,7 @@ BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL) {
     WndData* d = Data(hWnd);
     if (!d) return FALSE;
     QRect b = d->invalid.boundingRect();
-    if (lpRect) *lpRect = RECT {b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+    if (lpRect) *lpRect = ToRect(b);
     return !b.isEmpty();
 }
 

@@ -115,7 +115,7 @@ void LayoutNonClient(WndData* d) {
     if (!d || !d->widget) return;
     if (d->selfDrawn) {
         int ext = ScrollBarExtent();
-        QRect client(ClientOrigin(d), ClientRectOf(d).size());
+        QRect client = ClientAreaOf(d);
         for (int bar = 0; bar < 2; ++bar) {
             QScrollBar* sb = d->bars[bar];
             bool shown = d->style & kBarStyle[bar];

@@ -5,8 +5,15 @@
 
 namespace platform::detail {
 
+// write() and read() until all n bytes went (false on an error) or came (fewer at the end or on
+// an error), across interruptions and short transfers.
+bool WriteAll(int fd, const char* p, size_t n);
+size_t ReadFull(int fd, char* p, size_t n);
+
 // Reads a whole file (native path); false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& nativePath, std::string& out);
+// The same from an open descriptor, up to its end; false on a read error (out keeps what came).
+bool ReadWholeFd(int fd, std::string& out);
 
 // Replaces a file with `data` through a temporary file in the same folder and a rename, so a
 // crash leaves either the old or the new file. mode < 0 keeps the mode of an existing file

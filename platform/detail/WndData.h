@@ -81,9 +81,15 @@ void FocusChangedByQt(HWND gained, HWND lost);
 HWND CaptureWindow();
 
 // Geometry of the Qt side.
+inline RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 QPoint ClientOrigin(const WndData* d);    // client area's top-left inside the widget
 QRect ClientRectOf(const WndData* d);     // in client coordinates (0, 0, w, h)
+QRect ClientAreaOf(const WndData* d);     // the client area inside the widget
 QMargins NonClientMargins(const WndData* d);
+// The border a style draws on each side: its frame (unless `frame` is false) and its edges.
+int BorderWidth(DWORD style, DWORD exStyle, bool frame);
+// Whether a self-drawn window draws its frame (a captioned top-level window's is the window manager's).
+bool DrawsOwnFrame(const WndData* d);
 void LayoutNonClient(WndData* d);         // scroll bars placed; WM_SIZE when the client changed
 void ReportGeometry(WndData* d);          // WM_MOVE / WM_SIZE for what changed since last told
 int ScrollBarExtent();
