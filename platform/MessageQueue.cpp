@@ -15,7 +15,6 @@
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
-#include "platform/detail/FileUtil.h"
 #include "platform/detail/WndData.h"
 
 namespace platform::detail {
@@ -133,6 +132,14 @@ RouterObject* R() {
 
 void Wake() {
     if (RouterObject* r = R()) QCoreApplication::postEvent(r, new QEvent(kWake));
+}
+
+std::string LowerAscii(const char* s) {
+    std::string r(s);
+    for (char& c : r) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return r;
 }
 
 }  // namespace
@@ -253,7 +260,7 @@ UINT RegisterWindowMessage(LPCTSTR lpString) {
     static std::map<std::string, UINT> ids;  // names compare without case, as Windows does
     static UINT next = 0xC000;
     std::lock_guard<std::mutex> guard(lock);
-    auto key = GbkFoldCase(lpString);
+    auto key = LowerAscii(lpString);
     auto it = ids.find(key);
     if (it != ids.end()) return it->second;
     if (next > 0xFFFF) return 0;

@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "platform/Messages.h"
-#include "platform/detail/FileUtil.h"
 
 namespace platform {
 namespace {
@@ -22,6 +21,14 @@ template <class T>
 Table<T>& TableOf() {
     static Table<T> table;
     return table;
+}
+
+std::string Lower(const char* s) {
+    std::string r(s ? s : "");
+    for (char& c : r) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return r;
 }
 
 template <class T>
@@ -50,7 +57,7 @@ Table<ImageResource>& Cursors() {
 void AddImages(Table<ImageResource>& t, const ImageResource* table, size_t count) {
     std::lock_guard<std::mutex> guard(t.lock);
     for (size_t i = 0; i < count; ++i) {
-        if (table[i].name) t.byName[detail::GbkFoldCase(table[i].name)] = &table[i];
+        if (table[i].name) t.byName[Lower(table[i].name)] = &table[i];
         else t.byId[table[i].id] = &table[i];
     }
 }
@@ -66,7 +73,7 @@ const ImageResource* FindImage(Table<ImageResource>& t, LPCTSTR name) {
         auto it = t.byId.find((UINT)strtoul(s + 1, nullptr, 10));
         return it == t.byId.end() ? nullptr : it->second;
     }
-    auto it = t.byName.find(detail::GbkFoldCase(s));
+    auto it = t.byName.find(Lower(s));
     return it == t.byName.end() ? nullptr : it->second;
 }
 

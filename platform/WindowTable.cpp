@@ -17,7 +17,6 @@
 #include "platform/EventLoop.h"
 #include "platform/Gbk.h"
 #include "platform/Menu.h"
-#include "platform/detail/FileUtil.h"
 #include "platform/detail/Surface.h"
 #include "platform/detail/WndData.h"
 
@@ -49,6 +48,14 @@ struct ClassTable {
     std::map<std::string, std::pair<std::string, WndClassInfo>> byName;  // key: lower case
 };
 
+std::string LowerAscii(const char* s) {
+    std::string r(s ? s : "");
+    for (char& c : r) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return r;
+}
+
 ClassTable& Classes() {
     static ClassTable* table = [] {
         auto* t = new ClassTable;
@@ -57,15 +64,15 @@ ClassTable& Classes() {
         WndClassInfo wnd;
         wnd.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
         wnd.cursor = arrow;
-        t->byName[GbkFoldCase(AFX_WND)] = {AFX_WND, wnd};
+        t->byName[LowerAscii(AFX_WND)] = {AFX_WND, wnd};
         WndClassInfo bar;
         bar.style = CS_DBLCLKS;
         bar.cursor = arrow;
         bar.background = reinterpret_cast<HBRUSH>(uintptr_t(15 + 1));  // COLOR_BTNFACE
-        t->byName[GbkFoldCase(AFX_WNDCONTROLBAR)] = {AFX_WNDCONTROLBAR, bar};
+        t->byName[LowerAscii(AFX_WNDCONTROLBAR)] = {AFX_WNDCONTROLBAR, bar};
         WndClassInfo view = wnd;
         view.background = reinterpret_cast<HBRUSH>(uintptr_t(5 + 1));  // COLOR_WINDOW
-        t->byName[GbkFoldCase(AFX_WNDFRAMEORVIEW)] = {AFX_WNDFRAMEORVIEW, view};
+        t->byName[LowerAscii(AFX_WNDFRAMEORVIEW)] = {AFX_WNDFRAMEORVIEW, view};
         return t;
     }();
     return *table;
@@ -440,7 +447,7 @@ bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs) {
     {
         ClassTable& ct = Classes();
         std::lock_guard<std::mutex> guard(ct.lock);
-        auto it = ct.byName.find(GbkFoldCase(cs.lpszClass ? cs.lpszClass : AFX_WND));
+        auto it = ct.byName.find(LowerAscii(cs.lpszClass ? cs.lpszClass : AFX_WND));
         if (it == ct.byName.end()) return false;
         className = it->second.first;
         cls = it->second.second;
@@ -599,17 +606,16 @@ bool RegisterWndClass(const char* name, const WndClassInfo& info) {
     if (!name || !*name) return false;
     ClassTable& ct = Classes();
     std::lock_guard<std::mutex> guard(ct.lock);
-    auto key = GbkFoldCase(name);
+    auto key = LowerAscii(name);
     if (ct.byName.count(key)) return false;
     ct.byName[key] = {name, info};
     return true;
 }
 
 const WndClassInfo* FindWndClass(const char* name) {
-    if (!name) return nullptr;
     ClassTable& ct = Classes();
     std::lock_guard<std::mutex> guard(ct.lock);
-    auto it = ct.byName.find(GbkFoldCase(name));
+    auto it = ct.byName.find(LowerAscii(name));
     return it == ct.byName.end() ? nullptr : &it->second.second;  // entries are never removed
 }
 
@@ -699,7 +705,7 @@ LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackgro
     RegisterWndClass(name, info);
     ClassTable& ct = Classes();
     std::lock_guard<std::mutex> guard(ct.lock);
-    return ct.byName[GbkFoldCase(name)].first.c_str();  // stable: entries are never removed
+    return ct.byName[LowerAscii(name)].first.c_str();  // stable: entries are never removed
 }
 
 WORD RegisterClass(const WNDCLASS* lpWndClass) {
