@@ -257,7 +257,9 @@ LPCTSTR AfxGetAppName() { return g_app && g_app->m_pszAppName ? g_app->m_pszAppN
 void AfxPostQuitMessage(int nExitCode) { PostQuitMessage(nExitCode); }
 
 int AfxWinMain(int argc, char** argv) {
-    platform::EnsureApplication(argc, argv);
+    static int qtArgc;
+    qtArgc = argc;
+    if (!QCoreApplication::instance()) new QApplication(qtArgc, argv);  // lives for the process
     CWinApp* app = AfxGetApp();
     if (!app) return -1;
     app->SetCommandLine(argc, argv);

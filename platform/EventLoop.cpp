@@ -8,13 +8,12 @@
 
 namespace platform {
 
-void EnsureApplication(int argc, char** argv) {
+void EnsureApplication() {
     if (QCoreApplication::instance()) return;
+    static int argc = 1;
     static char arg0[] = "Lirano";
-    static char* bare[] = {arg0, nullptr};
-    static int qtArgc;  // Qt keeps a reference to it
-    qtArgc = argv ? argc : 1;
-    new QApplication(qtArgc, argv ? argv : bare);  // lives for the process, as the Windows module does
+    static char* argv[] = {arg0, nullptr};
+    new QApplication(argc, argv);  // lives for the process, as the Windows module does
     detail::ApplyClassicDesktop();
 }
 

@@ -7,9 +7,8 @@
 
 namespace platform {
 
-// Creates the GUI application object when none exists yet, with the program's arguments when
-// given (AfxWinMain) or a bare program name (tests, tools).
-LIRANO_EXPORT void EnsureApplication(int argc = 0, char** argv = nullptr);
+// Creates the GUI application object when none exists yet (tests, tools).
+LIRANO_EXPORT void EnsureApplication();
 // Handles what is queued now, then returns (waits up to maxWaitMs for a first event).
 LIRANO_EXPORT void ProcessPendingEvents(int maxWaitMs = 0);
 // Pumps until done() holds or timeoutMs passes; returns done().
