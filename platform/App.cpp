@@ -1,5 +1,7 @@
 #include "platform/App.h"
 
+#include "platform/Ini.h"
+
 #include <QApplication>
 
 #include "platform/Cursor.h"
@@ -51,13 +53,17 @@ void CWinApp::SetCommandLine(int argc, char** argv) {
     }
     m_strCmdLine = platform::Utf8ToGbk(line);
     m_lpCmdLine = m_strCmdLine.data();
+    if (m_strProfileName.empty() && !m_pszProfileName) SetProfileName((m_strExeName + ".INI").c_str());
     if (!m_pszAppName) {
         // The application's title string, as MFC takes it, else the executable's name.
         const char* title = platform::FindStringResource(0xE000);
         m_strAppName = title ? title : m_strExeName;
         m_pszAppName = m_strAppName.c_str();
     }
-    if (!m_pszProfileName) SetProfileName((m_strExeName + ".INI").c_str());
+    if (!m_pszProfileName) {
+        m_strProfileName = m_strExeName + ".INI";
+        m_pszProfileName = m_strProfileName.c_str();
+    }
 }
 
 // ---- Documents -----------------------------------------------------------------------------
