@@ -161,19 +161,6 @@ std::vector<CString> Texts(ComboW* w) {
     return out;
 }
 
-int FindItem(ComboW* w, int start, const char* what, bool exact) {
-    auto texts = Texts(w);
-    int n = (int)texts.size();
-    if (!what || n == 0) return CB_ERR;
-    CString key(what);
-    for (int k = 1; k <= n; ++k) {
-        int i = ((start < 0 ? -1 : start) + k) % n;
-        const CString& t = texts[(size_t)i];
-        if (exact ? t.CompareNoCase(key) == 0 : t.Left(key.GetLength()).CompareNoCase(key) == 0) return i;
-    }
-    return CB_ERR;
-}
-
 void Select(ComboW* w, int index) {
     if (index < 0 || index >= w->count()) {
         w->setCurrentIndex(-1);
@@ -203,9 +190,7 @@ bool ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
         w->m_dropHeight = w->height();
         FitHeight(h, w);
         if (w->OwnerDrawn()) {
-            MEASUREITEMSTRUCT mis {ODT_COMBOBOX, (UINT)::GetDlgCtrlID(h), 0, (UINT)w->width(), (UINT)w->ItemHeight(), 0};
-            ::SendMessage(NotifyTarget(h), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
-            if (mis.itemHeight > 0) w->m_itemHeight = (int)mis.itemHeight;
+            if (UINT height = MeasureOwnerItem(h, ODT_COMBOBOX, w->width(), w->ItemHeight())) w->m_itemHeight = (int)height;
         }
         return false;
     case WM_SETFONT:
@@ -291,15 +276,8 @@ bool ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
             *result = CB_ERR;
             return true;
         }
-        if (!w->HasStrings()) {
-            if (message == CB_GETLBTEXT && lParam)
-                *reinterpret_cast<ULONG_PTR*>(lParam) = (ULONG_PTR)w->itemData((int)wParam, kDataRole).toULongLong();
-            *result = sizeof(ULONG_PTR);
-            return true;
-        }
-        CString s = FromQString(w->itemText((int)wParam));
-        if (message == CB_GETLBTEXT && lParam) memcpy(reinterpret_cast<char*>(lParam), (const char*)s, (size_t)s.GetLength() + 1);
-        *result = s.GetLength();
+        *result = ItemTextOut(w->HasStrings(), w->itemText((int)wParam), (ULONG_PTR)w->itemData((int)wParam, kDataRole).toULongLong(),
+                              message == CB_GETLBTEXT, lParam);
         return true;
     }
     case CB_SETITEMDATA:
@@ -315,10 +293,10 @@ bool ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
         return true;
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
-        *result = FindItem(w, (int)(intptr_t)wParam, reinterpret_cast<LPCTSTR>(lParam), message == CB_FINDSTRINGEXACT);
+        *result = FindItemText(Texts(w), (int)(intptr_t)wParam, reinterpret_cast<LPCTSTR>(lParam), message == CB_FINDSTRINGEXACT);
         return true;
     case CB_SELECTSTRING: {
-        int i = FindItem(w, (int)(intptr_t)wParam, reinterpret_cast<LPCTSTR>(lParam), false);
+        int i = FindItemText(Texts(w), (int)(intptr_t)wParam, reinterpret_cast<LPCTSTR>(lParam), false);
         if (i >= 0) Select(w, i);
         *result = i;
         return true;

@@ -188,6 +188,39 @@ LRESULT CopyTextOut(const CString& text, WPARAM max, LPARAM buffer) {
     return (LRESULT)strlen(out);
 }
 
+// ---- Items of list boxes and combo boxes ----------------------------------------------------
+
+bool ItemTextMatches(const CString& text, const CString& key, bool whole) {
+    return whole ? text.CompareNoCase(key) == 0 : text.Left(key.GetLength()).CompareNoCase(key) == 0;
+}
+
+int FindItemText(const std::vector<CString>& texts, int start, const char* what, bool whole) {
+    int n = (int)texts.size();
+    if (!what || n == 0) return -1;
+    CString key(what);
+    for (int k = 1; k <= n; ++k) {
+        int i = ((start < 0 ? -1 : start) + k) % n;
+        if (ItemTextMatches(texts[(size_t)i], key, whole)) return i;
+    }
+    return -1;
+}
+
+LRESULT ItemTextOut(bool hasStrings, const QString& text, ULONG_PTR data, bool copy, LPARAM buffer) {
+    if (!hasStrings) {
+        if (copy && buffer) *reinterpret_cast<ULONG_PTR*>(buffer) = data;
+        return sizeof(ULONG_PTR);
+    }
+    CString s = FromQString(text);
+    if (copy && buffer) memcpy(reinterpret_cast<char*>(buffer), (const char*)s, (size_t)s.GetLength() + 1);
+    return s.GetLength();
+}
+
+UINT MeasureOwnerItem(HWND hCtl, UINT ctlType, int width, int height) {
+    MEASUREITEMSTRUCT mis {ctlType, (UINT)::GetDlgCtrlID(hCtl), 0, (UINT)width, (UINT)height, 0};
+    ::SendMessage(NotifyTarget(hCtl), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    return mis.itemHeight;
+}
+
 // ---- Widgets ---------------------------------------------------------------------------------
 
 namespace {

@@ -46,14 +46,15 @@ CString TextOf(HWND h) {
     return s;
 }
 
-// A whole number with optional blanks around it and a sign; false for anything else.
-bool ParseInteger(const CString& text, long long* out) {
+// A number with optional blanks around it; false for anything else, or one out of range.
+template <class T, class Convert>
+bool ParseNumber(const CString& text, T* out, Convert convert) {
     const char* p = text;
     while (*p == ' ' || *p == '\t') ++p;
     if (!*p) return false;
     char* end = nullptr;
     errno = 0;
-    long long v = strtoll(p, &end, 10);
+    T v = convert(p, &end);
     if (end == p || errno == ERANGE) return false;
     while (*end == ' ' || *end == '\t') ++end;
     if (*end) return false;
@@ -61,19 +62,11 @@ bool ParseInteger(const CString& text, long long* out) {
     return true;
 }
 
-bool ParseReal(const CString& text, double* out) {
-    const char* p = text;
-    while (*p == ' ' || *p == '\t') ++p;
-    if (!*p) return false;
-    char* end = nullptr;
-    errno = 0;
-    double v = strtod(p, &end);
-    if (end == p || errno == ERANGE || !std::isfinite(v)) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    if (*end) return false;
-    *out = v;
-    return true;
+bool ParseInteger(const CString& text, long long* out) {
+    return ParseNumber(text, out, [](const char* p, char** end) { return strtoll(p, end, 10); });
 }
+
+bool ParseReal(const CString& text, double* out) { return ParseNumber(text, out, strtod) && std::isfinite(*out); }
 
 template <class T>
 void ExchangeInteger(CDataExchange* pDX, int nIDC, T& value, long long lo, long long hi, const char* message,

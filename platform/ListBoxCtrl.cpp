@@ -154,19 +154,6 @@ int SortedIndex(ListBoxW* w, const CString& text) {
     return n;
 }
 
-// LB_FINDSTRING / LB_FINDSTRINGEXACT: from the item after `start`, wrapping round.
-int FindItem(const std::vector<CString>& texts, int start, const char* what, bool exact) {
-    int n = (int)texts.size();
-    if (!what || n == 0) return LB_ERR;
-    CString key(what);
-    for (int k = 1; k <= n; ++k) {
-        int i = ((start < 0 ? -1 : start) + k) % n;
-        const CString& t = texts[(size_t)i];
-        if (exact ? t.CompareNoCase(key) == 0 : t.Left(key.GetLength()).CompareNoCase(key) == 0) return i;
-    }
-    return LB_ERR;
-}
-
 std::vector<CString> Texts(ListBoxW* w) {
     std::vector<CString> out;
     for (int i = 0; i < w->count(); ++i) out.push_back(FromQString(w->item(i)->text()));
@@ -201,9 +188,7 @@ bool ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
     case WM_NCCREATE: RouteInput(w->viewport(), h); return false;
     case WM_CREATE:
         if (w->OwnerDrawn()) {
-            MEASUREITEMSTRUCT mis {ODT_LISTBOX, (UINT)::GetDlgCtrlID(h), 0, (UINT)w->width(), (UINT)w->ItemHeight(), 0};
-            ::SendMessage(NotifyTarget(h), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
-            if (mis.itemHeight > 0) w->m_itemHeight = (int)mis.itemHeight;
+            if (UINT height = MeasureOwnerItem(h, ODT_LISTBOX, w->width(), w->ItemHeight())) w->m_itemHeight = (int)height;
         }
         return false;
     case WM_GETDLGCODE: *result = DLGC_WANTARROWS | DLGC_WANTCHARS; return true;
@@ -249,15 +234,8 @@ bool ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
             return true;
         }
         QListWidgetItem* item = w->item((int)wParam);
-        if (!w->HasStrings()) {
-            if (message == LB_GETTEXT && lParam)
-                *reinterpret_cast<ULONG_PTR*>(lParam) = (ULONG_PTR)item->data(kDataRole).toULongLong();
-            *result = sizeof(ULONG_PTR);
-            return true;
-        }
-        CString s = FromQString(item->text());
-        if (message == LB_GETTEXT && lParam) memcpy(reinterpret_cast<char*>(lParam), (const char*)s, (size_t)s.GetLength() + 1);
-        *result = s.GetLength();
+        *result = ItemTextOut(w->HasStrings(), item->text(), (ULONG_PTR)item->data(kDataRole).toULongLong(),
+                              message == LB_GETTEXT, lParam);
         return true;
     }
     case LB_SETITEMDATA:
@@ -342,14 +320,14 @@ bool ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
         return true;
     }
     case LB_SELECTSTRING: {
-        int i = FindItem(Texts(w), (int)(intptr_t)wParam, reinterpret_cast<LPCTSTR>(lParam), false);
+        int i = FindItemText(Texts(w), (int)(intptr_t)wParam, reinterpret_cast<LPCTSTR>(lParam), false);
         if (i >= 0 && !w->Multi()) SetSingle(w, i);
         *result = i;
         return true;
     }
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
-        *result = FindItem(Texts(w), (int)(intptr_t)wParam, reinterpret_cast<LPCTSTR>(lParam), message == LB_FINDSTRINGEXACT);
+        *result = FindItemText(Texts(w), (int)(intptr_t)wParam, reinterpret_cast<LPCTSTR>(lParam), message == LB_FINDSTRINGEXACT);
         return true;
     case LB_SETTOPINDEX:
         if (!valid((intptr_t)wParam)) {

@@ -577,8 +577,7 @@ bool ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
             if (fi->flags & LVFI_PARAM) {
                 match = (LPARAM)item->data(0, kParamRole).toLongLong() == fi->lParam;
             } else if ((fi->flags & (LVFI_STRING | LVFI_PARTIAL)) && fi->psz) {
-                CString t = FromQString(item->text(0)), key(fi->psz);
-                match = (fi->flags & LVFI_PARTIAL) ? t.Left(key.GetLength()).CompareNoCase(key) == 0 : t.CompareNoCase(key) == 0;
+                match = ItemTextMatches(FromQString(item->text(0)), fi->psz, !(fi->flags & LVFI_PARTIAL));
             }
             if (match) {
                 *result = i;

@@ -319,6 +319,19 @@ bool InsertItem(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, L
     return true;
 }
 
+// RemoveMenu keeps the popup of the item taken out; DeleteMenu destroys it.
+BOOL TakeItem(HMENU hMenu, UINT uPosition, UINT uFlags, bool destroyPopup) {
+    MenuData* owner = nullptr;
+    size_t index = 0;
+    if (!FindItem(MenuOf(hMenu), uPosition, uFlags & MF_BYPOSITION, &owner, &index)) return FALSE;
+    const MenuItemData& it = owner->items[index];
+    HMENU sub = destroyPopup && (it.flags & MF_POPUP) ? it.sub : nullptr;
+    owner->items.erase(owner->items.begin() + (ptrdiff_t)index);
+    MenuChanged(owner);
+    if (sub) Destroy(sub);
+    return TRUE;
+}
+
 }  // namespace
 
 // ---- Win32 functions ---------------------------------------------------------------------------
@@ -390,25 +403,9 @@ BOOL ModifyMenu(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, L
     return TRUE;
 }
 
-BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
-    MenuData* owner = nullptr;
-    size_t index = 0;
-    if (!FindItem(MenuOf(hMenu), uPosition, uFlags & MF_BYPOSITION, &owner, &index)) return FALSE;
-    owner->items.erase(owner->items.begin() + (ptrdiff_t)index);
-    MenuChanged(owner);
-    return TRUE;
-}
+BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) { return TakeItem(hMenu, uPosition, uFlags, false); }
 
-BOOL DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
-    MenuData* owner = nullptr;
-    size_t index = 0;
-    if (!FindItem(MenuOf(hMenu), uPosition, uFlags & MF_BYPOSITION, &owner, &index)) return FALSE;
-    HMENU sub = (owner->items[index].flags & MF_POPUP) ? owner->items[index].sub : nullptr;
-    owner->items.erase(owner->items.begin() + (ptrdiff_t)index);
-    MenuChanged(owner);
-    if (sub) Destroy(sub);
-    return TRUE;
-}
+BOOL DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags) { return TakeItem(hMenu, uPosition, uFlags, true); }
 
 DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck) {
     MenuData* owner = nullptr;

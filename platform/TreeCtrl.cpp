@@ -298,6 +298,17 @@ bool Select(TreeW* w, QTreeWidgetItem* item) {
     return true;
 }
 
+// TVM_SETBKCOLOR / TVM_SETTEXTCOLOR: the palette role takes the colour (CLR_DEFAULT: the
+// system's); the colour set before is the answer.
+COLORREF SetColor(TreeW* w, COLORREF& slot, COLORREF color, QPalette::ColorRole role, int sysDefault) {
+    COLORREF old = slot;
+    slot = color;
+    QPalette p = w->palette();
+    p.setColor(role, ToQColor(color == CLR_DEFAULT ? GetSysColor(sysDefault) : color));
+    w->setPalette(p);
+    return old;
+}
+
 bool TreeProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     auto* w = ControlWidget<TreeW>(h);
     if (!w) return false;
@@ -438,23 +449,11 @@ bool TreeProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resul
         *result = it != nullptr;
         return true;
     }
-    case TVM_SETBKCOLOR: {
-        *result = (LRESULT)w->m_bk;
-        w->m_bk = (COLORREF)lParam;
-        QPalette p = w->palette();
-        p.setColor(QPalette::Base, w->m_bk == CLR_DEFAULT ? ToQColor(GetSysColor(COLOR_WINDOW)) : ToQColor(w->m_bk));
-        w->setPalette(p);
-        return true;
-    }
+    case TVM_SETBKCOLOR: *result = (LRESULT)SetColor(w, w->m_bk, (COLORREF)lParam, QPalette::Base, COLOR_WINDOW); return true;
     case TVM_GETBKCOLOR: *result = (LRESULT)w->m_bk; return true;
-    case TVM_SETTEXTCOLOR: {
-        *result = (LRESULT)w->m_text;
-        w->m_text = (COLORREF)lParam;
-        QPalette p = w->palette();
-        p.setColor(QPalette::Text, w->m_text == CLR_DEFAULT ? ToQColor(GetSysColor(COLOR_WINDOWTEXT)) : ToQColor(w->m_text));
-        w->setPalette(p);
+    case TVM_SETTEXTCOLOR:
+        *result = (LRESULT)SetColor(w, w->m_text, (COLORREF)lParam, QPalette::Text, COLOR_WINDOWTEXT);
         return true;
-    }
     case TVM_GETTEXTCOLOR: *result = (LRESULT)w->m_text; return true;
     default: return false;
     }

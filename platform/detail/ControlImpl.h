@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <vector>
+
 #include "platform/DialogTemplate.h"
 #include "platform/Wnd.h"
 #include "platform/detail/WndImpl.h"
@@ -57,6 +59,18 @@ CString WinText(const QString& text, bool crlf);         // GBK, "\r\n" line bre
 QString QtText(const char* gbk, bool multiline);         // "\r\n" and lone '\r' become '\n'
 // WM_GETTEXT into a caller's buffer: copies at most max - 1 bytes, answers the length copied.
 LRESULT CopyTextOut(const CString& text, WPARAM max, LPARAM buffer);
+
+// ---- Items of list boxes and combo boxes ----------------------------------------------------
+
+// LB_FINDSTRING and its kin: the text starts with the key (or is it, when whole), case-blind.
+bool ItemTextMatches(const CString& text, const CString& key, bool whole);
+// The first item after `start` whose text matches, wrapping round; -1 (LB_ERR) for none.
+int FindItemText(const std::vector<CString>& texts, int start, const char* what, bool whole);
+// LB_GETTEXT and LB_GETTEXTLEN (copy false): the item's GBK text into the caller's buffer, or
+// its data where the list keeps no strings; the length.
+LRESULT ItemTextOut(bool hasStrings, const QString& text, ULONG_PTR data, bool copy, LPARAM buffer);
+// WM_MEASUREITEM to the parent of an owner-drawn list: the item height it answers (0: none).
+UINT MeasureOwnerItem(HWND hCtl, UINT ctlType, int width, int height);
 
 // ---- Widgets ---------------------------------------------------------------------------------
 

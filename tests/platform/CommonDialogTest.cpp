@@ -130,22 +130,7 @@ TEST_F(CommonDialogTest, ColourAndFontDialogsCarryTheirAnswers) {
 
 // ---- Property sheets -----------------------------------------------------------------------------
 
-class PropertySheetTest : public CommonDialogTest {
-protected:
-    void SetUp() override {
-        CommonDialogTest::SetUp();
-        gallery::Register();
-        platform::SetMessageBoxHook([this](const CString& text, const CString&, UINT) {
-            messages.push_back(text);
-            return IDOK;
-        });
-    }
-    void TearDown() override {
-        platform::SetMessageBoxHook(nullptr);
-        CommonDialogTest::TearDown();
-    }
-    std::vector<CString> messages;
-};
+class PropertySheetTest : public MessageHookTest {};
 
 TEST_F(PropertySheetTest, SheetShowsPagesAndOkAppliesThem) {
     CPageOne one;

@@ -48,23 +48,12 @@ public:
     }
 };
 
-class DialogTest : public WndTest {
+class DialogTest : public MessageHookTest {
 protected:
     void SetUp() override {
-        WndTest::SetUp();
+        MessageHookTest::SetUp();
         platform::RegisterDialogTemplates(kTemplates, std::size(kTemplates));
-        gallery::Register();
-        platform::SetMessageBoxHook([this](const CString& text, const CString&, UINT) {
-            messages.push_back(text);
-            return IDOK;
-        });
     }
-    void TearDown() override {
-        platform::SetModalDialogHook(nullptr);
-        platform::SetMessageBoxHook(nullptr);
-        WndTest::TearDown();
-    }
-    std::vector<CString> messages;
 };
 
 // ---- Modal loops -------------------------------------------------------------------------------

@@ -9,6 +9,25 @@
 #include "tests/platform/WndTestUtil.h"
 #include "tools/dlgdemo/Gallery.h"
 
+// The gallery's templates registered; message boxes answer IDOK and their texts are kept.
+class MessageHookTest : public WndTest {
+protected:
+    void SetUp() override {
+        WndTest::SetUp();
+        gallery::Register();
+        platform::SetMessageBoxHook([this](const CString& text, const CString&, UINT) {
+            messages.push_back(text);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        platform::SetModalDialogHook(nullptr);
+        platform::SetMessageBoxHook(nullptr);
+        WndTest::TearDown();
+    }
+    std::vector<CString> messages;
+};
+
 class GalleryTest : public WndTest {
 protected:
     void SetUp() override {
