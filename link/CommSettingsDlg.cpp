@@ -18,16 +18,6 @@ CString Key(const char* pszFormat, int n) {
     return key;
 }
 
-// The whole value of a key, however long.
-CString ReadString(const char* section, const char* key, const char* def, const char* file) {
-    CString value;
-    for (DWORD size = 256;; size *= 2) {
-        DWORD n = GetPrivateProfileString(section, key, def, value.GetBuffer((int)size), size, file);
-        value.ReleaseBuffer();
-        if (n + 1 < size || size >= (1u << 20)) return value;
-    }
-}
-
 }  // namespace
 
 CCommSettingsDlg::CCommSettingsDlg(const char* pszSection, const char* pszIniPath, CWnd* pParent)
@@ -115,7 +105,7 @@ void CCommSettingsDlg::OnOK() {
 }
 
 CString CCommSettingsDlg::ReadEntry(const char* pszKeyFormat, int n) const {
-    return ReadString(m_strSection, Key(pszKeyFormat, n), "", m_strIniPath);
+    return GetPrivateProfileCString(m_strSection, Key(pszKeyFormat, n), "", m_strIniPath);
 }
 
 void CCommSettingsDlg::WriteEntry(int n, const CString& name, const CString& address, int port) {
@@ -127,7 +117,7 @@ void CCommSettingsDlg::WriteEntry(int n, const CString& name, const CString& add
 }
 
 void CCommSettingsDlg::MoveKey(const char* pszKeyFormat, int from, int to) {
-    CString value = ReadString(m_strSection, Key(pszKeyFormat, from), kMissing, m_strIniPath);
+    CString value = GetPrivateProfileCString(m_strSection, Key(pszKeyFormat, from), kMissing, m_strIniPath);
     // A missing port must stay missing: an empty one would read as port 0.
     WritePrivateProfileString(m_strSection, Key(pszKeyFormat, to), value == kMissing ? nullptr : (const char*)value,
                               m_strIniPath);

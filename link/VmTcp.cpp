@@ -99,12 +99,7 @@ void OnConnectionClosed(VMConnection* pConnection) {
 
 // The whole value: a value longer than a buffer is refused where it is used, never cut here.
 CString ProfileString(const char* section, const char* key) {
-    CString value;
-    for (int size = 256;; size *= 2) {
-        DWORD n = GetPrivateProfileString(section, key, "", value.GetBuffer(size), (DWORD)size, Lib().strProfile);
-        value.ReleaseBuffer();
-        if (n + 1 < (DWORD)size || size >= (1 << 20)) return value;
-    }
+    return GetPrivateProfileCString(section, key, "", Lib().strProfile);
 }
 
 int ProfileInt(const char* section, const char* key, int def) {

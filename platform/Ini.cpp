@@ -443,6 +443,13 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
     return CopyValue(value ? std::string_view(*value) : DefaultText(def), out, size);
 }
 
+CString GetPrivateProfileCString(const char* section, const char* key, const char* def, const char* file) {
+    if (!section || !key) return CString(DefaultText(def));
+    std::lock_guard lock(g_mutex);
+    std::optional<std::string> value = ReadValue(section, key, file);
+    return value ? CString(std::move(*value)) : CString(DefaultText(def));
+}
+
 UINT GetPrivateProfileInt(const char* section, const char* key, int def, const char* file) {
     if (!section || !key) return (UINT)def;
     std::lock_guard lock(g_mutex);
@@ -531,10 +538,8 @@ std::string BoundProfile() {
 
 CString ProfileGetString(const char* section, const char* key, const char* def) {
     std::string path = BoundProfile();
-    if (path.empty() || !section || !key) return CString(DefaultText(def));
-    std::lock_guard lock(g_mutex);
-    std::optional<std::string> value = ReadValue(section, key, path.c_str());
-    return value ? CString(std::move(*value)) : CString(DefaultText(def));
+    if (path.empty()) return CString(DefaultText(def));
+    return GetPrivateProfileCString(section, key, def, path.c_str());
 }
 
 UINT ProfileGetInt(const char* section, const char* key, int def) {

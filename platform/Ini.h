@@ -7,6 +7,9 @@
 
 LIRANO_EXPORT DWORD GetPrivateProfileString(const char* section, const char* key, const char* def,
                                             char* out, DWORD size, const char* file);
+// The whole value, not cut to a buffer size.
+LIRANO_EXPORT CString GetPrivateProfileCString(const char* section, const char* key, const char* def,
+                                               const char* file);
 LIRANO_EXPORT UINT GetPrivateProfileInt(const char* section, const char* key, int def, const char* file);
 // "key=value\0key=value\0\0" of one section; the number of bytes copied, as Windows returns it.
 LIRANO_EXPORT DWORD GetPrivateProfileSection(const char* section, char* out, DWORD size, const char* file);
