@@ -27,16 +27,14 @@ public:
 
     void Sync() {
         QSignalBlocker block(this);
-        int page = m_info.nPage > 0 ? (int)m_info.nPage - 1 : 0;
-        setRange(m_info.nMin, std::max(m_info.nMin, m_info.nMax - page));
+        setRange(m_info.nMin, ScrollMaxPos(m_info));
         setPageStep(std::max<int>(1, (int)m_info.nPage));
         setSingleStep(1);
         if (!m_tracking) setValue(m_info.nPos);
         setEnabled(m_arrows != ESB_DISABLE_BOTH && m_info.nMax > m_info.nMin);
     }
     void ClampPos() {
-        int page = m_info.nPage > 0 ? (int)m_info.nPage - 1 : 0;
-        m_info.nPos = std::clamp(m_info.nPos, m_info.nMin, std::max(m_info.nMin, m_info.nMax - page));
+        m_info.nPos = std::clamp(m_info.nPos, m_info.nMin, ScrollMaxPos(m_info));
     }
 
 protected:

@@ -14,11 +14,6 @@ namespace {
 
 const DWORD kBarStyle[2] = {WS_HSCROLL, WS_VSCROLL};
 
-int MaxPos(const SCROLLINFO& si) {
-    int page = si.nPage > 0 ? (int)si.nPage - 1 : 0;
-    return std::max(si.nMin, si.nMax - page);
-}
-
 // Windows hides a bar whose range has nothing to scroll.
 bool NeedsBar(const SCROLLINFO& si) {
     if (si.nMax <= si.nMin) return false;
@@ -104,7 +99,7 @@ void SyncScrollBar(WndData* d, int bar) {
     if (!sb) return;
     const SCROLLINFO& si = d->scroll[bar];
     QSignalBlocker block(sb);
-    sb->setRange(si.nMin, MaxPos(si));
+    sb->setRange(si.nMin, ScrollMaxPos(si));
     sb->setPageStep(std::max<int>(1, (int)si.nPage));
     sb->setSingleStep(1);
     if (!d->tracking[bar]) sb->setValue(si.nPos);
@@ -161,7 +156,7 @@ int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw) {
     if ((lpsi->fMask & (SIF_RANGE | SIF_PAGE)) && si.nMax >= si.nMin)
         si.nPage = std::min<UINT>(si.nPage, (UINT)(si.nMax - si.nMin + 1));
     if (lpsi->fMask & SIF_POS) si.nPos = lpsi->nPos;
-    si.nPos = std::clamp(si.nPos, si.nMin, MaxPos(si));
+    si.nPos = std::clamp(si.nPos, si.nMin, ScrollMaxPos(si));
     if (lpsi->fMask & (SIF_RANGE | SIF_PAGE)) {
         bool need = NeedsBar(si);
         if (lpsi->fMask & SIF_DISABLENOSCROLL) {

@@ -3,6 +3,8 @@
 // the scroll-bar control speak it.
 #include <QAbstractSlider>
 
+#include <algorithm>
+
 #include "platform/Messages.h"
 
 namespace platform::detail {
@@ -19,6 +21,12 @@ inline int ScrollCodeFromAction(const QAbstractSlider* sb, int action) {
     case QAbstractSlider::SliderMove: return sb->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION;
     default: return -1;
     }
+}
+
+// The highest position: the last one at which a whole page still fits in the range.
+inline int ScrollMaxPos(const SCROLLINFO& si) {
+    int page = si.nPage > 0 ? (int)si.nPage - 1 : 0;
+    return std::max(si.nMin, si.nMax - page);
 }
 
 }  // namespace platform::detail
