@@ -9,6 +9,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/MessageBox.h"
+#include "platform/detail/WindowText.h"
 
 namespace platform {
 
@@ -38,13 +39,7 @@ void FailWith(CDataExchange* pDX, const CString& message) {
     pDX->Fail();
 }
 
-CString TextOf(HWND h) {
-    CString s;
-    int n = ::GetWindowTextLength(h);
-    ::GetWindowText(h, s.GetBuffer(n + 1), n + 1);
-    s.ReleaseBuffer();
-    return s;
-}
+CString TextOf(HWND h) { return platform::detail::WindowTextOf(h); }
 
 // A number with optional blanks around it; false for anything else, or one out of range.
 template <class T, class Convert>

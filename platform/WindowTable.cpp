@@ -18,6 +18,7 @@
 #include "platform/Gbk.h"
 #include "platform/Menu.h"
 #include "platform/detail/Surface.h"
+#include "platform/detail/WindowText.h"
 #include "platform/detail/WndData.h"
 
 namespace platform::detail {
@@ -968,11 +969,7 @@ static bool Matches(HWND h, LPCTSTR cls, LPCTSTR title) {
     if (!d) return false;
     if (cls && *cls && d->className.CompareNoCase(cls) != 0) return false;
     if (title) {
-        CString text;
-        int n = GetWindowTextLength(h);
-        GetWindowText(h, text.GetBuffer(n + 1), n + 1);
-        text.ReleaseBuffer();
-        if (text.CompareNoCase(title) != 0) return false;
+        if (WindowTextOf(h).CompareNoCase(title) != 0) return false;
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include "platform/EventLoop.h"
 #include "platform/Menu.h"
 #include "platform/detail/ControlImpl.h"
+#include "platform/detail/WindowText.h"
 #include "platform/detail/Surface.h"
 #include "platform/detail/WndData.h"
 
@@ -812,11 +813,19 @@ void CWnd::SetWindowText(LPCTSTR lpszString) { ::SetWindowText(m_hWnd, lpszStrin
 int CWnd::GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const {
     return ::GetWindowText(m_hWnd, lpszStringBuf, nMaxCount);
 }
-void CWnd::GetWindowText(CString& rString) const {
-    int n = ::GetWindowTextLength(m_hWnd);
-    ::GetWindowText(m_hWnd, rString.GetBuffer(n + 1), n + 1);
-    rString.ReleaseBuffer();
+namespace platform::detail {
+
+CString WindowTextOf(HWND h) {
+    CString text;
+    int n = ::GetWindowTextLength(h);
+    ::GetWindowText(h, text.GetBuffer(n + 1), n + 1);
+    text.ReleaseBuffer();
+    return text;
 }
+
+}  // namespace platform::detail
+
+void CWnd::GetWindowText(CString& rString) const { rString = platform::detail::WindowTextOf(m_hWnd); }
 int CWnd::GetWindowTextLength() const { return ::GetWindowTextLength(m_hWnd); }
 BOOL CWnd::EnableWindow(BOOL bEnable) { return ::EnableWindow(m_hWnd, bEnable); }
 BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }

@@ -6,6 +6,7 @@
 #include "platform/Dialog.h"
 #include "platform/Gdi.h"
 #include "platform/detail/ControlImpl.h"
+#include "platform/detail/WindowText.h"
 
 using namespace platform::detail;
 
@@ -33,10 +34,7 @@ UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned) 
     if (lpTranslated) *lpTranslated = FALSE;
     HWND h = ::GetDlgItem(hDlg, nIDDlgItem);
     if (!h) return 0;
-    CString text;
-    int n = ::GetWindowTextLength(h);
-    ::GetWindowText(h, text.GetBuffer(n + 1), n + 1);
-    text.ReleaseBuffer();
+    CString text = platform::detail::WindowTextOf(h);
     const char* p = text;
     while (*p == ' ' || *p == '\t') ++p;
     bool negative = false;
@@ -94,9 +92,7 @@ int CWnd::GetDlgItemText(int nID, CString& rString) const {
     rString.Empty();
     HWND h = ::GetDlgItem(m_hWnd, nID);
     if (!h) return 0;
-    int n = ::GetWindowTextLength(h);
-    ::GetWindowText(h, rString.GetBuffer(n + 1), n + 1);
-    rString.ReleaseBuffer();
+    rString = platform::detail::WindowTextOf(h);
     return rString.GetLength();
 }
 
