@@ -3,8 +3,8 @@
 // indicator lists, the user-drawing ring and the dividend files.
 #include <cstddef>
 
-#include "platform/Collections.h"
-#include "platform/File.h"
+#include "platform/core/Collections.h"
+#include "platform/core/File.h"
 
 enum {
     CHART_LAYOUT_HEADER_SIZE = 1261,

@@ -1,7 +1,7 @@
 #pragma once
 // The program's own window messages (WM_USER + n); their numbers are fixed because windows of
 // different subsystems post them to each other.
-#include "platform/Messages.h"
+#include "platform/core/Messages.h"
 
 #define WM_FRAME_COMMAND (WM_USER + 120)          // an action code to the main frame; panel reports
 #define WM_SPEEDTEST_DONE (WM_USER + 123)

@@ -1,7 +1,7 @@
 #pragma once
 // Paths of the program folder, the configuration and data files, and the settings the
 // application object reads at start-up. Empty until start-up sets them.
-#include "platform/String.h"
+#include "platform/core/String.h"
 
 extern CString g_AppDir;          // program folder with a trailing '\'
 extern CString g_ClientCfgPath;   // "vmClient.cfg"

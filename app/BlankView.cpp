@@ -1,7 +1,7 @@
 #include "app/BlankView.h"
 
 #include "app/SysControl.h"
-#include "platform/DC.h"
+#include "platform/gdi/DC.h"
 
 IMPLEMENT_DYNCREATE(CBlankView, CBasePageView)
 

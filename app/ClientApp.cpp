@@ -6,11 +6,11 @@
 #include "app/MainFrame.h"
 #include "app/PageDoc.h"
 #include "app/Startup.h"
-#include "platform/DocTemplate.h"
-#include "platform/File.h"
-#include "platform/MessageBox.h"
-#include "platform/SingleInstance.h"
-#include "platform/WinSock.h"
+#include "platform/afx/DocTemplate.h"
+#include "platform/core/File.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/net/SingleInstance.h"
+#include "platform/net/WinSock.h"
 #include "resources/Resources.h"
 
 BEGIN_MESSAGE_MAP(CClientApp, CWinApp)

@@ -1,6 +1,6 @@
 #pragma once
 // The application object of Lirano: start-up of the process up to the shown main frame.
-#include "platform/App.h"
+#include "platform/afx/App.h"
 
 class CClientApp : public CWinApp {
 public:

@@ -6,7 +6,7 @@
 #include "app/AppPaths.h"
 #include "app/IniFile.h"
 #include "app/SysControl.h"
-#include "platform/Ini.h"
+#include "platform/core/Ini.h"
 
 BYTE g_CompactQuoteStyle = 0;
 BYTE g_OddEvenBackDiff = 0;

@@ -2,7 +2,7 @@
 // Colour files (".clr"): the user's deviations from the colours of "InitColor.cfg" and four
 // quote-table style settings, and the drawing colours cached from the registry.
 #include "app/AppPaths.h"  // g_GridRaster
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 extern BYTE g_CompactQuoteStyle;  // [Setup] "简洁风格"
 extern BYTE g_OddEvenBackDiff;    // [Setup] "OddEvenBackDiff": alternate rows differ

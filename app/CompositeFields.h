@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "app/Instrument.h"
-#include "platform/Collections.h"
+#include "platform/core/Collections.h"
 
 #pragma pack(push, 1)
 struct CompositeFieldDef {

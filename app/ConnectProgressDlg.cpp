@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/App.h"
-#include "platform/DC.h"
+#include "platform/afx/App.h"
+#include "platform/gdi/DC.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // bar over the fraction of the initial data received. Modeless and self-deleting; the first
 // Cancel drops the connection attempt, the second closes the window.
 #include "link/VmTcp.h"
-#include "platform/Dialog.h"
-#include "platform/Gdi.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/gdi/Gdi.h"
 
 class CConnectProgressDlg : public CDialog {
 public:

@@ -6,10 +6,10 @@
 
 #include "app/AppPaths.h"
 #include "app/IniFile.h"
-#include "platform/File.h"
-#include "platform/Ini.h"
-#include "platform/Menu.h"
-#include "platform/MessageBox.h"
+#include "platform/core/File.h"
+#include "platform/core/Ini.h"
+#include "platform/wm/Menu.h"
+#include "platform/dialogs/MessageBox.h"
 
 CArray<DynamicMenuItem*, DynamicMenuItem*> g_DynamicMenuItems;
 UINT g_NextQuoteMenuId = QUOTE_MENU_FIRST_ID;

@@ -3,8 +3,8 @@
 // block tree and user blocks, the stock categories, the rankings, the trading menu with the
 // external order programs and the colour styles. Every market entry is a DynamicMenuItem that
 // ties a command id to a block key and a type letter.
-#include "platform/Collections.h"
-#include "platform/String.h"
+#include "platform/core/Collections.h"
+#include "platform/core/String.h"
 
 class CMenu;
 

@@ -6,8 +6,8 @@
 
 #include "app/AppPaths.h"
 #include "app/Utilities.h"
-#include "platform/DataProtection.h"
-#include "platform/File.h"
+#include "platform/core/DataProtection.h"
+#include "platform/core/File.h"
 
 namespace {
 

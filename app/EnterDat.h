@@ -2,7 +2,7 @@
 // "Enter.dat": the saved station password and the formula-management password, each protected
 // for the current user. The older form (complemented bytes at offsets 0 and 20) is still read
 // and is written back protected at once.
-#include "platform/String.h"
+#include "platform/core/String.h"
 
 constexpr int kMaxSavedPasswordBytes = 19;
 

@@ -6,7 +6,7 @@
 
 #include "app/InstrumentLookup.h"
 #include "app/AppPaths.h"
-#include "platform/Ini.h"
+#include "platform/core/Ini.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "app/AppPaths.h"
 #include "app/IniFile.h"
-#include "platform/File.h"
-#include "platform/Gbk.h"
-#include "platform/MessageBox.h"
+#include "platform/core/File.h"
+#include "platform/core/Gbk.h"
+#include "platform/dialogs/MessageBox.h"
 
 CStringArray g_ScreenList;
 CByteArray g_BlockTypeIds;

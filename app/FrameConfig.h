@@ -4,8 +4,8 @@
 // and the formula type and function tables.
 #include <cstddef>
 
-#include "platform/Collections.h"
-#include "platform/String.h"
+#include "platform/core/Collections.h"
+#include "platform/core/String.h"
 
 #pragma pack(push, 1)
 // A list's column-header set, from "BlkTitle" of "BlkAttr.cfg".

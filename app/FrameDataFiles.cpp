@@ -9,8 +9,8 @@
 #include "app/FrameSettings.h"
 #include "framework/PanelWidths.h"
 #include "pages/PriceAlerts.h"
-#include "platform/File.h"
-#include "platform/MessageBox.h"
+#include "platform/core/File.h"
+#include "platform/dialogs/MessageBox.h"
 #include "trading/TradeGlobals.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "app/AppPaths.h"
 #include "app/IniFile.h"
-#include "platform/DataProtection.h"
-#include "platform/File.h"
-#include "platform/Gbk.h"
-#include "platform/Ini.h"
+#include "platform/core/DataProtection.h"
+#include "platform/core/File.h"
+#include "platform/core/Gbk.h"
+#include "platform/core/Ini.h"
 
 int g_ColumnGap = 0;
 BYTE g_AxisWithMA = 0;

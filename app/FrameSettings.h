@@ -3,8 +3,8 @@
 // the trade INI, with their range rules. Settings that are written back at exit keep the value
 // read at start-up in g_SettingsAtStart; the globals are the working values the rest reads.
 #include "app/AppPaths.h"  // g_RowGap, g_MaxQuoteRows, g_TechRightPanelMode
-#include "platform/Collections.h"
-#include "platform/String.h"
+#include "platform/core/Collections.h"
+#include "platform/core/String.h"
 
 // vmClient.cfg [Setup]
 extern int g_ColumnGap;            // "ColSpace": extra pixels between columns, 0..80

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/AppPaths.h"
-#include "platform/File.h"
-#include "platform/Gbk.h"
-#include "platform/Ini.h"
+#include "platform/core/File.h"
+#include "platform/core/Gbk.h"
+#include "platform/core/Ini.h"
 
 namespace {
 

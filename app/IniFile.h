@@ -1,8 +1,8 @@
 #pragma once
 // INI helpers of the system: every one takes the file's full path and does nothing (0) when
 // the file is missing, so a missing configuration file reads as empty and is never created.
-#include "platform/Collections.h"
-#include "platform/String.h"
+#include "platform/core/Collections.h"
+#include "platform/core/String.h"
 
 // 0 when the file is missing or empty, else 1; appends the section's key names in file order.
 int ReadIniSectionKeys(const char* section, CStringArray& out, const char* file);

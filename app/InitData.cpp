@@ -9,8 +9,8 @@
 #include "app/AppPaths.h"
 #include "app/InstrumentLookup.h"
 #include "app/Utilities.h"
-#include "platform/File.h"
-#include "platform/Unaligned.h"
+#include "platform/core/File.h"
+#include "platform/core/Unaligned.h"
 
 const char* const STOCK_INIT_CACHE = "RereZevu0.dat";
 const char* const FUTURES_INIT_CACHE = "RereZevu1.dat";

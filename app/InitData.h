@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/InstrumentTables.h"
-#include "platform/String.h"
+#include "platform/core/String.h"
 
 enum : WORD {
     INIT_STOCK_REQUEST = 0x101,     // full stock initial data

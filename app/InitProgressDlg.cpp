@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/DC.h"
-#include "platform/Gdi.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Gdi.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The small progress window of the station speed test and of the update download (dialog
 // 121, modeless): its text as the caption and a blue bar for a fraction from 0 to 1, drawn in
 // the place of the hidden static 1002. "隐藏" hides it.
-#include "platform/Dialog.h"
+#include "platform/dialogs/Dialog.h"
 
 class CInitProgressDlg : public CDialog {
 public:

@@ -4,7 +4,7 @@
 // and the data files.
 #include <cstddef>
 
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 #pragma pack(push, 1)
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/Utilities.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 char g_InstrumentNameBuf[32];
 FuturesContractRecord* g_pCurContractRecord = nullptr;

@@ -10,7 +10,7 @@
 
 #include "app/Instrument.h"
 #include "app/Quote.h"
-#include "platform/Collections.h"
+#include "platform/core/Collections.h"
 
 // Stocks: all Shanghai records, then all Shenzhen; categories 0 to 5 consecutive inside a
 // market, ascending keys inside a category.

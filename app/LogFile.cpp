@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/Utilities.h"
-#include "platform/File.h"
-#include "platform/Gbk.h"
+#include "platform/core/File.h"
+#include "platform/core/Gbk.h"
 
 CString g_LogPath("log.txt");
 

@@ -7,10 +7,10 @@
 
 #include "app/InitProgressDlg.h"
 #include "link/VmTcp.h"
-#include "platform/Clock.h"
-#include "platform/Ini.h"
-#include "platform/MessageBox.h"
-#include "platform/WinSock.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Ini.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/net/WinSock.h"
 
 int g_CurStationIndex = 0;
 std::atomic<BYTE> g_SpeedTestState { SPEEDTEST_IDLE };

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "link/UdpTestSpeed.h"
-#include "platform/Collections.h"
-#include "platform/Controls.h"
+#include "platform/core/Collections.h"
+#include "platform/dialogs/Controls.h"
 
 class CInitProgressDlg;
 

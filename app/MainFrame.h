@@ -10,11 +10,11 @@
 #include "app/StatusBar.h"
 #include "framework/PageHost.h"
 #include "link/VmTcp.h"
-#include "platform/Clock.h"
-#include "platform/DialogBar.h"
-#include "platform/FrameWnd.h"
-#include "platform/Menu.h"
-#include "platform/ToolBar.h"
+#include "platform/core/Clock.h"
+#include "platform/afx/DialogBar.h"
+#include "platform/afx/FrameWnd.h"
+#include "platform/wm/Menu.h"
+#include "platform/afx/ToolBar.h"
 #include "trading/TradeBar.h"
 
 class CAlertListDlg;

@@ -6,8 +6,8 @@
 #include "app/IniFile.h"
 #include "app/MainFrame.h"
 #include "app/StyleChoiceDialog.h"
-#include "platform/Ini.h"
-#include "platform/TabCtrl.h"
+#include "platform/core/Ini.h"
+#include "platform/controls/TabCtrl.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "framework/BasePageView.h"
 #include "framework/Requesters.h"
 #include "pages/News.h"
-#include "platform/Clock.h"
-#include "platform/Unaligned.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Unaligned.h"
 
 WORD g_StationFlags = 0;
 int16_t g_ServerId = 0;

@@ -12,11 +12,11 @@
 #include "app/MainFrame.h"
 #include "app/RequestHeader.h"
 #include "framework/BasePageView.h"
-#include "platform/App.h"
-#include "platform/Clock.h"
-#include "platform/Document.h"
-#include "platform/Ini.h"
-#include "platform/MessageBox.h"
+#include "platform/afx/App.h"
+#include "platform/core/Clock.h"
+#include "platform/afx/Document.h"
+#include "platform/core/Ini.h"
+#include "platform/dialogs/MessageBox.h"
 
 time_t g_LastSendTime = 0;
 CTime g_CurTime;

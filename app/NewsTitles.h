@@ -3,7 +3,7 @@
 // news subsystem owns and fills it; lists read it on the GUI thread only.
 #include <cstddef>
 
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 #pragma pack(push, 1)
 struct NewsTitleRecord {

@@ -1,7 +1,7 @@
 #pragma once
 // The one document of the page views. It holds no data; its title stays empty so that the
 // frame's caption comes from the pages.
-#include "platform/Document.h"
+#include "platform/afx/Document.h"
 
 class CPageDoc : public CDocument {
     DECLARE_DYNCREATE(CPageDoc)

@@ -1,6 +1,6 @@
 #include "app/PageTabBar.h"
 
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 IMPLEMENT_DYNAMIC(CPageTabBar, CDialogBar)
 

@@ -1,8 +1,8 @@
 #pragma once
 // The page tab bar (dialog bar 245): the page tabs of [LrTab] and, in turns with them, a ticker
 // of the newest news title.
-#include "platform/DialogBar.h"
-#include "platform/TabCtrl.h"
+#include "platform/afx/DialogBar.h"
+#include "platform/controls/TabCtrl.h"
 
 class CPageTabBar : public CDialogBar {
     DECLARE_DYNAMIC(CPageTabBar)

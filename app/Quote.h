@@ -1,7 +1,7 @@
 #pragma once
 // Live quote snapshots, parallel to the instrument tables. Word n is the i32 at byte 4n; the
 // quote push gives the words their meaning.
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 #pragma pack(push, 1)
 

@@ -5,7 +5,7 @@
 
 #include "app/AppPaths.h"
 #include "app/IniFile.h"
-#include "platform/MessageBox.h"
+#include "platform/dialogs/MessageBox.h"
 
 CArray<QuoteColumnInfo> g_QuoteColumnInfo;
 int g_QuoteColumnCount = 0;

@@ -1,6 +1,6 @@
 #include "app/RequestHeader.h"
 
-#include "platform/Wnd.h"
+#include "platform/wm/Wnd.h"
 
 uint16_t g_RequestSeq = 0;
 

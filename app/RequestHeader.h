@@ -3,7 +3,7 @@
 // reply, and the requester matches the reply by type and sequence number.
 #include <cstddef>
 
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 #pragma pack(push, 1)
 struct RequestHeader {

@@ -2,8 +2,8 @@
 // A text in a window of its own (template 260: rich edit 1206 over the dialog, button 1
 // "确 认" at the bottom), modal or modeless. The mode's low 4 bits pick the size (0 to 5);
 // bit 0x10 labels the button "返 回".
-#include "platform/Dialog.h"
-#include "platform/RichEditCtrl.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/controls/RichEditCtrl.h"
 
 extern RECT g_OrderPanelRect;  // the order panel's window; size mode 5 sits beside it
 

@@ -3,8 +3,8 @@
 #include "app/AppPaths.h"
 #include "app/IniFile.h"
 #include "app/Utilities.h"
-#include "platform/App.h"
-#include "platform/File.h"
+#include "platform/afx/App.h"
+#include "platform/core/File.h"
 
 CString ExpandDataDir(const char* value, const char* appDir) {
     CString dir(value);

@@ -1,6 +1,6 @@
 #pragma once
 // The start-up steps of the application object that fix the program's folders and settings.
-#include "platform/String.h"
+#include "platform/core/String.h"
 
 // A data folder value: a leading ".\" becomes the program folder; anything else stays as written.
 CString ExpandDataDir(const char* value, const char* appDir);

@@ -4,11 +4,11 @@
 
 #include "app/AppMessages.h"
 #include "app/SysControl.h"
-#include "platform/App.h"
-#include "platform/Clock.h"
-#include "platform/Cursor.h"
-#include "platform/DC.h"
-#include "platform/Resources.h"
+#include "platform/afx/App.h"
+#include "platform/core/Clock.h"
+#include "platform/wm/Cursor.h"
+#include "platform/gdi/DC.h"
+#include "platform/core/Resources.h"
 #include "trading/TradeGlobals.h"
 
 int g_ClockHour = 0, g_ClockMinute = 0, g_ClockSecond = 0;

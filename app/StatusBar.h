@@ -2,10 +2,10 @@
 // The frame's status bars: CNewStatusBar, a self-painted bar of panes in the registry's colours
 // and fonts whose clicks go to the frame, and CInfoStatusBar on it with the three care panes,
 // the market-link and trade-link icons and the clock.
-#include "platform/CmdUI.h"
-#include "platform/Collections.h"
-#include "platform/ControlBar.h"
-#include "platform/Gdi.h"
+#include "platform/wm/CmdUI.h"
+#include "platform/core/Collections.h"
+#include "platform/afx/ControlBar.h"
+#include "platform/gdi/Gdi.h"
 
 // Pane styles.
 enum : UINT {

@@ -1,7 +1,7 @@
 #pragma once
 // The style choice of the first start (dialog 307): which tabs come first and whether the
 // screen is one window or split.
-#include "platform/Dialog.h"
+#include "platform/dialogs/Dialog.h"
 
 class CStyleChoiceDialog : public CDialog {
 public:

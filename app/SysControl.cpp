@@ -5,7 +5,7 @@
 
 #include "app/AppPaths.h"
 #include "app/IniFile.h"
-#include "platform/DC.h"
+#include "platform/gdi/DC.h"
 
 IMPLEMENT_DYNCREATE(CSysControl, CObject)
 

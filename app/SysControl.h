@@ -1,8 +1,8 @@
 #pragma once
 // The colour and font registry: pages, tables, charts and bars take their colours and fonts by
 // id from its one instance g_SysControl.
-#include "platform/Collections.h"
-#include "platform/Gdi.h"
+#include "platform/core/Collections.h"
+#include "platform/gdi/Gdi.h"
 
 class CDC;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The tip window (dialog 294) that pages show short notes in. Until it is built it is the
 // hidden window alone (see TipWindow.cpp).
-#include "platform/Dialog.h"
+#include "platform/dialogs/Dialog.h"
 
 class CTipWindow : public CDialog {
 public:

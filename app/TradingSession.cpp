@@ -10,7 +10,7 @@
 #include "app/AppPaths.h"
 #include "app/IniFile.h"
 #include "app/Utilities.h"
-#include "platform/File.h"
+#include "platform/core/File.h"
 
 TradingSessionRecord* g_TradingSessions = nullptr;
 int g_TradingSessionCount = 0;

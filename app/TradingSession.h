@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 #pragma pack(push, 1)
 struct TradingSessionRecord {  // times are minutes of the day

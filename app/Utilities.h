@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Clock.h"
-#include "platform/String.h"
-#include "platform/Types.h"
+#include "platform/core/Clock.h"
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
 
 // A sorted array of fixed-size records with its key; low 0 and high -1 describe an empty array.
 struct SortedRecordRange {

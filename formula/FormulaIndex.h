@@ -3,8 +3,8 @@
 // "former.con" and the management password.
 #include <cstddef>
 
-#include "platform/String.h"
-#include "platform/Types.h"
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
 
 #pragma pack(push, 1)
 struct FormulaIndexRecord {

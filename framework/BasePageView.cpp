@@ -11,9 +11,9 @@
 #include "framework/PageHost.h"
 #include "framework/Requesters.h"
 #include "link/VmTcp.h"
-#include "platform/App.h"
-#include "platform/DC.h"
-#include "platform/FrameIds.h"
+#include "platform/afx/App.h"
+#include "platform/gdi/DC.h"
+#include "platform/afx/FrameIds.h"
 
 CChartPane* g_DrawingPane = nullptr;
 const double g_PrintScale = 1.5;

@@ -10,9 +10,9 @@
 #include "app/RequestHeader.h"
 #include "framework/DrawObj.h"
 #include "framework/PaneGrid.h"
-#include "platform/Clock.h"
-#include "platform/Collections.h"
-#include "platform/ScrollView.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Collections.h"
+#include "platform/afx/ScrollView.h"
 
 class CChartPane;
 class CVmSplitWnd;

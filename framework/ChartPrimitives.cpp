@@ -1,6 +1,6 @@
 #include "framework/ChartPrimitives.h"
 
-#include "platform/DC.h"
+#include "platform/gdi/DC.h"
 
 namespace {
 

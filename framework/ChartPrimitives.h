@@ -1,6 +1,6 @@
 #pragma once
 // Pixel primitives the charts share: dotted grid lines and one-pixel outlines.
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 class CDC;
 

@@ -2,9 +2,9 @@
 
 #include "framework/BasePageView.h"
 #include "framework/ValueText.h"
-#include "platform/Archive.h"
-#include "platform/Cursor.h"
-#include "platform/Document.h"
+#include "platform/core/Archive.h"
+#include "platform/wm/Cursor.h"
+#include "platform/afx/Document.h"
 
 IMPLEMENT_SERIAL(CDrawObj, CObject, 0)
 

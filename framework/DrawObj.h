@@ -3,8 +3,8 @@
 // which the view paints it, hit-tests it, moves and resizes it, offers it keys and clicks, and
 // hands it server replies and quote changes.
 #include "app/Instrument.h"
-#include "platform/Object.h"
-#include "platform/Rect.h"
+#include "platform/core/Object.h"
+#include "platform/core/Rect.h"
 
 class CBasePageView;
 class CDC;

@@ -2,7 +2,7 @@
 // Stand-in for the text table until the table object itself is built: only the operations the
 // page view base calls on every table.
 #include "framework/DrawObj.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 class CDrawTable : public CDrawObj {
     DECLARE_DYNCREATE(CDrawTable)

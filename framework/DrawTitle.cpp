@@ -1,7 +1,7 @@
 #include "framework/DrawTitle.h"
 
 #include "app/SysControl.h"
-#include "platform/DC.h"
+#include "platform/gdi/DC.h"
 
 IMPLEMENT_DYNCREATE(CDrawTitle, CDrawObj)
 

@@ -1,7 +1,7 @@
 #pragma once
 // A line of text on a page: a page title or a label, in the title colour of the registry.
 #include "framework/DrawObj.h"
-#include "platform/String.h"
+#include "platform/core/String.h"
 
 class CDrawTitle : public CDrawObj {
     DECLARE_DYNCREATE(CDrawTitle)

@@ -7,7 +7,7 @@
 #include "app/NewsTitles.h"
 #include "app/SysControl.h"
 #include "framework/GridCtrl.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 IMPLEMENT_DYNCREATE(CGridCell, CObject)
 

@@ -1,8 +1,8 @@
 #pragma once
 // One cell of a grid: a text, drawn and measured by the grid's display mode.
-#include "platform/DC.h"
-#include "platform/Object.h"
-#include "platform/String.h"
+#include "platform/gdi/DC.h"
+#include "platform/core/Object.h"
+#include "platform/core/String.h"
 
 class CGridCtrl;
 

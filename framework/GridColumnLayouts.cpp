@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/File.h"
-#include "platform/Unaligned.h"
+#include "platform/core/File.h"
+#include "platform/core/Unaligned.h"
 
 namespace {
 

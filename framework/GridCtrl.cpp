@@ -8,8 +8,8 @@
 #include "app/AppMessages.h"
 #include "app/ErrorLog.h"
 #include "app/SysControl.h"
-#include "platform/App.h"
-#include "platform/MessageBox.h"
+#include "platform/afx/App.h"
+#include "platform/dialogs/MessageBox.h"
 
 IMPLEMENT_DYNCREATE(CGridCtrl, CWnd)
 

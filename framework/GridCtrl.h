@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "framework/GridCell.h"
-#include "platform/Collections.h"
-#include "platform/ControlDefs.h"
-#include "platform/DragDrop.h"
-#include "platform/Gdi.h"
-#include "platform/Wnd.h"
+#include "platform/core/Collections.h"
+#include "platform/wm/ControlDefs.h"
+#include "platform/wm/DragDrop.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/wm/Wnd.h"
 
 struct NewsTitleRecord;
 

@@ -10,8 +10,8 @@
 #include "app/AppMessages.h"
 #include "app/InstrumentLookup.h"
 #include "framework/GridCtrl.h"
-#include "platform/Cursor.h"
-#include "platform/Gbk.h"
+#include "platform/wm/Cursor.h"
+#include "platform/core/Gbk.h"
 
 void SetGridCursor(GridCursor kind) {
     LPCTSTR id = IDC_ARROW;

@@ -1,7 +1,7 @@
 #pragma once
 // An off-screen DC over the clip box of a paint DC: drawing goes to a bitmap, which is copied
 // to the paint DC when this DC goes.
-#include "platform/DC.h"
+#include "platform/gdi/DC.h"
 
 class CGridMemDC : public CDC {
 public:

@@ -2,7 +2,7 @@
 // The main frame as the page views see it: the frame implements this and sets g_pPageHost
 // when it is created (and clears it when destroyed). Without a host a view still works on its
 // own: its requests go nowhere and nothing outside it follows its state.
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 class CBasePageView;
 class CVmSplitWnd;

@@ -4,7 +4,7 @@
 // a pane's rectangle is measured from (0, 0) of the logical page.
 #include <vector>
 
-#include "platform/Rect.h"
+#include "platform/core/Rect.h"
 
 // One column or one row.
 struct PaneRecord {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/Gbk.h"
+#include "platform/core/Gbk.h"
 
 CTableColumn::CTableColumn() {
     std::memset((void*)this, 0, sizeof *this);

@@ -3,8 +3,8 @@
 // copied freely between tables, and the owning array of them.
 #include <cstddef>
 
-#include "platform/Collections.h"
-#include "platform/Gdi.h"
+#include "platform/core/Collections.h"
+#include "platform/gdi/Gdi.h"
 
 #pragma pack(push, 1)
 struct CTableColumn {

@@ -2,7 +2,7 @@
 // Cell texts of tables, charts and panels from scaled integer prices and doubles. A cell text
 // begins with a sign character that picks its colour and is stripped when drawn; a missing
 // value is " －". Every out buffer holds at least VALUE_TEXT_SIZE bytes.
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 enum { VALUE_TEXT_SIZE = 64 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // Base64 of RFC 4648 section 4 (standard alphabet, '=' padding, one line without breaks): the
 // credentials of the HTTP proxy's Basic authorisation. Exported so that the tests reach it.
-#include "platform/Collections.h"
-#include "platform/String.h"
+#include "platform/core/Collections.h"
+#include "platform/core/String.h"
 
 class LIRANO_EXPORT CBase64 {
 public:

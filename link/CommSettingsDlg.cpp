@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "link/AddServerDlg.h"
-#include "platform/Ini.h"
+#include "platform/core/Ini.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // "当前站", "Name%d", "Address%d", "Port%d"), edited in place (dialog 128). Additions, changes
 // and deletions are written when they are made; OK writes the chosen station as "当前站".
 #include "link/LinkDialog.h"
-#include "platform/ComboBox.h"
+#include "platform/controls/ComboBox.h"
 
 class CCommSettingsDlg : public CLinkDialog {
 public:

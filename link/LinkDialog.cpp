@@ -3,8 +3,8 @@
 
 #include <iterator>
 
-#include "platform/DC.h"
-#include "platform/Gdi.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Gdi.h"
 
 namespace {
 

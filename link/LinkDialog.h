@@ -2,7 +2,7 @@
 // The link library's dialogs: made from the library's own templates (the library carries its
 // resources, as a module of its own would, so a program's table by the same id does not reach
 // them) and drawn light grey (192, 192, 192) with black text.
-#include "platform/Dialog.h"
+#include "platform/dialogs/Dialog.h"
 
 #define IDD_COMM_SETTINGS 128
 #define IDD_ADD_SERVER 137

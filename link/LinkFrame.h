@@ -4,7 +4,7 @@
 // A lone alive byte may stand between frames.
 #include <cstring>
 
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 constexpr BYTE kFrameMark = 0xFD;
 constexpr BYTE kAliveByte = 0xFB;

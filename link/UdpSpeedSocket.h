@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "link/UdpTestSpeed.h"
-#include "platform/AsyncSocket.h"
+#include "platform/net/AsyncSocket.h"
 
 class CUdpSpeedSocket : public CAsyncSocket {
 public:

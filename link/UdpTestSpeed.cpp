@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "link/UdpSpeedSocket.h"
-#include "platform/Clock.h"
-#include "platform/Wnd.h"
+#include "platform/core/Clock.h"
+#include "platform/wm/Wnd.h"
 
 // ---- the socket ----------------------------------------------------------------------------
 

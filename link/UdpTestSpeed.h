@@ -10,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/Messages.h"
-#include "platform/Types.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Types.h"
 
 class CWnd;
 class CUdpSpeedSocket;

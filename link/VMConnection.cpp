@@ -5,7 +5,7 @@
 #include <string>
 
 #include "link/VMSocket.h"
-#include "platform/Wnd.h"
+#include "platform/wm/Wnd.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "link/LinkFrame.h"
 #include "link/VmTcp.h"
-#include "platform/String.h"
+#include "platform/core/String.h"
 
 class VMSocket;
 class VMConnection;

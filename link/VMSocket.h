@@ -1,6 +1,6 @@
 #pragma once
 // The asynchronous stream socket of one connection: forwards its events to the connection.
-#include "platform/AsyncSocket.h"
+#include "platform/net/AsyncSocket.h"
 
 class VMConnection;
 

@@ -9,11 +9,11 @@
 
 #include "link/CommSettingsDlg.h"
 #include "link/VMConnection.h"
-#include "platform/DataProtection.h"
-#include "platform/Ini.h"
-#include "platform/MessageBox.h"
-#include "platform/WinSock.h"
-#include "platform/Wnd.h"
+#include "platform/core/DataProtection.h"
+#include "platform/core/Ini.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/net/WinSock.h"
+#include "platform/wm/Wnd.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // The records below live only in memory, so they hold native pointers; each record's size
 // field is the sizeof of its kind's struct. A record and the data it points to belong to the
 // library and are valid only while the message is handled.
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 // Connection handle: never dereferenced by callers, never reused by the library, so a stale
 // handle is answered with VM_ERR_BAD_HANDLE and can still be compared.

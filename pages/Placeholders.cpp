@@ -8,9 +8,9 @@
 #include "app/MainFrame.h"
 #include "pages/AlertListDlg.h"
 #include "pages/News.h"
-#include "platform/File.h"
-#include "platform/Menu.h"
-#include "platform/MessageBox.h"
+#include "platform/core/File.h"
+#include "platform/wm/Menu.h"
+#include "platform/dialogs/MessageBox.h"
 
 CAlertListDlg::CAlertListDlg(CWnd* pParent) : CDialog(314, pParent) {}
 

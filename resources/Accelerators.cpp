@@ -1,6 +1,6 @@
 // The accelerator tables of the program.
-#include "platform/Messages.h"
-#include "platform/Resources.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Resources.h"
 #include "resources/Resources.h"
 
 namespace {

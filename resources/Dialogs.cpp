@@ -1,6 +1,6 @@
 // The dialog templates of the program, by id, in dialog units of the dialogs' font (9-point
 // "宋体"). The link library carries its own (the station list dialogs).
-#include "platform/DialogTemplate.h"
+#include "platform/dialogs/DialogTemplate.h"
 #include "resources/Resources.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The icons and cursors of the program, drawn as rows of palette characters (the standard
-// palette of platform/Resources.h).
-#include "platform/Resources.h"
+// palette of platform/core/Resources.h).
+#include "platform/core/Resources.h"
 #include "resources/Resources.h"
 
 namespace {

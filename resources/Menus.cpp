@@ -3,8 +3,8 @@
 // from the configuration files.
 #include <iterator>
 
-#include "platform/FrameIds.h"
-#include "platform/Resources.h"
+#include "platform/afx/FrameIds.h"
+#include "platform/core/Resources.h"
 #include "resources/Resources.h"
 
 namespace {

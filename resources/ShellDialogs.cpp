@@ -1,5 +1,5 @@
 // The templates of the shell's small windows: the connect progress dialog and the text viewer.
-#include "platform/DialogTemplate.h"
+#include "platform/dialogs/DialogTemplate.h"
 #include "resources/Resources.h"
 
 namespace {

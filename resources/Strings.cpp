@@ -1,5 +1,5 @@
 // The string table of the program.
-#include "platform/Resources.h"
+#include "platform/core/Resources.h"
 #include "resources/Resources.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // separator) and its image strip drawn as rows of palette characters, 16 by 15 per button.
 #include <iterator>
 
-#include "platform/Resources.h"
+#include "platform/core/Resources.h"
 #include "resources/Resources.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The trade bar as the frame holds it: a member constructed with the frame. Until the trading
 // subsystem is built it is an object without a window (see Placeholders.cpp).
-#include "platform/Wnd.h"
+#include "platform/wm/Wnd.h"
 
 class CTradeBar : public CWnd {
 public:

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/Gbk.h"
-#include "platform/Ini.h"
+#include "platform/core/Gbk.h"
+#include "platform/core/Ini.h"
 
 BYTE g_TradeBaseOptions[TRADE_BASE_OPTION_COUNT] = {};
 int g_TradeArrayGrowBy[2] = { 3000, 2000 };

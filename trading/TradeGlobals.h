@@ -1,8 +1,8 @@
 #pragma once
 // What the shell and the page framework use of the trading subsystem besides the trade bar:
 // its option block, state bytes, column layouts of the trade lists and start-up hooks.
-#include "platform/Collections.h"
-#include "platform/Types.h"
+#include "platform/core/Collections.h"
+#include "platform/core/Types.h"
 
 // The 27 option bytes of "TaBaseCfg.dat"; byte 11 keeps a floating panel open after OK, byte
 // 18 selects the large growth steps of the order arrays.

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Dialog.h"
-#include "platform/Ini.h"
-#include "platform/MessageBox.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/core/Ini.h"
+#include "platform/dialogs/MessageBox.h"
 #include "tests/platform/TempDir.h"
 
 class ClientFolder : public ::testing::Test {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 #include "tests/app/InstrumentFixture.h"
 
 namespace {

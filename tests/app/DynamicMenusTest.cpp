@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/DynamicMenus.h"
-#include "platform/Menu.h"
+#include "platform/wm/Menu.h"
 #include "tests/app/ProgramFolder.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "app/FrameSettings.h"
-#include "platform/DataProtection.h"
+#include "platform/core/DataProtection.h"
 #include "tests/app/ProgramFolder.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/File.h"
+#include "platform/core/File.h"
 #include "tests/app/InitDataFixture.h"
 
 namespace {

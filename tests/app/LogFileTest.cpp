@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/Utilities.h"
-#include "platform/File.h"
+#include "platform/core/File.h"
 #include "tests/platform/TempDir.h"
 
 namespace {

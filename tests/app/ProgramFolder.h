@@ -8,8 +8,8 @@
 
 #include "app/AppPaths.h"
 #include "app/Startup.h"
-#include "platform/Ini.h"
-#include "platform/MessageBox.h"
+#include "platform/core/Ini.h"
+#include "platform/dialogs/MessageBox.h"
 #include "tests/platform/TempDir.h"
 
 class ProgramFolder : public ::testing::Test {

@@ -2,11 +2,11 @@
 // table, icon and cursors the Parts use.
 #include <gtest/gtest.h>
 
-#include "platform/App.h"
-#include "platform/Cursor.h"
-#include "platform/EventLoop.h"
-#include "platform/Menu.h"
-#include "platform/Resources.h"
+#include "platform/afx/App.h"
+#include "platform/wm/Cursor.h"
+#include "platform/core/EventLoop.h"
+#include "platform/wm/Menu.h"
+#include "platform/core/Resources.h"
 #include "resources/Resources.h"
 
 TEST(ResourceTables, MainMenuAcceleratorsIconAndCursorsAreRegistered) {

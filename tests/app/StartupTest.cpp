@@ -2,7 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/Startup.h"
-#include "platform/App.h"
+#include "platform/afx/App.h"
 #include "tests/platform/TempDir.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/StatusBar.h"
-#include "platform/Clock.h"
-#include "platform/FrameWnd.h"
+#include "platform/core/Clock.h"
+#include "platform/afx/FrameWnd.h"
 #include "resources/Resources.h"
 
 namespace {

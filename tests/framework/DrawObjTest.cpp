@@ -4,8 +4,8 @@
 #include "framework/DrawChartBase.h"
 #include "framework/DrawObj.h"
 #include "framework/DrawTitle.h"
-#include "platform/Archive.h"
-#include "platform/Document.h"
+#include "platform/core/Archive.h"
+#include "platform/afx/Document.h"
 #include "tests/platform/GdiTestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/GridColumnLayouts.h"
-#include "platform/File.h"
+#include "platform/core/File.h"
 #include "tests/platform/TempDir.h"
 
 namespace {

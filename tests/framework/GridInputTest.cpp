@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/GridColumnLayouts.h"
-#include "platform/CmdUI.h"
+#include "platform/wm/CmdUI.h"
 #include "tests/framework/GridTestUtil.h"
 #include "tests/platform/TempDir.h"
 

@@ -9,7 +9,7 @@
 
 #include "framework/GridColumnLayouts.h"
 #include "framework/GridCtrl.h"
-#include "platform/EventLoop.h"
+#include "platform/core/EventLoop.h"
 #include "tests/framework/GridTestUtil.h"
 
 namespace {

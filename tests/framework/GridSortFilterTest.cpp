@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/GridCtrl.h"
-#include "platform/EventLoop.h"
+#include "platform/core/EventLoop.h"
 #include "tests/app/InstrumentFixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "app/AppMessages.h"
 #include "framework/GridCtrl.h"
-#include "platform/EventLoop.h"
-#include "platform/SimInput.h"
+#include "platform/core/EventLoop.h"
+#include "platform/wm/SimInput.h"
 
 struct GridNote {
     UINT code;

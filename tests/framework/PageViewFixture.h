@@ -8,7 +8,7 @@
 #include "app/SysControl.h"
 #include "framework/BasePageView.h"
 #include "framework/DrawTitle.h"
-#include "platform/EventLoop.h"
+#include "platform/core/EventLoop.h"
 #include "tests/platform/GdiTestSupport.h"
 
 constexpr COLORREF kPageBack = RGB(10, 20, 30);   // colour 1

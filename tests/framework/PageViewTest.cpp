@@ -9,8 +9,8 @@
 #include "framework/PageHost.h"
 #include "framework/Requesters.h"
 #include "link/VmTcp.h"
-#include "platform/Print.h"
-#include "platform/SimInput.h"
+#include "platform/afx/Print.h"
+#include "platform/wm/SimInput.h"
 #include "tests/platform/TempDir.h"
 
 namespace {

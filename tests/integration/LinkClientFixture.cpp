@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/Document.h"
+#include "platform/afx/Document.h"
 
 int LoginSeam::calls = 0;
 CString LoginSeam::answerUser;

@@ -12,8 +12,8 @@
 #include "app/MainFrame.h"
 #include "app/RequestHeader.h"
 #include "framework/BasePageView.h"
-#include "platform/Clock.h"
-#include "platform/EventLoop.h"
+#include "platform/core/Clock.h"
+#include "platform/core/EventLoop.h"
 #include "tests/app/ClientFolder.h"
 #include "tools/station/StationServer.h"
 

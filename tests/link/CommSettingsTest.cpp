@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "link/VmTcp.h"
-#include "platform/ComboBox.h"
-#include "platform/DC.h"
-#include "platform/Dialog.h"
-#include "platform/EventLoop.h"
-#include "platform/Gdi.h"
-#include "platform/Ini.h"
-#include "platform/MessageBox.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/gdi/DC.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/core/EventLoop.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/core/Ini.h"
+#include "platform/dialogs/MessageBox.h"
 #include "tests/platform/TempDir.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "link/VmTcp.h"
-#include "platform/EventLoop.h"
-#include "platform/Ini.h"
-#include "platform/Wnd.h"
+#include "platform/core/EventLoop.h"
+#include "platform/core/Ini.h"
+#include "platform/wm/Wnd.h"
 #include "tests/platform/TempDir.h"
 #include "tools/station/StationServer.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/DataProtection.h"
+#include "platform/core/DataProtection.h"
 #include "tests/link/LinkFixture.h"
 #include "tests/link/TestProxy.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "link/UdpTestSpeed.h"
-#include "platform/AsyncSocket.h"
-#include "platform/Clock.h"
-#include "platform/EventLoop.h"
-#include "platform/Wnd.h"
+#include "platform/net/AsyncSocket.h"
+#include "platform/core/Clock.h"
+#include "platform/core/EventLoop.h"
+#include "platform/wm/Wnd.h"
 #include "tools/station/StationServer.h"
 
 namespace {

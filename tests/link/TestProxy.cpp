@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "link/Base64.h"
-#include "platform/AsyncSocket.h"
+#include "platform/net/AsyncSocket.h"
 #include "tools/station/StationServer.h"
 
 // A socket that hands its events to callbacks and keeps what it could not send yet.

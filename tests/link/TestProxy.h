@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 struct TestProxyConfig {
     int kind { 1 };                 // as "Used": 1 SOCKS4, 2 SOCKS5, 3 HTTP/1.0, 4 HTTP/1.1

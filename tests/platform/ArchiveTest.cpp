@@ -2,7 +2,7 @@
 // name, shared objects, and damaged input that must not be read past its end.
 #include <gtest/gtest.h>
 
-#include "platform/Archive.h"
+#include "platform/core/Archive.h"
 #include "tests/platform/TempDir.h"
 
 namespace archive_test {

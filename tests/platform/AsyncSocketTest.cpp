@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/AsyncSocket.h"
-#include "platform/EventLoop.h"
+#include "platform/net/AsyncSocket.h"
+#include "platform/core/EventLoop.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QMenuBar>
 #include <QTimer>
 
-#include "platform/SimInput.h"
-#include "platform/detail/WndImpl.h"
+#include "platform/wm/SimInput.h"
+#include "platform/wm/detail/WndImpl.h"
 #include "tests/platform/FrameTestUtil.h"
 
 using namespace fwtest;

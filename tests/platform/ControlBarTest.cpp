@@ -7,16 +7,16 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "platform/Cursor.h"
-#include "platform/DC.h"
-#include "platform/DialogBar.h"
-#include "platform/DialogTemplate.h"
-#include "platform/DockBar.h"
-#include "platform/Resources.h"
-#include "platform/SimInput.h"
-#include "platform/StatusBar.h"
-#include "platform/ToolBar.h"
-#include "platform/detail/WndImpl.h"
+#include "platform/wm/Cursor.h"
+#include "platform/gdi/DC.h"
+#include "platform/afx/DialogBar.h"
+#include "platform/dialogs/DialogTemplate.h"
+#include "platform/afx/DockBar.h"
+#include "platform/core/Resources.h"
+#include "platform/wm/SimInput.h"
+#include "platform/afx/StatusBar.h"
+#include "platform/afx/ToolBar.h"
+#include "platform/wm/detail/WndImpl.h"
 #include "tests/platform/FrameTestUtil.h"
 #include "tests/platform/TempDir.h"
 

@@ -4,12 +4,12 @@
 #include <QImage>
 #include <QWidget>
 
-#include "platform/App.h"
-#include "platform/Cursor.h"
-#include "platform/DC.h"
-#include "platform/Resources.h"
-#include "platform/SimInput.h"
-#include "platform/detail/WndImpl.h"
+#include "platform/afx/App.h"
+#include "platform/wm/Cursor.h"
+#include "platform/gdi/DC.h"
+#include "platform/core/Resources.h"
+#include "platform/wm/SimInput.h"
+#include "platform/wm/detail/WndImpl.h"
 #include "tests/platform/TempDir.h"
 #include "tests/platform/WndTestUtil.h"
 

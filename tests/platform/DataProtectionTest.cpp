@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/DataProtection.h"
-#include "platform/LastError.h"
+#include "platform/core/DataProtection.h"
+#include "platform/core/LastError.h"
 #include "tests/platform/TempDir.h"
 
 namespace fs = std::filesystem;

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Dialog.h"
-#include "platform/DialogTemplate.h"
-#include "platform/EventLoop.h"
-#include "platform/Menu.h"
-#include "platform/Resources.h"
-#include "platform/detail/WndImpl.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/dialogs/DialogTemplate.h"
+#include "platform/core/EventLoop.h"
+#include "platform/wm/Menu.h"
+#include "platform/core/Resources.h"
+#include "platform/wm/detail/WndImpl.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QImage>
 #include <QWidget>
 
-#include "platform/MessageBox.h"
-#include "platform/SimInput.h"
-#include "platform/detail/WndImpl.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/wm/SimInput.h"
+#include "platform/wm/detail/WndImpl.h"
 #include "tests/platform/WndTestUtil.h"
 #include "tools/dlgdemo/Gallery.h"
 

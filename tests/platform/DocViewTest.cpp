@@ -1,7 +1,7 @@
 // The start-up chain (template, document, frame, first view), the active view and its
 // activation, documents and their views, and the scroll view's coordinates.
-#include "platform/DC.h"
-#include "platform/SimInput.h"
+#include "platform/gdi/DC.h"
+#include "platform/wm/SimInput.h"
 #include "tests/platform/FrameTestUtil.h"
 
 using namespace fwtest;

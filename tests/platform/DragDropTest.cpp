@@ -3,8 +3,8 @@
 // give no drop.
 #include <QTimer>
 
-#include "platform/DragDrop.h"
-#include "platform/SimInput.h"
+#include "platform/wm/DragDrop.h"
+#include "platform/wm/SimInput.h"
 #include "tests/platform/WndTestUtil.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/File.h"
-#include "platform/Gbk.h"
+#include "platform/core/File.h"
+#include "platform/core/Gbk.h"
 #include "tests/platform/TempDir.h"
 
 namespace fs = std::filesystem;

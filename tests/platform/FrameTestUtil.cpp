@@ -1,6 +1,6 @@
 #include "tests/platform/FrameTestUtil.h"
 
-#include "platform/Resources.h"
+#include "platform/core/Resources.h"
 
 namespace fwtest {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/App.h"
-#include "platform/DocTemplate.h"
-#include "platform/EventLoop.h"
-#include "platform/Menu.h"
-#include "platform/ScrollView.h"
-#include "platform/SplitterWnd.h"
+#include "platform/afx/App.h"
+#include "platform/afx/DocTemplate.h"
+#include "platform/core/EventLoop.h"
+#include "platform/wm/Menu.h"
+#include "platform/afx/ScrollView.h"
+#include "platform/afx/SplitterWnd.h"
 
 namespace fwtest {
 

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/EventLoop.h"
-#include "platform/FrameIds.h"
-#include "platform/Menu.h"
-#include "platform/SimInput.h"
-#include "platform/detail/WndImpl.h"
+#include "platform/core/EventLoop.h"
+#include "platform/afx/FrameIds.h"
+#include "platform/wm/Menu.h"
+#include "platform/wm/SimInput.h"
+#include "platform/wm/detail/WndImpl.h"
 #include "tools/fwdemo/Demo.h"
 
 using namespace fwdemo;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/detail/GdiImpl.h"
+#include "platform/gdi/detail/GdiImpl.h"
 #include "tests/platform/GdiTestSupport.h"
 
 TEST(LogFont, RoundTripsAsTheSixtyBytesFilesHold) {

@@ -2,9 +2,9 @@
 // A memory DC over a bitmap of its own, and the pixel reading the painting tests share.
 #include <gtest/gtest.h>
 
-#include "platform/DC.h"
-#include "platform/EventLoop.h"
-#include "platform/Gdi.h"
+#include "platform/gdi/DC.h"
+#include "platform/core/EventLoop.h"
+#include "platform/gdi/Gdi.h"
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);

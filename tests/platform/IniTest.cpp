@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Ini.h"
+#include "platform/core/Ini.h"
 #include "tests/platform/TempDir.h"
 
 using namespace std::string_literals;

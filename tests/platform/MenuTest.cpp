@@ -7,10 +7,10 @@
 #include <QMenu>
 #include <QTimer>
 
-#include "platform/EventLoop.h"
-#include "platform/Menu.h"
-#include "platform/Resources.h"
-#include "platform/Wnd.h"
+#include "platform/core/EventLoop.h"
+#include "platform/wm/Menu.h"
+#include "platform/core/Resources.h"
+#include "platform/wm/Wnd.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "platform/App.h"
-#include "platform/MessageBox.h"
-#include "platform/Resources.h"
+#include "platform/afx/App.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/core/Resources.h"
 #include "tests/platform/WndTestUtil.h"
 
 namespace {

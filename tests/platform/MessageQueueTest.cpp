@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/App.h"
-#include "platform/Clock.h"
+#include "platform/afx/App.h"
+#include "platform/core/Clock.h"
 #include "tests/platform/WndTestUtil.h"
 
 extern "C" UINT RegisterMessageFromSecondLibrary(const char* name);

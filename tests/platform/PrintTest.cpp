@@ -3,8 +3,8 @@
 // pages in a window of its own.
 #include <fstream>
 
-#include "platform/DC.h"
-#include "platform/Print.h"
+#include "platform/gdi/DC.h"
+#include "platform/afx/Print.h"
 #include "tests/platform/FrameTestUtil.h"
 #include "tests/platform/TempDir.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Registry.h"
+#include "platform/core/Registry.h"
 #include "tests/platform/TempDir.h"
 
 namespace fs = std::filesystem;

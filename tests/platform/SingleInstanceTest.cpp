@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/EventLoop.h"
-#include "platform/SingleInstance.h"
+#include "platform/core/EventLoop.h"
+#include "platform/net/SingleInstance.h"
 
 TEST(SingleInstanceTest, SecondProcessHandsOverToTheFirst) {
     std::string name = "single-instance-test-" + std::to_string(getpid());

@@ -3,9 +3,9 @@
 // changes the hit-testing and tracking steps.
 #include <QWidget>
 
-#include "platform/Cursor.h"
-#include "platform/SimInput.h"
-#include "platform/detail/WndImpl.h"
+#include "platform/wm/Cursor.h"
+#include "platform/wm/SimInput.h"
+#include "platform/wm/detail/WndImpl.h"
 #include "tests/platform/FrameTestUtil.h"
 
 using namespace fwtest;

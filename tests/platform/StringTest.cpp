@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/Collections.h"
-#include "platform/Gbk.h"
-#include "platform/Rect.h"
-#include "platform/String.h"
+#include "platform/core/Collections.h"
+#include "platform/core/Gbk.h"
+#include "platform/core/Rect.h"
+#include "platform/core/String.h"
 
 // "中文" in GBK is D6 D0 CE C4; 0x5C '\' is the trail byte of "癨" (B0 5C) and of "\xD6\x5C".
 static const char kZhongWen[] = "\xD6\xD0\xCE\xC4";

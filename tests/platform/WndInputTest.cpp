@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "platform/SimInput.h"
-#include "platform/detail/WndImpl.h"
+#include "platform/wm/SimInput.h"
+#include "platform/wm/detail/WndImpl.h"
 #include "tests/platform/WndTestUtil.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include <thread>
 
-#include "platform/DC.h"
-#include "platform/Gdi.h"
-#include "platform/detail/Surface.h"
-#include "platform/detail/WndImpl.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/detail/Surface.h"
+#include "platform/wm/detail/WndImpl.h"
 #include "tests/platform/WndTestUtil.h"
 
 namespace {

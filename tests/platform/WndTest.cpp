@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/detail/WndImpl.h"
+#include "platform/wm/detail/WndImpl.h"
 #include "tests/platform/WndTestUtil.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/EventLoop.h"
-#include "platform/Wnd.h"
+#include "platform/core/EventLoop.h"
+#include "platform/wm/Wnd.h"
 
 struct Seen {
     HWND hwnd;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Controls.h"
-#include "platform/DC.h"
+#include "platform/dialogs/Controls.h"
+#include "platform/gdi/DC.h"
 
 namespace gallery {
 

@@ -11,8 +11,8 @@
 #include "app/InitProgressDlg.h"
 #include "app/LoginDialog.h"
 #include "link/VmTcp.h"
-#include "platform/EventLoop.h"
-#include "platform/Ini.h"
+#include "platform/core/EventLoop.h"
+#include "platform/core/Ini.h"
 #include "resources/Resources.h"
 #include "tools/station/StationServer.h"
 

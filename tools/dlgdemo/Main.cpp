@@ -1,6 +1,6 @@
 // Review program: the gallery dialog with one control of each kind, and a property sheet, as
 // real windows (for a look under a display, e.g. scripts/screenshot-dlgdemo).
-#include "platform/EventLoop.h"
+#include "platform/core/EventLoop.h"
 #include "tools/dlgdemo/Gallery.h"
 
 int main() {

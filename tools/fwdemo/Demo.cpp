@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/Cursor.h"
-#include "platform/DC.h"
-#include "platform/DialogTemplate.h"
-#include "platform/FrameIds.h"
-#include "platform/Menu.h"
-#include "platform/MessageBox.h"
-#include "platform/Print.h"
-#include "platform/Resources.h"
+#include "platform/wm/Cursor.h"
+#include "platform/gdi/DC.h"
+#include "platform/dialogs/DialogTemplate.h"
+#include "platform/afx/FrameIds.h"
+#include "platform/wm/Menu.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/afx/Print.h"
+#include "platform/core/Resources.h"
 
 
 namespace fwdemo {

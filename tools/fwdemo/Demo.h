@@ -4,13 +4,13 @@
 // the platform tests run it offscreen (tests/platform/FwDemoTest.cpp).
 #include <vector>
 
-#include "platform/App.h"
-#include "platform/DialogBar.h"
-#include "platform/DocTemplate.h"
-#include "platform/ScrollView.h"
-#include "platform/SplitterWnd.h"
-#include "platform/StatusBar.h"
-#include "platform/ToolBar.h"
+#include "platform/afx/App.h"
+#include "platform/afx/DialogBar.h"
+#include "platform/afx/DocTemplate.h"
+#include "platform/afx/ScrollView.h"
+#include "platform/afx/SplitterWnd.h"
+#include "platform/afx/StatusBar.h"
+#include "platform/afx/ToolBar.h"
 
 namespace fwdemo {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <random>
 
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 #include "tools/station/StationServer.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/EventLoop.h"
-#include "platform/Gbk.h"
+#include "platform/core/EventLoop.h"
+#include "platform/core/Gbk.h"
 #include "tools/station/StationServer.h"
 
 int main(int argc, char** argv) {

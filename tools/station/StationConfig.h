@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/String.h"
+#include "platform/core/String.h"
 
 struct StationConfig {
     enum LoginMode {

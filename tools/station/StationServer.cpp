@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "link/UdpTestSpeed.h"
-#include "platform/Clock.h"
-#include "platform/Wnd.h"
+#include "platform/core/Clock.h"
+#include "platform/wm/Wnd.h"
 #include "tools/station/InitialData.h"
 
 // The listening socket.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "link/LinkFrame.h"
-#include "platform/AsyncSocket.h"
-#include "platform/String.h"
+#include "platform/net/AsyncSocket.h"
+#include "platform/core/String.h"
 
 class CStationServer;
 class CStationSocket;

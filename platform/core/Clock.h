@@ -1,0 +1,74 @@
+#pragma once
+// The system's clock calls go through here so that tests can set the clock.
+#include <ctime>
+
+#include "platform/core/String.h"
+
+LIRANO_EXPORT DWORD GetTickCount();  // milliseconds, wraps as Windows does
+LIRANO_EXPORT void Sleep(DWORD ms);
+
+struct SYSTEMTIME {
+    WORD wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
+};
+LIRANO_EXPORT void GetLocalTime(SYSTEMTIME* out);
+
+namespace platform {
+
+LIRANO_EXPORT time_t Now();                         // seconds since 1970 (time(nullptr))
+LIRANO_EXPORT bool LocalTime(time_t t, struct tm* out);  // China time in tests (TZ)
+
+// Test control: a fixed clock that only moves when told. Sleep on a fixed clock advances it.
+LIRANO_EXPORT void SetFakeClock(time_t seconds, DWORD tickMs);
+LIRANO_EXPORT void AdvanceFakeClock(DWORD ms);
+LIRANO_EXPORT void UseRealClock();
+
+}  // namespace platform
+
+class CTimeSpan {
+public:
+    CTimeSpan() = default;
+    explicit CTimeSpan(time_t seconds) : m_span(seconds) {}
+    CTimeSpan(long days, int hours, int minutes, int seconds)
+        : m_span(((time_t)days * 24 + hours) * 3600 + minutes * 60 + seconds) {}
+    time_t GetTotalSeconds() const { return m_span; }
+    long GetDays() const { return (long)(m_span / 86400); }
+    int GetHours() const { return (int)(m_span / 3600 % 24); }
+    int GetMinutes() const { return (int)(m_span / 60 % 60); }
+    int GetSeconds() const { return (int)(m_span % 60); }
+
+private:
+    time_t m_span { 0 };
+};
+
+// MFC CTime: local time in seconds since 1970.
+class LIRANO_EXPORT CTime {
+public:
+    CTime() = default;
+    CTime(time_t t) : m_time(t) {}
+    CTime(int year, int month, int day, int hour, int minute, int second);
+    static CTime GetCurrentTime();
+
+    time_t GetTime() const { return m_time; }
+    int GetYear() const;
+    int GetMonth() const;
+    int GetDay() const;
+    int GetHour() const;
+    int GetMinute() const;
+    int GetSecond() const;
+    int GetDayOfWeek() const;  // 1 = Sunday
+    struct tm* GetLocalTm(struct tm* out) const;
+    CString Format(const char* fmt) const;  // strftime
+
+    CTimeSpan operator-(CTime other) const { return CTimeSpan(m_time - other.m_time); }
+    CTime operator+(CTimeSpan s) const { return CTime(m_time + s.GetTotalSeconds()); }
+    CTime operator-(CTimeSpan s) const { return CTime(m_time - s.GetTotalSeconds()); }
+    bool operator==(CTime o) const { return m_time == o.m_time; }
+    bool operator!=(CTime o) const { return m_time != o.m_time; }
+    bool operator<(CTime o) const { return m_time < o.m_time; }
+    bool operator>(CTime o) const { return m_time > o.m_time; }
+    bool operator<=(CTime o) const { return m_time <= o.m_time; }
+    bool operator>=(CTime o) const { return m_time >= o.m_time; }
+
+private:
+    time_t m_time { 0 };
+};

@@ -1,9 +1,0 @@
-#pragma once
-// Inside the platform only: a window's whole text.
-#include "platform/Wnd.h"
-
-namespace platform::detail {
-
-CString WindowTextOf(HWND h);
-
-}  // namespace platform::detail

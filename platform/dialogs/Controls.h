@@ -1,0 +1,21 @@
+#pragma once
+// Every control class, dialog and common dialog at once (as the class library's headers give
+// them to a dialog's source).
+#include "platform/controls/Button.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/dialogs/CommonDialogs.h"
+#include "platform/controls/DateTimeCtrl.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/controls/Edit.h"
+#include "platform/controls/HotKeyCtrl.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/ListCtrl.h"
+#include "platform/controls/ProgressCtrl.h"
+#include "platform/dialogs/PropertySheet.h"
+#include "platform/controls/RichEditCtrl.h"
+#include "platform/controls/ScrollBar.h"
+#include "platform/controls/SpinButtonCtrl.h"
+#include "platform/controls/Static.h"
+#include "platform/controls/TabCtrl.h"
+#include "platform/controls/TreeCtrl.h"

@@ -1,0 +1,855 @@
+// Input: Qt events of window widgets become Win32 messages (VK_ codes, WM_CHAR with GBK bytes,
+// MK_ flags, client coordinates), pre-translated and sent to the window procedure; the state
+// GetKeyState answers; simulated input for tests.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <array>
+#include <atomic>
+#include <map>
+
+#include "platform/core/Clock.h"
+#include "platform/core/Gbk.h"
+#include "platform/wm/SimInput.h"
+#include "platform/wm/detail/WndData.h"
+
+namespace platform::detail {
+namespace {
+
+// One Qt input event while the messages made from it are handled.
+struct InputCtx {
+    HWND hwnd { nullptr };
+    QWidget* widget { nullptr };  // where Qt delivered the event
+    QEvent* event { nullptr };
+    MSG active {};                // the message being handled now
+    bool hasActive { false };
+    bool textPending { false };   // the key makes characters
+    bool keyDefault { false };    // its WM_KEYDOWN reached the default
+    bool forwarded { false };
+    bool translate { false };     // TranslateMessage asked for the characters of a swallowed key
+};
+InputCtx* g_ctx = nullptr;
+
+struct CtxScope {
+    explicit CtxScope(InputCtx* c) : saved(g_ctx) { g_ctx = c; }
+    ~CtxScope() { g_ctx = saved; }
+    InputCtx* saved;
+};
+
+// Our own forwarding of an event to a control's widget: the filter lets it through there and
+// keeps it from propagating to the parents (Windows has no such propagation).
+struct Passthrough {
+    QEvent* event { nullptr };
+    QWidget* widget { nullptr };
+};
+Passthrough g_pass;
+
+void SendThrough(QWidget* w, QEvent* e) {
+    Passthrough saved = g_pass;
+    g_pass = Passthrough {e, w};
+    QCoreApplication::sendEvent(w, e);
+    g_pass = saved;
+}
+
+std::array<std::atomic<uint8_t>, 256> g_keys {};  // bit 0x80 down, bit 1 toggled
+InputHook g_inputHook;
+POINT g_lastMouse {0, 0};
+
+bool Same(const MSG& a, const MSG& b) {
+    return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam;
+}
+
+// ---- Key codes -----------------------------------------------------------------------------
+
+UINT VkFromQt(int key, Qt::KeyboardModifiers mods) {
+    bool keypad = mods & Qt::KeypadModifier;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return keypad ? VK_NUMPAD0 + (key - Qt::Key_0) : '0' + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Clear: return VK_CLEAR;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Help: return VK_HELP;
+    case Qt::Key_Meta: return VK_LWIN;
+    case Qt::Key_Menu: return VK_APPS;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_ScrollLock: return VK_SCROLL;
+    case Qt::Key_Asterisk: return keypad ? VK_MULTIPLY : '8';
+    case Qt::Key_Plus: return keypad ? VK_ADD : VK_OEM_PLUS;
+    case Qt::Key_Minus: return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
+    case Qt::Key_Period: return keypad ? VK_DECIMAL : VK_OEM_PERIOD;
+    case Qt::Key_Slash: return keypad ? VK_DIVIDE : VK_OEM_2;
+    // Shifted symbols of a US keyboard give the key they are on.
+    case Qt::Key_Exclam: return '1';
+    case Qt::Key_At: return '2';
+    case Qt::Key_NumberSign: return '3';
+    case Qt::Key_Dollar: return '4';
+    case Qt::Key_Percent: return '5';
+    case Qt::Key_AsciiCircum: return '6';
+    case Qt::Key_Ampersand: return '7';
+    case Qt::Key_ParenLeft: return '9';
+    case Qt::Key_ParenRight: return '0';
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return VK_OEM_1;
+    case Qt::Key_Equal: return VK_OEM_PLUS;
+    case Qt::Key_Comma:
+    case Qt::Key_Less: return VK_OEM_COMMA;
+    case Qt::Key_Underscore: return VK_OEM_MINUS;
+    case Qt::Key_Greater: return VK_OEM_PERIOD;
+    case Qt::Key_Question: return VK_OEM_2;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde: return VK_OEM_3;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return VK_OEM_4;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return VK_OEM_5;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return VK_OEM_6;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return VK_OEM_7;
+    default: return 0;
+    }
+}
+
+// The Qt key of a virtual key, with the keypad modifier where the key lives there.
+int QtKeyFromVk(UINT vk, Qt::KeyboardModifiers* extra) {
+    *extra = Qt::NoModifier;
+    if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + int(vk - 'A');
+    if (vk >= '0' && vk <= '9') return Qt::Key_0 + int(vk - '0');
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
+        *extra = Qt::KeypadModifier;
+        return Qt::Key_0 + int(vk - VK_NUMPAD0);
+    }
+    if (vk >= VK_F1 && vk <= VK_F24) return Qt::Key_F1 + int(vk - VK_F1);
+    switch (vk) {
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_CLEAR: return Qt::Key_Clear;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT: return Qt::Key_Shift;
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL: return Qt::Key_Control;
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU: return Qt::Key_Alt;
+    case VK_PAUSE: return Qt::Key_Pause;
+    case VK_CAPITAL: return Qt::Key_CapsLock;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_END: return Qt::Key_End;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_UP: return Qt::Key_Up;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_SNAPSHOT: return Qt::Key_Print;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_HELP: return Qt::Key_Help;
+    case VK_LWIN:
+    case VK_RWIN: return Qt::Key_Meta;
+    case VK_APPS: return Qt::Key_Menu;
+    case VK_NUMLOCK: return Qt::Key_NumLock;
+    case VK_SCROLL: return Qt::Key_ScrollLock;
+    case VK_MULTIPLY: *extra = Qt::KeypadModifier; return Qt::Key_Asterisk;
+    case VK_ADD: *extra = Qt::KeypadModifier; return Qt::Key_Plus;
+    case VK_SUBTRACT: *extra = Qt::KeypadModifier; return Qt::Key_Minus;
+    case VK_DECIMAL: *extra = Qt::KeypadModifier; return Qt::Key_Period;
+    case VK_DIVIDE: *extra = Qt::KeypadModifier; return Qt::Key_Slash;
+    case VK_OEM_1: return Qt::Key_Semicolon;
+    case VK_OEM_PLUS: return Qt::Key_Equal;
+    case VK_OEM_COMMA: return Qt::Key_Comma;
+    case VK_OEM_MINUS: return Qt::Key_Minus;
+    case VK_OEM_PERIOD: return Qt::Key_Period;
+    case VK_OEM_2: return Qt::Key_Slash;
+    case VK_OEM_3: return Qt::Key_QuoteLeft;
+    case VK_OEM_4: return Qt::Key_BracketLeft;
+    case VK_OEM_5: return Qt::Key_Backslash;
+    case VK_OEM_6: return Qt::Key_BracketRight;
+    case VK_OEM_7: return Qt::Key_Apostrophe;
+    default: return Qt::Key_unknown;
+    }
+}
+
+// What a key types by itself on a US keyboard (simulated keys without a text).
+QString DefaultText(UINT vk, UINT mk) {
+    bool shift = mk & MK_SHIFT, ctrl = mk & MK_CONTROL, alt = mk & MK_ALT;
+    if (vk >= 'A' && vk <= 'Z') {
+        if (ctrl && !alt) return QString(QChar(char16_t(vk - 'A' + 1)));
+        return QString(QChar(char16_t(shift ? vk : vk - 'A' + 'a')));
+    }
+    if (ctrl) return QString();
+    if (vk >= '0' && vk <= '9' && !shift) return QString(QChar(char16_t(vk)));
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return QString(QChar(char16_t('0' + vk - VK_NUMPAD0)));
+    switch (vk) {
+    case VK_SPACE: return QStringLiteral(" ");
+    case VK_RETURN: return QStringLiteral("\r");
+    case VK_ESCAPE: return QString(QChar(char16_t(0x1B)));
+    case VK_BACK: return QStringLiteral("\b");
+    case VK_TAB: return QStringLiteral("\t");
+    case VK_MULTIPLY: return QStringLiteral("*");
+    case VK_ADD: return QStringLiteral("+");
+    case VK_SUBTRACT: return QStringLiteral("-");
+    case VK_DECIMAL: return QStringLiteral(".");
+    case VK_DIVIDE: return QStringLiteral("/");
+    case VK_OEM_1: return shift ? QStringLiteral(":") : QStringLiteral(";");
+    case VK_OEM_PLUS: return shift ? QStringLiteral("+") : QStringLiteral("=");
+    case VK_OEM_COMMA: return shift ? QStringLiteral("<") : QStringLiteral(",");
+    case VK_OEM_MINUS: return shift ? QStringLiteral("_") : QStringLiteral("-");
+    case VK_OEM_PERIOD: return shift ? QStringLiteral(">") : QStringLiteral(".");
+    case VK_OEM_2: return shift ? QStringLiteral("?") : QStringLiteral("/");
+    case VK_OEM_3: return shift ? QStringLiteral("~") : QStringLiteral("`");
+    case VK_OEM_4: return shift ? QStringLiteral("{") : QStringLiteral("[");
+    case VK_OEM_5: return shift ? QStringLiteral("|") : QStringLiteral("\\");
+    case VK_OEM_6: return shift ? QStringLiteral("}") : QStringLiteral("]");
+    case VK_OEM_7: return shift ? QStringLiteral("\"") : QStringLiteral("'");
+    default: return QString();
+    }
+}
+
+bool IsExtendedKey(UINT vk, Qt::KeyboardModifiers mods) {
+    switch (vk) {
+    case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_LEFT: case VK_UP:
+    case VK_RIGHT: case VK_DOWN: case VK_INSERT: case VK_DELETE: case VK_DIVIDE:
+    case VK_NUMLOCK: case VK_RCONTROL: case VK_RMENU: case VK_LWIN: case VK_RWIN: case VK_APPS:
+        return !(mods & Qt::KeypadModifier) || vk == VK_DIVIDE;
+    case VK_RETURN: return (mods & Qt::KeypadModifier) != 0;
+    default: return false;
+    }
+}
+
+LPARAM KeyLParam(const QKeyEvent* k, UINT vk, bool down, bool alt) {
+    DWORD lp = (DWORD)std::max<int>(1, k->count()) & 0xFFFF;
+    lp |= (k->nativeScanCode() & 0xFF) << 16;
+    if (IsExtendedKey(vk, k->modifiers())) lp |= 1u << 24;
+    if (alt) lp |= 1u << 29;
+    if (!down || k->isAutoRepeat()) lp |= 1u << 30;
+    if (!down) lp |= 1u << 31;
+    return (LPARAM)lp;
+}
+
+// The GBK bytes a key press types, as TranslateMessage would make them.
+std::string CharBytes(const QKeyEvent* k, UINT vk) {
+    QString text = k->text();
+    Qt::KeyboardModifiers mods = k->modifiers();
+    bool ctrl = mods & Qt::ControlModifier;
+    if (text.isEmpty()) {
+        switch (vk) {
+        case VK_RETURN: return "\r";
+        case VK_ESCAPE: return "\x1b";
+        case VK_BACK: return "\b";
+        case VK_TAB: return ctrl ? "" : "\t";
+        default: break;
+        }
+        if (ctrl && !(mods & Qt::AltModifier) && vk >= 'A' && vk <= 'Z') return std::string(1, char(vk - 'A' + 1));
+        return "";
+    }
+    QString kept;
+    for (QChar c : text) {
+        if (c.unicode() != 0x7F) kept += c;  // Delete types nothing on Windows
+    }
+    return Utf8ToGbk(kept.toStdString());
+}
+
+UINT MkFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+    UINT mk = 0;
+    if (buttons & Qt::LeftButton) mk |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) mk |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) mk |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier) mk |= MK_SHIFT;
+    if (mods & Qt::ControlModifier) mk |= MK_CONTROL;
+    return mk;
+}
+
+Qt::KeyboardModifiers ModsFromMk(UINT mk) {
+    Qt::KeyboardModifiers m;
+    if (mk & MK_SHIFT) m |= Qt::ShiftModifier;
+    if (mk & MK_CONTROL) m |= Qt::ControlModifier;
+    if (mk & MK_ALT) m |= Qt::AltModifier;
+    return m;
+}
+
+Qt::MouseButtons ButtonsFromMk(UINT mk) {
+    Qt::MouseButtons b;
+    if (mk & MK_LBUTTON) b |= Qt::LeftButton;
+    if (mk & MK_RBUTTON) b |= Qt::RightButton;
+    if (mk & MK_MBUTTON) b |= Qt::MiddleButton;
+    return b;
+}
+
+Qt::KeyboardModifiers CurrentMods() {
+    Qt::KeyboardModifiers m;
+    if (g_keys[VK_SHIFT] & 0x80) m |= Qt::ShiftModifier;
+    if (g_keys[VK_CONTROL] & 0x80) m |= Qt::ControlModifier;
+    if (g_keys[VK_MENU] & 0x80) m |= Qt::AltModifier;
+    return m;
+}
+
+// The Qt mouse event type and button of a mouse message.
+bool MouseOfMessage(UINT message, QEvent::Type* type, Qt::MouseButton* button) {
+    switch (message) {
+    case WM_MOUSEMOVE: *type = QEvent::MouseMove; *button = Qt::NoButton; return true;
+    case WM_LBUTTONDOWN: *type = QEvent::MouseButtonPress; *button = Qt::LeftButton; return true;
+    case WM_LBUTTONUP: *type = QEvent::MouseButtonRelease; *button = Qt::LeftButton; return true;
+    case WM_LBUTTONDBLCLK: *type = QEvent::MouseButtonDblClick; *button = Qt::LeftButton; return true;
+    case WM_RBUTTONDOWN: *type = QEvent::MouseButtonPress; *button = Qt::RightButton; return true;
+    case WM_RBUTTONUP: *type = QEvent::MouseButtonRelease; *button = Qt::RightButton; return true;
+    case WM_RBUTTONDBLCLK: *type = QEvent::MouseButtonDblClick; *button = Qt::RightButton; return true;
+    case WM_MBUTTONDOWN: *type = QEvent::MouseButtonPress; *button = Qt::MiddleButton; return true;
+    case WM_MBUTTONUP: *type = QEvent::MouseButtonRelease; *button = Qt::MiddleButton; return true;
+    case WM_MBUTTONDBLCLK: *type = QEvent::MouseButtonDblClick; *button = Qt::MiddleButton; return true;
+    default: return false;
+    }
+}
+
+UINT MessageOfMouse(QEvent::Type type, Qt::MouseButton button, bool dblClks) {
+    int base;
+    switch (button) {
+    case Qt::LeftButton: base = WM_LBUTTONDOWN; break;
+    case Qt::RightButton: base = WM_RBUTTONDOWN; break;
+    case Qt::MiddleButton: base = WM_MBUTTONDOWN; break;
+    default: return 0;
+    }
+    switch (type) {
+    case QEvent::MouseButtonPress: return base;
+    case QEvent::MouseButtonRelease: return base + 1;
+    case QEvent::MouseButtonDblClick: return dblClks ? base + 2 : base;
+    default: return 0;
+    }
+}
+
+// One message made from a Qt event: pre-translated, then to the window procedure. False when
+// pre-translation swallowed it.
+bool RunInput(InputCtx& c, MSG m) {
+    c.active = m;
+    c.hasActive = true;
+    if (PreTranslate(&m)) return false;
+    if (!Data(m.hwnd)) return false;
+    c.active = m;
+    CallProcMsg(m);
+    return true;
+}
+
+void ForwardOriginal(InputCtx& c) {
+    if (c.forwarded || !c.widget) return;
+    c.forwarded = true;
+    SendThrough(c.widget, c.event);
+}
+
+bool HandleKey(WndData* d, QWidget* w, QKeyEvent* k) {
+    bool down = k->type() == QEvent::KeyPress;
+    Qt::KeyboardModifiers mods = k->modifiers();
+    UINT vk = VkFromQt(k->key(), mods);
+    if (g_inputHook && vk) {
+        SyncModifiers(mods);
+        SetKeyDown(vk, down);
+        InputHook hook = g_inputHook;
+        if (hook(down ? WM_KEYDOWN : WM_KEYUP, g_lastMouse, 0, vk)) {
+            k->accept();
+            return true;
+        }
+    }
+    if (!vk && (!down || k->text().isEmpty())) return !d->selfDrawn ? false : true;  // a control's own
+    k->accept();
+    if (!down && k->isAutoRepeat()) return true;  // Windows repeats key-downs only
+    SyncModifiers(mods);
+    if (vk) SetKeyDown(vk, down);
+    bool alt = (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier);
+    bool sys = alt || vk == VK_F10 || (vk == VK_MENU);
+    HWND h = d->hwnd;
+    POINT pt = g_lastMouse;
+    LPARAM lp = KeyLParam(k, vk, down, alt);
+    InputCtx c;
+    c.hwnd = h;
+    c.widget = w;
+    c.event = k;
+    std::string chars = down ? CharBytes(k, vk) : std::string();
+    c.textPending = !chars.empty();
+    c.keyDefault = vk == 0;  // characters of a key Windows has no code for stand alone
+    CtxScope scope(&c);
+    bool passed = true;
+    if (vk) {
+        UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+        passed = RunInput(c, MSG {h, msg, vk, lp, GetTickCount(), pt});
+    }
+    if (down && (passed || c.translate)) {
+        for (unsigned char b : chars) {
+            if (!Data(h)) break;
+            RunInput(c, MSG {h, sys ? (UINT)WM_SYSCHAR : (UINT)WM_CHAR, b, lp, GetTickCount(), pt});
+        }
+    }
+    return true;
+}
+
+bool HandleImeCommit(WndData* d, QWidget* w, QInputMethodEvent* im) {
+    if (im->commitString().isEmpty()) return false;
+    std::string bytes = Utf8ToGbk(im->commitString().toStdString());
+    HWND h = d->hwnd;
+    InputCtx c;
+    c.hwnd = h;
+    c.widget = w;
+    c.event = im;
+    CtxScope scope(&c);
+    for (unsigned char b : bytes) {
+        if (!Data(h)) break;
+        RunInput(c, MSG {h, WM_CHAR, b, 1, GetTickCount(), g_lastMouse});
+    }
+    im->accept();
+    return true;
+}
+
+// A press on a part of a window that answers a frame hit code moves or sizes its top window.
+bool SystemMoveOrSize(WndData* d, LRESULT ht) {
+    Qt::Edges edges;
+    switch (ht) {
+    case HTLEFT: edges = Qt::LeftEdge; break;
+    case HTRIGHT: edges = Qt::RightEdge; break;
+    case HTTOP: edges = Qt::TopEdge; break;
+    case HTBOTTOM: edges = Qt::BottomEdge; break;
+    case HTTOPLEFT: edges = Qt::TopEdge | Qt::LeftEdge; break;
+    case HTTOPRIGHT: edges = Qt::TopEdge | Qt::RightEdge; break;
+    case HTBOTTOMLEFT: edges = Qt::BottomEdge | Qt::LeftEdge; break;
+    case HTBOTTOMRIGHT: edges = Qt::BottomEdge | Qt::RightEdge; break;
+    case HTCAPTION: break;
+    default: return false;
+    }
+    QWindow* win = d->widget ? d->widget->window()->windowHandle() : nullptr;
+    if (!win) return true;
+    if (ht == HTCAPTION) win->startSystemMove();
+    else win->startSystemResize(edges);
+    return true;
+}
+
+bool HandleMouse(WndData* d, QWidget* w, QMouseEvent* me) {
+    me->accept();
+    QPoint global = me->globalPosition().toPoint();
+    ClipToCursorRect(&global);
+    ForgetCursorPos();
+    g_lastMouse = POINT {global.x(), global.y()};
+    SyncModifiers(me->modifiers());
+    SyncButtons(me->buttons());
+    if (g_inputHook) {
+        UINT hookMsg = me->type() == QEvent::MouseMove ? (UINT)WM_MOUSEMOVE : MessageOfMouse(me->type(), me->button(), false);
+        InputHook hook = g_inputHook;
+        if (hookMsg && hook(hookMsg, g_lastMouse, MkFlags(me->buttons(), me->modifiers()), 0)) return true;
+    }
+    HWND capture = CaptureWindow();
+    WndData* td = d;
+    if (capture && capture != d->hwnd) {
+        td = Data(capture);
+        if (!td || !td->widget) return true;
+    }
+    UINT msg = me->type() == QEvent::MouseMove ? (UINT)WM_MOUSEMOVE
+                                               : MessageOfMouse(me->type(), me->button(), td->cls.style & CS_DBLCLKS);
+    if (!msg) return true;
+    if (!capture) {
+        // Hit test and cursor, as Windows asks before every mouse message; transparent parts
+        // let the window below have it.
+        LRESULT ht = HTCLIENT;
+        for (;;) {
+            ht = CallProc(td->hwnd, WM_NCHITTEST, 0, MAKELPARAM(global.x(), global.y()));
+            if (ht != HTTRANSPARENT || !td->parent) break;
+            WndData* p = Data(td->parent);
+            if (!p) return true;
+            td = p;
+        }
+        HWND th = td->hwnd;
+        NoteMouseWindow(th);
+        CallProc(th, WM_SETCURSOR, reinterpret_cast<WPARAM>(th), MAKELPARAM(ht, msg));
+        td = Data(th);
+        if (!td || !td->widget) return true;
+        if (ht != HTCLIENT) {
+            if (me->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) SystemMoveOrSize(td, ht);
+            return true;
+        }
+        // A press first asks the window whether it activates (views become the active view).
+        if (me->type() == QEvent::MouseButtonPress || me->type() == QEvent::MouseButtonDblClick) {
+            HWND top = GetAncestor(th, GA_ROOT);
+            LRESULT ma = CallProc(th, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(ht, msg));
+            td = Data(th);
+            if (!td || !td->widget) return true;
+            if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return true;
+        }
+    } else {
+        NoteMouseWindow(capture);
+    }
+    QPoint client = td->widget->mapFromGlobal(global) - ClientOrigin(td);
+    if (td->hwnd != capture && !ClientRectOf(td).contains(client)) return true;  // a border
+    InputCtx c;
+    c.hwnd = td->hwnd;
+    c.widget = td == d ? w : nullptr;  // the event goes on only to the widget Qt gave it to
+    c.event = me;
+    CtxScope scope(&c);
+    UINT mk = MkFlags(me->buttons(), me->modifiers());
+    RunInput(c, MSG {td->hwnd, msg, mk, MAKELPARAM(client.x(), client.y()), GetTickCount(), g_lastMouse});
+    return true;
+}
+
+bool HandleWheel(WndData* d, QWidget* w, QWheelEvent* we) {
+    we->accept();
+    QPoint global = we->globalPosition().toPoint();
+    g_lastMouse = POINT {global.x(), global.y()};
+    SyncModifiers(we->modifiers());
+    QPoint delta = we->angleDelta();
+    bool horizontal = delta.y() == 0 && delta.x() != 0;
+    int amount = horizontal ? -delta.x() : delta.y();  // WM_MOUSEHWHEEL: positive to the right
+    if (amount == 0) return true;
+    HWND h = d->hwnd;
+    if (HWND capture = CaptureWindow()) h = capture;
+    InputCtx c;
+    c.hwnd = h;
+    c.widget = h == d->hwnd ? w : nullptr;
+    c.event = we;
+    CtxScope scope(&c);
+    UINT mk = MkFlags(we->buttons(), we->modifiers());
+    RunInput(c, MSG {h, horizontal ? (UINT)WM_MOUSEHWHEEL : (UINT)WM_MOUSEWHEEL, MAKEWPARAM(mk, (SHORT)amount),
+                     MAKELPARAM(global.x(), global.y()), GetTickCount(), g_lastMouse});
+    return true;
+}
+
+bool HandleContextMenu(WndData* d, QWidget* w, QContextMenuEvent* ce) {
+    ce->accept();
+    bool byKey = ce->reason() == QContextMenuEvent::Keyboard;
+    // By mouse, a self-drawn window gets WM_CONTEXTMENU from its WM_RBUTTONUP's default.
+    if (!byKey && d->selfDrawn) return true;
+    QPoint g = ce->globalPos();
+    LPARAM lp = byKey ? (LPARAM)(DWORD)0xFFFFFFFF : MAKELPARAM(g.x(), g.y());
+    InputCtx c;
+    c.hwnd = d->hwnd;
+    c.widget = w;
+    c.event = ce;
+    CtxScope scope(&c);
+    MSG m {d->hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(d->hwnd), lp, GetTickCount(), g_lastMouse};
+    c.active = m;
+    c.hasActive = true;
+    CallProcMsg(m);
+    return true;
+}
+
+// DefWindowProc of a control for an input message the program made itself: the widget gets
+// the Qt event the message stands for.
+std::map<HWND, unsigned char> g_leadBytes;
+
+bool SynthesizeInput(WndData* d, UINT message, WPARAM wParam, LPARAM lParam) {
+    QWidget* w = d->widget;
+    if (!w) return false;
+    QWidget* keyTarget = w->focusProxy() ? w->focusProxy() : w;
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        Qt::KeyboardModifiers extra;
+        int key = QtKeyFromVk((UINT)wParam, &extra);
+        bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, key, CurrentMods() | extra, QString(),
+                     false, (quint16)std::max<int>(1, LOWORD(lParam)));
+        SendThrough(keyTarget, &ev);
+        return true;
+    }
+    case WM_CHAR:
+    case WM_SYSCHAR: {
+        unsigned char b = (unsigned char)(wParam & 0xFF);
+        std::string bytes;
+        auto lead = g_leadBytes.find(d->hwnd);
+        if (lead != g_leadBytes.end()) {
+            bytes = {char(lead->second), char(b)};
+            g_leadBytes.erase(lead);
+        } else if (IsGbkLeadByte(b)) {
+            g_leadBytes[d->hwnd] = b;
+            return true;
+        } else {
+            bytes = std::string(1, char(b));
+        }
+        QString text = QString::fromStdString(GbkToUtf8(bytes));
+        int key = Qt::Key_unknown;
+        if (b == '\r') key = Qt::Key_Return;
+        else if (b == '\b') key = Qt::Key_Backspace;
+        else if (b == '\t') key = Qt::Key_Tab;
+        else if (b == 0x1B) key = Qt::Key_Escape;
+        else if (text.size() == 1 && text[0].unicode() < 0x80 && text[0].isLetterOrNumber())
+            key = text[0].toUpper().unicode();
+        else if (b == ' ') key = Qt::Key_Space;
+        QKeyEvent ev(QEvent::KeyPress, key, CurrentMods(), text);
+        SendThrough(keyTarget, &ev);
+        return true;
+    }
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: {
+        QPoint global(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        int delta = (SHORT)HIWORD(wParam);
+        QPoint angle = message == WM_MOUSEWHEEL ? QPoint(0, delta) : QPoint(-delta, 0);
+        QWheelEvent ev(w->mapFromGlobal(global), global, QPoint(), angle, ButtonsFromMk(LOWORD(wParam)),
+                       ModsFromMk(LOWORD(wParam)), Qt::NoScrollPhase, false);
+        SendThrough(w, &ev);
+        return true;
+    }
+    default: {
+        QEvent::Type type;
+        Qt::MouseButton button;
+        if (!MouseOfMessage(message, &type, &button)) return false;
+        QPoint local(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        local += ClientOrigin(d);
+        QMouseEvent ev(type, local, w->mapToGlobal(local), button, ButtonsFromMk((UINT)wParam),
+                       ModsFromMk((UINT)wParam));
+        SendThrough(w, &ev);
+        return true;
+    }
+    }
+}
+
+}  // namespace
+
+InputScope::InputScope(const MSG* keepFor) : saved(g_ctx) {
+    if (!(g_ctx && keepFor && g_ctx->hasActive && Same(g_ctx->active, *keepFor))) g_ctx = nullptr;
+}
+
+InputScope::~InputScope() { g_ctx = static_cast<InputCtx*>(saved); }
+
+bool RequestCharacters(const MSG* keyDown) {
+    if (!g_ctx || !g_ctx->hasActive || !Same(g_ctx->active, *keyDown)) return false;
+    if (keyDown->message != WM_KEYDOWN && keyDown->message != WM_SYSKEYDOWN) return false;
+    g_ctx->translate = true;
+    return g_ctx->textPending;
+}
+
+POINT LastMousePos() { return g_lastMouse; }
+
+bool IsInputMessage(UINT message) {
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+           message == WM_CONTEXTMENU;
+}
+
+bool ForwardInputDefault(WndData* d, UINT message, WPARAM wParam, LPARAM lParam) {
+    InputCtx* c = g_ctx;
+    if (c && c->hwnd == d->hwnd && c->hasActive && c->active.message == message && c->active.wParam == wParam &&
+        c->active.lParam == lParam) {
+        switch (message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if (c->textPending) c->keyDefault = true;  // the widget gets the key with its characters
+            else ForwardOriginal(*c);
+            return true;
+        case WM_CHAR:
+        case WM_SYSCHAR:
+            if (c->event->type() == QEvent::InputMethod || c->keyDefault) ForwardOriginal(*c);
+            return true;
+        default: ForwardOriginal(*c); return true;
+        }
+    }
+    if (message == WM_CONTEXTMENU) return false;
+    return SynthesizeInput(d, message, wParam, lParam);
+}
+
+bool HandleWidgetEvent(QWidget* w, QEvent* e) {
+    if (g_pass.event == e) return g_pass.widget != w;
+    WndData* d = DataOfWidget(w);
+    if (!d) return false;
+    bool own = w == d->widget;  // not a routed inner widget
+    InQtCallback inCallback;
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: return HandleKey(d, w, static_cast<QKeyEvent*>(e));
+    case QEvent::InputMethod: return HandleImeCommit(d, w, static_cast<QInputMethodEvent*>(e));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: return HandleMouse(d, w, static_cast<QMouseEvent*>(e));
+    case QEvent::Wheel: return HandleWheel(d, w, static_cast<QWheelEvent*>(e));
+    case QEvent::ContextMenu: return HandleContextMenu(d, w, static_cast<QContextMenuEvent*>(e));
+    case QEvent::FocusIn: FocusChangedByQt(d->hwnd, nullptr); return false;
+    case QEvent::FocusOut: {
+        HWND gained = HandleFromWidget(QApplication::focusWidget());
+        if (gained != d->hwnd) FocusChangedByQt(gained, d->hwnd);
+        return false;
+    }
+    case QEvent::Resize:
+        if (own) LayoutNonClient(d);
+        return false;
+    case QEvent::Move:
+        if (own && !d->deferReport) ReportGeometry(d);
+        return false;
+    case QEvent::WindowStateChange:
+        if (own && !d->parent && !d->deferReport) ReportGeometry(d);
+        return false;
+    case QEvent::Close:
+        if (own && !d->parent) {
+            e->ignore();
+            CallProc(d->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return true;
+        }
+        return false;
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (own && !d->parent) {
+            bool active = e->type() == QEvent::WindowActivate;
+            if (active) {
+                RaiseTopLevel(d->hwnd);
+                RaiseOwnedWindows(d->hwnd);
+            } else {
+                ResetKeyState();
+            }
+            CallProc(d->hwnd, WM_ACTIVATE, MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, (d->style & WS_MINIMIZE) ? 1 : 0), 0);
+        }
+        return false;
+    default: return false;
+    }
+}
+
+void SetKeyDown(UINT vk, bool down) {
+    if (vk >= 256) return;
+    uint8_t v = g_keys[vk];
+    if (down && !(v & 0x80)) v ^= 1;  // toggled on each press, as Caps Lock shows
+    v = down ? (v | 0x80) : (v & ~0x80);
+    g_keys[vk] = v;
+    auto side = [&](UINT sideVk) { g_keys[sideVk] = down ? (g_keys[sideVk] | 0x80) : (g_keys[sideVk] & ~0x80); };
+    if (vk == VK_SHIFT) side(VK_LSHIFT);
+    if (vk == VK_CONTROL) side(VK_LCONTROL);
+    if (vk == VK_MENU) side(VK_LMENU);
+}
+
+void SyncModifiers(Qt::KeyboardModifiers mods) {
+    auto set = [](UINT vk, bool down) {
+        if (((g_keys[vk] & 0x80) != 0) != down) SetKeyDown(vk, down);
+    };
+    set(VK_SHIFT, mods & Qt::ShiftModifier);
+    set(VK_CONTROL, mods & Qt::ControlModifier);
+    set(VK_MENU, mods & Qt::AltModifier);
+}
+
+void SyncButtons(Qt::MouseButtons buttons) {
+    auto set = [](UINT vk, bool down) {
+        if (((g_keys[vk] & 0x80) != 0) != down) SetKeyDown(vk, down);
+    };
+    set(VK_LBUTTON, buttons & Qt::LeftButton);
+    set(VK_RBUTTON, buttons & Qt::RightButton);
+    set(VK_MBUTTON, buttons & Qt::MiddleButton);
+}
+
+void SetInputHook(InputHook hook) { g_inputHook = std::move(hook); }
+
+void ResetKeyState() {
+    for (auto& k : g_keys) k = k & 1;
+}
+
+}  // namespace platform::detail
+
+using namespace platform::detail;
+
+SHORT GetKeyState(int nVirtKey) {
+    if (nVirtKey < 0 || nVirtKey >= 256) return 0;
+    uint8_t v = g_keys[(size_t)nVirtKey];
+    return (SHORT)(((v & 0x80) ? 0xFF80 : 0) | (v & 1));
+}
+
+SHORT GetAsyncKeyState(int vKey) {
+    if (vKey < 0 || vKey >= 256) return 0;
+    return (g_keys[(size_t)vKey] & 0x80) ? (SHORT)0x8000 : 0;
+}
+
+namespace platform {
+
+static QWidget* KeyWidget(HWND hWnd) {
+    QWidget* w = WidgetFromHandle(hWnd ? hWnd : GetFocus());
+    if (w && w->focusProxy()) w = w->focusProxy();
+    return w;
+}
+
+void SimulateKey(HWND hWnd, UINT vk, bool down, UINT mk, const char* text) {
+    QWidget* w = KeyWidget(hWnd);
+    if (!w) return;
+    Qt::KeyboardModifiers extra;
+    int key = QtKeyFromVk(vk, &extra);
+    QString t = !down ? QString() : text ? ToQString(text) : DefaultText(vk, mk);
+    QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, key, ModsFromMk(mk) | extra, t);
+    QCoreApplication::sendEvent(w, &ev);
+}
+
+void SimulateKeyPress(HWND hWnd, UINT vk, UINT mk, const char* text) {
+    SimulateKey(hWnd, vk, true, mk, text);
+    SimulateKey(hWnd, vk, false, mk, text);
+}
+
+void SimulateText(HWND hWnd, const char* gbk) {
+    QWidget* w = KeyWidget(hWnd);
+    if (!w) return;
+    QInputMethodEvent ev;
+    ev.setCommitString(ToQString(gbk));
+    QCoreApplication::sendEvent(w, &ev);
+}
+
+static QWidget* WidgetAt(HWND hWnd, POINT client, QPoint* local) {
+    WndData* d = Data(hWnd);
+    if (!d || !d->widget) return nullptr;
+    QPoint p = QPoint(client.x, client.y) + ClientOrigin(d);
+    QWidget* w = d->widget;
+    if (QWidget* c = w->childAt(p)) {
+        p = c->mapFrom(w, p);
+        w = c;
+    }
+    *local = p;
+    return w;
+}
+
+void SimulateMouse(HWND hWnd, UINT message, POINT client, UINT mk) {
+    QEvent::Type type;
+    Qt::MouseButton button;
+    if (!MouseOfMessage(message, &type, &button)) return;
+    QPoint local;
+    QWidget* w = WidgetAt(hWnd, client, &local);
+    if (!w) return;
+    Qt::MouseButtons buttons = ButtonsFromMk(mk);
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) buttons |= button;
+    if (type == QEvent::MouseButtonRelease) buttons &= ~Qt::MouseButtons(button);
+    QMouseEvent ev(type, local, w->mapToGlobal(local), button, buttons, ModsFromMk(mk));
+    QCoreApplication::sendEvent(w, &ev);
+}
+
+void SimulateClick(HWND hWnd, POINT client, UINT mk) {
+    SimulateMouse(hWnd, WM_LBUTTONDOWN, client, mk);
+    SimulateMouse(hWnd, WM_LBUTTONUP, client, mk);
+}
+
+void SimulateWheel(HWND hWnd, int delta, POINT client, UINT mk) {
+    QPoint local;
+    QWidget* w = WidgetAt(hWnd, client, &local);
+    if (!w) return;
+    QWheelEvent ev(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), ButtonsFromMk(mk), ModsFromMk(mk),
+                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &ev);
+}
+
+}  // namespace platform

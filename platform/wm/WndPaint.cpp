@@ -1,0 +1,344 @@
+// Painting of self-drawn windows: each keeps a surface image of its client area. Invalidation
+// collects a region; the widget's paint runs WM_ERASEBKGND and WM_PAINT for it (the handlers
+// draw into the surface through the paint DC) and then shows the surface. Pixels persist
+// between paints, as on Windows.
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <unordered_map>
+
+#include "platform/core/EventLoop.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/detail/Surface.h"
+#include "platform/wm/detail/WndData.h"
+
+namespace platform::detail {
+namespace {
+
+QWidget* g_showing = nullptr;  // the widget whose paint event runs WM_PAINT now
+
+// Class backgrounds given as COLOR_xxx + 1 and the borders use the system palette.
+COLORREF SysColorOfIndex(int index) { return ::GetSysColor(index); }
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+void EnsureSurface(WndData* d) {
+    QSize size = ClientRectOf(d).size();
+    if (d->surface.size() == size && !d->surface.isNull()) return;
+    QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QColor bg;
+    img.fill(ClassBackground(d, &bg) ? bg : QColor(Qt::white));
+    if (!d->surface.isNull()) {
+        QPainter p(&img);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, d->surface);
+    }
+    d->surface = img;
+}
+
+void FillRegion(QImage& img, const QRegion& region, const QColor& color) {
+    QPainter p(&img);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : region) p.fillRect(r, color);
+}
+
+// The window's own frame (borders of WS_BORDER, WS_EX_CLIENTEDGE ...) and the corner between
+// its scroll bars.
+void DrawNonClient(WndData* d, QPainter& p) {
+    QMargins m = NonClientMargins(d);
+    if (m.isNull()) return;
+    QRect all = d->widget->rect();
+    QRect client = ClientAreaOf(d);
+    QRegion nc = QRegion(all).subtracted(client);
+    for (const QRect& r : nc) p.fillRect(r, ToQColor(SysColorOfIndex(15)));
+    QRect edge = all.marginsRemoved(d->extraNonClient);  // a menu bar sits outside the frame lines
+    auto line = [&](const QRect& r, COLORREF topLeft, COLORREF bottomRight) {
+        p.setPen(ToQColor(topLeft));
+        p.drawLine(r.left(), r.top(), r.right(), r.top());
+        p.drawLine(r.left(), r.top(), r.left(), r.bottom());
+        p.setPen(ToQColor(bottomRight));
+        p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+    };
+    bool framed = DrawsOwnFrame(d);
+    if (framed && (d->style & WS_BORDER) && !(d->style & (WS_THICKFRAME | WS_DLGFRAME))) {
+        line(edge, SysColorOfIndex(6), SysColorOfIndex(6));
+        edge.adjust(1, 1, -1, -1);
+    } else if (framed && (d->style & (WS_THICKFRAME | WS_DLGFRAME))) {
+        line(edge, SysColorOfIndex(22), SysColorOfIndex(21));
+        edge.adjust(1, 1, -1, -1);
+        line(edge, SysColorOfIndex(20), SysColorOfIndex(16));
+        edge.adjust((d->style & WS_THICKFRAME) ? 3 : 2, (d->style & WS_THICKFRAME) ? 3 : 2,
+                    (d->style & WS_THICKFRAME) ? -3 : -2, (d->style & WS_THICKFRAME) ? -3 : -2);
+    }
+    if (d->exStyle & WS_EX_CLIENTEDGE) {
+        line(edge, SysColorOfIndex(16), SysColorOfIndex(20));
+        edge.adjust(1, 1, -1, -1);
+        line(edge, SysColorOfIndex(21), SysColorOfIndex(22));
+        edge.adjust(1, 1, -1, -1);
+    }
+    if (d->exStyle & WS_EX_STATICEDGE) line(edge, SysColorOfIndex(16), SysColorOfIndex(20));
+}
+
+}  // namespace
+
+bool ClassBackground(const WndData* d, QColor* color) {
+    HBRUSH b = d->cls.background;
+    if (!b) return false;
+    auto v = reinterpret_cast<uintptr_t>(b);
+    if (v >= 1 && v <= 31) {
+        *color = ToQColor(SysColorOfIndex(int(v - 1)));
+        return true;
+    }
+    LOGBRUSH lb {};
+    if (::GetObject((HGDIOBJ)b, sizeof lb, &lb) != (int)sizeof lb || lb.lbStyle == BS_NULL) return false;
+    *color = ToQColor(lb.lbColor);
+    return true;
+}
+
+bool EraseBackground(WndData* d) {
+    QColor bg;
+    if (!d->selfDrawn || !ClassBackground(d, &bg)) return false;
+    EnsureSurface(d);
+    QRegion region = d->painting ? d->paintRegion : QRegion(ClientRectOf(d));
+    FillRegion(d->surface, region, bg);
+    if (!d->painting && d->widget) d->widget->update(region.translated(ClientOrigin(d)));
+    return true;
+}
+
+void InvalidateClient(WndData* d, const QRegion& region, bool erase) {
+    if (!d->widget) return;
+    if (!d->selfDrawn) {
+        d->widget->update(region.boundingRect());
+        return;
+    }
+    QRegion r = region.intersected(ClientRectOf(d));
+    if (r.isEmpty()) return;
+    d->invalid += r;
+    d->eraseNeeded |= erase;
+    if (d->redraw) d->widget->update(r.translated(ClientOrigin(d)));
+}
+
+void ResizeSurface(WndData* d, QSize oldClient, QSize newClient) {
+    if (!d->selfDrawn) return;
+    if (!d->surface.isNull()) EnsureSurface(d);
+    if (oldClient.width() < 0) return;  // the first size: showing invalidates it all
+    bool hredraw = (d->cls.style & CS_HREDRAW) && oldClient.width() != newClient.width();
+    bool vredraw = (d->cls.style & CS_VREDRAW) && oldClient.height() != newClient.height();
+    QRegion grown;
+    if (hredraw || vredraw) {
+        grown = QRegion(0, 0, newClient.width(), newClient.height());
+    } else {
+        grown = QRegion(0, 0, newClient.width(), newClient.height())
+                    .subtracted(QRegion(0, 0, oldClient.width(), oldClient.height()));
+    }
+    if (!grown.isEmpty()) InvalidateClient(d, grown, true);
+}
+
+void PaintNow(WndData* d) {
+    if (!d->selfDrawn || !d->widget || !d->widget->isVisible() || d->painting) return;
+    if (d->invalid.isEmpty() || !d->redraw) return;
+    HWND h = d->hwnd;
+    EnsureSurface(d);
+    CallProc(h, WM_PAINT, 0, 0);
+    d = Data(h);
+    if (d && !d->invalid.isEmpty() && !d->painting) {
+        // The handler painted nothing: the region counts as painted, so that WM_PAINT does not
+        // come back for ever.
+        d->invalid = QRegion();
+        d->eraseNeeded = false;
+    }
+}
+
+void ShowSurface(WndData* d, QWidget* w, QPaintEvent* e) {
+    InQtCallback inCallback;
+    HWND h = d->hwnd;
+    if (!d->invalid.isEmpty() && d->redraw && !d->painting) {
+        QWidget* saved = g_showing;
+        g_showing = w;
+        PaintNow(d);
+        g_showing = saved;
+        d = Data(h);
+        if (!d || d->widget != w) return;
+    }
+    QPainter p(w);
+    p.setClipRegion(e->region());
+    QRect client = ClientAreaOf(d);
+    if (!d->surface.isNull()) {
+        p.drawImage(client.topLeft(), d->surface, QRect(QPoint(0, 0), client.size()));
+    } else {
+        QColor bg;
+        p.fillRect(client, ClassBackground(d, &bg) ? bg : QColor(Qt::white));
+    }
+    DrawNonClient(d, p);
+}
+
+}  // namespace platform::detail
+
+using namespace platform::detail;
+
+// ---- The window side of the device contexts ------------------------------------------------
+
+namespace platform::detail {
+
+bool GetPaintTarget(HWND hWnd, QImage** surface, QRegion* region) {
+    WndData* d = Data(hWnd);
+    if (!d || !d->selfDrawn || !d->painting) return false;
+    *surface = &d->surface;
+    *region = d->paintRegion;
+    return true;
+}
+
+QImage* GetClientSurface(HWND hWnd) {
+    WndData* d = Data(hWnd);
+    if (!d || !d->selfDrawn || !d->widget) return nullptr;
+    EnsureSurface(d);
+    return &d->surface;
+}
+
+void SurfaceChanged(HWND hWnd, const QRect& changed) {
+    WndData* d = Data(hWnd);
+    if (d && d->widget && d->widget != g_showing) d->widget->update(changed.translated(ClientOrigin(d)));
+}
+
+}  // namespace platform::detail
+
+HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
+    WndData* d = Data(hWnd);
+    if (!d || !lpPaint) return nullptr;
+    *lpPaint = PAINTSTRUCT {};
+    if (!d->selfDrawn) return nullptr;
+    EnsureSurface(d);
+    d->painting = true;
+    d->paintRegion = d->invalid.intersected(ClientRectOf(d));
+    d->invalid = QRegion();
+    bool erase = d->eraseNeeded;
+    d->eraseNeeded = false;
+    HDC hdc = CreateSurfaceDC(hWnd, true);
+    d->paintDC = hdc;
+    QRect b = d->paintRegion.boundingRect();
+    lpPaint->hdc = hdc;
+    lpPaint->rcPaint = ToRect(b);
+    if (erase) {
+        LRESULT done = CallProc(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+        lpPaint->fErase = done ? FALSE : TRUE;
+    }
+    return hdc;
+}
+
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
+    if (lpPaint && lpPaint->hdc) ReleaseSurfaceDC(lpPaint->hdc);
+    WndData* d = Data(hWnd);
+    if (!d) return TRUE;
+    QRegion painted = d->paintRegion;
+    d->painting = false;
+    d->paintDC = nullptr;
+    d->paintRegion = QRegion();
+    if (d->widget && d->widget != g_showing) d->widget->update(painted.translated(ClientOrigin(d)));
+    return TRUE;
+}
+
+static QRegion RegionOf(WndData* d, const RECT* r) {
+    if (!r) return QRegion(ClientRectOf(d));
+    return QRegion(QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)));
+}
+
+BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
+    if (!IsWindow(hWnd)) return FALSE;
+    if (!platform::IsGuiThread()) {
+        bool whole = lpRect == nullptr;
+        RECT r = lpRect ? *lpRect : RECT {};
+        RunOnGuiThread([hWnd, whole, r, bErase] { InvalidateRect(hWnd, whole ? nullptr : &r, bErase); });
+        return TRUE;
+    }
+    WndData* d = Data(hWnd);
+    if (!d) return FALSE;
+    InvalidateClient(d, RegionOf(d, lpRect), bErase != FALSE);
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND hWnd, const RECT* lpRect) {
+    WndData* d = Data(hWnd);
+    if (!d) return FALSE;
+    d->invalid -= RegionOf(d, lpRect);
+    if (d->invalid.isEmpty()) d->eraseNeeded = false;
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND hWnd) {
+    WndData* d = Data(hWnd);
+    if (!d) return FALSE;
+    PaintNow(d);
+    return TRUE;
+}
+
+static void RedrawTree(HWND hWnd, const QRegion& region, UINT flags) {
+    WndData* d = Data(hWnd);
+    if (!d) return;
+    if (flags & RDW_INVALIDATE) InvalidateClient(d, region, flags & RDW_ERASE);
+    if (flags & RDW_VALIDATE) {
+        d->invalid -= region;
+        if (flags & RDW_NOERASE) d->eraseNeeded = false;
+    }
+    if ((flags & RDW_FRAME) && d->widget) d->widget->update();
+    if (flags & RDW_ALLCHILDREN) {
+        for (HWND c : Children(hWnd)) {
+            WndData* cd = Data(c);
+            if (!cd || !cd->widget || cd->widget->isHidden()) continue;
+            QPoint at = cd->widget->pos() - ClientOrigin(d) + ClientOrigin(cd);
+            RedrawTree(c, region.translated(-at), flags);
+        }
+    }
+    if ((flags & (RDW_UPDATENOW | RDW_ERASENOW)) && (d = Data(hWnd))) PaintNow(d);
+}
+
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags) {
+    WndData* d = Data(hWnd);
+    if (!d) return FALSE;
+    QRegion region = RegionOf(d, hrgnUpdate ? nullptr : lprcUpdate);
+    RedrawTree(hWnd, region, flags);
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL) {
+    WndData* d = Data(hWnd);
+    if (!d) return FALSE;
+    QRect b = d->invalid.boundingRect();
+    if (lpRect) *lpRect = ToRect(b);
+    return !b.isEmpty();
+}
+
+BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect, const RECT* lpClipRect) {
+    WndData* d = Data(hWnd);
+    if (!d || !d->selfDrawn) return FALSE;
+    EnsureSurface(d);
+    QRect client = ClientRectOf(d);
+    QRect area = RegionOf(d, lpRect).boundingRect().intersected(client);
+    QRect clip = lpClipRect ? RegionOf(d, lpClipRect).boundingRect().intersected(client) : client;
+    QRect source = area.intersected(clip);
+    QRect dest = source.translated(XAmount, YAmount).intersected(clip);
+    if (!dest.isEmpty()) {
+        QImage moved = d->surface.copy(dest.translated(-XAmount, -YAmount));
+        QPainter p(&d->surface);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(dest.topLeft(), moved);
+    }
+    // What was invalid moves with the pixels; what the move uncovered must be painted.
+    QRegion inArea = d->invalid.intersected(source);
+    d->invalid = d->invalid.subtracted(source) + inArea.translated(XAmount, YAmount).intersected(clip);
+    QRegion uncovered = QRegion(source).subtracted(QRegion(dest));
+    if (d->widget) d->widget->update(source.translated(ClientOrigin(d)));
+    if (!lpRect) {
+        for (HWND c : Children(hWnd)) {
+            RECT r;
+            GetWindowRect(c, &r);
+            POINT tl {r.left, r.top};
+            ScreenToClient(hWnd, &tl);
+            SetWindowPos(c, nullptr, tl.x + XAmount, tl.y + YAmount, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    if ((d = Data(hWnd))) InvalidateClient(d, uncovered, true);
+    return TRUE;
+}

@@ -1,0 +1,163 @@
+#pragma once
+// Private to the window sources of the platform: the state kept per window handle, the Qt side
+// of a window and the helpers the window sources share. Everything here runs on the GUI thread
+// unless it says otherwise.
+#include <QImage>
+#include <QMargins>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "platform/wm/Wnd.h"
+#include "platform/wm/detail/WndImpl.h"
+
+class QScrollBar;
+
+namespace platform::detail {
+
+struct WndData {
+    HWND hwnd { nullptr };
+    CWnd* wnd { nullptr };           // the C++ object whose procedure gets the messages
+    bool platformOwned { false };    // wnd was made by the platform and is deleted with the window
+    QPointer<QWidget> widget;
+    bool selfDrawn { true };         // our surface widget, not a Qt control
+    CString className;
+    WndClassInfo cls;
+    DWORD style { 0 };
+    DWORD exStyle { 0 };
+    UINT id { 0 };                   // control id of a child window
+    LONG_PTR userData { 0 };
+    HWND parent { nullptr };         // child windows
+    HWND owner { nullptr };          // top-level windows
+    CString text;
+    bool destroying { false };
+    HFONT font { nullptr };
+
+    // Painting: what is invalid, the client pixels and the paint in progress.
+    QRegion invalid;
+    bool eraseNeeded { false };
+    QImage surface;
+    bool painting { false };
+    QRegion paintRegion;
+    HDC paintDC { nullptr };
+    bool redraw { true };            // WM_SETREDRAW
+
+    // Window scroll bars (SB_HORZ, SB_VERT).
+    SCROLLINFO scroll[2] {};
+    bool scrollDisabled[2] { false, false };
+    QScrollBar* bars[2] { nullptr, nullptr };
+    bool tracking[2] { false, false };
+
+    QMargins extraNonClient;
+    QPoint appliedOrigin { 0, 0 };        // client origin the children are placed for
+    QSize reportedClientSize { -1, -1 };  // what the last WM_SIZE told
+    UINT reportedSizeType { SIZE_RESTORED };
+    bool deferReport { false };           // inside SetWindowPos or creation: no WM_SIZE yet
+    QPoint reportedPos { INT32_MIN, INT32_MIN };
+    QSize minTrack { 0, 0 };
+    QSize maxTrack { 0, 0 };
+};
+
+// The table of handles. Lookups of a dead or unknown handle give null.
+WndData* Data(HWND hWnd);
+WndData* DataOfWidget(const QWidget* w);  // the window a widget (or a routed inner widget) is
+bool IsAliveAnyThread(HWND hWnd);
+std::vector<HWND> Children(HWND hWnd);    // Z order, top first
+std::vector<HWND> TopLevels();            // Z order, top first
+void RaiseTopLevel(HWND hWnd);
+void RaiseOwnedWindows(HWND hWnd);  // owned windows back above their owner
+void LowerTopLevel(HWND hWnd);
+
+// Creation, destruction and binding objects to handles.
+bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs);
+void DestroyTree(HWND hWnd);
+void DestroyAllWindows();  // at the program's end, before the GUI goes away
+void AttachObject(HWND hWnd, CWnd* wnd);
+void DetachObject(HWND hWnd, CWnd* wnd, bool replace);  // replace: a plain CWnd takes over
+void FocusChangedByQt(HWND gained, HWND lost);
+HWND CaptureWindow();
+
+// Geometry of the Qt side.
+inline RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+QPoint ClientOrigin(const WndData* d);    // client area's top-left inside the widget
+QRect ClientRectOf(const WndData* d);     // in client coordinates (0, 0, w, h)
+QRect ClientAreaOf(const WndData* d);     // the client area inside the widget
+QMargins NonClientMargins(const WndData* d);
+// The border a style draws on each side: its frame (unless `frame` is false) and its edges.
+int BorderWidth(DWORD style, DWORD exStyle, bool frame);
+// Whether a self-drawn window draws its frame (a captioned top-level window's is the window manager's).
+bool DrawsOwnFrame(const WndData* d);
+void LayoutNonClient(WndData* d);         // scroll bars placed; WM_SIZE when the client changed
+void ReportGeometry(WndData* d);          // WM_MOVE / WM_SIZE for what changed since last told
+int ScrollBarExtent();
+
+// Message dispatch. CallProc runs the window's procedure for one message; Deliver runs a
+// queued message (pre-translation first). The current message is what CWnd::Default uses.
+LRESULT CallProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CallProcMsg(const MSG& msg);
+void RunOnGuiThread(std::function<void()> fn);
+bool PreTranslate(MSG* msg);
+void Deliver(const MSG& msg);
+const MSG* CurrentMessage();
+void EnsureRouter();
+QObject* Router();
+
+// Input: Qt events of a window's widget become messages.
+bool HandleWidgetEvent(QWidget* w, QEvent* e);
+// While a message made from a Qt event is handled, DefWindowProc of a Qt control hands that
+// event to the widget. A scope hides the event from messages that are not that one (a message
+// sent by a handler).
+struct InputScope {
+    explicit InputScope(const MSG* keepFor);
+    ~InputScope();
+    InputScope(const InputScope&) = delete;
+    InputScope& operator=(const InputScope&) = delete;
+    void* saved;
+};
+bool RequestCharacters(const MSG* keyDown);  // TranslateMessage of a key being handled
+POINT LastMousePos();
+bool IsInputMessage(UINT message);
+// DefWindowProc of a Qt control for an input message: the toolkit's own handling.
+bool ForwardInputDefault(WndData* d, UINT message, WPARAM wParam, LPARAM lParam);
+void ResetKeyState();
+
+// Painting.
+void PaintNow(WndData* d);                 // WM_ERASEBKGND + WM_PAINT for the invalid region
+void ResizeSurface(WndData* d, QSize oldClient, QSize newClient);
+void InvalidateClient(WndData* d, const QRegion& region, bool erase);
+void ShowSurface(WndData* d, QWidget* w, QPaintEvent* e);
+bool ClassBackground(const WndData* d, QColor* color);
+bool EraseBackground(WndData* d);         // DefWindowProc of WM_ERASEBKGND: the class colour
+
+// Window scroll bars.
+void CreateScrollBars(WndData* d);
+void SyncScrollBar(WndData* d, int bar);
+
+// Timers and handles going away.
+void KillWindowTimers(HWND hWnd);
+void ForgetWindow(HWND hWnd);              // focus, capture, active state
+
+// Cursors: the window the mouse is over (its last mouse message), the cursor a window shows by
+// default for a hit-test code (DefWindowProc of WM_SETCURSOR), the clipping of ClipCursor.
+HWND MouseWindow();
+void NoteMouseWindow(HWND hWnd);
+void DefaultCursor(WndData* d, int hitTest, UINT message);
+void ClipToCursorRect(QPoint* global);
+LRESULT IconMessage(WndData* d, UINT message, WPARAM wParam, LPARAM lParam);  // WM_SETICON, WM_GETICON
+bool RememberedCursorPos(QPoint* p);  // SetCursorPos on a screen that cannot move the pointer
+void ForgetCursorPos();
+
+// A loop that follows the mouse itself (drag and drop) sees mouse and key input before any
+// window does; the hook answers true for input it took.
+using InputHook = std::function<bool(UINT message, POINT screen, UINT mk, UINT vk)>;
+void SetInputHook(InputHook hook);  // an empty function removes it
+
+// Key and button state for GetKeyState.
+void SetKeyDown(UINT vk, bool down);
+void SyncModifiers(Qt::KeyboardModifiers mods);
+void SyncButtons(Qt::MouseButtons buttons);
+
+}  // namespace platform::detail

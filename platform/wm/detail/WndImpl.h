@@ -1,0 +1,104 @@
+#pragma once
+// Inside the platform only: how control classes (edit boxes, buttons, list boxes ...) become
+// windows whose widget is a real Qt widget, and how platform code gets from a handle to its
+// widget and back.
+//
+// A control class is a registered window class with a widget factory and a class procedure:
+//
+//     WndClassInfo info;
+//     info.createWidget = [](const CREATESTRUCT& cs) -> QWidget* {
+//         auto* edit = new QLineEdit;                     // no parent: the platform places it
+//         edit->setText(ToQString(cs.lpszName));
+//         return edit;
+//     };
+//     info.proc = [](HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+//         auto* edit = static_cast<QLineEdit*>(WidgetFromHandle(h));
+//         if (msg == WM_SETTEXT) { ...; *result = TRUE; return true; }
+//         return false;                                   // not ours: the generic default
+//     };
+//     RegisterWndClass("Edit", info);
+//
+// CWnd::Create("Edit", ...) (or CreateEx, or a dialog template naming the class) then makes a
+// window over a new QLineEdit: parented, placed in the parent's client coordinates, shown per
+// WS_VISIBLE, enabled per WS_DISABLED, with a handle, a CWnd and the usual WM_NCCREATE,
+// WM_CREATE, WM_SIZE, WM_MOVE. CEdit and friends are CWnd subclasses that create with their
+// class name and talk to the widget through WidgetFromHandle.
+//
+// Messages and the widget's own behaviour:
+// - The class procedure sees every message that reaches DefWindowProc (a CWnd subclass that
+//   does not handle a message, or calls the base handler, ends there). It is the control's
+//   "window class procedure": EM_/BM_/LB_ messages, WM_SETTEXT/WM_GETTEXT over the widget's
+//   text, WM_GETDLGCODE, ... Returning false falls through to the generic DefWindowProc.
+// - Keys, characters, mouse buttons, moves and the wheel that the user gives the widget become
+//   WM_KEYDOWN/WM_CHAR/WM_LBUTTONDOWN/... : pre-translated (PreTranslateMessage from the
+//   window up through its parents, TRUE swallows the input) and sent to the window procedure.
+//   When such a message reaches DefWindowProc the widget gets the original Qt event, right
+//   then, so a subclass handler that calls its base handler sees the widget's new state after
+//   the call, and one that does not call it keeps the input from the widget. A key that makes
+//   text reaches the widget when both its WM_KEYDOWN and its WM_CHAR got the default.
+// - The same messages sent or posted by the program (SendMessage(hEdit, WM_CHAR, 'a', 0))
+//   reach the widget as synthesised Qt events at DefWindowProc, as Win32 controls take them.
+// - Focus, show, move and size events of the widget become WM_SETFOCUS/WM_KILLFOCUS, WM_SIZE,
+//   WM_MOVE and are left to the widget as well.
+// - A composite widget routes the input of its inner parts (the line edit inside an editable
+//   combo box) to the window with RouteInput; those events then go the same way.
+// - Controls do not paint through WM_PAINT: the widget paints itself. Self-drawn windows (a
+//   class without a widget factory) paint through the surface (platform/detail/Surface.h).
+#include <QMargins>
+
+#include <functional>
+
+#include "platform/wm/Wnd.h"
+
+class QString;
+class QWidget;
+
+namespace platform::detail {
+
+struct WndClassInfo {
+    UINT style { 0 };               // CS_ flags; CS_DBLCLKS gives double-click messages
+    HBRUSH background { nullptr };  // (HBRUSH)(COLOR_xxx + 1) or a brush of the painting side
+    HCURSOR cursor { nullptr };
+    HICON icon { nullptr };
+    // Builds the widget of a new window of the class; null for a self-drawn window class.
+    std::function<QWidget*(const CREATESTRUCT& cs)> createWidget;
+    // The class's own message handling; true when it handled the message (result set).
+    std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)> proc;
+};
+
+// Registers a class by name (case-insensitive, as Windows). False when the name is taken.
+LIRANO_EXPORT bool RegisterWndClass(const char* name, const WndClassInfo& info);
+LIRANO_EXPORT const WndClassInfo* FindWndClass(const char* name);
+
+// Handle <-> widget <-> CWnd. Null for dead handles and widgets that are no window.
+LIRANO_EXPORT QWidget* WidgetFromHandle(HWND hWnd);
+LIRANO_EXPORT HWND HandleFromWidget(const QWidget* widget);  // routed inner widgets too
+LIRANO_EXPORT CWnd* WndFromWidget(const QWidget* widget);
+
+// The input of an inner widget of a control goes to the control's window (see above).
+LIRANO_EXPORT void RouteInput(QWidget* inner, HWND hWnd);
+
+// The window's CWnd was made by platform code (a dialog's control without a C++ object of its
+// own): it is deleted after WM_NCDESTROY, or when a program object attaches to the window.
+LIRANO_EXPORT void SetPlatformOwned(HWND hWnd);
+
+// Extra non-client space inside a window (a menu bar above the client area): the client area
+// shrinks by these margins; the space belongs to the widgets the caller puts there.
+LIRANO_EXPORT void SetNonClientExtra(HWND hWnd, const QMargins& margins);
+
+// Held while Qt calls into window code (event filters, signal handlers of a control that send
+// WM_COMMAND to the parent): a window destroyed meanwhile keeps its widget until Qt is done
+// with it (deleteLater) instead of deleting it under Qt's feet.
+struct LIRANO_EXPORT InQtCallback {
+    InQtCallback();
+    ~InQtCallback();
+    InQtCallback(const InQtCallback&) = delete;
+    InQtCallback& operator=(const InQtCallback&) = delete;
+    static bool Active();
+};
+
+// GBK <-> Qt text at the screen boundary.
+LIRANO_EXPORT QString ToQString(const char* gbk);
+LIRANO_EXPORT CString FromQString(const QString& s);
+
+}  // namespace platform::detail
