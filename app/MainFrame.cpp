@@ -88,8 +88,17 @@ CMainFrame::CMainFrame() {
     BuildTradingSessions();
 }
 
+// The write-back of what changed during the run, in this order; the shared tables free
+// themselves.
 CMainFrame::~CMainFrame() {
+    WriteBackSetupSwitches(m_nKsxdBar, m_nKsxdBarAtStart);
     ReleaseDynamicMenus();
+    SaveChangedDataFiles();
+    CloseDividendFiles();
+    WriteBackChangedSettings();
+    SaveTechDrawIndex();
+    SaveGridColInfo();
+    ReportFailedWrites();
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
     if (g_pPageHost == this) g_pPageHost = nullptr;
 }
@@ -220,18 +229,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     return 0;
 }
 
+// After a close everything is down already; a frame destroyed without one takes down here what
+// the close would have.
 void CMainFrame::OnDestroy() {
     KillTimer(FRAME_TIMER_ID);
-    if (g_pTipWindow) {
-        g_pTipWindow->DestroyWindow();
-        delete g_pTipWindow;
-        g_pTipWindow = nullptr;
-    }
-    if (m_pAlertList) {
-        m_pAlertList->DestroyWindow();
-        delete m_pAlertList;
-        m_pAlertList = nullptr;
-    }
+    DestroyModelessWindows();
     CFrameWnd::OnDestroy();
 }
 
@@ -275,6 +277,8 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     g_CurTime = CTime::GetCurrentTime();
     g_CurTimeT = g_CurTime.GetTime();
     m_wndTabBar.OnTick();
+    // The close waits for the trade bar: it is asked again every second.
+    if (m_tTradeCloseWait != 0 && g_CurTimeT >= m_tTradeCloseWait) PostMessage(WM_CLOSE);
     OnLinkTimer();
 }
 

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/ClientApp.h"
+#include "app/ExitDialog.h"
+#include "app/FrameDataFiles.h"
+#include "app/FrameSettings.h"
+#include "app/MainFrame.h"
+#include "framework/PanelWidths.h"
+#include "platform/core/EventLoop.h"
+#include "platform/core/Ini.h"
+#include "tests/app/ClientFolder.h"
+#include "tests/app/FileSizeLimit.h"
+#include "tests/app/SampleTables.h"
+
+namespace {
+
+// What the exit dialog showed when the close asked.
+struct ExitQuestion {
+    bool warning;
+    bool saveButton;
+};
+
+// A started client whose exit dialog is answered by the test; every other dialog is cancelled.
+class MainFrameCloseTest : public ClientFolder {
+protected:
+    void SetUp() override {
+        ClientFolder::SetUp();
+        AllowMultiRun();
+        char name[] = "vmClient";
+        char* argv[] = { name, nullptr };
+        m_app.SetCommandLine(1, argv);
+        platform::SetModalDialogHook([this](CWnd* pDialog) {
+            auto* pExit = dynamic_cast<CExitDialog*>(pDialog);
+            if (!pExit) {
+                static_cast<CDialog*>(pDialog)->EndDialog(IDCANCEL);
+                return;
+            }
+            m_questions.push_back({ pExit->GetDlgItem(CExitDialog::IDC_DOWNLOAD_WARNING)->IsWindowVisible() != FALSE,
+                                    pExit->GetDlgItem(CExitDialog::IDC_SAVE_AND_EXIT)->IsWindowVisible() != FALSE });
+            pExit->SendMessage(WM_COMMAND, MAKEWPARAM(m_nAnswer, BN_CLICKED), 0);
+        });
+        ASSERT_TRUE(m_app.InitInstance());
+        m_pFrame = g_pMainFrame;
+        m_hFrame = m_pFrame->GetSafeHwnd();
+        ASSERT_TRUE(platform::PumpUntil([&] { return m_pFrame->m_pPageDoc != nullptr; }, 3000));
+    }
+    void TearDown() override {
+        if (CWnd* pMain = AfxGetMainWnd()) pMain->DestroyWindow();
+        g_UpdateState = UPDATE_IDLE;
+        ClientFolder::TearDown();
+    }
+    // The user closes the window; true when the frame is gone.
+    bool Close() {
+        ::SendMessage(m_hFrame, WM_CLOSE, 0, 0);
+        platform::ProcessPendingEvents(50);
+        return !::IsWindow(m_hFrame);
+    }
+    std::string ReadFile(const std::string& name) { return TempDir::Read(m_dir / name); }
+
+    CClientApp m_app;
+    CMainFrame* m_pFrame { nullptr };
+    HWND m_hFrame { nullptr };
+    int m_nAnswer { IDOK };
+    std::vector<ExitQuestion> m_questions;
+};
+
+TEST_F(MainFrameCloseTest, CancelLeavesEverythingRunning) {
+    m_nAnswer = IDCANCEL;
+    EXPECT_FALSE(Close());
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_FALSE(m_questions[0].warning);
+    EXPECT_FALSE(m_pFrame->m_bCloseConfirmed);
+    EXPECT_TRUE(m_pFrame->KillTimer(FRAME_TIMER_ID));  // the timer still ran
+    EXPECT_NE(m_pFrame->m_pRootSplitter, nullptr);
+}
+
+TEST_F(MainFrameCloseTest, ExitClosesAndWritesTheChangedFilesForTheNextStart) {
+    PanelWidthEntry entry {};
+    entry.code.key.market = '0';
+    entry.width = 233;
+    g_PanelWidths.Add(entry);
+    g_PanelWidthsDirty = 1;
+    g_SpreadLayouts.records.SetSize(1);
+    g_SpreadLayouts.records[0].lastUsed = 1700000000;  // "Cvi.dat" unchanged all the same
+    g_FakFlags[0] = 2;
+
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(g_pMainFrame, nullptr);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_FALSE(std::filesystem::exists(Native("Cvi.dat")));
+    char fak[16] = {};
+    GetPrivateProfileString("Setup", "FAK", "", fak, sizeof fak, Native("vmClient.INI").c_str());
+    EXPECT_STREQ(fak, "200000");
+
+    // The next start reads what this one wrote.
+    g_PanelWidths.RemoveAll();
+    LoadPanelWidths();
+    ASSERT_EQ(g_PanelWidths.GetSize(), 1);
+    EXPECT_EQ(g_PanelWidths[0].width, 233);
+    EXPECT_EQ(g_PanelWidths[0].code.key.market, '0');
+}
+
+TEST_F(MainFrameCloseTest, ExitWithAFailedWriteKeepsTheOldFileAndSaysSo) {
+    const std::string old(sizeof(ChartLayoutBlock) + 1277, 'o');
+    TempDir::Write(m_dir / "TorPanhou.dat", old);
+    LoadLayoutFile(Native("TorPanhou.dat").c_str(), g_ChartLayouts[LAYOUT_KLINE]);
+    g_ChartLayouts[LAYOUT_KLINE].records.SetSize(8);
+    g_ChartLayouts[LAYOUT_KLINE].changed = 1;
+    {
+        FileSizeLimit full(8192);
+        EXPECT_TRUE(Close());
+    }
+    EXPECT_EQ(ReadFile("TorPanhou.dat"), old);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("TorPanhou.dat"), std::string::npos);
+}
+
+TEST_F(MainFrameCloseTest, RunningDownloadIsWarnedOfStoppedAndNotAskedAgain) {
+    g_UpdateState = UPDATE_DOWNLOADING;
+    ::SendMessage(m_hFrame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(::IsWindow(m_hFrame));  // the download is told to stop; the close comes again
+    EXPECT_EQ(g_UpdateState, UPDATE_STOP_REQUESTED);
+    EXPECT_TRUE(m_pFrame->m_bCloseConfirmed);
+    EXPECT_TRUE(platform::PumpUntil([&] { return !::IsWindow(m_hFrame); }, 3000));
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_TRUE(m_questions[0].warning);
+}
+
+TEST_F(MainFrameCloseTest, ScreenCannotBeSavedFromAMaximisedPaneOrTheBlankPage) {
+    m_nAnswer = IDCANCEL;
+    Close();  // the first page is the blank page alone
+    InstallSampleStocks();
+    InstallSampleFutures();
+    PageDescriptor& pd = m_pFrame->m_PendingPage;
+    InitPageDescriptor(&pd);
+    pd.pageId = 114;
+    pd.subId = 0x8400;
+    ASSERT_EQ(m_pFrame->SwitchPage(), 1);
+    Close();
+    g_PaneMaximized = 1;
+    Close();
+    ASSERT_EQ(m_questions.size(), 3u);
+    EXPECT_FALSE(m_questions[0].saveButton);
+    EXPECT_TRUE(m_questions[1].saveButton);
+    EXPECT_FALSE(m_questions[2].saveButton);
+}
+
+TEST_F(MainFrameCloseTest, PrintPreviewRefusesTheClose) {
+    m_pFrame->m_bPrintPreview = 1;
+    EXPECT_FALSE(Close());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "请先退出打印预览!");
+    EXPECT_TRUE(m_questions.empty());
+}
+
+TEST_F(MainFrameCloseTest, ConfirmedCloseAsksNothing) {
+    m_pFrame->m_bCloseConfirmed = 1;
+    EXPECT_TRUE(Close());
+    EXPECT_TRUE(m_questions.empty());
+}
+
+TEST_F(MainFrameCloseTest, CloseWaitOfTheTimerAsksAgain) {
+    m_nAnswer = IDCANCEL;
+    m_pFrame->m_tTradeCloseWait = 1;  // long since reached
+    m_pFrame->SendMessage(WM_TIMER, FRAME_TIMER_ID, 0);
+    platform::ProcessPendingEvents(50);
+    EXPECT_EQ(m_questions.size(), 1u);
+}
+
+}  // namespace
