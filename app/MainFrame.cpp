@@ -71,6 +71,8 @@ const UINT kChartIconIds[8] = { 286, 287, 292, 293, 297, 298, 342, 343 };
 const char* const kDefaultIndicators[CHART_KIND_COUNT][3] = {
     { "MA", "VOL", "MACD" }, { "C.MA", "RATIO", "SPREAD" }, { "TICK", "VOLTICK", "MACD" }, { "FenShiTu", "VOLFS", "MACD" },
 };
+// Clear of the framework's own bar ids: the bar state saved at exit tells the bars apart by id.
+constexpr UINT kDrawToolBarId = AFX_IDW_CONTROLBAR_FIRST + 32;
 constexpr DWORD kToolBarStyle = WS_CHILD | WS_VISIBLE | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
 
 }  // namespace
@@ -137,7 +139,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kStatusPanes, 6)) return -1;
     if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT, kToolBarStyle | CBRS_TOP) || !m_wndToolBar.LoadToolBar(195))
         return -1;
-    if (!m_wndDrawToolBar.CreateEx(this, TBSTYLE_FLAT, kToolBarStyle | CBRS_LEFT, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR + 1)
+    if (!m_wndDrawToolBar.CreateEx(this, TBSTYLE_FLAT, kToolBarStyle | CBRS_LEFT, CRect(0, 0, 0, 0), kDrawToolBarId)
         || !m_wndDrawToolBar.LoadToolBar(285))
         return -1;
     m_wndDrawToolBar.SetWindowText("画线工具");

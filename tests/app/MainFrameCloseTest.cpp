@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "app/ClientApp.h"
@@ -10,6 +11,8 @@
 #include "app/MainFrame.h"
 #include "framework/PanelWidths.h"
 #include "platform/core/EventLoop.h"
+#include "platform/afx/FrameIds.h"
+#include "platform/controls/TabCtrl.h"
 #include "platform/core/Ini.h"
 #include "tests/app/ClientFolder.h"
 #include "tests/app/FileSizeLimit.h"
@@ -118,6 +121,34 @@ TEST_F(MainFrameCloseTest, ExitWithAFailedWriteKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(ReadFile("TorPanhou.dat"), old);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_NE(m_messages[0].find("TorPanhou.dat"), std::string::npos);
+}
+
+// The next start restores each bar from its own record.
+TEST_F(MainFrameCloseTest, BarLayoutIsSavedWithOneRecordPerBar) {
+    EXPECT_TRUE(Close());
+    const std::string profile = Native("vmClient.INI");
+    int bars = (int)GetPrivateProfileInt("General-Summary", "Bars", 0, profile.c_str());
+    EXPECT_EQ(bars, 5);
+    std::set<UINT> ids;
+    for (int i = 0; i < bars; ++i) {
+        std::string section = "General-Bar" + std::to_string(i);
+        ids.insert(GetPrivateProfileInt(section.c_str(), "BarID", 0, profile.c_str()));
+        if (GetPrivateProfileInt(section.c_str(), "BarID", 0, profile.c_str()) == AFX_IDW_STATUS_BAR)
+            EXPECT_EQ(GetPrivateProfileInt(section.c_str(), "Visible", 0, profile.c_str()), 1u);
+    }
+    EXPECT_EQ((int)ids.size(), bars);
+}
+
+TEST_F(MainFrameCloseTest, EditedTabsAreSavedAtTheClose) {
+    CTabCtrl& tabs = m_pFrame->m_wndTabBar.m_Tabs;
+    tabs.DeleteAllItems();
+    tabs.InsertItem(TCIF_TEXT | TCIF_PARAM, 0, "郑商所", 0, 35);
+    tabs.InsertItem(TCIF_TEXT | TCIF_PARAM, 1, "夜盘", 0, 7);
+    m_pFrame->m_bTabsChanged = 1;
+    EXPECT_TRUE(Close());
+    char section[256] = {};
+    DWORD n = GetPrivateProfileSection("LrTab", section, sizeof section, Native("BlkAttr.cfg").c_str());
+    EXPECT_EQ(std::string(section, n), std::string("35=郑商所\0" "7=夜盘\0", 17));
 }
 
 TEST_F(MainFrameCloseTest, RunningDownloadIsWarnedOfStoppedAndNotAskedAgain) {
