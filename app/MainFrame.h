@@ -146,9 +146,6 @@ public:
     afx_msg void SelectSpreadContract(UINT nID);
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
-    // ---- Screen files (MainFrameScreens.cpp): the layout saved and loaded.
-    int SaveScreen(const char* pszPath);
-
     // Replies of subsystems that keep their own handlers.
     void OnCompanyInfoReply(const BYTE* pReply, int nLength);
     void OnNewsTitlesReply(const VMNotifyData* pRecord);

@@ -62,8 +62,3 @@ extern CCreateContext g_DefaultContext;
 extern BYTE g_DeferInitialUpdate;
 // The next pane id; ids run from 16 to 65535 and start again at 16.
 extern WORD g_PaneIdCounter;
-// Set while the views of a loaded screen run their initial update (chart pages then take their
-// period from their descriptor).
-extern BYTE g_LoadingScreen;
-// The screen file last loaded.
-extern CString g_ScreenFileName;
