@@ -90,6 +90,7 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() {
     ReleaseDynamicMenus();
+    FreeFormulaStore();
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
     if (g_pPageHost == this) g_pPageHost = nullptr;
 }
