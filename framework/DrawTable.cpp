@@ -209,7 +209,7 @@ void CDrawTable::ClearChangeStamps() {
 int CDrawTable::GetCellRect(int nColumn, int nRow, RECT* pRect) {
     *pRect = CRect();
     const int r = nRow - m_nFirstRow;
-    if (nColumn < 0 || r < 0 || nColumn >= m_nColumns || m_nRowsPerPage <= 0 || r >= m_nPages * m_nRowsPerPage)
+    if (m_Rows.GetSize() == 0 || nColumn < 0 || r < 0 || nColumn >= m_nColumns || m_nRowsPerPage <= 0 || r >= m_nPages * m_nRowsPerPage)
         return 0;
     // Scrolled columns are out of sight; the first column never scrolls.
     if (nColumn > 0 && nColumn <= m_nScrolledColumns) return 0;

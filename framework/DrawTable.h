@@ -58,6 +58,17 @@ enum : int {
     FIELD_FORMULA = 0x1000,  // bit of a composite formula column
 };
 
+// A row of a fixed row set: a catalogue field, its label and the code it belongs to.
+#pragma pack(push, 1)
+struct FieldRowEntry {
+    int16_t fieldId;
+    char label[20];
+    BYTE codeIndex;  // bits 0..6; bit 7: the row's grid line is drawn
+};
+#pragma pack(pop)
+static_assert(sizeof(FieldRowEntry) == 23);
+enum : BYTE { FIELD_ROW_LINE = 0x80 };
+
 extern int g_HighlightSeconds;  // how long a changed cell stays highlighted (2)
 // New gap minus old gap while the spacing command lays every page out again, else 0.
 extern int g_RowGapDelta;
@@ -179,6 +190,11 @@ public:
     void ExpireHighlights(CTime now, CBasePageView* pView);
     int SaveColumnSet(int nIndex, const char* pszName, BOOL bOverwrite);
 
+    // Appends one record per entry with the catalogue's decorations of its field; the entries
+    // with FIELD_ROW_LINE get the pen.
+    static void AddFieldRecords(std::vector<CTableColumn>& records, const FieldRowEntry* pEntries, int nCount,
+                                const LOGPEN& pen, int nHeaderColor);
+
     // ---- Cell values (DrawTableRefresh.cpp).
     // The current field of the current row: an i32 in price or volume units, or INT32_MIN with
     // the value in *pValue.
@@ -213,6 +229,8 @@ protected:
         CString visible;  // what is drawn: the sign dropped unless the record keeps it
     };
     static CellLook LookOfCell(const char* pszText, const CTableColumn& record);
+    // Where a cell's visible text stands inside the cell.
+    CRect TextRect(CDC* pDC, const CRect& cell, const CTableColumn& record, const CString& visible) const;
 
     // A record with TCF_SHOWN: its cells are drawn and it takes its place in the layout.
     static bool TakesPlace(const CTableColumn* c) { return c && (c->m_wFlags & TCF_SHOWN); }
@@ -235,7 +253,6 @@ private:
     // Drawing (DrawTablePaint.cpp).
     void DrawFrame(CDC* pDC);
     void DrawCell(CDC* pDC, int nIndex, const CRect& cell, const RECT* pClip, HFONT hUnderline);
-    CRect TextRect(CDC* pDC, const CRect& cell, const CTableColumn& record, const CString& visible) const;
     // Refresh steps (DrawTableRefresh.cpp).
     bool LoadRowContext(int i);
     bool RowUnchanged(int i) const;

@@ -165,7 +165,8 @@ void CDrawTable::DrawCell(CDC* pDC, int nIndex, const CRect& cell, const RECT* p
         FilledTriangle(pDC, GetColor(colourId), x, y, half - 2, !down);
     }
 
-    DWORD& stamp = m_ChangeStamps[(size_t)nIndex];
+    DWORD none = 0;
+    DWORD& stamp = (size_t)nIndex < m_ChangeStamps.size() ? m_ChangeStamps[(size_t)nIndex] : none;
     int colourId;
     if (m_bHighlight && !(record->m_nAttribute & TCA_NO_HIGHLIGHT) && g_RefreshWay != 2 && stamp > 1 &&
         g_CurTimeT < (time_t)stamp + g_HighlightSeconds) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/CompositeFields.h"
 #include "app/InstrumentLookup.h"
@@ -38,6 +39,24 @@ bool IsSignChar(char c) { return c == '+' || c == '-' || c == ' '; }
 double Ratio(double numerator, double denominator) { return denominator != 0 ? numerator / denominator : 0.0; }
 
 }  // namespace
+
+void CDrawTable::AddFieldRecords(std::vector<CTableColumn>& records, const FieldRowEntry* pEntries, int nCount,
+                                 const LOGPEN& pen, int nHeaderColor) {
+    for (int i = 0; i < nCount; ++i) {
+        const FieldRowEntry& e = pEntries[i];
+        // A field the catalogue does not hold gets a plain row that Refresh leaves empty.
+        const bool known = e.fieldId >= 0 && e.fieldId < g_QuoteColumnCount;
+        const QuoteColumnInfo* info = known ? &g_QuoteColumnInfo[e.fieldId] : nullptr;
+        const std::string label(e.label, strnlen(e.label, sizeof e.label));
+        CTableColumn record = CTableColumn::CTableColumnFromField(
+            e.fieldId, nHeaderColor, 0, label.c_str(), (WORD)((info ? QuoteColumnKindFlags(info->kind) : 0) | 0x0A80),
+            DT_RIGHT, info ? info->cellColor : -1);
+        record.m_nAttribute = info ? info->attribute : 0;
+        record.m_nCodeIndex = (int16_t)(e.codeIndex & 0x7F);
+        if (e.codeIndex & FIELD_ROW_LINE) record.m_GridPen = pen;
+        records.push_back(record);
+    }
+}
 
 // ---- one row ----
 
@@ -374,20 +393,21 @@ int32_t CDrawTable::GetFieldValue(double* pValue) {
             bid += q[12 + 2 * k];
             ask += q[18 + 2 * k];
         }
-        const int32_t change = q[23] - q[24];
+        // Quote words come from the station: differences are taken wide.
+        const int64_t change = (int64_t)q[23] - q[24];
         switch (type) {
         case 32: return m_pCurInstrument->refPrice;
         case 197: return q[21];
         case 198: return q[19];
-        case 242: return ratio(m_nRefPrice ? (q[6] - q[7]) * 100.0 / m_nRefPrice : 0.0);
+        case 242: return ratio(m_nRefPrice ? ((double)q[6] - q[7]) * 100.0 / m_nRefPrice : 0.0);
         case 246: return q[15];
         case 248: return (int32_t)(bid - ask);
         case 249: return ratio(Ratio((bid - ask) * 100.0, (double)(bid + ask)));
-        case 250: return (change > q[9] || -change > q[9]) ? 0 : (q[9] - change) / 2;
-        case 251: return (change > q[9] || -change > q[9]) ? 0 : (q[9] + change) / 2;
-        case 252: return change;
+        case 250: return (change > q[9] || -change > q[9]) ? 0 : (int32_t)((q[9] - change) / 2);
+        case 251: return (change > q[9] || -change > q[9]) ? 0 : (int32_t)((q[9] + change) / 2);
+        case 252: return (int32_t)change;
         case 253: return ratio(q[8] && m_nRefPrice ? (q[8] - (double)m_nRefPrice) * 100.0 / m_nRefPrice : 0.0);
-        case 254: return q[8] ? q[8] - m_nRefPrice : 0;
+        case 254: return q[8] ? (int32_t)((int64_t)q[8] - m_nRefPrice) : 0;
         default: return 0;
         }
     }
@@ -412,7 +432,7 @@ int32_t CDrawTable::GetFieldValue(double* pValue) {
         case 245: return U16At(q, 44);
         case 249: return ratio(Ratio((q[14] - (double)q[15]) * 100.0, (double)q[14] + q[15]));
         case 253: return changePercent();
-        case 254: return q[8] ? q[8] - m_nRefPrice : 0;
+        case 254: return q[8] ? (int32_t)((int64_t)q[8] - m_nRefPrice) : 0;
         default: return 0;
         }
     }
@@ -421,7 +441,7 @@ int32_t CDrawTable::GetFieldValue(double* pValue) {
     for (int w : { 18, 20, 22, 28, 30 }) ask += q[w];
     switch (type) {
     case 32: return previousClose;
-    case 242: return ratio(m_nRefPrice ? (q[6] - q[7]) * 100.0 / m_nRefPrice : 0.0);
+    case 242: return ratio(m_nRefPrice ? ((double)q[6] - q[7]) * 100.0 / m_nRefPrice : 0.0);
     case 246: {  // the average price, rounded to a price
         const double average = std::round(Ratio((double)m_nDivisor * q[10] * 100.0, q[9]));
         return average > INT32_MIN && average <= INT32_MAX ? (int32_t)average : 0;
@@ -434,7 +454,7 @@ int32_t CDrawTable::GetFieldValue(double* pValue) {
     case 248: return (int32_t)(bid - ask);
     case 249: return ratio(Ratio((bid - ask) * 100.0, (double)(bid + ask)));
     case 253: return changePercent();
-    case 254: return q[8] ? q[8] - m_nRefPrice : 0;
+    case 254: return q[8] ? (int32_t)((int64_t)q[8] - m_nRefPrice) : 0;
     default: return (type >= 0 && type <= 30) ? q[type] : 0;
     }
 }
