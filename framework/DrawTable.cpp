@@ -31,6 +31,9 @@ int Percentage(WORD flags) {
 }
 
 bool IsPercent(WORD flags) { return (flags & TCF_PERCENT) != 0; }
+
+// By value: the records are packed, so their fields cannot be bound to references.
+int AtLeast(int value, int minimum) { return value < minimum ? minimum : value; }
 bool IsAuto(WORD flags) { return !IsPercent(flags) && (flags & TCF_AUTO_WIDTH); }
 
 }  // namespace
@@ -380,7 +383,7 @@ void CDrawTable::LayoutRows(SIZE* pSize) {
             if (rows * m_nPages > capacity) AddRows(rows * m_nPages - capacity);
             m_nRowsPerPage = rows;
         } else if (IsPercent(row->m_wFlags) && m_nRowsPerPage > 0) {
-            row->m_nWidth = std::max(height / m_nRowsPerPage, row->m_nMinimum);
+            row->m_nWidth = AtLeast(height / m_nRowsPerPage, row->m_nMinimum);
         }
         pSize->cy = row->m_nWidth * m_nRowsPerPage;
         return;
@@ -395,12 +398,12 @@ void CDrawTable::LayoutRows(SIZE* pSize) {
                 fill = row;
                 continue;
             }
-            if (IsPercent(row->m_wFlags)) row->m_nWidth = std::max(Percentage(row->m_wFlags) * height / 100, row->m_nMinimum);
-            else if (row->m_wFlags & TCF_EQUAL_SHARE) row->m_nWidth = std::max(height / m_nRowsPerPage, row->m_nMinimum);
+            if (IsPercent(row->m_wFlags)) row->m_nWidth = AtLeast(Percentage(row->m_wFlags) * height / 100, row->m_nMinimum);
+            else if (row->m_wFlags & TCF_EQUAL_SHARE) row->m_nWidth = AtLeast(height / m_nRowsPerPage, row->m_nMinimum);
             sum += row->m_nWidth;
         }
         if (fill) {
-            fill->m_nWidth = std::max(height - sum, fill->m_nMinimum);
+            fill->m_nWidth = AtLeast(height - sum, fill->m_nMinimum);
             sum += fill->m_nWidth;
         }
         tallest = std::max(tallest, sum);
@@ -437,11 +440,11 @@ void CDrawTable::LayoutColumns(SIZE* pSize) {
         const WORD flags = column->m_wFlags;
         column->m_nWidth = column->m_nMinimum;
         if (IsPercent(flags)) {
-            column->m_nWidth = std::max(Percentage(flags) * width / 100, column->m_nMinimum);
+            column->m_nWidth = AtLeast(Percentage(flags) * width / 100, column->m_nMinimum);
         } else if ((flags & TCF_EQUAL_SHARE) && IsAuto(flags)) {
             if (c > 0) column->m_nWidth = column->m_nMinimum + autoExtra;
         } else if (flags & TCF_EQUAL_SHARE) {
-            column->m_nWidth = std::max(width / std::max(1, shown), column->m_nMinimum);
+            column->m_nWidth = AtLeast(width / std::max(1, shown), column->m_nMinimum);
         }
         if (flags & TCF_FILL) fill = column;
         else sum += column->m_nWidth;
@@ -450,7 +453,7 @@ void CDrawTable::LayoutColumns(SIZE* pSize) {
     const int rest = std::max(0, width - sum);
     int extra = 0;
     if (fill) {
-        fill->m_nWidth = std::max(rest, fill->m_nMinimum);
+        fill->m_nWidth = AtLeast(rest, fill->m_nMinimum);
         extra = fill->m_nWidth;
     } else if ((m_wFlags & TABLE_HEADER) && (m_wFlags & TABLE_HEADER_BAR) && rest > 0 && rest < limit && shown > 0) {
         int left = rest % shown;

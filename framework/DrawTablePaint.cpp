@@ -14,7 +14,7 @@ namespace {
 
 
 // A line in a record's pen (a colour id); nothing for PS_NULL.
-void PenLine(CDC* pDC, const LOGPEN& pen, int x1, int y1, int x2, int y2) {
+void PenLine(CDC* pDC, LOGPEN pen, int x1, int y1, int x2, int y2) {
     if (pen.lopnStyle == PS_NULL) return;
     CPen line((int)pen.lopnStyle, pen.lopnWidth.x, GetColor((int)pen.lopnColor));
     CPen* pOld = pDC->SelectObject(&line);

@@ -51,7 +51,7 @@ TEST_P(TableColumnsTest, WidthsByTheColumnRules) {
     table.Create(c.tableFlags, 1, 1, nullptr, kNoPen, columns, { Row(20) }, nullptr);
     for (size_t i = 0; i < c.minimums.size(); ++i) table.m_Columns.GetAt((int)i)->m_nMinimum = c.minimums[i];
     table.MoveTo(CRect(0, 0, c.width, 100), nullptr);
-    for (size_t i = 0; i < c.widths.size(); ++i) EXPECT_EQ(table.m_Columns.GetAt((int)i)->m_nWidth, c.widths[i]) << c.what << " " << i;
+    for (size_t i = 0; i < c.widths.size(); ++i) EXPECT_EQ(+table.m_Columns.GetAt((int)i)->m_nWidth, c.widths[i]) << c.what << " " << i;
 }
 constexpr WORD kShown = TCF_SHOWN;
 constexpr WORD kAutoEqual = TCF_SHOWN | TCF_EQUAL_SHARE | TCF_AUTO_WIDTH;

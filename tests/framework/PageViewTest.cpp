@@ -184,10 +184,10 @@ TEST_F(PageViewTest, GridLinesReachTheTableOfReportPagesOnly) {
     chart->AddDrawObject(other);
     report->ApplyGridLines(FALSE);
     chart->ApplyGridLines(FALSE);
-    EXPECT_EQ(table->m_Rows.GetAt(0)->m_GridPen.lopnStyle, (UINT)PS_SOLID);
-    EXPECT_EQ(table->m_Columns.GetAt(0)->m_GridPen.lopnStyle, (UINT)PS_SOLID);
-    EXPECT_EQ(table->m_Columns.GetAt(0)->m_GridPen.lopnColor, 97u);
-    EXPECT_EQ(other->m_Rows.GetAt(0)->m_GridPen.lopnStyle, (UINT)PS_NULL);
+    EXPECT_EQ(+table->m_Rows.GetAt(0)->m_GridPen.lopnStyle, (UINT)PS_SOLID);
+    EXPECT_EQ(+table->m_Columns.GetAt(0)->m_GridPen.lopnStyle, (UINT)PS_SOLID);
+    EXPECT_EQ(+table->m_Columns.GetAt(0)->m_GridPen.lopnColor, 97u);
+    EXPECT_EQ(+other->m_Rows.GetAt(0)->m_GridPen.lopnStyle, (UINT)PS_NULL);
     g_GridRaster = 0;
 }
 
@@ -365,7 +365,7 @@ TEST_P(SidePanelTest, SideColumnShownOnlyWhenItFits) {
     ASSERT_EQ(view->CreatePaneLayout(3, 200, c.bSidePanel), 1);
     EXPECT_EQ(view->m_Page.viewOption, c.stateAfter);
     EXPECT_EQ(view->m_Grid.m_Columns[1].size, c.sizeAfter);
-    EXPECT_EQ(view->m_Grid.m_Columns[0].size, c.width - c.sizeAfter);
+    EXPECT_EQ(view->m_Grid.m_Columns[0].size, +c.width - c.sizeAfter);
     EXPECT_EQ(strip->m_bShown, c.stateAfter == SIDE_PANEL_HIDDEN ? 1 : 0);
     EXPECT_EQ(view->m_Grid.GetSpanCount(), 4);
     g_TechRightPanelMode = 1;

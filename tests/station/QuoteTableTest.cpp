@@ -118,7 +118,7 @@ TEST_F(StationQuoteTableTest, ContractsShowTheirNamesAndMovingPrices) {
     Push(1);
     const CRect rect(0, 0, 900, 500);
     auto table = QuoteList(rect);
-    ASSERT_EQ(table->m_Columns.GetAt(1)->m_nFieldId, 7);  // the set starts with the last price
+    ASSERT_EQ(+table->m_Columns.GetAt(1)->m_nFieldId, 7);  // the set starts with the last price
     // Names of the contracts in display order, prices against their settlement.
     for (int i = 0; i < kRows; ++i) {
         const StationContract& c = data.Contracts()[(size_t)g_FuturesOrderFutures[i]];
