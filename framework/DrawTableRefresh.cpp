@@ -168,7 +168,7 @@ void CDrawTable::Refresh(CBasePageView* pView) {
             if (m_nUsedRows >= m_nRowsPerPage * m_nPages) AddRows(1);
             row = m_nUsedRows++;
         }
-        m_nRefPrice = (m_pContract ? m_pQuote[26] : m_pCurInstrument->refPrice);
+        m_nRefPrice = m_pContract ? m_pQuote[26] : (int32_t)m_pCurInstrument->refPrice;  // a copy: the record is packed
         if (m_nRefPrice == 0) m_nRefPrice = m_pQuote[8];
 
         for (int n = m_nFirstRefreshed; n < records.GetSize(); ++n) {
