@@ -62,6 +62,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND_RANGE(32895, 32895, &CMainFrame::OnIndexShortcut)
     ON_COMMAND(33184, &CMainFrame::OnBigOrderDetail)
     ON_COMMAND_RANGE(35301, 35302, &CMainFrame::SelectSpreadContract)
+    ON_COMMAND(33161, &CMainFrame::OnSaveScreen)
+    ON_COMMAND(33162, &CMainFrame::OnOpenScreen)
+    ON_COMMAND_RANGE(35328, 35332, &CMainFrame::OnPreparedScreen)
 END_MESSAGE_MAP()
 
 namespace {
@@ -94,6 +97,7 @@ CMainFrame::CMainFrame() {
 // themselves.
 CMainFrame::~CMainFrame() {
     WriteBackSetupSwitches(m_nKsxdBar, m_nKsxdBarAtStart);
+    FreeFormulaStore();
     ReleaseDynamicMenus();
     SaveChangedDataFiles();
     CloseDividendFiles();

@@ -137,6 +137,7 @@ public:
     // The view replaced in its pane by one of the context's class, after its page went into
     // the pane's history (unless going back); null when the new view cannot be made.
     CView* ReplaceView(CView* pOld, CCreateContext* pContext);
+    CBasePageView* ReplaceByBlankPage(CBasePageView* pFailed);
     int GoBack();
     void BroadcastToViews(const char* pszFormula);
     void RefreshAllViews();
@@ -145,6 +146,13 @@ public:
     afx_msg void OnBigOrderDetail();
     afx_msg void SelectSpreadContract(UINT nID);
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    // ---- Screen files (MainFrameScreens.cpp): the layout saved and loaded.
+    int SaveScreen(const char* pszPath);
+    int LoadScreen(const char* pszPath);
+    afx_msg void OnSaveScreen();        // 33161
+    afx_msg void OnOpenScreen();        // 33162
+    afx_msg void OnPreparedScreen(UINT nID);  // 35328-35332
 
     // Replies of subsystems that keep their own handlers.
     void OnCompanyInfoReply(const BYTE* pReply, int nLength);
