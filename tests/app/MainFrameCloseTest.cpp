@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "app/AppPaths.h"
 #include "app/ClientApp.h"
 #include "app/ExitDialog.h"
 #include "app/FrameDataFiles.h"
@@ -14,6 +16,7 @@
 #include "platform/afx/FrameIds.h"
 #include "platform/controls/TabCtrl.h"
 #include "platform/core/Ini.h"
+#include "platform/dialogs/CommonDialogs.h"
 #include "tests/app/ClientFolder.h"
 #include "tests/app/FileSizeLimit.h"
 #include "tests/app/SampleTables.h"
@@ -36,6 +39,12 @@ protected:
         char* argv[] = { name, nullptr };
         m_app.SetCommandLine(1, argv);
         platform::SetModalDialogHook([this](CWnd* pDialog) {
+            if (auto* pFile = dynamic_cast<CFileDialog*>(pDialog)) {
+                ++m_nNameAsked;
+                std::strcpy(pFile->m_ofn.lpstrFile, m_strScreenName.c_str());
+                pFile->EndDialog(m_strScreenName.empty() ? IDCANCEL : IDOK);
+                return;
+            }
             auto* pExit = dynamic_cast<CExitDialog*>(pDialog);
             if (!pExit) {
                 static_cast<CDialog*>(pDialog)->EndDialog(IDCANCEL);
@@ -66,8 +75,26 @@ protected:
     CClientApp m_app;
     CMainFrame* m_pFrame { nullptr };
     HWND m_hFrame { nullptr };
+    // A page that can be saved as a screen.
+    void OpenQuotePage() {
+        InstallSampleStocks();
+        InstallSampleFutures();
+        PageDescriptor& pd = m_pFrame->m_PendingPage;
+        InitPageDescriptor(&pd);
+        pd.pageId = 114;
+        pd.subId = 0x8400;
+        ASSERT_EQ(m_pFrame->SwitchPage(), 1);
+    }
+    std::string StartScreen() {
+        char value[512] = {};
+        GetPrivateProfileString("System", "启动屏幕", "", value, sizeof value, Native("vmClient.INI").c_str());
+        return value;
+    }
+
     int m_nAnswer { IDOK };
     std::vector<ExitQuestion> m_questions;
+    std::string m_strScreenName;  // the file dialog's answer; empty: cancelled
+    int m_nNameAsked { 0 };
 };
 
 TEST_F(MainFrameCloseTest, CancelLeavesEverythingRunning) {
@@ -132,9 +159,11 @@ TEST_F(MainFrameCloseTest, BarLayoutIsSavedWithOneRecordPerBar) {
     std::set<UINT> ids;
     for (int i = 0; i < bars; ++i) {
         std::string section = "General-Bar" + std::to_string(i);
-        ids.insert(GetPrivateProfileInt(section.c_str(), "BarID", 0, profile.c_str()));
-        if (GetPrivateProfileInt(section.c_str(), "BarID", 0, profile.c_str()) == AFX_IDW_STATUS_BAR)
+        UINT id = GetPrivateProfileInt(section.c_str(), "BarID", 0, profile.c_str());
+        ids.insert(id);
+        if (id == AFX_IDW_STATUS_BAR) {
             EXPECT_EQ(GetPrivateProfileInt(section.c_str(), "Visible", 0, profile.c_str()), 1u);
+        }
     }
     EXPECT_EQ((int)ids.size(), bars);
 }
@@ -165,13 +194,7 @@ TEST_F(MainFrameCloseTest, RunningDownloadIsWarnedOfStoppedAndNotAskedAgain) {
 TEST_F(MainFrameCloseTest, ScreenCannotBeSavedFromAMaximisedPaneOrTheBlankPage) {
     m_nAnswer = IDCANCEL;
     Close();  // the first page is the blank page alone
-    InstallSampleStocks();
-    InstallSampleFutures();
-    PageDescriptor& pd = m_pFrame->m_PendingPage;
-    InitPageDescriptor(&pd);
-    pd.pageId = 114;
-    pd.subId = 0x8400;
-    ASSERT_EQ(m_pFrame->SwitchPage(), 1);
+    OpenQuotePage();
     Close();
     g_PaneMaximized = 1;
     Close();
@@ -179,6 +202,40 @@ TEST_F(MainFrameCloseTest, ScreenCannotBeSavedFromAMaximisedPaneOrTheBlankPage) 
     EXPECT_FALSE(m_questions[0].saveButton);
     EXPECT_TRUE(m_questions[1].saveButton);
     EXPECT_FALSE(m_questions[2].saveButton);
+}
+
+// Without a screen file of its own (the start screen is the client configuration) the user
+// names one; the client configuration is never written.
+TEST_F(MainFrameCloseTest, SaveAndExitWithoutAScreenFileAsksForItsName) {
+    OpenQuotePage();
+    g_ScreenFileName = g_AppDir + "vmClient.cfg";
+    const std::string config = ReadFile("vmClient.cfg");
+    m_nAnswer = CExitDialog::IDC_SAVE_AND_EXIT;
+    m_strScreenName = Native("mine.scr");
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(m_nNameAsked, 1);
+    EXPECT_EQ(ReadFile("vmClient.cfg"), config);
+    EXPECT_EQ(ReadFile("mine.scr").size(), 55u);
+    EXPECT_EQ(StartScreen(), m_strScreenName);
+}
+
+TEST_F(MainFrameCloseTest, SaveAndExitOverwritesTheLoadedScreen) {
+    OpenQuotePage();
+    TempDir::Write(m_dir / "two.scr", "old");
+    g_ScreenFileName = "two.scr";  // the program folder is the current directory
+    m_nAnswer = CExitDialog::IDC_SAVE_AND_EXIT;
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(m_nNameAsked, 0);
+    EXPECT_EQ(ReadFile("two.scr").size(), 55u);
+    EXPECT_EQ(StartScreen(), "two.scr");
+}
+
+TEST_F(MainFrameCloseTest, NoNameForTheScreenStillExits) {
+    OpenQuotePage();
+    m_nAnswer = CExitDialog::IDC_SAVE_AND_EXIT;
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(m_nNameAsked, 1);
+    EXPECT_EQ(StartScreen(), "");
 }
 
 TEST_F(MainFrameCloseTest, PrintPreviewRefusesTheClose) {
