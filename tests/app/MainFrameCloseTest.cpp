@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/AppPaths.h"
-#include "app/ClientApp.h"
 #include "app/ExitDialog.h"
 #include "app/FrameDataFiles.h"
 #include "app/FrameSettings.h"
@@ -17,9 +16,8 @@
 #include "platform/controls/TabCtrl.h"
 #include "platform/core/Ini.h"
 #include "platform/dialogs/CommonDialogs.h"
-#include "tests/app/ClientFolder.h"
 #include "tests/app/FileSizeLimit.h"
-#include "tests/app/SampleTables.h"
+#include "tests/app/RunningFrame.h"
 
 namespace {
 
@@ -30,14 +28,11 @@ struct ExitQuestion {
 };
 
 // A started client whose exit dialog is answered by the test; every other dialog is cancelled.
-class MainFrameCloseTest : public ClientFolder {
+class MainFrameCloseTest : public RunningFrameTest {
 protected:
     void SetUp() override {
-        ClientFolder::SetUp();
-        AllowMultiRun();
-        char name[] = "vmClient";
-        char* argv[] = { name, nullptr };
-        m_app.SetCommandLine(1, argv);
+        RunningFrameTest::SetUp();
+        m_hFrame = m_pFrame->GetSafeHwnd();
         platform::SetModalDialogHook([this](CWnd* pDialog) {
             if (auto* pFile = dynamic_cast<CFileDialog*>(pDialog)) {
                 ++m_nNameAsked;
@@ -54,15 +49,10 @@ protected:
                                     pExit->GetDlgItem(CExitDialog::IDC_SAVE_AND_EXIT)->IsWindowVisible() != FALSE });
             pExit->SendMessage(WM_COMMAND, MAKEWPARAM(m_nAnswer, BN_CLICKED), 0);
         });
-        ASSERT_TRUE(m_app.InitInstance());
-        m_pFrame = g_pMainFrame;
-        m_hFrame = m_pFrame->GetSafeHwnd();
-        ASSERT_TRUE(platform::PumpUntil([&] { return m_pFrame->m_pPageDoc != nullptr; }, 3000));
     }
     void TearDown() override {
-        if (CWnd* pMain = AfxGetMainWnd()) pMain->DestroyWindow();
         g_UpdateState = UPDATE_IDLE;
-        ClientFolder::TearDown();
+        RunningFrameTest::TearDown();
     }
     // The user closes the window; true when the frame is gone.
     bool Close() {
@@ -72,19 +62,9 @@ protected:
     }
     std::string ReadFile(const std::string& name) { return TempDir::Read(m_dir / name); }
 
-    CClientApp m_app;
-    CMainFrame* m_pFrame { nullptr };
     HWND m_hFrame { nullptr };
     // A page that can be saved as a screen.
-    void OpenQuotePage() {
-        InstallSampleStocks();
-        InstallSampleFutures();
-        PageDescriptor& pd = m_pFrame->m_PendingPage;
-        InitPageDescriptor(&pd);
-        pd.pageId = 114;
-        pd.subId = 0x8400;
-        ASSERT_EQ(m_pFrame->SwitchPage(), 1);
-    }
+    void OpenQuotePage() { ASSERT_EQ(Open(114, 0x8400), 1); }
     std::string StartScreen() {
         char value[512] = {};
         GetPrivateProfileString("System", "启动屏幕", "", value, sizeof value, Native("vmClient.INI").c_str());
