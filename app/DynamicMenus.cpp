@@ -1,5 +1,6 @@
 #include "app/DynamicMenus.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
