@@ -54,6 +54,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(32772, &CMainFrame::OnDisconnect)
     ON_UPDATE_COMMAND_UI(32771, &CMainFrame::OnUpdateConnect)
     ON_UPDATE_COMMAND_UI(32772, &CMainFrame::OnUpdateDisconnect)
+    ON_COMMAND_RANGE(EXT_PROGRAM_FIRST_ID, EXT_PROGRAM_LAST_ID, &CMainFrame::OnExternalProgram)
+    ON_COMMAND(NEWS_CATEGORY_CHOICE_ID, &CMainFrame::OnNewsCategoryChoice)
     ON_COMMAND_RANGE(32773, 32775, &CMainFrame::OnIndexShortcut)
     ON_COMMAND_RANGE(32777, 32777, &CMainFrame::OnIndexShortcut)
     ON_COMMAND_RANGE(32779, 32782, &CMainFrame::OnIndexShortcut)
@@ -98,7 +100,7 @@ CMainFrame::CMainFrame() {
 CMainFrame::~CMainFrame() {
     WriteBackSetupSwitches(m_nKsxdBar, m_nKsxdBarAtStart);
     FreeFormulaStore();
-    ReleaseDynamicMenus();
+    ReleaseMenusAndNews();
     SaveChangedDataFiles();
     CloseDividendFiles();
     WriteBackChangedSettings();
@@ -328,4 +330,3 @@ void CMainFrame::FatalStop(const char* message) {
 // The lookup list's rows are in MainFrameLink.cpp.
 void CMainFrame::RefreshCarePanes(bool) {}
 void CMainFrame::RequestCareQuotes(BYTE) {}
-void CMainFrame::AddMenuRowsToLookupList() {}
