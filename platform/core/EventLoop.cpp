@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,11 @@ void ProcessPendingEvents(int maxWaitMs) {
     EnsureApplication();
     detail::PumpScope pump;
     if (maxWaitMs > 0) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, maxWaitMs);
+        // The timed overload returns at once when nothing is queued; a timer bounds the wait.
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(maxWaitMs);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
