@@ -241,7 +241,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 // the close would have.
 void CMainFrame::OnDestroy() {
     KillTimer(FRAME_TIMER_ID);
+    // The page windows go down with the frame's own windows (a splitter destroyed from here
+    // would leave its views a parent without an object) and the splitter object with the frame.
+    CVmSplitWnd* pPages = m_pRootSplitter.release();
     DestroyModelessWindows();
+    m_pRootSplitter.reset(pPages);
     CFrameWnd::OnDestroy();
 }
 

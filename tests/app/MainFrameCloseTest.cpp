@@ -10,6 +10,7 @@
 #include "app/FrameDataFiles.h"
 #include "app/FrameSettings.h"
 #include "app/MainFrame.h"
+#include "app/VmSplitWnd.h"
 #include "framework/PanelWidths.h"
 #include "platform/core/EventLoop.h"
 #include "platform/afx/FrameIds.h"
@@ -52,6 +53,8 @@ protected:
     }
     void TearDown() override {
         g_UpdateState = UPDATE_IDLE;
+        g_PaneMaximized = 0;
+        g_ScreenFileName.Empty();
         RunningFrameTest::TearDown();
     }
     // The user closes the window; true when the frame is gone.
