@@ -44,4 +44,5 @@ struct StationConfig {
     std::function<std::vector<std::vector<BYTE>>(const std::vector<BYTE>& probe)> udpReply;
 
     DWORD nSeed { 0 };  // for the synthetic market data
+    int nInstruments { 0 };  // > 0: the initial data padded to this many instruments
 };

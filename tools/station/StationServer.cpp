@@ -55,7 +55,7 @@ CStationServer::CStationServer(StationConfig config) : m_Config(std::move(config
 }
 
 const CStationInitialData& CStationServer::InitialData() {
-    if (!m_pInitialData) m_pInitialData = std::make_unique<CStationInitialData>(m_Config.nSeed, platform::Now());
+    if (!m_pInitialData) m_pInitialData = std::make_unique<CStationInitialData>(m_Config.nSeed, platform::Now(), m_Config.nInstruments);
     return *m_pInitialData;
 }
 
