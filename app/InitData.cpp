@@ -199,7 +199,7 @@ bool RebuildStocks(CInitDataHost& frame, const StockReply& r) {
         return false;
     }
     InstallStockTables(std::move(set));
-    if (!frame.AppendLookupRows(rows)) {
+    if (!frame.AppendLookupRows(std::move(rows))) {
         frame.FatalStop("ProcZqInitData,Grid::SetRowCount() Error,系统退出!");
         return false;
     }
@@ -602,6 +602,7 @@ bool BuildFutures(CInitDataHost& frame, const FuturesReply& r, FuturesBuild& b) 
     b.order.nRest = (int)rest.size();
 
     int firstSections = b.order.nOtherMarkets + b.order.nFutures;
+    b.rows.reserve(order.size());
     for (int i = 0; i < (int)order.size(); ++i) {
         int e = order[(size_t)i];
         if (i < firstSections) {
@@ -685,7 +686,7 @@ int ProcessFuturesReply(CInitDataHost& frame, const BYTE* p, int length) {
             InstallFuturesTables(std::move(b.tables));
             InstallFuturesOrder(std::move(b.order));
         }
-        if (!frame.AppendLookupRows(b.rows)) {
+        if (!frame.AppendLookupRows(std::move(b.rows))) {
             frame.FatalStop("ProcQhInitData,Grid::SetRowCount() Error,系统退出!");
             return 1;
         }

@@ -6,6 +6,7 @@
 
 #include "app/CodeLookupPopup.h"
 #include "app/InitData.h"
+#include "app/LookupRowList.h"
 #include "app/PageDescriptor.h"
 #include "app/PageTabBar.h"
 #include "app/StatusBar.h"
@@ -99,7 +100,7 @@ public:
     void RequestCareQuotes(BYTE mode) override;
     void AddMenuRowsToLookupList() override;
     int DeleteLookupRows(UINT low, UINT high) override;
-    bool AppendLookupRows(const std::vector<LookupRow>& rows) override;
+    bool AppendLookupRows(std::vector<LookupRow>&& rows) override;
     void RewriteLookupRow(const LookupRow& row) override;
     void SelectFirstLookupRow() override;
     void ResetLookupScrollBars() override;
@@ -113,7 +114,7 @@ public:
     BYTE m_bInitFromCache { 0 };
     CRichTextViewer* m_pStationMsgViewer { nullptr };
     // The code lookup list's rows, kept here until the popup has its grid.
-    std::vector<LookupRow> m_LookupRows;
+    CLookupRowList m_LookupRows;
     int m_nLookupSelectedRow { -1 };
 
     void OnConnect();     // command 32771, also frame command 0
