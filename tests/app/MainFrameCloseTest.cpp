@@ -32,6 +32,7 @@ struct ExitQuestion {
 class MainFrameCloseTest : public RunningFrameTest {
 protected:
     void SetUp() override {
+        m_cwd = std::filesystem::current_path();
         RunningFrameTest::SetUp();
         m_hFrame = m_pFrame->GetSafeHwnd();
         platform::SetModalDialogHook([this](CWnd* pDialog) {
@@ -56,6 +57,7 @@ protected:
         g_PaneMaximized = 0;
         g_ScreenFileName.Empty();
         RunningFrameTest::TearDown();
+        std::filesystem::current_path(m_cwd);  // the save dialog starts in the program folder
     }
     // The user closes the window; true when the frame is gone.
     bool Close() {
@@ -66,6 +68,7 @@ protected:
     std::string ReadFile(const std::string& name) { return TempDir::Read(m_dir / name); }
 
     HWND m_hFrame { nullptr };
+    std::filesystem::path m_cwd;
     // A page that can be saved as a screen.
     void OpenQuotePage() { ASSERT_EQ(Open(114, 0x8400), 1); }
     std::string StartScreen() {
