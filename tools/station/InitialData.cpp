@@ -660,8 +660,8 @@ void CStationInitialData::BuildStocks(DWORD nSeed, int nExtra) {
     // Synthetic A shares after the real ones of each market, codes ascending.
     for (int i = 0; i < nExtra; ++i) {
         int m = i % 2;
-        char code[8];
-        snprintf(code, sizeof code, "%c%05d", m == 0 ? '7' : '4', i / 2);
+        char code[16];
+        snprintf(code, sizeof code, "%c%05d", m == 0 ? '7' : '4', i / 2 % 100000);
         StationStock st;
         st.market = m == 0 ? 0x11 : 0x21;
         st.code = code;
