@@ -139,7 +139,9 @@ void AsyncSocketCore::OnReadable() {
         if (ev & FD_READ) owner->OnReceive(0);
         if (self && m_pOwner.load() && !m_bReadArmed && m_bStream && !m_bPeerClosed) CheckPeerClosed();
     } else {
-        // Only the close is selected: nobody reads, so look for it.
+        // Only the close is selected: nobody reads, so look for it; data before it waits
+        // unwatched for a Receive, as it did for a handler that read nothing.
+        m_bReadArmed = false;
         CheckPeerClosed();
     }
     if (self && m_pOwner.load()) Sync();
