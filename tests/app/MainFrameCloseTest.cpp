@@ -240,7 +240,8 @@ TEST_F(MainFrameCloseTest, ConfirmedCloseAsksNothing) {
 
 TEST_F(MainFrameCloseTest, CloseWaitOfTheTimerAsksAgain) {
     m_nAnswer = IDCANCEL;
-    m_pFrame->m_tTradeCloseWait = 1;  // long since reached
+    m_pFrame->KillTimer(FRAME_TIMER_ID);  // one tick, the test's own: the real one may come any time
+    m_pFrame->m_tTradeCloseWait = 1;      // long since reached
     m_pFrame->SendMessage(WM_TIMER, FRAME_TIMER_ID, 0);
     platform::ProcessPendingEvents(50);
     EXPECT_EQ(m_questions.size(), 1u);
