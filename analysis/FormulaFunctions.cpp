@@ -61,6 +61,11 @@ int CTechObjFormer::ArgReader::Extreme(int from, int to, bool highest) const {
     return at;
 }
 
+FormulaCallState* CTechObjFormer::CallState(const FormulaNode* pCall, BYTE nBufferKind) {
+    const int at = GetCallState(pCall, &nBufferKind, 0);
+    return at < 0 ? nullptr : m_CallStates[at].get();
+}
+
 int CTechObjFormer::CallDepth(const FormulaNode* pCall) {
     if (pCall->call.bars >= 0) return pCall->call.bars;
     BYTE flags = 0;
@@ -115,10 +120,9 @@ double CTechObjFormer::Windowed(const FormulaNode* c, int f, int count, int h) {
     case FUNC_EMA:
     case FUNC_EXPMEMA: {
         if (n == 0) return kNoValue;
-        BYTE kind = CALL_DOUBLES;
-        const int at = GetCallState(c, &kind, 0);
-        if (at < 0) return 0;
-        FormulaCallState& s = *m_CallStates[at];
+        FormulaCallState* state = CallState(c, CALL_DOUBLES);
+        if (!state) return 0;
+        FormulaCallState& s = *state;
         double* b = s.values.get();
         const int start = std::max(d - n, 0);
         s.nNext = std::max(s.nNext, start);
@@ -142,10 +146,9 @@ double CTechObjFormer::Windowed(const FormulaNode* c, int f, int count, int h) {
         }
         if (n == 0) return kNoValue;
         const double m = f == FUNC_SMA ? EvalArg(c, 2, h) : 1;
-        BYTE kind = CALL_DOUBLES;
-        const int at = GetCallState(c, &kind, 0);
-        if (at < 0) return 0;
-        FormulaCallState& s = *m_CallStates[at];
+        FormulaCallState* state = CallState(c, CALL_DOUBLES);
+        if (!state) return 0;
+        FormulaCallState& s = *state;
         double* b = s.values.get();
         for (int j = s.nNext; j <= h; ++j) {
             if (j < d - 1) {
@@ -167,10 +170,9 @@ double CTechObjFormer::Windowed(const FormulaNode* c, int f, int count, int h) {
         return b[h];
     }
     case FUNC_EXPMA: {
-        BYTE kind = CALL_DOUBLES;
-        const int at = GetCallState(c, &kind, 0);
-        if (at < 0) return 0;
-        FormulaCallState& s = *m_CallStates[at];
+        FormulaCallState* state = CallState(c, CALL_DOUBLES);
+        if (!state) return 0;
+        FormulaCallState& s = *state;
         double* b = s.values.get();
         s.nNext = std::max(s.nNext, d);
         for (int j = s.nNext; j <= h; ++j) b[j] = j == d ? x(j) : b[j - 1] + (x(j) - b[j - 1]) * 2 / (n + 1);
@@ -208,10 +210,9 @@ double CTechObjFormer::Windowed(const FormulaNode* c, int f, int count, int h) {
     case FUNC_SAR:
         return Sar(c, h);
     case FUNC_BACKSET: {
-        BYTE kind = CALL_DOUBLES;
-        const int at = GetCallState(c, &kind, 0);
-        if (at < 0) return 0;
-        FormulaCallState& s = *m_CallStates[at];
+        FormulaCallState* state = CallState(c, CALL_DOUBLES);
+        if (!state) return 0;
+        FormulaCallState& s = *state;
         double* b = s.values.get();
         if (s.nNext < m_nBarCount) {
             for (int m = std::max(m_nCalcStart, d); m < m_nBarCount; ++m) {
@@ -298,10 +299,9 @@ double CTechObjFormer::Smoothing(const FormulaNode* c, int f, int count, int h) 
             Log(120);
             return 0;
         }
-        BYTE kind = CALL_DOUBLES;
-        const int at = GetCallState(c, &kind, 0);
-        if (at < 0) return 0;
-        FormulaCallState& s = *m_CallStates[at];
+        FormulaCallState* state = CallState(c, CALL_DOUBLES);
+        if (!state) return 0;
+        FormulaCallState& s = *state;
         double* b = s.values.get();
         for (int j = s.nNext; j <= h; ++j) {
             if (j == 0) {
@@ -321,10 +321,9 @@ double CTechObjFormer::Smoothing(const FormulaNode* c, int f, int count, int h) 
             Log(123);
             return 0;
         }
-        BYTE kind = CALL_DOUBLES;
-        const int at = GetCallState(c, &kind, 0);
-        if (at < 0) return 0;
-        FormulaCallState& s = *m_CallStates[at];
+        FormulaCallState* state = CallState(c, CALL_DOUBLES);
+        if (!state) return 0;
+        FormulaCallState& s = *state;
         double* b = s.values.get();
         if (f == FUNC_COST && (h < s.nNext || s.nCapacity == 0)) return b[h];
         const double capital = GetFinanceField(FINANCE_CAPITAL, 0);
@@ -400,10 +399,9 @@ double CTechObjFormer::Signal(const FormulaNode* c, int f, int count, int h) {
     const int wanted = f == FUNC_LONGCROSS || f == FUNC_LAST ? 3 : 2;
     if (count != wanted) return 0;
     const bool days = f == FUNC_UPNDAY || f == FUNC_DOWNNDAY;
-    BYTE kind = days ? CALL_DOUBLES : CALL_BYTES;
-    const int at = GetCallState(c, &kind, 0);
-    if (at < 0) return 0;
-    FormulaCallState& s = *m_CallStates[at];
+    FormulaCallState* state = CallState(c, days ? CALL_DOUBLES : CALL_BYTES);
+    if (!state) return 0;
+    FormulaCallState& s = *state;
     if (days) {
         double* b = s.values.get();
         b[h] = EvalArg(c, 0, h);  // always refreshed: next does not move
@@ -473,10 +471,9 @@ double CTechObjFormer::TwoArguments(const FormulaNode* c, int f, int h) {
     }
     case FUNC_FILTER: {
         // A signal holds, then the next N bars are cleared.
-        BYTE kind = CALL_BYTES;
-        const int at = GetCallState(c, &kind, 0);
-        if (at < 0) return 0;
-        FormulaCallState& s = *m_CallStates[at];
+        FormulaCallState* state = CallState(c, CALL_BYTES);
+        if (!state) return 0;
+        FormulaCallState& s = *state;
         BYTE* taken = s.bytes.get();
         const int n = std::max(Trunc(b), 0);
         for (int j = std::min(s.nNext, h); j <= h; ++j) {

@@ -157,6 +157,8 @@ private:
     double Sar(const FormulaNode* pCall, int h);
     void FillDrawing(int line, const FormulaNode* pCall, int from, int end);
     int CallDepth(const FormulaNode* pCall);
+    // The ordinary cache of a call (state kind 0), null when it cannot be had.
+    FormulaCallState* CallState(const FormulaNode* pCall, BYTE nBufferKind);
     double VariableValue(int statement, int bar, bool fromExpression);
     const FormulaLegData* SpreadLeg(int leg) const;
 
