@@ -114,23 +114,12 @@ inline ::testing::AssertionResult SameSeries(const std::vector<double>& actual, 
 }
 
 // Price series of the bars in price units.
-inline std::vector<double> Closes(const std::vector<KLineBar>& b) {
+inline std::vector<double> Prices(const std::vector<KLineBar>& b, int32_t KLineBar::*field) {
     std::vector<double> v;
-    for (auto& x : b) v.push_back(x.close / 100.0);
+    for (auto& x : b) v.push_back(x.*field / 100.0);
     return v;
 }
-inline std::vector<double> Highs(const std::vector<KLineBar>& b) {
-    std::vector<double> v;
-    for (auto& x : b) v.push_back(x.high / 100.0);
-    return v;
-}
-inline std::vector<double> Lows(const std::vector<KLineBar>& b) {
-    std::vector<double> v;
-    for (auto& x : b) v.push_back(x.low / 100.0);
-    return v;
-}
-inline std::vector<double> Opens(const std::vector<KLineBar>& b) {
-    std::vector<double> v;
-    for (auto& x : b) v.push_back(x.open / 100.0);
-    return v;
-}
+inline std::vector<double> Closes(const std::vector<KLineBar>& b) { return Prices(b, &KLineBar::close); }
+inline std::vector<double> Highs(const std::vector<KLineBar>& b) { return Prices(b, &KLineBar::high); }
+inline std::vector<double> Lows(const std::vector<KLineBar>& b) { return Prices(b, &KLineBar::low); }
+inline std::vector<double> Opens(const std::vector<KLineBar>& b) { return Prices(b, &KLineBar::open); }
