@@ -224,7 +224,11 @@ uint32_t CFormulaParser::MakeCallNode(int16_t func, CArray<FormulaArg>* pArgs) {
 }
 
 // A tree that no statement takes is freed.
-void CFormulaParser::Refuse(uint32_t tree) { FreeFormulaNode(tree, &m_pFormula->m_nNodeCount); }
+void CFormulaParser::Refuse(uint32_t tree) {
+    int16_t count = m_pFormula->m_nNodeCount;  // counted on a copy: the formula is packed
+    FreeFormulaNode(tree, &count);
+    m_pFormula->m_nNodeCount = count;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Actions

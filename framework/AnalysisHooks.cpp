@@ -1,6 +1,24 @@
 #include "framework/AnalysisHooks.h"
 
+#include <cstring>
+
+#include "framework/DrawTable.h"
+#include "framework/ValueText.h"
+
+IMPLEMENT_DYNAMIC(CTechAnalysisObj, CObject)
 IMPLEMENT_DYNAMIC(CChartPane, CDrawChartBase)
+
+int CTechAnalysisObj::EditParams(CWnd* pParent) {
+    UNUSED_ALWAYS(pParent);
+    return 0;
+}
+
+bool CChartPane::HoldsIndicator(const CTechAnalysisObj* pObj) const {
+    for (const auto& p : m_Indicators) {
+        if (p.get() == pObj) return true;
+    }
+    return false;
+}
 IMPLEMENT_DYNAMIC(CDrawKLineChart, CDrawObj)
 
 CChartPane::CChartPane(const RECT& rect, const RECT& margins) : CDrawChartBase(rect, margins, FALSE) {
@@ -79,4 +97,10 @@ void CDrawKLineChart::OnMarkerDblClk(int x, int y, CBasePageView* pView) {
     UNUSED_ALWAYS(x);
     UNUSED_ALWAYS(y);
     UNUSED_ALWAYS(pView);
+}
+
+// Formula columns are evaluated by the technical analysis; until it exists they show no value.
+void CDrawTable::EvalFormulaColumn(int nFieldId, char* pszOut) {
+    UNUSED_ALWAYS(nFieldId);
+    std::strcpy(pszOut, g_EmptyValueText);
 }

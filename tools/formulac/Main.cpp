@@ -25,14 +25,15 @@ namespace {
 // Compile messages go to the build's output.
 class BuildMessages : public CFormulaReportTarget {};
 
-// Up to `most` numbers of a text; how many were read.
-int ReadFloats(const char* text, float* out, int most) {
+// Up to `most` numbers of a text into `out` (a packed member, so copied bytewise); how many
+// were read.
+int ReadFloats(const char* text, void* out, int most) {
     int n = 0;
     char* end = nullptr;
     for (const char* p = text; n < most; p = end) {
         float v = std::strtof(p, &end);
         if (end == p) break;
-        out[n++] = v;
+        std::memcpy((char*)out + sizeof v * (size_t)n++, &v, sizeof v);
     }
     return n;
 }

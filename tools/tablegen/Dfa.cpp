@@ -384,7 +384,7 @@ Dfa Minimize(const Dfa& dfa) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Reading the specification
+// Reading the lexer description
 
 std::string Trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r");
