@@ -27,7 +27,10 @@ public:
         if (head->kind == VMN_LOGGED_IN) loggedIn = true;
         if (head->kind == VMN_DATA) {
             const auto* d = (const VMNotifyData*)lParam;
-            if (d->event == VMN_DATA_COMPLETE) replies.emplace_back(d->data, d->data + d->total);
+            // Copies of the packed record's fields: they cannot be bound to references.
+            const BYTE* data = d->data;
+            const int32_t total = d->total;
+            if (d->event == VMN_DATA_COMPLETE) replies.emplace_back(data, data + total);
         }
         return 0;
     }

@@ -50,11 +50,12 @@ TEST(StationTicksTest, RepliesCarryElevenTicksThenTheMinutes) {
     for (int i = 0; i < STATION_TICKS; ++i) {
         const TickRecord t = TickAt(reply, i);
         EXPECT_TRUE((t.flags & 0xFF) == '+' || (t.flags & 0xFF) == '-');
-        EXPECT_GT(t.price, 0);
-        EXPECT_EQ(t.price % tick, 0);
-        EXPECT_GT(t.volume, 0);
-        EXPECT_LE(t.change < 0 ? -t.change : t.change, t.volume + 1);
-        EXPECT_EQ(t.time, (int32_t)kWednesday - (STATION_TICKS - 1 - i) * 5);  // up to the minute
+        const int32_t price = t.price, volume = t.volume, change = t.change, time = t.time;  // packed
+        EXPECT_GT(price, 0);
+        EXPECT_EQ(price % tick, 0);
+        EXPECT_GT(volume, 0);
+        EXPECT_LE(change < 0 ? -change : change, volume + 1);
+        EXPECT_EQ(time, (int32_t)kWednesday - (STATION_TICKS - 1 - i) * 5);  // up to the minute
     }
     EXPECT_EQ(MinuteTickReply(data, 7, kWednesday + 30, Request(0x401, 9, rb).data(), 19), reply);  // same minute
 
@@ -71,7 +72,7 @@ TEST(StationTicksTest, StockTicksCarryRunningVolumes) {
     const std::vector<BYTE> reply = MinuteTickReply(data, 7, kWednesday, Request(0x401, 3, pufa).data(), 19);
     ASSERT_EQ(reply.size(), (size_t)STATION_MINUTES_AT + 30 * 8);  // from 09:30
     for (int i = 1; i < STATION_TICKS; ++i) {
-        EXPECT_GT(TickAt(reply, i).volume, TickAt(reply, i - 1).volume);
+        EXPECT_GT(+TickAt(reply, i).volume, +TickAt(reply, i - 1).volume);
         EXPECT_EQ(TickAt(reply, i).flags & TICK_MINUTE_MASK, 29);
     }
 }
