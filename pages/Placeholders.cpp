@@ -18,6 +18,12 @@ CAlertListDlg::CAlertListDlg(CWnd* pParent) : CDialog(314, pParent) {}
 
 void QuickOrderFromQuote(int, const CodeItem*, int) {}
 
+// No title store is loaded yet: there is nothing to unmap.
+void CloseNewsTitleStore() {
+    g_NewsTitles = nullptr;
+    g_NewsTitleCount = 0;
+}
+
 DWORD g_NewsSerials[3] = {};
 CWnd* g_pInfoView = nullptr;
 CArray<CWordArray*, CWordArray*> g_NewsCategoryTypes;
