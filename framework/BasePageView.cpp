@@ -395,13 +395,17 @@ void CBasePageView::SendRequest(void* pRequest, int nLength) {
 }
 
 const RequestHeader* CBasePageView::MatchReply(const VMNotify* pNotify, WORD nType) const {
+    const RequestHeader* pHeader = MatchReplySeq(pNotify);
+    return pHeader && pHeader->type == nType ? pHeader : nullptr;
+}
+
+const RequestHeader* CBasePageView::MatchReplySeq(const VMNotify* pNotify) const {
     if (!pNotify || pNotify->kind != VMN_DATA || pNotify->size < (int)sizeof(VMNotifyData)) return nullptr;
     const VMNotifyData* pData = reinterpret_cast<const VMNotifyData*>(pNotify);
     if (pData->event != VMN_DATA_COMPLETE || !pData->data || pData->total < (int)sizeof(RequestHeader))
         return nullptr;
     const RequestHeader* pHeader = reinterpret_cast<const RequestHeader*>(pData->data);
-    if (pHeader->type != nType || pHeader->seq != (uint16_t)m_nReqSeq) return nullptr;
-    return pHeader;
+    return pHeader->seq == (uint16_t)m_nReqSeq ? pHeader : nullptr;
 }
 
 // ---- the pane grid ----

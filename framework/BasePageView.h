@@ -141,6 +141,8 @@ public:
     // The echoed header when the record is a complete reply of that type to this page's last
     // request, else null.
     const RequestHeader* MatchReply(const VMNotify* pNotify, WORD nType) const;
+    // The same for a reply of any type.
+    const RequestHeader* MatchReplySeq(const VMNotify* pNotify) const;
 
     // The pane grid.
     int SetPaneLayout(int nColumns, int nRows, const PaneRecord* pColumns, const PaneRecord* pRows,

@@ -9,6 +9,7 @@
 #include "platform/core/Clock.h"
 #include "platform/wm/Wnd.h"
 #include "tools/station/InitialData.h"
+#include "tools/station/Ticks.h"
 
 // The listening socket.
 class CStationListener : public CAsyncSocket {
@@ -51,6 +52,7 @@ void OnPanesGone(CStationSession& session, const BYTE* p, int n) {
 
 CStationServer::CStationServer(StationConfig config) : m_Config(std::move(config)) {
     RegisterInitialDataHandlers(*this);
+    RegisterTickHandlers(*this);
     SetHandler(kPanesGone, OnPanesGone);
 }
 
