@@ -5,6 +5,7 @@
 #include "analysis/ChartData.h"
 #include "app/AppMessages.h"
 #include "app/AppPaths.h"
+#include "app/BarFiles.h"
 #include "app/ColorFile.h"
 #include "app/DynamicMenus.h"
 #include "app/EnterDat.h"
@@ -86,6 +87,7 @@ CMainFrame::CMainFrame() {
     g_SelectedCodeId = -1;
     g_CurInstrumentKind = 0;
     g_PaneMaximized = 0;
+    BuildStockDataPaths();
     BuildTradingSessions();
 }
 
