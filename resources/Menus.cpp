@@ -795,6 +795,7 @@ const MenuResource kMenus[] = {
     {120, kKLineMenu, std::size(kKLineMenu)},
     {209, kFuturesChartMenu, std::size(kFuturesChartMenu)},
     {238, kSpreadChartMenu, std::size(kSpreadChartMenu)},
+    {249, nullptr, 0},  // the news dialogs' menu bar: the news popup is lent to it
     {246, kTabMenu, std::size(kTabMenu)},
     {253, kQuoteListMenu, std::size(kQuoteListMenu)},
     {254, kHeaderMenu, std::size(kHeaderMenu)},
