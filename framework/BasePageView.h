@@ -16,6 +16,7 @@
 
 class CChartPane;
 class CDrawKLineChart;
+class CDrawTable;
 struct LOGFONT;
 class CVmSplitWnd;
 class CFont;
@@ -41,13 +42,6 @@ enum {
     DRAG_DRAWING_POINT = 8, // one point of a user drawing
     DRAG_COLUMN = 9,        // a column header of a font-scaled quote table
     DRAG_ROW = 10,          // a row of a quote list by its first column
-};
-
-// Hit codes of the tables.
-enum : int {
-    HIT_HEADER = 0x100000,   // | column
-    HIT_TRADE = 0x08000000,  // | cell: a trade click
-    HIT_CELL_MAX = 0xFFFFF,  // 1 to this: cell + 1
 };
 
 // The pane whose user drawing is being moved; cleared when a view comes or goes.
@@ -250,5 +244,7 @@ private:
     void MarkerDblClk(CPoint point);
     void ShowContextMenu(CPoint point);
     void SendKeyToFrame(UINT nChar);
-    void ApplyPageFont(const LOGFONT& lf);
+    CFont* ApplyPageFont(const LOGFONT& lf);  // the pane's page font made from it
+    // A report page's quote table (its first object) takes the font and measures itself again.
+    CDrawTable* GiveFontToTable(CFont* pFont);
 };

@@ -85,15 +85,20 @@ namespace {
 
 // Keys that the page sends on to the frame carry this in lParam, so the frame knows them.
 constexpr LPARAM kKeyFromPage = (LPARAM)(DWORD)0xFFFF0000u;
-constexpr int kRangeMinimum = 5;  // |dx| + |dy| of a chart range, client pixels
+constexpr int kRangeMinimum = 5;      // |dx| + |dy| of a chart range, client pixels
+constexpr int kCellHitMax = 0xFFFFF;  // table hits 1 to this are a cell + 1
 constexpr UINT kToolEraseAll = 32941;
+constexpr int kPageFontBase = 0x10000;  // + pane id
+// The page font's height steps within these (pixels).
+constexpr int kFontHeightLargest = 40;
+constexpr int kFontHeightSmallest = 9;
 
 void SetShapeCursor(LPCTSTR shape) { ::SetCursor(::LoadCursor(nullptr, shape)); }
 
 bool TipShown() { return g_pTipWindow && g_pTipWindow->GetSafeHwnd() && g_pTipWindow->IsWindowVisible(); }
 
-bool IsHeaderHit(int hit) { return hit > 0 && (hit & HIT_HEADER); }
-bool IsCellHit(int hit) { return hit >= 1 && hit <= HIT_CELL_MAX; }
+bool IsHeaderHit(int hit) { return hit > 0 && (hit & TABLE_HIT_HEADER); }
+bool IsCellHit(int hit) { return hit >= 1 && hit <= kCellHitMax; }
 
 // The context menu resource of the page's menu kind.
 UINT MenuOfKind(BYTE nKind) {
@@ -133,10 +138,13 @@ CDrawKLineChart* CBasePageView::PageChart() const {
 }
 
 bool CBasePageView::CellOfHit(CDrawObj* pObj, int nHit, int* pColumn, int* pRow) {
-    UNUSED_ALWAYS(pObj);
-    UNUSED_ALWAYS(nHit);
-    *pColumn = *pRow = 0;
-    return false;
+    auto* pTable = DYNAMIC_DOWNCAST(CDrawTable, pObj);
+    if (!pTable || !IsCellHit(nHit)) return false;
+    const CPoint cell = pTable->SplitCellIndex(nHit - 1);
+    if (cell.x < 0) return false;
+    *pColumn = cell.x;
+    *pRow = cell.y;
+    return true;
 }
 
 CDrawObj* CBasePageView::FirstObjectOfKind(BYTE nKindBit, BYTE nKindEqual) const {
@@ -226,7 +234,7 @@ void CBasePageView::OnLButtonDown(UINT nFlags, CPoint point) {
             m_nHitCode = hit;
             if (pObj->m_bFontScaled && IsHeaderHit(hit)) {
                 m_nDragMode = DRAG_COLUMN;
-                g_DragColumn = hit & ~HIT_HEADER;
+                g_DragColumn = hit & ~TABLE_HIT_HEADER;
                 SetShapeCursor(IDC_SIZEWE);
                 return;
             }
@@ -459,7 +467,7 @@ void CBasePageView::OnLButtonUp(UINT nFlags, CPoint point) {
         CDrawObj* pTable = m_Selection.IsEmpty() ? nullptr : m_Selection.GetHead();
         const int hit = pTable ? pTable->HitTest(logical.x, logical.y, this, HIT_SELECTED) : 0;
         if (!IsHeaderHit(hit)) return;
-        const int column = hit & ~HIT_HEADER;
+        const int column = hit & ~TABLE_HIT_HEADER;
         if (column == g_DragColumn) {
             // Dropped where it was picked up: the header's own menu.
             m_ptHeaderMenu = logical;
@@ -509,8 +517,8 @@ void CBasePageView::OnLButtonDblClk(UINT nFlags, CPoint point) {
         const int hit = pSelected->HitTest(logical.x, logical.y, this, HIT_SELECTED | HIT_DBLCLK);
         m_nHitCode = hit;
         // The object may switch the page: nothing of this view is touched afterwards.
-        if (hit & HIT_TRADE) pSelected->OnTradeDblClk(hit & ~HIT_TRADE, this);
-        else if (!(hit & HIT_HEADER)) pSelected->OnDblClk(hit, this);
+        if (hit & TABLE_HIT_TRADE) pSelected->OnTradeDblClk(hit & ~TABLE_HIT_TRADE, this);
+        else if (!(hit & TABLE_HIT_HEADER)) pSelected->OnDblClk(hit, this);
         return;
     }
     CScrollView::OnLButtonDblClk(nFlags, point);
@@ -801,8 +809,72 @@ void CBasePageView::OnFilePrintPreview() {
     CView::OnFilePrintPreview();
 }
 
-void CBasePageView::OnPageFont() {}
+// ---- the page font --------------------------------------------------------------------------
+
+CFont* CBasePageView::ApplyPageFont(const LOGFONT& lf) {
+    const int paneId = g_pPageHost && m_pSplitWnd ? g_pPageHost->GetPaneId(m_pSplitWnd) : 0;
+    const int fontId = kPageFontBase + paneId;
+    // The pane's own font object is made anew in place: tables keep pointing at it.
+    if (CFont* pFont = ::GetFont(fontId)) {
+        pFont->DeleteObject();
+        pFont->CreateFontIndirect(&lf);
+        return pFont;
+    }
+    auto* pFont = new CFont;
+    pFont->CreateFontIndirect(&lf);
+    g_SysControl.SetFont(fontId, pFont);
+    return pFont;
+}
+
+void CBasePageView::OnPageFont() {
+    LOGFONT lf {};
+    if (CFont* pCurrent = GetPageFont()) pCurrent->GetLogFont(&lf);
+    CFontDialog dlg(&lf, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT, nullptr, this);
+    if (dlg.DoModal() != IDOK) return;
+    CFont* pFont = ApplyPageFont(dlg.m_lf);
+    if (IsNonReportPage(&m_Page)) {
+        OnPageFontChanged(pFont);
+        return;
+    }
+    if (!GiveFontToTable(pFont)) return;
+    Layout();
+    InvalidateRect(nullptr, TRUE);
+}
+
+CDrawTable* CBasePageView::GiveFontToTable(CFont* pFont) {
+    auto* pTable = m_DrawList.IsEmpty() ? nullptr : DYNAMIC_DOWNCAST(CDrawTable, m_DrawList.GetHead());
+    if (!pTable) return nullptr;
+    pTable->SetFont((HFONT)pFont->GetSafeHandle());
+    pTable->AutoSize(this);
+    return pTable;
+}
+
 void CBasePageView::OnFontLarger() { ChangePageFontSize(TRUE); }
 void CBasePageView::OnFontSmaller() { ChangePageFontSize(FALSE); }
-void CBasePageView::ChangePageFontSize(BOOL bLarger) { UNUSED_ALWAYS(bLarger); }
-void CBasePageView::ApplyPageFont(const LOGFONT& lf) { UNUSED_ALWAYS(lf); }
+
+void CBasePageView::ChangePageFontSize(BOOL bLarger) {
+    const bool bReport = !IsNonReportPage(&m_Page);
+    if (!bReport && m_Page.pageId != 144) return;
+    LOGFONT lf {};
+    CFont* pCurrent = GetPageFont();
+    if (!pCurrent || !pCurrent->GetLogFont(&lf)) return;
+    if (lf.lfHeight > 0) lf.lfHeight = -lf.lfHeight;
+    if (bLarger && lf.lfHeight >= -kFontHeightLargest) --lf.lfHeight;
+    else if (!bLarger && lf.lfHeight < -kFontHeightSmallest) ++lf.lfHeight;
+    else return;
+    CFont* pFont = ApplyPageFont(lf);
+    if (!bReport) {
+        OnPageFontChanged(pFont);
+        return;
+    }
+    CDrawTable* pTable = GiveFontToTable(pFont);
+    if (!pTable) return;
+    CRect rect;
+    GetLogicalClientRect(rect);
+    const int rows = GetVisibleLineCount(rect.left, rect.top, rect.right, rect.bottom);
+    pTable->m_nRowsPerPage = rows;
+    if (auto* pList = DYNAMIC_DOWNCAST(CReportPageView, this)) pList->m_nVisibleRows = rows;
+    else if (auto* pRanking = DYNAMIC_DOWNCAST(CSpecialReportPageView, this)) pRanking->m_nVisibleRows = rows;
+    pTable->RecalcLayout(rect);
+    InvalidateRect(nullptr, TRUE);
+}

@@ -2,6 +2,7 @@
 // ranges, header drags, double clicks, the context menus and their commands, drawing tools,
 // periods, the side panel, linkage and the trade bar's focus notice.
 #include "tests/framework/PageViewFixture.h"
+#include "tests/framework/TableFixture.h"
 
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/FrameSettings.h"
 #include "app/InstrumentLookup.h"
 #include "framework/AnalysisHooks.h"
+#include "framework/DrawTable.h"
 #include "pages/MinutePages.h"
 #include "pages/ReportPageView.h"
 #include "platform/afx/App.h"
@@ -96,8 +98,8 @@ public:
     CHeaderTable() : CBox(kBlue) { m_bFontScaled = 1; }
     int HitTest(int x, int y, CBasePageView*, UINT nFlags) override {
         if (!m_rcPosition.PtInRect(CPoint(x, y))) return 0;
-        if (y < 20) return HIT_HEADER | (x / 100);
-        if (nFlags == (HIT_SELECTED | HIT_DBLCLK) && x >= 300) return HIT_TRADE | 7;
+        if (y < 20) return TABLE_HIT_HEADER | (x / 100);
+        if (nFlags == (HIT_SELECTED | HIT_DBLCLK) && x >= 300) return TABLE_HIT_TRADE | 7;
         return 1 + x / 100;
     }
     void MoveColumn(int nFrom, int nTo, CBasePageView*) override { moves.push_back({nFrom, nTo}); }
@@ -439,6 +441,96 @@ TEST_F(PageViewInputTest, SidePanelAndLinkageToggles) {
     view->SendMessage(WM_COMMAND, 35361);
     EXPECT_EQ(view->m_Page.flags & PAGE_NOT_LINKED, PAGE_NOT_LINKED);
     g_WindowLink = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A quote list with a font-scaled table of two columns and five rows of 20 units.
+class QuoteListInputTest : public PageViewInputTest {
+protected:
+    CReportPageView* ListWithTable(CDrawTable** ppTable) {
+        auto* view = MakeView<CReportPageView>(300, 200, 114);
+        auto* table = new CDrawTable(CRect(0, 0, 300, 200));
+        table->m_bFontScaled = 1;
+        table->Create(TABLE_SELECTABLE, 1, 1, nullptr, kNoPen, {Column("", TCF_SHOWN), Column("", TCF_SHOWN)},
+                      {Row(20)}, nullptr);
+        for (int i = 0; i < 2; ++i) table->m_Columns.GetAt(i)->m_nMinimum = 100;
+        view->AddDrawObject(table);
+        table->MoveTo(CRect(0, 0, 300, 200), view);
+        table->m_nUsedRows = 5;
+        view->SelectDrawObj(table, FALSE);
+        view->m_pCodeList = std::make_unique<CodeItem[]>(5);
+        for (int i = 0; i < 5; ++i) view->m_pCodeList[i].index = (int16_t)i;
+        view->m_nCodeCount = 5;
+        *ppTable = table;
+        return view;
+    }
+    static std::vector<int> Order(const CReportPageView* view) {
+        std::vector<int> order;
+        for (int i = 0; i < view->m_nCodeCount; ++i) order.push_back(view->m_pCodeList[i].index);
+        return order;
+    }
+};
+
+// A row dragged by its first column moves to where it is dropped; other columns do not drag.
+TEST_F(QuoteListInputTest, RowDragByTheFirstColumnMovesTheListRow) {
+    CDrawTable* table = nullptr;
+    auto* view = ListWithTable(&table);
+    Drag(view->m_hWnd, CPoint(50, 30), CPoint(50, 70));
+    EXPECT_EQ(Order(view), (std::vector<int> {0, 2, 3, 1, 4}));
+    EXPECT_TRUE(view->m_bListModified);
+    EXPECT_EQ(view->m_nDragMode, DRAG_NONE);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    Drag(view->m_hWnd, CPoint(50, 70), CPoint(50, 10));  // upwards
+    EXPECT_EQ(Order(view), (std::vector<int> {1, 0, 2, 3, 4}));
+    Drag(view->m_hWnd, CPoint(150, 10), CPoint(150, 90));  // the second column: no row drag
+    EXPECT_EQ(Order(view), (std::vector<int> {1, 0, 2, 3, 4}));
+    view->m_nListPos = 2;  // rows count from the first listed instrument
+    Drag(view->m_hWnd, CPoint(50, 10), CPoint(50, 50));
+    EXPECT_EQ(Order(view), (std::vector<int> {1, 0, 3, 4, 2}));
+}
+
+struct FontSizeCase {
+    int height;
+    bool larger;
+    int expected;
+};
+class FontSizeTest : public QuoteListInputTest, public ::testing::WithParamInterface<FontSizeCase> {};
+
+// The page font of a report page steps by one pixel between 9 and 41 pixels high.
+TEST_P(FontSizeTest, PageFontStepsWithinItsLimits) {
+    FakeHost host;
+    CDrawTable* table = nullptr;
+    auto* view = ListWithTable(&table);
+    view->m_pSplitWnd = reinterpret_cast<CVmSplitWnd*>(view);  // only handed to the host: pane 21
+    CFont* own = new CFont;
+    LOGFONT lf {};
+    lf.lfHeight = GetParam().height;
+    std::strcpy(lf.lfFaceName, "宋体");
+    own->CreateFontIndirect(&lf);
+    g_SysControl.SetFont(0x10000 + 21, own);
+    view->SendMessage(WM_COMMAND, GetParam().larger ? 33165 : 33166);
+    CFont* now = GetFont(0x10000 + 21);
+    EXPECT_EQ(now, own);  // the same font object, made anew
+    ASSERT_TRUE(now->GetLogFont(&lf));
+    EXPECT_EQ(lf.lfHeight, GetParam().expected);
+    if (GetParam().expected != GetParam().height) {
+        EXPECT_EQ(table->m_hFont, (HFONT)now->GetSafeHandle());
+        EXPECT_EQ(view->m_nVisibleRows, view->GetVisibleLineCount(0, 0, 300, 200));  // by the new font
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Heights, FontSizeTest, ::testing::Values(
+    FontSizeCase{-40, true, -41}, FontSizeCase{-41, true, -41}, FontSizeCase{-10, false, -9},
+    FontSizeCase{-9, false, -9}, FontSizeCase{12, true, -13}, FontSizeCase{-20, false, -19}));
+
+TEST_F(PageViewInputTest, FontSizeCommandsLeaveOtherPagesAlone) {
+    FakeHost host;
+    auto* chart = MakeView<CBasePageView>(200, 200, 0x8063);
+    chart->m_pSplitWnd = reinterpret_cast<CVmSplitWnd*>(chart);
+    chart->SendMessage(WM_COMMAND, 33165);
+    EXPECT_EQ(GetFont(0x10000 + 21), nullptr);
 }
 
 }  // namespace
