@@ -153,6 +153,8 @@ protected:
         view->m_bActive = TRUE;
         return view;
     }
+    // A quote-list view whose selected object is a header table filling it.
+    CBasePageView* HeaderTableView(CHeaderTable** ppTable);
     static void Drag(HWND h, CPoint from, CPoint to, UINT button = WM_LBUTTONDOWN) {
         const UINT up = button == WM_LBUTTONDOWN ? WM_LBUTTONUP : WM_RBUTTONUP;
         const UINT held = button == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON;
@@ -187,6 +189,16 @@ protected:
     HWND m_hFrame { nullptr };
     std::vector<std::string> m_messages;
 };
+
+CBasePageView* PageViewInputTest::HeaderTableView(CHeaderTable** ppTable) {
+    auto* view = FrameView<CBasePageView>(500, 300, 114);
+    auto* table = new CHeaderTable;
+    view->AddDrawObject(table);
+    table->MoveTo(CRect(0, 0, 500, 300), view);
+    view->SelectDrawObj(table, FALSE);
+    *ppTable = table;
+    return view;
+}
 
 // Keys no object takes reach the frame with the page's marker; characters and F10 too.
 TEST_F(PageViewInputTest, KeysTheObjectsLeaveGoToTheFrameWithTheMarker) {
@@ -326,11 +338,8 @@ TEST_F(PageViewInputTest, ContextMenuOfTheMenuKindAndItsCommand) {
 // A header drag of a font-scaled table: dropped on its own column it opens the header menu,
 // on another column it moves the column; column 0 never moves nor takes one.
 TEST_F(PageViewInputTest, HeaderDragMovesColumnsOrOpensTheHeaderMenu) {
-    auto* view = FrameView<CBasePageView>(500, 300, 114);
-    auto* table = new CHeaderTable;
-    view->AddDrawObject(table);
-    table->MoveTo(CRect(0, 0, 500, 300), view);
-    view->SelectDrawObj(table, FALSE);
+    CHeaderTable* table = nullptr;
+    auto* view = HeaderTableView(&table);
     int menus = 0;
     platform::SetPopupMenuHook([&](HMENU hMenu, UINT, POINT, HWND) -> UINT {
         CString text;
@@ -354,11 +363,8 @@ TEST_F(PageViewInputTest, HeaderDragMovesColumnsOrOpensTheHeaderMenu) {
 }
 
 TEST_F(PageViewInputTest, DoubleClickGoesToTheSelectedObject) {
-    auto* view = FrameView<CBasePageView>(500, 300, 114);
-    auto* table = new CHeaderTable;
-    view->AddDrawObject(table);
-    table->MoveTo(CRect(0, 0, 500, 300), view);
-    view->SelectDrawObj(table, FALSE);
+    CHeaderTable* table = nullptr;
+    auto* view = HeaderTableView(&table);
     platform::SimulateMouse(view->m_hWnd, WM_LBUTTONDBLCLK, POINT {150, 100});
     platform::SimulateMouse(view->m_hWnd, WM_LBUTTONDBLCLK, POINT {350, 100});
     platform::SimulateMouse(view->m_hWnd, WM_LBUTTONDBLCLK, POINT {150, 10});  // the header: nothing
