@@ -58,6 +58,9 @@ void CDadanView::OnInitialUpdate() {
     m_pGrid->m_nMode = GRID_MODE_QUOTE;
     m_pGrid->m_bEditable = FALSE;
     m_pGrid->SetColumnCount(kColumnCount);
+    // The header row first: the column formats write their titles into it.
+    m_pGrid->SetRowCount(1);
+    m_pGrid->SetFixedRowCount(1);
     static const struct {
         const char* header;
         int width;
@@ -76,8 +79,6 @@ void CDadanView::OnInitialUpdate() {
     }
     m_nGridLines = g_GridRaster;
     m_pGrid->SetGridLines(m_nGridLines);
-    m_pGrid->SetFixedRowCount(1);
-    if (m_pGrid->m_nRows < 1) m_pGrid->SetRowCount(1);
     m_pGrid->SetDefCellHeight(RowHeight());
     RequestData();
     m_strTitle = "主力大单成交明细";

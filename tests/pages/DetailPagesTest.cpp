@@ -238,6 +238,8 @@ TEST_F(DetailPagesTest, BigOrdersAppendInReverseItemOrder) {
     CGridCtrl* g = view->m_pGrid.get();
     ASSERT_EQ(g->m_nRows, 4);
     char text[64];
+    g->GetItemText(0, 3, text, 63);
+    EXPECT_STREQ(text, "现手");
     EXPECT_EQ(g->GetRowKey(1), 1u);
     g->GetItemText(1, 0, text, 63);
     EXPECT_STREQ(text, "09:37");
