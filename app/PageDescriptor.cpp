@@ -4,6 +4,8 @@
 
 #include "analysis/TechAnalisysPageView.h"
 #include "app/BlankView.h"
+#include "pages/DadanView.h"
+#include "pages/DetailTables.h"
 #include "pages/MinutePages.h"
 #include "pages/ReportPageView.h"
 
@@ -64,9 +66,16 @@ const CRuntimeClass* PageIdToViewClass(const PageDescriptor* pd) {
         return RUNTIME_CLASS(CLeadPageView);
     case 21: case 22: case 23: case 34: case 35: case 36:
         return RUNTIME_CLASS(CDaPanADMPageView);
-    // The market, big-deal, big-order, tick, per-price and news pages show the blank page until
-    // the quote pages are built.
-    case 47: case 48: case 49: case 64: case 97: case 98: case 144:
+    case 48: case 49:
+        return RUNTIME_CLASS(CBigDealTablePageView);
+    case 64:
+        return RUNTIME_CLASS(CDadanView);
+    case 97:
+        return RUNTIME_CLASS(CStockDealTablePageView);
+    case 98:
+        return RUNTIME_CLASS(CFenPriceTablePageView);
+    // The market and news pages show the blank page until they are built.
+    case 47: case 144:
         return RUNTIME_CLASS(CBlankView);
     default:
         return nullptr;
