@@ -5,6 +5,7 @@
 #include "analysis/ChartData.h"
 #include "app/AppMessages.h"
 #include "app/AppPaths.h"
+#include "app/CarePanes.h"
 #include "app/ColorFile.h"
 #include "app/DynamicMenus.h"
 #include "app/EnterDat.h"
@@ -80,6 +81,7 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() {
     ReleaseDynamicMenus();
+    SaveCareInstruments();
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
     if (g_pPageHost == this) g_pPageHost = nullptr;
 }
@@ -162,6 +164,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         for (const char* name : kDefaultIndicators[kind]) g_DefaultIndicatorLists[kind].Add(name);
     }
     LoadFieldAndAlertFiles();
+    LoadCareInstruments();
     CRect lookup;
     m_CodeLookup.GetWindowRect(&lookup);
     m_nCodeLookupWidth = lookup.Width();
@@ -304,8 +307,5 @@ void CMainFrame::FatalStop(const char* message) {
     PostMessage(WM_CLOSE);
 }
 
-// The care panes are not built yet: what the initial data hand them is dropped (placeholders).
 // The lookup list's rows are in MainFrameLink.cpp.
-void CMainFrame::RefreshCarePanes(bool) {}
-void CMainFrame::RequestCareQuotes(BYTE) {}
 void CMainFrame::AddMenuRowsToLookupList() {}

@@ -120,11 +120,19 @@ public:
     // Link steps of the one-second frame timer: alive sign, initial-data time-out, views' tick.
     void OnLinkTimer();
 
+    // ---- Quote pushes and the care panes (MainFrameQuotes.cpp).
+    // One push 0x0500: merged into the quote arrays, then the care panes, the page views, the
+    // price alerts and the trade bar hear of it.
+    void OnQuotesPush(const VMNotifyData* pRecord);
+    void RepaintCarePanes();
+    // To every view of the page document in order, up to the first that is not a page view.
+    void SendToAllViews(UINT message, WPARAM wParam, LPARAM lParam);
+    void CheckPriceAlerts();
+
     // Replies of subsystems that keep their own handlers.
     void OnCompanyInfoReply(const BYTE* pReply, int nLength);
     void OnNewsTitlesReply(const VMNotifyData* pRecord);
     void OnNewsTextReply(const VMNotifyData* pRecord);
-    void OnCareQuotesReply(const VMNotifyData* pRecord);
     void OnFileTransferData(const VMNotifyData* pRecord);
     void StartUpdateDownload();
 

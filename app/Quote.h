@@ -31,6 +31,7 @@ enum {
     QUOTE_VOLUME = 9,
     QUOTE_AMOUNT = 10,
     QUOTE_BID_PRICE = 11,
+    QUOTE_FUTURES_AVG_PRICE = 15,   // futures quoted at one level (market bytes other than 'P' to 'S')
     QUOTE_ASK_PRICE = 17,
     QUOTE_OPEN_INTEREST = 23,       // futures, unsigned
     QUOTE_PREV_OPEN_INTEREST = 24,  // futures

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "app/AppMessages.h"
+#include "app/CarePanes.h"
 #include "app/SysControl.h"
 #include "platform/afx/App.h"
 #include "platform/core/Clock.h"
@@ -314,12 +315,19 @@ BOOL CInfoStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
 
 void CInfoStatusBar::DrawPaneText(CDC* pDC, const CRect& rect, const CString& text, UINT nStyle) {
     if (!text.IsEmpty() && (BYTE)text[0] < 7) {
-        // A care-pane text: its marker byte is not shown.
-        CNewStatusBar::DrawPaneText(pDC, rect, text.Mid(1), nStyle);
+        DrawCarePaneText(this, pDC, rect, text.c_str());
         return;
     }
     CNewStatusBar::DrawPaneText(pDC, rect, text, nStyle);
 }
+
+void CInfoStatusBar::SetPaneContent(UINT nID, int nValue, int nArg) {
+    const int i = CommandToIndex(nID);
+    if (i >= 0 && i < CARE_PANE_COUNT) FormatCarePaneText(this, nID, nValue, nArg);
+    else SetPaneContentAt(i, nValue, nArg);
+}
+
+void CInfoStatusBar::SetPaneContentAt(int, int, int) {}
 
 void CInfoStatusBar::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent != CLOCK_TIMER_ID) {

@@ -53,6 +53,8 @@ public:
     virtual void DrawPane(CDC* pDC, const CRect& rect, const CString& text, UINT nStyle);
     virtual void DrawTextItem(CDC* pDC, const CRect& rect, const CString& text, UINT nStyle, UINT nFormat);
     virtual int PaneFromPoint(int x, int y) const;
+    // The registry's font 24, or the system font when the registry has none.
+    CFont* BarFont() const;
 
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
@@ -69,7 +71,6 @@ protected:
     // Pane rectangles from left to right in the inside rectangle, the stretching pane taking
     // what the others leave.
     void CalcPaneRects(CArray<CRect>& rects) const;
-    CFont* BarFont() const;
     int m_cxGap { 2 };
 };
 
@@ -82,6 +83,10 @@ public:
                 UINT nID = AFX_IDW_STATUS_BAR) override;
     BOOL SetIndicators(const UINT* lpIDArray, int nIDCount) override;
     void DrawPaneText(CDC* pDC, const CRect& rect, const CString& text, UINT nStyle) override;
+    // New content for the pane with the id: the care panes build their quote text; the others
+    // go to SetPaneContentAt.
+    virtual void SetPaneContent(UINT nID, int nValue, int nArg);
+    virtual void SetPaneContentAt(int nIndex, int nValue, int nArg);
 
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnSize(UINT nType, int cx, int cy) override;

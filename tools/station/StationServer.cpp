@@ -9,6 +9,7 @@
 #include "platform/core/Clock.h"
 #include "platform/wm/Wnd.h"
 #include "tools/station/InitialData.h"
+#include "tools/station/QuoteFeed.h"
 
 // The listening socket.
 class CStationListener : public CAsyncSocket {
@@ -34,8 +35,10 @@ private:
     CStationServer* m_pServer;
 };
 
-CStationServer::CStationServer(StationConfig config) : m_Config(std::move(config)) {
+CStationServer::CStationServer(StationConfig config)
+    : m_Config(std::move(config)), m_pQuoteFeed(std::make_unique<CStationQuoteFeed>(*this)) {
     RegisterInitialDataHandlers(*this);
+    RegisterQuoteFeedHandlers(*this);
 }
 
 const CStationInitialData& CStationServer::InitialData() {
@@ -45,8 +48,23 @@ const CStationInitialData& CStationServer::InitialData() {
 
 CStationServer::~CStationServer() { Stop(); }
 
+// The feed steps on this thread's event loop while the station listens.
+void CStationServer::StepQuotesLater() {
+    if (m_bQuoteSteps || m_Config.nQuoteIntervalMs <= 0) return;
+    m_bQuoteSteps = true;
+    std::weak_ptr<char> life = m_pAlive;
+    After(m_Config.nQuoteIntervalMs, [this, life] {
+        if (life.expired()) return;
+        m_bQuoteSteps = false;
+        if (!m_pListener) return;
+        m_pQuoteFeed->Step();
+        StepQuotesLater();
+    });
+}
+
 bool CStationServer::Start(UINT nPort) {
     Stop();
+    StepQuotesLater();
     // A free port is taken again until its neighbour is free for the UDP probes too.
     for (int attempt = 0; attempt < (nPort == 0 ? 20 : 1); ++attempt) {
         m_pListener = std::make_unique<CStationListener>(this);
