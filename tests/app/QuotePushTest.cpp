@@ -110,7 +110,7 @@ TEST_F(QuotePushTest, PushUpdatesExactlyTheQuotesItNames) {
     EXPECT_EQ(Rb().lastPrice, 3512);
     EXPECT_EQ(Rb().openInterest, 150000);
     EXPECT_EQ(Rb().refPrice, 3490);
-    EXPECT_EQ(g_FuturesTable[kRb2410].refPrice, 3490);
+    EXPECT_EQ((int32_t)g_FuturesTable[kRb2410].refPrice, 3490);  // a packed field, read by value
 
     // Nothing else moved: put the three back and compare every byte.
     Pufa() = StockQuote {};
@@ -196,7 +196,7 @@ TEST_F(QuotePushTest, FullSnapshotZeroesWhatItDoesNotSend) {
     EXPECT_EQ(Pufa().lastVolume, 0);
     EXPECT_EQ(Rb().high, 0);
     EXPECT_EQ(Rb().outerVolume, 0);
-    EXPECT_EQ(g_FuturesTable[kRb2410].refPrice, 0);  // no bit 0 in a full snapshot
+    EXPECT_EQ((int32_t)g_FuturesTable[kRb2410].refPrice, 0);  // no bit 0 in a full snapshot
 
     // Futures lose the last volume and the interest change whenever an item leaves them out.
     Rb().lastVolume = 5;

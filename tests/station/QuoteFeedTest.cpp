@@ -68,7 +68,7 @@ protected:
             EXPECT_EQ(w[QUOTE_ASK_PRICE], q.ask[0]);
             EXPECT_EQ(w[QUOTE_OPEN_INTEREST], q.openInterest);
             EXPECT_EQ(w[QUOTE_LAST_VOLUME], q.traded ? q.lastVolume : w[QUOTE_LAST_VOLUME]);
-            EXPECT_EQ(g_FuturesTable[key.index].refPrice, q.ref);
+            EXPECT_EQ((int32_t)g_FuturesTable[key.index].refPrice, q.ref);  // a packed field, read by value
         }
     }
     CStationQuoteFeed& feed() { return server.QuoteFeed(); }
