@@ -5,6 +5,7 @@
 #include "analysis/ChartData.h"
 #include "app/AppMessages.h"
 #include "app/AppPaths.h"
+#include "app/BarFiles.h"
 #include "app/CarePanes.h"
 #include "app/ColorFile.h"
 #include "app/DynamicMenus.h"
@@ -54,6 +55,17 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(32772, &CMainFrame::OnDisconnect)
     ON_UPDATE_COMMAND_UI(32771, &CMainFrame::OnUpdateConnect)
     ON_UPDATE_COMMAND_UI(32772, &CMainFrame::OnUpdateDisconnect)
+    ON_COMMAND_RANGE(32773, 32775, &CMainFrame::OnIndexShortcut)
+    ON_COMMAND_RANGE(32777, 32777, &CMainFrame::OnIndexShortcut)
+    ON_COMMAND_RANGE(32779, 32782, &CMainFrame::OnIndexShortcut)
+    ON_COMMAND_RANGE(32802, 32802, &CMainFrame::OnIndexShortcut)
+    ON_COMMAND_RANGE(32805, 32811, &CMainFrame::OnIndexShortcut)
+    ON_COMMAND_RANGE(32895, 32895, &CMainFrame::OnIndexShortcut)
+    ON_COMMAND(33184, &CMainFrame::OnBigOrderDetail)
+    ON_COMMAND_RANGE(35301, 35302, &CMainFrame::SelectSpreadContract)
+    ON_COMMAND(33161, &CMainFrame::OnSaveScreen)
+    ON_COMMAND(33162, &CMainFrame::OnOpenScreen)
+    ON_COMMAND_RANGE(35328, 35332, &CMainFrame::OnPreparedScreen)
 END_MESSAGE_MAP()
 
 namespace {
@@ -76,12 +88,14 @@ CMainFrame::CMainFrame() {
     g_SelectedCodeId = -1;
     g_CurInstrumentKind = 0;
     g_PaneMaximized = 0;
+    BuildStockDataPaths();
     BuildTradingSessions();
 }
 
 CMainFrame::~CMainFrame() {
     ReleaseDynamicMenus();
     SaveCareInstruments();
+    FreeFormulaStore();
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
     if (g_pPageHost == this) g_pPageHost = nullptr;
 }

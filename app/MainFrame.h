@@ -6,8 +6,10 @@
 
 #include "app/CodeLookupPopup.h"
 #include "app/InitData.h"
+#include "app/PageDescriptor.h"
 #include "app/PageTabBar.h"
 #include "app/StatusBar.h"
+#include "app/VmSplitWnd.h"
 #include "framework/PageHost.h"
 #include "link/VmTcp.h"
 #include "platform/core/Clock.h"
@@ -120,6 +122,35 @@ public:
     // Link steps of the one-second frame timer: alive sign, initial-data time-out, views' tick.
     void OnLinkTimer();
 
+    // ---- Pages (MainFramePages.cpp): switching, the page history and the layout's root.
+    PageDescriptor m_PendingPage { 1, 0, 0, 0, {{0, {}}, -1, 0}, -1 };  // what the next switch opens
+    BYTE m_bGoingBack { 0 };
+    std::unique_ptr<CVmSplitWnd> m_pRootSplitter;
+    CView* m_pPlaceholderView { nullptr };  // stands in the pane of a maximised view
+
+    // Shows the page (null: m_PendingPage) in the active view's pane; 1 when shown. May
+    // normalise the descriptor's page id and sub id.
+    int SwitchPage(PageDescriptor* pd = nullptr);
+    // The view replaced in its pane by one of the context's class, after its page went into
+    // the pane's history (unless going back); null when the new view cannot be made.
+    CView* ReplaceView(CView* pOld, CCreateContext* pContext);
+    CBasePageView* ReplaceByBlankPage(CBasePageView* pFailed);
+    int GoBack();
+    void BroadcastToViews(const char* pszFormula);
+    void RefreshAllViews();
+    void OpenIndexPage(int nPageId);
+    afx_msg void OnIndexShortcut(UINT nID);
+    afx_msg void OnBigOrderDetail();
+    afx_msg void SelectSpreadContract(UINT nID);
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    // ---- Screen files (MainFrameScreens.cpp): the layout saved and loaded.
+    int SaveScreen(const char* pszPath);
+    int LoadScreen(const char* pszPath);
+    afx_msg void OnSaveScreen();        // 33161
+    afx_msg void OnOpenScreen();        // 33162
+    afx_msg void OnPreparedScreen(UINT nID);  // 35328-35332
+
     // ---- Quote pushes and the care panes (MainFrameQuotes.cpp).
     // One push 0x0500: merged into the quote arrays, then the care panes, the page views, the
     // price alerts and the trade bar hear of it.
@@ -137,6 +168,7 @@ public:
     void StartUpdateDownload();
 
 protected:
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnDestroy() override;
     void OnTimer(UINT_PTR nIDEvent) override;

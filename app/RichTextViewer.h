@@ -31,3 +31,8 @@ private:
     CRichTextViewer** m_ppOwner { nullptr };
     bool m_bModeless { false };
 };
+
+// Shows a text in one of three modeless viewers titled "系统消息" (or the title given), the size
+// mode as the viewer's. The visible current viewer showing the same text is left alone; a new
+// text takes the next viewer but spares the two most recent visible ones.
+void ShowSystemMessage(const char* pszText, const char* pszTitle = nullptr, BYTE nMode = 0);
