@@ -131,7 +131,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
     // The bars: the status bar, the main and drawing tool bars, the page tab bar and the
     // quick-order bar.
-    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kStatusPanes, 6)) return -1;
+    // A pane whose string is missing stays empty; the bar is there all the same.
+    if (!m_wndStatusBar.Create(this)) return -1;
+    m_wndStatusBar.SetIndicators(kStatusPanes, 6);
     if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT, kToolBarStyle | CBRS_TOP) || !m_wndToolBar.LoadToolBar(195))
         return -1;
     if (!m_wndDrawToolBar.CreateEx(this, TBSTYLE_FLAT, kToolBarStyle | CBRS_LEFT, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR + 1)

@@ -1,19 +1,17 @@
 // The care panes of the status bar: their configuration in vmClient.cfg, their set-up from the
 // instrument tables, the text they build from the quotes and how it is drawn.
+#include <algorithm>
 #include <cstring>
 #include <map>
 
 #include "app/AppPaths.h"
 #include "app/CarePanes.h"
 #include "app/IniFile.h"
-#include "app/StatusBar.h"
 #include "app/SysControl.h"
 #include "framework/ValueText.h"
-#include "platform/afx/FrameWnd.h"
-#include "platform/gdi/DC.h"
-#include "resources/Resources.h"
 #include "tests/app/InitDataFixture.h"
 #include "tests/app/SampleTables.h"
+#include "tests/app/StatusBarFixture.h"
 
 namespace {
 
@@ -160,27 +158,19 @@ TEST_F(CarePanesTest, MissingInstrumentStopsThePass) {
 }
 
 // A status bar with the frame's panes.
-class CarePaneTextTest : public CarePanesTest {
+class CarePaneTextTest : public CarePanesTest, public StatusBarFrame {
 protected:
     void SetUp() override {
         CarePanesTest::SetUp();
-        RegisterResources();
-        m_pFrame = new CFrameWnd;  // a frame deletes itself when its window goes
-        ASSERT_TRUE(m_pFrame->Create(nullptr, "frame"));
-        ASSERT_TRUE(m_bar.Create(m_pFrame));
-        static const UINT kIds[] = { 59146, 59147, 59148, 59149, 59150, 59142 };
-        ASSERT_TRUE(m_bar.SetIndicators(kIds, 6));
+        ASSERT_TRUE(StatusBarFrame::Create());
         InstallSampleStocks();
         InstallSampleFutures();
     }
     void TearDown() override {
-        m_pFrame->DestroyWindow();
+        StatusBarFrame::Destroy();
         CarePanesTest::TearDown();
     }
     CString Text(int i) { return m_bar.GetPaneText(i); }
-
-    CFrameWnd* m_pFrame { nullptr };
-    CInfoStatusBar m_bar;
 };
 
 TEST_F(CarePaneTextTest, PaneShowsPriceChangeRatioAndVolume) {
@@ -259,23 +249,13 @@ TEST_F(CarePaneTextTest, DrawsLabelAndValuesInTheirColours) {
         int right { -1 };
     };
     auto draw = [&](const char* text) {
-        CClientDC screen(&m_bar);
-        CDC dc;
-        dc.CreateCompatibleDC(&screen);
-        CBitmap bitmap;
-        bitmap.CreateCompatibleBitmap(&screen, 400, 20);
-        CBitmap* pOld = dc.SelectObject(&bitmap);
-        dc.FillSolidRect(0, 0, 400, 20, RGB(0, 0, 0));
-        DrawCarePaneText(&m_bar, &dc, CRect(0, 0, 400, 20), text);
+        const int cx = 400;
+        auto pixels = DrawnPixels(&m_bar, cx, 20, [&](CDC& dc) { DrawCarePaneText(&m_bar, &dc, CRect(0, 0, cx, 20), text); });
         Drawn drawn;
-        for (int x = 0; x < 400; ++x) {
-            for (int y = 0; y < 20; ++y) {
-                const COLORREF c = dc.GetPixel(x, y);
-                drawn.counts[c]++;
-                if (c != RGB(0, 0, 0)) drawn.right = x;
-            }
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            drawn.counts[pixels[i]]++;
+            if (pixels[i] != RGB(0, 0, 0)) drawn.right = std::max(drawn.right, (int)(i % cx));
         }
-        dc.SelectObject(pOld);
         return drawn;
     };
     Drawn up = draw("\x04RB;+3512;22;0.63%;80");
