@@ -40,6 +40,12 @@ int BlockCount(bool bStock, BYTE flags) {
     return ((flags & PUSH_SELL_BLOCK) ? 1 : 0) + ((flags & PUSH_BUY_BLOCK) ? 1 : 0);
 }
 
+// Bytes of an item: its head, its values and the big-order blocks of a stock full snapshot.
+int ItemSize(bool bStock, const QuotePushItemHead& item) {
+    return (int)sizeof item + 4 * QuotePushValueCount(bStock, item.flags, item.mask)
+           + kStockBlockSize * BlockCount(bStock, item.flags);
+}
+
 // Word of a mask bit: bits 1 to 26 are words 5 to 30, 27 to 29 words 2 to 4, 30 word 31, 31
 // word 1; bit 0 has none.
 int WordOfBit(int bit) {
@@ -285,8 +291,7 @@ int MergeQuotePush(const BYTE* pPush, int nLength, CTradeBar* pTradeBar) {
         }
         const auto item = platform::ReadUnaligned<QuotePushItemHead>(pPush + offset);
         const bool bStock = i < head.stockCount;
-        const int size = (int)sizeof item + 4 * QuotePushValueCount(bStock, item.flags, item.mask)
-                         + kStockBlockSize * BlockCount(bStock, item.flags);
+        const int size = ItemSize(bStock, item);
         if (nLength - offset < size) {
             LogPush(nLength, "items beyond the end");
             return -1;
@@ -308,8 +313,7 @@ int MergeQuotePush(const BYTE* pPush, int nLength, CTradeBar* pTradeBar) {
             return 0;
         }
         MergeItem(bStock, item, ref, pPush + offset + sizeof item, pTradeBar);
-        offset += (int)sizeof item + 4 * QuotePushValueCount(bStock, item.flags, item.mask)
-                  + kStockBlockSize * BlockCount(bStock, item.flags);
+        offset += ItemSize(bStock, item);
     }
     return 1;
 }
