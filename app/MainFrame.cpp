@@ -55,6 +55,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(32772, &CMainFrame::OnDisconnect)
     ON_UPDATE_COMMAND_UI(32771, &CMainFrame::OnUpdateConnect)
     ON_UPDATE_COMMAND_UI(32772, &CMainFrame::OnUpdateDisconnect)
+    ON_COMMAND_RANGE(EXT_PROGRAM_FIRST_ID, EXT_PROGRAM_LAST_ID, &CMainFrame::OnExternalProgram)
+    ON_COMMAND(NEWS_CATEGORY_CHOICE_ID, &CMainFrame::OnNewsCategoryChoice)
     ON_COMMAND_RANGE(32773, 32775, &CMainFrame::OnIndexShortcut)
     ON_COMMAND_RANGE(32777, 32777, &CMainFrame::OnIndexShortcut)
     ON_COMMAND_RANGE(32779, 32782, &CMainFrame::OnIndexShortcut)
@@ -93,7 +95,7 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
-    ReleaseDynamicMenus();
+    ReleaseMenusAndNews();
     SaveCareInstruments();
     FreeFormulaStore();
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
@@ -322,6 +324,3 @@ void CMainFrame::FatalStop(const char* message) {
     m_bCloseConfirmed = 1;
     PostMessage(WM_CLOSE);
 }
-
-// The lookup list's rows are in MainFrameLink.cpp.
-void CMainFrame::AddMenuRowsToLookupList() {}

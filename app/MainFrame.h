@@ -45,6 +45,14 @@ public:
     int CreateCodeLookup();  // the keyboard wizard's popup; 0 on failure
     void InitNews();
 
+    // The dynamic menus' duties of the frame (MainFrameMenus.cpp).
+    void RegisterMenuCodes();       // hot-key blocks and quick codes into the keyboard wizard
+    void RegisterUserBlockCodes();
+    void RebuildUserBlockMenu();    // after the block editor changed the user blocks
+    void ReleaseMenusAndNews();     // shut-down: news counter and store, menus, block ids
+    afx_msg void OnExternalProgram(UINT nID);
+    afx_msg void OnNewsCategoryChoice();
+
     // Member objects, in the order of their construction.
     CCodeLookupPopup m_CodeLookup;
     CTradeBar m_TradeBar;

@@ -1,5 +1,6 @@
-// Placeholders for the quote and information pages until they are built: the alert list window
-// and the news start-up of the frame (an empty news store, the news categories as its menu).
+// Placeholders for the quote and information pages until they are built: the alert list window,
+// the news start-up of the frame (an empty news store, the news categories as its menu) and
+// click-to-trade, which waits for the trade bar's quick order entry.
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,11 +9,20 @@
 #include "app/MainFrame.h"
 #include "pages/AlertListDlg.h"
 #include "pages/News.h"
+#include "pages/QuickOrder.h"
 #include "platform/core/File.h"
 #include "platform/wm/Menu.h"
 #include "platform/dialogs/MessageBox.h"
 
 CAlertListDlg::CAlertListDlg(CWnd* pParent) : CDialog(314, pParent) {}
+
+void QuickOrderFromQuote(int, const CodeItem*, int) {}
+
+// No title store is loaded yet: there is nothing to unmap.
+void CloseNewsTitleStore() {
+    g_NewsTitles = nullptr;
+    g_NewsTitleCount = 0;
+}
 
 DWORD g_NewsSerials[3] = {};
 CWnd* g_pInfoView = nullptr;
