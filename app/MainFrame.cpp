@@ -46,6 +46,14 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_MESSAGE(WM_FRAME_COMMAND, &CMainFrame::OnFrameCommand)
+    ON_COMMAND(33201, &CMainFrame::OnToggleDrawToolBar)
+    ON_UPDATE_COMMAND_UI(33201, &CMainFrame::OnUpdateDrawToolBar)
+    ON_COMMAND(35304, &CMainFrame::OnHiddenNotice)
+    ON_COMMAND_RANGE(35310, 35315, &CMainFrame::OnBigOrderLevel)
+    ON_UPDATE_COMMAND_UI_RANGE(35310, 35315, &CMainFrame::OnUpdateBigOrderLevel)
+    ON_COMMAND(35319, &CMainFrame::OnCompositeFieldSettings)
+    ON_UPDATE_COMMAND_UI(33138, &CMainFrame::OnUpdateOddEvenRows)
+    ON_UPDATE_COMMAND_UI_RANGE(33134, 33137, &CMainFrame::OnUpdateGridRaster)
     ON_UPDATE_COMMAND_UI(59142, &CMainFrame::OnUpdatePaneEnabled)
     ON_UPDATE_COMMAND_UI_RANGE(59146, 59148, &CMainFrame::OnUpdatePaneEnabled)
     ON_UPDATE_COMMAND_UI(59149, &CMainFrame::OnUpdateMarketLinkPane)
@@ -243,6 +251,12 @@ void CMainFrame::OnDestroy() {
         delete m_pAlertList;
         m_pAlertList = nullptr;
     }
+    for (auto& pPanel : m_pPanels) {
+        if (pPanel) pPanel->DestroyWindow();
+        pPanel.reset();
+    }
+    if (m_pUpdateDlg) m_pUpdateDlg->DestroyWindow();
+    m_pUpdateDlg.reset();
     CFrameWnd::OnDestroy();
 }
 
@@ -287,30 +301,6 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     g_CurTimeT = g_CurTime.GetTime();
     m_wndTabBar.OnTick();
     OnLinkTimer();
-}
-
-LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM) {
-    UINT code = (UINT)wParam & ~0x1000u;
-    if (code == 0) {
-        // The automatic login: the page document, the hidden start-up windows; the station
-        // login itself follows here.
-        if (!m_bTabBarOn) ShowControlBar(&m_wndTabBar, FALSE, FALSE);
-        m_pPageDoc = GetActiveDocument();
-        if (m_pPageDoc) {
-            POSITION pos = m_pPageDoc->GetFirstViewPosition();
-            CView* pView = pos ? m_pPageDoc->GetNextView(pos) : nullptr;
-            if (pView && pView->IsKindOf(RUNTIME_CLASS(CBasePageView))) {
-                // Printing scales by the screen's resolution as the page view sees it.
-                CClientDC dc(pView);
-                pView->OnPrepareDC(&dc);
-                g_ScreenPixelsPerInch = { dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY) };
-            }
-        }
-        if (g_pTipWindow) g_pTipWindow->ShowWindow(SW_HIDE);
-        if (m_pAlertList) m_pAlertList->ShowWindow(SW_HIDE);
-        OnConnect();
-    }
-    return 0;
 }
 
 void CMainFrame::OnUpdatePaneEnabled(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

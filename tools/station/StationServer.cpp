@@ -38,6 +38,7 @@ private:
 namespace {
 
 constexpr WORD kPanesGone = 0x5000;
+constexpr WORD kBigOrderLevel = 0x0001;
 
 // The client's panes that are gone: the listed pane ids, or every pane when none is listed.
 void OnPanesGone(CStationSession& session, const BYTE* p, int n) {
@@ -48,6 +49,12 @@ void OnPanesGone(CStationSession& session, const BYTE* p, int n) {
     for (int i = 0; i < count; ++i) session.Panes().erase((WORD)(p[12 + 2 * i] | p[13 + 2 * i] << 8));
 }
 
+// The big-order threshold the client chose: {header, 0, level, 5 spare bytes}.
+void OnBigOrderLevel(CStationSession& session, const BYTE* p, int n) {
+    if (n < 19) return;
+    session.SetBigOrderLevel(p[13]);
+}
+
 }  // namespace
 
 CStationServer::CStationServer(StationConfig config)
@@ -55,6 +62,7 @@ CStationServer::CStationServer(StationConfig config)
     RegisterInitialDataHandlers(*this);
     RegisterQuoteFeedHandlers(*this);
     SetHandler(kPanesGone, OnPanesGone);
+    SetHandler(kBigOrderLevel, OnBigOrderLevel);
 }
 
 const CStationInitialData& CStationServer::InitialData() {
