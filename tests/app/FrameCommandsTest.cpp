@@ -27,6 +27,11 @@ protected:
     void TearDown() override {
         platform::SetPopupMenuHook(nullptr);
         RunningFrameTest::TearDown();
+        // Globals outlive the frame when the whole binary runs in one process.
+        g_ScreenFileName = "";
+        g_StationMinVersion = 0;
+        g_BigOrderLevel = 1;
+        g_DrawToolBarShown = 0;
     }
     LRESULT Command(WPARAM code, LPARAM arg = 0) { return m_pFrame->SendMessage(WM_FRAME_COMMAND, code, arg); }
     // A window standing in for a floating panel in its slot.
