@@ -67,12 +67,12 @@ public:
     BYTE m_bTabBarOn { 0 };
     BYTE m_nKsxdBar { 0 };
     BYTE m_nKsxdBarAtStart { 0 };
-    CWnd* m_pPanels[FRAME_PANEL_COUNT] {};
+    std::unique_ptr<CWnd> m_pPanels[FRAME_PANEL_COUNT];  // open floating panels, by id - 0x800
     CAlertListDlg* m_pAlertList { nullptr };
     BYTE m_bCloseConfirmed { 0 };
     CDocument* m_pPageDoc { nullptr };
     int m_nCarePaneMenuRow { -1 };
-    CWnd* m_pUpdateDlg { nullptr };
+    std::unique_ptr<CWnd> m_pUpdateDlg;  // the update download's progress window
     BYTE m_bTabsChanged { 0 };
     int m_nTabMenuIndex { -1 };
     BYTE m_bTabsReload { 0 };
@@ -160,11 +160,38 @@ public:
     afx_msg void OnOpenScreen();        // 33162
     afx_msg void OnPreparedScreen(UINT nID);  // 35328-35332
 
+    // ---- Quote pushes and the care panes (MainFrameQuotes.cpp).
+    // One push 0x0500: merged into the quote arrays, then the care panes, the page views, the
+    // price alerts and the trade bar hear of it.
+    void OnQuotesPush(const VMNotifyData* pRecord);
+    void RepaintCarePanes();
+    // To every view of the page document in order, up to the first that is not a page view.
+    void SendToAllViews(UINT message, WPARAM wParam, LPARAM lParam);
+    void CheckPriceAlerts();
+
+    // ---- Frame commands (MainFrameCommands.cpp): the actions posted as WM_FRAME_COMMAND, the
+    // floating panels' reports and the frame's menu commands beside them.
+    void LoadStartScreen();                     // 1
+    void ShowTradeBar(LPARAM lParam);           // 120
+    void OpenCarePaneInstrument(int nPane);     // 200
+    void ShowCarePaneMenu(int nPane);           // 201
+    void OnUpdateDownloaded();                  // 260
+    void OnUpdateDownloadFailed();              // 261
+    void RebuildBlockPages(DWORD key);          // 273
+    void OnPanelReport(UINT code, bool bConfirmed);
+    afx_msg void OnToggleDrawToolBar();         // 33201
+    afx_msg void OnUpdateDrawToolBar(CCmdUI* pCmdUI);
+    afx_msg void OnHiddenNotice();              // 35304
+    afx_msg void OnBigOrderLevel(UINT nID);     // 35310-35315
+    afx_msg void OnUpdateBigOrderLevel(CCmdUI* pCmdUI);
+    afx_msg void OnCompositeFieldSettings();    // 35319
+    afx_msg void OnUpdateOddEvenRows(CCmdUI* pCmdUI);  // 33138
+    afx_msg void OnUpdateGridRaster(CCmdUI* pCmdUI);   // 33134-33137
+
     // Replies of subsystems that keep their own handlers.
     void OnCompanyInfoReply(const BYTE* pReply, int nLength);
     void OnNewsTitlesReply(const VMNotifyData* pRecord);
     void OnNewsTextReply(const VMNotifyData* pRecord);
-    void OnCareQuotesReply(const VMNotifyData* pRecord);
     void OnFileTransferData(const VMNotifyData* pRecord);
     void StartUpdateDownload();
 
@@ -202,6 +229,7 @@ extern int g_FrameNonClientWidth;
 extern int g_SelectedCodeId;      // the keyboard wizard's last choice, -1 none
 extern int g_CurInstrumentKind;   // how g_pCurInstrument was chosen, 0 none
 extern BYTE g_PaneMaximized;      // one page pane fills the layout
+extern BYTE g_DrawToolBarShown;
 // Cursors and icons the page views draw with.
 extern HCURSOR g_hCursorSizeAll, g_hCursor136, g_hCursor282, g_hCursor287;
 extern HICON g_hIcon293;

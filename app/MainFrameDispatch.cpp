@@ -9,6 +9,7 @@
 #include "app/InstrumentLookup.h"
 #include "app/InstrumentTables.h"
 #include "app/MainFrame.h"
+#include "app/QuotePush.h"
 #include "app/RequestHeader.h"
 #include "app/RichTextViewer.h"
 #include "framework/BasePageView.h"
@@ -187,8 +188,8 @@ void CMainFrame::OnLinkData(const VMNotifyData* pRecord, LPARAM lParam) {
         OnNewsTitlesReply(pRecord);
     } else if (wType == 0x0A04 || wType == 0x6A08) {
         OnNewsTextReply(pRecord);
-    } else if (wType == 0x0500) {
-        OnCareQuotesReply(pRecord);
+    } else if (wType == QUOTE_PUSH) {
+        OnQuotesPush(pRecord);
     } else if (wType == 0x0C00) {
         OnStationMessage(pReply, nLength);
     } else if (wType == 0x0CE0) {

@@ -7,6 +7,7 @@
 #include "analysis/ChartData.h"
 #include "analysis/TechAnalisysPageView.h"
 #include "app/BlankView.h"
+#include "app/CarePanes.h"
 #include "app/InstrumentLookup.h"
 #include "app/MainFrame.h"
 #include "pages/ReportPageView.h"
@@ -25,11 +26,8 @@ const IndexShortcut kIndexShortcuts[] = {
     {32895, 47},
 };
 
-// The care panes' records come with the quote pushes; until then no pane holds a contract.
-const CodeItem* CarePaneCode(int nRow) {
-    UNUSED_ALWAYS(nRow);
-    return nullptr;
-}
+// The contract a care pane watches.
+const CodeItem* CarePaneCode(int nRow) { return &g_CarePanes[nRow].item; }
 
 bool SameKey(const InstrumentKey& a, const InstrumentKey& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;

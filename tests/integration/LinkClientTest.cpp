@@ -146,6 +146,7 @@ TEST_F(LinkClientTest, RefusedLoginShowsTheStationsText) {
 TEST_F(LinkClientTest, AliveSignGoesOutAfterSeventySecondsWithoutTraffic) {
     ASSERT_NE(StartClient(), nullptr);
     ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bStockInitPending && !m_pFrame->m_bFuturesInitPending; }));
+    ASSERT_TRUE(WaitForLoginQuotes());
     TickAfter(70);
     PumpFor(150);
     EXPECT_EQ(m_station[0]->Count(StationLogEntry::kAlive), 0);
@@ -165,7 +166,7 @@ TEST_F(LinkClientTest, AliveSignGoesOutAfterSeventySecondsWithoutTraffic) {
 
 TEST_F(LinkClientTest, StationsAliveSignRestartsTheSeventySeconds) {
     ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bFuturesInitPending; }));
+    ASSERT_TRUE(WaitForLoginQuotes());
     TickAfter(60);
     m_station[0]->LastSession()->SendAlive();
     ASSERT_TRUE(Pump([&] { return g_LastSendTime == m_tStart + 60; }));
@@ -300,8 +301,10 @@ TEST_P(StationVersionTest, MinimumAboveOursStopsTheLogin) {
     EXPECT_EQ(g_StationMinVersion, c.min);
     EXPECT_EQ(g_ServerId, 1);
     if (c.requests) {
-        ASSERT_TRUE(Pump([&] { return m_station[0]->Frames().size() == 2; }));
-        EXPECT_EQ(RequestTypes(*m_station[0]), (std::vector<WORD> { 0x101, 0x8101 }));
+        // The care-quote request may follow at once.
+        ASSERT_TRUE(Pump([&] { return m_station[0]->Frames().size() >= 2; }));
+        const auto types = RequestTypes(*m_station[0]);
+        EXPECT_EQ(std::vector<WORD>(types.begin(), types.begin() + 2), (std::vector<WORD> { 0x101, 0x8101 }));
     } else {
         PumpFor(300);
         EXPECT_TRUE(m_station[0]->Frames().empty());
@@ -414,7 +417,8 @@ TEST_F(LinkClientTest, ReplyToAViewThatIsGoneIsDropped) {
 
 TEST_F(LinkClientTest, RequestsAreStampedWithTheViewAndDroppedWithoutALink) {
     ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bFuturesInitPending; }));
+    // The care-quote request follows the futures data.
+    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bFuturesInitPending && m_station[0]->Frames().size() == 3; }));
     m_station[0]->ClearLog();
     CBasePageView* pView = AddPageView();
     ASSERT_NE(pView, nullptr);
