@@ -60,11 +60,11 @@ const DialogItemTemplate kQuickOrderBar[] = {
 
 // 262: the keyboard wizard: input, scope and the list of codes.
 const DialogItemTemplate kCodeLookup[] = {
-    {1276, "EDIT", "", kChild | WS_BORDER | WS_TABSTOP | ES_UPPERCASE | ES_AUTOHSCROLL, 0, 2, 2, 86, 12},
-    {1284, "STATIC", "范围(`)", kChild | SS_NOTIFY, 0, 92, 4, 30, 9},
-    {1280, "STATIC", "全部", kChild, 0, 124, 4, 40, 9},
-    {1120, "STATIC", "空合约", WS_CHILD | SS_NOTIFY, 0, 124, 4, 30, 9},
-    {1277, "LISTBOX", nullptr, kChild | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 2, 16, 162, 118},
+    {1276, "EDIT", "", kChild | WS_BORDER | WS_TABSTOP | ES_UPPERCASE | ES_AUTOHSCROLL, 0, 2, 2, 62, 12},
+    {1284, "STATIC", "范围(`)", kChild | SS_NOTIFY, 0, 67, 4, 28, 9},
+    {1280, "STATIC", "全部", kChild | SS_LEFTNOWORDWRAP, 0, 96, 4, 40, 9},
+    {1120, "STATIC", "空合约", WS_CHILD | SS_NOTIFY, 0, 138, 4, 26, 9},
+    {1277, "VmGridCtrl", nullptr, kChild | WS_BORDER | WS_TABSTOP, 0, 2, 16, 162, 118},
 };
 
 // 294: the tip window, a borderless note.

@@ -153,10 +153,22 @@ const MenuTemplateItem kCarePaneMenu[] = {
     MenuEnd(),
 };
 
+// The scopes of the keyboard wizard; the popup adds the markets.
+const MenuTemplateItem kLookupScopeMenu[] = {
+    MenuPopup("范围"),
+        MenuItem(33203, "全部\t\t/"),
+        MenuItem(33204, "中国期货\t\t;"),
+        MenuItem(33205, "沪深证券\t\t."),
+        MenuItem(33206, "非沪深券\t\t,"),
+        MenuItem(33207, "香港股票"),
+    MenuEnd(),
+};
+
 const MenuResource kMenus[] = {
     {2, kMainMenu, std::size(kMainMenu)},
     {249, nullptr, 0},  // the news dialogs' menu bar: the news popup is lent to it
     {246, kTabMenu, std::size(kTabMenu)},
+    {290, kLookupScopeMenu, std::size(kLookupScopeMenu)},
     {305, kCarePaneMenu, std::size(kCarePaneMenu)},
 };
 
