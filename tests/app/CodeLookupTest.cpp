@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/AppMessages.h"
 #include "app/InitData.h"
@@ -122,24 +124,21 @@ struct FilterCase {
 
 class FilterTest : public CodeLookupTest, public ::testing::WithParamInterface<FilterCase> {};
 
+std::vector<std::string> Words(const char* list) {
+    std::vector<std::string> words;
+    std::istringstream in(list);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
 TEST_P(FilterTest, TypingNarrowsTheListAndSelectsTheShortestMatch) {
     const FilterCase& c = GetParam();
     Popup().ShowPopup(5);
     Popup().SetInput(c.typed);
     EXPECT_EQ(Code(SelectedRow()), c.best) << c.typed;
     std::set<std::string> shown = ShownCodes();
-    std::string list = c.shown;
-    for (size_t at = 0, end; at < list.size(); at = end + 1) {
-        end = list.find(' ', at);
-        if (end == std::string::npos) end = list.size();
-        EXPECT_TRUE(shown.count(list.substr(at, end - at))) << c.typed << ": " << list.substr(at, end - at);
-    }
-    list = c.hidden;
-    for (size_t at = 0, end; at < list.size(); at = end + 1) {
-        end = list.find(' ', at);
-        if (end == std::string::npos) end = list.size();
-        EXPECT_FALSE(shown.count(list.substr(at, end - at))) << c.typed << ": " << list.substr(at, end - at);
-    }
+    for (const std::string& code : Words(c.shown)) EXPECT_TRUE(shown.count(code)) << c.typed << ": " << code;
+    for (const std::string& code : Words(c.hidden)) EXPECT_FALSE(shown.count(code)) << c.typed << ": " << code;
 }
 
 INSTANTIATE_TEST_SUITE_P(SimulatedInstruments, FilterTest, ::testing::Values(
