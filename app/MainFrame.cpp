@@ -76,6 +76,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(33161, &CMainFrame::OnSaveScreen)
     ON_COMMAND(33162, &CMainFrame::OnOpenScreen)
     ON_COMMAND_RANGE(35328, 35332, &CMainFrame::OnPreparedScreen)
+    ON_COMMAND(LOOKUP_PICK_CMD, &CMainFrame::OnCodeListChoice)
+    ON_COMMAND(35004, &CMainFrame::OnNextIndexPage)
+    ON_MESSAGE(WM_SWITCH_RELATED_PAGE, &CMainFrame::OnSwitchRelatedPage)
 END_MESSAGE_MAP()
 
 namespace {

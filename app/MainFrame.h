@@ -109,9 +109,6 @@ public:
     time_t m_tInitRequested { 0 };           // 0: no initial-data reply awaited
     BYTE m_bInitFromCache { 0 };
     CRichTextViewer* m_pStationMsgViewer { nullptr };
-    // The code lookup list's rows, kept here until the popup has its grid.
-    std::vector<LookupRow> m_LookupRows;
-    int m_nLookupSelectedRow { -1 };
 
     void OnConnect();     // command 32771, also frame command 0
     void Connect();
@@ -152,6 +149,27 @@ public:
     afx_msg void OnBigOrderDetail();
     afx_msg void SelectSpreadContract(UINT nID);
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    // ---- The keyboard (MainFrameKeys.cpp) and the keyboard wizard (MainFrameLookup.cpp).
+    int m_nTypedCodeLength { 0 };
+    char m_TypedCode[10] {};  // at most 9 characters, or the 7 bytes of the chosen key
+    void SetTypedCode(const char* pszText);
+    void ClearTypedCode();              // also the wizard's choice, and hides the popup
+    void ShowCodeLookup(int nMode);     // 5 above the status bar's right end, 0 hidden
+    void RegisterFormulaCodes();
+    PageDescriptor* GetActivePageDescriptor(CBasePageView** ppView = nullptr);
+    // Each answers 1 when m_PendingPage holds the page to switch to.
+    int PrepareInstrumentPage();        // Enter, and the care panes' double click
+    int StepCarriedList(int nStep);     // PageUp -1, PageDown +1
+    int NextIndexPage();                // End
+    int PrevIndexPage();                // Home
+    int OpenDealTable();                // F1
+    int OpenPriceTable();               // F2
+    int ToggleChartPage();              // F5
+    int SwapIndexMarket();              // F7
+    afx_msg void OnCodeListChoice();    // 33199
+    afx_msg void OnNextIndexPage();     // 35004
+    afx_msg LRESULT OnSwitchRelatedPage(WPARAM wParam, LPARAM lParam);
 
     // ---- Screen files (MainFrameScreens.cpp): the layout saved and loaded.
     int SaveScreen(const char* pszPath);
@@ -200,6 +218,8 @@ protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnDestroy() override;
     void OnTimer(UINT_PTR nIDEvent) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     afx_msg LRESULT OnFrameCommand(WPARAM wParam, LPARAM lParam);
     afx_msg void OnUpdatePaneEnabled(CCmdUI* pCmdUI);
     afx_msg void OnUpdateMarketLinkPane(CCmdUI* pCmdUI);
@@ -222,6 +242,9 @@ private:
     void OnLinkLoggedIn(const VMNotifyLoggedIn* pRecord);
     void OnLinkData(const VMNotifyData* pRecord, LPARAM lParam);
     void OnStationMessage(const BYTE* pReply, int nLength);
+    void OnEnterKey();
+    int StepIndexPage(int nStep);
+    int OpenTradeTable(bool bDeals);
 };
 
 extern CMainFrame* g_pMainFrame;
@@ -230,6 +253,7 @@ extern int g_SelectedCodeId;      // the keyboard wizard's last choice, -1 none
 extern int g_CurInstrumentKind;   // how g_pCurInstrument was chosen, 0 none
 extern BYTE g_PaneMaximized;      // one page pane fills the layout
 extern BYTE g_DrawToolBarShown;
+extern BYTE g_KeepChartPeriod;    // the next switch only changes the chart pages' instrument
 // Cursors and icons the page views draw with.
 extern HCURSOR g_hCursorSizeAll, g_hCursor136, g_hCursor282, g_hCursor287;
 extern HICON g_hIcon293;

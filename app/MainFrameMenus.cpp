@@ -14,6 +14,7 @@
 void CMainFrame::AddMenuRowsToLookupList() {
     RegisterMenuCodes();
     RegisterUserBlockCodes();
+    RegisterFormulaCodes();
 }
 
 void CMainFrame::RegisterMenuCodes() { AppendLookupRows(MenuCodeRows()); }

@@ -10,6 +10,7 @@
 #include "app/CarePanes.h"
 #include "app/InstrumentLookup.h"
 #include "app/MainFrame.h"
+#include "app/PageViewList.h"
 #include "pages/ReportPageView.h"
 #include "platform/afx/DocTemplate.h"
 #include "platform/afx/Document.h"
@@ -33,7 +34,8 @@ bool SameKey(const InstrumentKey& a, const InstrumentKey& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The page views of the document, by handle: a view that goes away meanwhile is passed over.
+}  // namespace
+
 std::vector<HWND> PageViewHandles(CDocument* pDoc) {
     std::vector<HWND> handles;
     if (!pDoc) return handles;
@@ -47,8 +49,6 @@ std::vector<HWND> PageViewHandles(CDocument* pDoc) {
 CBasePageView* PageViewFromHandle(HWND h) {
     return ::IsWindow(h) ? DYNAMIC_DOWNCAST(CBasePageView, CWnd::FromHandlePermanent(h)) : nullptr;
 }
-
-}  // namespace
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     return CFrameWnd::PreCreateWindow(cs) ? TRUE : FALSE;
@@ -217,7 +217,11 @@ CBasePageView* CMainFrame::ReplaceByBlankPage(CBasePageView* pFailed) {
 }
 
 int CMainFrame::GoBack() {
-    // The keyboard wizard's typed code, which Esc clears first, comes with the keyboard navigation.
+    // Esc first takes back a code typed in the keyboard wizard.
+    if (m_nTypedCodeLength > 0) {
+        ClearTypedCode();
+        return 0;
+    }
     auto* pView = DYNAMIC_DOWNCAST(CBasePageView, GetActiveView());
     PaneState* pState = pView && pView->m_pSplitWnd ? pView->m_pSplitWnd->GetPaneState() : nullptr;
     if (PageDescriptor* pd = PopPvInfo(pState)) {

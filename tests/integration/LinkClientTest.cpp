@@ -61,11 +61,13 @@ TEST_F(LinkClientTest, TypedPasswordLogsInAsksForTheInitialDataAndIsSaved) {
     ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bStockInitPending && !m_pFrame->m_bFuturesInitPending; }));
     EXPECT_GT(g_StockCount, 0);
     EXPECT_GT(g_FuturesCount, 0);
-    // One row per instrument, then the menu blocks, quick codes and user blocks.
-    size_t instrumentRows = (size_t)std::count_if(m_pFrame->m_LookupRows.begin(), m_pFrame->m_LookupRows.end(),
-                                                  [](const LookupRow& r) { return r.key < LOOKUP_INSTRUMENT_ROWS_END; });
-    EXPECT_EQ(instrumentRows, (size_t)(g_StockCount + g_FuturesCount));
-    EXPECT_EQ(m_pFrame->m_LookupRows.size(), instrumentRows + MenuCodeRows().size() + UserBlockCodeRows().size());
+    // One row per instrument, then the menu blocks, quick codes and user blocks (the shipped
+    // folder has no formula of the wizard's types).
+    CGridCtrl& list = m_pFrame->m_CodeLookup.GetList();
+    int instrumentRows = 0;
+    for (int row = 0; row < list.m_nRows; ++row) instrumentRows += list.GetRowKey(row) < LOOKUP_INSTRUMENT_ROWS_END;
+    EXPECT_EQ(instrumentRows, g_StockCount + g_FuturesCount);
+    EXPECT_EQ((size_t)list.m_nRows, (size_t)instrumentRows + MenuCodeRows().size() + UserBlockCodeRows().size());
     EXPECT_EQ(m_pFrame->m_pConnectDlg, nullptr);
     TickAfter(1);
     EXPECT_EQ(m_pFrame->m_tInitRequested, 0);
