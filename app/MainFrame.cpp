@@ -22,6 +22,7 @@
 #include "framework/BasePageView.h"
 #include "link/VmTcp.h"
 #include "pages/AlertListDlg.h"
+#include "pages/InfoViewDlg.h"
 #include "platform/afx/App.h"
 #include "platform/wm/Cursor.h"
 #include "platform/gdi/DC.h"
@@ -53,6 +54,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(32772, &CMainFrame::OnDisconnect)
     ON_UPDATE_COMMAND_UI(32771, &CMainFrame::OnUpdateConnect)
     ON_UPDATE_COMMAND_UI(32772, &CMainFrame::OnUpdateDisconnect)
+    ON_COMMAND_RANGE(33999, 34099, &CMainFrame::OnNewsCategory)
+    ON_COMMAND(33003, &CMainFrame::OnNewsSupplement)
+    ON_COMMAND(35321, &CMainFrame::OnNewsCareCategory)
+    ON_COMMAND_RANGE(35353, 35358, &CMainFrame::OnNewsFontSize)
 END_MESSAGE_MAP()
 
 namespace {
@@ -79,6 +84,7 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+    ReleaseNews();
     ReleaseDynamicMenus();
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
     if (g_pPageHost == this) g_pPageHost = nullptr;
@@ -222,6 +228,11 @@ void CMainFrame::OnDestroy() {
         delete m_pAlertList;
         m_pAlertList = nullptr;
     }
+    if (m_pInfoView) {
+        g_pInfoView = nullptr;
+        m_pInfoView->DestroyWindow();
+        m_pInfoView.reset();
+    }
     CFrameWnd::OnDestroy();
 }
 
@@ -288,6 +299,8 @@ LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM) {
         if (g_pTipWindow) g_pTipWindow->ShowWindow(SW_HIDE);
         if (m_pAlertList) m_pAlertList->ShowWindow(SW_HIDE);
         OnConnect();
+    } else if (code == 110) {
+        SendNewsCatchUp();
     }
     return 0;
 }

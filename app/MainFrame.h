@@ -1,6 +1,7 @@
 #pragma once
 // The main window and owner of the shared state: its bars, the trade bar, the station link and
 // the start-up of everything the pages rely on.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,7 +22,10 @@ class CAlertListDlg;
 class CBasePageView;
 class CConnectProgressDlg;
 class CDocument;
+class CInfoViewDlg;
+class CNewsPageView;
 class CRichTextViewer;
+struct NewsTitleRecord;
 
 enum {
     FRAME_TIMER_ID = 737,
@@ -41,7 +45,6 @@ public:
     void LoadTabs();
     void ChooseStyle(BYTE atStart);
     int CreateCodeLookup();  // the keyboard wizard's popup; 0 on failure
-    void InitNews();
 
     // Member objects, in the order of their construction.
     CCodeLookupPopup m_CodeLookup;
@@ -122,11 +125,37 @@ public:
 
     // Replies of subsystems that keep their own handlers.
     void OnCompanyInfoReply(const BYTE* pReply, int nLength);
-    void OnNewsTitlesReply(const VMNotifyData* pRecord);
-    void OnNewsTextReply(const VMNotifyData* pRecord);
     void OnCareQuotesReply(const VMNotifyData* pRecord);
     void OnFileTransferData(const VMNotifyData* pRecord);
     void StartUpdateDownload();
+
+    // ---- News (MainFrameNews.cpp): the title store, its replies and text requests, the news
+    // categories and their commands.
+    HANDLE m_hNewsMapping { nullptr };
+    std::unique_ptr<CInfoViewDlg> m_pInfoView;  // g_pInfoView
+    // The newest pushed title: when it came, its text and serial, how many came, the flash.
+    DWORD m_tLatestNews { 0 };
+    char m_szLatestNews[82] {};
+    int32_t m_nNewNewsCount { 0 };
+    DWORD m_nLatestNewsSerial { 0 };
+    BYTE m_nNewsFlash { 0 };
+
+    void InitNews();
+    void LoadNewsTitles();
+    // Exit: the news counter, "news.dat", the mapping and the category of interest.
+    void ReleaseNews();
+    void OnNewsTitlesReply(const VMNotifyData* pRecord);
+    void OnNewsTextReply(const VMNotifyData* pRecord);
+    void RequestNewsText(DWORD nSerial, CBasePageView* pView);
+    void NotifyNewsTitlesDropped(NewsTitleRecord* pStore, int n);
+    // The catch-up request after a login (frame command 110).
+    void SendNewsCatchUp();
+    // The page title of a news category: its item, or its submenu's caption, "-" and its item.
+    CString GetNewsCategoryTitle(WORD nCategory);
+    afx_msg void OnNewsCategory(UINT nID);  // 33999 .. 33999 + categories
+    afx_msg void OnNewsSupplement();        // 33003
+    afx_msg void OnNewsCareCategory();      // 35321
+    afx_msg void OnNewsFontSize(UINT nID);  // 35353 .. 35358
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
@@ -154,6 +183,10 @@ private:
     void OnLinkLoggedIn(const VMNotifyLoggedIn* pRecord);
     void OnLinkData(const VMNotifyData* pRecord, LPARAM lParam);
     void OnStationMessage(const BYTE* pReply, int nLength);
+    void ForEachNewsPage(const std::function<void(CNewsPageView*)>& fn);
+    // The news popup leaves the menu bar while a dialog borrows it.
+    void LendNewsMenu();
+    void TakeBackNewsMenu();
 };
 
 extern CMainFrame* g_pMainFrame;

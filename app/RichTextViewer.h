@@ -31,3 +31,7 @@ private:
     CRichTextViewer** m_ppOwner { nullptr };
     bool m_bModeless { false };
 };
+
+// A text in a modeless system-message viewer titled "系统消息" unless a title is given; the mode
+// is the viewer's size mode.
+void ShowSystemMessage(const char* pszText, const char* pszTitle = nullptr, BYTE nMode = 0);

@@ -12,4 +12,5 @@ void RegisterResources() {
     RegisterIconResources();
     RegisterCursorResources();
     RegisterToolBarResources();
+    RegisterNewsResources();
 }

@@ -12,3 +12,4 @@ void RegisterShellDialogResources();
 void RegisterIconResources();
 void RegisterCursorResources();
 void RegisterToolBarResources();
+void RegisterNewsResources();

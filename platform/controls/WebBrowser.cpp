@@ -75,6 +75,30 @@ QString BodyOf(const QString& html) {
     return m.hasMatch() ? m.captured(1) : html;
 }
 
+// HTML collapses only ASCII white space; the rich-text importer would also fold the
+// ideographic space (U+3000) that indents Chinese paragraphs. Runs of it outside tags are
+// kept as they are written.
+QString KeepIdeographicSpaces(const QString& html) {
+    QString out;
+    out.reserve(html.size());
+    bool inTag = false;
+    for (qsizetype i = 0; i < html.size();) {
+        const QChar c = html[i];
+        if (c == '<') inTag = true;
+        else if (c == '>') inTag = false;
+        if (inTag || c != QChar(0x3000)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < html.size() && html[end] == QChar(0x3000)) ++end;
+        out += "<span style=\"white-space:pre-wrap\">" + html.mid(i, end - i) + "</span>";
+        i = end;
+    }
+    return out;
+}
+
 class BrowserW : public QTextBrowser {
 public:
     BrowserW() {
@@ -159,7 +183,7 @@ private:
             done = m.capturedEnd();
         }
         out += shown.mid(done);
-        setHtml(out);
+        setHtml(KeepIdeographicSpaces(out));
     }
 
     // A frame shows the body of its local page, without frames or scripts of its own.

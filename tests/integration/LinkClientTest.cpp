@@ -10,6 +10,7 @@
 #include "app/EnterDat.h"
 #include "app/InitData.h"
 #include "app/InstrumentTables.h"
+#include "app/NewsTitles.h"
 #include "app/RichTextViewer.h"
 #include "framework/Requesters.h"
 #include "tests/integration/LinkClientFixture.h"
@@ -139,7 +140,8 @@ TEST_F(LinkClientTest, RefusedLoginShowsTheStationsText) {
 
 TEST_F(LinkClientTest, AliveSignGoesOutAfterSeventySecondsWithoutTraffic) {
     ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bStockInitPending && !m_pFrame->m_bFuturesInitPending; }));
+    // Every reply to the login's requests is in (the news catch-up too): none moves the clock later.
+    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bStockInitPending && !m_pFrame->m_bFuturesInitPending && g_NewsTitleCount > 0; }));
     TickAfter(70);
     PumpFor(150);
     EXPECT_EQ(m_station[0]->Count(StationLogEntry::kAlive), 0);
@@ -159,7 +161,7 @@ TEST_F(LinkClientTest, AliveSignGoesOutAfterSeventySecondsWithoutTraffic) {
 
 TEST_F(LinkClientTest, StationsAliveSignRestartsTheSeventySeconds) {
     ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bFuturesInitPending; }));
+    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bFuturesInitPending && g_NewsTitleCount > 0; }));
     TickAfter(60);
     m_station[0]->LastSession()->SendAlive();
     ASSERT_TRUE(Pump([&] { return g_LastSendTime == m_tStart + 60; }));
@@ -188,7 +190,8 @@ TEST_P(InitTimeoutTest, ReplaysTheCacheAndDropsTheLink) {
 
     m_station[0]->Config().bSilent = true;
     ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(Pump([&] { return m_station[0]->Frames().size() == 2; }));
+    // The initial data and the news catch-up.
+    ASSERT_TRUE(Pump([&] { return m_station[0]->Frames().size() == 3; }));
     TickAfter(80);
     EXPECT_TRUE(m_pFrame->m_hLink);
     EXPECT_EQ(m_pFrame->m_bInitFromCache, 0);
@@ -294,8 +297,8 @@ TEST_P(StationVersionTest, MinimumAboveOursStopsTheLogin) {
     EXPECT_EQ(g_StationMinVersion, c.min);
     EXPECT_EQ(g_ServerId, 1);
     if (c.requests) {
-        ASSERT_TRUE(Pump([&] { return m_station[0]->Frames().size() == 2; }));
-        EXPECT_EQ(RequestTypes(*m_station[0]), (std::vector<WORD> { 0x101, 0x8101 }));
+        ASSERT_TRUE(Pump([&] { return m_station[0]->Frames().size() == 3; }));
+        EXPECT_EQ(RequestTypes(*m_station[0]), (std::vector<WORD> { 0x101, 0x8101, 0x6A10 }));
     } else {
         PumpFor(300);
         EXPECT_TRUE(m_station[0]->Frames().empty());

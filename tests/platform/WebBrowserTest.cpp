@@ -90,6 +90,12 @@ TEST_F(WebBrowserTest, TheBodyIsWrittenAndTheHeadKept) {
     EXPECT_TRUE(m_browser.SetLocationHash("#"));
 }
 
+TEST_F(WebBrowserTest, IdeographicSpacesAreKept) {
+    ASSERT_TRUE(m_browser.Navigate((m_dir / "tarvik3.htm").c_str()));
+    m_browser.SetBodyInnerHtml("<p title=\"　\">　沪铜　　上涨<br>　end</p>");
+    EXPECT_EQ(Text(), "　沪铜　　上涨\r\n　end");
+}
+
 TEST_F(WebBrowserTest, ScriptsAreNeverShownOrRun) {
     ASSERT_TRUE(m_browser.Navigate((m_dir / "tarvik3.htm").c_str()));
     m_browser.SetBodyInnerHtml("<p>a</p><script>document.write('b')</script><p>c</p>");

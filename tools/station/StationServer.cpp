@@ -9,6 +9,7 @@
 #include "platform/core/Clock.h"
 #include "platform/wm/Wnd.h"
 #include "tools/station/InitialData.h"
+#include "tools/station/StationNews.h"
 
 // The listening socket.
 class CStationListener : public CAsyncSocket {
@@ -36,6 +37,12 @@ private:
 
 CStationServer::CStationServer(StationConfig config) : m_Config(std::move(config)) {
     RegisterInitialDataHandlers(*this);
+    RegisterNewsHandlers(*this);
+}
+
+const CStationNews& CStationServer::News() {
+    if (!m_pNews) m_pNews = std::make_unique<CStationNews>(m_Config.nSeed, m_Config.nNewsTitleKey, m_Config.nNewsTextKey);
+    return *m_pNews;
 }
 
 const CStationInitialData& CStationServer::InitialData() {
