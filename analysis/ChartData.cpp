@@ -8,5 +8,6 @@ ChartLayoutSet g_ChartLayouts[CHART_KIND_COUNT] = {
 };
 CStringArray g_DefaultIndicatorLists[CHART_KIND_COUNT];
 BYTE g_SpreadAnalysisSetup[SPREAD_SETUP_SIZE + 1] = {};
+int16_t g_DblClkToggle = 0;
 DrawingRing g_DrawingRing;
 DividendFileSet g_DividendFiles[2];

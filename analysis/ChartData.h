@@ -29,6 +29,10 @@ extern CStringArray g_DefaultIndicatorLists[CHART_KIND_COUNT];
 // The multi-contract analysis set-up (1316 bytes) followed by its display mode byte.
 enum { SPREAD_SETUP_SIZE = 1316 };
 extern BYTE g_SpreadAnalysisSetup[SPREAD_SETUP_SIZE + 1];
+enum { SPREAD_CONTRACT_A = 0, SPREAD_CONTRACT_B = 10 };  // CodeItems in the set-up
+
+// The chart pages' double-click toggle; a page switch to another instrument resets it.
+extern int16_t g_DblClkToggle;
 
 #pragma pack(push, 1)
 struct DrawingIndexHeader {

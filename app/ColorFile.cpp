@@ -1,7 +1,7 @@
 #include "app/ColorFile.h"
 
 #include <cstdio>
-#include <vector>
+#include <string>
 
 #include "app/AppPaths.h"
 #include "app/IniFile.h"
@@ -15,10 +15,7 @@ COLORREF g_CachedDrawColours[CACHED_DRAW_COLOURS] = {};
 
 namespace {
 
-struct CatalogueColour {
-    unsigned id;
-    COLORREF value;
-};
+constexpr COLORREF kRgbMask = 0xFFFFFF;
 
 BYTE SetupByte(const char* key, int max, const char* path) {
     int v = (int)GetPrivateProfileInt("Setup", key, 0, path);
@@ -27,31 +24,39 @@ BYTE SetupByte(const char* key, int max, const char* path) {
 
 }  // namespace
 
-void LoadColorFile(const char* path) {
-    CStringArray values;
-    ReadIniSectionValues("颜色", values, g_AppDir + "InitColor.cfg");
-    std::vector<CatalogueColour> catalogue;
+COLORREF CrosshairMaskToColor(COLORREF mask, COLORREF background) { return (mask ^ background) & kRgbMask; }
+
+std::vector<ColorCatalogueEntry> ReadColorCatalogue() {
+    CStringArray names, values;
+    ReadIniSectionPairs("颜色", names, values, g_AppDir + "InitColor.cfg");
+    std::vector<ColorCatalogueEntry> catalogue;
     for (int i = 0; i < values.GetSize(); ++i) {
         unsigned id = 0, r = 0, g = 0, b = 0;
-        std::sscanf(values[i], "%x%u%u%u", &id, &r, &g, &b);
-        catalogue.push_back({ id, RGB(r, g, b) });
+        if (std::sscanf(values[i], "%x%u%u%u", &id, &r, &g, &b) < 1) continue;  // not a colour line
+        catalogue.push_back({ names[i], id, RGB(r, g, b) });
     }
+    return catalogue;
+}
 
-    values.RemoveAll();
+void LoadColorFile(const char* path) {
+    std::vector<ColorCatalogueEntry> catalogue = ReadColorCatalogue();
+
+    CStringArray values;
     ReadIniSectionValues("颜色", values, path);
     for (int i = 0; i < values.GetSize(); ++i) {
         unsigned id = 0, value = 0;
         if (std::sscanf(values[i], "%x%x", &id, &value) != 2) continue;
-        for (CatalogueColour& c : catalogue) {
+        for (ColorCatalogueEntry& c : catalogue) {
             if (c.id != id) continue;
-            c.value = value;
+            // Only the colour bits: a value with the top byte set would read as "no colour".
+            c.value = value & kRgbMask;
             break;
         }
     }
-    for (const CatalogueColour& c : catalogue) g_SysControl.SetColor((int)c.id, c.value, 1);
+    for (const ColorCatalogueEntry& c : catalogue) g_SysControl.SetColor((int)c.id, c.value, 1);
 
-    g_CompactQuoteStyle = (BYTE)GetPrivateProfileInt("Setup", "简洁风格", 0, path);
-    g_OddEvenBackDiff = (BYTE)GetPrivateProfileInt("Setup", "OddEvenBackDiff", 0, path);
+    g_CompactQuoteStyle = GetPrivateProfileInt("Setup", "简洁风格", 0, path) != 0;
+    g_OddEvenBackDiff = GetPrivateProfileInt("Setup", "OddEvenBackDiff", 0, path) != 0;
     g_RefreshWay = SetupByte("RefreshWay", 2, path);
     g_GridRaster = SetupByte("Grid", 3, path);
     CacheDrawColours();
@@ -60,4 +65,25 @@ void LoadColorFile(const char* path) {
 void CacheDrawColours() {
     static const int kIds[CACHED_DRAW_COLOURS] = { 21, 80, 51, 65, 21, 34, 51, 41, 22 };
     for (int i = 0; i < CACHED_DRAW_COLOURS; ++i) g_CachedDrawColours[i] = GetColor(kIds[i]);
+}
+
+BOOL WriteColorDeviations(const char* path, const std::vector<ColorCatalogueEntry>& catalogue,
+                          const std::vector<COLORREF>& values) {
+    // The whole section as "key=value\0...\0\0", written at once.
+    std::string section;
+    for (size_t i = 0; i < catalogue.size() && i < values.size(); ++i) {
+        if (values[i] == catalogue[i].value) continue;
+        CString line;
+        line.Format("%s=%x %x", catalogue[i].name.c_str(), (unsigned)catalogue[i].id, (unsigned)values[i]);
+        section.append(line.c_str(), (size_t)line.GetLength() + 1);
+    }
+    if (section.empty()) return WritePrivateProfileString("颜色", nullptr, nullptr, path);
+    section.push_back('\0');
+    return WritePrivateProfileSection("颜色", section.data(), path);
+}
+
+BOOL WriteColorSetup(const char* path, const char* key, int value) {
+    CString text;
+    text.Format("%d", value);
+    return WritePrivateProfileString("Setup", key, text, path);
 }

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "app/AppPaths.h"
+#include "app/DataPackages.h"
 #include "app/InstrumentLookup.h"
 #include "app/Utilities.h"
 #include "platform/core/File.h"
@@ -43,14 +44,6 @@ void LogReject(WORD type, int length, const char* why) {
 }
 
 CString AppFile(const char* name) { return g_AppDir + name; }
-
-// Replaces a file of the program folder; a file that cannot be written is skipped.
-void WriteWholeFile(const char* name, const void* data, size_t length) {
-    FILE* f = FileOpen(AppFile(name).c_str(), "wb");
-    if (!f) return;
-    if (length) fwrite(data, 1, length, f);
-    fclose(f);
-}
 
 CString TrimmedField(const char* field, int width) {
     char buf[64];
@@ -216,7 +209,7 @@ bool RebuildStocks(CInitDataHost& frame, const StockReply& r) {
 int ProcessStockReply(CInitDataHost& frame, const BYTE* p, int length) {
     StockReply r;
     if (!ParseStockReply(p, length, r)) return -1;
-    if (ReadAt<WORD>(p, 2) == 0) WriteWholeFile(STOCK_INIT_CACHE, p, (size_t)length);
+    if (ReadAt<WORD>(p, 2) == 0) WriteWholeFile(p, (size_t)length, AppFile(STOCK_INIT_CACHE));
     frame.m_nVersionStamp1 = r.version1;
     frame.m_nVersionStamp2 = r.version2;
 
@@ -669,7 +662,7 @@ int ProcessFuturesReply(CInitDataHost& frame, const BYTE* p, int length) {
 
     if (frame.m_bStockInitPending) LoadCachedInitData(frame, STOCK_INIT_CACHE);
     frame.m_bQuotesReady = 1;
-    if (ReadAt<WORD>(p, 2) == 0) WriteWholeFile(FUTURES_INIT_CACHE, p, (size_t)length);
+    if (ReadAt<WORD>(p, 2) == 0) WriteWholeFile(p, (size_t)length, AppFile(FUTURES_INIT_CACHE));
     frame.m_bFuturesInitPending = 0;
 
     bool refreshOnly = g_FuturesTable && g_FuturesCount == r.count && SameFuturesFrame(r);
@@ -877,7 +870,7 @@ void LoadFutVarietyList() {
     }
     if (!changed) return;
     LinkFutVarities();
-    WriteWholeFile(FUT_VARIETY_FILE, g_FutVarietyList.GetData(), (size_t)g_FutVarietyList.GetSize() * sizeof(FutVarityRecord));
+    WriteWholeFile(g_FutVarietyList.GetData(), (size_t)g_FutVarietyList.GetSize() * sizeof(FutVarityRecord), AppFile(FUT_VARIETY_FILE));
 }
 
 int ReadFutVarietyFile() {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/InitProgressDlg.h"
+#include "app/ProxyDialog.h"
 #include "link/VmTcp.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Ini.h"
@@ -169,8 +170,8 @@ void CLoginDialog::OnCommSettings() {
 }
 
 void CLoginDialog::OnProxy() {
-    // TODO(proxy dialog): the proxy settings dialog runs here, modal over this dialog; it
-    // writes section "ProxySet".
+    CProxyDialog dlg(this);
+    dlg.DoModal();
 }
 
 void CLoginDialog::OnDisclaimer() {

@@ -5,6 +5,7 @@
 #include "analysis/ChartData.h"
 #include "app/AppMessages.h"
 #include "app/AppPaths.h"
+#include "app/BarFiles.h"
 #include "app/ColorFile.h"
 #include "app/DynamicMenus.h"
 #include "app/EnterDat.h"
@@ -58,6 +59,14 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(33003, &CMainFrame::OnNewsSupplement)
     ON_COMMAND(35321, &CMainFrame::OnNewsCareCategory)
     ON_COMMAND_RANGE(35353, 35358, &CMainFrame::OnNewsFontSize)
+    ON_COMMAND_RANGE(32773, 32775, &CMainFrame::OnIndexShortcut)
+    ON_COMMAND_RANGE(32777, 32777, &CMainFrame::OnIndexShortcut)
+    ON_COMMAND_RANGE(32779, 32782, &CMainFrame::OnIndexShortcut)
+    ON_COMMAND_RANGE(32802, 32802, &CMainFrame::OnIndexShortcut)
+    ON_COMMAND_RANGE(32805, 32811, &CMainFrame::OnIndexShortcut)
+    ON_COMMAND_RANGE(32895, 32895, &CMainFrame::OnIndexShortcut)
+    ON_COMMAND(33184, &CMainFrame::OnBigOrderDetail)
+    ON_COMMAND_RANGE(35301, 35302, &CMainFrame::SelectSpreadContract)
 END_MESSAGE_MAP()
 
 namespace {
@@ -80,6 +89,7 @@ CMainFrame::CMainFrame() {
     g_SelectedCodeId = -1;
     g_CurInstrumentKind = 0;
     g_PaneMaximized = 0;
+    BuildStockDataPaths();
     BuildTradingSessions();
 }
 

@@ -7,8 +7,10 @@
 
 #include "app/CodeLookupPopup.h"
 #include "app/InitData.h"
+#include "app/PageDescriptor.h"
 #include "app/PageTabBar.h"
 #include "app/StatusBar.h"
+#include "app/VmSplitWnd.h"
 #include "framework/PageHost.h"
 #include "link/VmTcp.h"
 #include "platform/core/Clock.h"
@@ -123,6 +125,30 @@ public:
     // Link steps of the one-second frame timer: alive sign, initial-data time-out, views' tick.
     void OnLinkTimer();
 
+    // ---- Pages (MainFramePages.cpp): switching, the page history and the layout's root.
+    PageDescriptor m_PendingPage { 1, 0, 0, 0, {{0, {}}, -1, 0}, -1 };  // what the next switch opens
+    BYTE m_bGoingBack { 0 };
+    std::unique_ptr<CVmSplitWnd> m_pRootSplitter;
+    CView* m_pPlaceholderView { nullptr };  // stands in the pane of a maximised view
+
+    // Shows the page (null: m_PendingPage) in the active view's pane; 1 when shown. May
+    // normalise the descriptor's page id and sub id.
+    int SwitchPage(PageDescriptor* pd = nullptr);
+    // The view replaced in its pane by one of the context's class, after its page went into
+    // the pane's history (unless going back); null when the new view cannot be made.
+    CView* ReplaceView(CView* pOld, CCreateContext* pContext);
+    int GoBack();
+    void BroadcastToViews(const char* pszFormula);
+    // Every page view of the document, wherever it stands in the list; a view that goes while
+    // an earlier one is called is passed over.
+    void ForEachPageView(const std::function<void(CBasePageView*)>& fn);
+    void RefreshAllViews();
+    void OpenIndexPage(int nPageId);
+    afx_msg void OnIndexShortcut(UINT nID);
+    afx_msg void OnBigOrderDetail();
+    afx_msg void SelectSpreadContract(UINT nID);
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
     // Replies of subsystems that keep their own handlers.
     void OnCompanyInfoReply(const BYTE* pReply, int nLength);
     void OnCareQuotesReply(const VMNotifyData* pRecord);
@@ -158,6 +184,7 @@ public:
     afx_msg void OnNewsFontSize(UINT nID);  // 35353 .. 35358
 
 protected:
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnDestroy() override;
     void OnTimer(UINT_PTR nIDEvent) override;
@@ -183,7 +210,7 @@ private:
     void OnLinkLoggedIn(const VMNotifyLoggedIn* pRecord);
     void OnLinkData(const VMNotifyData* pRecord, LPARAM lParam);
     void OnStationMessage(const BYTE* pReply, int nLength);
-    void ForEachNewsPage(const std::function<void(CNewsPageView*)>& fn);
+    void ForEachNewsPage(const std::function<void(CNewsPageView*)>& fn);  // the news pages among them
     // The news popup leaves the menu bar while a dialog borrows it.
     void LendNewsMenu();
     void TakeBackNewsMenu();

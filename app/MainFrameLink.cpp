@@ -219,9 +219,10 @@ void CMainFrame::OnLinkTimer() {
     }
 }
 
-// The frame has no splitter layout yet: every view is in pane 0 and there is nothing to redraw.
-int CMainFrame::GetPaneId(CVmSplitWnd*) { return 0; }
-void CMainFrame::RecalcSplitTree() {}
+int CMainFrame::GetPaneId(CVmSplitWnd* pSplitWnd) { return pSplitWnd ? pSplitWnd->m_nPaneId : 0; }
+void CMainFrame::RecalcSplitTree() {
+    if (m_pRootSplitter) m_pRootSplitter->RecalcTree();
+}
 void CMainFrame::SetPrintPreviewMode(BYTE bOn) { m_bPrintPreview = bOn; }
 
 // ---- The code lookup list: the popup has no grid yet, so its rows are kept on the frame.

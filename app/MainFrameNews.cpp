@@ -235,16 +235,9 @@ void CMainFrame::SendNewsCatchUp() {
 }
 
 void CMainFrame::ForEachNewsPage(const std::function<void(CNewsPageView*)>& fn) {
-    CDocument* pDoc = m_pPageDoc ? m_pPageDoc : GetActiveDocument();
-    if (!pDoc) return;
-    // The list is read again after each call: a page may go while it is told.
-    std::vector<CView*> views;
-    for (POSITION pos = pDoc->GetFirstViewPosition(); pos;) views.push_back(pDoc->GetNextView(pos));
-    for (CView* pView : views) {
-        bool live = false;
-        for (POSITION pos = pDoc->GetFirstViewPosition(); pos && !live;) live = pDoc->GetNextView(pos) == pView;
-        if (live && pView->IsKindOf(RUNTIME_CLASS(CNewsPageView))) fn(static_cast<CNewsPageView*>(pView));
-    }
+    ForEachPageView([&fn](CBasePageView* pView) {
+        if (auto* pPage = DYNAMIC_DOWNCAST(CNewsPageView, pView)) fn(pPage);
+    });
 }
 
 // ---- The news categories and their commands ------------------------------------------------
@@ -337,7 +330,9 @@ CString CMainFrame::GetNewsCategoryTitle(WORD nCategory) {
 
 void CMainFrame::OnNewsCategory(UINT nID) {
     if (nID < ID_ALL_NEWS || nID > ID_ALL_NEWS + g_NewsCategoryTypes.size()) return;
-    // The page opens through page switching, which comes with the page history.
+    m_PendingPage.pageId = CNewsPageView::PAGE_ID;
+    m_PendingPage.subId = nID - ID_ALL_NEWS;
+    SwitchPage(nullptr);
 }
 
 void CMainFrame::LendNewsMenu() {
@@ -362,11 +357,7 @@ void CMainFrame::OnNewsCareCategory() {
     CNewsCategoryDialog dlg(m_NewsMenu ? m_NewsMenu->GetSafeHmenu() : nullptr, this);
     dlg.DoModal();
     if (g_NewsCareType != before) {
-        CDocument* pDoc = m_pPageDoc ? m_pPageDoc : GetActiveDocument();
-        for (POSITION pos = pDoc ? pDoc->GetFirstViewPosition() : nullptr; pos;) {
-            CView* pView = pDoc->GetNextView(pos);
-            if (pView && pView->IsKindOf(RUNTIME_CLASS(CBasePageView))) static_cast<CBasePageView*>(pView)->Redraw();
-        }
+        ForEachPageView([](CBasePageView* pView) { pView->Redraw(); });
         RecalcLayout();
     }
     TakeBackNewsMenu();

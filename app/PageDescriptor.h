@@ -4,6 +4,8 @@
 #include <cstddef>
 
 #include "app/Instrument.h"
+#include "platform/core/Object.h"
+#include "platform/core/String.h"
 
 #pragma pack(push, 1)
 struct PageDescriptor {
@@ -38,3 +40,14 @@ int IsInstrumentPage(const PageDescriptor* pd);
 int IsListPage(const PageDescriptor* pd);
 // 0 for the report pages (the quote list 114, the rankings 272 other than sub id 330).
 int IsNonReportPage(const PageDescriptor* pd);
+
+// The view class of the page, null for an id that has no page.
+const CRuntimeClass* PageIdToViewClass(const PageDescriptor* pd);
+// The page id (and sub id) an instrument page has for the market of its key: a chart of a
+// futures contract is the futures chart, an index's minute page its index page, and so on.
+void NormalizePageId(PageDescriptor* pd);
+// 1 unless the key is its market's main index ("0A0001" Shanghai, "399001" Shenzhen).
+int IsOtherIndex(InstrumentKey key);
+
+extern CString g_ShMainIndexCode;
+extern CString g_SzMainIndexCode;

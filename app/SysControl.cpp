@@ -1,10 +1,8 @@
 #include "app/SysControl.h"
 
-#include <cstdio>
 #include <cstring>
 
-#include "app/AppPaths.h"
-#include "app/IniFile.h"
+#include "app/ColorFile.h"
 #include "platform/gdi/DC.h"
 
 IMPLEMENT_DYNCREATE(CSysControl, CObject)
@@ -154,18 +152,9 @@ COLORREF GetColor(int id) { return g_SysControl.GetColor(id); }
 CFont* GetFont(int id) { return g_SysControl.GetFont(id); }
 CFont* GetUnderlineFont(HFONT font) { return g_SysControl.GetUnderlineFont(font); }
 
-void ReadColorSection(const char* file) {
-    CStringArray values;
-    ReadIniSectionValues("颜色", values, file);
-    for (int i = 0; i < values.GetSize(); ++i) {
-        unsigned id = 0, r = 0, g = 0, b = 0;
-        if (std::sscanf(values[i], "%x%u%u%u", &id, &r, &g, &b) >= 1) g_SysControl.AddColor(id, RGB(r, g, b));
-    }
-}
-
 void InitColorsAndFonts() {
     g_SysControl.Clear();
-    ReadColorSection(g_AppDir + "InitColor.cfg");
+    for (const ColorCatalogueEntry& c : ReadColorCatalogue()) g_SysControl.AddColor(c.id, c.value);
     for (const BuiltInFont& f : kBuiltInFonts) {
         g_SysControl.SetFont(f.id, CSysControl::CreateFont(f.face, f.height, f.flags, f.mode));
     }

@@ -61,8 +61,6 @@ CFont* GetUnderlineFont(HFONT font);
 // Clears both tables, reads the colours of "InitColor.cfg" in the program folder and
 // registers the built-in fonts.
 void InitColorsAndFonts();
-// Colours from the "颜色" section of a colour file (the same form as "InitColor.cfg").
-void ReadColorSection(const char* file);
 
 // A number whose fraction is drawn in `secondFont` right after the integer part, without the
 // point. Plain DrawText when there is no '.', no second font or no DT_SINGLELINE.

@@ -1,6 +1,19 @@
 #include "framework/AnalysisHooks.h"
 
+IMPLEMENT_DYNAMIC(CTechAnalysisObj, CObject)
 IMPLEMENT_DYNAMIC(CChartPane, CDrawChartBase)
+
+int CTechAnalysisObj::EditParams(CWnd* pParent) {
+    UNUSED_ALWAYS(pParent);
+    return 0;
+}
+
+bool CChartPane::HoldsIndicator(const CTechAnalysisObj* pObj) const {
+    for (const auto& p : m_Indicators) {
+        if (p.get() == pObj) return true;
+    }
+    return false;
+}
 IMPLEMENT_DYNAMIC(CDrawKLineChart, CDrawObj)
 
 CChartPane::CChartPane(const RECT& rect, const RECT& margins) : CDrawChartBase(rect, margins, FALSE) {

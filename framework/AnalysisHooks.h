@@ -2,7 +2,24 @@
 // Stand-ins for the chart objects of the technical-analysis pages, until that subsystem
 // provides them: the calls the page view routes to a chart pane and a K-line chart, each
 // answering "nothing done".
+#include <list>
+#include <memory>
+
 #include "framework/DrawChartBase.h"
+
+class CWnd;
+
+// An indicator object of a chart pane, as the shell's dialogs see it: its name and its
+// parameter dialog.
+class CTechAnalysisObj : public CObject {
+    DECLARE_DYNAMIC(CTechAnalysisObj)
+public:
+    char m_szName[32] {};  // NUL-terminated
+
+    // Opens the indicator's parameter dialog: 0 nothing changed, 1 changed, 2 changed without
+    // recalculation.
+    virtual int EditParams(CWnd* pParent);
+};
 
 // An indicator pane of a K-line chart (kind 1); holds the user drawings.
 class CChartPane : public CDrawChartBase {
@@ -19,6 +36,10 @@ public:
     void DragDrawing(int x, int y, CBasePageView* pView);
     void CommitDrawing(CBasePageView* pView, UINT nFlags);
     int DeleteSelectedDrawing(CBasePageView* pView);  // 1 when one was deleted
+
+    // The pane's indicators in drawing order; the pane owns them.
+    std::list<std::unique_ptr<CTechAnalysisObj>> m_Indicators;
+    bool HoldsIndicator(const CTechAnalysisObj* pObj) const;
 };
 
 // The K-line chart object (kind 4).

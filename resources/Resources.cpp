@@ -9,6 +9,7 @@ void RegisterResources() {
     RegisterAcceleratorResources();
     RegisterDialogResources();
     RegisterShellDialogResources();
+    RegisterSettingsDialogResources();
     RegisterIconResources();
     RegisterCursorResources();
     RegisterToolBarResources();

@@ -9,6 +9,7 @@ void RegisterMenuResources();
 void RegisterAcceleratorResources();
 void RegisterDialogResources();
 void RegisterShellDialogResources();
+void RegisterSettingsDialogResources();
 void RegisterIconResources();
 void RegisterCursorResources();
 void RegisterToolBarResources();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include "platform/controls/detail/ControlImpl.h"
 
@@ -20,7 +21,11 @@ void EnsureApplication() {
 void ProcessPendingEvents(int maxWaitMs) {
     EnsureApplication();
     if (maxWaitMs > 0) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, maxWaitMs);
+        // The timed overload returns at once when nothing is queued; a timer bounds the wait.
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(maxWaitMs);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

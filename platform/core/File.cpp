@@ -263,6 +263,11 @@ BOOL MoveFile(const char* from, const char* to) {
     return FALSE;
 }
 
+BOOL ReplaceFileContents(const char* path, const void* data, size_t length) {
+    std::string_view bytes(length ? (const char*)data : "", length);
+    return platform::detail::WriteFileAtomically(NativePath(path), bytes) ? TRUE : FALSE;
+}
+
 BOOL CreateDirectory(const char* path, void* securityAttributes) {
     UNUSED_ALWAYS(securityAttributes);
     std::string native = NativePath(path);

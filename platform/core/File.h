@@ -39,6 +39,9 @@ LIRANO_EXPORT UINT GetTempFileName(const char* dir, const char* prefix, UINT uni
 // The executable's full path, GBK, with '\' separators as the program splits it.
 LIRANO_EXPORT DWORD GetModuleFileName(HMODULE module, char* buffer, DWORD size);
 LIRANO_EXPORT LONGLONG GetFileSizeByName(const char* path);  // -1 when missing
+// Creates or replaces a file with the bytes through a temporary file in its folder and a
+// rename, so that a crash leaves the old content or the new, never half of it.
+LIRANO_EXPORT BOOL ReplaceFileContents(const char* path, const void* data, size_t length);
 
 // MFC CFile over a POSIX descriptor.
 class LIRANO_EXPORT CFile {

@@ -47,3 +47,15 @@ TEST(SysControlSetColor, LookupReplaceAndAppend) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ColorFileTest, OnlyTheColourBitsOfAFileValueCount) {
+    Write("InitColor.cfg", "[颜色]\r\n边框=22 1 2 3\r\n");
+    Write("my.clr", "[颜色]\r\n边框=22 ff0a0b0c\r\n");
+    g_SysControl.Clear();
+    LoadColorFile(m_appDir + "my.clr");
+    EXPECT_EQ(GetColor(0x22), RGB(0x0c, 0x0b, 0x0a));
+}
+
+}  // namespace

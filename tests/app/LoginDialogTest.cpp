@@ -49,6 +49,7 @@ protected:
         platform::SetModalDialogHook([this](CWnd* w) {
             if (w->GetDlgItem(1006) && login) login(w);
             else if (w->GetDlgItem(1072) && settings) settings(w);
+            else if (w->GetDlgItem(1174) && proxy) proxy(w);
             else w->SendMessage(WM_COMMAND, IDCANCEL);
         });
     }
@@ -130,6 +131,7 @@ protected:
     std::vector<CString> messages;
     std::function<void(CWnd*)> login;
     std::function<void(CWnd*)> settings;
+    std::function<void(CWnd*)> proxy;
 };
 
 TEST_F(LoginDialogTest, ShowsTheListAndHandsBackUserPasswordAndStation) {
@@ -166,6 +168,26 @@ TEST_F(LoginDialogTest, ShowsTheListAndHandsBackUserPasswordAndStation) {
     EXPECT_EQ(dlg.GetStationPort(), 7710u);
     EXPECT_EQ(Get("当前站"), "1");
     EXPECT_EQ(g_SpeedTestState, SPEEDTEST_IDLE);  // "TestSpeed" = 1: no test of its own
+}
+
+TEST_F(LoginDialogTest, TheProxyButtonOpensTheProxySettings) {
+    WriteList({{"电信主站", "10.0.0.1", 7709}}, 0, "1");
+    CLoginDialog dlg("张三", "pw");
+    bool opened = false;
+    proxy = [&](CWnd* w) {
+        opened = true;
+        w->SetDlgItemText(1134, "10.1.1.1");
+        Click(w, IDOK);
+    };
+    login = [&](CWnd* w) {
+        Click(w, 1002);
+        Click(w, IDCANCEL);
+    };
+    EXPECT_EQ(Run(dlg), IDCANCEL);
+    EXPECT_TRUE(opened);
+    char address[64];
+    GetPrivateProfileString("ProxySet", "Address", "", address, sizeof address, ini.c_str());
+    EXPECT_STREQ(address, "10.1.1.1");
 }
 
 TEST_F(LoginDialogTest, OkWithTheSameStationLeavesTheProfileAlone) {

@@ -423,7 +423,7 @@ TEST_F(LinkClientTest, RequestsAreStampedWithTheViewAndDroppedWithoutALink) {
     auto frames = m_station[0]->Frames();
     RequestHeader h;
     std::memcpy(&h, frames[0].data(), sizeof h);
-    EXPECT_EQ(h.paneId, 0);  // no splitter pane yet
+    EXPECT_EQ(h.paneId, 0);  // a view outside the layout has no pane
     EXPECT_EQ(h.requester, pView->m_nRequesterId);
     EXPECT_EQ(h.seq, 9);
     std::memcpy(&h, frames[1].data(), sizeof h);

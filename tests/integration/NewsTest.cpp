@@ -37,17 +37,10 @@ protected:
         return -1;
     }
     std::string ViewerText() { return g_pInfoView ? g_pInfoView->m_Browser.GetDocumentText().str() : std::string(); }
-    // The news page of a category, made as page switching makes a page.
-    CNewsPageView* AddNewsPage(WORD category) {
-        CDocument* pDoc = m_pFrame->m_pPageDoc;
-        auto* pView = new CNewsPageView;
-        pView->m_Page.pageId = CNewsPageView::PAGE_ID;
-        pView->m_Page.subId = category;
-        if (!pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), m_pFrame, AFX_IDW_PANE_FIRST + 7, nullptr))
-            return nullptr;
-        pDoc->AddView(pView);
-        pView->OnInitialUpdate();
-        return pView;
+    // The news page of a category, opened from the news menu.
+    CNewsPageView* OpenNewsPage(WORD category) {
+        m_pFrame->SendMessage(WM_COMMAND, 33999 + category, 0);
+        return DYNAMIC_DOWNCAST(CNewsPageView, m_pFrame->GetActiveView());
     }
     int StationFrames(WORD wType) {
         int n = 0;
@@ -159,7 +152,7 @@ TEST_F(NewsClientTest, AnUnknownSerialIsReportedAndNothingSent) {
 
 TEST_F(NewsClientTest, TheNewsPageListsTitlesAndOpensOneOnDoubleClick) {
     ASSERT_NE(StartWithNews(), nullptr);
-    CNewsPageView* pPage = AddNewsPage(0);
+    CNewsPageView* pPage = OpenNewsPage(0);
     ASSERT_NE(pPage, nullptr);
     ASSERT_EQ(pPage->m_NewsGrid.m_nRows, g_NewsTitleCount);
     EXPECT_EQ(pPage->m_NewsGrid.GetRowKey(0), g_NewsTitles[g_NewsTitleCount - 1].serial);
@@ -216,6 +209,14 @@ TEST_F(NewsClientTest, CategoriesFormTheNewsMenu) {
     EXPECT_EQ(m_pFrame->GetNewsCategoryTitle(1).str(), "A-B");
     EXPECT_EQ(m_pFrame->GetNewsCategoryTitle(3).str(), "D");
     EXPECT_EQ(m_pFrame->GetNewsCategoryTitle(0).str(), "全部财经信息");
+
+    // B opens a page titled by its submenu and itself; a number past the categories opens none.
+    CNewsPageView* pPage = OpenNewsPage(1);
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(pPage->m_strTitle, "A-B");
+    EXPECT_EQ(pPage->m_Page.subId, 1u);
+    m_pFrame->SendMessage(WM_COMMAND, 33999 + 4, 0);
+    EXPECT_EQ(m_pFrame->GetActiveView(), pPage);
 }
 
 TEST_F(NewsClientTest, WithoutNewsflCfgThereIsNoNewsMenu) {

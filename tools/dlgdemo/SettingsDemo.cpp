@@ -1,0 +1,80 @@
+// Review program: the settings dialogs over a fresh copy of the shipped program folder, as real
+// windows for a look under a display.
+// Usage: settingsdemo [color|color-light|proxy|pick|indicators|header]
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/AppPaths.h"
+#include "app/ColorFile.h"
+#include "app/ColorStyleDialog.h"
+#include "app/FrameSettings.h"
+#include "app/HeaderFieldDialog.h"
+#include "app/MultiIndicatorDialog.h"
+#include "app/PickListDialog.h"
+#include "app/ProxyDialog.h"
+#include "app/QuoteColumns.h"
+#include "app/Startup.h"
+#include "app/SysControl.h"
+#include "framework/AnalysisHooks.h"
+#include "platform/core/EventLoop.h"
+#include "platform/core/Ini.h"
+#include "resources/Resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<CTechAnalysisObj> Indicator(const char* name) {
+    auto p = std::make_unique<CTechAnalysisObj>();
+    std::strncpy(p->m_szName, name, sizeof p->m_szName - 1);
+    return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "color";
+    platform::EnsureApplication();
+    RegisterResources();
+
+    fs::path dir = fs::temp_directory_path() / "lirano-settingsdemo";
+    fs::remove_all(dir);
+    fs::copy(fs::path(LIRANO_SOURCE_DIR) / "dist", dir, fs::copy_options::recursive);
+    InitPathGlobals((dir.string() + "/").c_str());
+    SetProfileIniPath((dir / "vmClient.INI").c_str());
+    InitColorsAndFonts();
+    const CString colorFile = g_AppDir + (mode == "color-light" ? "light.clr" : "default.clr");
+    LoadColorFile(colorFile);
+    ReadProxySettings();
+    LoadQuoteColumns();
+
+    if (mode == "proxy") {
+        g_ProxyKind = 2;
+        g_ProxyAddress = "proxy.example.com";
+        g_ProxyPort = 1080;
+        g_ProxyUser = "trader";
+        CProxyDialog dlg;
+        dlg.DoModal();
+    } else if (mode == "pick") {
+        CPickListDialog dlg;
+        dlg.m_strCaption = "选择资金帐号";
+        for (const char* item : {"88001234 张三 (中信期货)", "88005678 李四 (国泰君安)", "90012345 王五 (永安期货)"})
+            dlg.m_Items.Add(item);
+        g_PickListSelection = 1;
+        dlg.DoModal();
+    } else if (mode == "indicators") {
+        CChartPane pane(CRect(0, 0, 400, 200), CRect(0, 0, 0, 0));
+        for (const char* name : {"MA", "VOL", "MACD", "KDJ"}) pane.m_Indicators.push_back(Indicator(name));
+        CMultiIndicatorDialog dlg(&pane);
+        dlg.DoModal();
+    } else if (mode == "header") {
+        CHeaderFieldDialog dlg(0);
+        dlg.DoModal();
+    } else {
+        CColorStyleDialog dlg(colorFile);
+        dlg.DoModal();
+    }
+    return 0;
+}
