@@ -157,6 +157,7 @@ public:
 
     // ---- News (MainFrameNews.cpp): the title store, its replies and text requests, the news
     // categories and their commands.
+    BYTE m_bNewsStarted { 0 };
     HANDLE m_hNewsMapping { nullptr };
     std::unique_ptr<CInfoViewDlg> m_pInfoView;  // g_pInfoView
     // The newest pushed title: when it came, its text and serial, how many came, the flash.

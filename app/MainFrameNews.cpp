@@ -20,6 +20,7 @@
 #include "platform/afx/Document.h"
 #include "platform/core/File.h"
 #include "platform/core/FileMapping.h"
+#include "platform/core/Gbk.h"
 #include "platform/core/Ini.h"
 #include "platform/core/Unaligned.h"
 #include "platform/dialogs/MessageBox.h"
@@ -66,19 +67,6 @@ static_assert(offsetof(NewsCatchUpRequest, firstPushed) == 20);
 
 uint16_t ReadU16(const BYTE* p) { return platform::ReadUnaligned<uint16_t>(p); }
 uint32_t ReadU32(const BYTE* p) { return platform::ReadUnaligned<uint32_t>(p); }
-uint32_t ItemSerial(const BYTE* item) { return ReadU32(item + offsetof(NewsTitleRecord, serial)); }
-
-// Items of one reply rise strictly in serial, none of them 0: anything else would break the
-// store's order.
-bool ItemsAscend(const BYTE* items, uint32_t n) {
-    uint32_t last = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t serial = ItemSerial(items + (size_t)i * NEWS_ITEM_SIZE);
-        if (serial <= last) return false;
-        last = serial;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -100,6 +88,7 @@ void CMainFrame::LoadNewsTitles() {
 }
 
 void CMainFrame::ReleaseNews() {
+    if (!m_bNewsStarted) return;  // a start-up that ended early read none of it
     if (g_LastPushedNewsSerial != 0) g_NewsNum = g_LastPushedNewsSerial;
     else if (g_NewsTitles && g_NewsTitleCount > 0 && g_NewsTitles[g_NewsTitleCount - 1].serial > g_NewsNum)
         g_NewsNum = g_NewsTitles[g_NewsTitleCount - 1].serial;
@@ -128,13 +117,13 @@ void CMainFrame::OnNewsTitlesReply(const VMNotifyData* pRecord) {
         return;
     }
     if (n == 0) return;
-    if (!ItemsAscend(items, n)) {
+    if (!NewsItemsAscend(items, (int)n)) {
         ShowSystemMessage("接收到的财经信息标题数据错!");
         return;
     }
     if (wType == 0x0A01) {
-        if (g_FirstPushedNewsSerial == 0) g_FirstPushedNewsSerial = ItemSerial(items);
-        g_LastPushedNewsSerial = ItemSerial(items + (size_t)(n - 1) * NEWS_ITEM_SIZE);
+        if (g_FirstPushedNewsSerial == 0) g_FirstPushedNewsSerial = NewsItemSerial(items);
+        g_LastPushedNewsSerial = NewsItemSerial(items + (size_t)(n - 1) * NEWS_ITEM_SIZE);
     }
     if (!MergeNewsTitleItems(items, (int)n, [this](int k) { NotifyNewsTitlesDropped(g_NewsTitles, k); })) {
         ShowSystemMessage("接收到的财经信息标题数据错!");
@@ -243,6 +232,7 @@ void CMainFrame::ForEachNewsPage(const std::function<void(CNewsPageView*)>& fn) 
 // ---- The news categories and their commands ------------------------------------------------
 
 void CMainFrame::InitNews() {
+    m_bNewsStarted = 1;
     g_NewsTitleKey = (int32_t)ProfileGetInt("System", "NewsTitleKey", 0);
     g_NewsTextKey = (int32_t)ProfileGetInt("System", "NewsTextKey", 0);
     g_NewsFilePath = g_AppDir + "news.dat";
@@ -271,17 +261,18 @@ void CMainFrame::InitNews() {
     CMenu* pSub = nullptr;
     CString line;
     while (file.ReadString(line)) {
-        if (line.GetLength() > kMaxCfgLine) line = line.Left(kMaxCfgLine);
+        if (line.GetLength() > kMaxCfgLine) line = platform::GbkCut(line.c_str(), kMaxCfgLine).c_str();
         if (line.IsEmpty() || line[0] == ';') continue;
         const bool top = line[0] == '#';
-        if (top) ++position;
         const CString body = top ? line.Mid(1) : line;
         if (top && !body.IsEmpty() && body[0] == '-') {
             m_NewsMenu->AppendMenu(MF_SEPARATOR);
+            ++position;
             continue;
         }
         const int blank = body.Find(' ');
         if (blank < 0) continue;
+        if (top) ++position;
         const CString name = body.Left(blank);
         CString codes = body.Mid(blank + 1);
         codes.TrimLeft();

@@ -30,8 +30,6 @@ namespace {
 
 constexpr int kRecordSize = (int)sizeof(NewsTitleRecord);
 
-uint32_t ItemSerial(const BYTE* item) { return platform::ReadUnaligned<uint32_t>(item + offsetof(NewsTitleRecord, serial)); }
-
 void MoveRecords(int to, int from, int n) {
     if (n > 0) std::memmove(g_NewsTitles + to, g_NewsTitles + from, (size_t)n * kRecordSize);
 }
@@ -58,6 +56,19 @@ void AppendNewer(const BYTE* items, int r, const std::function<void(int)>& dropp
 }
 
 }  // namespace
+
+uint32_t NewsItemSerial(const BYTE* item) { return platform::ReadUnaligned<uint32_t>(item + offsetof(NewsTitleRecord, serial)); }
+int16_t NewsItemType(const BYTE* item) { return platform::ReadUnaligned<int16_t>(item + offsetof(NewsTitleRecord, type)); }
+
+bool NewsItemsAscend(const BYTE* items, int n) {
+    uint32_t last = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t serial = NewsItemSerial(items + (size_t)i * NEWS_ITEM_SIZE);
+        if (serial <= last) return false;
+        last = serial;
+    }
+    return true;
+}
 
 BOOL IsNewsTypeInCategory(int16_t type, WORD category) {
     if (category == 0) return TRUE;
@@ -193,11 +204,11 @@ bool MergeNewsTitleItems(const BYTE* items, int n, const std::function<void(int)
         g_NewsFileOffset = 0;
         return true;
     }
-    if (ItemSerial(items) > store[g_NewsTitleCount - 1].serial) {
+    if (NewsItemSerial(items) > store[g_NewsTitleCount - 1].serial) {
         AppendNewer(items, n, dropped);
         return true;
     }
-    if (ItemSerial(items + (size_t)(n - 1) * NEWS_ITEM_SIZE) < store[0].serial) {
+    if (NewsItemSerial(items + (size_t)(n - 1) * NEWS_ITEM_SIZE) < store[0].serial) {
         if (g_NewsTitleCount + n >= NEWS_STORE_SLOTS) return true;  // older than anything kept: not room enough
         MoveRecords(n, 0, g_NewsTitleCount);
         StoreNewsTitleItems(store, items, n);
@@ -209,7 +220,7 @@ bool MergeNewsTitleItems(const BYTE* items, int n, const std::function<void(int)
     int lo = 0, hi = g_NewsTitleCount - 1;
     for (int i = 0; i < n; ++i) {
         const BYTE* item = items + (size_t)i * NEWS_ITEM_SIZE;
-        const uint32_t serial = ItemSerial(item);
+        const uint32_t serial = NewsItemSerial(item);
         SortedRecordRange range { store, (int16_t)kRecordSize, (int16_t)offsetof(NewsTitleRecord, serial), KEY_U32,
                                   (int16_t)lo, (int16_t)hi };
         BYTE where = 0;

@@ -69,6 +69,13 @@ extern std::vector<std::vector<WORD>> g_NewsCategoryTypes;
 extern std::vector<DWORD> g_NewsCategoryMenuMap;
 extern int g_NewsCareType;  // the category of interest, 0 none
 
+// Fields of a received item.
+uint32_t NewsItemSerial(const BYTE* item);
+int16_t NewsItemType(const BYTE* item);
+// Items of one reply rise strictly in serial, none of them 0: anything else would break the
+// store's order.
+bool NewsItemsAscend(const BYTE* items, int n);
+
 // True for category 0, false above the last category, else whether the type is listed.
 BOOL IsNewsTypeInCategory(int16_t type, WORD category);
 

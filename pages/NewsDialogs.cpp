@@ -59,6 +59,11 @@ void CNewsMenuDialog::OnDestroy() {
     CDialog::OnDestroy();
 }
 
+void CNewsMenuDialog::OnCancel() {
+    GiveBackMenu();
+    CDialog::OnCancel();
+}
+
 CString CNewsMenuDialog::CategoryText(UINT nID) const {
     CString text;
     if (m_hNewsMenu) CMenu::FromHandle(m_hNewsMenu)->GetMenuString(nID, text, MF_BYCOMMAND);
@@ -94,11 +99,6 @@ void CNewsCategoryDialog::OnOK() {
     if (m_nChosenId != 0 && (int)(m_nChosenId - ID_ALL_NEWS) <= m_nCategoryCount) g_NewsCareType = (int)(m_nChosenId - ID_ALL_NEWS);
     GiveBackMenu();
     CDialog::OnOK();
-}
-
-void CNewsCategoryDialog::OnCancel() {
-    GiveBackMenu();
-    CDialog::OnCancel();
 }
 
 // ---- The title supplement -------------------------------------------------------------------
@@ -146,9 +146,4 @@ void CNewsSupplementDialog::OnOK() {
     m_nEnd = DayNumber(m_EndDate) * 100 + m_nEndHour;
     GiveBackMenu();
     EndDialog(IDOK);
-}
-
-void CNewsSupplementDialog::OnCancel() {
-    GiveBackMenu();
-    CDialog::OnCancel();
 }

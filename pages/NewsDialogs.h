@@ -19,6 +19,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    void OnCancel() override;
     void OnDestroy() override;
     void GiveBackMenu();
     void GrayCommand(UINT nID);  // enabled again when the popup goes back
@@ -40,7 +41,6 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
-    void OnCancel() override;
     afx_msg void OnCategory(UINT nID);
     DECLARE_MESSAGE_MAP()
 };
@@ -62,7 +62,6 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
-    void OnCancel() override;
     afx_msg void OnCategory(UINT nID);
     DECLARE_MESSAGE_MAP()
 };

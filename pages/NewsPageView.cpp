@@ -112,9 +112,7 @@ LRESULT CNewsPageView::OnLinkNotify(WPARAM, LPARAM lParam) {
     if (n > (uint32_t)(pRecord->total - 14) / NEWS_ITEM_SIZE) return 0;
     for (uint32_t k = n; k-- > 0;) {
         const BYTE* item = p + 14 + (size_t)k * NEWS_ITEM_SIZE;
-        const int16_t type = platform::ReadUnaligned<int16_t>(item + offsetof(NewsTitleRecord, type));
-        if (IsNewsTypeInCategory(type, Category()))
-            m_NewsGrid.InsertNewsRow(platform::ReadUnaligned<uint32_t>(item + offsetof(NewsTitleRecord, serial)));
+        if (IsNewsTypeInCategory(NewsItemType(item), Category())) m_NewsGrid.InsertNewsRow(NewsItemSerial(item));
     }
     m_NewsGrid.ResetScrollBars();
     m_NewsGrid.Invalidate();

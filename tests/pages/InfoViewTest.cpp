@@ -16,8 +16,8 @@
 #include "pages/InfoViewDlg.h"
 #include "platform/afx/Print.h"
 #include "platform/core/EventLoop.h"
-#include "platform/dialogs/MessageBox.h"
 #include "resources/Resources.h"
+#include "tests/pages/MessageLog.h"
 #include "tests/app/InstrumentFixture.h"
 #include "tests/app/ReplyBuilder.h"
 #include "tests/platform/TempDir.h"
@@ -111,10 +111,6 @@ protected:
     void SetUp() override {
         platform::EnsureApplication();
         RegisterResources();
-        platform::SetMessageBoxHook([this](const CString& text, const CString&, UINT) {
-            m_messages.push_back(text.str());
-            return IDOK;
-        });
         for (int n = 1; n <= 3; ++n)
             TempDir::Write(m_dir / ("tarvik" + std::to_string(n) + ".htm"),
                            "<html><head><title>" + std::to_string(n) + "</title></head><body></body></html>");
@@ -137,7 +133,6 @@ protected:
         m_view.DestroyWindow();
         m_owner.DestroyWindow();
         platform::ProcessPendingEvents();
-        platform::SetMessageBoxHook(nullptr);
     }
     std::string Shown() { return m_view.m_Browser.GetDocumentText().str(); }
     std::string Html() { return m_view.m_Browser.GetDocumentHtml().str(); }
@@ -150,7 +145,7 @@ protected:
     TempDir m_dir;
     OwnerWnd m_owner;
     CInfoViewDlg m_view;
-    std::vector<std::string> m_messages;
+    MessageLog m_log;
 };
 
 TEST_F(InfoViewTest, ANewsTextShowsUnderItsHeadingOnce) {
@@ -235,7 +230,7 @@ TEST_F(InfoViewTest, PrintsCaptionAndText) {
     m_view.ShowText("06-01 08:00【期货要闻】铜价走高", text.c_str(), 0, &m_owner);
     m_view.SendMessage(WM_COMMAND, 57608, 0);
     platform::SetPrintOutputFile("");
-    EXPECT_TRUE(m_messages.empty());
+    EXPECT_TRUE(m_log.texts.empty());
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
 }
 

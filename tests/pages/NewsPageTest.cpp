@@ -15,8 +15,8 @@
 #include "pages/NewsPageView.h"
 #include "platform/afx/FrameIds.h"
 #include "platform/core/EventLoop.h"
-#include "platform/dialogs/MessageBox.h"
 #include "resources/Resources.h"
+#include "tests/pages/MessageLog.h"
 #include "tests/app/NewsItems.h"
 
 namespace {
@@ -25,10 +25,6 @@ class NewsPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::EnsureApplication();
-        platform::SetMessageBoxHook([this](const CString& text, const CString&, UINT) {
-            m_messages.push_back(text.str());
-            return IDOK;
-        });
         g_NewsTitleKey = kTestTitleKey;
         g_NewsTextKey = kTestTextKey;
         g_SysControl.AddColor(131, RGB(200, 200, 200));
@@ -50,7 +46,6 @@ protected:
         if (m_pView && ::IsWindow(m_hView)) ::DestroyWindow(m_hView);
         m_parent.DestroyWindow();
         platform::ProcessPendingEvents();
-        platform::SetMessageBoxHook(nullptr);
         g_NewsTitles = nullptr;
         g_NewsTitleCount = 0;
         g_NewsCategoryTypes.clear();
@@ -85,7 +80,7 @@ protected:
     CWnd m_parent;
     CNewsPageView* m_pView { nullptr };
     HWND m_hView { nullptr };
-    std::vector<std::string> m_messages;
+    MessageLog m_log;
 };
 
 TEST_F(NewsPageTest, ListsTheCategoryNewestFirst) {
@@ -143,7 +138,7 @@ TEST_F(NewsPageTest, EvictedTitlesLeaveThePage) {
 TEST_F(NewsPageTest, EnterWithoutARowSaysSo) {
     Open(0);
     m_pView->SendMessage(WM_GRID_ACTIVATE, 0, 0);
-    EXPECT_EQ(m_messages, std::vector<std::string>{"Error: LB_ERR!"});
+    EXPECT_EQ(m_log.texts, std::vector<std::string>{"Error: LB_ERR!"});
 }
 
 TEST_F(NewsPageTest, StepsWithoutASelectionDoNothing) {
@@ -159,10 +154,6 @@ protected:
     void SetUp() override {
         platform::EnsureApplication();
         RegisterResources();
-        platform::SetMessageBoxHook([this](const CString& text, const CString&, UINT) {
-            m_messages.push_back(text.str());
-            return IDOK;
-        });
         g_NewsCategoryTypes = {{1}, {2}, {3}};
         g_NewsCareType = 0;
         m_popup.CreatePopupMenu();
@@ -174,7 +165,6 @@ protected:
     }
     void TearDown() override {
         platform::SetModalDialogHook(nullptr);
-        platform::SetMessageBoxHook(nullptr);
         g_NewsCategoryTypes.clear();
         platform::ProcessPendingEvents();
     }
@@ -198,7 +188,7 @@ protected:
     CMenu m_popup;
     bool m_borrowed { false };
     UINT m_grayedAll { 0 };
-    std::vector<std::string> m_messages;
+    MessageLog m_log;
 };
 
 TEST_F(NewsDialogTest, TheLastCategoryCanBeTheOneOfInterest) {
@@ -245,8 +235,8 @@ TEST_F(NewsDialogTest, SupplementNeedsACategoryAndHoursOfADay) {
     });
     EXPECT_EQ(result, IDOK);
     // Both refusals kept the dialog open: the last OK is the one that ended it.
-    ASSERT_EQ(m_messages.size(), 2u);
-    EXPECT_EQ(m_messages[0], "您未先选择待补充的财经信息分类!");
+    ASSERT_EQ(m_log.texts.size(), 2u);
+    EXPECT_EQ(m_log.texts[0], "您未先选择待补充的财经信息分类!");
     EXPECT_EQ(dlg.m_nCategory, 3);
     // Both dates start at yesterday.
     const CTime yesterday(CTime::GetCurrentTime().GetTime() - 86400);
