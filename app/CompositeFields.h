@@ -32,3 +32,7 @@ static_assert(offsetof(CompositeFieldLink, fields) == 46);
 
 extern CArray<CompositeFieldLink> g_CompositeFieldLinks;
 extern BYTE g_CompositeLinksChanged;
+
+// The first link whose contract A is the item: the first 4 key bytes for a link of a whole
+// product (selector 0xFF), else all 7. Null when none.
+CompositeFieldLink* FindCompositeFieldLink(const CodeItem* item);

@@ -1,5 +1,6 @@
 #include "app/DynamicMenus.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -8,8 +9,10 @@
 #include "app/IniFile.h"
 #include "platform/core/File.h"
 #include "platform/core/Ini.h"
-#include "platform/wm/Menu.h"
+#include "platform/core/Process.h"
+#include "platform/core/Unaligned.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/wm/Menu.h"
 
 CArray<DynamicMenuItem*, DynamicMenuItem*> g_DynamicMenuItems;
 UINT g_NextQuoteMenuId = QUOTE_MENU_FIRST_ID;
@@ -23,8 +26,13 @@ UINT g_F12Command = 0;
 
 namespace {
 
+constexpr uint16_t PAGE_QUOTE_LIST = 114;
+constexpr uint16_t PAGE_RANKING = 272;
+constexpr int SECTION_DEPTH_LIMIT = 8;  // a section that names itself ends here
+
 // The popups created here; the menu bar holds their handles, these objects free them.
 std::vector<std::unique_ptr<CMenu>> g_CreatedMenus;
+CMenu* g_pUserBlockMenu = nullptr;
 
 CStringArray g_BlockNames;      // "BlkIdSys.cfg" [BlkId]
 CDWordArray g_BlockIds;
@@ -33,6 +41,14 @@ CStringArray g_HotKeyTexts;
 CStringArray g_HotKeyNames;
 CStringArray g_CategoryNames;   // "Menu.Cfg" [Stock]
 CByteArray g_CategoryCodes;
+
+struct QuickCode {
+    const char* code;
+    const char* name;
+};
+const QuickCode kQuickCodes[] = {
+    {"01", "成交明细"}, {"02", "分价表"}, {"05", "类型切换"}, {"06", "默认自选板"}, {"08", "周期切换"}, {"10", "个股资料"},
+};
 
 void ReadPairs(const char* section, const char* file, CStringArray& keys, CStringArray& values) {
     keys.RemoveAll();
@@ -79,7 +95,7 @@ void BuildSection(const char* section, CMenu* pPopup, CMenu* pQuoteMenu, int dep
             name.Trim();
             CMenu* pSub = NewPopup();
             pPopup->AppendMenu(MF_POPUP, (UINT_PTR)pSub->GetSafeHmenu(), keys[i]);
-            if (depth < 8) BuildSection(name, pSub, pQuoteMenu, depth + 1);  // a loop in the file ends here
+            if (depth < SECTION_DEPTH_LIMIT) BuildSection(name, pSub, pQuoteMenu, depth + 1);
         } else if (IsBlockLetter(letter) || letter == '~') {
             if (value.GetLength() < 2 || value[1] != ' ') continue;
             DWORD id = BlockIdByName(keys[i]);
@@ -123,7 +139,7 @@ void BuildBlockTree(CMenu* pPopup, const char* section, bool topLevel, int depth
         if (!value.IsEmpty() && value[0] == '@') {
             CMenu* pSub = NewPopup();
             pPopup->AppendMenu(MF_POPUP, (UINT_PTR)pSub->GetSafeHmenu(), keys[i]);
-            if (depth >= 8) continue;
+            if (depth >= SECTION_DEPTH_LIMIT) continue;
             if (topLevel) {
                 BuildBlockTree(pSub, value, false, depth + 1);
                 continue;
@@ -148,6 +164,47 @@ void BuildUserBlocks(CMenu* pPopup) {
         DWORD id = (DWORD)std::atoi(values[i]);
         AddItem(pPopup, EntryText(keys[i], id), id, 'Z', values[i], g_NextUserBlockMenuId);
     }
+}
+
+void BuildRankings(CMenu* pRanking) {
+    CStringArray keys, values;
+    ReadPairs("沪深排行", g_MenuCfgPath, keys, values);
+    for (int i = 0; i < keys.GetSize(); ++i) {
+        if (values[i].IsEmpty()) continue;
+        if (values[i][0] == '-') {
+            pRanking->AppendMenu(MF_SEPARATOR);
+            continue;
+        }
+        DWORD baseKey = BlockIdByName(keys[i]);
+        if (baseKey == BLOCK_ID_NONE) continue;
+        CMenu* pSub = NewPopup();
+        pRanking->AppendMenu(MF_POPUP, (UINT_PTR)pSub->GetSafeHmenu(), keys[i]);
+        AddCategoryEntries(pSub, values[i][0], baseKey);
+    }
+}
+
+void BuildTradeMenu(CMenu* pTrade, bool external) {
+    pTrade->AppendMenu(MF_STRING, 35339, "登录, 或交易窗口显示隐藏");
+    pTrade->AppendMenu(MF_SEPARATOR);
+    pTrade->AppendMenu(MF_STRING, 33179, "双击买卖价调:1.Lirano交易师");
+    if (external) {
+        pTrade->AppendMenu(MF_STRING, 33180, "             2.外挂交易");
+        pTrade->AppendMenu(MF_STRING, 33181, "             3.禁用");
+    } else {
+        pTrade->AppendMenu(MF_STRING, 33181, "             2.禁用");
+    }
+    pTrade->AppendMenu(MF_SEPARATOR);
+    pTrade->AppendMenu(MF_STRING, 35337, "启用闪电手");
+    pTrade->AppendMenu(MF_STRING, 35336, "忽略委托、成交刷新");
+    if (external) pTrade->AppendMenu(MF_STRING, 35338, "外挂下单程序设置");
+
+    ReadPairs("交易", g_AppDir + "MenuTrade.Cfg", g_ExtProgramNames, g_ExtProgramPaths);
+    if (g_ExtProgramNames.GetSize() == 0) return;
+    if (!external) pTrade->AppendMenu(MF_SEPARATOR);
+    g_F12Command = EXT_PROGRAM_FIRST_ID;
+    // Only the commands the frame handles get an entry.
+    int count = std::min(g_ExtProgramNames.GetSize(), (int)(EXT_PROGRAM_LAST_ID - EXT_PROGRAM_FIRST_ID + 1));
+    for (int i = 0; i < count; ++i) pTrade->AppendMenu(MF_STRING, EXT_PROGRAM_FIRST_ID + (UINT)i, g_ExtProgramNames[i]);
 }
 
 void ReadBlockTables() {
@@ -180,6 +237,65 @@ void ReadBlockTables() {
     for (int i = 0; i < values.GetSize(); ++i) g_CategoryCodes.Add((BYTE)std::atoi(values[i]));
 }
 
+LookupRow MenuRow(UINT key, const CString& code, const CString& pinyin, const CString& name) {
+    LookupRow row;
+    row.key = key;
+    row.texts[0] = code;
+    row.texts[1] = pinyin;
+    row.texts[2] = name;
+    row.textColour = 5;
+    row.backColour = 0;
+    return row;
+}
+
+// A program path of "MenuTrade.Cfg" in the desktop's folders: "%DeskTop%name" on the user's
+// desktop, any other "%...%name" in the user's programs, then in the programs of all users.
+std::vector<CString> ProgramCandidates(const CString& value) {
+    int second = value[0] == '%' ? value.Find('%', 1) : -1;
+    if (second < 0) return {value};
+    CString rest = value.Mid(second + 1);
+    char folder[MAX_PATH];
+    std::vector<CString> out;
+    bool desktop = value.Mid(1, second - 1).CompareNoCase("DeskTop") == 0;
+    for (int csidl : desktop ? std::vector<int> {CSIDL_DESKTOPDIRECTORY} : std::vector<int> {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS}) {
+        if (!SHGetSpecialFolderPath(nullptr, folder, csidl, FALSE)) continue;
+        CString path(folder);
+        if (!rest.IsEmpty() && rest[0] != '\\' && rest[0] != '/') path += "\\";
+        out.push_back(path + rest);
+    }
+    return out;
+}
+
+// The program and its arguments: the whole value when it names a file, else blank-separated
+// words where double quotes keep blanks inside one word.
+std::vector<CString> SplitCommand(const CString& value) {
+    if (PathFileExists(value)) return {value};
+    std::vector<CString> words;
+    CString word;
+    bool quoted = false, any = false;
+    for (int i = 0; i < value.GetLength(); ++i) {
+        char c = value[i];
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (any) words.push_back(word);
+            word.Empty();
+            any = false;
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    if (any) words.push_back(word);
+    return words;
+}
+
+CString FolderOf(const CString& path) {
+    int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    return slash > 0 ? path.Left(slash) : CString();
+}
+
 }  // namespace
 
 void BuildDynamicMenus(CMenu* pMenuBar) {
@@ -192,15 +308,16 @@ void BuildDynamicMenus(CMenu* pMenuBar) {
     g_NextQuoteMenuId = QUOTE_MENU_FIRST_ID;
     BuildSection("报价菜单", pQuote, pQuote, 0);
 
-    CMenu* pUser = NewPopup();
-    pQuote->AppendMenu(MF_POPUP, (UINT_PTR)pUser->GetSafeHmenu(), "自选板块");
-    BuildUserBlocks(pUser);
+    g_pUserBlockMenu = NewPopup();
+    pQuote->AppendMenu(MF_POPUP, (UINT_PTR)g_pUserBlockMenu->GetSafeHmenu(), "自选板块");
+    BuildUserBlocks(g_pUserBlockMenu);
     pQuote->AppendMenu(MF_SEPARATOR);
     pQuote->AppendMenu(MF_SEPARATOR);
 
     CMenu* pCategories = NewPopup();
     pQuote->AppendMenu(MF_POPUP, (UINT_PTR)pCategories->GetSafeHmenu(), "沪深分类股");
-    AddCategoryEntries(pCategories, 'm', BlockIdByName("沪深分类股"));
+    DWORD categoryKey = BlockIdByName("沪深分类股");
+    if (categoryKey != BLOCK_ID_NONE) AddCategoryEntries(pCategories, 'm', categoryKey);
     pCategories->AppendMenu(MF_SEPARATOR);
     BuildSection("沪深可调", pCategories, pQuote, 0);
 
@@ -208,54 +325,40 @@ void BuildDynamicMenus(CMenu* pMenuBar) {
 
     CMenu* pRanking = NewPopup();
     pMenuBar->InsertMenu(4, MF_BYPOSITION | MF_POPUP, (UINT_PTR)pRanking->GetSafeHmenu(), "沪深排行");
-    CStringArray keys, values;
-    ReadPairs("沪深排行", g_MenuCfgPath, keys, values);
-    for (int i = 0; i < keys.GetSize(); ++i) {
-        if (values[i].IsEmpty()) continue;
-        if (values[i][0] == '-') {
-            pRanking->AppendMenu(MF_SEPARATOR);
-            continue;
-        }
-        CMenu* pSub = NewPopup();
-        pRanking->AppendMenu(MF_POPUP, (UINT_PTR)pSub->GetSafeHmenu(), keys[i]);
-        AddCategoryEntries(pSub, values[i][0], BlockIdByName(keys[i]));
-    }
+    BuildRankings(pRanking);
 
     CMenu* pTrade = NewPopup();
     pMenuBar->InsertMenu(7, MF_BYPOSITION | MF_POPUP, (UINT_PTR)pTrade->GetSafeHmenu(), "交易");
-    pTrade->AppendMenu(MF_STRING, 35339, "登录, 或交易窗口显示隐藏");
-    pTrade->AppendMenu(MF_SEPARATOR);
-    pTrade->AppendMenu(MF_STRING, 33179, "双击买卖价调:1.Lirano交易师");
-    if (external) {
-        pTrade->AppendMenu(MF_STRING, 33180, "             2.外挂交易");
-        pTrade->AppendMenu(MF_STRING, 33181, "             3.禁用");
-    } else {
-        pTrade->AppendMenu(MF_STRING, 33181, "             2.禁用");
-    }
-    pTrade->AppendMenu(MF_SEPARATOR);
-    pTrade->AppendMenu(MF_STRING, 35337, "启用闪电手");
-    pTrade->AppendMenu(MF_STRING, 35336, "忽略委托、成交刷新");
-    if (external) pTrade->AppendMenu(MF_STRING, 35338, "外挂下单程序设置");
-
-    ReadPairs("交易", g_AppDir + "MenuTrade.Cfg", g_ExtProgramNames, g_ExtProgramPaths);
-    if (g_ExtProgramNames.GetSize() > 0) {
-        if (!external) pTrade->AppendMenu(MF_SEPARATOR);
-        g_F12Command = EXT_PROGRAM_FIRST_ID;
-        for (int i = 0; i < g_ExtProgramNames.GetSize(); ++i)
-            pTrade->AppendMenu(MF_STRING, EXT_PROGRAM_FIRST_ID + (UINT)i, g_ExtProgramNames[i]);
-    }
+    BuildTradeMenu(pTrade, external);
 
     CMenu* pStyles = NewPopup();
     if (CMenu* pSettings = pMenuBar->GetSubMenu(6))
         pSettings->InsertMenu(0, MF_BYPOSITION | MF_POPUP, (UINT_PTR)pStyles->GetSafeHmenu(), "颜色风格");
+    CStringArray keys, values;
     ReadPairs("颜色风格", g_MenuCfgPath, keys, values);
     g_ColorStyleCount = keys.GetSize();
     for (int i = 0; i < keys.GetSize(); ++i) pStyles->AppendMenu(MF_STRING, COLOR_STYLE_FIRST_ID + (UINT)i, keys[i]);
 }
 
+bool RebuildUserBlockPopup() {
+    if (!g_pUserBlockMenu) return false;
+    HMENU hPopup = g_pUserBlockMenu->GetSafeHmenu();
+    for (int pos = (int)g_pUserBlockMenu->GetMenuItemCount() - 1; pos >= 0; --pos) {
+        int index = FindMenuItemIndexById(g_pUserBlockMenu->GetMenuItemID(pos));
+        if (index >= 0 && g_DynamicMenuItems[index]->hPopup == hPopup) {
+            delete g_DynamicMenuItems[index];
+            g_DynamicMenuItems.RemoveAt(index);
+        }
+        g_pUserBlockMenu->RemoveMenu(pos, MF_BYPOSITION);
+    }
+    BuildUserBlocks(g_pUserBlockMenu);
+    return true;
+}
+
 void ReleaseDynamicMenus() {
     for (DynamicMenuItem* pItem : g_DynamicMenuItems) delete pItem;
     g_DynamicMenuItems.RemoveAll();
+    g_pUserBlockMenu = nullptr;
     g_CreatedMenus.clear();
 }
 
@@ -272,10 +375,9 @@ DynamicMenuItem* FindMenuItemByKey(DWORD key) {
 }
 
 UINT FindMenuItemIdByKey(DWORD key, DynamicMenuItem** ppItem) {
-    key &= ~0x40000000u;
-    DynamicMenuItem* pItem = FindMenuItemByKey(key);
+    DynamicMenuItem* pItem = FindMenuItemByKey(key & ~0x40000000u);
     if (ppItem) *ppItem = pItem;
-    return pItem ? pItem->commandId : key;
+    return pItem ? pItem->commandId : 0;
 }
 
 DWORD FindMenuItemKeyById(UINT commandId) {
@@ -287,6 +389,13 @@ int FindMenuItemIndexById(UINT commandId) {
     for (int i = 0; i < g_DynamicMenuItems.GetSize(); ++i)
         if (g_DynamicMenuItems[i]->commandId == commandId) return i;
     return -1;
+}
+
+CString GetMenuItemText(const DynamicMenuItem* pItem) {
+    CString text;
+    CMenu* pPopup = pItem ? CMenu::FromHandle(pItem->hPopup) : nullptr;
+    if (pPopup) pPopup->GetMenuString(pItem->commandId, text, MF_BYCOMMAND);
+    return text;
 }
 
 int GetHotKeyText(DWORD blockId, CString& out) {
@@ -308,5 +417,85 @@ DWORD BlockIdByName(const char* name) {
     for (int i = 0; i < g_BlockNames.GetSize(); ++i)
         if (g_BlockNames[i] == name) return g_BlockIds[i];
     AfxMessageBox(CString("Menu Init2 Fail! Not found BlkID By BlkName: ") + name);
-    return BLOCK_ID_LIMIT;
+    return BLOCK_ID_NONE;
+}
+
+CString GetReportPageTitle(const PageDescriptor& pd) {
+    BYTE category = pd.code.key.market;
+    if (pd.pageId == PAGE_QUOTE_LIST) {
+        int kind = (pd.subId >> 8) & 0x0F;
+        if (kind == 1) return GetCategoryName(category);
+        if (kind == 2) return "沪深全部证券";
+        CString text = GetMenuItemText(FindMenuItemByKey(platform::ReadUnaligned<DWORD>(pd.code.key.code)));
+        int tab = text.Find('\t');
+        return tab >= 0 ? text.Left(tab) : text;
+    }
+    if (pd.pageId != PAGE_RANKING) return CString();
+    static const struct {
+        uint32_t subId;
+        const char* name;
+    } kRankings[] = {
+        {320, "涨跌幅排名"}, {321, "成交价震幅排名"}, {322, "成交量排名"}, {323, "成交量变化(量比)排名"},
+        {328, "资金流向排名"}, {329, "买卖量差(委比)排名"}, {330, "综合指标排名"},
+    };
+    CString title = GetCategoryName(category);
+    for (const auto& r : kRankings)
+        if (r.subId == pd.subId) title += r.name;
+    return title;
+}
+
+std::vector<LookupRow> MenuCodeRows() {
+    std::vector<LookupRow> rows;
+    for (int i = 0; i < g_HotKeyBlocks.GetSize(); ++i) {
+        DWORD block = g_HotKeyBlocks[i];
+        if (block >= USER_BLOCK_ID_FIRST && block <= USER_BLOCK_ID_LAST) continue;
+        DynamicMenuItem* pItem = nullptr;
+        UINT command = FindMenuItemIdByKey(block, &pItem);
+        if (command == 0) continue;
+        CString name = g_HotKeyNames[i];
+        if (name.IsEmpty()) {
+            name = GetMenuItemText(pItem);
+            int tab = name.Find('\t');
+            if (tab >= 0 && tab + 1 < name.GetLength() && (BYTE)name[tab + 1] < 0x80) name = name.Left(tab);
+        }
+        rows.push_back(MenuRow(command + LOOKUP_MENU_ROW_OFFSET, g_HotKeyTexts[i], "", name));
+    }
+    for (const QuickCode& q : kQuickCodes)
+        rows.push_back(MenuRow(LOOKUP_QUICK_CODE_BASE + 10 * q.code[0] + q.code[1], q.code, "", q.name));
+    return rows;
+}
+
+std::vector<LookupRow> UserBlockCodeRows() {
+    std::vector<LookupRow> rows;
+    if (!g_pUserBlockMenu) return rows;
+    for (UINT pos = 0; pos < g_pUserBlockMenu->GetMenuItemCount(); ++pos) {
+        CString text;
+        g_pUserBlockMenu->GetMenuString(pos, text, MF_BYPOSITION);
+        int tab = text.Find('\t');
+        CString name = tab >= 0 ? text.Left(tab) : text;
+        CString hotKey = tab >= 0 ? text.Mid(tab + 1) : CString();
+        rows.push_back(MenuRow(g_pUserBlockMenu->GetMenuItemID((int)pos) + LOOKUP_MENU_ROW_OFFSET, name, hotKey, "自选板"));
+    }
+    return rows;
+}
+
+void RunExternalProgram(int index) {
+    if (index < 0 || index >= g_ExtProgramPaths.GetSize() || g_ExtProgramPaths[index].GetLength() < 2) return;
+    const CString& name = g_ExtProgramNames[index];
+    std::vector<CString> words;
+    for (const CString& candidate : ProgramCandidates(g_ExtProgramPaths[index])) {
+        words = SplitCommand(candidate);
+        if (!words.empty() && PathFileExists(words[0])) break;
+    }
+    if (words.empty() || !PathFileExists(words[0])) {
+        AfxMessageBox(name + " 未安装!");
+        return;
+    }
+    const CString program = words[0];
+    if (!platform::IsExecutableFile(program)) {
+        AfxMessageBox(name + " 不是可运行的程序: " + program);
+        return;
+    }
+    std::vector<CString> args(words.begin() + 1, words.end());
+    if (!platform::StartProgram(program, args, FolderOf(program))) AfxMessageBox(name + " 启动失败!");
 }

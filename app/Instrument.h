@@ -91,13 +91,14 @@ static_assert(offsetof(FuturesContractRecord, varietyIndex) == 36);
 static_assert(offsetof(FuturesContractRecord, futVarityIndex) == 38);
 
 enum : BYTE { PRODUCT_TAS = 0x08 };  // trade at settlement allowed
+enum : BYTE { PRODUCT_PUT = 0x40 };  // optionFlags: a put option
 
 // Per-contract trading details from the station; the unnamed bytes belong to other readers.
 struct FuturesProductRecord {
     int32_t tickNumerator;  // price tick = tickNumerator / tickDivisor
-    BYTE reserved4[4];
+    int32_t strike;         // options: in the option's price units
     int32_t multiplier;
-    BYTE reserved12;
+    BYTE optionFlags;       // PRODUCT_PUT
     BYTE flags;             // PRODUCT_TAS
     int32_t expiryDate;     // yyyymmdd
     BYTE reserved18[8];
@@ -106,7 +107,9 @@ struct FuturesProductRecord {
     BYTE reserved31[15];
 };
 static_assert(sizeof(FuturesProductRecord) == 46);
+static_assert(offsetof(FuturesProductRecord, strike) == 4);
 static_assert(offsetof(FuturesProductRecord, multiplier) == 8);
+static_assert(offsetof(FuturesProductRecord, optionFlags) == 12);
 static_assert(offsetof(FuturesProductRecord, flags) == 13);
 static_assert(offsetof(FuturesProductRecord, expiryDate) == 14);
 static_assert(offsetof(FuturesProductRecord, tickDivisor) == 26);

@@ -252,6 +252,11 @@ InstrumentRecord* IndexRecordByName(BYTE market, const char* name) {
 
 }  // namespace
 
+const FuturesProductRecord* GetContractProduct(const FuturesContractRecord* contract) {
+    CInstrumentTablesReadLock lock;
+    return contract ? ProductOf(*contract) : nullptr;
+}
+
 InstrumentRecord* FindInstrument(CodeItem* item, bool adopt) {
     if (!item || item->key.market == 0) return nullptr;
     CInstrumentTablesReadLock lock;

@@ -19,6 +19,8 @@ InstrumentRecord* FindStockRecord(const char* text, BYTE market, int kind);
 
 // Futures contracts.
 FuturesVarietyRecord* FindFuturesVariety(const InstrumentKey* key);
+// The product record of a contract (the second table for the second group); null when none.
+const FuturesProductRecord* GetContractProduct(const FuturesContractRecord* contract);
 int ResolveContinuousContract(CodeItem* item);
 int GetExchangeInstrumentId(const InstrumentRecord* record, int16_t futuresIndex, char* out);
 InstrumentRecord* FindContractByInstrumentId(CodeItem* out, const char* id);

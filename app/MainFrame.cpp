@@ -57,8 +57,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(32772, &CMainFrame::OnUpdateDisconnect)
     ON_COMMAND_RANGE(33999, 34099, &CMainFrame::OnNewsCategory)
     ON_COMMAND(33003, &CMainFrame::OnNewsSupplement)
-    ON_COMMAND(35321, &CMainFrame::OnNewsCareCategory)
     ON_COMMAND_RANGE(35353, 35358, &CMainFrame::OnNewsFontSize)
+    ON_COMMAND_RANGE(EXT_PROGRAM_FIRST_ID, EXT_PROGRAM_LAST_ID, &CMainFrame::OnExternalProgram)
+    ON_COMMAND(NEWS_CATEGORY_CHOICE_ID, &CMainFrame::OnNewsCategoryChoice)
     ON_COMMAND_RANGE(32773, 32775, &CMainFrame::OnIndexShortcut)
     ON_COMMAND_RANGE(32777, 32777, &CMainFrame::OnIndexShortcut)
     ON_COMMAND_RANGE(32779, 32782, &CMainFrame::OnIndexShortcut)
@@ -67,6 +68,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND_RANGE(32895, 32895, &CMainFrame::OnIndexShortcut)
     ON_COMMAND(33184, &CMainFrame::OnBigOrderDetail)
     ON_COMMAND_RANGE(35301, 35302, &CMainFrame::SelectSpreadContract)
+    ON_COMMAND(33161, &CMainFrame::OnSaveScreen)
+    ON_COMMAND(33162, &CMainFrame::OnOpenScreen)
+    ON_COMMAND_RANGE(35328, 35332, &CMainFrame::OnPreparedScreen)
 END_MESSAGE_MAP()
 
 namespace {
@@ -94,8 +98,8 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
-    ReleaseNews();
-    ReleaseDynamicMenus();
+    ReleaseMenusAndNews();
+    FreeFormulaStore();
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
     if (g_pPageHost == this) g_pPageHost = nullptr;
 }
@@ -331,4 +335,3 @@ void CMainFrame::FatalStop(const char* message) {
 // The lookup list's rows are in MainFrameLink.cpp.
 void CMainFrame::RefreshCarePanes(bool) {}
 void CMainFrame::RequestCareQuotes(BYTE) {}
-void CMainFrame::AddMenuRowsToLookupList() {}

@@ -48,6 +48,14 @@ public:
     void ChooseStyle(BYTE atStart);
     int CreateCodeLookup();  // the keyboard wizard's popup; 0 on failure
 
+    // The dynamic menus' duties of the frame (MainFrameMenus.cpp).
+    void RegisterMenuCodes();       // hot-key blocks and quick codes into the keyboard wizard
+    void RegisterUserBlockCodes();
+    void RebuildUserBlockMenu();    // after the block editor changed the user blocks
+    void ReleaseMenusAndNews();     // shut-down: news counter and store, menus, block ids
+    afx_msg void OnExternalProgram(UINT nID);
+    afx_msg void OnNewsCategoryChoice();
+
     // Member objects, in the order of their construction.
     CCodeLookupPopup m_CodeLookup;
     CTradeBar m_TradeBar;
@@ -137,6 +145,7 @@ public:
     // The view replaced in its pane by one of the context's class, after its page went into
     // the pane's history (unless going back); null when the new view cannot be made.
     CView* ReplaceView(CView* pOld, CCreateContext* pContext);
+    CBasePageView* ReplaceByBlankPage(CBasePageView* pFailed);
     int GoBack();
     void BroadcastToViews(const char* pszFormula);
     // Every page view of the document, wherever it stands in the list; a view that goes while
@@ -149,6 +158,13 @@ public:
     afx_msg void SelectSpreadContract(UINT nID);
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
+    // ---- Screen files (MainFrameScreens.cpp): the layout saved and loaded.
+    int SaveScreen(const char* pszPath);
+    int LoadScreen(const char* pszPath);
+    afx_msg void OnSaveScreen();        // 33161
+    afx_msg void OnOpenScreen();        // 33162
+    afx_msg void OnPreparedScreen(UINT nID);  // 35328-35332
+
     // Replies of subsystems that keep their own handlers.
     void OnCompanyInfoReply(const BYTE* pReply, int nLength);
     void OnCareQuotesReply(const VMNotifyData* pRecord);
@@ -157,8 +173,6 @@ public:
 
     // ---- News (MainFrameNews.cpp): the title store, its replies and text requests, the news
     // categories and their commands.
-    BYTE m_bNewsStarted { 0 };
-    HANDLE m_hNewsMapping { nullptr };
     std::unique_ptr<CInfoViewDlg> m_pInfoView;  // g_pInfoView
     // The newest pushed title: when it came, its text and serial, how many came, the flash.
     DWORD m_tLatestNews { 0 };
@@ -169,8 +183,6 @@ public:
 
     void InitNews();
     void LoadNewsTitles();
-    // Exit: the news counter, "news.dat", the mapping and the category of interest.
-    void ReleaseNews();
     void OnNewsTitlesReply(const VMNotifyData* pRecord);
     void OnNewsTextReply(const VMNotifyData* pRecord);
     void RequestNewsText(DWORD nSerial, CBasePageView* pView);
@@ -181,7 +193,6 @@ public:
     CString GetNewsCategoryTitle(WORD nCategory);
     afx_msg void OnNewsCategory(UINT nID);  // 33999 .. 33999 + categories
     afx_msg void OnNewsSupplement();        // 33003
-    afx_msg void OnNewsCareCategory();      // 35321
     afx_msg void OnNewsFontSize(UINT nID);  // 35353 .. 35358
 
 protected:

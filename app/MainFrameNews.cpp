@@ -19,7 +19,6 @@
 #include "pages/NewsPageView.h"
 #include "platform/afx/Document.h"
 #include "platform/core/File.h"
-#include "platform/core/FileMapping.h"
 #include "platform/core/Gbk.h"
 #include "platform/core/Ini.h"
 #include "platform/core/Unaligned.h"
@@ -73,35 +72,17 @@ uint32_t ReadU32(const BYTE* p) { return platform::ReadUnaligned<uint32_t>(p); }
 // ---- The title store ------------------------------------------------------------------------
 
 void CMainFrame::LoadNewsTitles() {
-    m_hNewsMapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                       NEWS_STORE_SLOTS * (DWORD)sizeof(NewsTitleRecord), "NewsTitleMMF");
-    if (!m_hNewsMapping) {
+    switch (OpenNewsTitleStore()) {
+    case 1:
         MessageBox("创建财经信息内存映射文件对象失败");
         return;
-    }
-    g_NewsTitles = static_cast<NewsTitleRecord*>(MapViewOfFile(m_hNewsMapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
-    if (!g_NewsTitles) {
+    case 2:
         MessageBox("建立财经信息文件视图失败");
         return;
+    default:
+        break;
     }
     if (!LoadNewsTitleFile(g_NewsFilePath)) g_NewsNum = 0;
-}
-
-void CMainFrame::ReleaseNews() {
-    if (!m_bNewsStarted) return;  // a start-up that ended early read none of it
-    if (g_LastPushedNewsSerial != 0) g_NewsNum = g_LastPushedNewsSerial;
-    else if (g_NewsTitles && g_NewsTitleCount > 0 && g_NewsTitles[g_NewsTitleCount - 1].serial > g_NewsNum)
-        g_NewsNum = g_NewsTitles[g_NewsTitleCount - 1].serial;
-    ProfileWriteInt("System", "NewsNum", (int)g_NewsNum);
-    if (g_NewsTitles) {
-        if (!SaveNewsTitleFile(g_NewsFilePath)) LogError(100, 114, 2, "财经信息标题文件写入失败!");
-        UnmapViewOfFile(g_NewsTitles);
-        g_NewsTitles = nullptr;
-        g_NewsTitleCount = 0;
-    }
-    if (m_hNewsMapping) CloseHandle(m_hNewsMapping);
-    m_hNewsMapping = nullptr;
-    WriteIniString("Setup", "NewsTypeCare", std::to_string(g_NewsCareType).c_str(), g_ClientCfgPath);
 }
 
 void CMainFrame::OnNewsTitlesReply(const VMNotifyData* pRecord) {
@@ -232,7 +213,6 @@ void CMainFrame::ForEachNewsPage(const std::function<void(CNewsPageView*)>& fn) 
 // ---- The news categories and their commands ------------------------------------------------
 
 void CMainFrame::InitNews() {
-    m_bNewsStarted = 1;
     g_NewsTitleKey = (int32_t)ProfileGetInt("System", "NewsTitleKey", 0);
     g_NewsTextKey = (int32_t)ProfileGetInt("System", "NewsTextKey", 0);
     g_NewsFilePath = g_AppDir + "news.dat";
@@ -340,18 +320,6 @@ void CMainFrame::TakeBackNewsMenu() {
     if (!pBar || !m_NewsMenu) return;
     pBar->InsertMenu(kNewsMenuPosition, MF_BYPOSITION | MF_POPUP, (UINT_PTR)m_NewsMenu->GetSafeHmenu(), "财经信息");
     DrawMenuBar();
-}
-
-void CMainFrame::OnNewsCareCategory() {
-    const int before = g_NewsCareType;
-    LendNewsMenu();
-    CNewsCategoryDialog dlg(m_NewsMenu ? m_NewsMenu->GetSafeHmenu() : nullptr, this);
-    dlg.DoModal();
-    if (g_NewsCareType != before) {
-        ForEachPageView([](CBasePageView* pView) { pView->Redraw(); });
-        RecalcLayout();
-    }
-    TakeBackNewsMenu();
 }
 
 void CMainFrame::OnNewsSupplement() {

@@ -148,19 +148,9 @@ int CMainFrame::SwitchPage(PageDescriptor* pd) {
     // 8.
     pNew->OnInitialUpdate();
 
-    // 9. A page whose instrument does not exist gives way to the blank page.
+    // 9.
     if (pNew->m_bPageFailed && m_pPageDoc) {
-        std::memset(&m_PendingPage, 0, sizeof m_PendingPage);
-        m_PendingPage.pageId = 2;
-        CCreateContext blank;
-        blank.m_pNewViewClass = RUNTIME_CLASS(CBlankView);
-        blank.m_pCurrentDoc = m_pPageDoc;
-        blank.m_pNewDocTemplate = m_pPageDoc->GetDocTemplate();
-        if (auto* pBlank = DYNAMIC_DOWNCAST(CBasePageView, ReplaceView(pNew, &blank))) {
-            SetActiveView(pBlank);
-            pBlank->SetPageDescriptor(&m_PendingPage);
-            pBlank->OnInitialUpdate();
-        }
+        if (CBasePageView* pBlank = ReplaceByBlankPage(pNew)) SetActiveView(pBlank);
         return 1;
     }
 
@@ -211,6 +201,21 @@ CView* CMainFrame::ReplaceView(CView* pOld, CCreateContext* pContext) {
     }
     if (auto* pNewPage = DYNAMIC_DOWNCAST(CBasePageView, pNew)) pNewPage->m_pSplitWnd = pLeaf;
     return pNew;
+}
+
+// A page whose instrument does not exist gives way to the blank page.
+CBasePageView* CMainFrame::ReplaceByBlankPage(CBasePageView* pFailed) {
+    std::memset(&m_PendingPage, 0, sizeof m_PendingPage);
+    m_PendingPage.pageId = 2;
+    CCreateContext blank;
+    blank.m_pNewViewClass = RUNTIME_CLASS(CBlankView);
+    blank.m_pCurrentDoc = m_pPageDoc;
+    blank.m_pNewDocTemplate = m_pPageDoc ? m_pPageDoc->GetDocTemplate() : nullptr;
+    auto* pBlank = DYNAMIC_DOWNCAST(CBasePageView, ReplaceView(pFailed, &blank));
+    if (!pBlank) return nullptr;
+    pBlank->SetPageDescriptor(&m_PendingPage);
+    pBlank->OnInitialUpdate();
+    return pBlank;
 }
 
 int CMainFrame::GoBack() {

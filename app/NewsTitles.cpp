@@ -1,14 +1,19 @@
 #include "app/NewsTitles.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "app/ErrorLog.h"
+#include "app/FrameSettings.h"
 #include "app/MainFrame.h"
 #include "app/NewsCipher.h"
 #include "app/Utilities.h"
 #include "platform/core/Clock.h"
 #include "platform/core/File.h"
+#include "platform/core/FileMapping.h"
 #include "platform/core/Gbk.h"
+#include "platform/core/Ini.h"
 #include "platform/core/Unaligned.h"
 
 NewsTitleRecord* g_NewsTitles = nullptr;
@@ -29,6 +34,7 @@ int g_NewsCareType = 0;
 namespace {
 
 constexpr int kRecordSize = (int)sizeof(NewsTitleRecord);
+HANDLE g_hNewsMapping = nullptr;
 
 void MoveRecords(int to, int from, int n) {
     if (n > 0) std::memmove(g_NewsTitles + to, g_NewsTitles + from, (size_t)n * kRecordSize);
@@ -178,24 +184,6 @@ bool LoadNewsTitleFile(const char* path) {
     return true;
 }
 
-bool SaveNewsTitleFile(const char* path) {
-    if (!g_NewsTitles) return false;
-    CFile file;
-    int32_t offset = g_NewsFileOffset;
-    // Written from where it was loaded; a file gone meanwhile is written anew.
-    if (offset == 0 || !file.Open(path, CFile::modeReadWrite | CFile::typeBinary)) {
-        offset = 0;
-        if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return false;
-    }
-    const ULONGLONG end = (ULONGLONG)offset + (ULONGLONG)g_NewsTitleCount * kRecordSize;
-    file.Seek(offset, CFile::begin);
-    bool ok = file.Write(g_NewsTitles, (UINT)(g_NewsTitleCount * kRecordSize)) != FALSE;
-    // Records that the repair at loading dropped must not come back from the old file's tail.
-    if (ok && file.GetLength() > end) ok = file.SetLength(end) != FALSE;
-    file.Close();
-    return ok;
-}
-
 bool MergeNewsTitleItems(const BYTE* items, int n, const std::function<void(int)>& dropped) {
     if (!g_NewsTitles || n <= 0) return true;
     NewsTitleRecord* store = g_NewsTitles;
@@ -253,4 +241,41 @@ bool MergeNewsTitleItems(const BYTE* items, int n, const std::function<void(int)
         }
     }
     return true;
+}
+
+void WriteBackNewsTitles() {
+    if (g_LastPushedNewsSerial != 0) {
+        g_NewsNum = g_LastPushedNewsSerial;
+    } else if (g_NewsTitles && g_NewsTitleCount > 0 && g_NewsTitles[g_NewsTitleCount - 1].serial > g_NewsNum) {
+        g_NewsNum = g_NewsTitles[g_NewsTitleCount - 1].serial;
+    }
+    CString counter;
+    counter.Format("%u", g_NewsNum);
+    ProfileWriteString("System", "NewsNum", counter);
+
+    if (!g_NewsTitles || g_NewsFilePath.IsEmpty()) return;
+    std::string bytes;
+    if (g_NewsFileOffset > 0) {
+        ReadFileBytes(g_NewsFilePath, bytes, (size_t)g_NewsFileOffset);
+        if (bytes.size() > (size_t)g_NewsFileOffset) bytes.resize((size_t)g_NewsFileOffset);
+    }
+    bytes.append((const char*)g_NewsTitles, (size_t)std::max(g_NewsTitleCount, 0) * sizeof(NewsTitleRecord));
+    ReplaceFileContents(g_NewsFilePath, bytes.data(), bytes.size());
+}
+
+int OpenNewsTitleStore() {
+    g_hNewsMapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                       NEWS_STORE_SLOTS * (DWORD)kRecordSize, "NewsTitleMMF");
+    if (!g_hNewsMapping) return 1;
+    g_NewsTitles = static_cast<NewsTitleRecord*>(MapViewOfFile(g_hNewsMapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    g_NewsTitleCount = 0;
+    return g_NewsTitles ? 0 : 2;
+}
+
+void CloseNewsTitleStore() {
+    if (g_NewsTitles) UnmapViewOfFile(g_NewsTitles);
+    g_NewsTitles = nullptr;
+    g_NewsTitleCount = 0;
+    if (g_hNewsMapping) CloseHandle(g_hNewsMapping);
+    g_hNewsMapping = nullptr;
 }

@@ -98,9 +98,15 @@ void FormatNewsCaption(char* caption, const NewsTitleRecord& title);
 bool LoadNewsTitleFile(const char* path);
 // Removes the records whose serial is 0 or below that of the record before them.
 int RepairNewsTitles(NewsTitleRecord* store, int count);
-// Writes the store to the file at g_NewsFileOffset (over the old file from there, or a new file
-// when the offset is 0); false when it could not be written whole.
-bool SaveNewsTitleFile(const char* path);
+// The store's memory: the mapping "NewsTitleMMF" of 5000 records and its view as g_NewsTitles.
+// 0 made, 1 the mapping failed, 2 its view failed (the store then does not exist).
+int OpenNewsTitleStore();
+// At exit: the news counter g_NewsNum becomes the newest serial known and goes to the profile,
+// and the store is written back to "news.dat" from g_NewsFileOffset on (the file before that
+// offset is kept) through a new file renamed over the old one. Without a store the file stays.
+void WriteBackNewsTitles();
+// Unmaps the store and closes its mapping.
+void CloseNewsTitleStore();
 
 // Merges n received items in ascending serial order into the store. dropped(k) is called
 // before the oldest k records leave the store. False when an item cannot be placed (the rest

@@ -1,11 +1,18 @@
 #include "app/RichTextViewer.h"
 
+#include "platform/afx/App.h"
+
 RECT g_OrderPanelRect {};
 
 namespace {
 
 constexpr UINT IDD_RICH_TEXT_VIEWER = 260;
 constexpr int IDC_VIEWER_TEXT = 1206;
+
+CRichTextViewer* s_SystemViewers[3] {};
+int s_nSystemSlot = 0;
+
+bool IsShown(CRichTextViewer* pViewer) { return pViewer && pViewer->IsWindowVisible(); }
 
 }  // namespace
 
@@ -84,4 +91,22 @@ void CRichTextViewer::PostNcDestroy() {
     if (!m_bModeless) return;
     if (m_ppOwner && *m_ppOwner == this) *m_ppOwner = nullptr;
     delete this;
+}
+
+void ShowSystemMessage(const char* pszText, const char* pszTitle, BYTE nMode) {
+    if (!pszText) pszText = "";
+    CRichTextViewer* pCurrent = s_SystemViewers[s_nSystemSlot];
+    if (IsShown(pCurrent)) {
+        if (pCurrent->m_strText == pszText) return;
+        s_nSystemSlot = (s_nSystemSlot + 1) % 3;
+        if (IsShown(s_SystemViewers[s_nSystemSlot])) s_nSystemSlot = (s_nSystemSlot + 1) % 3;
+    }
+    // Destroying a viewer clears its slot.
+    if (CRichTextViewer* pOld = s_SystemViewers[s_nSystemSlot]) pOld->DestroyWindow();
+    auto* pViewer = new CRichTextViewer(pszTitle ? pszTitle : "系统消息", pszText, nMode, AfxGetMainWnd());
+    s_SystemViewers[s_nSystemSlot] = pViewer;
+    if (!pViewer->CreateModeless(&s_SystemViewers[s_nSystemSlot])) {
+        s_SystemViewers[s_nSystemSlot] = nullptr;
+        delete pViewer;
+    }
 }

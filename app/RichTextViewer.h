@@ -32,6 +32,7 @@ private:
     bool m_bModeless { false };
 };
 
-// A text in a modeless system-message viewer titled "系统消息" unless a title is given; the mode
-// is the viewer's size mode.
+// Shows a text in one of three modeless viewers titled "系统消息" (or the title given), the size
+// mode as the viewer's. The visible current viewer showing the same text is left alone; a new
+// text takes the next viewer but spares the two most recent visible ones.
 void ShowSystemMessage(const char* pszText, const char* pszTitle = nullptr, BYTE nMode = 0);

@@ -76,10 +76,11 @@ void ParseSessionValue(const char* value, TradingSessionRecord& r) {
     }
 }
 
-// [ImpTime] and [CareTime]: key = record index, value = up to N minutes.
-template <int N>
-void ReadMarks(const char* section, int recordCount, const char* file, uint8_t TradingSessionRecord::*count,
-               int16_t (TradingSessionRecord::*minutesField)[N], int16_t (TradingSessionRecord::*indexesField)[N]) {
+// [ImpTime] and [CareTime]: key = record index, value = up to N minutes. `store` writes mark k
+// by the member's own name: the record is packed, so its fields are never reached through a
+// member pointer (which would lose the packing and store at a misaligned address).
+template <int N, class Store>
+void ReadMarks(const char* section, int recordCount, const char* file, uint8_t TradingSessionRecord::*count, Store store) {
     CStringArray keys, values;
     ReadIniSectionPairs(section, keys, values, file);
     for (int i = 0; i < keys.GetSize() && i < values.GetSize(); ++i) {
@@ -93,8 +94,7 @@ void ReadMarks(const char* section, int recordCount, const char* file, uint8_t T
         if (n > N) n = N;
         for (int k = 0; k < n; ++k) {
             uint8_t inBreak = 0;
-            (r.*minutesField)[k] = (int16_t)m[k];
-            (r.*indexesField)[k] = MinuteToSessionIndex(m[k], &r, &inBreak);
+            store(r, k, (int16_t)m[k], MinuteToSessionIndex(m[k], &r, &inBreak));
         }
         r.*count = (uint8_t)n;
     }
@@ -212,10 +212,16 @@ void BuildTradingSessions() {
     int n = values.GetSize();
     g_TradingSessions = new TradingSessionRecord[n + 1]();
     for (int i = 0; i < n; ++i) ParseSessionValue(values[i], g_TradingSessions[i]);
-    ReadMarks<10>("ImpTime", n, file, &TradingSessionRecord::impCount, &TradingSessionRecord::impMinutes,
-                  &TradingSessionRecord::impIndexes);
-    ReadMarks<7>("CareTime", n, file, &TradingSessionRecord::careCount, &TradingSessionRecord::careMinutes,
-                 &TradingSessionRecord::careIndexes);
+    ReadMarks<10>("ImpTime", n, file, &TradingSessionRecord::impCount,
+                  [](TradingSessionRecord& r, int k, int16_t minute, int16_t index) {
+                      r.impMinutes[k] = minute;
+                      r.impIndexes[k] = index;
+                  });
+    ReadMarks<7>("CareTime", n, file, &TradingSessionRecord::careCount,
+                 [](TradingSessionRecord& r, int k, int16_t minute, int16_t index) {
+                     r.careMinutes[k] = minute;
+                     r.careIndexes[k] = index;
+                 });
     AppendStockRecord(g_TradingSessions[n]);
     g_TradingSessionCount = n + 1;
     BuildNightVariants();

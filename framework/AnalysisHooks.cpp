@@ -1,5 +1,10 @@
 #include "framework/AnalysisHooks.h"
 
+#include <cstring>
+
+#include "framework/DrawTable.h"
+#include "framework/ValueText.h"
+
 IMPLEMENT_DYNAMIC(CTechAnalysisObj, CObject)
 IMPLEMENT_DYNAMIC(CChartPane, CDrawChartBase)
 
@@ -92,4 +97,10 @@ void CDrawKLineChart::OnMarkerDblClk(int x, int y, CBasePageView* pView) {
     UNUSED_ALWAYS(x);
     UNUSED_ALWAYS(y);
     UNUSED_ALWAYS(pView);
+}
+
+// Formula columns are evaluated by the technical analysis; until it exists they show no value.
+void CDrawTable::EvalFormulaColumn(int nFieldId, char* pszOut) {
+    UNUSED_ALWAYS(nFieldId);
+    std::strcpy(pszOut, g_EmptyValueText);
 }

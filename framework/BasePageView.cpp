@@ -569,6 +569,9 @@ void CBasePageView::OnDestroy() {
 }
 
 void CBasePageView::OnSize(UINT nType, int cx, int cy) {
+    // A page lays itself out in its window: the scroll range follows the window as the initial
+    // update set it, so a page whose pane was made smaller shows no scroll bars.
+    if (nType != SIZE_MINIMIZED && m_nMapMode == MM_TEXT && cx > 0 && cy > 0) SetScrollSizes(MM_TEXT, CSize(cx, cy));
     CScrollView::OnSize(nType, cx, cy);
     if (nType == SIZE_MINIMIZED || m_nMapMode <= 0) return;
     RecalcPaneLayout();

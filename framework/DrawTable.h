@@ -1,19 +1,262 @@
 #pragma once
-// Stand-in for the text table until the table object itself is built: only the operations the
-// page view base calls on every table.
+// The text table on a page: a grid of short cell texts laid out from column and row records,
+// drawn with a header, page columns, sign colours and change highlights, hit by cell, walked
+// with the arrow keys, and filled from the quote tables through the quote-column catalogue.
+#include <memory>
+#include <vector>
+
+#include "app/Instrument.h"
 #include "framework/DrawObj.h"
+#include "framework/TableColumn.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Collections.h"
+#include "platform/core/String.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Gdi.h"
+
+struct CompositeFieldDef;
+struct CompositeFieldLink;
+struct FormulaIndexRecord;
+struct QuoteColumnInfo;
+
+// Table bits of the object's flag word (the low byte also holds the DRAWOBJ_ bits).
+enum : WORD {
+    TABLE_HEADER_BAR = 0x0010,     // with TABLE_HEADER: a bar under the header, leftover spread
+    TABLE_PAGE_BARS = 0x0020,      // a bar between page columns
+    TABLE_FILL = 0x0040,           // fill the background
+    TABLE_BORDER_LEFT = 0x0100,
+    TABLE_BORDER_RIGHT = 0x0200,
+    TABLE_BORDER_TOP = 0x0400,
+    TABLE_BORDER_BOTTOM = 0x0800,
+    TABLE_BORDERS = 0x0F00,
+    TABLE_ROW_RECORDS = 0x1000,    // each row has its own record
+    TABLE_SELECTABLE = 0x2000,
+    TABLE_HEADER = 0x4000,         // a header row with the column titles
+    TABLE_TRANSPOSED = 0x8000,     // row records carry the fields; their titles are row labels
+};
+
+// Options byte.
+enum : BYTE {
+    TABLE_OPT_NAMES = 0x01,        // the name column is filled even without a header
+    TABLE_OPT_CLIP_RIGHT = 0x04,   // cells sticking out right of the clip are not drawn
+};
+
+// Link options byte.
+enum : BYTE { TABLE_LINK_COMPOSITE = 0x02 };  // rows look up their composite-field link
+
+// Hit codes besides cell index + 1.
+enum : int {
+    TABLE_HIT_TRADE = 0x08000000,   // | cell index: a buy or sell price cell
+    TABLE_HIT_HEADER = 0x00100000,  // | column: a header title (font-scaled tables)
+};
+
+// Catalogue field ids the table itself knows.
+enum : int {
+    FIELD_BUY_PRICE = 10,
+    FIELD_SELL_PRICE = 16,
+    FIELD_NAME = 40,
+    FIELD_FORMULA = 0x1000,  // bit of a composite formula column
+};
+
+// A row of a fixed row set: a catalogue field, its label and the code it belongs to.
+#pragma pack(push, 1)
+struct FieldRowEntry {
+    int16_t fieldId;
+    char label[20];
+    BYTE codeIndex;  // bits 0..6; bit 7: the row's grid line is drawn
+};
+#pragma pack(pop)
+static_assert(sizeof(FieldRowEntry) == 23);
+enum : BYTE { FIELD_ROW_LINE = 0x80 };
+
+extern int g_HighlightSeconds;  // how long a changed cell stays highlighted (2)
+// New gap minus old gap while the spacing command lays every page out again, else 0.
+extern int g_RowGapDelta;
+extern int g_ColumnGapDelta;
 
 class CDrawTable : public CDrawObj {
     DECLARE_DYNCREATE(CDrawTable)
 public:
-    CDrawTable() = default;
-    explicit CDrawTable(const RECT& rect) : CDrawObj(rect) {}
+    CDrawTable() = default;  // dynamic creation
+    explicit CDrawTable(const RECT& rect);
+    ~CDrawTable() override;
 
-    // The page's one-second tick: cells whose change highlight ran out are repainted.
+    // ---- Refresh context: the row being filled, valid only inside Refresh and its calls.
+    CompositeFieldLink* m_pLink { nullptr };
+    const int32_t* m_pLinkedQuotes[3] {};
+    int32_t m_nLinkedDivisors[3] {};
+    BYTE m_bLinkedUnchanged[3] {};
+    BYTE m_nLinkedKinds[3] {};
+    InstrumentRecord* m_pLinkedInstruments[3] {};
+    CompositeFieldDef* m_pCurFieldDef { nullptr };
+    FormulaIndexRecord* m_pCurFormula { nullptr };
+    int32_t m_nRefPrice { 0 };
+    const QuoteColumnInfo* m_pColumnInfo { nullptr };
+    CodeItem* m_pCurCode { nullptr };
+    InstrumentRecord* m_pCurInstrument { nullptr };
+    const int32_t* m_pQuote { nullptr };          // quote words of the row (stock or futures)
+    const StockFinanceRecord* m_pFinance { nullptr };
+    const FuturesContractRecord* m_pContract { nullptr };
+    const FuturesProductRecord* m_pProduct { nullptr };
+    InstrumentRecord* m_pUnderlying { nullptr };
+    const int32_t* m_pUnderlyingQuote { nullptr };
+    int32_t m_nDivisor { 1 };
+    int16_t m_nDecimals { 0 };
+    BYTE m_nContractKind { 0 };
+
+    // ---- The table.
+    BYTE m_nOptions { 0 };               // TABLE_OPT_
+    CStringArray m_Cells;                // column + row x columns, rows over all pages
+    int m_nColumns { 0 };
+    int m_nUsedRows { 0 };               // rows holding data
+    int m_nPages { 1 };                  // page columns side by side
+    std::vector<CodeItem> m_Codes;       // one per row
+    std::vector<WORD> m_QuoteStamps;     // per code: the quote's update counter at the last refresh
+    int m_nHeaderHeight { 0 };
+    int m_nLabelWidth { 0 };             // transposed tables
+    int m_nSelColumn { 0 };              // -1 none
+    int m_nSelRow { 0 };
+    int m_nFirstColumn { 0 };            // first visible column and row
+    int m_nFirstRow { 0 };
+    CTableColumnArray m_Columns;
+    CTableColumnArray m_Rows;
+    HFONT m_hFont { nullptr };
+    LOGPEN m_Pen {};                     // style, border x and y, colour id
+    int m_nScrolledColumns { 0 };        // columns after the first scrolled out to the left
+    BYTE m_nMarkerSide { 1 };            // the sign marker stands left of the text
+    int m_nRowsPerPage { 0 };
+    BYTE m_bShownOnly { 0 };             // columns without TCF_SHOWN are neither measured nor titled
+    BYTE m_bHighlight { 0 };             // change highlighting
+    std::vector<DWORD> m_ChangeStamps;   // per cell: 0 never set, 1 set once, else time of the change
+    int16_t m_nFirstRefreshed { 0 };     // Refresh starts at this record
+    BYTE m_nSortField { 0 };             // field id with the sort arrow, 0 none
+    BYTE m_nSortFlags { 0 };             // 0x02 ascending
+    BYTE m_nLinkOptions { 0 };           // TABLE_LINK_
+    BYTE m_bFrozen { 0 };                // filled by hand: Refresh does nothing
+
+    // ---- Draw-object operations.
+    HCURSOR GetHandleCursor(int nHit) override;
+    void Refresh(CBasePageView* pView) override;
+    void SetCodes(CodeItem* pCodes, int nCount, CBasePageView* pView) override;
+    void Draw(CDC* pDC, const RECT* pClip) override;
+    int MoveTo(const RECT* pRect, CBasePageView* pView) override;
+    int HitTest(int x, int y, CBasePageView* pView, UINT nFlags) override;
+    void OnDblClk(int nHit, CBasePageView* pView) override;
+    int OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags, CBasePageView* pView) override;
+    void OnTradeDblClk(int nHit, CBasePageView* pView) override;
+
+    // ---- The table's own operations.
+    // Defines the table: the pen is {style, {border x, border y}, colour id}; the records are copied.
+    virtual int Create(WORD wFlags, int nRowsPerPage, int nPages, HFONT hFont, const LOGPEN& pen,
+                       const std::vector<CTableColumn>& columns, const std::vector<CTableColumn>& rows,
+                       CBasePageView* pView);
+    virtual int GetCellRect(int nColumn, int nRow, RECT* pRect);
+    // Widths and heights for a content size; the size comes back as the cells need it.
+    virtual void LayoutCells(SIZE* pSize);
+
+    void SetFont(HFONT hFont) { m_hFont = hFont; }
+    void SetGridLines(int nMask);  // bit 1 rows, bit 2 columns
+
+    // Cells.
+    int CellIndex(int nColumn, int nRow) const;
+    CPoint SplitCellIndex(int nIndex) const;
+    int CellCount() const { return m_Cells.GetSize(); }
+    // 1 when the column's minimum grew.
+    int SetCellText(int nColumn, int nRow, const char* pszText, CDC* pDC, int nNoStamp);
+    void GetCellText(int nColumn, int nRow, CString& text) const;
+    void AddRows(int n);
+    void ResizeCells();
+    int GetCellRectByIndex(int nIndex, RECT* pRect);
+
+    // Codes and rows.
+    int GetCodeCount() const { return (int)m_Codes.size(); }
+    void SetCodeList(const CodeItem* pCodes, int nCount, CBasePageView* pView);
+    int SetRowCode(const CodeItem* pCode, int nRow, CBasePageView* pView, int nSkip);
+    void AppendEmptyRow(CBasePageView* pView);
+
+    // Layout.
+    void RecalcLayout(const RECT& rect);
+    CRect ApplyMargins(const RECT& rect) const;
+    CRect ExpandByMargins(const RECT& rect) const;
+    void AutoSize(CBasePageView* pView);
+    void ScrollTo(CBasePageView* pView, int nFirstColumn, int nFirstRow);
+
+    // Selection.
+    int SelectCellByIndex(int nIndex, CBasePageView* pView);
+    int SelectCell(int nColumn, int nRow, CBasePageView* pView);
+    void InvalidateCell(int nColumn, int nRow, CBasePageView* pView, BOOL bScroll);
+
+    // Time and settings.
     void ExpireHighlights(CTime now, CBasePageView* pView);
-    // Grid lines of the "Grid" setting: bit 1 rows, bit 2 columns.
-    void SetGridLines(int nMask);
+    int SaveColumnSet(int nIndex, const char* pszName, BOOL bOverwrite);
 
-    int m_nGridLines { 0 };
+    // Appends one record per entry with the catalogue's decorations of its field; the entries
+    // with FIELD_ROW_LINE get the pen.
+    static void AddFieldRecords(std::vector<CTableColumn>& records, const FieldRowEntry* pEntries, int nCount,
+                                const LOGPEN& pen, int nHeaderColor);
+
+    // ---- Cell values (DrawTableRefresh.cpp).
+    // The current field of the current row: an i32 in price or volume units, or INT32_MIN with
+    // the value in *pValue.
+    int32_t GetFieldValue(double* pValue);
+    void FormatAmount(double value, int16_t decimals, char* pszOut) const;
+    void ResolveLinkedCodes();
+    // The value text of a formula column; left as it was when the formula is unknown.
+    void EvalFormulaColumn(int nFieldId, char* pszOut);
+
+protected:
+    // A DC to measure with: the view's client DC in its mapping, or a memory DC without a view;
+    // the table font is selected while it lives.
+    class CMeasureDC {
+    public:
+        CMeasureDC(CBasePageView* pView, HFONT hFont);
+        ~CMeasureDC();
+        CMeasureDC(const CMeasureDC&) = delete;
+        CMeasureDC& operator=(const CMeasureDC&) = delete;
+        CDC* Get() { return m_pDC; }
+
+    private:
+        std::unique_ptr<CDC> m_pOwned;
+        CDC* m_pDC { nullptr };
+        CFont* m_pOldFont { nullptr };
+    };
+
+    // A cell text as it is measured and drawn.
+    struct CellLook {
+        char chSign;      // the sign character, its arrow marks cleared
+        BYTE nMark;       // SIGN_MARK_ bits of a record that carries marks, else 0
+        CString full;     // the text with the bare sign: what is measured
+        CString visible;  // what is drawn: the sign dropped unless the record keeps it
+    };
+    static CellLook LookOfCell(const char* pszText, const CTableColumn& record);
+    // Where a cell's visible text stands inside the cell.
+    CRect TextRect(CDC* pDC, const CRect& cell, const CTableColumn& record, const CString& visible) const;
+
+    // A record with TCF_SHOWN: its cells are drawn and it takes its place in the layout.
+    static bool TakesPlace(const CTableColumn* c) { return c && (c->m_wFlags & TCF_SHOWN); }
+    // The record that describes a cell: the row record (transposed) or the column record.
+    CTableColumn* CellRecord(int nColumn, int nRow) const;
+    // Width a cell text needs in its column (sign, arrow, marker and gaps included).
+    int MeasureCellText(CDC* pDC, const CTableColumn& record, const char* pszText);
+    CString ColumnTitle(const CTableColumn& column) const;  // with the sort arrow
+    int IsRowVisible(int nRow) const;
+    CRect RowStrip(int nRow);  // the row across its page column, with the selection bar
+    void InvalidateArea(const RECT& rect, CBasePageView* pView);
+    void ClearChangeStamps();
+
+private:
+    void CopyRecords(CDC* pDC, const std::vector<CTableColumn>& columns, const std::vector<CTableColumn>& rows);
+    CRect LaidOutRect(const CRect& rect);
+    void LayoutRows(SIZE* pSize);
+    void LayoutColumns(SIZE* pSize);
+    void WriteRowName(int nRow);
+    // Drawing (DrawTablePaint.cpp).
+    void DrawFrame(CDC* pDC);
+    void DrawCell(CDC* pDC, int nIndex, const CRect& cell, const RECT* pClip, HFONT hUnderline);
+    // Refresh steps (DrawTableRefresh.cpp).
+    bool LoadRowContext(int i);
+    bool RowUnchanged(int i) const;
+    bool FieldText(const CTableColumn& record, char* pszText);
+    void ValueTypeText(int16_t nType, char* pszText);
+    void FinanceText(int16_t nType, char* pszText);
 };

@@ -104,6 +104,20 @@ void FormatSignedAbsDoubleText(double value, double reference, int16_t decimals,
     SignedDouble(value, reference, decimals, true, out);
 }
 
+void FormatAmountText(double value, int16_t decimals, char* out, BYTE alternative) {
+    if (decimals < 0 || !DoubleIsShown(value)) {
+        std::strcpy(out, alternative ? "0" : g_EmptyValueText);
+        return;
+    }
+    const char* suffix = "";
+    if (value > 1e8) {
+        value *= 1e-8;
+        if (decimals == 0) decimals = 3;
+        suffix = "Y";
+    }
+    std::snprintf(out, VALUE_TEXT_SIZE, "%.*f%s", ClampPlaces(decimals), value, suffix);
+}
+
 CellSign DecodeCellSign(const char* text) {
     CellSign sign { 0, 0, text };
     if (!text || !*text) return sign;

@@ -23,6 +23,11 @@ void FormatSignedDoubleText(double value, double reference, int16_t decimals, ch
 // A sign character against the reference, then the magnitude.
 void FormatSignedAbsDoubleText(double value, double reference, int16_t decimals, char* out);
 
+// An amount with its decimals and no sign character; above 1e8 in units of 1e8 followed by "Y"
+// (3 decimals when none were asked). The placeholder (" －", or "0" with `alternative`) for 0,
+// negative decimals and magnitudes below 1e-7 or above 3.4028234663852884e25.
+void FormatAmountText(double value, int16_t decimals, char* out, BYTE alternative);
+
 // Arrow marks that ride on the sign character.
 enum : BYTE {
     SIGN_MARK_UP = 0x80,

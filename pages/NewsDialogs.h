@@ -36,11 +36,13 @@ class CNewsCategoryDialog : public CNewsMenuDialog {
 public:
     CNewsCategoryDialog(HMENU hNewsMenu, CWnd* pParent);
 
+    // OK takes the chosen category as the one of interest.
+    void OnOK() override;
+
     UINT m_nChosenId { 0 };
 
 protected:
     BOOL OnInitDialog() override;
-    void OnOK() override;
     afx_msg void OnCategory(UINT nID);
     DECLARE_MESSAGE_MAP()
 };

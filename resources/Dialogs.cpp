@@ -88,6 +88,15 @@ const DialogItemTemplate kStyleChoice[] = {
     {IDOK, "BUTTON", "确认", kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 80, 100, 50, 14},
 };
 
+// 312: the news category of interest, chosen from the news popup the dialog borrows as its menu.
+const DialogItemTemplate kNewsCategory[] = {
+    {IDC_STATIC, "STATIC", "请从菜单\"财经信息分类菜单\"中选择关注的信息类别:", kChild | SS_LEFT, 0, 7, 8, 186, 9},
+    {IDC_STATIC, "STATIC", "关注类别:", kChild | SS_LEFT, 0, 7, 26, 40, 9},
+    {1185, "EDIT", "", kEdit | ES_READONLY, WS_EX_CLIENTEDGE, 50, 24, 143, 12},
+    {IDOK, "BUTTON", "确定", kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 46, 46, 50, 14},
+    {IDCANCEL, "BUTTON", "取消", kButton, 0, 104, 46, 50, 14},
+};
+
 const DialogTemplate kDialogs[] = {
     {110, "登录", kDialog, 0, 0, 0, 259, 156, 9, "宋体", kLogin, std::size(kLogin)},
     {121, "初始化数据文件,请稍候...", WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 200, 43, 9, "宋体",
@@ -98,6 +107,7 @@ const DialogTemplate kDialogs[] = {
     {294, nullptr, kPopup | WS_BORDER, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 0, 0, 160, 40, 9, "宋体", kTip, std::size(kTip)},
     {314, "条件预警", kPopup | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, 0, 0, 200, 100, 9, "宋体", kAlertList, std::size(kAlertList)},
     {307, "Lirano信息  风格选择", kDialog | DS_CENTER, 0, 0, 0, 210, 120, 9, "宋体", kStyleChoice, std::size(kStyleChoice)},
+    {312, "选择关注信息", kDialog | DS_CENTER, 0, 0, 0, 200, 67, 9, "宋体", kNewsCategory, std::size(kNewsCategory), 249},
 };
 
 }  // namespace

@@ -163,6 +163,7 @@ const MenuTemplateItem kCarePaneMenu[] = {
 
 const MenuResource kMenus[] = {
     {2, kMainMenu, std::size(kMainMenu)},
+    {249, nullptr, 0},  // the news dialogs' menu bar: the news popup is lent to it
     {246, kTabMenu, std::size(kTabMenu)},
     {305, kCarePaneMenu, std::size(kCarePaneMenu)},
 };

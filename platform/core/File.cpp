@@ -374,6 +374,23 @@ LONGLONG GetFileSizeByName(const char* path) {
     return (LONGLONG)st.st_size;
 }
 
+BOOL ReplaceFiles(const char* const* paths, const std::string_view* contents, int count) {
+    std::vector<std::string> targets(count), tmps(count);
+    int written = 0;
+    for (; written < count; ++written) {
+        std::string native = NativePath(paths[written]);
+        if (!platform::detail::WriteReplacement(native, contents[written], -1, targets[written], tmps[written]))
+            break;
+    }
+    bool ok = written == count;
+    for (int i = 0; i < written; ++i) {
+        if (ok && rename(tmps[i].c_str(), targets[i].c_str()) == 0) continue;
+        ok = false;
+        unlink(tmps[i].c_str());
+    }
+    return ok;
+}
+
 // ---------------------------------------------------------------------------------------------
 // CFile
 
@@ -802,9 +819,10 @@ bool ReadWholeFile(const std::string& nativePath, std::string& out) {
     return ok;
 }
 
-bool WriteFileAtomically(const std::string& nativePath, std::string_view data, int mode) {
+bool WriteReplacement(const std::string& nativePath, std::string_view data, int mode, std::string& target,
+                      std::string& tmp) {
     if (nativePath.empty()) return false;
-    std::string target = nativePath;
+    target = nativePath;
     if (char* real = realpath(nativePath.c_str(), nullptr)) {
         target = real;
         free(real);
@@ -817,7 +835,6 @@ bool WriteFileAtomically(const std::string& nativePath, std::string_view data, i
     std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     static std::atomic<unsigned> counter { 0 };
-    std::string tmp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         char suffix[48];
@@ -833,9 +850,16 @@ bool WriteFileAtomically(const std::string& nativePath, std::string_view data, i
     else if (existed) ok = fchmod(fd, st.st_mode & 07777) == 0;
     ok = ok && platform::detail::WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
-    if (ok) ok = rename(tmp.c_str(), target.c_str()) == 0;
     if (!ok) unlink(tmp.c_str());
     return ok;
+}
+
+bool WriteFileAtomically(const std::string& nativePath, std::string_view data, int mode) {
+    std::string target, tmp;
+    if (!WriteReplacement(nativePath, data, mode, target, tmp)) return false;
+    if (rename(tmp.c_str(), target.c_str()) == 0) return true;
+    unlink(tmp.c_str());
+    return false;
 }
 
 std::string UserConfigDir(bool create) {

@@ -4,6 +4,7 @@
 // case-insensitively one component at a time, and names reach the disk as UTF-8.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/core/String.h"
 
@@ -42,6 +43,10 @@ LIRANO_EXPORT LONGLONG GetFileSizeByName(const char* path);  // -1 when missing
 // Creates or replaces a file with the bytes through a temporary file in its folder and a
 // rename, so that a crash leaves the old content or the new, never half of it.
 LIRANO_EXPORT BOOL ReplaceFileContents(const char* path, const void* data, size_t length);
+// Replaces whole files together: each content goes to a temporary file beside its file first,
+// and only when all were written are they renamed over the files, so a failed write leaves
+// every file as it was. Missing files are created (their folders must exist).
+LIRANO_EXPORT BOOL ReplaceFiles(const char* const* paths, const std::string_view* contents, int count);
 
 // MFC CFile over a POSIX descriptor.
 class LIRANO_EXPORT CFile {

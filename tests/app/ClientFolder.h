@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/ClientApp.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/core/Ini.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/wm/Menu.h"
 #include "tests/platform/TempDir.h"
 
 class ClientFolder : public ::testing::Test {
@@ -46,4 +48,26 @@ protected:
     std::filesystem::path m_oldDir;
     std::vector<std::string> m_messages;
     int m_answer { IDOK };
+};
+
+// The client application over that folder, started by the test (InitInstance) after any
+// settings it wants; its main window goes with the test.
+class ClientAppTest : public ClientFolder {
+protected:
+    void SetUp() override {
+        ClientFolder::SetUp();
+        char name[] = "vmClient";
+        char* argv[] = { name, nullptr };
+        m_app.SetCommandLine(1, argv);
+    }
+    void TearDown() override {
+        if (CWnd* pMain = AfxGetMainWnd()) pMain->DestroyWindow();
+        ClientFolder::TearDown();
+    }
+    static CString MenuText(CMenu* pMenu, int pos) {
+        CString text;
+        pMenu->GetMenuString(pos, text, MF_BYPOSITION);
+        return text;
+    }
+    CClientApp m_app;
 };

@@ -16,25 +16,7 @@
 
 namespace {
 
-class ClientStartTest : public ClientFolder {
-protected:
-    void SetUp() override {
-        ClientFolder::SetUp();
-        char name[] = "vmClient";
-        char* argv[] = { name, nullptr };
-        m_app.SetCommandLine(1, argv);
-    }
-    void TearDown() override {
-        if (CWnd* pMain = AfxGetMainWnd()) pMain->DestroyWindow();
-        ClientFolder::TearDown();
-    }
-    CString MenuText(CMenu* pMenu, int pos) {
-        CString text;
-        pMenu->GetMenuString(pos, text, MF_BYPOSITION);
-        return text;
-    }
-    CClientApp m_app;
-};
+class ClientStartTest : public ClientAppTest {};
 
 TEST_F(ClientStartTest, FirstStartShowsTheFrameAndPostsTheLogin) {
     AllowMultiRun();

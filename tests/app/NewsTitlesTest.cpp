@@ -348,6 +348,11 @@ protected:
         }
         return out;
     }
+    void SetUp() override {
+        NewsStoreTest::SetUp();
+        g_NewsFilePath = m_path.c_str();
+    }
+
     TempDir m_dir;
     std::string m_path { m_dir / "news.dat" };
 };
@@ -384,7 +389,7 @@ TEST_F(NewsFileTest, TheLast3000AreLoadedAndWrittenBackInPlace) {
     EXPECT_EQ(m_store[0].serial, 2u);
 
     ASSERT_TRUE(Merge({Item(4000)}));
-    ASSERT_TRUE(SaveNewsTitleFile(m_path.c_str()));
+    WriteBackNewsTitles();
     const std::vector<uint32_t> file = SerialsOfFile();
     ASSERT_EQ(file.size(), 3002u);
     EXPECT_EQ(file.front(), 1u);  // before the offset: untouched
@@ -396,7 +401,7 @@ TEST_F(NewsFileTest, AnEvictionRewritesTheWholeFile) {
     TempDir::Write(m_path, FileOf({1, 2, 3}));
     EXPECT_TRUE(LoadNewsTitleFile(m_path.c_str()));
     g_NewsFileOffset = 0;
-    ASSERT_TRUE(SaveNewsTitleFile(m_path.c_str()));
+    WriteBackNewsTitles();
     EXPECT_EQ(SerialsOfFile(), (std::vector<uint32_t>{1, 2, 3}));
 }
 
@@ -407,7 +412,7 @@ TEST_F(NewsFileTest, RecordsDroppedByTheRepairDoNotComeBack) {
     TempDir::Write(m_path, FileOf(serials));
     EXPECT_TRUE(LoadNewsTitleFile(m_path.c_str()));
     EXPECT_EQ(g_NewsTitleCount, 2999);
-    ASSERT_TRUE(SaveNewsTitleFile(m_path.c_str()));
+    WriteBackNewsTitles();
     const std::vector<uint32_t> file = SerialsOfFile();
     ASSERT_EQ(file.size(), 3000u);
     EXPECT_EQ(file.back(), 3000u);
@@ -416,7 +421,7 @@ TEST_F(NewsFileTest, RecordsDroppedByTheRepairDoNotComeBack) {
 TEST_F(NewsFileTest, AFileGoneMeanwhileIsWrittenAnew) {
     Fill({8, 9});
     g_NewsFileOffset = 103 * 10;
-    ASSERT_TRUE(SaveNewsTitleFile(m_path.c_str()));
+    WriteBackNewsTitles();
     EXPECT_EQ(SerialsOfFile(), (std::vector<uint32_t>{8, 9}));
 }
 

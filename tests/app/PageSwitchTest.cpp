@@ -8,14 +8,9 @@
 #include "analysis/ChartData.h"
 #include "analysis/TechAnalisysPageView.h"
 #include "app/BlankView.h"
-#include "app/ClientApp.h"
-#include "app/MainFrame.h"
 #include "pages/NewsPageView.h"
 #include "pages/ReportPageView.h"
-#include "platform/afx/Document.h"
-#include "platform/core/EventLoop.h"
-#include "tests/app/ClientFolder.h"
-#include "tests/app/SampleTables.h"
+#include "tests/app/RunningFrame.h"
 
 namespace {
 
@@ -117,42 +112,8 @@ protected:
 };
 IMPLEMENT_DYNCREATE(CUnmadePage, CBasePageView)
 
-class PageSwitchTest : public ClientFolder {
+class PageSwitchTest : public RunningFrameTest {
 protected:
-    void SetUp() override {
-        ClientFolder::SetUp();
-        AllowMultiRun();
-        char name[] = "vmClient";
-        char* argv[] = {name, nullptr};
-        m_app.SetCommandLine(1, argv);
-        ASSERT_TRUE(m_app.InitInstance());
-        m_pFrame = g_pMainFrame;
-        ASSERT_NE(m_pFrame, nullptr);
-        ASSERT_TRUE(platform::PumpUntil([&] { return m_pFrame->m_pPageDoc != nullptr; }, 3000));
-        InstallSampleStocks();
-        InstallSampleFutures();
-    }
-    void TearDown() override {
-        if (CWnd* pMain = AfxGetMainWnd()) pMain->DestroyWindow();
-        platform::ProcessPendingEvents();
-        ClientFolder::TearDown();
-    }
-
-    CBasePageView* Active() { return DYNAMIC_DOWNCAST(CBasePageView, m_pFrame->GetActiveView()); }
-    PaneState* State() { return Active()->m_pSplitWnd->GetPaneState(); }
-    int Open(uint16_t pageId, uint32_t subId = 0, InstrumentKey key = {}) {
-        PageDescriptor& pd = m_pFrame->m_PendingPage;
-        InitPageDescriptor(&pd);
-        pd.pageId = pageId;
-        pd.subId = subId;
-        pd.code.key = key;
-        return m_pFrame->SwitchPage();
-    }
-    int ViewCount() {
-        int n = 0;
-        for (POSITION pos = m_pFrame->m_pPageDoc->GetFirstViewPosition(); pos; ++n) m_pFrame->m_pPageDoc->GetNextView(pos);
-        return n;
-    }
     // A view of the class in the frame's document, outside the layout.
     template <class V>
     V* AddView() {
@@ -163,8 +124,6 @@ protected:
         return pView;
     }
 
-    CClientApp m_app;
-    CMainFrame* m_pFrame { nullptr };
     int m_nExtraViews { 0 };
 };
 

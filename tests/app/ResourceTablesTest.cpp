@@ -29,7 +29,7 @@ TEST(ResourceTables, MainMenuAcceleratorsIconAndCursorsAreRegistered) {
     EXPECT_EQ(command(VK_F11), 33158);
 
     EXPECT_NE(LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(2)), nullptr);
-    for (UINT id : {136u, 282u, 287u}) EXPECT_NE(LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(id)), nullptr) << id;
+    for (UINT id : {136u, 275u, 276u, 277u, 278u, 282u, 287u}) EXPECT_NE(LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(id)), nullptr) << id;
     CString name;
     EXPECT_TRUE(name.LoadString(2));
     EXPECT_EQ(name, CString("VelmorLirano"));

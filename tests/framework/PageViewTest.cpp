@@ -174,14 +174,20 @@ TEST_F(PageViewTest, GridLinesReachTheTableOfReportPagesOnly) {
     g_GridRaster = 3;
     auto* report = MakeView(100, 100, 114);
     auto* chart = MakeView(100, 100, 0x8063);
+    const std::vector<CTableColumn> columns { CTableColumn::CTableColumnFromTitle(20, "名称", TCF_SHOWN, 0, -1, 33) };
+    const std::vector<CTableColumn> rows { CTableColumn::CTableColumnFromTitle(20, "", 0, 0, -1, 33) };
     auto* table = new CDrawTable(CRect(0, 0, 50, 50));
     auto* other = new CDrawTable(CRect(0, 0, 50, 50));
+    table->Create(0, 1, 1, nullptr, LOGPEN { PS_NULL, { 1, 1 }, 35 }, columns, rows, nullptr);
+    other->Create(0, 1, 1, nullptr, LOGPEN { PS_NULL, { 1, 1 }, 35 }, columns, rows, nullptr);
     report->AddDrawObject(table);
     chart->AddDrawObject(other);
     report->ApplyGridLines(FALSE);
     chart->ApplyGridLines(FALSE);
-    EXPECT_EQ(table->m_nGridLines, 3);
-    EXPECT_EQ(other->m_nGridLines, 0);
+    EXPECT_EQ(+table->m_Rows.GetAt(0)->m_GridPen.lopnStyle, (UINT)PS_SOLID);
+    EXPECT_EQ(+table->m_Columns.GetAt(0)->m_GridPen.lopnStyle, (UINT)PS_SOLID);
+    EXPECT_EQ(+table->m_Columns.GetAt(0)->m_GridPen.lopnColor, 97u);
+    EXPECT_EQ(+other->m_Rows.GetAt(0)->m_GridPen.lopnStyle, (UINT)PS_NULL);
     g_GridRaster = 0;
 }
 
@@ -359,7 +365,7 @@ TEST_P(SidePanelTest, SideColumnShownOnlyWhenItFits) {
     ASSERT_EQ(view->CreatePaneLayout(3, 200, c.bSidePanel), 1);
     EXPECT_EQ(view->m_Page.viewOption, c.stateAfter);
     EXPECT_EQ(view->m_Grid.m_Columns[1].size, c.sizeAfter);
-    EXPECT_EQ(view->m_Grid.m_Columns[0].size, c.width - c.sizeAfter);
+    EXPECT_EQ(view->m_Grid.m_Columns[0].size, +c.width - c.sizeAfter);
     EXPECT_EQ(strip->m_bShown, c.stateAfter == SIDE_PANEL_HIDDEN ? 1 : 0);
     EXPECT_EQ(view->m_Grid.GetSpanCount(), 4);
     g_TechRightPanelMode = 1;

@@ -1,12 +1,14 @@
 // The client's station link through the station simulators: login with a typed or a saved
 // password, refusal, alive sign, initial-data time-out, reconnection to the partner station,
 // station messages and the dispatch of replies.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "app/ConnectProgressDlg.h"
 #include "app/AppPaths.h"
+#include "app/DynamicMenus.h"
 #include "app/EnterDat.h"
 #include "app/InitData.h"
 #include "app/InstrumentTables.h"
@@ -60,7 +62,11 @@ TEST_F(LinkClientTest, TypedPasswordLogsInAsksForTheInitialDataAndIsSaved) {
     ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bStockInitPending && !m_pFrame->m_bFuturesInitPending; }));
     EXPECT_GT(g_StockCount, 0);
     EXPECT_GT(g_FuturesCount, 0);
-    EXPECT_EQ(m_pFrame->m_LookupRows.size(), (size_t)(g_StockCount + g_FuturesCount));
+    // One row per instrument, then the menu blocks, quick codes and user blocks.
+    size_t instrumentRows = (size_t)std::count_if(m_pFrame->m_LookupRows.begin(), m_pFrame->m_LookupRows.end(),
+                                                  [](const LookupRow& r) { return r.key < LOOKUP_INSTRUMENT_ROWS_END; });
+    EXPECT_EQ(instrumentRows, (size_t)(g_StockCount + g_FuturesCount));
+    EXPECT_EQ(m_pFrame->m_LookupRows.size(), instrumentRows + MenuCodeRows().size() + UserBlockCodeRows().size());
     EXPECT_EQ(m_pFrame->m_pConnectDlg, nullptr);
     TickAfter(1);
     EXPECT_EQ(m_pFrame->m_tInitRequested, 0);

@@ -7,6 +7,7 @@
 #include "platform/wm/SimInput.h"
 #include "platform/wm/detail/WndImpl.h"
 #include "tests/platform/FrameTestUtil.h"
+#include "tests/platform/WndTestUtil.h"
 
 using namespace fwtest;
 
@@ -26,13 +27,7 @@ protected:
         return r;
     }
     // The left button pressed at one client point of the splitter, moved to another, released.
-    static void Drag(CSplitterWnd* split, CPoint from, CPoint to) {
-        platform::SimulateMouse(split->m_hWnd, WM_MOUSEMOVE, from);
-        platform::SimulateMouse(split->m_hWnd, WM_LBUTTONDOWN, from);
-        platform::SimulateMouse(split->m_hWnd, WM_MOUSEMOVE, to, MK_LBUTTON);
-        platform::SimulateMouse(split->m_hWnd, WM_LBUTTONUP, to);
-        platform::ProcessPendingEvents();
-    }
+    static void Drag(CSplitterWnd* split, CPoint from, CPoint to) { DragLeftButton(split->m_hWnd, from, to); }
 };
 
 TEST_F(SplitterTest, ViewsFromTheirClassInPanesGetOneInitialUpdate) {

@@ -6,7 +6,18 @@
 #include <vector>
 
 #include "platform/core/EventLoop.h"
+#include "platform/wm/SimInput.h"
 #include "platform/wm/Wnd.h"
+
+// The left button pressed at one client point of the window, moved to another and released
+// there, as a user drags.
+inline void DragLeftButton(HWND hWnd, POINT from, POINT to) {
+    platform::SimulateMouse(hWnd, WM_MOUSEMOVE, from);
+    platform::SimulateMouse(hWnd, WM_LBUTTONDOWN, from);
+    platform::SimulateMouse(hWnd, WM_MOUSEMOVE, to, MK_LBUTTON);
+    platform::SimulateMouse(hWnd, WM_LBUTTONUP, to);
+    platform::ProcessPendingEvents();
+}
 
 struct Seen {
     HWND hwnd;

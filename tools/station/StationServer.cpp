@@ -35,9 +35,25 @@ private:
     CStationServer* m_pServer;
 };
 
+namespace {
+
+constexpr WORD kPanesGone = 0x5000;
+
+// The client's panes that are gone: the listed pane ids, or every pane when none is listed.
+void OnPanesGone(CStationSession& session, const BYTE* p, int n) {
+    if (n < 12) return;
+    const int count = p[10] | p[11] << 8;
+    if (n < 12 + 2 * count) return;
+    if (count == 0) session.Panes().clear();
+    for (int i = 0; i < count; ++i) session.Panes().erase((WORD)(p[12 + 2 * i] | p[13 + 2 * i] << 8));
+}
+
+}  // namespace
+
 CStationServer::CStationServer(StationConfig config) : m_Config(std::move(config)) {
     RegisterInitialDataHandlers(*this);
     RegisterNewsHandlers(*this);
+    SetHandler(kPanesGone, OnPanesGone);
 }
 
 const CStationNews& CStationServer::News() {
@@ -196,6 +212,11 @@ void CStationServer::AddLog(StationLogEntry::Kind kind, int nSession, std::vecto
 void CStationServer::Dispatch(CStationSession& session, const std::vector<BYTE>& payload) {
     if (payload.size() < 2 || m_Config.bSilent) return;
     WORD wType = (WORD)(payload[0] | payload[1] << 8);
+    // A pane asks for data in its own name (0: the frame, 0xFFFF: a replayed request).
+    if (payload.size() >= 12 && wType != kPanesGone) {
+        const WORD wPane = (WORD)(payload[2] | payload[3] << 8);
+        if (wPane != 0 && wPane != 0xFFFF) session.Panes().insert(wPane);
+    }
     auto it = m_Handlers.find(wType);
     if (it != m_Handlers.end()) it->second(session, payload.data(), (int)payload.size());
 }

@@ -2,6 +2,7 @@
 // One client connection of the simulated station: reads frames, answers the login, hands
 // requests to the server's handlers and writes what it is told to, in the configured pieces.
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "link/LinkFrame.h"
@@ -34,6 +35,8 @@ public:
     bool IsOpen() const { return m_pSocket != nullptr; }
     bool IsLoggedIn() const { return m_bLoggedIn; }
     const StationLogin& Login() const { return m_Login; }
+    // The client's panes that asked for data and are not gone yet (request 0x5000).
+    std::set<WORD>& Panes() { return m_Panes; }
 
     void SendFrame(const void* pPayload, int nLength);
     void SendFrame(const std::vector<BYTE>& payload) { SendFrame(payload.data(), (int)payload.size()); }
@@ -65,6 +68,7 @@ private:
     bool m_bLoggedIn { false };
     bool m_bLoginSeen { false };
     StationLogin m_Login;
+    std::set<WORD> m_Panes;
 
     CFrameHeaderReader m_HeaderReader;
     bool m_bInPayload { false };

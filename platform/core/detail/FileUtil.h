@@ -19,6 +19,10 @@ bool ReadWholeFd(int fd, std::string& out);
 // crash leaves either the old or the new file. mode < 0 keeps the mode of an existing file
 // (new files get 0666 less the umask); mode >= 0 forces it. A symbolic link is written through.
 bool WriteFileAtomically(const std::string& nativePath, std::string_view data, int mode = -1);
+// The first half of that: the new content in a temporary file beside the target (`tmp`), to be
+// renamed over `target` (the file a symbolic link names); false (and no temporary) on failure.
+bool WriteReplacement(const std::string& nativePath, std::string_view data, int mode, std::string& target,
+                      std::string& tmp);
 
 // $XDG_CONFIG_HOME/lirano (default ~/.config/lirano), created with mode 0700 when `create`.
 std::string UserConfigDir(bool create);

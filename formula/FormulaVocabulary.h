@@ -1,0 +1,155 @@
+#pragma once
+// The ids of the formula language's vocabulary. They are stored in compiled formulas and
+// dispatched on by the interpreter: never change one.
+
+// Functions.
+enum : int {
+    FUNC_MA = 2100,
+    FUNC_EMA = 2101,
+    FUNC_EXPMEMA = 2103,
+    FUNC_SMA = 2104,
+    FUNC_MEMA = 2105,
+    FUNC_REF = 2106,
+    FUNC_EXPMA = 2107,
+    FUNC_SUM = 2120,
+    FUNC_COUNT = 2121,
+    FUNC_HHV = 2122,
+    FUNC_LLV = 2123,
+    FUNC_HHVBARS = 2124,
+    FUNC_LLVBARS = 2125,
+    FUNC_SAR = 2126,
+    FUNC_BACKSET = 2128,
+    FUNC_AVEDEV = 2161,
+    FUNC_DEVSQ = 2162,
+    FUNC_VARP = 2163,
+    FUNC_VAR = 2164,
+    FUNC_STDP = 2165,
+    FUNC_STD = 2166,
+    FUNC_FORCAST = 2167,
+    FUNC_SLOPE = 2168,
+    FUNC_DMA = 2171,
+    FUNC_WINNER = 2172,
+    FUNC_COST = 2173,
+    FUNC_BARSCOUNT = 2181,
+    FUNC_SUMBARS = 2182,
+    FUNC_FILTER = 2183,
+    FUNC_REFDATE = 2184,
+    FUNC_BARSLAST = 2185,
+    FUNC_BARSSINCE = 2186,
+    FUNC_BARSLASTCOUNT = 2187,
+    FUNC_ZIG = 2188,
+    FUNC_PEAK = 2189,
+    FUNC_PEAKBARS = 2190,
+    FUNC_TROUGH = 2191,
+    FUNC_TROUGHBARS = 2192,
+    FUNC_CROSS = 2200,
+    FUNC_LONGCROSS = 2201,
+    FUNC_EXIST = 2202,
+    FUNC_EVERY = 2203,
+    FUNC_LAST = 2204,
+    FUNC_UPNDAY = 2206,
+    FUNC_DOWNNDAY = 2207,
+    FUNC_RETRUN = 2208,
+    FUNC_IF = 2300,
+    FUNC_IFN = 2301,
+    FUNC_MAX = 2302,
+    FUNC_MIN = 2303,
+    FUNC_SIN = 2401,
+    FUNC_COS = 2402,
+    FUNC_TAN = 2403,
+    FUNC_ASIN = 2404,
+    FUNC_ACOS = 2405,
+    FUNC_ATAN = 2406,
+    FUNC_EXP = 2407,
+    FUNC_LN = 2408,
+    FUNC_LOG = 2409,
+    FUNC_ABS = 2410,
+    FUNC_SQRT = 2411,
+    FUNC_POW = 2412,
+    FUNC_DRAWTEXT = 2500,
+    FUNC_DRAWICON = 2501,
+    FUNC_STICKLINE = 2502,
+    FUNC_PARTLINE = 2503,
+};
+
+// Price and volume series.
+enum : int {
+    SERIES_TIME = 0,
+    SERIES_OPEN = 1,
+    SERIES_HIGH = 2,
+    SERIES_LOW = 3,
+    SERIES_CLOSE = 4,
+    SERIES_VOL = 5,
+    SERIES_OPENINT = 6,
+    SERIES_AMOUNT = 7,
+    SERIES_TICK_PRICE = 16,
+    SERIES_TICK_BUY = 17,
+    SERIES_TICK_SELL = 18,
+    SERIES_TICK_TOTAL = 19,
+};
+
+// Bar, time and drawing constants.
+enum : int {
+    CONST_PERIOD = 0,
+    CONST_DATE = 1,
+    CONST_TIME = 2,
+    CONST_YEAR = 3,
+    CONST_MONTH = 4,
+    CONST_DAY = 5,
+    CONST_HOUR = 6,
+    CONST_MINUTE = 7,
+    CONST_WEEKDAY = 8,
+    CONST_TOTALBARSCOUNT = 21,
+    CONST_CURRBARSCOUNT = 22,
+    CONST_ISLASTBAR = 23,
+    CONST_DRAWNULL = 100,
+};
+
+// Real-time quote fields (REAL_HQ takes 0..29).
+enum : int {
+    QUOTE_FIELD_PRECLOSE = 3,
+    QUOTE_FIELD_OPEN = 4,
+    QUOTE_FIELD_HIGH = 5,
+    QUOTE_FIELD_LOW = 6,
+    QUOTE_FIELD_NEW = 7,
+    QUOTE_FIELD_VOL = 8,
+    QUOTE_FIELD_SINGLEVOL = 9,
+    QUOTE_FIELD_AMOUNT = 10,
+    QUOTE_FIELD_AVERPRICE = 11,
+    QUOTE_FIELD_BUY = 12,
+    QUOTE_FIELD_SELL = 13,
+    QUOTE_FIELD_BUYVOL = 14,
+    QUOTE_FIELD_SELLVOL = 15,
+    QUOTE_FIELD_LAST = 29,
+};
+
+// Financial fields (FINANCE takes 0..41); CAPITAL is field 7.
+enum : int { FINANCE_CAPITAL = 7, FINANCE_FIELD_LAST = 41 };
+
+// Draw styles.
+enum : int {
+    DRAW_STICK = 0,
+    DRAW_COLORSTICK = 1,
+    DRAW_VOLSTICK = 2,
+    DRAW_CROSSDOT = 3,
+    DRAW_CIRCLEDOT = 4,
+    DRAW_POINTDOT = 5,
+    DRAW_ARROW = 6,
+    DRAW_UNCARE_AXIS = 7,
+    DRAW_LINESTICK = 8,
+};
+
+// Trade signals.
+enum : int {
+    SIGNAL_BUY = 0,
+    SIGNAL_BP = 1,
+    SIGNAL_SK = 2,
+    SIGNAL_SELL = 3,
+    SIGNAL_BPK = 16,
+    SIGNAL_SPK = 18,
+    SIGNAL_SKBK = 34,
+    SIGNAL_SPBP = 39,
+    SIGNAL_BKSK = 40,
+    SIGNAL_BPSP = 45,
+    SIGNAL_KSTAR = 64,
+};

@@ -1,0 +1,59 @@
+// The layout's panes as the station sees them: each pane's requests carry its pane id, and a
+// removed pane, or a loaded screen, tells the station which panes are gone.
+#include "app/VmSplitWnd.h"
+#include "tests/integration/LinkClientFixture.h"
+
+namespace {
+
+class LayoutPanesTest : public LinkClientTest {
+protected:
+    CBasePageView* Active() { return DYNAMIC_DOWNCAST(CBasePageView, m_pFrame->GetActiveView()); }
+    // A request of the active page view, as pages send theirs.
+    void SendFromActivePage(WORD wType) {
+        RequestHeader request {wType, 0, 0, Active()->NextRequestSeq(), 0};
+        Active()->SendRequest(&request, (int)sizeof request);
+    }
+    std::set<WORD> StationPanes() { return m_station[0]->LastSession()->Panes(); }
+};
+
+TEST_F(LayoutPanesTest, RemovedPaneIsReportedToTheStation) {
+    ASSERT_TRUE(StartClient());
+    CVmSplitWnd* pFirst = Active()->m_pSplitWnd;
+    const WORD first = pFirst->m_nPaneId;
+    SendFromActivePage(0x0301);
+    ASSERT_TRUE(Pump([&] { return StationPanes().count(first) == 1; }));
+
+    // A second pane below: its requests carry its own id.
+    CRect c;
+    pFirst->GetClientRect(c);
+    ASSERT_TRUE(pFirst->SplitRow(c.Height() / 2));
+    CVmSplitWnd* pNode = m_pFrame->m_pRootSplitter->GetChild(0);
+    ASSERT_EQ(pNode->GetRowCount(), 2);
+    const WORD second = pNode->GetChild(1)->m_nPaneId;
+    ASSERT_EQ(Active()->m_pSplitWnd->m_nPaneId, second);
+    SendFromActivePage(0x0301);
+    ASSERT_TRUE(Pump([&] { return StationPanes().count(second) == 1; }));
+
+    m_station[0]->ClearLog();
+    pNode->DeleteRow(1);
+    ASSERT_TRUE(Pump([&] { return StationPanes().count(second) == 0; }));
+    auto frames = m_station[0]->Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].size(), 14u);
+    RequestHeader h;
+    std::memcpy(&h, frames[0].data(), sizeof h);
+    EXPECT_EQ(h.type, 0x5000);
+    EXPECT_EQ(h.paneId, 0);
+    EXPECT_EQ(h.requester, 0u);
+    EXPECT_EQ(h.seq, 0);
+    EXPECT_EQ(h.count, 1);
+    EXPECT_EQ(frames[0][12] | frames[0][13] << 8, second);
+    EXPECT_EQ(StationPanes().count(first), 1u);
+
+    // Loading a screen tells the station that every pane is gone.
+    ASSERT_TRUE(m_pFrame->LoadScreen(".\\双窗口_横.scr"));
+    ASSERT_TRUE(Pump([&] { return StationPanes().empty(); }));
+    EXPECT_EQ(TypeOf(m_station[0]->Frames().back()), 0x5000);
+}
+
+}  // namespace
