@@ -76,11 +76,10 @@ void ParseSessionValue(const char* value, TradingSessionRecord& r) {
     }
 }
 
-// [ImpTime] and [CareTime]: key = record index, value = up to N minutes. `store` writes mark k
-// by the member's own name: the record is packed, so its fields are never reached through a
-// member pointer (which would lose the packing and store at a misaligned address).
+// [ImpTime] and [CareTime]: key = record index, value = up to N minutes. The record is packed,
+// so its arrays are filled by name (store), never through a pointer to an int16_t.
 template <int N, class Store>
-void ReadMarks(const char* section, int recordCount, const char* file, uint8_t TradingSessionRecord::*count, Store store) {
+void ReadMarks(const char* section, int recordCount, const char* file, Store store) {
     CStringArray keys, values;
     ReadIniSectionPairs(section, keys, values, file);
     for (int i = 0; i < keys.GetSize() && i < values.GetSize(); ++i) {
@@ -92,11 +91,13 @@ void ReadMarks(const char* section, int recordCount, const char* file, uint8_t T
                             &m[7], &m[8], &m[9]);
         if (n <= 0) continue;
         if (n > N) n = N;
+        int16_t minutes[N] = {}, indexes[N] = {};
         for (int k = 0; k < n; ++k) {
             uint8_t inBreak = 0;
-            store(r, k, (int16_t)m[k], MinuteToSessionIndex(m[k], &r, &inBreak));
+            minutes[k] = (int16_t)m[k];
+            indexes[k] = MinuteToSessionIndex(m[k], &r, &inBreak);
         }
-        r.*count = (uint8_t)n;
+        store(r, n, minutes, indexes);
     }
 }
 
@@ -212,15 +213,17 @@ void BuildTradingSessions() {
     int n = values.GetSize();
     g_TradingSessions = new TradingSessionRecord[n + 1]();
     for (int i = 0; i < n; ++i) ParseSessionValue(values[i], g_TradingSessions[i]);
-    ReadMarks<10>("ImpTime", n, file, &TradingSessionRecord::impCount,
-                  [](TradingSessionRecord& r, int k, int16_t minute, int16_t index) {
-                      r.impMinutes[k] = minute;
-                      r.impIndexes[k] = index;
+    ReadMarks<10>("ImpTime", n, file,
+                  [](TradingSessionRecord& r, int count, const int16_t* minutes, const int16_t* indexes) {
+                      std::memcpy(r.impMinutes, minutes, sizeof(int16_t) * (size_t)count);
+                      std::memcpy(r.impIndexes, indexes, sizeof(int16_t) * (size_t)count);
+                      r.impCount = (uint8_t)count;
                   });
-    ReadMarks<7>("CareTime", n, file, &TradingSessionRecord::careCount,
-                 [](TradingSessionRecord& r, int k, int16_t minute, int16_t index) {
-                     r.careMinutes[k] = minute;
-                     r.careIndexes[k] = index;
+    ReadMarks<7>("CareTime", n, file,
+                 [](TradingSessionRecord& r, int count, const int16_t* minutes, const int16_t* indexes) {
+                     std::memcpy(r.careMinutes, minutes, sizeof(int16_t) * (size_t)count);
+                     std::memcpy(r.careIndexes, indexes, sizeof(int16_t) * (size_t)count);
+                     r.careCount = (uint8_t)count;
                  });
     AppendStockRecord(g_TradingSessions[n]);
     g_TradingSessionCount = n + 1;

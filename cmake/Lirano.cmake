@@ -28,6 +28,11 @@ function(lirano_test name folder)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
     LIRANO_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/${folder}/fixtures")
+  # The checks compare fields of packed records by reference (the assertion macros take their
+  # operands that way); the code under test keeps the alignment check.
+  if(LIRANO_SANITIZE MATCHES "undefined")
+    target_compile_options(${name} PRIVATE -fno-sanitize=alignment)
+  endif()
   gtest_discover_tests(${name}
     NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60)

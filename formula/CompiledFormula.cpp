@@ -116,11 +116,10 @@ void CompiledFormula::FreeTables() {
         FreeFormulaMemory(m_pStatements);
         m_pStatements = 0;
     }
-    for (uint32_t* table : { &m_pArgs, &m_pStyles, &m_pPool }) {
-        if (!*table) continue;
-        FreeFormulaMemory(*table);
-        *table = 0;
-    }
+    // By value: the object is packed, so a pointer to one of its words would be misaligned.
+    for (uint32_t table : { m_pArgs, m_pStyles, m_pPool })
+        if (table) FreeFormulaMemory(table);
+    m_pArgs = m_pStyles = m_pPool = 0;
     m_nArgCount = m_nPoolSize = m_nStyleCount = m_nStatementCount = m_nNodeCount = 0;
 }
 
@@ -416,22 +415,23 @@ void CompiledFormula::WriteBlock(BYTE* block) const {
         statements[i].root = first;
     }
     // Operands still hold the addresses the nodes had in their trees.
-    auto translate = [&](uint32_t& operand, int place) {
-        if (!operand) return;
+    // Nodes are packed: operands are read and written by value, never bound by reference.
+    auto translate = [&](uint32_t operand, int place) -> uint32_t {
+        if (!operand) return 0;
         int at = FindNodeIndex(addresses.data(), count, operand);
         if (at < 0) {
             LogError(200, 330, place, nullptr);
             at = 0;
         }
-        operand = layout.nodes + 10 * at;
+        return layout.nodes + 10 * at;
     };
     for (int i = 0; i < count; ++i) {
         if (!IsFormulaOperator(nodes[i].kind)) continue;
         if (IsUnaryFormulaOperator(nodes[i].kind)) {
-            translate(nodes[i].op.left, 100);
+            nodes[i].op.left = translate(nodes[i].op.left, 100);
         } else {
-            translate(nodes[i].op.left, 110);
-            translate(nodes[i].op.right, 120);
+            nodes[i].op.left = translate(nodes[i].op.left, 110);
+            nodes[i].op.right = translate(nodes[i].op.right, 120);
         }
     }
 }

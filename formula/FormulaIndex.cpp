@@ -321,7 +321,7 @@ int WriteFormula(FormulaEditValues& v, const CompiledFormula& working) {
     }
 
     if (image2) {
-        std::memcpy(image2.get(), g_FormulaConImage, g_FormulaConSize);
+        if (g_FormulaConSize) std::memcpy(image2.get(), g_FormulaConImage, g_FormulaConSize);
         s_image = std::move(image2);
         g_FormulaConImage = s_image.get();
         g_FormulaConCapacity = used + kSpareBytes;
@@ -333,7 +333,7 @@ int WriteFormula(FormulaEditValues& v, const CompiledFormula& working) {
     std::memcpy(g_FormulaConImage + offset, block.data(), size);
     g_FormulaConSize = used;
     if (index2) {
-        std::memcpy(index2.get(), g_FormulaIndex, (size_t)g_FormulaCount * kRecordSize);
+        if (g_FormulaCount) std::memcpy(index2.get(), g_FormulaIndex, (size_t)g_FormulaCount * kRecordSize);
         s_index = std::move(index2);
         g_FormulaIndex = s_index.get();
         g_FormulaCapacity = (int16_t)(g_FormulaCount + kSpareRecords);

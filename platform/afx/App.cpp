@@ -15,14 +15,13 @@
 namespace {
 
 CWinApp* g_app = nullptr;
-// The program's module handle: a value of its own, never dereferenced.
-const HINSTANCE kInstance = reinterpret_cast<HINSTANCE>(uintptr_t(0x400000));
 
 }  // namespace
 
 CWinApp::CWinApp(LPCTSTR lpszAppName) {
     g_app = this;
-    m_hInstance = kInstance;
+    m_hInstance = AfxGetInstanceHandle();
+    platform::detail::SetAppNameSource(&m_pszAppName);
     if (lpszAppName) {
         m_strAppName = lpszAppName;
         m_pszAppName = m_strAppName.c_str();
@@ -32,7 +31,10 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) {
 CWinApp::~CWinApp() {
     for (POSITION pos = m_templateList.GetHeadPosition(); pos;) delete static_cast<CDocTemplate*>(m_templateList.GetNext(pos));
     m_templateList.RemoveAll();
-    if (g_app == this) g_app = nullptr;
+    if (g_app == this) {
+        g_app = nullptr;
+        platform::detail::SetAppNameSource(nullptr);
+    }
 }
 
 void CWinApp::SetCommandLine(int argc, char** argv) {
@@ -218,25 +220,13 @@ BOOL CWinApp::OnIdle(LONG lCount) {
     return lCount < 1;
 }
 
-BOOL CWinApp::PreTranslateMessage(MSG* pMsg) {
-    if (!pMsg->hwnd) return FALSE;
-    CWnd* main = AfxGetMainWnd();
-    if (CWnd::WalkPreTranslateTree(main ? main->m_hWnd : nullptr, pMsg)) return TRUE;
-    // A window outside the main window's tree (a modeless popup) still meets the main
-    // window's keys last.
-    if (main && main->m_hWnd) {
-        CWnd* w = CWnd::FromHandle(pMsg->hwnd);
-        if (w && w->GetTopLevelParent() != main) return main->PreTranslateMessage(pMsg);
-    }
-    return FALSE;
-}
-
 BOOL CWinApp::PumpMessage() { return AfxPumpMessage(); }
 
 int CWinApp::Run() {
     if (!m_pMainWnd) PostQuitMessage(0);  // nothing to run for
     LONG idleCount = 0;
     bool idle = true;
+    platform::detail::PumpScope pump;
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         int code = 0;
@@ -256,10 +246,6 @@ int CWinApp::Run() {
 }
 
 CWinApp* AfxGetApp() { return g_app; }
-CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
-HINSTANCE AfxGetInstanceHandle() { return kInstance; }
-HINSTANCE AfxGetResourceHandle() { return kInstance; }
-LPCTSTR AfxGetAppName() { return g_app && g_app->m_pszAppName ? g_app->m_pszAppName : ""; }
 void AfxPostQuitMessage(int nExitCode) { PostQuitMessage(nExitCode); }
 
 int AfxWinMain(int argc, char** argv) {

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/core/Collections.h"
-#include "platform/wm/Wnd.h"
+#include "platform/core/Module.h"
+#include "platform/wm/WinThread.h"
 
 class CDocTemplate;
 class CDocument;
@@ -27,12 +28,11 @@ public:
 };
 
 // The application: start-up, the message loop with idle work, and the end.
-class LIRANO_EXPORT CWinApp : public CCmdTarget {
+class LIRANO_EXPORT CWinApp : public CWinThread {
 public:
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);
     ~CWinApp() override;
 
-    CWnd* m_pMainWnd { nullptr };
     HINSTANCE m_hInstance { nullptr };
     LPCTSTR m_pszAppName { nullptr };  // the program's name unless the constructor was given one
     LPCTSTR m_pszExeName { nullptr };  // the executable's name without folder and extension
@@ -44,9 +44,7 @@ public:
     virtual int ExitInstance();          // the code PostQuitMessage gave
     virtual int Run();                   // the message loop; answers ExitInstance()
     virtual BOOL OnIdle(LONG lCount);    // TRUE: more idle work wanted
-    virtual BOOL PreTranslateMessage(MSG* pMsg);
     virtual BOOL PumpMessage();
-    CWnd* GetMainWnd() { return m_pMainWnd; }
 
     // Documents: the templates the program registers (owned by the application), File New and
     // Open, and the start-up's shell command (ProcessShellCommand: FALSE when no main window
@@ -99,10 +97,6 @@ private:
 };
 
 LIRANO_EXPORT CWinApp* AfxGetApp();
-LIRANO_EXPORT CWnd* AfxGetMainWnd();
-LIRANO_EXPORT HINSTANCE AfxGetInstanceHandle();
-LIRANO_EXPORT HINSTANCE AfxGetResourceHandle();
-LIRANO_EXPORT LPCTSTR AfxGetAppName();
 LIRANO_EXPORT void AfxPostQuitMessage(int nExitCode);
 
 // Runs the application object (see above); the value main() returns.

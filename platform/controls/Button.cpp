@@ -380,6 +380,7 @@ const bool kButtonClass = [] {
     info.style = CS_DBLCLKS | CS_PARENTDC;
     info.createWidget = CreateButton;
     info.proc = ButtonProc;
+    info.makeObject = []() -> CWnd* { return new CButton; };
     return RegisterWndClass("Button", info);
 }();
 

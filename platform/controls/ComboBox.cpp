@@ -402,6 +402,7 @@ const bool kComboClass = [] {
     info.style = CS_DBLCLKS | CS_PARENTDC;
     info.createWidget = CreateCombo;
     info.proc = ComboProc;
+    info.makeObject = []() -> CWnd* { return new CComboBox; };
     return RegisterWndClass("ComboBox", info);
 }();
 

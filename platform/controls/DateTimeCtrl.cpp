@@ -158,6 +158,7 @@ const bool kDateTimeClass = [] {
     WndClassInfo info;
     info.createWidget = CreateDateTime;
     info.proc = DateTimeProc;
+    info.makeObject = []() -> CWnd* { return new CDateTimeCtrl; };
     return RegisterWndClass("SysDateTimePick32", info);
 }();
 

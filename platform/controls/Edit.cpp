@@ -353,6 +353,7 @@ const bool kEditClass = [] {
     info.style = CS_DBLCLKS;
     info.createWidget = CreateEdit;
     info.proc = EditProc;
+    info.makeObject = []() -> CWnd* { return new CEdit; };
     return RegisterWndClass("Edit", info);
 }();
 

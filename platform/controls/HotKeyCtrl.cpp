@@ -120,6 +120,7 @@ const bool kHotKeyClass = [] {
     WndClassInfo info;
     info.createWidget = CreateHotKey;
     info.proc = HotKeyProc;
+    info.makeObject = []() -> CWnd* { return new CHotKeyCtrl; };
     return RegisterWndClass("msctls_hotkey32", info);
 }();
 

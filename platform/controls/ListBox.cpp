@@ -413,6 +413,7 @@ const bool kListBoxClass = [] {
     info.style = CS_DBLCLKS | CS_PARENTDC;
     info.createWidget = CreateListBox;
     info.proc = ListBoxProc;
+    info.makeObject = []() -> CWnd* { return new CListBox; };
     return RegisterWndClass("ListBox", info);
 }();
 

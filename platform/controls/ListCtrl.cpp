@@ -740,6 +740,7 @@ const bool kListViewClass = [] {
     info.style = CS_DBLCLKS;
     info.createWidget = CreateListView;
     info.proc = ListViewProc;
+    info.makeObject = []() -> CWnd* { return new CListCtrl; };
     return RegisterWndClass("SysListView32", info);
 }();
 

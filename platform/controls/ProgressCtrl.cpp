@@ -126,6 +126,7 @@ const bool kProgressClass = [] {
     WndClassInfo info;
     info.createWidget = CreateProgress;
     info.proc = ProgressProc;
+    info.makeObject = []() -> CWnd* { return new CProgressCtrl; };
     return RegisterWndClass("msctls_progress32", info);
 }();
 

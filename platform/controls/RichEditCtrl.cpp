@@ -423,6 +423,7 @@ const bool kRichClasses = [] {
     info.style = CS_DBLCLKS;
     info.createWidget = CreateRich;
     info.proc = RichProc;
+    info.makeObject = []() -> CWnd* { return new CRichEditCtrl; };
     RegisterWndClass("RICHEDIT", info);
     RegisterWndClass("RichEdit20A", info);
     return RegisterWndClass("RichEdit20W", info);

@@ -143,6 +143,7 @@ const bool kScrollBarClass = [] {
     info.style = CS_DBLCLKS | CS_PARENTDC;
     info.createWidget = CreateScrollBar;
     info.proc = ScrollBarProc;
+    info.makeObject = []() -> CWnd* { return new CScrollBar; };
     return RegisterWndClass("ScrollBar", info);
 }();
 

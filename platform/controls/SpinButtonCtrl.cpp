@@ -297,6 +297,7 @@ const bool kSpinClass = [] {
     WndClassInfo info;
     info.createWidget = CreateSpin;
     info.proc = SpinProc;
+    info.makeObject = []() -> CWnd* { return new CSpinButtonCtrl; };
     return RegisterWndClass("msctls_updown32", info);
 }();
 

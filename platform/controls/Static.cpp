@@ -185,6 +185,7 @@ const bool kStaticClass = [] {
     info.style = CS_DBLCLKS | CS_PARENTDC;
     info.createWidget = CreateStatic;
     info.proc = StaticProc;
+    info.makeObject = []() -> CWnd* { return new CStatic; };
     return RegisterWndClass("Static", info);
 }();
 

@@ -275,6 +275,7 @@ const bool kTabClass = [] {
     info.style = CS_DBLCLKS;
     info.createWidget = CreateTab;
     info.proc = TabProc;
+    info.makeObject = []() -> CWnd* { return new CTabCtrl; };
     return RegisterWndClass("SysTabControl32", info);
 }();
 

@@ -488,6 +488,7 @@ const bool kTreeClass = [] {
     info.style = CS_DBLCLKS;
     info.createWidget = CreateTree;
     info.proc = TreeProc;
+    info.makeObject = []() -> CWnd* { return new CTreeCtrl; };
     return RegisterWndClass("SysTreeView32", info);
 }();
 

@@ -5,9 +5,31 @@
 #include <QThread>
 #include <QTimer>
 
-#include "platform/controls/detail/ControlImpl.h"
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace platform {
+namespace {
+
+std::vector<void (*)()>& Setups() {
+    static std::vector<void (*)()> setups;
+    return setups;
+}
+
+int g_pumpDepth = 0;  // GUI thread
+
+}  // namespace
+
+namespace detail {
+
+void AddApplicationSetup(void (*setup)()) { Setups().push_back(setup); }
+
+PumpScope::PumpScope() { ++g_pumpDepth; }
+PumpScope::~PumpScope() { --g_pumpDepth; }
+int PumpScope::Depth() { return g_pumpDepth; }
+
+}  // namespace detail
 
 void EnsureApplication() {
     if (QCoreApplication::instance()) return;
@@ -15,11 +37,12 @@ void EnsureApplication() {
     static char arg0[] = "Lirano";
     static char* argv[] = {arg0, nullptr};
     new QApplication(argc, argv);  // lives for the process, as the Windows module does
-    detail::ApplyClassicDesktop();
+    for (auto setup : Setups()) setup();
 }
 
 void ProcessPendingEvents(int maxWaitMs) {
     EnsureApplication();
+    detail::PumpScope pump;
     if (maxWaitMs > 0) {
         // The timed overload returns at once when nothing is queued; a timer bounds the wait.
         QTimer wake;
@@ -32,6 +55,7 @@ void ProcessPendingEvents(int maxWaitMs) {
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     EnsureApplication();
+    detail::PumpScope pump;
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
@@ -45,6 +69,16 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
 bool IsGuiThread() {
     auto* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+bool CheckGuiThread(const char* call) {
+    auto* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) return true;
+    fprintf(stderr, "lirano: %s called outside the GUI thread; refused\n", call);
+#ifndef NDEBUG
+    abort();
+#endif
+    return false;
 }
 
 }  // namespace platform

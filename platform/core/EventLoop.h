@@ -14,5 +14,27 @@ LIRANO_EXPORT void ProcessPendingEvents(int maxWaitMs = 0);
 // Pumps until done() holds or timeoutMs passes; returns done().
 LIRANO_EXPORT bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
 LIRANO_EXPORT bool IsGuiThread();
+// Window calls belong to the GUI thread. Called from another thread this logs the call, stops
+// a debug build, and answers false so that the call is refused.
+LIRANO_EXPORT bool CheckGuiThread(const char* call);
 
 }  // namespace platform
+
+namespace platform::detail {
+
+// Work a higher layer wants done once the GUI application exists (the controls' classic look);
+// registered at load time, run by EnsureApplication in the order registered.
+LIRANO_EXPORT void AddApplicationSetup(void (*setup)());
+
+// Held by every loop that pumps the queue (PumpUntil, modal loops, the application's loop):
+// what is posted to windows is dispatched inside it, even while an outer PeekMessage keeps
+// posted messages for its own caller.
+struct LIRANO_EXPORT PumpScope {
+    PumpScope();
+    ~PumpScope();
+    PumpScope(const PumpScope&) = delete;
+    PumpScope& operator=(const PumpScope&) = delete;
+    static int Depth();
+};
+
+}  // namespace platform::detail

@@ -24,6 +24,10 @@ typedef const RECT* LPCRECT;
 typedef POINT* LPPOINT;
 typedef SIZE* LPSIZE;
 
+// A width or height the way 32-bit Windows computes it, wrapping: the default rectangle of
+// frames (CW_USEDEFAULT, CW_USEDEFAULT, 0, 0) gives CW_USEDEFAULT, not an overflow.
+inline int WrappedExtent(LONG from, LONG to) { return (int)(uint32_t(to) - uint32_t(from)); }
+
 class CSize : public SIZE {
 public:
     CSize() : SIZE{0, 0} {}

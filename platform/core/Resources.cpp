@@ -44,12 +44,16 @@ const T* Find(Table<T>& t, UINT id) {
     return it == t.byId.end() ? nullptr : it->second;
 }
 
-// Icons and cursors also by name; string tables keep their own map of texts.
+// Icons, cursors and bitmaps also by name; string tables keep their own map of texts.
 Table<ImageResource>& Icons() {
     static Table<ImageResource> t;
     return t;
 }
 Table<ImageResource>& Cursors() {
+    static Table<ImageResource> t;
+    return t;
+}
+Table<ImageResource>& Bitmaps() {
     static Table<ImageResource> t;
     return t;
 }
@@ -113,6 +117,10 @@ const ImageResource* FindIconResource(LPCTSTR lpszName) { return lpszName ? Find
 void RegisterCursorTable(const ImageResource* table, size_t count) { AddImages(Cursors(), table, count); }
 const ImageResource* FindCursorResource(LPCTSTR lpszName) {
     return lpszName ? FindImage(Cursors(), lpszName) : nullptr;
+}
+void RegisterBitmapTable(const ImageResource* table, size_t count) { AddImages(Bitmaps(), table, count); }
+const ImageResource* FindBitmapResource(LPCTSTR lpszName) {
+    return lpszName ? FindImage(Bitmaps(), lpszName) : nullptr;
 }
 
 void RegisterToolBarTable(const ToolBarResource* table, size_t count) { Add(TableOf<ToolBarResource>(), table, count); }

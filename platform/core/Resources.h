@@ -107,6 +107,9 @@ LIRANO_EXPORT void RegisterIconTable(const ImageResource* table, size_t count);
 LIRANO_EXPORT const ImageResource* FindIconResource(LPCTSTR lpszName);
 LIRANO_EXPORT void RegisterCursorTable(const ImageResource* table, size_t count);
 LIRANO_EXPORT const ImageResource* FindCursorResource(LPCTSTR lpszName);
+// Bitmaps (CBitmap::LoadBitmap) are opaque: a character without a colour is white.
+LIRANO_EXPORT void RegisterBitmapTable(const ImageResource* table, size_t count);
+LIRANO_EXPORT const ImageResource* FindBitmapResource(LPCTSTR lpszName);
 
 LIRANO_EXPORT void RegisterToolBarTable(const ToolBarResource* table, size_t count);
 LIRANO_EXPORT const ToolBarResource* FindToolBarResource(UINT id);

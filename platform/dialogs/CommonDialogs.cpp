@@ -7,10 +7,12 @@
 
 #include <cstring>
 
-#include "platform/afx/App.h"
+#include "platform/core/Module.h"
+#include "platform/wm/WinThread.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/core/Gbk.h"
-#include "platform/controls/detail/ControlImpl.h"
+#include "platform/dialogs/detail/DialogImpl.h"
+#include "platform/wm/detail/WndImpl.h"
 #include "platform/gdi/detail/GdiImpl.h"
 
 using namespace platform::detail;

@@ -322,3 +322,17 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
     n.Format("%d", nChars);
     FailWith(pDX, FormatMessage(platform::kParseStringSizeFormat, n));
 }
+
+// ---- CWnd: data exchange -----------------------------------------------------------------
+
+BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
+    CDataExchange dx(this, bSaveAndValidate);
+    try {
+        DoDataExchange(&dx);
+    } catch (const CUserException&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CWnd::DoDataExchange(CDataExchange*) {}

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "platform/afx/App.h"
+#include "platform/core/Module.h"
+#include "platform/wm/WinThread.h"
 #include "platform/gdi/DC.h"
 #include "platform/core/Gbk.h"
 #include "platform/wm/Menu.h"
 #include "platform/dialogs/MessageBox.h"
-#include "platform/controls/detail/ControlImpl.h"
+#include "platform/dialogs/detail/DialogImpl.h"
+#include "platform/wm/detail/WndImpl.h"
 #include "platform/gdi/detail/Surface.h"
 
 using namespace platform::detail;
@@ -433,7 +435,7 @@ bool CreateDialogWindow(CWnd* wnd, const DialogTemplate& tmpl, HWND hParent, DWO
     for (size_t i = 0; i < tmpl.itemCount; ++i) {
         const DialogItemTemplate& item = tmpl.items[i];
         CRect r = platform::DialogUnitsToPixels(CRect(item.x, item.y, item.x + item.cx, item.y + item.cy), base);
-        auto* ctl = new CWnd;
+        CWnd* ctl = NewPlatformObject(item.className);
         if (!ctl->CreateEx(item.exStyle, item.className, item.text ? item.text : "", item.style | WS_CHILD, r.left,
                            r.top, r.Width(), r.Height(), h, reinterpret_cast<HMENU>(uintptr_t(item.id)), nullptr)) {
             delete ctl;
@@ -737,4 +739,29 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pRes
     }
     if (message == WM_SETFONT) OnSetFont(CFont::FromHandle(reinterpret_cast<HFONT>(wParam)));
     return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+// ---- CWnd: the dialog manager's side -------------------------------------------------------
+
+CWnd* CWnd::GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious) const {
+    return FromHandle(::GetNextDlgTabItem(m_hWnd, pWndCtl ? pWndCtl->m_hWnd : nullptr, bPrevious));
+}
+
+CWnd* CWnd::GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious) const {
+    return FromHandle(::GetNextDlgGroupItem(m_hWnd, pWndCtl ? pWndCtl->m_hWnd : nullptr, bPrevious));
+}
+
+BOOL CWnd::CreateDlg(LPCTSTR lpszTemplateName, CWnd* pParentWnd) {
+    const DialogTemplate* t = platform::FindDialogTemplate(lpszTemplateName);
+    if (!t || m_hWnd) return FALSE;
+    return CreateDialogWindow(this, *t, pParentWnd ? pParentWnd->m_hWnd : nullptr, 0, 0, 0) ? TRUE : FALSE;
+}
+
+BOOL CWnd::IsDialogMessage(LPMSG lpMsg) { return ::IsDialogMessage(m_hWnd, lpMsg); }
+
+BOOL CWnd::PreTranslateInput(LPMSG lpMsg) {
+    if ((lpMsg->message < WM_KEYFIRST || lpMsg->message > WM_KEYLAST) &&
+        (lpMsg->message < WM_MOUSEFIRST || lpMsg->message > WM_MOUSELAST))
+        return FALSE;
+    return IsDialogMessage(lpMsg);
 }

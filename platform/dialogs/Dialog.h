@@ -76,16 +76,6 @@ private:
 
 LIRANO_EXPORT BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg);
 LIRANO_EXPORT BOOL EndDialog(HWND hDlg, INT_PTR nResult);  // hides the dialog; CDialog ends its loop
-LIRANO_EXPORT BOOL SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCTSTR lpString);
-LIRANO_EXPORT UINT GetDlgItemText(HWND hDlg, int nIDDlgItem, LPTSTR lpString, int cchMax);
-LIRANO_EXPORT BOOL SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned);
-// The value of the item's text: leading blanks and a sign (bSigned) allowed, nothing after the
-// digits; *lpTranslated FALSE (and 0) for anything else or an overflow.
-LIRANO_EXPORT UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned);
-LIRANO_EXPORT BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
-LIRANO_EXPORT UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
-LIRANO_EXPORT BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
-LIRANO_EXPORT LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam);
 LIRANO_EXPORT HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 LIRANO_EXPORT HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "platform/gdi/DC.h"
-#include "platform/controls/detail/ControlImpl.h"
+#include "platform/dialogs/detail/DialogImpl.h"
 
 namespace platform {
 namespace {

@@ -6,7 +6,8 @@
 
 #include <future>
 
-#include "platform/afx/App.h"
+#include "platform/core/Module.h"
+#include "platform/wm/WinThread.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Resources.h"
 #include "platform/wm/detail/WndData.h"
@@ -115,14 +116,4 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT) {
 
 int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
     return ::MessageBox(m_hWnd, lpszText, lpszCaption ? lpszCaption : AfxGetAppName(), nType);
-}
-
-BOOL MessageBeep(UINT) {
-    RunOnGuiThread([] { QApplication::beep(); });
-    return TRUE;
-}
-
-BOOL Beep(DWORD, DWORD) {
-    RunOnGuiThread([] { QApplication::beep(); });
-    return TRUE;
 }

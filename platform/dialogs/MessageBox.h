@@ -10,8 +10,6 @@ LIRANO_EXPORT int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHe
 LIRANO_EXPORT int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
 // hWnd owns the box (null: none); a null caption reads "Error", as on Windows.
 LIRANO_EXPORT int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType);
-LIRANO_EXPORT BOOL MessageBeep(UINT uType);
-LIRANO_EXPORT BOOL Beep(DWORD dwFreq, DWORD dwDuration);  // the system's beep; no tone control
 
 namespace platform {
 

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
-#include "platform/afx/App.h"
+#include "platform/core/Module.h"
+#include "platform/wm/WinThread.h"
 #include "platform/controls/TabCtrl.h"
-#include "platform/controls/detail/ControlImpl.h"
+#include "platform/dialogs/detail/DialogImpl.h"
+#include "platform/wm/detail/WndImpl.h"
 
 using namespace platform::detail;
 
@@ -398,7 +400,7 @@ BOOL CPropertySheet::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     SetWindowText(m_strCaption);
     HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
     auto make = [&](LPCTSTR cls, LPCTSTR text, DWORD style, int id) {
-        auto* w = new CWnd;
+        CWnd* w = NewPlatformObject(cls);
         if (!w->CreateEx(0, cls, text, style | WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, m_hWnd,
                          reinterpret_cast<HMENU>(uintptr_t(id)))) {
             delete w;

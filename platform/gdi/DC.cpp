@@ -11,16 +11,19 @@
 #include "platform/gdi/detail/DCImpl.h"
 #include "platform/gdi/detail/Surface.h"
 
-// Windows are the other half of the platform; until they exist a CWnd* gives no window.
-#include "platform/wm/Wnd.h"
-
 using namespace platform::detail;
 
 namespace {
 
 DCImpl* Dc(const CDC* dc) { return LookupDC(dc->m_hDC); }
 
-HWND HwndOf(CWnd* pWnd) { return pWnd ? pWnd->GetSafeHwnd() : nullptr; }
+// The window side's hooks; until it registers them there are no windows to draw on.
+SurfaceHooks& Hooks() {
+    static SurfaceHooks hooks;
+    return hooks;
+}
+
+HWND HwndOf(CWnd* pWnd) { return pWnd && Hooks().handleOf ? Hooks().handleOf(pWnd) : nullptr; }
 
 // Device points at pixel centres, as Qt's aliased rasteriser samples them.
 QPointF Centre(QPoint p) { return QPointF(p.x() + 0.5, p.y() + 0.5); }
@@ -203,21 +206,24 @@ void RunBlock(DCImpl* d, const QRect& to, DWORD rop, const BlockSource* src) {
 
 namespace platform::detail {
 
+void SetSurfaceHooks(const SurfaceHooks& hooks) { Hooks() = hooks; }
+
 HDC CreateSurfaceDC(HWND hWnd, bool forPaint) {
+    const SurfaceHooks& hooks = Hooks();
     auto dc = std::make_unique<DCImpl>(DCImpl::Kind::Surface);
     dc->hWnd = hWnd;
     dc->forPaint = forPaint;
     QImage* image = nullptr;
     if (forPaint) {
         QRegion region;
-        if (hWnd && GetPaintTarget(hWnd, &image, &region) && image)
+        if (hWnd && hooks.paintTarget && hooks.paintTarget(hWnd, &image, &region) && image)
             dc->UseSurface(image, region);
         else
             dc->kind = DCImpl::Kind::Scratch;  // outside a paint nothing is painted
     } else {
-        image = hWnd ? GetClientSurface(hWnd) : nullptr;
+        image = hWnd && hooks.clientSurface ? hooks.clientSurface(hWnd) : nullptr;
         if (image) {
-            dc->UseSurface(image, QRegion(image->rect()));
+            dc->UseWholeSurface(image);
         } else {
             dc->kind = DCImpl::Kind::Scratch;
             dc->UseScratch(QRegion(0, 0, 1, 1));
@@ -233,7 +239,19 @@ void ReleaseSurfaceDC(HDC hdc) {
     QRect changed = d->dirty;
     bool show = d->kind == DCImpl::Kind::Surface && !d->forPaint && !changed.isEmpty() && hWnd;
     RemoveDC(hdc);
-    if (show) SurfaceChanged(hWnd, changed);
+    if (show && Hooks().changed) Hooks().changed(hWnd, changed);
+}
+
+void SurfaceReallocated(HWND hWnd, QImage* surface) {
+    for (DCImpl* dc : SurfaceDCsOf(hWnd)) dc->Retarget(surface);
+}
+
+void SurfaceDestroyed(HWND hWnd) {
+    for (DCImpl* dc : SurfaceDCsOf(hWnd)) {
+        dc->kind = DCImpl::Kind::Scratch;
+        dc->hWnd = nullptr;
+        dc->UseScratch(QRegion());
+    }
 }
 
 CDC* DCFromHandle(HDC hdc) { return CDC::FromHandle(hdc); }
@@ -1316,10 +1334,11 @@ CPaintDC::CPaintDC(CWnd* pWnd) : CPaintDC(HwndOf(pWnd)) {}
 CPaintDC::CPaintDC(HWND hWnd) : m_hWnd(hWnd) {
     // A WM_PAINT handler begins the paint (the invalid region is taken and erased), unless a
     // paint of the window is already running (a base class's OnPaint inside the handler).
+    const SurfaceHooks& hooks = Hooks();
     QImage* surface = nullptr;
     QRegion region;
-    if (hWnd && !GetPaintTarget(hWnd, &surface, &region)) {
-        if (HDC h = ::BeginPaint(hWnd, &m_ps)) {
+    if (hWnd && hooks.paintTarget && hooks.beginPaint && !hooks.paintTarget(hWnd, &surface, &region)) {
+        if (HDC h = hooks.beginPaint(hWnd, &m_ps)) {
             Attach(h);
             m_bBeganPaint = true;
             return;
@@ -1337,7 +1356,7 @@ CPaintDC::~CPaintDC() {
     HDC h = Detach();
     if (m_bBeganPaint) {
         m_ps.hdc = h;
-        ::EndPaint(m_hWnd, &m_ps);
+        if (Hooks().endPaint) Hooks().endPaint(m_hWnd, &m_ps);
     } else {
         ReleaseSurfaceDC(h);
     }

@@ -16,7 +16,9 @@
 #include "platform/gdi/DC.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Gbk.h"
+#include "platform/core/Resources.h"
 #include "platform/gdi/detail/GdiImpl.h"
+#include "platform/gdi/detail/ImageDraw.h"
 
 namespace platform::detail {
 namespace {
@@ -776,9 +778,24 @@ CBitmap* CBitmap::FromHandle(HBITMAP hBitmap) {
     return GdiKindOf(hBitmap) == GdiKind::Bitmap ? static_cast<CBitmap*>(WrapperFor(hBitmap)) : nullptr;
 }
 
-BOOL CBitmap::LoadBitmap(UINT) { return FALSE; }
+BOOL CBitmap::LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(nIDResource)); }
 
-BOOL CBitmap::LoadBitmap(LPCTSTR) { return FALSE; }
+BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName) {
+    const ImageResource* r = platform::FindBitmapResource(lpszResourceName);
+    if (!r || r->cx <= 0 || r->cy <= 0) return FALSE;
+    QImage picture = ImageFromRows(r->rows, r->cx, r->cy, r->palette, r->paletteCount);
+    auto b = std::make_shared<BitmapData>();
+    b->image = QImage(picture.size(), QImage::Format_RGB32);
+    b->image.fill(0xFFFFFFFFu);  // a bitmap has no transparent pixels
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        auto* dst = reinterpret_cast<QRgb*>(b->image.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(src[x])) dst[x] = src[x] | 0xFF000000u;
+        }
+    }
+    return Take(this, InsertGdi(GdiKind::Bitmap, b));
+}
 
 BOOL CBitmap::CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits) {
     return Take(this, ::CreateBitmap(nWidth, nHeight, nPlanes, nBitcount, lpBits));

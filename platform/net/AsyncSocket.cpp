@@ -340,12 +340,16 @@ BOOL CAsyncSocket::AttachDescriptor(int fd, LONG lEvent, bool accepted) {
             mode = SocketMode::Idle;
         }
     }
-    m_pCore = new AsyncSocketCore(this, fd, stream, mode);
-    m_hSocket = (SOCKET)fd;
+    {
+        std::lock_guard<std::mutex> guard(m_coreLock);
+        m_pCore = new AsyncSocketCore(this, fd, stream, mode);
+        m_hSocket = (SOCKET)fd;
+    }
     return AsyncSelect(lEvent);
 }
 
 SOCKET CAsyncSocket::Detach() {
+    std::lock_guard<std::mutex> guard(m_coreLock);
     SOCKET h = m_hSocket;
     if (m_pCore) m_pCore->Release(false);
     m_pCore = nullptr;
@@ -354,6 +358,7 @@ SOCKET CAsyncSocket::Detach() {
 }
 
 void CAsyncSocket::Close() {
+    std::lock_guard<std::mutex> guard(m_coreLock);  // a send on another thread finishes first
     if (m_hSocket == INVALID_SOCKET) return;
     if (m_pCore) {
         m_pCore->Release(true);
@@ -485,6 +490,11 @@ BOOL CAsyncSocket::ShutDown(int nHow) {
 }
 
 int CAsyncSocket::Send(const void* lpBuf, int nBufLen, int nFlags) {
+    std::lock_guard<std::mutex> guard(m_coreLock);
+    return SendLocked(lpBuf, nBufLen, nFlags);
+}
+
+int CAsyncSocket::SendLocked(const void* lpBuf, int nBufLen, int nFlags) {
     AsyncSocketCore* core = m_pCore;
     if (!core) return Fail(WSAENOTSOCK);
     if (nBufLen < 0 || (!lpBuf && nBufLen > 0)) return Fail(WSAEFAULT);
@@ -513,7 +523,6 @@ int CAsyncSocket::Receive(void* lpBuf, int nBufLen, int nFlags) {
 
 int CAsyncSocket::SendTo(const void* lpBuf, int nBufLen, UINT nHostPort, LPCTSTR lpszHostAddress,
                          int nFlags) {
-    if (!m_pCore) return Fail(WSAENOTSOCK);
     ULONG addr = htonl(INADDR_BROADCAST);
     if (lpszHostAddress && !LookUp(lpszHostAddress, &addr)) return SOCKET_ERROR;
     return SendToAddress(lpBuf, nBufLen, addr, htons((USHORT)nHostPort), nFlags);
@@ -521,7 +530,6 @@ int CAsyncSocket::SendTo(const void* lpBuf, int nBufLen, UINT nHostPort, LPCTSTR
 
 int CAsyncSocket::SendTo(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen,
                          int nFlags) {
-    if (!m_pCore) return Fail(WSAENOTSOCK);
     Ipv4Endpoint ep;
     int err = 0;
     if (!ReadSockaddr(lpSockAddr, nSockAddrLen, &ep, &err)) return Fail(err);
@@ -529,8 +537,10 @@ int CAsyncSocket::SendTo(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockA
 }
 
 int CAsyncSocket::SendToAddress(const void* lpBuf, int nBufLen, ULONG addr, USHORT port, int nFlags) {
+    std::lock_guard<std::mutex> guard(m_coreLock);
     AsyncSocketCore* core = m_pCore;
-    if (core->m_bStream) return Send(lpBuf, nBufLen, nFlags);  // a stream ignores the address
+    if (!core) return Fail(WSAENOTSOCK);
+    if (core->m_bStream) return SendLocked(lpBuf, nBufLen, nFlags);  // a stream ignores the address
     if (nBufLen < 0 || (!lpBuf && nBufLen > 0)) return Fail(WSAEFAULT);
     Ipv4Endpoint to { addr, port };
     int n = platform::detail::SysSend(core->m_fd, lpBuf, (size_t)nBufLen, nFlags, &to);

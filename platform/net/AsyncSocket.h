@@ -12,8 +12,11 @@
 //   read; OnClose(0) for an orderly close, WSAECONNRESET/WSAECONNABORTED for a reset.
 // - Failures return SOCKET_ERROR (or FALSE) with the WinSock code in GetLastError().
 // - A handler may delete its own socket.
-// - Send and SendTo may be called from another thread while the socket lives (the UDP speed
-//   test sends from its worker); closing or deleting the socket must not race those calls.
+// - Send and SendTo may be called from another thread (the UDP speed test sends from its
+//   worker). A Close meanwhile waits for a send in progress, and later sends fail with
+//   WSAENOTSOCK; the worker must be done with the object before it is deleted.
+#include <mutex>
+
 #include "platform/core/Object.h"
 #include "platform/core/String.h"
 #include "platform/net/WinSock.h"
@@ -95,8 +98,11 @@ private:
     BOOL AttachDescriptor(int fd, LONG lEvent, bool accepted);
     BOOL ConnectTo(ULONG addr, USHORT port);
     int SendToAddress(const void* lpBuf, int nBufLen, ULONG addr, USHORT port, int nFlags);
+    int SendLocked(const void* lpBuf, int nBufLen, int nFlags);
     int ReceiveFromAddress(void* lpBuf, int nBufLen, ULONG* addr, USHORT* port, int nFlags);
 
     // Handed to the event loop on close, so that a handler can delete its own socket.
     platform::detail::AsyncSocketCore* m_pCore { nullptr };
+    // Held by sends from other threads and by whatever changes m_pCore or closes its descriptor.
+    std::mutex m_coreLock;
 };

@@ -101,6 +101,7 @@ bool FindItem(MenuData* m, UINT pos, UINT flags, MenuData** owner, size_t* index
 struct BarView {
     HMENU menu { nullptr };
     QPointer<QMenuBar> bar;
+    const QObject* barId { nullptr };  // identity only: compared while the bar is being destroyed
     bool pending { false };
 };
 
@@ -611,6 +612,7 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu) {
         bar->setNativeMenuBar(false);
         bar->setFocusPolicy(Qt::NoFocus);
         v.bar = bar;
+        v.barId = bar;
         d->widget->installEventFilter(new BarSizer(hWnd, bar));
         QObject::connect(bar, &QMenuBar::triggered, bar, [hWnd](QAction* a) {
             bool ok = false;
@@ -618,9 +620,10 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu) {
             if (ok && id) PostMessage(hWnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
         });
         // The window's menu goes with the window, as Windows destroys it.
-        QObject::connect(bar, &QObject::destroyed, [hWnd, bar] {
+        const QObject* id = bar;
+        QObject::connect(bar, &QObject::destroyed, [hWnd, id] {
             auto it = Bars().find(hWnd);
-            if (it == Bars().end() || (it->second.bar && it->second.bar != bar)) return;
+            if (it == Bars().end() || it->second.barId != id) return;
             HMENU m = it->second.menu;
             Bars().erase(it);
             if (m) DestroyMenu(m);

@@ -1,6 +1,8 @@
 // Messages: the window procedure call, SendMessage and PostMessage across threads, registered
-// messages, timers, pre-translation and the PeekMessage-style pump. Posted messages ride on
-// the Qt event queue (FIFO, any thread); cross-thread SendMessage waits for the GUI thread.
+// messages, timers, pre-translation and PeekMessage. Posted messages wait in a queue of our
+// own (FIFO, any thread) with a Qt event to wake the GUI thread for each; a cross-thread
+// SendMessage waits for the GUI thread, which handles it before any posted message.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
@@ -8,24 +10,27 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
-#include "platform/afx/App.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
+#include "platform/wm/WinThread.h"
 #include "platform/wm/detail/WndData.h"
 
 namespace platform::detail {
 namespace {
 
-const QEvent::Type kPostedMessage = QEvent::Type(QEvent::User + 1001);
-const QEvent::Type kSendRequest = QEvent::Type(QEvent::User + 1002);
-const QEvent::Type kInvoke = QEvent::Type(QEvent::User + 1003);
+// Qt events only wake the GUI thread; what they stand for waits in the queues below, under
+// one lock, so that a message posted from a worker is handed over with the data it points to.
+const QEvent::Type kPostedWake = QEvent::Type(QEvent::User + 1001);
+const QEvent::Type kSentWake = QEvent::Type(QEvent::User + 1002);
+const QEvent::Type kInvokeWake = QEvent::Type(QEvent::User + 1003);
 const QEvent::Type kWake = QEvent::Type(QEvent::User + 1004);
 
-std::atomic<int> g_pendingPosted { 0 };
 std::atomic<bool> g_quit { false };
 std::atomic<int> g_quitCode { 0 };
 int g_callbackDepth = 0;
@@ -36,15 +41,11 @@ struct MsgFrame {
 };
 thread_local MsgFrame* g_frame = nullptr;
 
-struct PostedMessageEvent : QEvent {
-    explicit PostedMessageEvent(const MSG& m) : QEvent(kPostedMessage), msg(m) {}
-    ~PostedMessageEvent() override { --g_pendingPosted; }
-    MSG msg;
-};
-
 // A SendMessage from another thread: the sender waits on this until the GUI thread answered
 // (or dropped the request when the application went away).
 struct SendState {
+    explicit SendState(const MSG& m) : msg(m) {}
+    const MSG msg;
     std::mutex lock;
     std::condition_variable done;
     bool finished { false };
@@ -58,23 +59,52 @@ struct SendState {
     }
 };
 
-struct SendRequestEvent : QEvent {
-    SendRequestEvent(std::shared_ptr<SendState> s, const MSG& m) : QEvent(kSendRequest), state(std::move(s)), msg(m) {}
-    ~SendRequestEvent() override { state->Finish(0); }
-    std::shared_ptr<SendState> state;
-    MSG msg;
+struct Queues {
+    std::mutex lock;
+    std::deque<MSG> posted;                          // FIFO, any thread
+    std::deque<std::shared_ptr<SendState>> sent;     // handled before any posted message
+    std::deque<std::function<void()>> invokes;       // RunOnGuiThread from other threads
+    int postedWakes { 0 };                           // wake events on their way for `posted`
 };
 
-struct InvokeEvent : QEvent {
-    explicit InvokeEvent(std::function<void()> f) : QEvent(kInvoke), fn(std::move(f)) {}
-    std::function<void()> fn;
+Queues& Q() {
+    static Queues* queues = new Queues;  // outlives static destruction: workers may post late
+    return *queues;
+}
+
+// The wake of a cross-thread send; when the application goes away with it still queued, the
+// sender gets 0 instead of waiting for ever.
+struct SentWakeEvent : QEvent {
+    explicit SentWakeEvent(std::shared_ptr<SendState> s) : QEvent(kSentWake), state(std::move(s)) {}
+    ~SentWakeEvent() override { state->Finish(0); }
+    std::shared_ptr<SendState> state;
 };
+
+// A PeekMessage in progress keeps posted messages for its caller while it lets Qt handle
+// input, paints and timers; a loop that pumps inside one of those handlers (a modal dialog)
+// dispatches them again.
+struct Hold {
+    int pumpDepth;
+    int loopLevel;
+};
+std::vector<Hold> g_holds;  // GUI thread
+
+bool PostedHeld() {
+    if (g_holds.empty()) return false;
+    const Hold& h = g_holds.back();
+    return h.pumpDepth == PumpScope::Depth() && h.loopLevel == QThread::currentThread()->loopLevel();
+}
 
 struct TimerEntry {
     HWND hwnd;
     UINT_PTR id;
     TIMERPROC proc;
 };
+
+void DeliverSent();
+void RunInvokes();
+void WakeArrived();
+bool FindPosted(MSG* out, bool remove, HWND hWnd, UINT first, UINT last);
 
 class RouterObject : public QObject {
 public:
@@ -87,20 +117,16 @@ public:
 protected:
     void customEvent(QEvent* e) override {
         InQtCallback inCallback;
-        if (e->type() == kPostedMessage) {
-            const MSG& m = static_cast<PostedMessageEvent*>(e)->msg;
-            if (m.hwnd && !Data(m.hwnd)) return;  // the window went away meanwhile
-            Deliver(m);
-        } else if (e->type() == kSendRequest) {
-            auto* s = static_cast<SendRequestEvent*>(e);
-            LRESULT r = 0;
-            if (Data(s->msg.hwnd)) {
-                InputScope none(nullptr);
-                r = CallProcMsg(s->msg);
-            }
-            s->state->Finish(r);
-        } else if (e->type() == kInvoke) {
-            static_cast<InvokeEvent*>(e)->fn();
+        if (e->type() == kPostedWake) {
+            WakeArrived();
+            DeliverSent();
+            if (PostedHeld()) return;  // PeekMessage hands it out; it wakes the queue again
+            MSG m;
+            if (FindPosted(&m, true, nullptr, 0, 0)) Deliver(m);
+        } else if (e->type() == kSentWake) {
+            DeliverSent();
+        } else if (e->type() == kInvokeWake) {
+            RunInvokes();
         }
     }
 
@@ -132,6 +158,96 @@ RouterObject* R() {
 
 void Wake() {
     if (RouterObject* r = R()) QCoreApplication::postEvent(r, new QEvent(kWake));
+}
+
+// One wake per posted message keeps the queue's turns among the other events as they came.
+void WakePosted(int count) {
+    RouterObject* r = R();
+    if (!r) return;
+    for (int i = 0; i < count; ++i) QCoreApplication::postEvent(r, new QEvent(kPostedWake));
+}
+
+// Sent messages from other threads, each answered to its sender.
+void DeliverSent() {
+    for (;;) {
+        std::shared_ptr<SendState> s;
+        {
+            Queues& q = Q();
+            std::lock_guard<std::mutex> guard(q.lock);
+            if (q.sent.empty()) return;
+            s = std::move(q.sent.front());
+            q.sent.pop_front();
+        }
+        LRESULT r = 0;
+        if (Data(s->msg.hwnd)) {
+            InputScope none(nullptr);
+            r = CallProcMsg(s->msg);
+        }
+        s->Finish(r);
+    }
+}
+
+void RunInvokes() {
+    for (;;) {
+        std::function<void()> fn;
+        {
+            Queues& q = Q();
+            std::lock_guard<std::mutex> guard(q.lock);
+            if (q.invokes.empty()) return;
+            fn = std::move(q.invokes.front());
+            q.invokes.pop_front();
+        }
+        fn();
+    }
+}
+
+// Whether a posted message passes PeekMessage's filters: its window (or one of the window's
+// children; (HWND)-1 for messages to no window) and the range (none when both are 0).
+bool PassesFilter(const MSG& m, HWND hWnd, UINT first, UINT last) {
+    if (hWnd == reinterpret_cast<HWND>(-1)) {
+        if (m.hwnd) return false;
+    } else if (hWnd && m.hwnd != hWnd && !IsChild(hWnd, m.hwnd)) {
+        return false;
+    }
+    return (first == 0 && last == 0) || (m.message >= first && m.message <= last);
+}
+
+// The first posted message that passes the filters (removed when asked); messages of
+// windows that are gone are dropped on the way.
+bool FindPosted(MSG* out, bool remove, HWND hWnd, UINT first, UINT last) {
+    Queues& q = Q();
+    std::lock_guard<std::mutex> guard(q.lock);
+    for (auto it = q.posted.begin(); it != q.posted.end();) {
+        if (it->hwnd && !IsAliveAnyThread(it->hwnd)) {
+            it = q.posted.erase(it);
+            continue;
+        }
+        if (PassesFilter(*it, hWnd, first, last)) {
+            if (out) *out = *it;
+            if (remove) q.posted.erase(it);
+            return true;
+        }
+        ++it;
+    }
+    return false;
+}
+
+void WakeArrived() {
+    Queues& q = Q();
+    std::lock_guard<std::mutex> guard(q.lock);
+    if (q.postedWakes > 0) --q.postedWakes;
+}
+
+// After a PeekMessage: every message still queued has a wake on its way.
+void RewakePosted() {
+    int missing = 0;
+    {
+        Queues& q = Q();
+        std::lock_guard<std::mutex> guard(q.lock);
+        missing = (int)q.posted.size() - q.postedWakes;
+        if (missing > 0) q.postedWakes += missing;
+    }
+    if (missing > 0) WakePosted(missing);
 }
 
 std::string LowerAscii(const char* s) {
@@ -178,7 +294,7 @@ LRESULT CallProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 const MSG* CurrentMessage() { return g_frame ? &g_frame->msg : nullptr; }
 
 bool PreTranslate(MSG* msg) {
-    if (CWinApp* app = AfxGetApp()) return app->PreTranslateMessage(msg) != FALSE;
+    if (CWinThread* thread = AfxGetThread()) return thread->PreTranslateMessage(msg) != FALSE;
     return msg->hwnd && CWnd::WalkPreTranslateTree(nullptr, msg);
 }
 
@@ -193,7 +309,14 @@ void RunOnGuiThread(std::function<void()> fn) {
         fn();
         return;
     }
-    if (RouterObject* r = R()) QCoreApplication::postEvent(r, new InvokeEvent(std::move(fn)));
+    RouterObject* r = R();
+    if (!r) return;
+    {
+        Queues& q = Q();
+        std::lock_guard<std::mutex> guard(q.lock);
+        q.invokes.push_back(std::move(fn));
+    }
+    QCoreApplication::postEvent(r, new QEvent(kInvokeWake));
 }
 
 void KillWindowTimers(HWND hWnd) {
@@ -232,8 +355,14 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     RouterObject* r = R();
     if (!r) return 0;
-    auto state = std::make_shared<SendState>();
-    QCoreApplication::postEvent(r, new SendRequestEvent(state, MSG {hWnd, message, wParam, lParam, GetTickCount(), {0, 0}}));
+    auto state = std::make_shared<SendState>(MSG {hWnd, message, wParam, lParam, GetTickCount(), {0, 0}});
+    {
+        Queues& q = Q();
+        std::lock_guard<std::mutex> guard(q.lock);
+        q.sent.push_back(state);
+    }
+    // Ahead of what is queued for the GUI thread: Windows hands sent messages over first.
+    QCoreApplication::postEvent(r, new SentWakeEvent(state), Qt::HighEventPriority);
     std::unique_lock<std::mutex> lock(state->lock);
     state->done.wait(lock, [&] { return state->finished; });
     return state->result;
@@ -241,10 +370,14 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hWnd && !IsWindow(hWnd)) return FALSE;
-    RouterObject* r = R();
-    if (!r) return FALSE;
-    ++g_pendingPosted;
-    QCoreApplication::postEvent(r, new PostedMessageEvent(MSG {hWnd, message, wParam, lParam, GetTickCount(), {0, 0}}));
+    if (!R()) return FALSE;
+    {
+        Queues& q = Q();
+        std::lock_guard<std::mutex> guard(q.lock);
+        q.posted.push_back(MSG {hWnd, message, wParam, lParam, GetTickCount(), {0, 0}});
+        ++q.postedWakes;
+    }
+    WakePosted(1);
     return TRUE;
 }
 
@@ -282,28 +415,44 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
 
 BOOL TranslateMessage(const MSG* lpMsg) { return lpMsg && RequestCharacters(lpMsg) ? TRUE : FALSE; }
 
-BOOL PeekMessage(MSG* lpMsg, HWND, UINT, UINT, UINT wRemoveMsg) {
+BOOL PeekMessage(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
     platform::EnsureApplication();
+    EnsureRouter();
+    if (!platform::CheckGuiThread("PeekMessage")) return FALSE;
+    bool remove = (wRemoveMsg & PM_REMOVE) != 0;
+    // The quit comes whatever the filters say, as on Windows.
     auto quit = [&] {
         if (!g_quit) return false;
         if (lpMsg) *lpMsg = MSG {nullptr, WM_QUIT, (WPARAM)g_quitCode.load(), 0, GetTickCount(), {0, 0}};
-        if (wRemoveMsg & PM_REMOVE) g_quit = false;
+        if (remove) g_quit = false;
         return true;
     };
+    auto posted = [&] { return FindPosted(lpMsg, remove, hWnd, wMsgFilterMin, wMsgFilterMax); };
     if (quit()) return TRUE;
-    if (!(wRemoveMsg & PM_REMOVE)) {
-        if (g_pendingPosted <= 0) return FALSE;
-        if (lpMsg) *lpMsg = MSG {nullptr, WM_NULL, 0, 0, GetTickCount(), {0, 0}};
-        return TRUE;
+    DeliverSent();
+    bool found = posted();
+    if (!found) {
+        // Input, paints, timers and sockets are handled inside, as Windows dispatches sent
+        // messages; posted messages stay for the caller.
+        g_holds.push_back(Hold {PumpScope::Depth(), QThread::currentThread()->loopLevel()});
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        g_holds.pop_back();
+        DeliverSent();
+        if (quit()) {
+            RewakePosted();
+            return TRUE;
+        }
+        found = posted();
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return quit() ? TRUE : FALSE;
+    RewakePosted();
+    return found ? TRUE : FALSE;
 }
 
 BOOL AfxPumpMessage() {
     if (g_quit) return FALSE;
     platform::EnsureApplication();
     EnsureRouter();
+    PumpScope pump;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return g_quit ? FALSE : TRUE;
 }
@@ -320,7 +469,7 @@ LONG GetMessageTime() {
 }
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
-    if (!platform::IsGuiThread()) return 0;
+    if (!platform::CheckGuiThread("SetTimer")) return 0;
     if (hWnd && !Data(hWnd)) return 0;
     if (!hWnd && !lpTimerFunc) return 0;
     RouterObject* r = R();
@@ -338,8 +487,9 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
 }
 
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
+    if (!platform::CheckGuiThread("KillTimer")) return FALSE;
     RouterObject* r = g_router;
-    if (!r || !platform::IsGuiThread()) return FALSE;
+    if (!r) return FALSE;
     for (auto it = r->timers.begin(); it != r->timers.end(); ++it) {
         if (it->second.hwnd == hWnd && it->second.id == uIDEvent) {
             r->killTimer(it->first);
@@ -348,4 +498,14 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
         }
     }
     return FALSE;
+}
+
+BOOL MessageBeep(UINT) {
+    RunOnGuiThread([] { QApplication::beep(); });
+    return TRUE;
+}
+
+BOOL Beep(DWORD, DWORD) {
+    RunOnGuiThread([] { QApplication::beep(); });
+    return TRUE;
 }

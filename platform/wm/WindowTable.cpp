@@ -13,9 +13,9 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/afx/App.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Gbk.h"
+#include "platform/core/Module.h"
 #include "platform/wm/Menu.h"
 #include "platform/gdi/detail/Surface.h"
 #include "platform/wm/detail/WindowText.h"
@@ -91,7 +91,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override {
-        if (WndData* d = DataOfWidget(this)) ShowSurface(d, this, e);
+        if (WndData* d = DataOfWidget(this)) ShowSurface(d->hwnd, this, e);
         else QPainter(this).fillRect(rect(), palette().window());  // a window going away
     }
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
@@ -144,8 +144,9 @@ void ExposeParent(const WndData* d, const QRect& oldRect, const QRect& newRect) 
     if (!exposed.isEmpty()) InvalidateClient(p, exposed, true);
 }
 
-void SendMinMaxInfo(WndData* d) {
-    if (!IsTopLevel(d)) return;
+void SendMinMaxInfo(HWND h) {
+    WndData* d = Data(h);
+    if (!d || !IsTopLevel(d)) return;
     QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                     : QRect(0, 0, 1024, 768);
     MINMAXINFO mmi {};
@@ -154,7 +155,6 @@ void SendMinMaxInfo(WndData* d) {
     mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMIN), GetSystemMetrics(SM_CYMIN)};
     mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXVIRTUALSCREEN) + 12, GetSystemMetrics(SM_CYVIRTUALSCREEN) + 12};
     MINMAXINFO asked = mmi;
-    HWND h = d->hwnd;
     CallProc(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
     d = Data(h);
     if (!d || !d->widget) return;
@@ -163,6 +163,7 @@ void SendMinMaxInfo(WndData* d) {
         d->minTrack = QSize(mmi.ptMinTrackSize.x, mmi.ptMinTrackSize.y);
         d->widget->setMinimumSize(std::max(0, d->minTrack.width() - fm.left() - fm.right()),
                                   std::max(0, d->minTrack.height() - fm.top() - fm.bottom()));
+        if (!(d = Data(h)) || !d->widget) return;  // a resize ran WM_SIZE
     }
     if (mmi.ptMaxTrackSize.x != asked.ptMaxTrackSize.x || mmi.ptMaxTrackSize.y != asked.ptMaxTrackSize.y) {
         d->maxTrack = QSize(mmi.ptMaxTrackSize.x, mmi.ptMaxTrackSize.y);
@@ -248,6 +249,7 @@ void FinishWindow(HWND h, bool rootOfDestroy) {
         t.byHandle.erase(it);
     }
     t.zorder.erase(std::remove(t.zorder.begin(), t.zorder.end(), h), t.zorder.end());
+    SurfaceDestroyed(h);  // a DC kept past the window draws nothing
     if (entry->wnd) entry->wnd->m_hWnd = nullptr;
     delete platformObject;  // a plain CWnd of the platform's own does nothing in PostNcDestroy
     QWidget* w = entry->widget;
@@ -281,7 +283,7 @@ void MarkDestroying(HWND h) {
 }  // namespace
 
 WndData* Data(HWND hWnd) {
-    if (!hWnd) return nullptr;
+    if (!hWnd || !CheckGuiThread("a window function")) return nullptr;
     Table& t = T();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.byHandle.find(reinterpret_cast<uintptr_t>(hWnd));
@@ -410,9 +412,9 @@ QRect ClientAreaOf(const WndData* d) {
     return QRect(QPoint(m.left(), m.top()), ClientSizeOf(d, m));
 }
 
-void ReportGeometry(WndData* d) {
+void ReportGeometry(HWND h) {
+    WndData* d = Data(h);
     if (!d || !d->widget) return;
-    HWND h = d->hwnd;
     SyncStateBits(d);
     QSize client = ClientRectOf(d).size();
     UINT type = SIZE_RESTORED;
@@ -442,7 +444,7 @@ void ReportGeometry(WndData* d) {
 bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs) {
     EnsureApplication();
     EnsureRouter();
-    if (!IsGuiThread()) return false;
+    if (!CheckGuiThread("CreateWindow")) return false;
     WndClassInfo cls;
     std::string className;
     {
@@ -525,8 +527,8 @@ bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs) {
     d->deferReport = true;  // WM_SIZE and WM_MOVE follow WM_CREATE
     if (d->selfDrawn) CreateScrollBars(d);
     PlaceWidget(d, QRect(x, y, cx, cy));
-    LayoutNonClient(d);
-    SendMinMaxInfo(d);
+    LayoutNonClient(h);
+    SendMinMaxInfo(h);
 
     // An overlapped or popup window's hMenu is its menu bar.
     if (!child && cs.hMenu) ::SetMenu(h, cs.hMenu);
@@ -541,9 +543,8 @@ bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs) {
     d = Data(h);
     if (!d) return false;
     d->deferReport = false;
-    ReportGeometry(d);
-    d = Data(h);
-    if (!d) return false;
+    ReportGeometry(h);
+    if (!IsWindow(h)) return false;
     if (cs.style & WS_VISIBLE) {
         int show = SW_SHOW;
         if (cs.style & WS_MAXIMIZE) show = SW_SHOWMAXIMIZED;
@@ -620,6 +621,11 @@ const WndClassInfo* FindWndClass(const char* name) {
     return it == ct.byName.end() ? nullptr : &it->second.second;  // entries are never removed
 }
 
+CWnd* NewPlatformObject(const char* className) {
+    const WndClassInfo* cls = className ? FindWndClass(className) : nullptr;
+    return cls && cls->makeObject ? cls->makeObject() : new CWnd;
+}
+
 QWidget* WidgetFromHandle(HWND hWnd) {
     WndData* d = Data(hWnd);
     return d ? d->widget.data() : nullptr;
@@ -651,7 +657,7 @@ void SetNonClientExtra(HWND hWnd, const QMargins& margins) {
     WndData* d = Data(hWnd);
     if (!d) return;
     d->extraNonClient = margins;
-    LayoutNonClient(d);
+    LayoutNonClient(hWnd);
 }
 
 QString ToQString(const char* gbk) { return QString::fromStdString(GbkToUtf8(gbk ? gbk : "")); }
@@ -677,9 +683,9 @@ void DetachObject(HWND h, CWnd* wnd, bool replace) {
     if (!d || d->wnd != wnd) return;
     d->wnd = nullptr;
     if (replace && !d->destroying) {
-        // The window lives on without a program object: a plain CWnd of the platform's own
-        // keeps its messages going (the class procedure does the work).
-        auto* plain = new CWnd;
+        // The window lives on without a program object: one of the platform's own keeps its
+        // messages going (the class procedure does the work).
+        CWnd* plain = d->cls.makeObject ? d->cls.makeObject() : new CWnd;
         plain->m_hWnd = h;
         d->wnd = plain;
         d->platformOwned = true;
@@ -750,7 +756,7 @@ int GetClassName(HWND hWnd, LPTSTR lpClassName, int nMaxCount) {
 BOOL IsWindow(HWND hWnd) { return hWnd && IsAliveAnyThread(hWnd) ? TRUE : FALSE; }
 
 BOOL DestroyWindow(HWND hWnd) {
-    if (!Data(hWnd) || !platform::IsGuiThread()) return FALSE;
+    if (!platform::CheckGuiThread("DestroyWindow") || !Data(hWnd)) return FALSE;
     DestroyTree(hWnd);
     return TRUE;
 }
@@ -758,19 +764,21 @@ BOOL DestroyWindow(HWND hWnd) {
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     WndData* d = Data(hWnd);
     if (!d || !d->widget) return FALSE;
+    // Showing, activating and restoring run window procedures (WM_SIZE, WM_MOVE, focus,
+    // activation), which may destroy the window: the data is looked up again after each.
+    auto alive = [&] { return (d = Data(hWnd)) && d->widget; };
     bool wasVisible = (d->style & WS_VISIBLE) != 0;
     bool show = nCmdShow != SW_HIDE;
     if (show != wasVisible) {
         CallProc(hWnd, WM_SHOWWINDOW, show, 0);
-        d = Data(hWnd);
-        if (!d || !d->widget) return wasVisible;
+        if (!alive()) return wasVisible;
     }
-    QWidget* w = d->widget;
-    QRect oldRect = w->isVisible() ? WindowRectInParent(d) : QRect();
+    QRect oldRect = d->widget->isVisible() ? WindowRectInParent(d) : QRect();
     SetVisibleBit(d, show);
     if (IsTopLevel(d)) {
         bool activate = nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWMINNOACTIVE &&
                         nCmdShow != SW_HIDE && nCmdShow != SW_MINIMIZE;
+        QWidget* w = d->widget;
         w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
         if (show) ApplyOwner(d);
         switch (nCmdShow) {
@@ -779,7 +787,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
             // Without a window manager (a virtual display) the maximised state alone moves
             // nothing: the window takes the work area itself.
             if (!w->isMaximized() && w->screen()) w->setGeometry(w->screen()->availableGeometry());
-            w->showMaximized();
+            if (alive()) d->widget->showMaximized();
             break;
         case SW_SHOWMINIMIZED:
         case SW_MINIMIZE:
@@ -789,18 +797,21 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         case SW_SHOWDEFAULT: w->showNormal(); break;
         default: w->show(); break;
         }
+        if (!alive()) return wasVisible;
         if (show && activate) {
             RaiseTopLevel(hWnd);
-            Raise(w);
+            Raise(d->widget);
             RaiseOwnedWindows(hWnd);
-            w->activateWindow();
+            d->widget->activateWindow();
+            if (!alive()) return wasVisible;
         }
     } else {
-        w->setVisible(show);
+        d->widget->setVisible(show);
+        if (!alive()) return wasVisible;
         if (!show) ExposeParent(d, oldRect, QRect());
     }
     if (show && !wasVisible) InvalidateClient(d, QRegion(ClientRectOf(d)), true);
-    ReportGeometry(d);
+    ReportGeometry(hWnd);
     return wasVisible;
 }
 
@@ -873,23 +884,28 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
     if (hWndNewParent && (!np || hWndNewParent == hWndChild || IsChild(hWndChild, hWndNewParent))) return nullptr;
     HWND old = d->parent ? d->parent : kDesktop;
     QWidget* w = d->widget;
+    QWidget* newParentWidget = np ? np->widget.data() : nullptr;
     QRect r = WindowRectInParent(d);
     bool visible = !w->isHidden();
     QRect oldVisibleRect = w->isVisible() ? r : QRect();
+    ExposeParent(d, oldVisibleRect, QRect());
+    // The table first: moving the widget can run window procedures (focus leaves it), which
+    // then see the new parent; the data is looked up again after each Qt call.
+    bool wasTop = !d->parent;
+    d->parent = hWndNewParent;
     if (np) {
-        if (!d->parent) T().zorder.erase(std::remove(T().zorder.begin(), T().zorder.end(), hWndChild), T().zorder.end());
-        ExposeParent(d, oldVisibleRect, QRect());
-        w->setParent(np->widget, Qt::Widget);
-        d->parent = hWndNewParent;
         d->owner = nullptr;
+        if (wasTop) T().zorder.erase(std::remove(T().zorder.begin(), T().zorder.end(), hWndChild), T().zorder.end());
+        w->setParent(newParentWidget, Qt::Widget);
     } else {
-        ExposeParent(d, oldVisibleRect, QRect());
+        if (!wasTop) T().zorder.insert(T().zorder.begin(), hWndChild);
         w->setParent(nullptr, TopLevelFlags(d->style, d->exStyle, d->owner != nullptr));
-        if (d->parent) T().zorder.insert(T().zorder.begin(), hWndChild);
-        d->parent = nullptr;
     }
+    if (!(d = Data(hWndChild)) || d->widget != w) return old;
     PlaceWidget(d, r);
+    if (!(d = Data(hWndChild)) || d->widget != w) return old;
     w->setVisible(visible);
+    if (!(d = Data(hWndChild)) || d->widget != w) return old;
     if (w->isVisible()) InvalidateClient(d, QRegion(ClientRectOf(d)), true);
     return old;
 }
@@ -1094,6 +1110,9 @@ int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT uFlags) {
     WndData* d = Data(hWnd);
     if (!d || !d->widget) return FALSE;
+    // Every Qt call below that moves, shows or restacks the widget can run a window procedure
+    // (WM_SIZE, WM_MOVE, focus), which may destroy the window: the data is looked up again.
+    auto alive = [&] { return (d = Data(hWnd)) && d->widget; };
     QRect cur = WindowRectInParent(d);
     WINDOWPOS wp {hWnd, hWndInsertAfter, x, y, cx, cy, uFlags};
     if (uFlags & SWP_NOMOVE) {
@@ -1106,10 +1125,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
     }
     if (!(uFlags & SWP_NOSENDCHANGING)) {
         CallProc(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
-        d = Data(hWnd);
-        if (!d || !d->widget) return FALSE;
+        if (!alive()) return FALSE;
     }
-    QWidget* w = d->widget;
     if (IsTopLevel(d) && !(wp.flags & SWP_NOSIZE)) {
         if (!d->minTrack.isEmpty()) {
             wp.cx = std::max(wp.cx, d->minTrack.width());
@@ -1121,24 +1138,26 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
         }
     }
     QRect target(wp.x, wp.y, std::max(0, wp.cx), std::max(0, wp.cy));
-    bool wasVisible = w->isVisible();
+    bool wasVisible = d->widget->isVisible();
     if (target != cur) {
         d->deferReport = true;  // WM_SIZE and WM_MOVE come from WM_WINDOWPOSCHANGED
         PlaceWidget(d, target);
-        LayoutNonClient(d);
+        if (!alive()) return FALSE;
+        LayoutNonClient(hWnd);
+        if (!alive()) return FALSE;
         d->deferReport = false;
-        d = Data(hWnd);
-        if (!d || !d->widget) return FALSE;
         if (wasVisible) ExposeParent(d, cur, WindowRectInParent(d));
     }
     if (wp.flags & SWP_FRAMECHANGED) {
         d->deferReport = true;
-        LayoutNonClient(d);
+        LayoutNonClient(hWnd);
+        if (!alive()) return FALSE;
         d->deferReport = false;
-        w->update();
+        d->widget->update();
     }
     if (!(wp.flags & SWP_NOZORDER)) {
         HWND after = wp.hwndInsertAfter;
+        QWidget* w = d->widget;
         if (after == HWND_TOP || after == HWND_TOPMOST) {
             Raise(w);
             if (IsTopLevel(d)) {
@@ -1151,26 +1170,30 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
         } else if (WndData* a = Data(after); a && a->widget && a->parent == d->parent) {
             if (a->widget->parentWidget() == w->parentWidget()) w->stackUnder(a->widget);
         }
+        if (!alive()) return FALSE;
         if (IsTopLevel(d) && (after == HWND_TOPMOST || after == HWND_NOTOPMOST)) {
             bool top = after == HWND_TOPMOST;
             if (top) d->exStyle |= WS_EX_TOPMOST;
             else d->exStyle &= ~WS_EX_TOPMOST;
-            bool vis = w->isVisible();
-            w->setWindowFlag(Qt::WindowStaysOnTopHint, top);
-            if (vis) w->show();
+            bool vis = d->widget->isVisible();
+            d->widget->setWindowFlag(Qt::WindowStaysOnTopHint, top);
+            if (vis && alive()) d->widget->show();
+            if (!alive()) return FALSE;
         }
     }
     if (wp.flags & SWP_SHOWWINDOW) {
         SetVisibleBit(d, true);
-        if (!w->isVisible()) {
+        if (!d->widget->isVisible()) {
             ApplyOwner(d);
-            w->show();
+            d->widget->show();
+            if (!alive()) return FALSE;
             InvalidateClient(d, QRegion(ClientRectOf(d)), true);
         }
     } else if (wp.flags & SWP_HIDEWINDOW) {
         SetVisibleBit(d, false);
-        QRect r = w->isVisible() ? WindowRectInParent(d) : QRect();
-        w->hide();
+        QRect r = d->widget->isVisible() ? WindowRectInParent(d) : QRect();
+        d->widget->hide();
+        if (!alive()) return FALSE;
         ExposeParent(d, r, QRect());
     }
     CallProc(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
@@ -1184,26 +1207,30 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint)
 
 // ---- Window longs and styles ---------------------------------------------------------------
 
-static void ApplyStyle(WndData* d, DWORD oldStyle, DWORD oldEx) {
-    HWND h = d->hwnd;
+// Enabling, showing and relayouting can run window procedures (focus, WM_SIZE): the data is
+// looked up again after each.
+static void ApplyStyle(HWND h, DWORD oldStyle, DWORD oldEx) {
+    WndData* d = Data(h);
+    if (!d) return;
     DWORD changed = oldStyle ^ d->style;
-    if (changed & WS_DISABLED) {
-        if (d->widget) d->widget->setEnabled(!(d->style & WS_DISABLED));
+    DWORD changedEx = oldEx ^ d->exStyle;
+    if ((changed & WS_DISABLED) && d->widget) {
+        d->widget->setEnabled(!(d->style & WS_DISABLED));
+        if (!(d = Data(h))) return;
     }
-    if (changed & WS_VISIBLE) {
+    if ((changed & WS_VISIBLE) && d->widget) {
         bool show = d->style & WS_VISIBLE;
-        if (d->widget) {
-            QRect r = d->widget->isVisible() ? WindowRectInParent(d) : QRect();
-            d->widget->setVisible(show);
-            if (!show) ExposeParent(d, r, QRect());
-            else InvalidateClient(d, QRegion(ClientRectOf(d)), true);
-        }
+        QRect r = d->widget->isVisible() ? WindowRectInParent(d) : QRect();
+        d->widget->setVisible(show);
+        if (!(d = Data(h))) return;
+        if (!show) ExposeParent(d, r, QRect());
+        else InvalidateClient(d, QRegion(ClientRectOf(d)), true);
     }
     if ((changed & (WS_HSCROLL | WS_VSCROLL | WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) ||
-        ((oldEx ^ d->exStyle) & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_DLGMODALFRAME))) {
+        (changedEx & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_DLGMODALFRAME))) {
         if (d->selfDrawn) {
             CreateScrollBars(d);
-            LayoutNonClient(d);
+            LayoutNonClient(h);
             if ((d = Data(h)) && d->widget) d->widget->update();
         }
     }
@@ -1231,13 +1258,13 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
     case GWL_STYLE: {
         DWORD oldStyle = d->style;
         d->style = (DWORD)dwNewLong;
-        ApplyStyle(d, oldStyle, d->exStyle);
+        ApplyStyle(hWnd, oldStyle, d->exStyle);
         break;
     }
     case GWL_EXSTYLE: {
         DWORD oldEx = d->exStyle;
         d->exStyle = (DWORD)dwNewLong;
-        ApplyStyle(d, d->style, oldEx);
+        ApplyStyle(hWnd, d->style, oldEx);
         break;
     }
     case GWL_ID: d->id = (UINT)dwNewLong; break;

@@ -10,11 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/afx/App.h"
 #include "platform/core/EventLoop.h"
+#include "platform/core/Module.h"
 #include "platform/wm/Menu.h"
-#include "platform/controls/detail/ControlImpl.h"
+#include "platform/wm/WinThread.h"
 #include "platform/wm/detail/WindowText.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/detail/Surface.h"
 #include "platform/wm/detail/WndData.h"
 
@@ -114,6 +116,24 @@ void ApplyTitle(WndData* d) {
     if (!d->parent && d->widget) d->widget->setWindowTitle(ToQString(d->text));
 }
 
+// DefWindowProc of WM_CTLCOLORxxx: the system colours for the kind of control.
+HBRUSH DefaultCtlColor(HDC hdc, UINT message) {
+    int bk = COLOR_3DFACE;
+    int text = COLOR_WINDOWTEXT;
+    switch (message) {
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX: bk = COLOR_WINDOW; break;
+    case WM_CTLCOLORSCROLLBAR: bk = COLOR_SCROLLBAR; break;
+    case WM_CTLCOLORBTN: text = COLOR_BTNTEXT; break;
+    default: break;
+    }
+    if (CDC* dc = DCFromHandle(hdc)) {
+        dc->SetTextColor(GetSysColor(text));
+        dc->SetBkColor(GetSysColor(bk));
+    }
+    return GetSysColorBrush(bk);
+}
+
 LRESULT HitTest(WndData* d, QPoint screen) {
     if (!d->widget) return HTNOWHERE;
     QPoint local = d->widget->mapFromGlobal(screen);
@@ -164,10 +184,11 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_ERASEBKGND: return EraseBackground(d) ? 1 : 0;
-    case WM_WINDOWPOSCHANGED: ReportGeometry(d); return 0;
+    case WM_WINDOWPOSCHANGED: ReportGeometry(hWnd); return 0;
     case WM_SETCURSOR:
         // The parent may set the cursor for its children; else the class's cursor.
         if (d->parent && SendMessage(d->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+        if (!(d = Data(hWnd))) return FALSE;
         DefaultCursor(d, (int)(short)LOWORD(lParam), HIWORD(lParam));
         return FALSE;
     case WM_MOUSEACTIVATE:
@@ -326,7 +347,7 @@ BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
                     const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
-                    rect.right - rect.left, rect.bottom - rect.top, HwndOf(pParentWnd),
+                    WrappedExtent(rect.left, rect.right), WrappedExtent(rect.top, rect.bottom), HwndOf(pParentWnd),
                     reinterpret_cast<HMENU>(uintptr_t(nID)), lpParam);
 }
 
@@ -953,7 +974,7 @@ void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) { ::InvalidateRect(m_hWnd
 void CWnd::ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }
 void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
 BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, CRgn* prgnUpdate, UINT flags) {
-    return ::RedrawWindow(m_hWnd, lpRectUpdate, reinterpret_cast<HRGN>(prgnUpdate), flags);
+    return ::RedrawWindow(m_hWnd, lpRectUpdate, prgnUpdate ? (HRGN)prgnUpdate->GetSafeHandle() : nullptr, flags);
 }
 BOOL CWnd::GetUpdateRect(LPRECT lpRect, BOOL bErase) { return ::GetUpdateRect(m_hWnd, lpRect, bErase); }
 void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClipRect) {
@@ -973,6 +994,7 @@ int CWnd::RunModalLoop(DWORD dwFlags) {
     bool showOnIdle = (dwFlags & MLF_SHOWONIDLE) && !(GetStyle() & WS_VISIBLE);
     LONG idleCount = 0;
     bool alive = true;
+    platform::detail::PumpScope pump;
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (!(alive = IsWindow(h)) || platform::QuitPending() || !ContinueModal()) break;
@@ -1009,8 +1031,8 @@ int CWnd::OnCreate(LPCREATESTRUCT) { return (int)Default(); }
 void CWnd::OnDestroy() { Default(); }
 
 void CWnd::OnNcDestroy() {
-    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) {
-        app->m_pMainWnd = nullptr;
+    if (CWinThread* thread = AfxGetThread(); thread && thread->m_pMainWnd == this) {
+        thread->m_pMainWnd = nullptr;
         PostQuitMessage(0);  // the main window's end ends the program
     }
     Default();

@@ -235,7 +235,6 @@ public:
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
     void ValidateRect(LPCRECT lpRect);
     void UpdateWindow();
-    // A region is taken as the whole client area.
     BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, CRgn* prgnUpdate = nullptr,
                       UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     BOOL GetUpdateRect(LPRECT lpRect, BOOL bErase = FALSE);
@@ -354,11 +353,15 @@ LIRANO_EXPORT BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
 LIRANO_EXPORT void PostQuitMessage(int nExitCode);
 LIRANO_EXPORT UINT RegisterWindowMessage(LPCTSTR lpString);  // 0xC000..0xFFFF, 0 on failure
 LIRANO_EXPORT LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Handles what is pending; answers TRUE only for WM_QUIT (and for PM_NOREMOVE when messages
-// wait), since everything else is dispatched inside.
+// The first posted message for hWnd or its children ((HWND)-1: messages to no window; null:
+// any) within the range (0, 0: any), removed with PM_REMOVE; the caller dispatches it. WM_QUIT
+// comes whatever the filters. Sent messages, input, paints and timers are handled inside.
+// GUI thread only.
 LIRANO_EXPORT BOOL PeekMessage(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
                                UINT wRemoveMsg);
 LIRANO_EXPORT BOOL TranslateMessage(const MSG* lpMsg);
+LIRANO_EXPORT BOOL MessageBeep(UINT uType);                // any thread
+LIRANO_EXPORT BOOL Beep(DWORD dwFreq, DWORD dwDuration);  // the system's beep; no tone control
 LIRANO_EXPORT LRESULT DispatchMessage(const MSG* lpMsg);
 LIRANO_EXPORT DWORD GetMessagePos();   // screen position of the current message
 LIRANO_EXPORT LONG GetMessageTime();
@@ -461,6 +464,18 @@ LIRANO_EXPORT BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpda
 LIRANO_EXPORT BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
 LIRANO_EXPORT BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect,
                                 const RECT* lpClipRect);
+
+// The items of a dialog (or any window) by their ids.
+LIRANO_EXPORT BOOL SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCTSTR lpString);
+LIRANO_EXPORT UINT GetDlgItemText(HWND hDlg, int nIDDlgItem, LPTSTR lpString, int cchMax);
+LIRANO_EXPORT BOOL SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned);
+// The value of the item's text: leading blanks and a sign (bSigned) allowed, nothing after the
+// digits; *lpTranslated FALSE (and 0) for anything else or an overflow.
+LIRANO_EXPORT UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned);
+LIRANO_EXPORT BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
+LIRANO_EXPORT UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
+LIRANO_EXPORT BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+LIRANO_EXPORT LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam);
 
 // The screen and the system's settings.
 LIRANO_EXPORT int GetSystemMetrics(int nIndex);

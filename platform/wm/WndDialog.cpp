@@ -1,11 +1,11 @@
-// CWnd's side of dialogs: dialog items by id, data exchange, windows made from templates and
-// the colours of child controls.
+// CWnd's side of dialogs: dialog items by id and the colours of child controls (the dialog
+// manager's own side is in platform/dialogs).
 #include <climits>
 #include <cstdio>
 
-#include "platform/dialogs/Dialog.h"
+#include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/controls/detail/ControlImpl.h"
+#include "platform/wm/Wnd.h"
 #include "platform/wm/detail/WindowText.h"
 
 using namespace platform::detail;
@@ -118,41 +118,6 @@ int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) {
 
 LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) const {
     return ::SendDlgItemMessage(m_hWnd, nID, message, wParam, lParam);
-}
-
-CWnd* CWnd::GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious) const {
-    return FromHandle(::GetNextDlgTabItem(m_hWnd, pWndCtl ? pWndCtl->m_hWnd : nullptr, bPrevious));
-}
-
-CWnd* CWnd::GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious) const {
-    return FromHandle(::GetNextDlgGroupItem(m_hWnd, pWndCtl ? pWndCtl->m_hWnd : nullptr, bPrevious));
-}
-
-BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
-    CDataExchange dx(this, bSaveAndValidate);
-    try {
-        DoDataExchange(&dx);
-    } catch (const CUserException&) {
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void CWnd::DoDataExchange(CDataExchange*) {}
-
-BOOL CWnd::CreateDlg(LPCTSTR lpszTemplateName, CWnd* pParentWnd) {
-    const DialogTemplate* t = platform::FindDialogTemplate(lpszTemplateName);
-    if (!t || m_hWnd) return FALSE;
-    return CreateDialogWindow(this, *t, pParentWnd ? pParentWnd->m_hWnd : nullptr, 0, 0, 0) ? TRUE : FALSE;
-}
-
-BOOL CWnd::IsDialogMessage(LPMSG lpMsg) { return ::IsDialogMessage(m_hWnd, lpMsg); }
-
-BOOL CWnd::PreTranslateInput(LPMSG lpMsg) {
-    if ((lpMsg->message < WM_KEYFIRST || lpMsg->message > WM_KEYLAST) &&
-        (lpMsg->message < WM_MOUSEFIRST || lpMsg->message > WM_MOUSELAST))
-        return FALSE;
-    return IsDialogMessage(lpMsg);
 }
 
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {

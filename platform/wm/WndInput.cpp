@@ -51,6 +51,7 @@ struct Passthrough {
 Passthrough g_pass;
 
 void SendThrough(QWidget* w, QEvent* e) {
+    InQtCallback inCallback;  // a window destroyed meanwhile leaves its widget to Qt
     Passthrough saved = g_pass;
     g_pass = Passthrough {e, w};
     QCoreApplication::sendEvent(w, e);
@@ -479,14 +480,14 @@ bool HandleMouse(WndData* d, QWidget* w, QMouseEvent* me) {
         // Hit test and cursor, as Windows asks before every mouse message; transparent parts
         // let the window below have it.
         LRESULT ht = HTCLIENT;
-        for (;;) {
-            ht = CallProc(td->hwnd, WM_NCHITTEST, 0, MAKELPARAM(global.x(), global.y()));
-            if (ht != HTTRANSPARENT || !td->parent) break;
-            WndData* p = Data(td->parent);
-            if (!p) return true;
-            td = p;
-        }
         HWND th = td->hwnd;
+        for (;;) {
+            ht = CallProc(th, WM_NCHITTEST, 0, MAKELPARAM(global.x(), global.y()));
+            td = Data(th);
+            if (!td) return true;
+            if (ht != HTTRANSPARENT || !td->parent) break;
+            th = td->parent;
+        }
         NoteMouseWindow(th);
         CallProc(th, WM_SETCURSOR, reinterpret_cast<WPARAM>(th), MAKELPARAM(ht, msg));
         td = Data(th);
@@ -697,13 +698,13 @@ bool HandleWidgetEvent(QWidget* w, QEvent* e) {
         return false;
     }
     case QEvent::Resize:
-        if (own) LayoutNonClient(d);
+        if (own) LayoutNonClient(d->hwnd);
         return false;
     case QEvent::Move:
-        if (own && !d->deferReport) ReportGeometry(d);
+        if (own && !d->deferReport) ReportGeometry(d->hwnd);
         return false;
     case QEvent::WindowStateChange:
-        if (own && !d->parent && !d->deferReport) ReportGeometry(d);
+        if (own && !d->parent && !d->deferReport) ReportGeometry(d->hwnd);
         return false;
     case QEvent::Close:
         if (own && !d->parent) {

@@ -10,6 +10,7 @@
 
 #include "platform/core/EventLoop.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/detail/GdiImpl.h"
 #include "platform/gdi/detail/Surface.h"
 #include "platform/wm/detail/WndData.h"
 
@@ -20,8 +21,6 @@ QWidget* g_showing = nullptr;  // the widget whose paint event runs WM_PAINT now
 
 // Class backgrounds given as COLOR_xxx + 1 and the borders use the system palette.
 COLORREF SysColorOfIndex(int index) { return ::GetSysColor(index); }
-
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 void EnsureSurface(WndData* d) {
     QSize size = ClientRectOf(d).size();
@@ -35,6 +34,7 @@ void EnsureSurface(WndData* d) {
         p.drawImage(0, 0, d->surface);
     }
     d->surface = img;
+    SurfaceReallocated(d->hwnd, &d->surface);  // DCs held across a resize draw on the new image
 }
 
 void FillRegion(QImage& img, const QRegion& region, const QColor& color) {
@@ -136,10 +136,10 @@ void ResizeSurface(WndData* d, QSize oldClient, QSize newClient) {
     if (!grown.isEmpty()) InvalidateClient(d, grown, true);
 }
 
-void PaintNow(WndData* d) {
-    if (!d->selfDrawn || !d->widget || !d->widget->isVisible() || d->painting) return;
+void PaintNow(HWND h) {
+    WndData* d = Data(h);
+    if (!d || !d->selfDrawn || !d->widget || !d->widget->isVisible() || d->painting) return;
     if (d->invalid.isEmpty() || !d->redraw) return;
-    HWND h = d->hwnd;
     EnsureSurface(d);
     CallProc(h, WM_PAINT, 0, 0);
     d = Data(h);
@@ -151,13 +151,14 @@ void PaintNow(WndData* d) {
     }
 }
 
-void ShowSurface(WndData* d, QWidget* w, QPaintEvent* e) {
+void ShowSurface(HWND h, QWidget* w, QPaintEvent* e) {
     InQtCallback inCallback;
-    HWND h = d->hwnd;
+    WndData* d = Data(h);
+    if (!d) return;
     if (!d->invalid.isEmpty() && d->redraw && !d->painting) {
         QWidget* saved = g_showing;
         g_showing = w;
-        PaintNow(d);
+        PaintNow(h);
         g_showing = saved;
         d = Data(h);
         if (!d || d->widget != w) return;
@@ -201,6 +202,22 @@ void SurfaceChanged(HWND hWnd, const QRect& changed) {
     WndData* d = Data(hWnd);
     if (d && d->widget && d->widget != g_showing) d->widget->update(changed.translated(ClientOrigin(d)));
 }
+
+namespace {
+
+const bool kSurfaceHooks = [] {
+    SurfaceHooks hooks;
+    hooks.paintTarget = GetPaintTarget;
+    hooks.clientSurface = GetClientSurface;
+    hooks.changed = SurfaceChanged;
+    hooks.handleOf = [](const CWnd* wnd) { return wnd->m_hWnd; };
+    hooks.beginPaint = ::BeginPaint;
+    hooks.endPaint = ::EndPaint;
+    SetSurfaceHooks(hooks);
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace platform::detail
 
@@ -267,9 +284,8 @@ BOOL ValidateRect(HWND hWnd, const RECT* lpRect) {
 }
 
 BOOL UpdateWindow(HWND hWnd) {
-    WndData* d = Data(hWnd);
-    if (!d) return FALSE;
-    PaintNow(d);
+    if (!Data(hWnd)) return FALSE;
+    PaintNow(hWnd);
     return TRUE;
 }
 
@@ -285,18 +301,26 @@ static void RedrawTree(HWND hWnd, const QRegion& region, UINT flags) {
     if (flags & RDW_ALLCHILDREN) {
         for (HWND c : Children(hWnd)) {
             WndData* cd = Data(c);
+            if (!(d = Data(hWnd))) return;  // a child's paint may have ended the window
             if (!cd || !cd->widget || cd->widget->isHidden()) continue;
             QPoint at = cd->widget->pos() - ClientOrigin(d) + ClientOrigin(cd);
             RedrawTree(c, region.translated(-at), flags);
         }
     }
-    if ((flags & (RDW_UPDATENOW | RDW_ERASENOW)) && (d = Data(hWnd))) PaintNow(d);
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) PaintNow(hWnd);
 }
 
 BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags) {
     WndData* d = Data(hWnd);
     if (!d) return FALSE;
-    QRegion region = RegionOf(d, hrgnUpdate ? nullptr : lprcUpdate);
+    QRegion region;
+    if (hrgnUpdate) {
+        auto rgn = LookupRegion(hrgnUpdate);
+        if (!rgn) return FALSE;
+        region = rgn->region;  // client coordinates, as the rectangle's
+    } else {
+        region = RegionOf(d, lprcUpdate);
+    }
     RedrawTree(hWnd, region, flags);
     return TRUE;
 }

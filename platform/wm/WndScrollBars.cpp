@@ -76,14 +76,16 @@ QScrollBar* EnsureBar(WndData* d, int bar) {
     return sb;
 }
 
-void ShowBar(WndData* d, int bar, bool show) {
+void ShowBar(HWND h, int bar, bool show) {
+    WndData* d = Data(h);
+    if (!d) return;
     DWORD old = d->style;
     if (show) d->style |= kBarStyle[bar];
     else d->style &= ~kBarStyle[bar];
     if (old == d->style) return;
     if (show) EnsureBar(d, bar);
-    LayoutNonClient(d);
-    if (d->widget) d->widget->update();
+    LayoutNonClient(h);
+    if ((d = Data(h)) && d->widget) d->widget->update();
 }
 
 }  // namespace
@@ -106,7 +108,8 @@ void SyncScrollBar(WndData* d, int bar) {
     sb->setEnabled(!d->scrollDisabled[bar] && NeedsBar(si));
 }
 
-void LayoutNonClient(WndData* d) {
+void LayoutNonClient(HWND h) {
+    WndData* d = Data(h);
     if (!d || !d->widget) return;
     if (d->selfDrawn) {
         int ext = ScrollBarExtent();
@@ -130,12 +133,13 @@ void LayoutNonClient(WndData* d) {
         if (origin != d->appliedOrigin) {
             QPoint delta = origin - d->appliedOrigin;
             d->appliedOrigin = origin;
-            for (HWND c : Children(d->hwnd)) {
+            for (HWND c : Children(h)) {
                 if (WndData* cd = Data(c); cd && cd->widget) cd->widget->move(cd->widget->pos() + delta);
             }
+            if (!(d = Data(h))) return;  // a child's WM_MOVE may have ended it
         }
     }
-    if (!d->deferReport) ReportGeometry(d);
+    if (!d->deferReport) ReportGeometry(h);
 }
 
 }  // namespace platform::detail
@@ -161,10 +165,10 @@ int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw) {
         bool need = NeedsBar(si);
         if (lpsi->fMask & SIF_DISABLENOSCROLL) {
             d->scrollDisabled[nBar] = !need;
-            if (need || (d->style & kBarStyle[nBar])) ShowBar(d, nBar, true);
+            if (need || (d->style & kBarStyle[nBar])) ShowBar(hWnd, nBar, true);
         } else {
             d->scrollDisabled[nBar] = false;
-            ShowBar(d, nBar, need);
+            ShowBar(hWnd, nBar, need);
         }
         d = Data(hWnd);
         if (!d) return 0;
@@ -233,8 +237,8 @@ BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow) {
     if (wBar == SB_CTL) return ShowWindow(hWnd, bShow ? SW_SHOW : SW_HIDE), TRUE;
     WndData* d = Data(hWnd);
     if (!d || !d->selfDrawn) return FALSE;
-    if (wBar == SB_HORZ || wBar == SB_BOTH) ShowBar(d, SB_HORZ, bShow);
-    if ((d = Data(hWnd)) && (wBar == SB_VERT || wBar == SB_BOTH)) ShowBar(d, SB_VERT, bShow);
+    if (wBar == SB_HORZ || wBar == SB_BOTH) ShowBar(hWnd, SB_HORZ, bShow);
+    if (wBar == SB_VERT || wBar == SB_BOTH) ShowBar(hWnd, SB_VERT, bShow);
     return TRUE;
 }
 

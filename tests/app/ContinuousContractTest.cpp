@@ -94,7 +94,7 @@ TEST_P(ResolveTest, ResolvesSelector) {
     }
     EXPECT_EQ(std::string(item.key.code, 6), c.resolved) << c.what;
     EXPECT_EQ(item.key.market, c.market);
-    EXPECT_EQ(item.index, IndexOfCode(c.market, c.resolved)) << c.what;
+    EXPECT_EQ((int)item.index, IndexOfCode(c.market, c.resolved)) << c.what;
     EXPECT_EQ(item.selector, c.selectorAfter) << c.what;
 }
 

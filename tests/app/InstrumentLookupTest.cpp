@@ -68,7 +68,7 @@ TEST_P(FindInstrumentTest, FindsThroughCachedIndex) {
     if (rec) {
         EXPECT_EQ(rec->key.market, c.market) << c.what;
     }
-    EXPECT_EQ(item.index, c.indexAfter) << c.what;
+    EXPECT_EQ((int)item.index, c.indexAfter) << c.what;
     EXPECT_EQ(Code(item.key), std::string(c.codeAfter)) << c.what;
     EXPECT_EQ(item.selector, CODE_EXACT);
 }
@@ -674,11 +674,11 @@ TEST_P(ContractIdTest, FindsContract) {
     }
     if (rec) {
         EXPECT_EQ(memcmp(&out.key, &rec->key, sizeof out.key), 0);
-        EXPECT_EQ(out.index, c.record);
+        EXPECT_EQ((int)out.index, c.record);
         EXPECT_EQ(out.selector, CODE_EXACT);
     } else {
         EXPECT_EQ(Code(out.key), "unset!") << c.what;
-        EXPECT_EQ(out.index, 77);
+        EXPECT_EQ((int)out.index, 77);
         EXPECT_EQ(out.selector, 0x33);
     }
 }

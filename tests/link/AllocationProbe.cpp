@@ -13,13 +13,25 @@ std::atomic<size_t> g_nLargest { 0 };
 void ResetLargestAllocation() { g_nLargest = 0; }
 size_t LargestAllocation() { return g_nLargest; }
 
-void* operator new(std::size_t n) {
+namespace {
+
+void* Allocate(std::size_t n) {
     size_t seen = g_nLargest.load(std::memory_order_relaxed);
     while (n > seen && !g_nLargest.compare_exchange_weak(seen, n, std::memory_order_relaxed)) {
     }
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    return std::malloc(n ? n : 1);
+}
+
+}  // namespace
+
+// Every form that frees through the operator delete below allocates here too (new (nothrow)
+// included), so the memory checker sees matching pairs.
+void* operator new(std::size_t n) {
+    if (void* p = Allocate(n)) return p;
     throw std::bad_alloc();
 }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
 
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }

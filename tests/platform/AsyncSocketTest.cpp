@@ -382,6 +382,35 @@ TEST_F(AsyncSocketTest, WorkerThreadSendsOnAUdpSocketArrive) {
     EXPECT_TRUE(receiver.allOnGuiThread);
 }
 
+TEST_F(AsyncSocketTest, CloseWhileAWorkerSendsEndsItsSendsCleanly) {
+    TestSocket sender, receiver;
+    ASSERT_TRUE(sender.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1"));
+    ASSERT_TRUE(receiver.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1"));
+    receiver.onReceive = [](TestSocket& s) { ReadAll(s); };
+    UINT port = PortOf(receiver);
+    std::atomic<int> sent { 0 };
+    std::atomic<int> lastError { 0 };
+    std::thread worker([&] {
+        char byte = 'x';
+        for (;;) {
+            int n = sender.SendTo(&byte, 1, port, "127.0.0.1");
+            if (n == 1) {
+                ++sent;
+                continue;
+            }
+            int e = CAsyncSocket::GetLastError();
+            if (e == WSAEWOULDBLOCK) continue;
+            lastError = e;
+            return;
+        }
+    });
+    ASSERT_TRUE(Pump([&] { return sent.load() > 100; }));
+    sender.Close();  // the core goes to the event loop while the worker still sends
+    platform::ProcessPendingEvents(20);
+    worker.join();
+    EXPECT_EQ(lastError.load(), WSAENOTSOCK);
+}
+
 class DeleteInHandlerTest : public AsyncSocketTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DeleteInHandlerTest, SocketDeletedInItsOwnHandlerIsSafe) {

@@ -556,6 +556,19 @@ TEST_F(DialogTest, SubclassedControlGetsItsMessagesFirst) {
     EXPECT_EQ(edit.chars, 2);
 }
 
+TEST_F(DialogTest, ControlsTheDialogMakesAreObjectsOfTheirClass) {
+    LoginDlg dlg;
+    ASSERT_TRUE(dlg.Create(9110u, nullptr));
+    EXPECT_NE(dynamic_cast<CEdit*>(dlg.GetDlgItem(1007)), nullptr);
+    EXPECT_NE(dynamic_cast<CButton*>(dlg.GetDlgItem(IDOK)), nullptr);
+    EXPECT_NE(dynamic_cast<CStatic*>(dlg.GetDlgItem(IDC_STATIC)), nullptr);
+    // A program object that lets go of its control leaves one of the control's class behind.
+    CEdit edit;
+    ASSERT_TRUE(edit.SubclassDlgItem(1008, &dlg));
+    HWND h = edit.Detach();
+    EXPECT_NE(dynamic_cast<CEdit*>(CWnd::FromHandle(h)), nullptr);
+}
+
 TEST_F(DialogTest, OkCommandWithoutAButtonStillReachesOnOK) {
     LoginDlg dlg;
     platform::SetModalDialogHook([](CWnd* w) { w->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, 0), 0); });

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/core/Resources.h"
 #include "platform/gdi/detail/GdiImpl.h"
 #include "tests/platform/GdiTestSupport.h"
 
@@ -158,4 +159,41 @@ TEST(FontSize, PointSizeAndCellHeight) {
     ASSERT_TRUE(canvas.dc.GetTextMetrics(&tm));
     EXPECT_NEAR(tm.tmHeight, 20, 1);
     EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+}
+
+namespace {
+
+const char* const kArrowRows[] = {
+    "r.  ",
+    "rr  ",
+    "rrb ",
+};
+const ImagePaletteEntry kArrowPalette[] = {{'r', RGB(255, 0, 0)}, {'b', RGB(0, 0, 255)}};
+const ImageResource kBitmaps[] = {
+    {7301, nullptr, 4, 3, kArrowRows, kArrowPalette, std::size(kArrowPalette), 0, 0},
+    {0, "MARKER", 4, 3, kArrowRows, nullptr, 0, 0, 0},
+};
+
+}  // namespace
+
+TEST(GdiHandles, BitmapLoadsFromTheResourceTables) {
+    platform::EnsureApplication();
+    platform::RegisterBitmapTable(kBitmaps, std::size(kBitmaps));
+    CBitmap bmp;
+    ASSERT_TRUE(bmp.LoadBitmap(7301));
+    BITMAP bm {};
+    ASSERT_EQ(bmp.GetBitmap(&bm), (int)sizeof bm);
+    EXPECT_EQ(bm.bmWidth, 4);
+    EXPECT_EQ(bm.bmHeight, 3);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap* old = dc.SelectObject(&bmp);
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(2, 2), RGB(0, 0, 255));
+    EXPECT_EQ(dc.GetPixel(1, 0), RGB(255, 255, 255));  // a bitmap has no holes
+    dc.SelectObject(old);
+    CBitmap byName;
+    EXPECT_TRUE(byName.LoadBitmap("marker"));
+    CBitmap missing;
+    EXPECT_FALSE(missing.LoadBitmap(7302));
 }

@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/afx/App.h"
@@ -266,15 +267,111 @@ TEST_F(MessageQueueTest, QuitEndsModalLoopAndStaysPending) {
     EXPECT_FALSE(platform::QuitPending());
 }
 
-TEST_F(MessageQueueTest, PeekMessageDispatchesWhatIsPending) {
+TEST_F(MessageQueueTest, PeekMessageHandsPostedMessagesToItsCaller) {
     QueueWnd w;
     HWND h = MakeTop(w);
     PostMessage(h, WM_USER + 1, 1, 0);
     MSG msg;
-    EXPECT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
-    EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.hwnd, h);
+    EXPECT_EQ(msg.message, (UINT)(WM_USER + 1));
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_TRUE(w.order.empty());  // the caller dispatches it
+    DispatchMessage(&msg);
     EXPECT_EQ(w.order, std::vector<int> {1});
     EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    Pump(20);
+    EXPECT_EQ(w.order, std::vector<int> {1});  // taken once
+}
+
+TEST_F(MessageQueueTest, PeekMessageTakesTheFirstMessageThatPassesItsFilters) {
+    QueueWnd a, b;
+    HWND ha = MakeTop(a), hb = MakeTop(b);
+    QueueWnd child;
+    HWND hc = MakeChild(child, a, 1, CRect(0, 0, 10, 10));
+    PostMessage(ha, WM_USER + 1, 1, 0);
+    PostMessage(hb, WM_USER + 1, 2, 0);
+    PostMessage(ha, WM_USER + 5, 3, 0);
+    PostMessage(hc, WM_USER + 6, 4, 0);
+    PostMessage(nullptr, WM_USER + 7, 5, 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, hb, 0, 0, PM_REMOVE));  // another window's message before it waits
+    EXPECT_EQ(m.wParam, 2u);
+    ASSERT_TRUE(PeekMessage(&m, ha, WM_USER + 5, WM_USER + 6, PM_REMOVE));  // past one out of range
+    EXPECT_EQ(m.wParam, 3u);
+    ASSERT_TRUE(PeekMessage(&m, ha, WM_USER + 5, WM_USER + 6, PM_NOREMOVE));  // a child's counts
+    EXPECT_EQ(m.hwnd, hc);
+    ASSERT_TRUE(PeekMessage(&m, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE));  // no window's
+    EXPECT_EQ(m.message, (UINT)(WM_USER + 7));
+    EXPECT_FALSE(PeekMessage(&m, hb, 0, 0, PM_REMOVE));
+    EXPECT_FALSE(PeekMessage(&m, ha, WM_USER + 2, WM_USER + 4, PM_REMOVE));
+    // What no filter took reaches its window in its turn; what was taken never does.
+    ASSERT_TRUE(PumpUntil([&] { return !a.order.empty(); }));
+    Pump(20);
+    EXPECT_EQ(a.order, std::vector<int> {1});
+    EXPECT_TRUE(b.order.empty());
+}
+
+TEST_F(MessageQueueTest, SendFromWorkerComesBeforeMessagesPostedEarlier) {
+    QueueWnd w;
+    HWND h = MakeTop(w);
+    for (int i = 1; i <= 3; ++i) PostMessage(h, WM_USER + 1, (WPARAM)i, 0);
+    std::atomic<bool> sending {false}, done {false};
+    std::thread worker([&] {
+        sending = true;
+        SendMessage(h, WM_USER + 1, 99, 0);
+        done = true;
+    });
+    while (!sending) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the send is queued by now
+    ASSERT_TRUE(PumpUntil([&] { return done.load() && w.order.size() >= 4; }));
+    worker.join();
+    EXPECT_EQ(w.order, (std::vector<int> {99, 1, 2, 3}));
+}
+
+// Windows handles a message sent from another thread while a handler of the GUI thread waits
+// in a loop of its own.
+TEST_F(MessageQueueTest, SendFromWorkerIsHandledInsideANestedPeekLoop) {
+    QueueWnd w;
+    HWND h = MakeTop(w);
+    PostMessage(h, WM_USER + 1, 1, 0);
+    std::atomic<bool> done {false};
+    std::thread worker([&] {
+        SendMessage(h, WM_USER + 3, 5, 0);
+        done = true;
+    });
+    MSG m;
+    for (int i = 0; i < 300 && !done; ++i) {
+        while (PeekMessage(&m, h, WM_USER + 2, WM_USER + 2, PM_REMOVE)) DispatchMessage(&m);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    worker.join();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(w.order.empty());  // the posted one stayed for the loop outside
+    ASSERT_TRUE(PumpUntil([&] { return !w.order.empty(); }));
+}
+
+TEST_F(MessageQueueTest, WindowCallsFromAnotherThreadAreRefusedAndSaySo) {
+    QueueWnd w;
+    HWND h = MakeTop(w);
+#ifdef NDEBUG
+    UINT_PTR timer = 1;
+    BOOL destroyed = TRUE;
+    ::testing::internal::CaptureStderr();
+    std::thread([&] {
+        timer = SetTimer(h, 1, 10, nullptr);
+        destroyed = DestroyWindow(h);
+    }).join();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(timer, 0u);
+    EXPECT_FALSE(destroyed);
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_NE(log.find("SetTimer called outside the GUI thread"), std::string::npos);
+    EXPECT_NE(log.find("DestroyWindow called outside the GUI thread"), std::string::npos);
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::thread([&] { SetTimer(h, 1, 10, nullptr); }).join(), "SetTimer called outside the GUI thread");
+#endif
 }
 
 // The application object runs until its main window is destroyed.

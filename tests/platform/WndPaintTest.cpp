@@ -8,7 +8,6 @@
 
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/gdi/detail/Surface.h"
 #include "platform/wm/detail/WndImpl.h"
 #include "tests/platform/WndTestUtil.h"
 
@@ -111,6 +110,21 @@ TEST_F(PaintTest, UpdateWindowPaintsAtOnce) {
     EXPECT_TRUE(noBrush.erasePending[0]);
     Pump(30);
     EXPECT_EQ(w.paints.size(), 1u);
+}
+
+TEST_F(PaintTest, RedrawWindowPaintsOnlyItsUpdateRegion) {
+    PaintWnd w;
+    Show(w);
+    CRgn rgn;
+    ASSERT_TRUE(rgn.CreateRectRgn(10, 10, 20, 20));
+    ASSERT_TRUE(::RedrawWindow(w.m_hWnd, nullptr, (HRGN)rgn.GetSafeHandle(), RDW_INVALIDATE | RDW_UPDATENOW));
+    ASSERT_EQ(w.paints.size(), 1u);
+    EXPECT_EQ(w.paints[0], CRect(10, 10, 20, 20));
+    CRgn other;  // through the class's call, which takes the region object
+    ASSERT_TRUE(other.CreateRectRgn(40, 5, 50, 25));
+    ASSERT_TRUE(w.RedrawWindow(nullptr, &other, RDW_INVALIDATE | RDW_UPDATENOW));
+    ASSERT_EQ(w.paints.size(), 2u);
+    EXPECT_EQ(w.paints[1], CRect(40, 5, 50, 25));
 }
 
 // Paints with the MFC paint DC: what it draws lands on the surface and the region is done.

@@ -11,29 +11,13 @@
 
 #include <cstring>
 
+#include "platform/core/EventLoop.h"
 #include "platform/gdi/DC.h"
 #include "platform/core/Gbk.h"
 #include "platform/gdi/detail/GdiImpl.h"
 #include "platform/gdi/detail/Surface.h"
 
 namespace platform::detail {
-
-HBRUSH DefaultCtlColor(HDC hdc, UINT message) {
-    int bk = COLOR_3DFACE;
-    int text = COLOR_WINDOWTEXT;
-    switch (message) {
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX: bk = COLOR_WINDOW; break;
-    case WM_CTLCOLORSCROLLBAR: bk = COLOR_SCROLLBAR; break;
-    case WM_CTLCOLORBTN: text = COLOR_BTNTEXT; break;
-    default: break;
-    }
-    if (CDC* dc = DCFromHandle(hdc)) {
-        dc->SetTextColor(GetSysColor(text));
-        dc->SetBkColor(GetSysColor(bk));
-    }
-    return GetSysColorBrush(bk);
-}
 
 HWND NotifyTarget(HWND hCtl) { return ::GetParent(hCtl); }
 
@@ -249,12 +233,16 @@ QPalette ClassicPalette(QPalette p) {
     return p;
 }
 
-}  // namespace
-
+// The classic look of the program's screens for the whole application: Qt's "Windows" style
+// and the system colours (button face 192, 192, 192 ...).
 void ApplyClassicDesktop() {
     if (QStyle* s = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(s);
     QApplication::setPalette(ClassicPalette(QApplication::palette()));
 }
+
+const bool kClassicDesktop = (AddApplicationSetup(ApplyClassicDesktop), true);
+
+}  // namespace
 
 void ApplyClassicLook(QWidget* w) { w->setPalette(ClassicPalette(w->palette())); }
 

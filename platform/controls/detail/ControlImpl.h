@@ -1,7 +1,7 @@
 #pragma once
 // Inside the platform only: what the control classes share. Notifications to the parent, the
 // parent's WM_CTLCOLOR answer turned into widget colours, GBK text positions as Win32 counts
-// them, and the dialog manager's creation of a window from a template.
+// them.
 #include <QColor>
 #include <QImage>
 #include <QSize>
@@ -9,7 +9,6 @@
 
 #include <vector>
 
-#include "platform/dialogs/DialogTemplate.h"
 #include "platform/wm/Wnd.h"
 #include "platform/wm/detail/WndImpl.h"
 
@@ -18,9 +17,6 @@ class QWidget;
 namespace platform::detail {
 
 // ---- Messages between a control and its parent ----------------------------------------------
-
-// DefWindowProc of WM_CTLCOLORxxx: the system colours for the kind of control.
-HBRUSH DefaultCtlColor(HDC hdc, UINT message);
 
 // WM_COMMAND (control id, code) with the control's handle, sent to its parent.
 void NotifyCommand(HWND hCtl, int code);
@@ -74,9 +70,6 @@ UINT MeasureOwnerItem(HWND hCtl, UINT ctlType, int width, int height);
 
 // ---- Widgets ---------------------------------------------------------------------------------
 
-// The classic look of the program's screens for the whole application: Qt's "Windows" style
-// and the system colours (button face 192, 192, 192 ...). Called once the GUI exists.
-void ApplyClassicDesktop();
 // The same palette for one widget (with the disabled colours of Windows controls).
 void ApplyClassicLook(QWidget* w);
 // The font of a window (WM_SETFONT); null: the default GUI font.
@@ -99,40 +92,5 @@ public:
 private:
     int& m_counter;
 };
-
-// ---- Dialogs -------------------------------------------------------------------------------
-
-// Makes wnd the window of a template: the dialog window of class "#32770", its font, its
-// controls, WM_INITDIALOG (initial focus when it answers TRUE) and the placing. styleAdd and
-// styleRemove adjust the template's style (WS_VISIBLE is applied last). False when the window
-// or a control could not be made.
-bool CreateDialogWindow(CWnd* wnd, const DialogTemplate& tmpl, HWND hParent, DWORD styleAdd,
-                        DWORD styleRemove, LPARAM initParam);
-
-// The dialog whose keyboard interface a window takes part in (the outermost of nested
-// DS_CONTROL dialogs); null when the window is no dialog.
-HWND DialogRoot(HWND hDlg);
-bool IsDialogWindow(HWND hWnd);
-
-// The base units a dialog window was made with (the default font's when it has none).
-CSize DialogUnitsOf(HWND hDlg);
-
-// Called by a modal CDialog, CPropertySheet or common dialog inside its loop. A modal window
-// posts itself the message once its loop runs and calls the hook when it arrives.
-void RunModalHook(CWnd* dlg);
-bool HasModalHook();
-UINT ModalHookMessage();
-// The modal windows running now, innermost last: a modal dialog without a parent is owned by
-// the innermost one.
-void PushModal(HWND hWnd);
-void PopModal(HWND hWnd);
-HWND InnermostModal();
-// The window a modal one disables: its parent, else the innermost modal window, else the main
-// window; a popup is never owned by a child, so the top-level one above it.
-HWND ModalOwner(CWnd* parent);
-// Runs the loop of a modal window just created (unless it ended already), then hides it,
-// gives its owner back input and activation, and destroys it; the owner gets its input back
-// even when the window could not be created.
-void RunModalAndClose(CWnd* wnd, bool created, HWND owner, bool enableOwner, DWORD loopFlags);
 
 }  // namespace platform::detail

@@ -165,10 +165,20 @@ DCImpl::DCImpl(Kind k) : kind(k) {
 }
 
 void DCImpl::UseSurface(QImage* image, const QRegion& visible) {
+    m_surfacePart = visible;
+    Retarget(image);
+}
+
+void DCImpl::UseWholeSurface(QImage* image) {
+    m_surfacePart.reset();
+    Retarget(image);
+}
+
+void DCImpl::Retarget(QImage* image) {
     // Raster operations work on 32-bit pixels.
     if (image->depth() != 32) *image = image->convertToFormat(QImage::Format_RGB32);
     m_target = image;
-    m_visible = visible.intersected(image->rect());
+    m_visible = m_surfacePart ? m_surfacePart->intersected(image->rect()) : QRegion(image->rect());
     ClipChanged();
 }
 
@@ -521,6 +531,16 @@ DCImpl* LookupDC(HDC h) {
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.dcs.find((uintptr_t)h);
     return it == t.dcs.end() ? nullptr : it->second.get();
+}
+
+std::vector<DCImpl*> SurfaceDCsOf(HWND hWnd) {
+    std::vector<DCImpl*> out;
+    auto& t = Dcs();
+    std::lock_guard<std::mutex> guard(t.lock);
+    for (auto& [h, dc] : t.dcs) {
+        if (dc->kind == DCImpl::Kind::Surface && dc->hWnd == hWnd) out.push_back(dc.get());
+    }
+    return out;
 }
 
 void RemoveDC(HDC h) {

@@ -128,7 +128,10 @@ public:
     QImage* Target() { return m_target; }
     const QImage* Target() const { return m_target; }
     void UseSurface(QImage* image, const QRegion& visible);
+    void UseWholeSurface(QImage* image);  // all of it, whatever size it takes later
     void UseScratch(const QRegion& visible);
+    // The window reallocated the surface drawn on: the same part of the new image.
+    void Retarget(QImage* image);
     // Memory DCs: the bitmap drawn on; returns false when it lives in another DC.
     bool SelectBitmap(HBITMAP h, std::shared_ptr<BitmapData> bitmap);
     void ReleaseBitmap();
@@ -187,6 +190,7 @@ private:
     QImage* m_target { nullptr };
     QImage m_scratch;
     QRegion m_visible;
+    std::optional<QRegion> m_surfacePart;  // of a surface: what may be drawn; none: all of it
     QRegion m_clip;
     std::vector<QRect> m_clipRects;
     QRect m_clipBounds;
@@ -197,6 +201,8 @@ private:
 HDC InsertDC(std::unique_ptr<DCImpl> dc);
 DCImpl* LookupDC(HDC h);
 void RemoveDC(HDC h);
+// Every DC drawing on a window's surface (GUI thread).
+std::vector<DCImpl*> SurfaceDCsOf(HWND hWnd);
 
 // A printer DC's answer to GetDeviceCaps; INT32_MIN for what the screen answers.
 int PrinterDeviceCaps(const PrinterDevice& printer, int nIndex);

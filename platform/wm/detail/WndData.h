@@ -62,6 +62,13 @@ struct WndData {
 };
 
 // The table of handles. Lookups of a dead or unknown handle give null.
+//
+// A WndData* is good only until the next call that can run a window procedure: CallProc,
+// SendMessage, the window functions, and Qt calls that move, show, hide, reparent, enable or
+// focus a widget (its events become WM_SIZE, WM_MOVE, WM_SETFOCUS ...). Any of those may
+// destroy the window and free its data, so code looks the handle up again after them, and the
+// helpers that can run a procedure take the handle, not the data. GUI thread only: from
+// another thread Data() refuses (null), logs the call and stops a debug build.
 WndData* Data(HWND hWnd);
 WndData* DataOfWidget(const QWidget* w);  // the window a widget (or a routed inner widget) is
 bool IsAliveAnyThread(HWND hWnd);
@@ -90,8 +97,8 @@ QMargins NonClientMargins(const WndData* d);
 int BorderWidth(DWORD style, DWORD exStyle, bool frame);
 // Whether a self-drawn window draws its frame (a captioned top-level window's is the window manager's).
 bool DrawsOwnFrame(const WndData* d);
-void LayoutNonClient(WndData* d);         // scroll bars placed; WM_SIZE when the client changed
-void ReportGeometry(WndData* d);          // WM_MOVE / WM_SIZE for what changed since last told
+void LayoutNonClient(HWND hWnd);          // scroll bars placed; WM_SIZE when the client changed
+void ReportGeometry(HWND hWnd);           // WM_MOVE / WM_SIZE for what changed since last told
 int ScrollBarExtent();
 
 // Message dispatch. CallProc runs the window's procedure for one message; Deliver runs a
@@ -125,10 +132,10 @@ bool ForwardInputDefault(WndData* d, UINT message, WPARAM wParam, LPARAM lParam)
 void ResetKeyState();
 
 // Painting.
-void PaintNow(WndData* d);                 // WM_ERASEBKGND + WM_PAINT for the invalid region
+void PaintNow(HWND hWnd);                  // WM_ERASEBKGND + WM_PAINT for the invalid region
 void ResizeSurface(WndData* d, QSize oldClient, QSize newClient);
 void InvalidateClient(WndData* d, const QRegion& region, bool erase);
-void ShowSurface(WndData* d, QWidget* w, QPaintEvent* e);
+void ShowSurface(HWND hWnd, QWidget* w, QPaintEvent* e);
 bool ClassBackground(const WndData* d, QColor* color);
 bool EraseBackground(WndData* d);         // DefWindowProc of WM_ERASEBKGND: the class colour
 

@@ -50,6 +50,8 @@
 
 #include "platform/wm/Wnd.h"
 
+class QImage;
+class QRegion;
 class QString;
 class QWidget;
 
@@ -64,11 +66,17 @@ struct WndClassInfo {
     std::function<QWidget*(const CREATESTRUCT& cs)> createWidget;
     // The class's own message handling; true when it handled the message (result set).
     std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)> proc;
+    // The object of a window the platform makes without a program object (a dialog's control,
+    // a window its program object let go): the control class's own, so that a cast of
+    // CWnd::FromHandle to that class is sound. Null: a plain CWnd.
+    CWnd* (*makeObject)() { nullptr };
 };
 
 // Registers a class by name (case-insensitive, as Windows). False when the name is taken.
 LIRANO_EXPORT bool RegisterWndClass(const char* name, const WndClassInfo& info);
 LIRANO_EXPORT const WndClassInfo* FindWndClass(const char* name);
+// A new object for a window of the class that the platform makes (see makeObject above).
+LIRANO_EXPORT CWnd* NewPlatformObject(const char* className);
 
 // Handle <-> widget <-> CWnd. Null for dead handles and widgets that are no window.
 LIRANO_EXPORT QWidget* WidgetFromHandle(HWND hWnd);
@@ -96,6 +104,11 @@ struct LIRANO_EXPORT InQtCallback {
     InQtCallback& operator=(const InQtCallback&) = delete;
     static bool Active();
 };
+
+// The surface of a self-drawn window (the client pixels its DCs draw on; null for a window
+// without one), and inside WM_PAINT the surface with the region being painted (false outside).
+LIRANO_EXPORT QImage* GetClientSurface(HWND hWnd);
+LIRANO_EXPORT bool GetPaintTarget(HWND hWnd, QImage** surface, QRegion* region);
 
 // GBK <-> Qt text at the screen boundary.
 LIRANO_EXPORT QString ToQString(const char* gbk);
