@@ -4,9 +4,6 @@
 
 // Company files of the technical analysis.
 void CMainFrame::OnCompanyInfoReply(const BYTE*, int) {}
-// News titles and texts of the information pages.
-void CMainFrame::OnNewsTitlesReply(const VMNotifyData*) {}
-void CMainFrame::OnNewsTextReply(const VMNotifyData*) {}
 // The price alerts, checked after every quote push.
 void CMainFrame::CheckPriceAlerts() {}
 // The station's file transfer.

@@ -24,6 +24,7 @@
 #include "framework/BasePageView.h"
 #include "link/VmTcp.h"
 #include "pages/AlertListDlg.h"
+#include "pages/InfoViewDlg.h"
 #include "platform/afx/App.h"
 #include "platform/wm/Cursor.h"
 #include "platform/gdi/DC.h"
@@ -63,6 +64,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(32772, &CMainFrame::OnDisconnect)
     ON_UPDATE_COMMAND_UI(32771, &CMainFrame::OnUpdateConnect)
     ON_UPDATE_COMMAND_UI(32772, &CMainFrame::OnUpdateDisconnect)
+    ON_COMMAND_RANGE(33999, 34099, &CMainFrame::OnNewsCategory)
+    ON_COMMAND(33003, &CMainFrame::OnNewsSupplement)
+    ON_COMMAND_RANGE(35353, 35358, &CMainFrame::OnNewsFontSize)
     ON_COMMAND_RANGE(EXT_PROGRAM_FIRST_ID, EXT_PROGRAM_LAST_ID, &CMainFrame::OnExternalProgram)
     ON_COMMAND(NEWS_CATEGORY_CHOICE_ID, &CMainFrame::OnNewsCategoryChoice)
     ON_COMMAND_RANGE(32773, 32775, &CMainFrame::OnIndexShortcut)
@@ -260,6 +264,11 @@ void CMainFrame::OnDestroy() {
     }
     if (m_pUpdateDlg) m_pUpdateDlg->DestroyWindow();
     m_pUpdateDlg.reset();
+    if (m_pInfoView) {
+        g_pInfoView = nullptr;
+        m_pInfoView->DestroyWindow();
+        m_pInfoView.reset();
+    }
     CFrameWnd::OnDestroy();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main window and owner of the shared state: its bars, the trade bar, the station link and
 // the start-up of everything the pages rely on.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,7 +24,10 @@ class CAlertListDlg;
 class CBasePageView;
 class CConnectProgressDlg;
 class CDocument;
+class CInfoViewDlg;
+class CNewsPageView;
 class CRichTextViewer;
+struct NewsTitleRecord;
 
 enum {
     FRAME_TIMER_ID = 737,
@@ -43,7 +47,6 @@ public:
     void LoadTabs();
     void ChooseStyle(BYTE atStart);
     int CreateCodeLookup();  // the keyboard wizard's popup; 0 on failure
-    void InitNews();
 
     // The dynamic menus' duties of the frame (MainFrameMenus.cpp).
     void RegisterMenuCodes();       // hot-key blocks and quick codes into the keyboard wizard
@@ -143,6 +146,9 @@ public:
     CBasePageView* ReplaceByBlankPage(CBasePageView* pFailed);
     int GoBack();
     void BroadcastToViews(const char* pszFormula);
+    // Every page view of the document, wherever it stands in the list; a view that goes while
+    // an earlier one is called is passed over.
+    void ForEachPageView(const std::function<void(CBasePageView*)>& fn);
     void RefreshAllViews();
     void OpenIndexPage(int nPageId);
     afx_msg void OnIndexShortcut(UINT nID);
@@ -208,10 +214,32 @@ public:
 
     // Replies of subsystems that keep their own handlers.
     void OnCompanyInfoReply(const BYTE* pReply, int nLength);
-    void OnNewsTitlesReply(const VMNotifyData* pRecord);
-    void OnNewsTextReply(const VMNotifyData* pRecord);
     void OnFileTransferData(const VMNotifyData* pRecord);
     void StartUpdateDownload();
+
+    // ---- News (MainFrameNews.cpp): the title store, its replies and text requests, the news
+    // categories and their commands.
+    std::unique_ptr<CInfoViewDlg> m_pInfoView;  // g_pInfoView
+    // The newest pushed title: when it came, its text and serial, how many came, the flash.
+    DWORD m_tLatestNews { 0 };
+    char m_szLatestNews[82] {};
+    int32_t m_nNewNewsCount { 0 };
+    DWORD m_nLatestNewsSerial { 0 };
+    BYTE m_nNewsFlash { 0 };
+
+    void InitNews();
+    void LoadNewsTitles();
+    void OnNewsTitlesReply(const VMNotifyData* pRecord);
+    void OnNewsTextReply(const VMNotifyData* pRecord);
+    void RequestNewsText(DWORD nSerial, CBasePageView* pView);
+    void NotifyNewsTitlesDropped(NewsTitleRecord* pStore, int n);
+    // The catch-up request after a login (frame command 110).
+    void SendNewsCatchUp();
+    // The page title of a news category: its item, or its submenu's caption, "-" and its item.
+    CString GetNewsCategoryTitle(WORD nCategory);
+    afx_msg void OnNewsCategory(UINT nID);  // 33999 .. 33999 + categories
+    afx_msg void OnNewsSupplement();        // 33003
+    afx_msg void OnNewsFontSize(UINT nID);  // 35353 .. 35358
 
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
@@ -245,6 +273,10 @@ private:
     void OnEnterKey();
     int StepIndexPage(int nStep);
     int OpenTradeTable(bool bDeals);
+    void ForEachNewsPage(const std::function<void(CNewsPageView*)>& fn);  // the news pages among them
+    // The news popup leaves the menu bar while a dialog borrows it.
+    void LendNewsMenu();
+    void TakeBackNewsMenu();
 };
 
 extern CMainFrame* g_pMainFrame;

@@ -106,6 +106,7 @@ LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM lParam) {
         RebuildSubscribedContracts();
         RequestCareQuotes(2);
         break;
+    case 110: SendNewsCatchUp(); break;
     case 266: RequestCareQuotes(2); break;
     case 273: RebuildBlockPages((DWORD)lParam); break;
     default: break;  // 250 and 251 among them: nothing to do

@@ -14,7 +14,9 @@
 #include "app/RichTextViewer.h"
 #include "framework/BasePageView.h"
 #include "framework/Requesters.h"
-#include "pages/News.h"
+#include "app/FrameSettings.h"
+#include "app/NewsTitles.h"
+#include "pages/InfoViewDlg.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Unaligned.h"
 
@@ -62,9 +64,9 @@ LRESULT CMainFrame::OnLinkMessage(WPARAM wParam, LPARAM lParam) {
     }
     case VMN_CLOSED:
         if (m_hLink && pNotify->connection != m_hLink) return 0;
-        // The news received on this connection form a closed range.
-        if (g_NewsSerials[2] > g_NewsSerials[0]) g_NewsSerials[0] = g_NewsSerials[2];
-        g_NewsSerials[1] = g_NewsSerials[2] = 0;
+        // The titles pushed on this connection are known from now on.
+        if (g_LastPushedNewsSerial > g_NewsNum) g_NewsNum = g_LastPushedNewsSerial;
+        g_FirstPushedNewsSerial = g_LastPushedNewsSerial = 0;
         m_bLoggedIn = 0;
         m_hLink = nullptr;
         DestroyConnectDlg();

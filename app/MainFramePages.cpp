@@ -232,11 +232,15 @@ int CMainFrame::GoBack() {
     return 0;
 }
 
+void CMainFrame::ForEachPageView(const std::function<void(CBasePageView*)>& fn) {
+    for (HWND h : PageViewHandles(m_pPageDoc)) {
+        if (CBasePageView* pView = PageViewFromHandle(h)) fn(pView);
+    }
+}
+
 void CMainFrame::BroadcastToViews(const char* pszFormula) {
     // Every page view hears of it, wherever other views stand in the document's list.
-    for (HWND h : PageViewHandles(m_pPageDoc)) {
-        if (CBasePageView* pView = PageViewFromHandle(h)) pView->OnFormulaChanged(pszFormula);
-    }
+    ForEachPageView([pszFormula](CBasePageView* pView) { pView->OnFormulaChanged(pszFormula); });
 }
 
 void CMainFrame::RefreshAllViews() {

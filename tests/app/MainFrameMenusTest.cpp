@@ -9,7 +9,7 @@
 #include "app/FrameSettings.h"
 #include "app/MainFrame.h"
 #include "app/NewsTitles.h"
-#include "pages/NewsCategoryDialog.h"
+#include "pages/NewsDialogs.h"
 #include "platform/core/Ini.h"
 #include "platform/wm/Menu.h"
 #include "tests/app/ClientFolder.h"

@@ -11,6 +11,7 @@
 #include "app/CarePanes.h"
 #include "pages/DadanView.h"
 #include "pages/DetailTables.h"
+#include "pages/NewsPageView.h"
 #include "pages/ReportPageView.h"
 #include "tests/app/RunningFrame.h"
 
@@ -73,7 +74,7 @@ TEST(PageTableTest, EveryListedPageHasAViewAndOthersNone) {
         {272, 330, RUNTIME_CLASS(CSpecialReportPageView11)},
         {0x8063, 0, RUNTIME_CLASS(CQhTechAnalisysPageView)},
         {0x8065, 0, RUNTIME_CLASS(CQhTechCompView)},
-        {144, 3, RUNTIME_CLASS(CBlankView)},  // the news pages are not built yet
+        {144, 3, RUNTIME_CLASS(CNewsPageView)},
         {48, 0, RUNTIME_CLASS(CBigDealTablePageView)},
         {49, 0, RUNTIME_CLASS(CBigDealTablePageView)},
         {64, 0, RUNTIME_CLASS(CDadanView)},

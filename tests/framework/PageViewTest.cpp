@@ -404,6 +404,13 @@ TEST_F(PageViewTest, ChartRowsGrowAndShrinkWithinTwelve) {
     EXPECT_EQ(view->AddPaneColumns(-5), 0);
 }
 
+TEST_F(PageViewTest, ChartRowsAreNotAddedToAPageWithoutPanes) {
+    auto* view = MakeView(800, 600, 0x8063);
+    EXPECT_EQ(view->AddPaneColumns(2), 0);
+    EXPECT_TRUE(view->m_Grid.IsEmpty());
+    EXPECT_EQ(view->m_Grid.GetSpanCount(), 0);
+}
+
 TEST_F(PageViewTest, VisibleLinesOfThePageFont) {
     CFont* font = CSysControl::CreateFont("宋体", 16, 0, 0);
     ASSERT_NE(font, nullptr);

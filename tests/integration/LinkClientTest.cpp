@@ -12,6 +12,7 @@
 #include "app/EnterDat.h"
 #include "app/InitData.h"
 #include "app/InstrumentTables.h"
+#include "app/NewsTitles.h"
 #include "app/RichTextViewer.h"
 #include "framework/Requesters.h"
 #include "tests/integration/LinkClientFixture.h"
@@ -147,7 +148,8 @@ TEST_F(LinkClientTest, RefusedLoginShowsTheStationsText) {
 
 TEST_F(LinkClientTest, AliveSignGoesOutAfterSeventySecondsWithoutTraffic) {
     ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bStockInitPending && !m_pFrame->m_bFuturesInitPending; }));
+    // Every reply to the login's requests is in (the news catch-up too): none moves the clock later.
+    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bStockInitPending && !m_pFrame->m_bFuturesInitPending && g_NewsTitleCount > 0; }));
     ASSERT_TRUE(WaitForLoginQuotes());
     TickAfter(70);
     PumpFor(150);
@@ -168,6 +170,7 @@ TEST_F(LinkClientTest, AliveSignGoesOutAfterSeventySecondsWithoutTraffic) {
 
 TEST_F(LinkClientTest, StationsAliveSignRestartsTheSeventySeconds) {
     ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bFuturesInitPending && g_NewsTitleCount > 0; }));
     ASSERT_TRUE(WaitForLoginQuotes());
     TickAfter(60);
     m_station[0]->LastSession()->SendAlive();
@@ -197,7 +200,8 @@ TEST_P(InitTimeoutTest, ReplaysTheCacheAndDropsTheLink) {
 
     m_station[0]->Config().bSilent = true;
     ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(Pump([&] { return m_station[0]->Frames().size() == 2; }));
+    // The initial data and the news catch-up.
+    ASSERT_TRUE(Pump([&] { return m_station[0]->Frames().size() == 3; }));
     TickAfter(80);
     EXPECT_TRUE(m_pFrame->m_hLink);
     EXPECT_EQ(m_pFrame->m_bInitFromCache, 0);
@@ -303,8 +307,11 @@ TEST_P(StationVersionTest, MinimumAboveOursStopsTheLogin) {
     EXPECT_EQ(g_StationMinVersion, c.min);
     EXPECT_EQ(g_ServerId, 1);
     if (c.requests) {
-        // The care-quote request may follow at once.
-        ASSERT_TRUE(Pump([&] { return m_station[0]->Frames().size() >= 2; }));
+        // The care-quote request may come between them.
+        ASSERT_TRUE(Pump([&] {
+            const auto types = RequestTypes(*m_station[0]);
+            return std::find(types.begin(), types.end(), (WORD)0x6A10) != types.end();
+        }));
         const auto types = RequestTypes(*m_station[0]);
         EXPECT_EQ(std::vector<WORD>(types.begin(), types.begin() + 2), (std::vector<WORD> { 0x101, 0x8101 }));
     } else {

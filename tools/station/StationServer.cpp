@@ -12,6 +12,7 @@
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/Ticks.h"
+#include "tools/station/StationNews.h"
 
 // The listening socket.
 class CStationListener : public CAsyncSocket {
@@ -65,8 +66,14 @@ CStationServer::CStationServer(StationConfig config)
     RegisterTickHandlers(*this);
     RegisterDetailHandlers(*this);
     RegisterQuoteFeedHandlers(*this);
+    RegisterNewsHandlers(*this);
     SetHandler(kPanesGone, OnPanesGone);
     SetHandler(kBigOrderLevel, OnBigOrderLevel);
+}
+
+const CStationNews& CStationServer::News() {
+    if (!m_pNews) m_pNews = std::make_unique<CStationNews>(m_Config.nSeed, m_Config.nNewsTitleKey, m_Config.nNewsTextKey);
+    return *m_pNews;
 }
 
 const CStationInitialData& CStationServer::InitialData() {

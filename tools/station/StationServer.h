@@ -15,6 +15,7 @@ class CStationListener;
 class CStationUdp;
 class CStationInitialData;
 class CStationQuoteFeed;
+class CStationNews;
 
 // A station message: the 12-byte header {0x0C00, 0, 0, seq, 0}, the u32 text length at 10
 // (nDeclaredLength, or the text's own when negative) and the text from 14.
@@ -54,6 +55,10 @@ public:
     const CStationInitialData& InitialData();
     // The quotes it pushes to the sessions.
     CStationQuoteFeed& QuoteFeed() { return *m_pQuoteFeed; }
+    // The news it serves, made on first use from the seed and the news key factors.
+    const CStationNews& News();
+    // Gone with the server: delayed work holds it weakly.
+    std::weak_ptr<char> Alive() const { return m_pAlive; }
     void SetHandler(WORD wRequestType, Handler handler);
 
     int SessionCount() const { return (int)m_Sessions.size(); }
@@ -93,4 +98,5 @@ private:
     std::unique_ptr<CStationQuoteFeed> m_pQuoteFeed;
     bool m_bQuoteSteps { false };  // the feed's timer runs
     void StepQuotesLater();
+    std::unique_ptr<CStationNews> m_pNews;
 };
