@@ -1,0 +1,54 @@
+#pragma once
+// The base of the indicator objects a chart pane owns: name, pane style, range and marks the
+// pane reads, and the operations through which it calculates, ranges and draws them.
+// The built-in behaviour of each operation belongs to the indicator family; until it is
+// built the base does nothing.
+#include <cfloat>
+#include <cstdint>
+
+#include "platform/core/Object.h"
+#include "platform/core/Rect.h"
+#include "platform/gdi/Gdi.h"
+
+class CChartPane;
+class CDC;
+class CWnd;
+struct KLineBar;
+
+// Pane style bits of the first indicator of a pane.
+enum : uint32_t {
+    PANE_STYLE_NOTHING = 0xFFFF,  // the pane draws only its frame and titles
+    PANE_STYLE_NO_SCALE = 0x20,
+    PANE_STYLE_FLIPPED = 0x40,
+};
+
+class CTechAnalysisObj : public CObject {
+    DECLARE_DYNAMIC(CTechAnalysisObj)
+public:
+    uint32_t m_nPaneStyle { 0 };
+    int m_nLineCount { 0 };
+    char m_szName[39] {};        // NUL-terminated
+    int m_nId { 0 };             // formula index, or 5000 tower, 5001 tick volume, 5004 MIKE
+    BYTE m_nOverlayKind { 0 };   // 0 none, 1 candles, 2 OHLC bars, 3 tower
+    BYTE m_bOverlay { 0 };       // drawn on the pane's right-hand scale
+    BYTE m_bOwnScale { 0 };      // drawn on its own range
+    BYTE m_nChartFlags { 0 };
+    float m_fMax { -FLT_MAX };
+    float m_fMin { FLT_MAX };
+
+    virtual void Reset();
+    virtual void SetParamText(const char* pszText);
+    // Opens the indicator's parameter dialog: 0 nothing changed, 1 changed, 2 changed without
+    // recalculation.
+    virtual int EditParams(CWnd* pParent);
+    virtual void SetLength(int n);
+    virtual void DrawTitle(CDC* pDC, const RECT* pRect, int nBar, int nDivisor, int nDecimals);
+    // Fills m_fMax and m_fMin over the bars [start, end) (reset: from empty, else widened).
+    virtual void CalcRange(CChartPane* pPane, int nStart, int nEnd, BOOL bReset);
+    virtual int GetBarsNeeded();
+    virtual void Calculate(const KLineBar* pBars, int nFirstChanged, int nCount);
+    virtual void Draw(CDC* pDC, CChartPane* pPane, const RECT* pClip, int nFirst, int nCount);
+
+    // Widens *pMax and *pMin by the object's range.
+    void GetRange(float* pMax, float* pMin) const;
+};
