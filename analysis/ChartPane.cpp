@@ -359,8 +359,8 @@ void CChartPane::SetScale(int16_t nDivisor, int16_t nDecimals) {
         if (CTechObjFormer* f = AsFormula(pObj)) {
             f->UpdateDisplaySettings(m_pChart);
             decimals = std::max<int>(decimals, f->m_nDecimals);
-            if (f->m_nDataLeg) m_nDataLeg = f->m_nDataLeg;
-            leg = f->m_nDataLeg;
+            if (f->m_nDefaultLeg) m_nDataLeg = f->m_nDefaultLeg;
+            leg = f->m_nDefaultLeg;
         }
         const BYTE kind = pObj->m_nOverlayKind;
         if (kind == KLINE_TOWER) {
@@ -372,7 +372,7 @@ void CChartPane::SetScale(int16_t nDivisor, int16_t nDecimals) {
             bool taken = false;
             for (CTechAnalysisObj* s : m_pSpreadK) {
                 CTechObjFormer* sf = AsFormula(s);
-                if (s && (sf ? sf->m_nDataLeg : 0) == leg) taken = true;
+                if (s && (sf ? sf->m_nDefaultLeg : 0) == leg) taken = true;
             }
             for (auto& s : m_pSpreadK) {
                 if (taken) break;

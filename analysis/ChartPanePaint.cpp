@@ -96,7 +96,7 @@ void CChartPane::Draw(CDC* pDC, const RECT* pClip) {
 
     if (m_pOverlay && (m_pOverlay->m_nOverlayKind == KLINE_CANDLES || m_pOverlay->m_nOverlayKind == KLINE_OHLC)) {
         CTechObjFormer* f = AsFormula(m_pOverlay);
-        BYTE s = (BYTE)((f ? f->m_nDataLeg : 0) | KSTYLE_OVERLAY);
+        BYTE s = (BYTE)((f ? f->m_nDefaultLeg : 0) | KSTYLE_OVERLAY);
         if (f && f->m_bExtraFlag) s |= KSTYLE_BLUE;
         if (m_pOverlay->m_nOverlayKind == KLINE_CANDLES) {
             DrawCandles(pDC, pClip, m_nFirstBar, n, s);
@@ -110,7 +110,7 @@ void CChartPane::Draw(CDC* pDC, const RECT* pClip) {
             for (CTechAnalysisObj* k : m_pSpreadK) {
                 if (!k) continue;
                 CTechObjFormer* f = AsFormula(k);
-                BYTE s = f ? f->m_nDataLeg : 0;
+                BYTE s = f ? f->m_nDefaultLeg : 0;
                 if (f && f->m_bExtraFlag) s |= KSTYLE_BLUE;
                 if (k->m_nOverlayKind == KLINE_OHLC) {
                     DrawOhlcBars(pDC, pClip, m_nFirstBar, n, s);

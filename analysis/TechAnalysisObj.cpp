@@ -1,10 +1,17 @@
 #include "analysis/TechAnalysisObj.h"
 
 #include <algorithm>
+#include <cstring>
 
 IMPLEMENT_DYNAMIC(CTechAnalysisObj, CObject)
 
-void CTechAnalysisObj::Reset() {}
+void CTechAnalysisObj::Reset() {
+    m_Params.clear();
+    m_Lines.clear();
+    m_nParamCount = m_nLineCount = m_nLength = 0;
+    m_fMax = -FLT_MAX;
+    m_fMin = FLT_MAX;
+}
 
 void CTechAnalysisObj::SetParamText(const char* pszText) { UNUSED_ALWAYS(pszText); }
 
@@ -13,7 +20,23 @@ int CTechAnalysisObj::EditParams(CWnd* pParent) {
     return 0;
 }
 
-void CTechAnalysisObj::SetLength(int n) { UNUSED_ALWAYS(n); }
+void CTechAnalysisObj::SetLength(int n) {
+    if (n <= 0) {
+        for (std::unique_ptr<float[]>& line : m_Lines) line.reset();
+        m_fMax = -FLT_MAX;
+        m_fMin = FLT_MAX;
+        m_nLength = n;
+        return;
+    }
+    if (n == m_nLength) return;
+    for (std::unique_ptr<float[]>& line : m_Lines) {
+        std::unique_ptr<float[]> grown(new float[n]);
+        std::fill(grown.get(), grown.get() + n, FLT_MAX);
+        if (line) std::memcpy(grown.get(), line.get(), sizeof(float) * std::min(n, m_nLength));
+        line = std::move(grown);
+    }
+    m_nLength = n;
+}
 
 void CTechAnalysisObj::DrawTitle(CDC* pDC, const RECT* pRect, int nBar, int nDivisor, int nDecimals) {
     UNUSED_ALWAYS(pDC);
@@ -30,13 +53,13 @@ void CTechAnalysisObj::CalcRange(CChartPane* pPane, int nStart, int nEnd, BOOL b
     UNUSED_ALWAYS(bReset);
 }
 
-int CTechAnalysisObj::GetBarsNeeded() { return 0; }
-
-void CTechAnalysisObj::Calculate(const KLineBar* pBars, int nFirstChanged, int nCount) {
-    UNUSED_ALWAYS(pBars);
-    UNUSED_ALWAYS(nFirstChanged);
-    UNUSED_ALWAYS(nCount);
+int CTechAnalysisObj::GetBarsNeeded() {
+    int most = 0;
+    for (int v : m_Params) most = std::max(most, v);
+    return most;
 }
+
+void CTechAnalysisObj::Calculate(const KLineBar*, int, int) {}
 
 void CTechAnalysisObj::Draw(CDC* pDC, CChartPane* pPane, const RECT* pClip, int nFirst, int nCount) {
     UNUSED_ALWAYS(pDC);

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "analysis/ChartPane.h"
+#include "analysis/TechObjFormer.h"
+#include "app/AppPaths.h"
 #include "app/BarFiles.h"
 #include "app/SysControl.h"
+#include "formula/FormulaIndex.h"
 #include "framework/AnalysisHooks.h"
+#include "tests/analysis/FormulaRun.h"
 #include "tests/platform/GdiTestSupport.h"
 
 namespace {
@@ -433,3 +439,81 @@ TEST_F(PanePaintTest, VolumeBarsStandOnTheRangeMinimum) {
 }
 
 }  // namespace
+
+// ---- formula indicators from the shipped store ----
+
+class FormulaPaneTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { LoadShippedFormulaStore(); }
+    static void TearDownTestSuite() { FreeFormulaStore(); }
+};
+
+TEST_F(FormulaPaneTest, APaneBindsItsFormulaWithTheSavedParametersWhenTheirCountAgrees) {
+    FormulaIndexRecord* record = nullptr;
+    const int index = FindFormulaByName("MACD", &record);
+    ASSERT_GE(index, 0);
+    const CompiledFormula* code = GetFormulaCode(record);
+    ASSERT_EQ(code->GetParamCount(), 3);
+    const struct {
+        BYTE savedCount;
+        float expected0;
+    } cases[] = { { 3, 5 }, { 2, code->m_Params[0].current }, { 0, code->m_Params[0].current } };
+    for (const auto& c : cases) {
+        BYTE entry[60] {};
+        std::memcpy(entry, "MACD", 4);
+        entry[10] = c.savedCount;
+        const float saved[6] { 5, 10, 4, 0, 0, 0 };
+        std::memcpy(entry + 11, saved, sizeof saved);
+        std::unique_ptr<CChartPane> pane(
+            new CChartPane(nullptr, nullptr, 1, CRect(0, 0, 462, 200), CRect(60, 14, 0, 0), "MACD", 0, entry));
+        ASSERT_EQ(pane->m_Indicators.size(), 1u) << (int)c.savedCount;
+        auto* f = dynamic_cast<CTechObjFormer*>(pane->m_Indicators.front().get());
+        ASSERT_NE(f, nullptr);
+        EXPECT_STREQ(f->m_szName, "MACD");
+        EXPECT_EQ(f->m_nId, index);
+        EXPECT_EQ(f->m_pFormula, code);
+        EXPECT_EQ(f->m_nPaneStyle, code->m_bFlip ? 0x52u : 0x12u);
+        EXPECT_TRUE(pane->m_bFormulaBound);
+        EXPECT_EQ(f->m_fCurParams[0], c.expected0) << (int)c.savedCount;
+
+        // The pane's data runs the formula: the lines hold values once past their history.
+        std::vector<KLineBar> bars;
+        for (int i = 0; i < 80; ++i) bars.push_back(Bar(1000 + i * 7, 1020 + i * 7, 990 + i * 7, 1010 + i * 7));
+        ChartBarSet set { (int)bars.size(), 0, bars.data() };
+        pane->SetData(&set, nullptr, 0);
+        ASSERT_GT(f->m_nLineCount, 0);
+        EXPECT_EQ(f->m_nLength, 80);
+        EXPECT_NE(f->m_Lines[0][79], FLT_MAX);
+        EXPECT_EQ(f->m_Lines[0][0], FLT_MAX);
+    }
+}
+
+TEST_F(FormulaPaneTest, AnIndexWithoutAFormulaBindsNothing) {
+    CTechObjFormer obj;
+    const int cases[] = { -1, g_FormulaCount, g_FormulaCount + 5 };
+    for (int index : cases) EXPECT_FALSE(obj.Bind(nullptr, index, nullptr, nullptr)) << index;
+    EXPECT_EQ(obj.m_pFormula, nullptr);
+}
+
+TEST_F(FormulaPaneTest, AReloadedStoreRebindsByNameKeepingTheParameters) {
+    const int index = FindFormulaByName("MACD");
+    ASSERT_GE(index, 0);
+    CTechObjFormer obj;
+    const float params[6] { 6, 13, 5, 0, 0, 0 };
+    ASSERT_TRUE(obj.Bind(nullptr, index, params, nullptr));
+    obj.SetLength(40);
+    // A reload replaces the image the object pointed into.
+    FreeFormulaStore();
+    LoadFormulaIndex();
+    obj.OnStoreChanged();
+    FormulaIndexRecord* record = nullptr;
+    ASSERT_GE(FindFormulaByName("MACD", &record), 0);
+    EXPECT_EQ(obj.m_pFormula, GetFormulaCode(record));
+    EXPECT_EQ(obj.m_fCurParams[1], 13);
+    EXPECT_EQ(obj.m_nLength, 40);
+
+    std::snprintf(obj.m_szName, sizeof obj.m_szName, "NOSUCHF");
+    obj.OnStoreChanged();
+    EXPECT_EQ(obj.m_pFormula, nullptr);
+    EXPECT_EQ(obj.m_nLineCount, 0);
+}

@@ -8,6 +8,7 @@
 #include "link/UdpTestSpeed.h"
 #include "platform/core/Clock.h"
 #include "platform/wm/Wnd.h"
+#include "tools/station/DetailData.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/Ticks.h"
 
@@ -53,6 +54,7 @@ void OnPanesGone(CStationSession& session, const BYTE* p, int n) {
 CStationServer::CStationServer(StationConfig config) : m_Config(std::move(config)) {
     RegisterInitialDataHandlers(*this);
     RegisterTickHandlers(*this);
+    RegisterDetailHandlers(*this);
     SetHandler(kPanesGone, OnPanesGone);
 }
 
