@@ -115,7 +115,7 @@ TEST_F(PageViewTest, ObjectsAreHitFromTheTail) {
 
 TEST_F(PageViewTest, ChartPanesAreFoundByTheirOwnHitTest) {
     auto* view = MakeView(300, 200, 0x8063);
-    auto* pane = new CChartPane(CRect(0, 0, 300, 100), CRect(10, 5, 40, 5));
+    auto* pane = new CChartPane(view, nullptr, 0, CRect(0, 0, 300, 100), CRect(10, 5, 40, 5), nullptr, 0, nullptr);
     auto* box = new CBox(kBlue);
     box->m_rcPosition = CRect(0, 0, 300, 200);
     view->AddDrawObject(pane);
