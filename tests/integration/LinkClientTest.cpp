@@ -426,8 +426,10 @@ TEST_F(LinkClientTest, ReplyToAViewThatIsGoneIsDropped) {
 
 TEST_F(LinkClientTest, RequestsAreStampedWithTheViewAndDroppedWithoutALink) {
     ASSERT_NE(StartClient(), nullptr);
-    // The care-quote request follows the futures data.
-    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bFuturesInitPending && m_station[0]->Frames().size() == 3; }));
+    // The care-quote request and the news catch-up follow the futures data.
+    ASSERT_TRUE(Pump([&] {
+        return !m_pFrame->m_bFuturesInitPending && g_NewsTitleCount > 0 && m_station[0]->Frames().size() >= 4;
+    }));
     m_station[0]->ClearLog();
     CBasePageView* pView = AddPageView();
     ASSERT_NE(pView, nullptr);
