@@ -6,6 +6,7 @@
 // creating it again gives a new handle to the same memory and ERROR_ALREADY_EXISTS.
 #include <cstddef>
 
+#include "platform/core/LastError.h"
 #include "platform/core/Types.h"
 
 #ifndef INVALID_HANDLE_VALUE
@@ -16,21 +17,6 @@
 #define FILE_MAP_WRITE 0x0002
 #define FILE_MAP_READ 0x0004
 #define FILE_MAP_ALL_ACCESS 0x000F001F
-#ifndef ERROR_ACCESS_DENIED
-#define ERROR_ACCESS_DENIED 5
-#endif
-#ifndef ERROR_INVALID_HANDLE
-#define ERROR_INVALID_HANDLE 6
-#endif
-#ifndef ERROR_NOT_ENOUGH_MEMORY
-#define ERROR_NOT_ENOUGH_MEMORY 8
-#endif
-#ifndef ERROR_INVALID_PARAMETER
-#define ERROR_INVALID_PARAMETER 87
-#endif
-#ifndef ERROR_ALREADY_EXISTS
-#define ERROR_ALREADY_EXISTS 183
-#endif
 
 // hFile must be INVALID_HANDLE_VALUE (memory backed by the system); the size is not 0. Null
 // on failure, with the last error set.
