@@ -113,7 +113,7 @@ public:
 
     // The code lookup list (CGridCtrl of the code lookup popup).
     virtual int DeleteLookupRows(UINT low, UINT high) = 0;           // DeleteRowsInKeyRange
-    virtual bool AppendLookupRows(std::vector<LookupRow>&& rows) = 0;  // taken over; false: cannot grow
+    virtual bool AppendLookupRows(const std::vector<LookupRow>& rows) = 0;  // false: cannot grow
     virtual void RewriteLookupRow(const LookupRow& row) = 0;          // FindRowByKey, SetRow
     virtual void SelectFirstLookupRow() = 0;
     virtual void ResetLookupScrollBars() = 0;

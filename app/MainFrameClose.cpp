@@ -3,6 +3,7 @@
 // notification finishes the close (MainFrameDispatch.cpp). The destructor's write-back of
 // settings and data files is in MainFrame.cpp.
 #include <algorithm>
+#include <memory>
 
 #include "app/AppPaths.h"
 #include "app/BlankView.h"
@@ -12,7 +13,7 @@
 #include "app/RichTextViewer.h"
 #include "app/TipWindow.h"
 #include "pages/AlertListDlg.h"
-#include "pages/News.h"
+#include "pages/InfoViewDlg.h"
 #include "platform/afx/Document.h"
 #include "platform/core/Clock.h"
 #include "platform/core/File.h"
@@ -29,6 +30,14 @@ void DestroySelfDeleting(T*& pWnd) {
     CWnd* p = pWnd;
     pWnd = nullptr;
     if (::IsWindow(p->GetSafeHwnd())) p->DestroyWindow();
+}
+
+// A modeless window the frame owns: its window goes, then the object.
+template <class T>
+void DestroyOwned(std::unique_ptr<T>& pWnd) {
+    if (!pWnd) return;
+    if (::IsWindow(pWnd->GetSafeHwnd())) pWnd->DestroyWindow();
+    pWnd.reset();
 }
 
 // The client configuration holds no layout; a screen saved into it would spoil it.
@@ -129,10 +138,13 @@ void CMainFrame::DestroyModelessWindows() {
         delete g_pTipWindow;
         g_pTipWindow = nullptr;
     }
-    for (CWnd*& pPanel : m_pPanels) DestroySelfDeleting(pPanel);
-    DestroySelfDeleting(g_pInfoView);
+    for (auto& pPanel : m_pPanels) DestroyOwned(pPanel);
+    if (m_pInfoView) {
+        g_pInfoView = nullptr;
+        DestroyOwned(m_pInfoView);
+    }
     if (::IsWindow(m_TradeBar.GetSafeHwnd())) m_TradeBar.DestroyWindow();
-    DestroySelfDeleting(m_pUpdateDlg);
+    DestroyOwned(m_pUpdateDlg);
     if (m_pAlertList) {
         m_pAlertList->DestroyWindow();
         delete m_pAlertList;

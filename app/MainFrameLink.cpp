@@ -224,17 +224,7 @@ void CMainFrame::RecalcSplitTree() {
     if (m_pRootSplitter) m_pRootSplitter->RecalcTree();
 }
 void CMainFrame::SetPrintPreviewMode(BYTE bOn) { m_bPrintPreview = bOn; }
-
-// ---- The code lookup list: the popup has no grid yet, so its rows are kept on the frame.
-
-int CMainFrame::DeleteLookupRows(UINT low, UINT high) { return m_LookupRows.DeleteRange(low, high); }
-
-bool CMainFrame::AppendLookupRows(std::vector<LookupRow>&& rows) {
-    m_LookupRows.Append(std::move(rows));
-    return true;
+void CMainFrame::PostToTradeBar(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_TradeBar.GetSafeHwnd()) m_TradeBar.PostMessage(message, wParam, lParam);
 }
 
-void CMainFrame::RewriteLookupRow(const LookupRow& row) { m_LookupRows.Rewrite(row); }
-
-void CMainFrame::SelectFirstLookupRow() { m_nLookupSelectedRow = m_LookupRows.empty() ? -1 : 0; }
-void CMainFrame::ResetLookupScrollBars() {}

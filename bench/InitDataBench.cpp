@@ -15,9 +15,9 @@
 #include <string>
 
 #include "app/AppPaths.h"
+#include "app/CodeLookupPopup.h"
 #include "app/InitData.h"
 #include "app/InstrumentTables.h"
-#include "app/LookupRowList.h"
 #include "app/Utilities.h"
 #include "bench/BenchStation.h"
 #include "platform/core/EventLoop.h"
@@ -27,24 +27,25 @@ namespace {
 
 const int kCounts[] = { 1000, 10000, 20000, 50000 };
 
-// The frame's side of the initial data, with the frame's lookup list.
+// The frame's side of the initial data, with the frame's code lookup popup for the rows.
 class CBenchHost : public CInitDataHost {
 public:
-    CLookupRowList rows;
+    CBenchHost() { m_Lookup.Create(nullptr); }
+    int RowCount() { return m_Lookup.GetList().m_nRows - m_Lookup.GetList().m_nFixedRows; }
 
     void PostFrameCommand(UINT) override {}
     void RefreshCarePanes(bool) override {}
     void RequestCareQuotes(BYTE) override {}
     void AddMenuRowsToLookupList() override {}
-    int DeleteLookupRows(UINT low, UINT high) override { return rows.DeleteRange(low, high); }
-    bool AppendLookupRows(std::vector<LookupRow>&& add) override {
-        rows.Append(std::move(add));
-        return true;
-    }
-    void RewriteLookupRow(const LookupRow& row) override { rows.Rewrite(row); }
-    void SelectFirstLookupRow() override {}
-    void ResetLookupScrollBars() override {}
+    int DeleteLookupRows(UINT low, UINT high) override { return m_Lookup.RemoveRowsInKeyRange(low, high); }
+    bool AppendLookupRows(const std::vector<LookupRow>& add) override { return m_Lookup.AddRows(add); }
+    void RewriteLookupRow(const LookupRow& row) override { m_Lookup.RewriteRow(row); }
+    void SelectFirstLookupRow() override { m_Lookup.SelectRow(m_Lookup.GetList().m_nFixedRows); }
+    void ResetLookupScrollBars() override { m_Lookup.GetList().ResetScrollBars(); }
     void FatalStop(const char*) override {}
+
+private:
+    CCodeLookupPopup m_Lookup;
 };
 
 // A program folder for the cache files and the log.
@@ -130,7 +131,7 @@ void BM_InitialData(benchmark::State& state) {
         double seconds = link.SecondsSinceFirst();
         linkSeconds += seconds;
         state.SetIterationTime(seconds);
-        if (fresh.rows.size() != (size_t)(g_StockCount + g_FuturesCount)) {
+        if (fresh.RowCount() != g_StockCount + g_FuturesCount) {
             state.SkipWithError("tables incomplete");
             return;
         }

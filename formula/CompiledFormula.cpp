@@ -143,12 +143,6 @@ int CompiledFormula::GetParamCount() const {
 // ---------------------------------------------------------------------------------------------
 // Walks
 
-void* CompiledFormula::Resolve(uint32_t address) const {
-    if (!address) return nullptr;
-    if (address & FORMULA_HANDLE_BIT) return FormulaMemory(address);
-    return (BYTE*)this + address;
-}
-
 const char* CompiledFormula::GetString(int offset) const {
     const char* pool = GetPool();
     if (!pool || offset < 0 || offset >= m_nPoolSize) return nullptr;

@@ -122,6 +122,9 @@ enum { FORMULA_HEAD_SIZE = 329, FORMULA_PARAM_BLOCK = 253, FORMULA_DISPLAY_BLOCK
 inline bool IsFormulaOperator(int kind) { return kind < 1000; }
 inline bool IsUnaryFormulaOperator(int kind) { return kind == FN_NEG || kind == FN_NOT; }
 
+// The formula heap (below) resolves the handles of records being built.
+void* FormulaMemory(uint32_t handle);
+
 #pragma pack(push, 1)
 
 struct CompiledFormula {
@@ -175,7 +178,9 @@ struct CompiledFormula {
     bool CheckBlock(int size) const;
 
     // Resolving address fields.
-    void* Resolve(uint32_t address) const;
+    void* Resolve(uint32_t address) const {
+        return !address ? nullptr : (address & FORMULA_HANDLE_BIT) ? FormulaMemory(address) : (BYTE*)this + address;
+    }
     FormulaNode* GetNode(uint32_t address) const { return (FormulaNode*)Resolve(address); }
     FormulaStatement* GetStatements() const { return (FormulaStatement*)Resolve(m_pStatements); }
     FormulaArg* GetArgs() const { return (FormulaArg*)Resolve(m_pArgs); }

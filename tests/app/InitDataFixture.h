@@ -38,7 +38,7 @@ public:
                    rows.end());
         return (int)(before - rows.size());
     }
-    bool AppendLookupRows(std::vector<LookupRow>&& add) override {
+    bool AppendLookupRows(const std::vector<LookupRow>& add) override {
         if (failGrow) return false;
         rows.insert(rows.end(), add.begin(), add.end());
         return true;

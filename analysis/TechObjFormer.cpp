@@ -1,0 +1,291 @@
+#include "analysis/TechObjFormer.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+
+#include "analysis/ChartPane.h"
+#include "formula/FormulaIndex.h"
+#include "formula/FormulaVocabulary.h"
+#include "framework/AnalysisHooks.h"
+
+IMPLEMENT_DYNAMIC(CTechObjFormer, CTechAnalysisObj)
+
+CTechObjFormer::CTechObjFormer() { std::fill(std::begin(m_CallStateHints), std::end(m_CallStateHints), -1); }
+
+CTechObjFormer::~CTechObjFormer() { CTechObjFormer::Reset(); }
+
+void CTechObjFormer::Reset() {
+    CTechAnalysisObj::Reset();
+    m_LineBytes.clear();
+    m_LineInfo.clear();
+    m_VarInfo.clear();
+    m_CallStates.clear();
+    std::fill(std::begin(m_CallStateHints), std::end(m_CallStateHints), -1);
+    // The list is a chain of owners: unlink it one by one.
+    while (m_pSarList) m_pSarList = std::move(m_pSarList->m_pNext);
+}
+
+BOOL CTechObjFormer::Bind(CChartPane* pPane, int nFormula, const float* pParams, const BYTE* pLayoutEntry) {
+    if (nFormula < 0 || nFormula >= g_FormulaCount || !g_FormulaIndex) return FALSE;
+    const FormulaIndexRecord& record = g_FormulaIndex[nFormula];
+    CompiledFormula* pFormula = GetFormulaCode(&record);
+    if (!pFormula) return FALSE;
+    if (pPane) pPane->m_bFormulaBound = 1;
+    m_pPane = pPane;
+    std::memcpy(m_szName, record.name, sizeof(record.name));
+    m_szName[sizeof(record.name)] = 0;
+    m_nPaneStyle = pFormula->m_bFlip ? 0x52 : 0x12;
+    m_nOverlayKind = pFormula->m_nOverlay;
+    m_pFormula = pFormula;
+    if (pPane) UpdateDisplaySettings(pPane->m_pChart);
+    // Parameters saved with the layout count only when they are as many as the formula has.
+    float saved[6];
+    if (!pParams && pLayoutEntry && pLayoutEntry[10] && pLayoutEntry[10] == pFormula->GetParamCount()) {
+        std::memcpy(saved, pLayoutEntry + 11, sizeof(saved));
+        pParams = saved;
+    }
+    return BindFormula(pFormula, record.type, pParams) ? TRUE : FALSE;
+}
+
+void CTechObjFormer::UpdateDisplaySettings(CDrawKLineChart* pChart) {
+    if (!m_pFormula) return;
+    const char c = m_pFormula->m_cDecimals;
+    m_nDecimals = (BYTE)(c >= '0' && c <= '9' ? c - '0' : 2);
+    if (!pChart) return;
+    m_nChartFlags = pChart->m_nChartFlags;
+    if (pChart->m_nBarCount > 0 && (m_nOverlayKind != 0 || c == 'P'))
+        m_nDecimals = (BYTE)std::clamp<int>(pChart->m_nPriceDecimals, 0, 9);
+}
+
+// The store's image may have moved: the formula is found again by name, keeping parameters and
+// leg; one that is gone leaves the object empty rather than pointing into the old image.
+void CTechObjFormer::OnStoreChanged() {
+    if (!m_pFormula) return;
+    const char* name = m_szName[0] && m_szName[1] == '.' ? m_szName + 2 : m_szName;
+    FormulaIndexRecord* record = nullptr;
+    CompiledFormula* pFormula = FindFormulaByName(name, &record) >= 0 ? GetFormulaCode(record) : nullptr;
+    if (!pFormula) {
+        Reset();
+        m_pFormula = nullptr;
+        return;
+    }
+    const BYTE leg = m_nDefaultLeg;
+    const int length = m_nLength;
+    float params[6];
+    std::memcpy(params, m_fCurParams, sizeof(params));
+    BindFormula(pFormula, record->type, params);
+    m_nDefaultLeg = leg;
+    SetLength(length);
+}
+
+bool CTechObjFormer::BindFormula(CompiledFormula* pFormula, BYTE nType, const float* pParams) {
+    if (!pFormula) return false;
+    m_nDefaultLeg = 0;
+    m_nFormulaType = nType;
+    Reset();
+    m_pFormula = pFormula;
+    m_VarInfo.assign(pFormula->m_nStatementCount, FormulaVarInfo { 0, 0, -1, 0, 0 });
+    const int params = pFormula->GetParamCount();
+    if (params > 0) m_nParamCount = params;
+    for (int i = 0; i < 6; ++i) {
+        const float stored = pFormula->m_Params[i].current;  // packed: read by value
+        m_fCurParams[i] = pParams ? pParams[i] : stored;
+    }
+    PrepareStatements();
+    SetUpLines();
+    return true;
+}
+
+void CTechObjFormer::PrepareStatements() {
+    if (!m_pFormula) return;
+    const FormulaStatement* statements = m_pFormula->GetStatements();
+    const int count = m_pFormula->m_nStatementCount;
+    const int savedLine = m_nCurLine;
+    m_nCurLine = -1;  // constants are evaluated from their expressions
+    for (int i = 0; i < count; ++i) {
+        FormulaVarInfo& v = m_VarInfo[i];
+        v.line = -1;
+        v.flags &= ~(VAR_CONSTANT | VAR_DEPTH_KNOWN);
+        if (statements[i].kind <= FORMULA_HIDDEN && m_pFormula->IsConstantExpr(statements[i].root)) {
+            v.flags |= VAR_CONSTANT;
+            v.constant = Evaluate(m_pFormula->GetNode(statements[i].root), 0);
+        }
+    }
+    m_nCurLine = savedLine;
+    m_nBarsNeeded = 0;
+    for (int i = 0; i < count; ++i) {
+        const BYTE kind = statements[i].kind;
+        if (kind != FORMULA_HIDDEN && kind != FORMULA_OUTPUT) continue;
+        FormulaVarInfo& v = m_VarInfo[i];
+        v.flags |= VAR_DEPTH_KNOWN;
+        BYTE uses = 0;
+        v.depth = m_pFormula->GetRequiredBars(statements[i].root, m_VarInfo.data(), m_fCurParams, &uses);
+        m_nBarsNeeded = std::max(m_nBarsNeeded, v.depth);
+        // A hidden statement's window use is kept apart from the outputs'.
+        if (kind == FORMULA_HIDDEN && (uses & USES_WINDOW)) uses = (BYTE)((uses & ~USES_WINDOW) | 0x04);
+        v.seriesUse = uses;
+    }
+}
+
+// Outputs, and hidden statements that need history, get lines; a statement that reads open
+// interest only on charts whose flags byte is 2.
+void CTechObjFormer::SetUpLines() {
+    const FormulaStatement* statements = m_pFormula->GetStatements();
+    const int count = m_pFormula->m_nStatementCount;
+    int lines = 0;
+    for (int i = 0; i < count; ++i)
+        if (statements[i].kind == FORMULA_OUTPUT || m_VarInfo[i].depth > 1) ++lines;
+    m_LineInfo.clear();
+    for (int i = 0; i < count && (int)m_LineInfo.size() < lines; ++i) {
+        const FormulaStatement& s = statements[i];
+        if (s.kind != FORMULA_OUTPUT && m_VarInfo[i].depth <= 1) continue;
+        if (m_nChartFlags != 2 && m_pFormula->UsesSeries(s.root, SERIES_OPENINT)) continue;
+        FormulaLineInfo info;
+        info.statement = (int16_t)i;
+        if (const FormulaNode* sar = m_pFormula->FindSarCall(s.root)) {
+            BYTE flags = 0;
+            info.pSar = FindSarState(sar, &flags);
+        }
+        const FormulaNode* root = m_pFormula->GetNode(s.root);
+        if (root && root->kind == FN_CALL && root->call.func >= FUNC_DRAWTEXT) info.type = LINE_DRAWING;
+        if (s.kind == FORMULA_HIDDEN) {
+            info.type = LINE_HIDDEN;
+        } else if (s.firstStyle >= 0 && s.lastStyle < m_pFormula->m_nStyleCount) {
+            for (int k = s.firstStyle; k <= s.lastStyle; ++k) {
+                const FormulaStyle& style = m_pFormula->GetStyles()[k];
+                switch (style.kind) {
+                case FORMULA_STYLE_DRAW:
+                    info.styleFlags |= LINE_STYLE_DRAW;
+                    info.drawStyle = style.value;
+                    break;
+                case FORMULA_STYLE_SIGNAL:
+                    info.styleFlags |= LINE_STYLE_SIGNAL;
+                    info.type = LINE_SIGNAL;
+                    info.thickness = style.value;
+                    if (style.value & SIGNAL_KSTAR) m_bSignalKLine = 1;
+                    break;
+                case FORMULA_STYLE_THICK:
+                    info.styleFlags |= LINE_STYLE_THICK;
+                    info.thickness = style.value;
+                    break;
+                case FORMULA_STYLE_COLOR:
+                    info.styleFlags |= LINE_STYLE_COLOUR;
+                    info.colour = (COLORREF)style.value;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        m_VarInfo[i].line = (int16_t)m_LineInfo.size();
+        m_LineInfo.push_back(info);
+    }
+    m_nLineCount = (int)m_LineInfo.size();
+    m_Lines.clear();
+    m_Lines.resize(m_nLineCount);
+    m_LineBytes.clear();
+    m_LineBytes.resize(m_nLineCount);
+    const int length = m_nLength;
+    m_nLength = 0;
+    SetLength(length);
+}
+
+void CTechObjFormer::SetLength(int n) {
+    if (n <= 0) {
+        for (auto& line : m_Lines) line.reset();
+        for (auto& bytes : m_LineBytes) bytes.reset();
+        m_fMax = -FLT_MAX;
+        m_fMin = FLT_MAX;
+        m_nLength = n;
+        return;
+    }
+    if (n == m_nLength) return;
+    const int kept = std::min(n, m_nLength);
+    for (int i = 0; i < m_nLineCount; ++i) {
+        const BYTE type = m_LineInfo[i].type;
+        if (type == LINE_SIGNAL || type == LINE_DRAWING) {
+            const size_t size = type == LINE_SIGNAL ? 1 : sizeof(FormulaDrawRecord);
+            std::unique_ptr<BYTE[]> grown(new BYTE[size * n]());
+            if (m_LineBytes[i]) std::memcpy(grown.get(), m_LineBytes[i].get(), size * kept);
+            m_LineBytes[i] = std::move(grown);
+        } else {
+            std::unique_ptr<float[]> grown(new float[n]);
+            std::fill(grown.get(), grown.get() + n, FLT_MAX);
+            if (m_Lines[i]) std::memcpy(grown.get(), m_Lines[i].get(), sizeof(float) * kept);
+            m_Lines[i] = std::move(grown);
+        }
+    }
+    m_nLength = n;
+}
+
+void CTechObjFormer::Calculate(const KLineBar* pBars, int start, int end) {
+    if (!m_pFormula || start < 0 || start >= end || end > m_nLength) return;
+    m_nBarCount = end;
+    m_pBars = pBars;
+    m_nCalcStart = start;
+    for (auto& state : m_CallStates) state->nNext = start;
+    for (CSarCalc* sar = m_pSarList.get(); sar; sar = sar->m_pNext.get()) sar->m_nNext = start;
+    const FormulaStatement* statements = m_pFormula->GetStatements();
+    for (int line = 0; line < m_nLineCount; ++line) {
+        m_nCurLine = line;
+        const FormulaLineInfo& info = m_LineInfo[line];
+        const FormulaVarInfo& var = m_VarInfo[info.statement];
+        m_nCurDepth = var.depth;
+        const FormulaNode* root = m_pFormula->GetNode(statements[info.statement].root);
+        const int first = std::max(start, var.depth - 1);
+        if (info.type == LINE_DRAWING) {
+            FillDrawing(line, root, first, end);
+            continue;
+        }
+        if (info.type == LINE_SIGNAL) {
+            BYTE* signals = m_LineBytes[line].get();
+            std::fill(signals + start, signals + end, 0);
+            for (int bar = first; bar < end; ++bar) signals[bar] = Evaluate(root, bar) == 1 ? 1 : 0;
+            continue;
+        }
+        float* values = m_Lines[line].get();
+        for (int bar = start; bar < first && bar < end; ++bar) values[bar] = FLT_MAX;
+        for (int bar = first; bar < end; ++bar) values[bar] = (float)Evaluate(root, bar);
+    }
+    m_nCurLine = -1;
+}
+
+// DRAWTEXT, DRAWICON, STICKLINE and PARTLINE mark the bars where they draw.
+void CTechObjFormer::FillDrawing(int line, const FormulaNode* pCall, int from, int end) {
+    FormulaDrawRecord* records = GetDrawRecords(line);
+    std::memset(records + m_nCalcStart, 0, sizeof(FormulaDrawRecord) * (end - m_nCalcStart));
+    if (!pCall || pCall->kind != FN_CALL) return;
+    const int args = pCall->call.first < 0 ? 0 : pCall->call.last - pCall->call.first + 1;
+    for (int bar = from; bar < end; ++bar) {
+        FormulaDrawRecord& r = records[bar];
+        switch (pCall->call.func) {
+        case FUNC_DRAWTEXT:
+        case FUNC_DRAWICON:
+            r.mark = EvalArg(pCall, 0, bar) == 1 ? 1 : 0;
+            if (r.mark) r.value1 = (float)EvalArg(pCall, 1, bar);
+            break;
+        case FUNC_STICKLINE:
+            if (EvalArg(pCall, 0, bar) == 1) {
+                r.mark = 0x11;
+                r.value1 = (float)EvalArg(pCall, 1, bar);
+                r.value2 = (float)EvalArg(pCall, 2, bar);
+            }
+            break;
+        case FUNC_PARTLINE: {
+            if (args < 3) break;
+            const int pairs = std::min((args - 1) / 2, 7);
+            for (int k = 0; k < pairs; ++k) {
+                if ((int)EvalArg(pCall, 2 * k + 1, bar) == 0) continue;
+                r.mark = (BYTE)(k + 1);
+                r.value1 = (float)EvalArg(pCall, 0, bar);
+                r.colour = (int32_t)EvalArg(pCall, 2 * k + 2, bar);
+                break;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}

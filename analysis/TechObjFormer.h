@@ -1,0 +1,182 @@
+#pragma once
+// The formula-driven indicator: binds a compiled formula, turns its statements into output
+// lines and computes them bar by bar through the formula interpreter and its function library.
+// A pane binds one by its formula index; colours, special modes, range, drawing, title,
+// parameter dialog and saving the layout entry come with the formula indicator's pane half.
+#include <memory>
+#include <vector>
+
+#include "analysis/SarCalc.h"
+#include "analysis/TechAnalysisObj.h"
+#include "app/Instrument.h"
+#include "formula/CompiledFormula.h"
+
+#pragma pack(push, 1)
+// One bar of a drawing function's line.
+struct FormulaDrawRecord {
+    BYTE mark;           // 0 nothing; 1 DRAWTEXT, DRAWICON; 0x11 STICKLINE; k + 1 PARTLINE
+    float value1;
+    union {
+        float value2;    // STICKLINE
+        int32_t colour;  // PARTLINE
+    };
+};
+#pragma pack(pop)
+static_assert(sizeof(FormulaDrawRecord) == 9);
+
+// Line types and style flags of FormulaLineInfo.
+enum : BYTE { LINE_SIGNAL = 0x01, LINE_HIDDEN = 0x02, LINE_DRAWING = 0x08 };
+enum : BYTE { LINE_STYLE_COLOUR = 0x01, LINE_STYLE_THICK = 0x02, LINE_STYLE_DRAW = 0x04, LINE_STYLE_SIGNAL = 0x20 };
+
+// One output line of a formula indicator.
+struct FormulaLineInfo {
+    BYTE styleFlags { 0 };
+    int16_t statement { -1 };
+    int16_t colourIndex { -1 };
+    COLORREF colour { (COLORREF)-1 };
+    int32_t thickness { 0 };        // or the signal code of a signal line
+    int32_t drawStyle { -1 };
+    CSarCalc* pSar { nullptr };
+    BYTE type { 0 };                // LINE_SIGNAL, LINE_HIDDEN, LINE_DRAWING; 0 plain
+};
+
+// The cache of one function call over the bars.
+struct FormulaCallState {
+    const FormulaNode* pCall { nullptr };
+    std::unique_ptr<double[]> values;  // buffer kind 0
+    std::unique_ptr<BYTE[]> bytes;     // buffer kind 1
+    std::unique_ptr<BYTE[]> aux;       // state kinds 240 and above
+    int nCapacity { 0 };
+    int nNext { 0 };
+    BYTE nBufferKind { 0 };
+    BYTE nStateKind { 0 };
+};
+enum : BYTE { CALL_DOUBLES = 0, CALL_BYTES = 1, CALL_NO_BUFFER = 4 };
+enum : BYTE { CALL_STATE_FOUND = 16, SAR_STATE_FOUND = 16, SAR_STATE_NEW = 0x20 };
+
+// What the interpreter reads of the chart it runs on; the chart pane fills it. On a spread
+// chart the legs are 1 A, 2 B, 4 D and 5 E (leg 3 C is the chart's own spread series).
+struct FormulaLegData {
+    const KLineBar* pBars { nullptr };
+    int nBars { 0 };
+    int32_t nPriceDivisor { 1 };
+    CodeItem code {};
+    const StockFinanceRecord* pCapital { nullptr };
+};
+struct FormulaChartData {
+    BYTE nKind { 0 };               // CHART_KIND_TICK, CHART_KIND_SPREAD
+    int32_t nPriceDivisor { 1 };
+    int32_t nVolumeDivisor { 1 };
+    CodeItem code {};
+    const StockFinanceRecord* pCapital { nullptr };  // on a spread chart that of leg A
+    FormulaLegData legs[6];
+};
+enum : BYTE { CHART_KIND_TICK = 2, CHART_KIND_SPREAD = 6 };
+
+class CDrawKLineChart;
+
+class CTechObjFormer : public CTechAnalysisObj {
+    DECLARE_DYNAMIC(CTechObjFormer)
+public:
+    CTechObjFormer();
+    ~CTechObjFormer() override;
+
+    // Binds the formula of the index entry for the pane: its compiled formula, name, pane
+    // style and overlay kind; the parameters are the given six values, else those saved in the
+    // layout entry when their count agrees, else the formula's. FALSE when the entry has no code.
+    virtual BOOL Bind(CChartPane* pPane, int nFormula, const float* pParams, const BYTE* pLayoutEntry);
+    // Takes decimals and the flags byte from the chart before the pane sets its scale.
+    virtual void UpdateDisplaySettings(CDrawKLineChart* pChart);
+    // The formula store changed (a formula was saved).
+    virtual void OnStoreChanged();
+
+    // Takes a compiled formula (a stored block or an override) of the given type: statement
+    // records, parameters (the formula's current values unless six are given), depths and lines.
+    bool BindFormula(CompiledFormula* pFormula, BYTE nType, const float* pParams = nullptr);
+    // Constant statements and depths again, after a parameter change.
+    void PrepareStatements();
+
+    void Reset() override;
+    void SetLength(int n) override;
+    int GetBarsNeeded() override { return m_nBarsNeeded; }
+    void Calculate(const KLineBar* pBars, int start, int end) override;
+
+    // The interpreter.
+    double Evaluate(const FormulaNode* pNode, int bar);
+    double EvalArg(const FormulaNode* pCall, int k, int bar);
+    int GetCallState(const FormulaNode* pCall, BYTE* pKind, BYTE nStateKind);
+    CSarCalc* FindSarState(const FormulaNode* pCall, BYTE* pFlags);
+    double GetSeriesValue(int bar, int series, int leg);
+    time_t GetBarTime(int bar, int leg);
+    bool FindLegBar(int leg, int* pBar, const KLineBar** ppBars, int32_t* pDivisor);
+    double GetQuoteField(int field, int leg);
+    double GetFinanceField(int field, int leg);
+
+    // Line values: plain and hidden lines float per bar, signal lines a byte, drawing lines a
+    // record.
+    float* GetLineValues(int line) { return m_Lines[line].get(); }
+    BYTE* GetSignalBytes(int line) { return m_LineBytes[line].get(); }
+    FormulaDrawRecord* GetDrawRecords(int line) { return (FormulaDrawRecord*)m_LineBytes[line].get(); }
+
+    BYTE m_nDecimals { 2 };
+    BYTE m_nDefaultLeg { 0 };    // 0 own bars; 1, 2 spread leg A, B; 3 the spread series
+    BYTE m_bSignalKLine { 0 };
+    BYTE m_nFormulaType { 0 };
+    BYTE m_bExtraFlag { 0 };     // its K-lines in blue
+    BYTE m_bReadout { 0 };       // "FenShiTu": answers the cursor read-out
+    CChartPane* m_pPane { nullptr };
+    CompiledFormula* m_pFormula { nullptr };
+    std::vector<FormulaLineInfo> m_LineInfo;
+    std::vector<FormulaVarInfo> m_VarInfo;
+    int m_nBarsNeeded { 0 };
+    std::unique_ptr<CSarCalc> m_pSarList;
+    const KLineBar* m_pBars { nullptr };
+    FormulaChartData m_Chart;
+    int m_nCalcStart { -1 };
+    int m_nBarCount { -1 };
+    int m_nCurLine { -1 };
+    int m_nCurDepth { 0 };
+    std::vector<std::unique_ptr<FormulaCallState>> m_CallStates;
+    int m_nLegCursor[2] { -1, -1 };
+
+private:
+    // Reads argument k of a call bar after bar: straight from a bar field or from a line already
+    // computed where the argument is one, else through EvalArg.
+    struct ArgReader {
+        CTechObjFormer* self;
+        const FormulaNode* call;
+        int k;
+        const int32_t* field { nullptr };  // every 7th int32 is the next bar's
+        double scale { 1 };                // 1 / the field's divisor
+        const float* line { nullptr };
+        double operator()(int j) const {
+            if (line) return line[j];
+            if (field) return field[(size_t)j * 7] * scale;
+            return self->EvalArg(call, k, j);
+        }
+        // The sum over bars [from, to], and the first bar holding the largest (smallest) value.
+        double Sum(int from, int to) const;
+        int Extreme(int from, int to, bool highest) const;
+    };
+    ArgReader Reader(const FormulaNode* pCall, int k);
+
+    void SetUpLines();
+    double CallFunction(const FormulaNode* pCall, int bar);
+    double Windowed(const FormulaNode* pCall, int f, int count, int h);
+    double Smoothing(const FormulaNode* pCall, int f, int count, int h);
+    double Signal(const FormulaNode* pCall, int f, int count, int h);
+    double TwoArguments(const FormulaNode* pCall, int f, int h);
+    double OneArgument(const FormulaNode* pCall, int f, int h);
+    double ZigFamily(const FormulaNode* pCall, int f, int count, int h);
+    double Sar(const FormulaNode* pCall, int h);
+    void FillDrawing(int line, const FormulaNode* pCall, int from, int end);
+    int CallDepth(const FormulaNode* pCall);
+    // The ordinary cache of a call (state kind 0), null when it cannot be had.
+    FormulaCallState* CallState(const FormulaNode* pCall, BYTE nBufferKind);
+    double VariableValue(int statement, int bar, bool fromExpression);
+    const FormulaLegData* SpreadLeg(int leg) const;
+
+    std::vector<std::unique_ptr<BYTE[]>> m_LineBytes;  // signal and drawing lines
+    // Where each call's state was found last, by a hash of the call: most lookups take one look.
+    int16_t m_CallStateHints[64];
+};

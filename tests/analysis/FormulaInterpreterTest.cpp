@@ -1,0 +1,258 @@
+// The formula interpreter: operators and their no-value rules, constants, series, variables
+// and the chart data it reads.
+#include <gtest/gtest.h>
+
+#include "app/InstrumentTables.h"
+#include "formula/FormulaVocabulary.h"
+#include "tests/analysis/FormulaRun.h"
+
+namespace {
+
+std::vector<double> Constant(size_t n, double v) { return std::vector<double>(n, v); }
+
+struct ValueCase {
+    const char* name;
+    const char* source;
+    double value;  // at every bar
+};
+class ConstantValueTest : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ConstantValueTest, GivesTheValueAtEveryBar) {
+    FormulaRun run;
+    ASSERT_TRUE(run.Compile(GetParam().source));
+    run.Run(FixedBars(10));
+    EXPECT_TRUE(SameSeries(run.Line(0), Constant(10, GetParam().value)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Operators, ConstantValueTest, ::testing::Values(
+    ValueCase { "DivisionByZero", "X:C/0;", 0 },
+    ValueCase { "NoValuePassesOn", "X:DRAWNULL+1;", kNoValue },
+    ValueCase { "NoValueOnTheRight", "X:1+DRAWNULL;", kNoValue },
+    ValueCase { "NotOfNoValue", "X:NOT(DRAWNULL);", kNoValue },
+    ValueCase { "OnlyOneIsTrue", "X:2 AND 1;", 0 },
+    ValueCase { "OrOfOne", "X:2 OR 1;", 1 },
+    ValueCase { "NotOfTwo", "X:NOT(2);", 0 },
+    ValueCase { "NotOfZero", "X:NOT(0);", 1 },
+    ValueCase { "Negation", "X:-(3-5);", 2 },
+    ValueCase { "Comparisons", "X:(1<2)+(2>1)*2+(1>=1)*4+(1<=0)*8+(3=3)*16;", 23 },
+    ValueCase { "IfTakesOnlyOne", "X:IF(2,5,7);", 7 },
+    ValueCase { "IfnTakesTheOther", "X:IFN(1,5,7);", 7 },
+    ValueCase { "Period", "X:PERIOD;", 0 },
+    ValueCase { "AveragePriceIsZero", "X:REAL_AVERPRICE;", 0 }),
+    [](const ::testing::TestParamInfo<ValueCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+TEST(FormulaInterpreterTest, ParametersComeFromTheObject) {
+    FormulaRun run;
+    run.Param("N", 5);
+    ASSERT_TRUE(run.Compile("X:N*2;"));
+    run.m_Obj.m_fCurParams[0] = 7;
+    run.Run(FixedBars(3));
+    EXPECT_TRUE(SameSeries(run.Line(0), Constant(3, 14)));
+}
+
+TEST(FormulaInterpreterTest, DateAndTimeFromTheBarsLocalTime) {
+    FormulaRun run;
+    ASSERT_TRUE(run.Compile("D1:DATE;T1:TIME;Y1:YEAR;M1:MONTH;D2:DAY;H1:HOUR;M2:MINUTE;W1:WEEKDAY;"));
+    std::vector<KLineBar> bars = FixedBars(3);
+    bars[0].time = (int32_t)CTime(2024, 3, 3, 14, 5, 9).GetTime();  // a Sunday
+    bars[1].time = (int32_t)CTime(1999, 12, 31, 9, 0, 0).GetTime();
+    bars[2].time = -5;  // before 1970: read as time 0
+    run.Run(bars);
+    EXPECT_EQ(run.Line(0)[0], 1240303);
+    EXPECT_EQ(run.Line(0)[1], 991231);
+    EXPECT_EQ(run.Line(1)[0], 140509);
+    EXPECT_EQ(run.Line(2)[0], 2024);
+    EXPECT_EQ(run.Line(3)[0], 3);
+    EXPECT_EQ(run.Line(4)[0], 3);
+    EXPECT_EQ(run.Line(5)[0], 14);
+    EXPECT_EQ(run.Line(6)[0], 5);
+    EXPECT_EQ(run.Line(7)[0], 1);
+    EXPECT_EQ(run.Line(7)[1], 6);  // a Friday
+    EXPECT_EQ(run.Line(2)[2], 1970);
+}
+
+TEST(FormulaInterpreterTest, BarCountWordsSayWhatTheyAreFor) {
+    FormulaRun run;
+    ASSERT_TRUE(run.Compile("A:TOTALBARSCOUNT;B:CURRBARSCOUNT;LB:ISLASTBAR;"));
+    run.Run(FixedBars(5));
+    EXPECT_TRUE(SameSeries(run.Line(0), Constant(5, 5)));
+    EXPECT_TRUE(SameSeries(run.Line(1), { 5, 4, 3, 2, 1 }));
+    EXPECT_TRUE(SameSeries(run.Line(2), { 0, 0, 0, 0, 1 }));
+}
+
+TEST(FormulaInterpreterTest, SeriesScaledByTheirDivisors) {
+    FormulaRun run;
+    ASSERT_TRUE(run.Compile("O1:O;H1:H;L1:L;C1:C;V1:VOL;I1:OPENINT;A1:AMOUNT;"));
+    run.m_Obj.m_Chart.nVolumeDivisor = 10;
+    std::vector<KLineBar> bars = FixedBars(4);
+    run.Run(bars);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(run.Line(0)[i], bars[i].open / 100.0);
+        EXPECT_FLOAT_EQ(run.Line(1)[i], bars[i].high / 100.0);
+        EXPECT_FLOAT_EQ(run.Line(2)[i], bars[i].low / 100.0);
+        EXPECT_FLOAT_EQ(run.Line(3)[i], bars[i].close / 100.0);
+        EXPECT_FLOAT_EQ(run.Line(4)[i], bars[i].volume / 10.0);
+        EXPECT_FLOAT_EQ(run.Line(5)[i], bars[i].openInterest * 10000.0);
+    }
+    // Open interest reads only on charts that have it (flags byte 2).
+    EXPECT_EQ(run.m_Obj.m_nLineCount, 6);
+}
+
+TEST(FormulaInterpreterTest, OpenInterestLineOnlyOnChartsWithIt) {
+    FormulaRun run;
+    run.m_Obj.m_nChartFlags = 2;
+    ASSERT_TRUE(run.Compile("I1:OPENINT;"));
+    std::vector<KLineBar> bars = FixedBars(2);
+    run.Run(bars);
+    ASSERT_EQ(run.m_Obj.m_nLineCount, 1);
+    EXPECT_EQ(run.Line(0)[1], bars[1].openInterest);
+}
+
+TEST(FormulaInterpreterTest, TickChartReadsTheTickRecord) {
+    FormulaRun run;
+    run.m_Obj.m_Chart.nKind = CHART_KIND_TICK;
+    ASSERT_TRUE(run.Compile("P:C;Q:H;B:TICK_BUY;S:TICK_SELL;T:TICK_TOTAL;"));
+    std::vector<KLineBar> bars = FixedBars(3);
+    run.Run(bars);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(run.Line(0)[i], bars[i].close / 100.0);
+        EXPECT_FLOAT_EQ(run.Line(1)[i], bars[i].close / 100.0);  // C = H on a tick chart
+        EXPECT_FLOAT_EQ(run.Line(2)[i], bars[i].open / 100.0);
+        EXPECT_FLOAT_EQ(run.Line(3)[i], bars[i].openInterest / 100.0);
+        EXPECT_FLOAT_EQ(run.Line(4)[i], bars[i].high);
+    }
+}
+
+TEST(FormulaInterpreterTest, HiddenStatementWithHistoryGetsALineThatLaterOnesRead) {
+    FormulaRun run;
+    ASSERT_TRUE(run.Compile("X:=MA(CLOSE,5);Y:MA(X,3);"));
+    ASSERT_EQ(run.m_Obj.m_nLineCount, 2);
+    EXPECT_EQ(run.m_Obj.m_LineInfo[0].type, LINE_HIDDEN);
+    EXPECT_EQ(run.m_Obj.m_VarInfo[0].depth, 5);
+    EXPECT_EQ(run.m_Obj.m_VarInfo[1].depth, 7);
+    EXPECT_EQ(run.m_Obj.GetBarsNeeded(), 7);
+    std::vector<KLineBar> bars = FixedBars(12);
+    run.Run(bars);
+    std::vector<double> c = Closes(bars), x(12, kNoValue), y(12, kNoValue);
+    for (int i = 4; i < 12; ++i) x[i] = (c[i] + c[i - 1] + c[i - 2] + c[i - 3] + c[i - 4]) / 5;
+    for (int i = 6; i < 12; ++i) y[i] = ((float)x[i] + (float)x[i - 1] + (float)x[i - 2]) / 3;  // read from the line
+    EXPECT_TRUE(SameSeries(run.Line(0), x));
+    EXPECT_TRUE(SameSeries(run.Line(1), y));
+}
+
+TEST(FormulaInterpreterTest, ConstantStatementIsEvaluatedOnceAtBinding) {
+    FormulaRun run;
+    run.Param("N", 4);
+    ASSERT_TRUE(run.Compile("K:=N*2+1;X:C*K;"));
+    EXPECT_TRUE(run.m_Obj.m_VarInfo[0].flags & VAR_CONSTANT);
+    EXPECT_EQ(run.m_Obj.m_VarInfo[0].constant, 9);
+    std::vector<KLineBar> bars = FixedBars(3);
+    run.Run(bars);
+    EXPECT_FLOAT_EQ(run.Line(0)[2], bars[2].close / 100.0 * 9);
+}
+
+TEST(FormulaInterpreterTest, SignalLineStoresOnlyExactOnes) {
+    FormulaRun run;
+    ASSERT_TRUE(run.Compile("S:IF(C>O,1,2),BUY;"));
+    ASSERT_EQ(run.m_Obj.m_LineInfo[0].type, LINE_SIGNAL);
+    std::vector<KLineBar> bars = FixedBars(20);
+    run.Run(bars);
+    std::vector<double> expected;
+    for (auto& b : bars) expected.push_back(b.close > b.open ? 1 : 0);
+    EXPECT_EQ(run.Signals(0), expected);
+}
+
+TEST(FormulaInterpreterTest, DrawingFunctionMarksItsBars) {
+    FormulaRun run;
+    ASSERT_TRUE(run.Compile("T:DRAWTEXT(C>O,H,'up');S:STICKLINE(C<O,O,C,2,0);"));
+    ASSERT_EQ(run.m_Obj.m_LineInfo[0].type, LINE_DRAWING);
+    std::vector<KLineBar> bars = FixedBars(20);
+    run.Run(bars);
+    for (int i = 0; i < 20; ++i) {
+        const FormulaDrawRecord& t = run.m_Obj.GetDrawRecords(0)[i];
+        EXPECT_EQ(t.mark, bars[i].close > bars[i].open ? 1 : 0);
+        if (t.mark) {
+            EXPECT_FLOAT_EQ(t.value1, bars[i].high / 100.0);
+        }
+        const FormulaDrawRecord& s = run.m_Obj.GetDrawRecords(1)[i];
+        EXPECT_EQ(s.mark, bars[i].close < bars[i].open ? 0x11 : 0);
+    }
+}
+
+TEST(FormulaInterpreterTest, RecalculationFromABarReusesTheCaches) {
+    FormulaRun run;
+    ASSERT_TRUE(run.Compile("E:EMA(C,5);"));
+    std::vector<KLineBar> bars = FixedBars(30);
+    run.Run(bars);
+    const std::vector<double> whole = run.Line(0);
+    // A new last bar: only that bar is computed again.
+    bars[29].close += 500;
+    run.m_Bars = bars;
+    run.m_Obj.Calculate(run.m_Bars.data(), 29, 30);
+    FormulaRun fresh;
+    ASSERT_TRUE(fresh.Compile("E:EMA(C,5);"));
+    fresh.Run(bars);
+    EXPECT_TRUE(SameSeries(run.Line(0), fresh.Line(0)));
+    EXPECT_NE(run.Line(0)[29], whole[29]);
+}
+
+TEST(FormulaInterpreterTest, LiveQuoteFields) {
+    InstrumentRecord record {};
+    record.key.market = '1';
+    std::memcpy(record.key.code, "rb2410", 6);
+    record.refPrice = 350000;
+    FuturesQuote quote {};
+    for (int w = 0; w < 32; ++w) quote.word[w] = 100000 + w;
+    g_FuturesTable = &record;
+    g_FuturesCount = 1;
+    g_FuturesQuotes = &quote;
+    FormulaRun run;
+    run.m_Obj.m_Chart.code.key = record.key;
+    ASSERT_TRUE(run.Compile("A:REAL_PRECLOSE;B:REAL_NEW;C1:REAL_VOL;D:REAL_AMOUNT;E:REAL_SELL;F:REAL_HQ(11);G:REAL_HQ(29);"));
+    run.Run(FixedBars(2));
+    EXPECT_FLOAT_EQ(run.Line(0)[1], 3500);
+    EXPECT_FLOAT_EQ(run.Line(1)[1], 1000.08f);
+    EXPECT_FLOAT_EQ(run.Line(2)[1], 100009);
+    EXPECT_FLOAT_EQ(run.Line(3)[1], 100010.0 * 10000);
+    EXPECT_FLOAT_EQ(run.Line(4)[1], 1000.17f);
+    EXPECT_EQ(run.Line(5)[1], 0);  // the average price is not kept
+    EXPECT_EQ(run.Line(6)[1], 0);
+    g_FuturesTable = nullptr;
+    g_FuturesCount = 0;
+    g_FuturesQuotes = nullptr;
+}
+
+TEST(FormulaInterpreterTest, CapitalFromTheChartsStockRecord) {
+    StockFinanceRecord capital {};
+    capital.value8 = 12.5;
+    FormulaRun run;
+    run.m_Obj.m_Chart.pCapital = &capital;
+    ASSERT_TRUE(run.Compile("A:CAPITAL;B:FINANCE(7);C1:FINANCE(3);"));
+    run.Run(FixedBars(2));
+    EXPECT_EQ(run.Line(0)[0], 125000);
+    EXPECT_EQ(run.Line(1)[0], 125000);
+    EXPECT_EQ(run.Line(2)[0], 0);
+}
+
+TEST(FormulaInterpreterTest, SpreadChartLegs) {
+    std::vector<KLineBar> a = FixedBars(10, 3500), b = FixedBars(10, 3000), d = FixedBars(6, 4000);
+    // Leg D trades on other days: every second bar of the main series, shifted.
+    for (int i = 0; i < 6; ++i) d[i].time = a[0].time + i * 2 * 86400;
+    std::vector<KLineBar> spread = a;
+    for (int i = 0; i < 10; ++i) spread[i].close = a[i].close - b[i].close;
+    FormulaRun run;
+    CTechObjFormer& obj = run.m_Obj;
+    obj.m_Chart.nKind = CHART_KIND_SPREAD;
+    obj.m_Chart.legs[1] = { a.data(), 10, 100, {}, nullptr };
+    obj.m_Chart.legs[2] = { b.data(), 10, 100, {}, nullptr };
+    obj.m_Chart.legs[4] = { d.data(), 6, 100, {}, nullptr };
+    ASSERT_TRUE(run.Compile("X:A.CLOSE-B.CLOSE;S:C.CLOSE;DD:D.CLOSE;", FORMULA_TYPE_SPREAD));
+    run.Run(spread);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_FLOAT_EQ(run.Line(0)[i], (a[i].close - b[i].close) / 100.0);
+        EXPECT_FLOAT_EQ(run.Line(1)[i], spread[i].close / 100.0);
+        EXPECT_FLOAT_EQ(run.Line(2)[i], d[i / 2].close / 100.0);  // the bar at or before the time
+    }
+}
