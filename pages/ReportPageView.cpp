@@ -1,5 +1,252 @@
 #include "pages/ReportPageView.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "app/DynamicMenus.h"
+#include "app/InstrumentLookup.h"
+#include "app/MainFrame.h"
+#include "pages/ReportTable.h"
+#include "platform/core/Messages.h"
+
 IMPLEMENT_DYNCREATE(CReportPageView, CBasePageView)
 IMPLEMENT_DYNCREATE(CSpecialReportPageView, CBasePageView)
 IMPLEMENT_DYNCREATE(CSpecialReportPageView11, CBasePageView)
+
+BEGIN_MESSAGE_MAP(CReportPageView, CBasePageView)
+    ON_COMMAND_RANGE(35306, 35308, &CReportPageView::OnSortMenu)
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr int kDefaultMenu = 253;
+
+}  // namespace
+
+CReportPageView::CReportPageView() = default;
+
+CReportPageView::~CReportPageView() = default;
+
+int CReportPageView::GetSelectedRow() const {
+    return m_pTable ? m_pTable->m_nSelRow : m_nSelectedRow;
+}
+
+void CReportPageView::SetSelectedRow(int nRow) {
+    m_nSelectedRow = nRow;
+    if (m_pTable) m_pTable->m_nSelRow = nRow;
+}
+
+bool CReportPageView::SelectedItem(int* pIndex) const {
+    if (!m_pTable || !m_pCodeList) return false;
+    const int r = m_nListPos + m_pTable->m_nSelRow;
+    if (m_pTable->m_nSelRow < 0 || r < 0 || r >= m_nCodeCount) return false;
+    *pIndex = r;
+    return true;
+}
+
+CodeItem* CReportPageView::GetCurrentCode() {
+    int r;
+    return SelectedItem(&r) ? &m_pCodeList[(size_t)r] : nullptr;
+}
+
+int CReportPageView::IsTradableCode() {
+    int r;
+    if (!SelectedItem(&r)) return 0;
+    const CodeItem& item = m_pCodeList[(size_t)r];
+    if (IsStockKey(&item.key) || item.index < 0 || item.index >= g_FuturesCount || !g_FuturesContracts) return 0;
+    return (g_FuturesContracts[item.index].type & CONTRACT_IN_VARIETY_ROW) ? 1 : 0;
+}
+
+int CReportPageView::SelectTradeContract(BYTE nSelector) {
+    if (!IsTradableCode()) return 0;
+    int r;
+    SelectedItem(&r);
+    g_pCurInstrument = &g_FuturesTable[m_pCodeList[(size_t)r].index];
+    g_CurInstrumentKind = nSelector + 3;
+    return 1;
+}
+
+void CReportPageView::OnInitialUpdate() {
+    CBasePageView::OnInitialUpdate();
+    m_nMenuKind = (BYTE)(kDefaultMenu & 0xFF);
+    if (ListKind() != LIST_SINGLE) {
+        DWORD key;
+        std::memcpy(&key, (const BYTE*)&m_Page.code + 1, sizeof key);
+        m_pMenuItem = FindMenuItemByKey(key);
+    }
+    if (!m_pCodeList || m_nCodeCount <= 0) {
+        ResetList();
+        BuildList();
+    }
+    if (m_Page.pageId != 114) return;
+
+    CRect client;
+    GetLogicalClientRect(&client);
+    auto* pTable = new CReportTable(client);
+    m_pTable = pTable;
+    pTable->m_nColumnOptions = (BYTE)(m_Page.subId >> 24) & (REPORT_BIG_ORDER | REPORT_COMPOSITE);
+    if (m_Page.viewOption < 0) {
+        m_nDefaultSet = DefaultColumnSet();
+        m_Page.viewOption = m_nDefaultSet;
+    }
+    pTable->m_nColumnSet = m_Page.viewOption;
+    m_nVisibleRows = std::max(1, GetVisibleLineCount(client.left, client.top, client.right, client.bottom));
+    pTable->CreateForView(this, m_nVisibleRows, m_pCodeList.get(), m_nCodeCount);
+    AddDrawObject(pTable);
+
+    m_nSortFlags = (BYTE)(m_Page.subId & 0xFF);
+    m_nSortColumn = (BYTE)(m_Page.subId >> 16);
+    // A sort read from the descriptor is applied again.
+    m_nSortFlags &= (BYTE)~SORT_APPLIED;
+    if (m_nSortFlags & (SORT_BY_CLIENT | SORT_WHOLE_LIST)) SortList();
+    pTable->SetSort(m_nSortColumn, m_nSortFlags);
+    if (m_nListPos >= m_nCodeCount) m_nListPos = 0;
+    if (m_nSelectedRow >= 0) pTable->m_nSelRow = m_nSelectedRow;
+
+    RequestData();
+    m_strTitle = GetReportPageTitle(m_Page);
+    if (m_pMenuItem && m_pMenuItem->type == 'Z') {
+        m_strBlockName = m_strTitle;
+        m_bBlockTitle = 1;
+    }
+    UpdateFrameTitle();
+    SelectDrawObj(pTable, FALSE);
+}
+
+int CReportPageView::Layout() {
+    if (!m_pTable || !GetSafeHwnd()) return 1;
+    CRect client;
+    GetLogicalClientRect(&client);
+    if (client.Width() <= 9 || client.Height() <= 9) return 1;
+    const int rows = std::max(1, GetVisibleLineCount(client.left, client.top, client.right, client.bottom));
+    if (rows != m_nVisibleRows) {
+        m_nVisibleRows = rows;
+        m_pTable->SetRowsPerPage(rows);
+        RequestData();
+    }
+    m_pTable->MoveTo(&client, this);
+    return 1;
+}
+
+int CReportPageView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    const int taken = CBasePageView::HandleKey(nChar, nRepCnt, nFlags);
+    if (taken > 0) return taken;
+    if (nChar == VK_RETURN) return EnterKey();
+    if (!m_pCodeList || m_nCodeCount <= 0 || !m_pTable) return 0;
+    const int repeat = nRepCnt ? (int)nRepCnt : 1;
+    const int v = std::max(1, m_nVisibleRows);
+    switch (nChar) {
+    case VK_PRIOR:
+        if (m_nListPos == 0) m_nListPos = (m_nCodeCount - 1) / v * v;
+        else m_nListPos = std::max(0, m_nListPos - v);
+        RequestData();
+        return 1;
+    case VK_NEXT:
+        m_nListPos += v;
+        if (m_nListPos >= m_nCodeCount) m_nListPos = 0;
+        RequestData();
+        return 1;
+    case VK_UP:
+        if (m_nListPos == 0) return 1;
+        m_nListPos -= repeat;
+        if (m_nListPos < 0) m_nListPos = 0;
+        else m_nScrollDir = 1;
+        RequestData();
+        return 1;
+    case VK_DOWN:
+        if (taken == 0 && m_pTable->m_nUsedRows >= v) {
+            if (m_nListPos < m_nCodeCount) {
+                if (m_nListPos + repeat < m_nCodeCount) {
+                    m_nListPos += repeat;
+                    m_nScrollDir = 2;
+                } else {
+                    m_nListPos = m_nCodeCount - 1;
+                }
+            }
+            RequestData();
+        } else if (taken < 0 && m_nListPos - taken == m_nCodeCount) {
+            m_pTable->AppendEmptyRow(this);
+        }
+        return 1;
+    case VK_LEFT:
+        m_pTable->ScrollColumnsLeft(this);
+        return 1;
+    case VK_RIGHT:
+        m_pTable->ScrollColumnsRight(this);
+        return 1;
+    case VK_DELETE: {
+        int r;
+        if (m_nEditState == LIST_FIXED || !SelectedItem(&r)) return 0;
+        std::memmove(&m_pCodeList[(size_t)r], &m_pCodeList[(size_t)r + 1], sizeof(CodeItem) * (size_t)(m_nCodeCount - r - 1));
+        --m_nCodeCount;
+        m_nEditState = LIST_CHANGED;
+        RequestData();
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+int CReportPageView::EnterKey() {
+    if (!m_pTable) return 0;
+    int r = m_nListPos + m_pTable->m_nSelRow;
+    if (g_SelectedCodeId == -1) {
+        if (r < 0) r = 0;
+        if (r >= m_nCodeCount) {
+            if (m_pTable->LastRowBlankTest() != 1) m_pTable->AppendEmptyRow(this);
+            return 1;
+        }
+        const CodeItem& item = m_pCodeList[(size_t)r];
+        InstrumentRecord* record = FindInstrument(&m_pCodeList[(size_t)r], true);
+        if (!record) return 1;
+        g_pCurInstrument = record;
+        if (IsStockKey(&item.key)) {
+            g_CurInstrumentKind = 1;
+        } else {
+            g_SelectedCodeId = item.index;
+            g_CurInstrumentKind = 2;
+        }
+        return 0;
+    }
+    if (!g_pCurInstrument || r < 0 || r > m_nCodeCount) return 1;
+    CodeItem typed { g_pCurInstrument->key, (int16_t)(g_SelectedCodeId & 0xFFFF), CODE_EXACT };
+    // The keyboard wizard's choice is used up.
+    g_SelectedCodeId = -1;
+    if (m_nCodeCount == 0) {
+        AppendItem(typed);
+        m_nEditState = LIST_CHANGED;
+        RequestData();
+        return 1;
+    }
+    m_pPending = std::make_unique<CodeItem>(typed);
+    SendTypedCode(r, r == m_nCodeCount ? 0x311 : 0x310);
+    return 1;
+}
+
+void CReportPageView::MoveListRow(int nFrom, int nTo) {
+    if (!m_pCodeList) return;
+    const int to = std::min(m_nListPos + nTo, m_nCodeCount - 1);
+    const int from = m_nListPos + nFrom;
+    if (from < 0 || from >= m_nCodeCount || from == to || to < 0) return;
+    const CodeItem item = m_pCodeList[(size_t)from];
+    if (from < to) std::memmove(&m_pCodeList[(size_t)from], &m_pCodeList[(size_t)from + 1], sizeof(CodeItem) * (size_t)(to - from));
+    else std::memmove(&m_pCodeList[(size_t)to + 1], &m_pCodeList[(size_t)to], sizeof(CodeItem) * (size_t)(from - to));
+    m_pCodeList[(size_t)to] = item;
+    if (m_nEditState == LIST_UNCHANGED) m_nEditState = LIST_MOVED;
+    ShowVisibleWindow();
+}
+
+void CReportPageView::OnSortMenu(UINT nId) {
+    if (nId == 35308) {
+        CancelSort();
+        return;
+    }
+    // Only a hit on the header, where the menu was opened, names a column.
+    int column = -1;
+    if (m_pTable) {
+        const int hit = m_pTable->HitTest(m_ptHeaderMenu.x, m_ptHeaderMenu.y, this, 0);
+        if (hit & TABLE_HIT_HEADER) column = hit & 0xFFFF;
+    }
+    OnSortCommand(nId, column);
+}

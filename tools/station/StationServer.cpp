@@ -9,6 +9,7 @@
 #include "platform/core/Clock.h"
 #include "platform/wm/Wnd.h"
 #include "tools/station/InitialData.h"
+#include "tools/station/QuoteLists.h"
 
 // The listening socket.
 class CStationListener : public CAsyncSocket {
@@ -51,6 +52,7 @@ void OnPanesGone(CStationSession& session, const BYTE* p, int n) {
 
 CStationServer::CStationServer(StationConfig config) : m_Config(std::move(config)) {
     RegisterInitialDataHandlers(*this);
+    RegisterQuoteListHandlers(*this);
     SetHandler(kPanesGone, OnPanesGone);
 }
 
