@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "analysis/ChartData.h"
+#include "app/AppPaths.h"
 #include "app/DynamicMenus.h"
+#include "app/FrameConfig.h"
+#include "app/IniFile.h"
 #include "app/InstrumentLookup.h"
 #include "app/MainFrame.h"
 #include "pages/ReportTable.h"
@@ -15,13 +19,9 @@ IMPLEMENT_DYNCREATE(CSpecialReportPageView11, CBasePageView)
 
 BEGIN_MESSAGE_MAP(CReportPageView, CBasePageView)
     ON_COMMAND_RANGE(35306, 35308, &CReportPageView::OnSortMenu)
+    ON_COMMAND_RANGE(34998, 34999, &CReportPageView::OnChooseSpreadContract)
+    ON_COMMAND(34930, &CReportPageView::OnRestoreDefaultSet)
 END_MESSAGE_MAP()
-
-namespace {
-
-constexpr int kDefaultMenu = 253;
-
-}  // namespace
 
 CReportPageView::CReportPageView() = default;
 
@@ -68,7 +68,6 @@ int CReportPageView::SelectTradeContract(BYTE nSelector) {
 
 void CReportPageView::OnInitialUpdate() {
     CBasePageView::OnInitialUpdate();
-    m_nMenuKind = (BYTE)(kDefaultMenu & 0xFF);
     if (ListKind() != LIST_SINGLE) {
         DWORD key;
         std::memcpy(&key, (const BYTE*)&m_Page.code + 1, sizeof key);
@@ -154,7 +153,9 @@ int CReportPageView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
         RequestData();
         return 1;
     case VK_DOWN:
-        if (taken == 0 && m_pTable->m_nUsedRows >= v) {
+        // The table may lay out more rows than the page shows: a shorter window that is not
+        // the list's end scrolls as a full one does.
+        if ((taken == 0 && m_pTable->m_nUsedRows >= v) || (taken < 0 && m_nListPos - taken < m_nCodeCount)) {
             if (m_nListPos < m_nCodeCount) {
                 if (m_nListPos + repeat < m_nCodeCount) {
                     m_nListPos += repeat;
@@ -249,4 +250,27 @@ void CReportPageView::OnSortMenu(UINT nId) {
         if (hit & TABLE_HIT_HEADER) column = hit & 0xFFFF;
     }
     OnSortCommand(nId, column);
+}
+
+void CReportPageView::OnChooseSpreadContract(UINT nId) {
+    const CodeItem* pItem = GetCurrentCode();
+    if (!pItem) return;
+    std::memcpy(&g_SpreadAnalysisSetup[nId == 34998 ? SPREAD_CONTRACT_A : SPREAD_CONTRACT_B], pItem, sizeof(CodeItem));
+}
+
+void CReportPageView::OnRestoreDefaultSet() {
+    if (!m_pTable) return;
+    const int16_t set = DefaultColumnSet();
+    m_nDefaultSet = set;
+    m_Page.viewOption = set;
+    if (m_pMenuItem) {
+        CString key;
+        key.Format("%u", (unsigned)m_pMenuItem->key);
+        WriteIniString("BlkTitle", key, "", g_BlkAttrCfgPath);
+        for (int i = g_BlockTitles.GetSize() - 1; i >= 0; --i)
+            if ((DWORD)g_BlockTitles[i].key == m_pMenuItem->key) g_BlockTitles.RemoveAt(i);
+    }
+    m_pTable->m_nColumnSet = set;
+    m_pTable->RebuildColumns(this, m_nVisibleRows, m_pCodeList.get(), m_nCodeCount);
+    ShowVisibleWindow();
 }

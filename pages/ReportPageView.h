@@ -112,8 +112,12 @@ public:
     // The page's sort bytes into the descriptor.
     void StoreSort();
 
-protected:
+    // Commands.
     void OnSortMenu(UINT nId);
+    void OnChooseSpreadContract(UINT nId);  // 34998 contract A, 34999 contract B
+    void OnRestoreDefaultSet();             // 34930
+
+protected:
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "analysis/ChartData.h"
 #include "app/ColorFile.h"
 #include "app/FrameConfig.h"
 #include "app/MainFrame.h"
@@ -307,6 +308,28 @@ TEST_F(QuoteListTest, DraggedRowMovesAndMarksTheList) {
     const int expected[10] = { 0, 1, 2, 4, 5, 6, 7, 3, 8, 9 };
     for (int i = 0; i < 10; ++i) EXPECT_EQ(p.m_pCodeList[(size_t)i].index, expected[i]);
     EXPECT_EQ(p.m_nEditState, LIST_MOVED);
+}
+
+TEST_F(QuoteListTest, RestoringTheDefaultSetRebuildsTheColumnsByContent) {
+    CReportPageView& p = Page(10, 20);
+    p.m_pTable->m_nColumnSet = 2;
+    p.m_pTable->RebuildColumns(nullptr, 20);
+    p.m_Page.viewOption = 2;
+    p.OnRestoreDefaultSet();
+    EXPECT_EQ(p.m_Page.viewOption, 0);  // futures choose set 0 at once
+    EXPECT_EQ(p.m_pTable->m_nColumnSet, 0);
+    EXPECT_EQ(p.m_pTable->GetColumnId(0), FIELD_NAME);
+    EXPECT_EQ(p.m_pTable->m_nUsedRows, 10);
+}
+
+TEST_F(QuoteListTest, SelectedRowBecomesASpreadContract) {
+    CReportPageView& p = Page(10, 20);
+    p.m_pTable->m_nSelRow = 4;
+    p.OnChooseSpreadContract(34999);
+    CodeItem b;
+    std::memcpy(&b, &g_SpreadAnalysisSetup[SPREAD_CONTRACT_B], sizeof b);
+    EXPECT_EQ(b.index, 4);
+    EXPECT_EQ(std::memcmp(&b.key, &g_FuturesTable[4].key, 7), 0);
 }
 
 TEST_F(QuoteListTest, DefinitionsListContractsAndKeys) {
