@@ -22,6 +22,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/Messages.h"
 #include "tests/app/InitDataFixture.h"
+#include "tests/app/ShippedTables.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteLists.h"
 
@@ -49,16 +50,8 @@ protected:
         g_CurTimeT = kWednesday;
         ASSERT_EQ(Process(data.FuturesReply(nullptr, 0)), 1);
         ASSERT_EQ(Process(data.StockReply(nullptr, 0)), 1);
-        const std::filesystem::path dist =
-            std::filesystem::path(LIRANO_TEST_FIXTURES).parent_path().parent_path().parent_path() / "dist";
-        std::filesystem::copy_file(dist / "InitColor.cfg", dir / "InitColor.cfg");
-        g_TblColCfgPath = (dist / "TblCol.cfg").c_str();
-        g_ClientCfgPath = (dist / "vmClient.cfg").c_str();
-        platform::EnsureApplication();
-        InitColorsAndFonts();
-        ASSERT_EQ(LoadQuoteColumns(), 1);
-        LoadBlockAndHeaderTables();
-        g_pPageHost = &host;
+        ASSERT_EQ(LoadShippedQuoteTables(dir.path()), 1);
+        g_pPageHost = &pages;
         g_SelectedCodeId = -1;
     }
     void TearDown() override {
@@ -91,7 +84,7 @@ protected:
             table->MoveTo(&rect, nullptr);
         }
         EXPECT_EQ(table->m_nRowsPerPage, visible);
-        host.sent.clear();
+        pages.sent.clear();
         return *page;
     }
 
@@ -115,7 +108,7 @@ protected:
     }
 
     CStationInitialData data { 7, kWednesday };
-    CRecordingHost host;
+    CRecordingHost pages;
     std::unique_ptr<CReportPageView> page;
 };
 
@@ -133,8 +126,8 @@ TEST_F(QuoteListTest, PageKeysWrapAroundTheList) {
     // The last page shows the five rows left.
     p.HandleKey(VK_PRIOR, 1, 0);
     EXPECT_EQ(p.m_pTable->m_nUsedRows, 5);
-    EXPECT_EQ(host.Type(host.sent.size() - 1), 0x300);
-    EXPECT_EQ(host.Count(host.sent.size() - 1), 5);
+    EXPECT_EQ(pages.Type(pages.sent.size() - 1), 0x300);
+    EXPECT_EQ(pages.Count(pages.sent.size() - 1), 5);
 }
 
 TEST_F(QuoteListTest, ArrowScrollingReadsAheadOnce) {
@@ -142,12 +135,12 @@ TEST_F(QuoteListTest, ArrowScrollingReadsAheadOnce) {
     p.m_pTable->m_nSelRow = 19;
     for (int i = 0; i < 3; ++i) p.HandleKey(VK_DOWN, 1, 0);
     EXPECT_EQ(p.m_nListPos, 3);
-    ASSERT_EQ(host.sent.size(), 1u);
-    EXPECT_EQ(host.Count(0), 36);
+    ASSERT_EQ(pages.sent.size(), 1u);
+    EXPECT_EQ(pages.Count(0), 36);
     // The first item of the request is row 1: market byte and futures index.
     int32_t index;
-    std::memcpy(&index, &host.sent[0][13], 4);
-    EXPECT_EQ(host.sent[0][12], g_FuturesTable[1].key.market);
+    std::memcpy(&index, &pages.sent[0][13], 4);
+    EXPECT_EQ(pages.sent[0][12], g_FuturesTable[1].key.market);
     EXPECT_EQ(index, 1);
 }
 
@@ -169,17 +162,17 @@ TEST_F(QuoteListTest, StationColumnSortsShortListsHereAndLongOnesOnTheStation) {
     };
     const Case cases[] = { { 25, true, 0x3A0, 25 }, { 26, true, 0x7000, 2 }, { 40, false, 0x3A0, 40 } };
     for (const Case& c : cases) {
-        host.sent.clear();
+        pages.sent.clear();
         CReportPageView& p = Page(c.items, 20, c.keys);
         const int column = ColumnOf(7);
         ASSERT_GE(column, 0);
         p.OnSortCommand(35306, column);
-        ASSERT_EQ(host.sent.size(), 1u) << c.items;
-        EXPECT_EQ(host.Type(0) & 0xFF00, c.type & 0xFF00) << c.items;
-        EXPECT_EQ(host.Count(0), c.count) << c.items;
+        ASSERT_EQ(pages.sent.size(), 1u) << c.items;
+        EXPECT_EQ(pages.Type(0) & 0xFF00, c.type & 0xFF00) << c.items;
+        EXPECT_EQ(pages.Count(0), c.count) << c.items;
         if (c.type == 0x7000) {
-            EXPECT_EQ(host.Type(0), 0x7000 | 7);
-            EXPECT_EQ(host.sent[0].size(), 19u + 7);
+            EXPECT_EQ(pages.Type(0), 0x7000 | 7);
+            EXPECT_EQ(pages.sent[0].size(), 19u + 7);
         }
         EXPECT_EQ(p.m_Page.subId & 0xFF, p.m_nSortFlags & ~SORT_APPLIED);
     }
@@ -189,11 +182,11 @@ TEST_F(QuoteListTest, SameSortTwiceSendsNothingAndColumn30ClearsIt) {
     CReportPageView& p = Page(30, 20);
     const int column = ColumnOf(7);
     p.OnSortCommand(35306, column);
-    const size_t sent = host.sent.size();
+    const size_t sent = pages.sent.size();
     p.OnSortCommand(35306, column);
-    EXPECT_EQ(host.sent.size(), sent);
+    EXPECT_EQ(pages.sent.size(), sent);
     p.OnSortCommand(35307, column);
-    EXPECT_EQ(host.Type(host.sent.size() - 1), 0x7107);
+    EXPECT_EQ(pages.Type(pages.sent.size() - 1), 0x7107);
     const int noSort = ColumnOf(30);
     if (noSort >= 0) {
         p.OnSortCommand(35306, noSort);
@@ -220,8 +213,8 @@ TEST_F(QuoteListTest, NameColumnSortsTheWholeListHere) {
 TEST_F(QuoteListTest, StationSortedReplyReplacesTheList) {
     CReportPageView& p = Page(40, 20);
     p.OnSortCommand(35306, ColumnOf(7));
-    ASSERT_EQ(host.sent.size(), 1u);
-    const std::vector<BYTE> reply = QuoteListReply(data, host.sent[0].data(), (int)host.sent[0].size());
+    ASSERT_EQ(pages.sent.size(), 1u);
+    const std::vector<BYTE> reply = QuoteListReply(data, pages.sent[0].data(), (int)pages.sent[0].size());
     ASSERT_GT(reply.size(), 12u);
     Reply(reply);
     const int count = (reply[10] | reply[11] << 8);
@@ -252,21 +245,21 @@ TEST_F(QuoteListTest, TypedCodeOnTheEmptyLastRowIsAppendedWhenConfirmed) {
     g_pCurInstrument = &g_FuturesTable[10];
     g_SelectedCodeId = 10;
     EXPECT_EQ(p.HandleKey(VK_RETURN, 1, 0), 1);
-    ASSERT_EQ(host.sent.size(), 1u);
-    EXPECT_EQ(host.Type(0), 0x311);
+    ASSERT_EQ(pages.sent.size(), 1u);
+    EXPECT_EQ(pages.Type(0), 0x311);
     int16_t position;
-    std::memcpy(&position, &host.sent[0][8], 2);
+    std::memcpy(&position, &pages.sent[0][8], 2);
     EXPECT_EQ(position, -2);
     EXPECT_EQ(g_SelectedCodeId, -1);
 
     // Another reply type with those bits is no confirmation.
-    std::vector<BYTE> other = host.sent[0];
+    std::vector<BYTE> other = pages.sent[0];
     other[0] = 0x1F;
     other[1] = 0x03;
     Reply(other);
     EXPECT_EQ(p.m_nCodeCount, 3);
 
-    Reply(QuoteListReply(data, host.sent[0].data(), (int)host.sent[0].size()));
+    Reply(QuoteListReply(data, pages.sent[0].data(), (int)pages.sent[0].size()));
     ASSERT_EQ(p.m_nCodeCount, 4);
     EXPECT_EQ(p.m_pCodeList[3].index, 10);
     EXPECT_EQ(p.m_nEditState, LIST_CHANGED);
@@ -278,8 +271,8 @@ TEST_F(QuoteListTest, ReplacementIsIgnoredWhenItsRowChanged) {
     g_pCurInstrument = &g_FuturesTable[12];
     g_SelectedCodeId = 12;
     p.HandleKey(VK_RETURN, 1, 0);
-    ASSERT_EQ(host.Type(0), 0x310);
-    const std::vector<BYTE> confirmation = QuoteListReply(data, host.sent[0].data(), (int)host.sent[0].size());
+    ASSERT_EQ(pages.Type(0), 0x310);
+    const std::vector<BYTE> confirmation = QuoteListReply(data, pages.sent[0].data(), (int)pages.sent[0].size());
     std::swap(p.m_pCodeList[2], p.m_pCodeList[3]);
     Reply(confirmation);
     EXPECT_EQ(p.m_pCodeList[2].index, 3);
