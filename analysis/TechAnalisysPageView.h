@@ -1,8 +1,10 @@
 #pragma once
 // The chart pages, as far as the frame and the page framework use them until the technical
-// analysis pages are built: their request state, which a reconnect resets, and the spread
-// chart's own set-up, which screen files keep. Until then they show an empty page.
+// analysis pages are built: their request state, which a reconnect resets, the spread chart's
+// own set-up, which screen files keep, and the chart the view's mouse hooks reach. Until then
+// they show an empty page.
 #include "analysis/ChartData.h"
+#include "framework/AnalysisHooks.h"
 #include "framework/BasePageView.h"
 
 class CTechAnalisysPageView : public CBasePageView {
@@ -16,6 +18,7 @@ public:
 
     int32_t m_nRequestState { 1 };  // 1: build and send the requests again from the first step
     int32_t m_bRequesting { 0 };    // a request is in progress
+    CDrawKLineChart* m_pChart { nullptr };  // the page's chart in its draw list; null: none yet
 };
 
 class CTechZoushiView : public CTechAnalisysPageView {
@@ -42,4 +45,5 @@ public:
 
     BYTE m_Setup[SPREAD_SETUP_SIZE + 1] {};  // its copy of g_SpreadAnalysisSetup and the display mode
     BYTE m_bSetupGiven { 0 };                // the set-up came with the page (a screen file)
+    CDrawKLineChart* m_pChart { nullptr };
 };

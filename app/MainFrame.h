@@ -126,6 +126,7 @@ public:
     void SetPrintPreviewMode(BYTE bOn) override;
     void RecalcSplitTree() override;
     int GetPaneId(CVmSplitWnd* pSplitWnd) override;
+    void PostToTradeBar(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg LRESULT OnLinkMessage(WPARAM wParam, LPARAM lParam);
     // Link steps of the one-second frame timer: alive sign, initial-data time-out, views' tick.
     void OnLinkTimer();

@@ -224,6 +224,9 @@ void CMainFrame::RecalcSplitTree() {
     if (m_pRootSplitter) m_pRootSplitter->RecalcTree();
 }
 void CMainFrame::SetPrintPreviewMode(BYTE bOn) { m_bPrintPreview = bOn; }
+void CMainFrame::PostToTradeBar(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_TradeBar.GetSafeHwnd()) m_TradeBar.PostMessage(message, wParam, lParam);
+}
 
 // ---- The code lookup list: the popup has no grid yet, so its rows are kept on the frame.
 

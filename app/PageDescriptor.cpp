@@ -4,6 +4,9 @@
 
 #include "analysis/TechAnalisysPageView.h"
 #include "app/BlankView.h"
+#include "pages/DadanView.h"
+#include "pages/DetailTables.h"
+#include "pages/MinutePages.h"
 #include "pages/ReportPageView.h"
 
 void InitPageDescriptor(PageDescriptor* pd) {
@@ -57,12 +60,22 @@ const CRuntimeClass* PageIdToViewClass(const PageDescriptor* pd) {
         return RUNTIME_CLASS(CQhTechAnalisysPageView);
     case 0x8065:
         return RUNTIME_CLASS(CQhTechCompView);
-    // The index, lead-indicator, big-deal, big-order, tick, per-price and news pages show the
-    // blank page until the quote pages are built.
     case 16: case 17: case 18: case 20: case 29: case 30: case 31: case 33: case 39:
+        return RUNTIME_CLASS(CDaPanPageView);
     case 19: case 32:
+        return RUNTIME_CLASS(CLeadPageView);
     case 21: case 22: case 23: case 34: case 35: case 36:
-    case 47: case 48: case 49: case 64: case 97: case 98: case 144:
+        return RUNTIME_CLASS(CDaPanADMPageView);
+    case 48: case 49:
+        return RUNTIME_CLASS(CBigDealTablePageView);
+    case 64:
+        return RUNTIME_CLASS(CDadanView);
+    case 97:
+        return RUNTIME_CLASS(CStockDealTablePageView);
+    case 98:
+        return RUNTIME_CLASS(CFenPriceTablePageView);
+    // The market and news pages show the blank page until they are built.
+    case 47: case 144:
         return RUNTIME_CLASS(CBlankView);
     default:
         return nullptr;

@@ -6,6 +6,8 @@
 class CTipWindow : public CDialog {
 public:
     CTipWindow() : CDialog(294) {}
+
+    void HideTip() { ShowWindow(SW_HIDE); }
 };
 
 extern CTipWindow* g_pTipWindow;

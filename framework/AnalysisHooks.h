@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "framework/DrawChartBase.h"
+#include "platform/dialogs/Dialog.h"
 
 class CWnd;
 
@@ -52,7 +53,15 @@ public:
 
     virtual void OnCommand(UINT nID, CBasePageView* pView);
     virtual void SetAdjustMode(BYTE nMode, CBasePageView* pView);
-    void SelectRange(int x1, int y1, int x2, int y2, CBasePageView* pView, BOOL bZoom);
-    int OnMarkerMouseMove(int x, int y, CBasePageView* pView);  // 1 when handled
-    void OnMarkerDblClk(int x, int y, CBasePageView* pView);
+    virtual void SelectRange(int x1, int y1, int x2, int y2, CBasePageView* pView, BOOL bZoom);
+    virtual int OnMarkerMouseMove(int x, int y, CBasePageView* pView);  // 1 when handled
+    virtual void OnMarkerDblClk(int x, int y, CBasePageView* pView);
+};
+
+// The drawing-tool settings (dialog 283): which tools stay active after a figure is finished.
+// Until the dialog is built it answers a cancel without showing.
+class CDrawToolSetDlg : public CDialog {
+public:
+    explicit CDrawToolSetDlg(CWnd* pParent = nullptr) : CDialog(283, pParent) {}
+    INT_PTR DoModal() override { return IDCANCEL; }
 };

@@ -22,11 +22,6 @@ CPageHost* g_pPageHost = nullptr;
 
 IMPLEMENT_DYNCREATE(CBasePageView, CScrollView)
 
-BEGIN_MESSAGE_MAP(CBasePageView, CScrollView)
-    ON_REGISTERED_MESSAGE(g_WmLinkNotify, &CBasePageView::OnLinkNotify)
-    ON_MESSAGE(WM_QUOTES_UPDATED, &CBasePageView::OnQuotesUpdated)
-END_MESSAGE_MAP()
-
 namespace {
 
 // Whether the object's class, or a class it derives from, has that name: the page classes of
@@ -180,26 +175,6 @@ void CBasePageView::OnFormulaChanged(const char* pszName) {
 
 void CBasePageView::Redraw() {
     InvalidateRect(nullptr, TRUE);
-}
-
-void CBasePageView::OnWheel(UINT nFlags, short zDelta, int x, int y) {
-    UNUSED_ALWAYS(nFlags);
-    UNUSED_ALWAYS(x);
-    UNUSED_ALWAYS(y);
-    const int notches = std::abs((int)zDelta) / 120;
-    if (notches < 1) return;
-    const LPARAM lParam = (LPARAM)(DWORD)(0xFFFF0000u | (DWORD)(notches > 5 ? 5 : notches));
-    PostMessage(WM_KEYDOWN, zDelta > 0 ? VK_UP : VK_DOWN, lParam);
-}
-
-int CBasePageView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
-    for (POSITION pos = m_Selection.GetHeadPosition(); pos;) {
-        if (int r = m_Selection.GetNext(pos)->OnKeyDown(nChar, nRepCnt, nFlags, this)) return r;
-    }
-    for (POSITION pos = m_DrawList.GetHeadPosition(); pos;) {
-        if (int r = m_DrawList.GetNext(pos)->OnKeyDown(nChar, nRepCnt, nFlags, this)) return r;
-    }
-    return 0;
 }
 
 int CBasePageView::SelectTradeContract(BYTE nSelector) {
@@ -395,13 +370,17 @@ void CBasePageView::SendRequest(void* pRequest, int nLength) {
 }
 
 const RequestHeader* CBasePageView::MatchReply(const VMNotify* pNotify, WORD nType) const {
+    const RequestHeader* pHeader = MatchReplySeq(pNotify);
+    return pHeader && pHeader->type == nType ? pHeader : nullptr;
+}
+
+const RequestHeader* CBasePageView::MatchReplySeq(const VMNotify* pNotify) const {
     if (!pNotify || pNotify->kind != VMN_DATA || pNotify->size < (int)sizeof(VMNotifyData)) return nullptr;
     const VMNotifyData* pData = reinterpret_cast<const VMNotifyData*>(pNotify);
     if (pData->event != VMN_DATA_COMPLETE || !pData->data || pData->total < (int)sizeof(RequestHeader))
         return nullptr;
     const RequestHeader* pHeader = reinterpret_cast<const RequestHeader*>(pData->data);
-    if (pHeader->type != nType || pHeader->seq != (uint16_t)m_nReqSeq) return nullptr;
-    return pHeader;
+    return pHeader->seq == (uint16_t)m_nReqSeq ? pHeader : nullptr;
 }
 
 // ---- the pane grid ----
@@ -582,90 +561,4 @@ void CBasePageView::OnSize(UINT nType, int cx, int cy) {
 BOOL CBasePageView::OnEraseBkgnd(CDC* pDC) {
     UNUSED_ALWAYS(pDC);
     return TRUE;  // OnDraw fills the background off-screen
-}
-
-void CBasePageView::OnLButtonDown(UINT nFlags, CPoint point) {
-    if (!m_bActive) return;
-    CPoint logical = point;
-    ClientToLogical(&logical);
-    SetCapture();
-    m_nPressFlags = nFlags;
-    m_ptPress = m_ptLast = point;
-    m_ptLastLogical = logical;
-    m_nDragMode = DRAG_NONE;
-    if (!m_nDrawTool) {
-        if (int hit = HitTestSeparator(logical.x, logical.y)) {
-            m_nHitCode = hit;
-            CClientDC dc(this);
-            OnPrepareDC(&dc, nullptr);
-            dc.DrawFocusRect(m_rcSeparator);
-            m_nDragMode = DRAG_SEPARATOR;
-            return;
-        }
-    }
-}
-
-CRect CBasePageView::DraggedSeparatorRect(CPoint point) const {
-    CRect r = m_rcSeparator;
-    if (m_nHitCode >= SEPARATOR_ROW_BASE) {
-        r.OffsetRect(0, point.y - m_ptPress.y);
-    } else {
-        r.OffsetRect(point.x - m_ptPress.x, 0);
-    }
-    return r;
-}
-
-void CBasePageView::OnMouseMove(UINT nFlags, CPoint point) {
-    UNUSED_ALWAYS(nFlags);
-    if (!m_bActive) return;
-    CRect client;
-    GetClientRect(client);
-    if (!client.PtInRect(point)) return;
-    if (GetCapture() != this) return;
-    if (m_nDragMode == DRAG_SEPARATOR) {
-        CClientDC dc(this);
-        OnPrepareDC(&dc, nullptr);
-        dc.DrawFocusRect(DraggedSeparatorRect(m_ptLast));
-        dc.DrawFocusRect(DraggedSeparatorRect(point));
-        m_ptLast = point;
-    }
-}
-
-void CBasePageView::OnLButtonUp(UINT nFlags, CPoint point) {
-    UNUSED_ALWAYS(nFlags);
-    UNUSED_ALWAYS(point);
-    if (!m_bActive || GetCapture() != this) return;
-    if (m_nDragMode == DRAG_SEPARATOR) {
-        {
-            CClientDC dc(this);
-            OnPrepareDC(&dc, nullptr);
-            dc.DrawFocusRect(DraggedSeparatorRect(m_ptLast));
-        }
-        MoveSeparator(m_nHitCode, m_nHitCode >= SEPARATOR_ROW_BASE ? m_ptLast.y - m_ptPress.y
-                                                                    : m_ptLast.x - m_ptPress.x);
-    }
-    ReleaseCapture();
-}
-
-BOOL CBasePageView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
-    OnWheel(nFlags, zDelta, pt.x, pt.y);
-    return CScrollView::OnMouseWheel(nFlags, zDelta, pt);
-}
-
-LRESULT CBasePageView::OnLinkNotify(WPARAM wParam, LPARAM lParam) {
-    UNUSED_ALWAYS(wParam);
-    VMNotify* pNotify = reinterpret_cast<VMNotify*>(lParam);
-    // The next node is taken first: an object may remove itself.
-    for (POSITION pos = m_DrawList.GetHeadPosition(); pos;) m_DrawList.GetNext(pos)->OnLinkNotify(pNotify, this);
-    return 0;
-}
-
-LRESULT CBasePageView::OnQuotesUpdated(WPARAM wParam, LPARAM lParam) {
-    UNUSED_ALWAYS(wParam);
-    for (POSITION pos = m_DrawList.GetHeadPosition(); pos;) {
-        CDrawObj* pObj = m_DrawList.GetNext(pos);
-        if (lParam == 1 && (pObj->m_wFlags & DRAWOBJ_NO_PARTIAL)) continue;
-        pObj->Refresh(this);
-    }
-    return 0;
 }

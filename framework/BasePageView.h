@@ -15,6 +15,9 @@
 #include "platform/afx/ScrollView.h"
 
 class CChartPane;
+class CDrawKLineChart;
+class CDrawTable;
+struct LOGFONT;
 class CVmSplitWnd;
 class CFont;
 
@@ -29,14 +32,33 @@ enum : UINT {
 // Drag modes of the mouse.
 enum {
     DRAG_NONE = 0,
-    DRAG_BAND = 1,
-    DRAG_MOVE = 2,
-    DRAG_RESIZE = 3,
-    DRAG_SEPARATOR = 4,
+    DRAG_BAND = 1,          // rubber-band selection
+    DRAG_MOVE = 2,          // the selected objects
+    DRAG_RESIZE = 3,        // the single selected object by a handle
+    DRAG_SEPARATOR = 4,     // of the pane grid
+    DRAG_RANGE = 5,         // left-button range on a chart page
+    DRAG_RANGE_RIGHT = 6,   // right-button range on a chart page
+    DRAG_DRAWING = 7,       // a whole user drawing
+    DRAG_DRAWING_POINT = 8, // one point of a user drawing
+    DRAG_COLUMN = 9,        // a column header of a font-scaled quote table
+    DRAG_ROW = 10,          // a row of a quote list by its first column
 };
 
 // The pane whose user drawing is being moved; cleared when a view comes or goes.
 extern CChartPane* g_DrawingPane;
+// The user drawings of the chart pages, shared by every view.
+extern CChartPane* g_ToolPane;          // pane that took the press of the active drawing tool
+extern int g_DrawingIndex;              // the drawing the last press picked
+extern int g_DrawingPoint;              // its point; DRAWING_WHOLE the whole drawing
+extern POINT g_DrawingPressPoint;       // client point of that press
+extern BYTE g_DrawingsHidden;           // command 32942
+extern int g_DragColumn;                // of a header drag
+extern int g_DragRow;                   // of a quote-list row drag
+extern BYTE g_IndicatorOverlay;         // the indicator overlay switch (command 33096)
+constexpr int DRAWING_WHOLE = 8888;
+
+// False for a stock index (its market byte below '0' with category 0), which has no ticks.
+bool IsTickCapableKey(const InstrumentKey& key);
 // Printed pages show 1.5 screen inches per printed inch.
 extern const double g_PrintScale;
 // The screen's logical pixels per inch (x and y), kept by the main frame at start-up.
@@ -141,6 +163,8 @@ public:
     // The echoed header when the record is a complete reply of that type to this page's last
     // request, else null.
     const RequestHeader* MatchReply(const VMNotify* pNotify, WORD nType) const;
+    // The same for a reply of any type.
+    const RequestHeader* MatchReplySeq(const VMNotify* pNotify) const;
 
     // The pane grid.
     int SetPaneLayout(int nColumns, int nRows, const PaneRecord* pColumns, const PaneRecord* pRows,
@@ -162,21 +186,67 @@ public:
     CFont* GetPageFont();
     void ApplyGridLines(BOOL bRedraw);
 
+    // Asks the frame for the page of the period command for the same instrument.
+    void RequestRelatedPage(UINT nID);
+    void ChangePageFontSize(BOOL bLarger);
+
+    // ---- Input, messages and commands (BasePageViewInput.cpp).
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    void OnRButtonUp(UINT nFlags, CPoint point) override;
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnSetFocus(CWnd* pOldWnd) override;
+    afx_msg LRESULT OnLinkNotify(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnQuotesUpdated(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnPageFont();
+    afx_msg void OnFontLarger();
+    afx_msg void OnFontSmaller();
+    afx_msg void OnToggleSidePanel();
+    afx_msg void OnToggleLinked();
+    afx_msg void OnUpdateToggleLinked(CCmdUI* pCmdUI);
+    afx_msg void OnFilePrintPreview();
+    afx_msg void OnPeriod(UINT nID);
+    afx_msg void OnUpdatePeriod(CCmdUI* pCmdUI);
+    afx_msg void OnContinuousChart(UINT nID);
+    afx_msg void OnUpdateContinuousChart(CCmdUI* pCmdUI);
+    afx_msg void OnIndicatorCommand(UINT nID);
+    afx_msg void OnUpdateIndicatorCommand(CCmdUI* pCmdUI);
+    afx_msg void OnPriceAdjust(UINT nID);
+    afx_msg void OnUpdatePriceAdjust(CCmdUI* pCmdUI);
+    afx_msg void OnDrawingTool(UINT nID);
+    afx_msg void OnUpdateDrawingTool(CCmdUI* pCmdUI);
+    afx_msg void OnKeyCommand(UINT nID);
+
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnDestroy() override;
     void OnSize(UINT nType, int cx, int cy) override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
-    void OnLButtonDown(UINT nFlags, CPoint point) override;
-    void OnMouseMove(UINT nFlags, CPoint point) override;
-    void OnLButtonUp(UINT nFlags, CPoint point) override;
-    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
-    LRESULT OnLinkNotify(WPARAM wParam, LPARAM lParam);
-    LRESULT OnQuotesUpdated(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     int BackgroundColorId() const;
     void InvalidateSeparators();
     CRect DraggedSeparatorRect(CPoint point) const;
+    // The input's inner steps.
+    void DrawBand(CPoint from, CPoint to);  // a focus rectangle, normalised; nothing when degenerate
+    CDrawObj* SingleSelection() const;      // the one selected object, else null
+    CChartPane* ChartPaneUnder(POINT ptLogical);
+    CDrawKLineChart* PageChart() const;     // the K-line chart of a chart page, null when none
+    CDrawObj* FirstObjectOfKind(BYTE nKindBit, BYTE nKindEqual) const;
+    // The column and row of a table's cell hit (cell + 1); false for an object that is no table.
+    static bool CellOfHit(CDrawObj* pObj, int nHit, int* pColumn, int* pRow);
+    int MarkerMouseMove(CPoint point);      // 1 when a chart's marker took the move
+    void MarkerDblClk(CPoint point);
+    void ShowContextMenu(CPoint point);
+    void SendKeyToFrame(UINT nChar);
+    CFont* ApplyPageFont(const LOGFONT& lf);  // the pane's page font made from it
+    // A report page's quote table (its first object) takes the font and measures itself again.
+    CDrawTable* GiveFontToTable(CFont* pFont);
 };

@@ -16,3 +16,17 @@ public:
     void Draw(CDC* pDC, const RECT* pClip) override;
     void SetText(const char* text, CBasePageView* pView);
 };
+
+// A title on a filled, outlined background, shown only while its page asks for it.
+class CDrawTitleEx : public CDrawTitle {
+    DECLARE_DYNCREATE(CDrawTitleEx)
+public:
+    CDrawTitleEx() = default;
+    CDrawTitleEx(const RECT& rect, const char* text, HFONT font, UINT format) : CDrawTitle(rect, text, font, format) {}
+
+    int m_bShown { 0 };
+
+    void SetShown(int bShown, CBasePageView* pView);
+    int IsShown() override { return m_bShown; }
+    void Draw(CDC* pDC, const RECT* pClip) override;
+};

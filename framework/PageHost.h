@@ -18,6 +18,8 @@ public:
     virtual void RecalcSplitTree() = 0;
     // The pane id of the splitter leaf that holds a view; 0 when there is none.
     virtual int GetPaneId(CVmSplitWnd* pSplitWnd) = 0;
+    // A message posted to the trade bar's window (nothing while it has none).
+    virtual void PostToTradeBar(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 };
 
 extern CPageHost* g_pPageHost;

@@ -227,9 +227,10 @@ int CReportPageView::EnterKey() {
 
 void CReportPageView::MoveListRow(int nFrom, int nTo) {
     if (!m_pCodeList) return;
-    const int to = std::min(m_nListPos + nTo, m_nCodeCount - 1);
+    // A drop above the first row or below the last lands on it.
+    const int to = std::max(0, std::min(m_nListPos + nTo, m_nCodeCount - 1));
     const int from = m_nListPos + nFrom;
-    if (from < 0 || from >= m_nCodeCount || from == to || to < 0) return;
+    if (from < 0 || from >= m_nCodeCount || from == to) return;
     const CodeItem item = m_pCodeList[(size_t)from];
     if (from < to) std::memmove(&m_pCodeList[(size_t)from], &m_pCodeList[(size_t)from + 1], sizeof(CodeItem) * (size_t)(to - from));
     else std::memmove(&m_pCodeList[(size_t)to + 1], &m_pCodeList[(size_t)to], sizeof(CodeItem) * (size_t)(from - to));
@@ -273,4 +274,10 @@ void CReportPageView::OnRestoreDefaultSet() {
     m_pTable->m_nColumnSet = set;
     m_pTable->RebuildColumns(this, m_nVisibleRows, m_pCodeList.get(), m_nCodeCount);
     ShowVisibleWindow();
+}
+
+void CSpecialReportPageView11::SelectList(CDrawObj* pFocused, CDrawObj* pClicked) {
+    if (pFocused) InvalidateObject(pFocused);
+    m_pFocusedList = pClicked;
+    if (pClicked) InvalidateObject(pClicked);
 }

@@ -3,7 +3,8 @@
 // definition of the dynamic menus or a single instrument, shown as a report table that pages,
 // sorts (by the client or by the station), takes typed codes and saves itself as a user block.
 // The rankings (page 272) keep what the frame and the page framework use of them until the
-// ranking pages are built.
+// ranking pages are built: the list position, the selected row and the focused table of the
+// nine-list ranking page.
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -87,6 +88,8 @@ public:
     int IsTradableCode() override;
     void RequestData() override;
     int Layout() override;
+    // Moves the instrument of one visible row to another (clamped to the list), the rows
+    // between shifting by one: the row drag of the table.
     void MoveListRow(int nFrom, int nTo);
 
     // ---- The list (QuoteListSources.cpp).
@@ -144,4 +147,9 @@ class CSpecialReportPageView11 : public CBasePageView {
     DECLARE_DYNCREATE(CSpecialReportPageView11)
 public:
     CSpecialReportPageView11() = default;
+
+    // The clicked table becomes the focused list.
+    void SelectList(CDrawObj* pFocused, CDrawObj* pClicked);
+
+    CDrawObj* m_pFocusedList { nullptr };
 };

@@ -1,6 +1,9 @@
-// The menu resources of the program: the main menu bar (2) and the context menus of the frame.
+// The menu resources of the program: the main menu bar (2), the context menus of the frame and
+// those of the pages.
 // The market popups ("财经信息", "行情报价", "沪深排行", "交易", "颜色风格") are inserted at run time
 // from the configuration files.
+#include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "platform/afx/FrameIds.h"
@@ -153,11 +156,136 @@ const MenuTemplateItem kCarePaneMenu[] = {
     MenuEnd(),
 };
 
+// ---- The context menus of the pages, put together from shared parts.
+
+// The parts joined into one array (a template array of the platform's form).
+template <size_t... N>
+constexpr auto Join(const std::array<MenuTemplateItem, N>&... parts) {
+    std::array<MenuTemplateItem, (N + ...)> out {};
+    size_t i = 0;
+    ((std::copy(parts.begin(), parts.end(), out.begin() + i), i += N), ...);
+    return out;
+}
+constexpr std::array<MenuTemplateItem, 1> Popup(const char* title) { return {MenuPopup(title)}; }
+constexpr std::array<MenuTemplateItem, 1> kEnd {MenuEnd()};
+constexpr std::array<MenuTemplateItem, 1> kSeparator {MenuSeparator()};
+
+constexpr std::array<MenuTemplateItem, 27> kIndicatorItems {
+    MenuItem(33008, "MACD趋向指标"), MenuItem(33009, "DMI趋向指标"), MenuItem(33010, "DMA趋向指标"),
+    MenuItem(33011, "EXPMA趋向指标"), MenuItem(33012, "TRIX趋向指标"), MenuItem(33013, "BRAR能量指标"),
+    MenuItem(33014, "CR能量指标"), MenuItem(33015, "VR能量指标"), MenuItem(33016, "OBV量价指标"),
+    MenuItem(33017, "ASI量价指标"), MenuItem(33018, "EMV量价指标"), MenuItem(33019, "WVAD量价指标"),
+    MenuItem(33020, "RSI强弱指标"), MenuItem(33021, "W%R强弱指标"), MenuItem(33022, "SAR停顿指标"),
+    MenuItem(33023, "KDJ超买超卖"), MenuItem(33024, "CCI超买超卖"), MenuItem(33025, "ROC超买超卖"),
+    MenuItem(33026, "MIKE压力支撑"), MenuItem(33027, "BOLL压力支撑"), MenuItem(33028, "PUBU瀑布线"),
+    MenuItem(33029, "宝塔线"), MenuItem(33030, "MA移动平均线"), MenuItem(33031, "VOL成交持仓指标"),
+    MenuItem(33032, "CCL持仓量指标"), MenuItem(33033, "SPJ收盘价线"), MenuItem(33034, "KLINE赤裸K线"),
+};
+constexpr auto kIndicators = Join(Popup("指标"), kIndicatorItems, kSeparator,
+    std::array<MenuTemplateItem, 2> {MenuItem(33082, "选择指标 专家指示"), MenuItem(33083, "专家指示")}, kEnd);
+constexpr auto kTickIndicators = Join(Popup("指标"), kIndicatorItems, kEnd);
+constexpr std::array<MenuTemplateItem, 6> kChartTypes {
+    MenuPopup("图形"), MenuItem(33078, "蜡烛线"), MenuItem(33079, "美国线"), MenuItem(33080, "宝塔线"),
+    MenuItem(33081, "ＯＸ图"), MenuEnd(),
+};
+constexpr std::array<MenuTemplateItem, 6> kPriceAdjust {
+    MenuPopup("价格复权"), MenuItem(33193, "还原"), MenuItem(33194, "向前复权"), MenuItem(33195, "向后复权"),
+    MenuItem(33196, "高级复权"), MenuEnd(),
+};
+constexpr std::array<MenuTemplateItem, 2> kParameters {MenuItem(33093, "参数设置,颜色设置"), MenuItem(33096, "指标叠加开关")};
+constexpr std::array<MenuTemplateItem, 2> kAxisFlip {MenuItem(33099, "坐标反转"), MenuItem(33100, "坐标反转恢复")};
+constexpr std::array<MenuTemplateItem, 10> kChartSplit {
+    MenuPopup("分图"), MenuItem(33085, "1 幅图\tAlt_1"), MenuItem(33086, "2 幅图\tAlt_2"), MenuItem(33087, "3 幅图\tAlt_3"),
+    MenuItem(33088, "4 幅图\tAlt_4"), MenuItem(33089, "5 幅图\tAlt_5"), MenuItem(33090, "6 幅图\tAlt_6"),
+    MenuItem(33091, "7 幅图\tAlt_7"), MenuItem(33092, "8 幅图\tAlt_8"), MenuEnd(),
+};
+constexpr std::array<MenuTemplateItem, 17> kPeriods {
+    MenuPopup("分析周期"), MenuItem(32977, "分笔成交"), MenuItem(32978, "分时走势"), MenuSeparator(),
+    MenuItem(32982, "1分钟"), MenuItem(32983, "3分钟"), MenuItem(32984, "5分钟"), MenuItem(32985, "15分钟"),
+    MenuItem(32986, "30分钟"), MenuItem(32987, "60分钟"), MenuItem(32988, "120分钟"), MenuItem(32981, "自定义分钟"),
+    MenuSeparator(), MenuItem(32989, "日线"), MenuItem(32990, "周线"), MenuItem(32991, "月线"), MenuEnd(),
+};
+constexpr std::array<MenuTemplateItem, 10> kContinuousCharts {
+    MenuPopup("连续图表"), MenuItem(32961, "C1连续"), MenuItem(32962, "C2连续"), MenuItem(32963, "C3连续"),
+    MenuItem(32964, "C4连续"), MenuItem(32965, "C5连续"), MenuItem(32966, "C6连续"), MenuItem(32967, "主力合约"),
+    MenuItem(32968, "品种指数"), MenuEnd(),
+};
+// F11, the function keys and Esc, at the end of most page menus.
+constexpr std::array<MenuTemplateItem, 1> kF11 {MenuItem(33158, "窗口放大/恢复\tF11")};
+constexpr std::array<MenuTemplateItem, 9> kFunctionKeys {
+    MenuPopup("功能键"), MenuItem(32903, "上一页\tPgUp"), MenuItem(32904, "下一页\tPgDn"), MenuItem(32905, "首页\tHome"),
+    MenuItem(32906, "末页\tEnd"), MenuItem(32907, "分时/K线切换\tF5"), MenuItem(32908, "切换周期\tF8"),
+    MenuItem(32909, "资料\tF10"), MenuEnd(),
+};
+constexpr std::array<MenuTemplateItem, 1> kEsc {MenuItem(32902, "返回\tEsc")};
+constexpr auto kPageKeys = Join(kF11, kFunctionKeys, kEsc);
+
+// Menu 120: the K-line chart pages.
+constexpr auto kKLineMenu = Join(Popup("K线图"), kIndicators, kChartTypes, kParameters, kPriceAdjust, kAxisFlip,
+    kChartSplit, kPeriods, kSeparator, std::array<MenuTemplateItem, 1> {MenuItem(35322, "查看图表数据")}, kPageKeys, kEnd);
+// Menu 209: a futures chart, with the continuous charts of its contract.
+constexpr auto kFuturesChartMenu = Join(Popup("期货K线图"), kContinuousCharts, kSeparator, kIndicators, kChartTypes,
+    kParameters, kAxisFlip, kChartSplit, kPeriods, kSeparator, kPageKeys, kEnd);
+// Menu 238: the multi-contract (spread) chart.
+constexpr auto kSpreadChartMenu = Join(Popup("套利分析"), kIndicators,
+    std::array<MenuTemplateItem, 2> {MenuItem(33084, "第二坐标选择指标"), MenuItem(33096, "指标叠加开关")}, kChartTypes,
+    kChartSplit, kSeparator, std::array<MenuTemplateItem, 1> {MenuItem(33102, "虚拟合约比价/差价")}, kSeparator, kPageKeys, kEnd);
+// Menu 323: the tick chart; menu 322 the futures tick chart, with the continuous charts.
+constexpr auto kTickItems = Join(kTickIndicators, std::array<MenuTemplateItem, 1> {MenuItem(33093, "参数设置,颜色设置")},
+    kChartSplit, kPeriods, kSeparator, kPageKeys);
+constexpr auto kTickMenu = Join(Popup("Tick"), kTickItems, kEnd);
+constexpr auto kFuturesTickMenu = Join(Popup("Tick图表"), kContinuousCharts, kSeparator, kTickItems, kEnd);
+
+// Menu 253: the quote lists ("加入自选板" is inserted at position 3 by the page); menus 351
+// and 353 are the option and combination lists, with their own first item.
+constexpr std::array<MenuTemplateItem, 15> kAddToBlock {
+    MenuPopup("连续合约加入"), MenuItem(34935, "C1加入"), MenuItem(34936, "C2加入"), MenuItem(34937, "C3加入"),
+    MenuItem(34938, "C4加入"), MenuItem(34939, "C5加入"), MenuItem(34940, "C6加入"), MenuItem(34941, "C7加入"),
+    MenuItem(34942, "C8加入"), MenuItem(34943, "C9加入"), MenuItem(34944, "C10加入"), MenuItem(34945, "C11加入"),
+    MenuItem(34946, "C12加入"), MenuEnd(), MenuItem(34947, "主力合约加入"),
+};
+constexpr auto kQuoteListItems = Join(std::array<MenuTemplateItem, 1> {MenuItem(34934, "加入主自选板")}, kAddToBlock,
+    std::array<MenuTemplateItem, 4> {MenuItem(34948, "全部合约加入主自选板"), MenuItem(33170, "板块保存"),
+                                     MenuItem(34931, "板块另存"), MenuSeparator()},
+    kContinuousCharts,
+    std::array<MenuTemplateItem, 10> {MenuSeparator(), MenuItem(35318, "复合字段显示/取消"), MenuItem(35319, "复合字段关联设置"),
+                                      MenuItem(35317, "大单字段显示/取消"), MenuSeparator(), MenuItem(34998, "选为合约A(套利等)"),
+                                      MenuItem(34999, "选为合约B(套利等)"), MenuItem(35324, "预警设置"), MenuSeparator(),
+                                      MenuItem(32909, "资料\tF10")},
+    kF11, kFunctionKeys);
+constexpr auto kQuoteListMenu = Join(Popup("行情列表"), kQuoteListItems, kEnd);
+constexpr auto kOptionListMenu = Join(Popup("期权列表"),
+    std::array<MenuTemplateItem, 2> {MenuItem(33169, "选为期权菜单"), MenuSeparator()}, kQuoteListItems, kEnd);
+constexpr auto kCombinationListMenu = Join(Popup("组合列表"),
+    std::array<MenuTemplateItem, 2> {MenuItem(35407, "选为组合菜单"), MenuSeparator()}, kQuoteListItems, kEnd);
+
+// Menu 254: the column header of a quote table.
+constexpr std::array<MenuTemplateItem, 17> kHeaderMenu {
+    MenuPopup("抬头"), MenuItem(35306, "排序↓"), MenuItem(35307, "排序↑"), MenuItem(35308, "取消排序"), MenuSeparator(),
+    MenuItem(33171, "保存抬头"), MenuItem(33172, "另存抬头"), MenuItem(33174, "抬头设置"), MenuItem(34930, "恢复缺省抬头"),
+    MenuSeparator(), MenuItem(35317, "大单字段显示/取消"), MenuItem(35318, "复合字段显示/取消"), MenuSeparator(),
+    MenuItem(33139, "当前窗口字体设置"), MenuItem(33165, "字体放大"), MenuItem(33166, "字体缩小"), MenuEnd(),
+};
+// Menu 303: the news pages.
+constexpr auto kNewsMenu = Join(Popup("财经信息"),
+    std::array<MenuTemplateItem, 3> {MenuItem(33999, "全部财经信息"), MenuItem(33003, "财经信息标题补充"), MenuSeparator()},
+    kPageKeys, kEnd);
+
 const MenuResource kMenus[] = {
     {2, kMainMenu, std::size(kMainMenu)},
+    {120, kKLineMenu.data(), kKLineMenu.size()},
+    {209, kFuturesChartMenu.data(), kFuturesChartMenu.size()},
+    {238, kSpreadChartMenu.data(), kSpreadChartMenu.size()},
     {249, nullptr, 0},  // the news dialogs' menu bar: the news popup is lent to it
     {246, kTabMenu, std::size(kTabMenu)},
+    {253, kQuoteListMenu.data(), kQuoteListMenu.size()},
+    {254, kHeaderMenu.data(), kHeaderMenu.size()},
+    {303, kNewsMenu.data(), kNewsMenu.size()},
     {305, kCarePaneMenu, std::size(kCarePaneMenu)},
+    {322, kFuturesTickMenu.data(), kFuturesTickMenu.size()},
+    {323, kTickMenu.data(), kTickMenu.size()},
+    {351, kOptionListMenu.data(), kOptionListMenu.size()},
+    {353, kCombinationListMenu.data(), kCombinationListMenu.size()},
 };
 
 }  // namespace

@@ -482,7 +482,7 @@ TEST_F(InitDataTest, ReplyWithoutProductBlockIsAccepted) {
 TEST_F(InitDataTest, ThirtyContractsOfOneVarietyNeverOverwriteTheLastSlot) {
     FuturesReplyBuilder f;
     f.AddVariety('0', "rb0");
-    char code[8], id[8], name[16];
+    char code[16], id[16], name[16];
     for (int n = 0; n < 30; ++n) {
         snprintf(code, sizeof code, "rb0%03d", n);
         snprintf(id, sizeof id, "rb%04d", 2600 + n);

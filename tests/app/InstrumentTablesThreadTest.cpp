@@ -18,7 +18,7 @@ constexpr int CONTRACTS = 6000;
 void InstallManyContracts(int32_t refPrice) {
     FuturesTableBuilder b;
     for (int i = 0; i < CONTRACTS; ++i) {
-        char code[8], id[16];
+        char code[16], id[16];
         snprintf(code, sizeof code, "c%05d", i);
         snprintf(id, sizeof id, "c%d", i);
         b.Add('1', code, "玉米", id, KIND_FUTURES, -1, 0, CONTRACT_IN_VARIETY_ROW, refPrice);

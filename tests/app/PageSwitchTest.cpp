@@ -8,6 +8,8 @@
 #include "analysis/ChartData.h"
 #include "analysis/TechAnalisysPageView.h"
 #include "app/BlankView.h"
+#include "pages/DadanView.h"
+#include "pages/DetailTables.h"
 #include "pages/ReportPageView.h"
 #include "tests/app/RunningFrame.h"
 
@@ -71,6 +73,11 @@ TEST(PageTableTest, EveryListedPageHasAViewAndOthersNone) {
         {0x8063, 0, RUNTIME_CLASS(CQhTechAnalisysPageView)},
         {0x8065, 0, RUNTIME_CLASS(CQhTechCompView)},
         {144, 3, RUNTIME_CLASS(CBlankView)},  // the news pages are not built yet
+        {48, 0, RUNTIME_CLASS(CBigDealTablePageView)},
+        {49, 0, RUNTIME_CLASS(CBigDealTablePageView)},
+        {64, 0, RUNTIME_CLASS(CDadanView)},
+        {97, 0, RUNTIME_CLASS(CStockDealTablePageView)},
+        {98, 0, RUNTIME_CLASS(CFenPriceTablePageView)},
         {1, 0, nullptr},
         {24, 0, nullptr},
         {0x8064, 0, nullptr},

@@ -19,7 +19,7 @@ namespace {
 std::unique_ptr<HandFormula> Working(int outputs, const char* param = nullptr) {
     auto h = std::make_unique<HandFormula>();
     for (int i = 0; i < outputs; ++i) {
-        char name[8];
+        char name[16];
         snprintf(name, sizeof name, "O%d", i);
         h->Statement(h->Op(FN_ADD, h->Leaf(FN_SERIES, SERIES_CLOSE), h->Num(i)), FORMULA_OUTPUT, h->String(name));
     }

@@ -3,11 +3,14 @@
 // two-pane test page.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "app/SysControl.h"
 #include "framework/BasePageView.h"
+#include "app/RequestHeader.h"
 #include "framework/DrawTitle.h"
+#include "framework/PageHost.h"
 #include "platform/core/EventLoop.h"
 #include "tests/platform/GdiTestSupport.h"
 
@@ -78,6 +81,37 @@ public:
     CBox* m_pRight { nullptr };
     int m_nLayouts { 0 };
     BOOL m_bRefuse { FALSE };
+};
+
+// The frame as a page sees it, writing down what it is asked.
+class FakeHost : public CPageHost {
+public:
+    FakeHost() { g_pPageHost = this; }
+    ~FakeHost() override { g_pPageHost = nullptr; }
+    void SendRequest(void* pRequest, int nLength, CBasePageView* pView) override {
+        RequestHeader h;
+        std::memcpy(&h, pRequest, sizeof(h));
+        sent.push_back({h, nLength, pView});
+    }
+    void SetPrintPreviewMode(BYTE bOn) override { preview = bOn; }
+    void RecalcSplitTree() override { ++recalcs; }
+    int GetPaneId(CVmSplitWnd* pSplitWnd) override { return pSplitWnd ? 21 : 0; }
+    void PostToTradeBar(UINT message, WPARAM wParam, LPARAM lParam) override { tradeBar.push_back({message, wParam, lParam}); }
+
+    struct Sent {
+        RequestHeader header;
+        int length;
+        CBasePageView* view;
+    };
+    std::vector<Sent> sent;
+    struct Posted {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<Posted> tradeBar;
+    int preview { -1 };
+    int recalcs { 0 };
 };
 
 class PageViewTest : public ::testing::Test {

@@ -167,7 +167,7 @@ TEST_F(PageViewTest, KeysGoToTheSelectionThenToEveryObject) {
     b->m_answer = 0;
     asked.clear();
     EXPECT_EQ(view->HandleKey(VK_DOWN, 1, 0), 0);
-    EXPECT_EQ(asked, (std::vector<CKeyBox*> {c, a, b, c}));  // the selected one is asked twice
+    EXPECT_EQ(asked, (std::vector<CKeyBox*> {c, a, b}));  // the selected one is asked once
 }
 
 TEST_F(PageViewTest, GridLinesReachTheTableOfReportPagesOnly) {
@@ -425,30 +425,6 @@ TEST_F(PageViewTest, VisibleLinesOfThePageFont) {
     EXPECT_EQ(view->GetVisibleLineCount(0, 0, 0, (line + 4) * 4), 3);
     g_RowGap = 0;
 }
-
-// The frame as a page sees it, writing down what it is asked.
-class FakeHost : public CPageHost {
-public:
-    FakeHost() { g_pPageHost = this; }
-    ~FakeHost() override { g_pPageHost = nullptr; }
-    void SendRequest(void* pRequest, int nLength, CBasePageView* pView) override {
-        RequestHeader h;
-        std::memcpy(&h, pRequest, sizeof(h));
-        sent.push_back({h, nLength, pView});
-    }
-    void SetPrintPreviewMode(BYTE bOn) override { preview = bOn; }
-    void RecalcSplitTree() override { ++recalcs; }
-    int GetPaneId(CVmSplitWnd* pSplitWnd) override { return pSplitWnd ? 21 : 0; }
-
-    struct Sent {
-        RequestHeader header;
-        int length;
-        CBasePageView* view;
-    };
-    std::vector<Sent> sent;
-    int preview { -1 };
-    int recalcs { 0 };
-};
 
 TEST_F(PageViewTest, RequestsGoThroughTheFrameWithTheNextSequence) {
     FakeHost host;

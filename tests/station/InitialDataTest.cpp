@@ -14,6 +14,7 @@
 #include "platform/core/Ini.h"
 #include "platform/wm/Wnd.h"
 #include "tests/app/InitDataFixture.h"
+#include "tests/station/StationLink.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/StationServer.h"
 
@@ -199,66 +200,20 @@ TEST_F(StationTablesTest, VarietyListMergesTheStationsProducts) {
 // ---------------------------------------------------------------------------------------------
 // Through the real link: the requests as the client sends them after login.
 
-class CReplyCatcher : public CWnd {
-public:
-    std::vector<std::vector<BYTE>> replies;
-    bool loggedIn { false };
-
-    bool Create() {
-        m_nMessage = ::RegisterWindowMessage(VM_MESSAGE_NAME);
-        return CreateEx(0, nullptr, "catcher", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr) != FALSE;
-    }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message != m_nMessage || wParam == VM_ALIVE_WPARAM || !lParam) return CWnd::WindowProc(message, wParam, lParam);
-        const auto* head = (const VMNotify*)lParam;
-        if (head->kind == VMN_LOGGED_IN) loggedIn = true;
-        if (head->kind == VMN_DATA) {
-            const auto* d = (const VMNotifyData*)lParam;
-            if (d->event == VMN_DATA_COMPLETE) replies.emplace_back(d->data, d->data + d->total);
-        }
-        return 0;
-    }
-
-private:
-    UINT m_nMessage { 0 };
-};
-
 std::vector<BYTE> InitRequest(WORD type, WORD seq, uint32_t stamp) {
     return ReplyBuilder().u16(type).u16(0).u32(0).u16(seq).u16(0).u8(0).u32(stamp).zeros(2).Take();
 }
 
 TEST_F(InitDataTest, StationAnswersTheInitialDataRequestsThroughTheLink) {
-    platform::EnsureApplication();
     CStationServer station;
-    ASSERT_TRUE(station.Start(0));
-    std::string ini = dir / "vmClient.ini";
-    WritePrivateProfileString("行情主站", "当前站", "0", ini.c_str());
-    WritePrivateProfileString("行情主站", "Address0", "127.0.0.1", ini.c_str());
-    WritePrivateProfileString("行情主站", "Port0", std::to_string(station.Port()).c_str(), ini.c_str());
-    ASSERT_EQ(VMDllInit(ini.c_str()), 1);
     CReplyCatcher catcher;
-    ASSERT_TRUE(catcher.Create());
-    VMHANDLE link = nullptr;
-    VMConnectParams p {};
-    p.section = "行情主站";
-    p.protocol = "TCP/IP";
-    p.user = "user";
-    p.password = "secret";
-    p.loginType = 11;
-    p.owner = catcher.GetSafeHwnd();
-    p.outHandle = &link;
-    p.clientValue = 462;
-    ASSERT_EQ(VMConnect(&p), 1);
-    auto pump = [&](auto done) {
-        for (int i = 0; i < 500 && !done(); ++i) platform::ProcessPendingEvents(10);
-        return done();
-    };
-    ASSERT_TRUE(pump([&] { return catcher.loggedIn; }));
+    VMHANDLE link = ConnectToStation(station, dir / "vmClient.ini", catcher);
+    ASSERT_NE(link, nullptr);
     std::vector<BYTE> stocks = InitRequest(INIT_STOCK_REQUEST, 41, 0), futures = InitRequest(INIT_FUTURES_REPLY, 42, 0);
     ASSERT_EQ(stocks.size(), 19u);
     VMSendData(link, stocks.data(), (int)stocks.size());
     VMSendData(link, futures.data(), (int)futures.size());
-    ASSERT_TRUE(pump([&] { return catcher.replies.size() >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return catcher.replies.size() >= 2; }));
 
     for (const std::vector<BYTE>& reply : catcher.replies) EXPECT_EQ(Process(reply), 1);
     EXPECT_EQ(catcher.replies[0][8], 41);  // the sequence is echoed

@@ -8,8 +8,10 @@
 #include "link/UdpTestSpeed.h"
 #include "platform/core/Clock.h"
 #include "platform/wm/Wnd.h"
+#include "tools/station/DetailData.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteLists.h"
+#include "tools/station/Ticks.h"
 
 // The listening socket.
 class CStationListener : public CAsyncSocket {
@@ -53,6 +55,8 @@ void OnPanesGone(CStationSession& session, const BYTE* p, int n) {
 CStationServer::CStationServer(StationConfig config) : m_Config(std::move(config)) {
     RegisterInitialDataHandlers(*this);
     RegisterQuoteListHandlers(*this);
+    RegisterTickHandlers(*this);
+    RegisterDetailHandlers(*this);
     SetHandler(kPanesGone, OnPanesGone);
 }
 

@@ -1,0 +1,128 @@
+// The station's minute-trend replies with their last trades, read by the client's tick list,
+// directly and through the real link.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/InstrumentLookup.h"
+#include "app/SysControl.h"
+#include "framework/BasePageView.h"
+#include "framework/DrawTickList.h"
+#include "platform/core/Clock.h"
+#include "tests/app/InitDataFixture.h"
+#include "tests/framework/LinkReply.h"
+#include "tests/station/StationLink.h"
+#include "tools/station/InitialData.h"
+#include "tools/station/Ticks.h"
+
+namespace {
+
+constexpr time_t kWednesday = 1774404000;  // 2026-03-25 10:00 China time
+
+std::vector<BYTE> Request(WORD type, WORD seq, const InstrumentKey& key) {
+    return ReplyBuilder().u16(type).u16(0).u32(0).u16(seq).u16(1).raw(&key, sizeof key).Take();
+}
+
+InstrumentKey ContractKey(const CStationInitialData& data, const char* id) {
+    const StationContract& c = data.Contracts()[(size_t)data.FindContract(id)];
+    InstrumentKey key {};
+    key.market = c.market;
+    std::memcpy(key.code, c.keyCode.data(), 6);
+    return key;
+}
+
+TickRecord TickAt(const std::vector<BYTE>& reply, int i) {
+    TickRecord t;
+    std::memcpy(&t, reply.data() + 12 + i * sizeof t, sizeof t);
+    return t;
+}
+
+TEST(StationTicksTest, RepliesCarryElevenTicksThenTheMinutes) {
+    CStationInitialData data(7, kWednesday);
+    const InstrumentKey rb = ContractKey(data, "rb2605");
+    const std::vector<BYTE> reply = MinuteTickReply(data, 7, kWednesday, Request(0x401, 9, rb).data(), 19);
+    // 10:00 is sixty minutes into the futures morning.
+    ASSERT_EQ(reply.size(), (size_t)STATION_MINUTES_AT + 60 * 8);
+    EXPECT_EQ(reply[0] | reply[1] << 8, 0x401);
+    EXPECT_EQ(reply[8], 9);
+    EXPECT_EQ(reply[10], 60);
+    const int32_t tick = data.Contracts()[(size_t)data.FindContract("rb2605")].tickNumerator;
+    for (int i = 0; i < STATION_TICKS; ++i) {
+        const TickRecord t = TickAt(reply, i);
+        EXPECT_TRUE((t.flags & 0xFF) == '+' || (t.flags & 0xFF) == '-');
+        const int32_t price = t.price, volume = t.volume, change = t.change, time = t.time;  // packed
+        EXPECT_GT(price, 0);
+        EXPECT_EQ(price % tick, 0);
+        EXPECT_GT(volume, 0);
+        EXPECT_LE(change < 0 ? -change : change, volume + 1);
+        EXPECT_EQ(time, (int32_t)kWednesday - (STATION_TICKS - 1 - i) * 5);  // up to the minute
+    }
+    EXPECT_EQ(MinuteTickReply(data, 7, kWednesday + 30, Request(0x401, 9, rb).data(), 19), reply);  // same minute
+
+    const std::vector<BYTE> both = MinuteTickReply(data, 7, kWednesday, Request(0x403, 9, rb).data(), 19);
+    EXPECT_EQ(both.size(), (size_t)STATION_MINUTES_AT + 60 * 16);
+    const InstrumentKey unknown { '0', { 'z', 'z', '9', '9', '9', '9' } };
+    EXPECT_EQ(MinuteTickReply(data, 7, kWednesday, Request(0x401, 9, unknown).data(), 19).size(), 12u);
+    EXPECT_EQ(MinuteTickReply(data, 7, kWednesday, Request(0x401, 9, rb).data(), 18).size(), 12u);
+}
+
+TEST(StationTicksTest, StockTicksCarryRunningVolumes) {
+    CStationInitialData data(7, kWednesday);
+    InstrumentKey pufa { 0x11, { '6', '0', '0', '0', '0', '0' } };
+    const std::vector<BYTE> reply = MinuteTickReply(data, 7, kWednesday, Request(0x401, 3, pufa).data(), 19);
+    ASSERT_EQ(reply.size(), (size_t)STATION_MINUTES_AT + 30 * 8);  // from 09:30
+    for (int i = 1; i < STATION_TICKS; ++i) {
+        EXPECT_GT(+TickAt(reply, i).volume, +TickAt(reply, i - 1).volume);
+        EXPECT_EQ(TickAt(reply, i).flags & TICK_MINUTE_MASK, 29);
+    }
+}
+
+class StationTickListTest : public InitDataTest {
+protected:
+    void SetUp() override {
+        InitDataTest::SetUp();
+        platform::EnsureApplication();
+        platform::SetFakeClock(kWednesday, 1000);
+    }
+    void TearDown() override {
+        platform::UseRealClock();
+        g_SysControl.Clear();
+        InitDataTest::TearDown();
+    }
+};
+
+TEST_F(StationTickListTest, TheTickListReadsTheStationsTradesThroughTheLink) {
+    CStationServer station;
+    CReplyCatcher catcher;
+    VMHANDLE link = ConnectToStation(station, dir / "vmClient.ini", catcher);
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(Process(station.InitialData().FuturesReply(nullptr, 0)), 1);
+    CodeItem code {};
+    ASSERT_NE(FindContractByInstrumentId(&code, "rb2605"), nullptr);
+    g_FuturesQuotes[code.index].word[1] = (int32_t)kWednesday;  // the contract has traded today
+
+    const std::vector<BYTE> request = Request(0x401, 21, code.key);
+    VMSendData(link, request.data(), (int)request.size());
+    ASSERT_TRUE(PumpUntil([&] { return !catcher.replies.empty(); }));
+
+    CBasePageView view;
+    view.m_nReqSeq = 21;
+    CDrawTickList list(CRect(0, 0, 300, 400));
+    list.m_nMarketClass = 2;
+    list.Build(nullptr);
+    list.SetCodes(&code, 1, nullptr);
+    LinkReply reply(catcher.replies[0]);
+    list.OnLinkNotify(reply.Notify(), &view);
+    ASSERT_EQ(list.m_nUsedRows, STATION_TICKS);
+    CString time, nature;
+    list.GetCellText(0, 0, time);
+    EXPECT_EQ(time, "09:59");
+    list.GetCellText(0, STATION_TICKS - 1, time);
+    EXPECT_EQ(time, "10:00");
+    list.GetCellText(4, 0, nature);
+    EXPECT_FALSE(nature.IsEmpty());
+    VMCloseAll(nullptr);
+    platform::ProcessPendingEvents();
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "tools/station/Ticks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/core/Clock.h"
+#include "tools/station/InitialData.h"
+#include "tools/station/ReplyBytes.h"
+#include "tools/station/StationServer.h"
+
+namespace {
+
+struct Listing {
+    bool futures { false };
+    int32_t refPrice { 0 };
+    int32_t tick { 1 };     // price step
+    int lot { 1 };          // stocks: shares per lot
+    DWORD salt { 0 };       // from the key, so that every instrument walks its own way
+};
+
+bool FindListing(const CStationInitialData& data, const BYTE* key, Listing* out) {
+    const std::string code((const char*)key + 1, 6);
+    for (const StationContract& c : data.Contracts()) {
+        if (c.market != key[0] || c.keyCode != code) continue;
+        *out = Listing { true, c.refPrice, std::max(1, (int)c.tickNumerator), 1, 0 };
+        break;
+    }
+    for (const StationStock& s : data.Stocks()) {
+        if (out->refPrice || s.market != key[0] || s.code != code) continue;
+        *out = Listing { false, s.refPrice, 1, std::max<int>(1, s.volumeUnit), 0 };
+        break;
+    }
+    for (int i = 0; i < 7; ++i) out->salt = out->salt * 131 + key[i];
+    return out->refPrice > 0;
+}
+
+// Minutes of the session before now: stocks from 09:30, futures from 09:00, at most 240.
+int SessionMinutes(bool futures, time_t now) {
+    struct tm t {};
+    platform::LocalTime(now, &t);
+    const int minute = t.tm_hour * 60 + t.tm_min - (futures ? 540 : 570);
+    return std::clamp(minute, 0, 240);
+}
+
+}  // namespace
+
+std::vector<BYTE> MinuteTickReply(const CStationInitialData& data, DWORD nSeed, time_t now, const BYTE* pRequest,
+                                  int nLength) {
+    CBytes out;
+    const WORD type = nLength >= 2 ? (WORD)(pRequest[0] | pRequest[1] << 8) : 0x401;
+    ReplyHeader(out, type, pRequest, nLength);
+    Listing listing;
+    if (nLength < 19 || !FindListing(data, pRequest + 12, &listing)) return out.i16(0).Take();
+
+    const int minutes = SessionMinutes(listing.futures, now);
+    CRandom random(nSeed ^ listing.salt ^ (DWORD)(now / 60));
+    auto step = [&](int32_t price) {
+        const int moves = (int)random.Between(-2.6, 2.6);
+        return std::max(listing.tick, price + moves * listing.tick);
+    };
+    // The minutes first: their last price and running volume lead into the ticks.
+    std::vector<int32_t> prices, volumes, buys;
+    int32_t price = listing.refPrice, volume = 0;
+    for (int m = 0; m < minutes; ++m) {
+        price = step(price);
+        const int32_t traded = (int32_t)random.Between(20, 400) * listing.lot;
+        volume += traded;
+        prices.push_back(price);
+        volumes.push_back(volume);
+        buys.push_back((int32_t)(traded * random.Between(0.3, 0.7)));
+    }
+    out.i16((int)prices.size());
+
+    for (int i = 0; i < STATION_TICKS; ++i) {
+        price = step(price);
+        const int32_t traded = (int32_t)random.Between(1, 30) * listing.lot;
+        const bool bought = random.Unit() < 0.5;
+        const int32_t time = (int32_t)(now - now % 60 - (STATION_TICKS - 1 - i) * 5);
+        if (listing.futures) {
+            // Opening or closing: the open interest moves by at most the volume, in steps of two.
+            const int32_t change = 2 * (int32_t)random.Between(-traded / 2.0, traded / 2.0 + 1);
+            out.u8(bought ? '+' : '-').u8(0).i32(price).i32(traded).i32(time).i32(change);
+        } else {
+            // Stocks carry the running volume and the minute of the trade.
+            volume += traded;
+            const int flags = (bought ? 0x4000 : 0x2000) | std::max(0, minutes - 1);
+            out.i16(flags).i32(price).i32(volume).i32(time).i32(0);
+        }
+    }
+    for (size_t m = 0; m < prices.size(); ++m) {
+        out.i32(prices[m]).i32(volumes[m]);
+        if (type == 0x403) out.i32(buys[m]).i32(volumes[m] - buys[m]);
+    }
+    return out.Take();
+}
+
+void RegisterTickHandlers(CStationServer& server) {
+    CStationServer* s = &server;
+    auto minutes = [s](CStationSession& session, const BYTE* p, int n) {
+        session.SendFrame(MinuteTickReply(s->InitialData(), s->Config().nSeed, platform::Now(), p, n));
+    };
+    server.SetHandler(0x401, minutes);
+    server.SetHandler(0x403, minutes);
+}
