@@ -15,6 +15,7 @@
 #include "framework/DrawTable.h"
 #include "pages/MinutePages.h"
 #include "pages/ReportPageView.h"
+#include "pages/ReportTable.h"
 #include "platform/afx/App.h"
 #include "platform/afx/Document.h"
 #include "platform/core/Ini.h"
@@ -458,6 +459,12 @@ class QuoteListInputTest : public PageViewInputTest {
 protected:
     CReportPageView* ListWithTable(CDrawTable** ppTable) {
         auto* view = MakeView<CReportPageView>(300, 200, 114);
+        // The test's own small table stands in for the page's report table.
+        if (view->m_pTable) {
+            view->RemoveDrawObject(view->m_pTable);
+            delete view->m_pTable;
+            view->m_pTable = nullptr;
+        }
         auto* table = new CDrawTable(CRect(0, 0, 300, 200));
         table->m_bFontScaled = 1;
         table->Create(TABLE_SELECTABLE, 1, 1, nullptr, kNoPen, {Column("", TCF_SHOWN), Column("", TCF_SHOWN)},

@@ -38,6 +38,7 @@ public:
     void SetPrintPreviewMode(BYTE) override {}
     void RecalcSplitTree() override {}
     int GetPaneId(CVmSplitWnd*) override { return 0; }
+    void PostToTradeBar(UINT, WPARAM, LPARAM) override {}
 
     WORD Type(size_t i) const { return (WORD)(sent[i][0] | sent[i][1] << 8); }
     WORD Count(size_t i) const { return (WORD)(sent[i][10] | sent[i][11] << 8); }
