@@ -282,7 +282,7 @@ double CTechObjFormer::GetSeriesValue(int bar, int series, int leg) {
         case SERIES_CLOSE:
         case SERIES_TICK_PRICE: return Divided(b.close, divisor);
         case SERIES_TICK_BUY: return Divided(b.open, divisor);
-        case SERIES_TICK_SELL: return Divided(b.amount, divisor);
+        case SERIES_TICK_SELL: return Divided(b.openInterest, divisor);
         case SERIES_TICK_TOTAL: return Divided(b.high, m_Chart.nVolumeDivisor);
         default:
             if (series >= SERIES_TICK_PRICE) return 0;
@@ -296,8 +296,8 @@ double CTechObjFormer::GetSeriesValue(int bar, int series, int leg) {
     case SERIES_LOW: return Divided(b.low, divisor);
     case SERIES_CLOSE: return Divided(b.close, divisor);
     case SERIES_VOL: return Divided(b.volume, m_Chart.nVolumeDivisor);
-    case SERIES_OPENINT: return b.amount;
-    case SERIES_AMOUNT: return b.amount * 10000.0;
+    case SERIES_OPENINT: return b.openInterest;
+    case SERIES_AMOUNT: return b.openInterest * 10000.0;
     default: return 0;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// One bar of a chart: prices are integers scaled by the instrument's price divisor; a missing
-// value is the largest float.
+// One bar of a chart and of the bar files: prices are integers scaled by the instrument's price
+// divisor.
 #include <cstddef>
 
 #include "platform/core/Types.h"
@@ -13,9 +13,9 @@ struct KLineBar {
     int32_t low;
     int32_t close;
     int32_t volume;
-    int32_t amount;  // amount, or open interest for futures
+    int32_t openInterest;  // open interest for futures, else the amount
 };
 #pragma pack(pop)
 static_assert(sizeof(KLineBar) == 28);
 static_assert(offsetof(KLineBar, close) == 16);
-static_assert(offsetof(KLineBar, amount) == 24);
+static_assert(offsetof(KLineBar, openInterest) == 24);

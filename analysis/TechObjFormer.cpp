@@ -4,7 +4,12 @@
 #include <cfloat>
 #include <cstring>
 
+#include "analysis/ChartPane.h"
+#include "formula/FormulaIndex.h"
 #include "formula/FormulaVocabulary.h"
+#include "framework/AnalysisHooks.h"
+
+IMPLEMENT_DYNAMIC(CTechObjFormer, CTechAnalysisObj)
 
 CTechObjFormer::CTechObjFormer() { std::fill(std::begin(m_CallStateHints), std::end(m_CallStateHints), -1); }
 
@@ -21,7 +26,60 @@ void CTechObjFormer::Reset() {
     while (m_pSarList) m_pSarList = std::move(m_pSarList->m_pNext);
 }
 
-bool CTechObjFormer::BindFormula(CompiledFormula* pFormula, BYTE nType) {
+BOOL CTechObjFormer::Bind(CChartPane* pPane, int nFormula, const float* pParams, const BYTE* pLayoutEntry) {
+    if (nFormula < 0 || nFormula >= g_FormulaCount || !g_FormulaIndex) return FALSE;
+    const FormulaIndexRecord& record = g_FormulaIndex[nFormula];
+    CompiledFormula* pFormula = GetFormulaCode(&record);
+    if (!pFormula) return FALSE;
+    if (pPane) pPane->m_bFormulaBound = 1;
+    m_pPane = pPane;
+    std::memcpy(m_szName, record.name, sizeof(record.name));
+    m_szName[sizeof(record.name)] = 0;
+    m_nPaneStyle = pFormula->m_bFlip ? 0x52 : 0x12;
+    m_nOverlayKind = pFormula->m_nOverlay;
+    m_pFormula = pFormula;
+    if (pPane) UpdateDisplaySettings(pPane->m_pChart);
+    // Parameters saved with the layout count only when they are as many as the formula has.
+    float saved[6];
+    if (!pParams && pLayoutEntry && pLayoutEntry[10] && pLayoutEntry[10] == pFormula->GetParamCount()) {
+        std::memcpy(saved, pLayoutEntry + 11, sizeof(saved));
+        pParams = saved;
+    }
+    return BindFormula(pFormula, record.type, pParams) ? TRUE : FALSE;
+}
+
+void CTechObjFormer::UpdateDisplaySettings(CDrawKLineChart* pChart) {
+    if (!m_pFormula) return;
+    const char c = m_pFormula->m_cDecimals;
+    m_nDecimals = (BYTE)(c >= '0' && c <= '9' ? c - '0' : 2);
+    if (!pChart) return;
+    m_nChartFlags = pChart->m_nChartFlags;
+    if (pChart->m_nBarCount > 0 && (m_nOverlayKind != 0 || c == 'P'))
+        m_nDecimals = (BYTE)std::clamp<int>(pChart->m_nPriceDecimals, 0, 9);
+}
+
+// The store's image may have moved: the formula is found again by name, keeping parameters and
+// leg; one that is gone leaves the object empty rather than pointing into the old image.
+void CTechObjFormer::OnStoreChanged() {
+    if (!m_pFormula) return;
+    const char* name = m_szName[0] && m_szName[1] == '.' ? m_szName + 2 : m_szName;
+    FormulaIndexRecord* record = nullptr;
+    CompiledFormula* pFormula = FindFormulaByName(name, &record) >= 0 ? GetFormulaCode(record) : nullptr;
+    if (!pFormula) {
+        Reset();
+        m_pFormula = nullptr;
+        return;
+    }
+    const BYTE leg = m_nDefaultLeg;
+    const int length = m_nLength;
+    float params[6];
+    std::memcpy(params, m_fCurParams, sizeof(params));
+    BindFormula(pFormula, record->type, params);
+    m_nDefaultLeg = leg;
+    SetLength(length);
+}
+
+bool CTechObjFormer::BindFormula(CompiledFormula* pFormula, BYTE nType, const float* pParams) {
     if (!pFormula) return false;
     m_nDefaultLeg = 0;
     m_nFormulaType = nType;
@@ -30,7 +88,10 @@ bool CTechObjFormer::BindFormula(CompiledFormula* pFormula, BYTE nType) {
     m_VarInfo.assign(pFormula->m_nStatementCount, FormulaVarInfo { 0, 0, -1, 0, 0 });
     const int params = pFormula->GetParamCount();
     if (params > 0) m_nParamCount = params;
-    for (int i = 0; i < 6; ++i) m_fCurParams[i] = pFormula->m_Params[i].current;
+    for (int i = 0; i < 6; ++i) {
+        const float stored = pFormula->m_Params[i].current;  // packed: read by value
+        m_fCurParams[i] = pParams ? pParams[i] : stored;
+    }
     PrepareStatements();
     SetUpLines();
     return true;

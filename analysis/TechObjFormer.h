@@ -1,8 +1,8 @@
 #pragma once
 // The formula-driven indicator: binds a compiled formula, turns its statements into output
 // lines and computes them bar by bar through the formula interpreter and its function library.
-// So far the computing half; the pane's half (binding by index in a pane, colours, special
-// modes, range, drawing, title, parameter dialog, layout entries) comes with the chart pane.
+// A pane binds one by its formula index; colours, special modes, range, drawing, title,
+// parameter dialog and saving the layout entry come with the formula indicator's pane half.
 #include <memory>
 #include <vector>
 
@@ -73,14 +73,26 @@ struct FormulaChartData {
 };
 enum : BYTE { CHART_KIND_TICK = 2, CHART_KIND_SPREAD = 6 };
 
+class CDrawKLineChart;
+
 class CTechObjFormer : public CTechAnalysisObj {
+    DECLARE_DYNAMIC(CTechObjFormer)
 public:
     CTechObjFormer();
     ~CTechObjFormer() override;
 
+    // Binds the formula of the index entry for the pane: its compiled formula, name, pane
+    // style and overlay kind; the parameters are the given six values, else those saved in the
+    // layout entry when their count agrees, else the formula's. FALSE when the entry has no code.
+    virtual BOOL Bind(CChartPane* pPane, int nFormula, const float* pParams, const BYTE* pLayoutEntry);
+    // Takes decimals and the flags byte from the chart before the pane sets its scale.
+    virtual void UpdateDisplaySettings(CDrawKLineChart* pChart);
+    // The formula store changed (a formula was saved).
+    virtual void OnStoreChanged();
+
     // Takes a compiled formula (a stored block or an override) of the given type: statement
-    // records, parameters, depths and lines.
-    bool BindFormula(CompiledFormula* pFormula, BYTE nType);
+    // records, parameters (the formula's current values unless six are given), depths and lines.
+    bool BindFormula(CompiledFormula* pFormula, BYTE nType, const float* pParams = nullptr);
     // Constant statements and depths again, after a parameter change.
     void PrepareStatements();
 
@@ -107,12 +119,14 @@ public:
     FormulaDrawRecord* GetDrawRecords(int line) { return (FormulaDrawRecord*)m_LineBytes[line].get(); }
 
     BYTE m_nDecimals { 2 };
-    BYTE m_nDefaultLeg { 0 };
+    BYTE m_nDefaultLeg { 0 };    // 0 own bars; 1, 2 spread leg A, B; 3 the spread series
     BYTE m_bSignalKLine { 0 };
     BYTE m_nFormulaType { 0 };
+    BYTE m_bExtraFlag { 0 };     // its K-lines in blue
+    BYTE m_bReadout { 0 };       // "FenShiTu": answers the cursor read-out
+    CChartPane* m_pPane { nullptr };
     CompiledFormula* m_pFormula { nullptr };
     std::vector<FormulaLineInfo> m_LineInfo;
-    BYTE m_nChartFlags { 0 };
     std::vector<FormulaVarInfo> m_VarInfo;
     int m_nBarsNeeded { 0 };
     std::unique_ptr<CSarCalc> m_pSarList;

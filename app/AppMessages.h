@@ -16,4 +16,5 @@
 #define WM_FILE_TRANSFER (WM_USER + 138)
 #define WM_PLAY_BEEP (WM_USER + 141)
 #define WM_FRAME_NOTICE (WM_USER + 142)
+#define WM_NEWS_STEP (WM_USER + 143)             // the information viewer's previous/next to a news page
 #define WM_TRADE_EVENT (WM_USER + 200)

@@ -4,20 +4,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include "analysis/KLineBar.h"
 #include "app/Instrument.h"
 #include "platform/core/String.h"
 
 #pragma pack(push, 1)
-// A futures bar in a file (and in the charts); prices scaled by the price divisor.
-struct KLineBar {
-    int32_t time;
-    int32_t open;
-    int32_t high;
-    int32_t low;
-    int32_t close;
-    int32_t volume;
-    int32_t openInterest;
-};
 // A stock bar in a file.
 struct StockFileBar {
     int32_t date;  // yyyymmdd
@@ -30,7 +21,6 @@ struct StockFileBar {
     int32_t extra[3];  // carried unchanged
 };
 #pragma pack(pop)
-static_assert(sizeof(KLineBar) == 28);
 static_assert(sizeof(StockFileBar) == 40);
 static_assert(offsetof(StockFileBar, amount) == 20);
 static_assert(offsetof(StockFileBar, volume) == 24);

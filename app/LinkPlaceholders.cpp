@@ -1,14 +1,11 @@
-// Replies for subsystems that are not built yet. Each is dropped here until its subsystem
-// brings the real handler (and this definition goes).
+// Replies and services of subsystems that are not built yet. Each does nothing here until its
+// subsystem brings the real one (and this definition goes).
 #include "app/MainFrame.h"
 
 // Company files of the technical analysis.
 void CMainFrame::OnCompanyInfoReply(const BYTE*, int) {}
-// News titles and texts of the information pages.
-void CMainFrame::OnNewsTitlesReply(const VMNotifyData*) {}
-void CMainFrame::OnNewsTextReply(const VMNotifyData*) {}
-// Care quotes of the status bar panes.
-void CMainFrame::OnCareQuotesReply(const VMNotifyData*) {}
+// The price alerts, checked after every quote push.
+void CMainFrame::CheckPriceAlerts() {}
 // The station's file transfer.
 void CMainFrame::OnFileTransferData(const VMNotifyData*) {}
 // The background update download: the station's versions are kept in g_StationNewestVersion

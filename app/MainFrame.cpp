@@ -6,6 +6,7 @@
 #include "app/AppMessages.h"
 #include "app/AppPaths.h"
 #include "app/BarFiles.h"
+#include "app/CarePanes.h"
 #include "app/ColorFile.h"
 #include "app/DynamicMenus.h"
 #include "app/EnterDat.h"
@@ -23,6 +24,7 @@
 #include "framework/BasePageView.h"
 #include "link/VmTcp.h"
 #include "pages/AlertListDlg.h"
+#include "pages/InfoViewDlg.h"
 #include "platform/afx/App.h"
 #include "platform/wm/Cursor.h"
 #include "platform/gdi/DC.h"
@@ -45,6 +47,14 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_MESSAGE(WM_FRAME_COMMAND, &CMainFrame::OnFrameCommand)
+    ON_COMMAND(33201, &CMainFrame::OnToggleDrawToolBar)
+    ON_UPDATE_COMMAND_UI(33201, &CMainFrame::OnUpdateDrawToolBar)
+    ON_COMMAND(35304, &CMainFrame::OnHiddenNotice)
+    ON_COMMAND_RANGE(35310, 35315, &CMainFrame::OnBigOrderLevel)
+    ON_UPDATE_COMMAND_UI_RANGE(35310, 35315, &CMainFrame::OnUpdateBigOrderLevel)
+    ON_COMMAND(35319, &CMainFrame::OnCompositeFieldSettings)
+    ON_UPDATE_COMMAND_UI(33138, &CMainFrame::OnUpdateOddEvenRows)
+    ON_UPDATE_COMMAND_UI_RANGE(33134, 33137, &CMainFrame::OnUpdateGridRaster)
     ON_UPDATE_COMMAND_UI(59142, &CMainFrame::OnUpdatePaneEnabled)
     ON_UPDATE_COMMAND_UI_RANGE(59146, 59148, &CMainFrame::OnUpdatePaneEnabled)
     ON_UPDATE_COMMAND_UI(59149, &CMainFrame::OnUpdateMarketLinkPane)
@@ -54,6 +64,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(32772, &CMainFrame::OnDisconnect)
     ON_UPDATE_COMMAND_UI(32771, &CMainFrame::OnUpdateConnect)
     ON_UPDATE_COMMAND_UI(32772, &CMainFrame::OnUpdateDisconnect)
+    ON_COMMAND_RANGE(33999, 34099, &CMainFrame::OnNewsCategory)
+    ON_COMMAND(33003, &CMainFrame::OnNewsSupplement)
+    ON_COMMAND_RANGE(35353, 35358, &CMainFrame::OnNewsFontSize)
     ON_COMMAND_RANGE(EXT_PROGRAM_FIRST_ID, EXT_PROGRAM_LAST_ID, &CMainFrame::OnExternalProgram)
     ON_COMMAND(NEWS_CATEGORY_CHOICE_ID, &CMainFrame::OnNewsCategoryChoice)
     ON_COMMAND_RANGE(32773, 32775, &CMainFrame::OnIndexShortcut)
@@ -67,6 +80,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(33161, &CMainFrame::OnSaveScreen)
     ON_COMMAND(33162, &CMainFrame::OnOpenScreen)
     ON_COMMAND_RANGE(35328, 35332, &CMainFrame::OnPreparedScreen)
+    ON_COMMAND(LOOKUP_PICK_CMD, &CMainFrame::OnCodeListChoice)
+    ON_COMMAND(35004, &CMainFrame::OnNextIndexPage)
+    ON_MESSAGE(WM_SWITCH_RELATED_PAGE, &CMainFrame::OnSwitchRelatedPage)
 END_MESSAGE_MAP()
 
 namespace {
@@ -95,6 +111,7 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() {
     ReleaseMenusAndNews();
+    SaveCareInstruments();
     FreeFormulaStore();
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
     if (g_pPageHost == this) g_pPageHost = nullptr;
@@ -131,7 +148,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
     // The bars: the status bar, the main and drawing tool bars, the page tab bar and the
     // quick-order bar.
-    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kStatusPanes, 6)) return -1;
+    // A pane whose string is missing stays empty; the bar is there all the same.
+    if (!m_wndStatusBar.Create(this)) return -1;
+    m_wndStatusBar.SetIndicators(kStatusPanes, 6);
     if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT, kToolBarStyle | CBRS_TOP) || !m_wndToolBar.LoadToolBar(195))
         return -1;
     if (!m_wndDrawToolBar.CreateEx(this, TBSTYLE_FLAT, kToolBarStyle | CBRS_LEFT, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR + 1)
@@ -178,6 +197,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         for (const char* name : kDefaultIndicators[kind]) g_DefaultIndicatorLists[kind].Add(name);
     }
     LoadFieldAndAlertFiles();
+    LoadCareInstruments();
     CRect lookup;
     m_CodeLookup.GetWindowRect(&lookup);
     m_nCodeLookupWidth = lookup.Width();
@@ -238,6 +258,17 @@ void CMainFrame::OnDestroy() {
         delete m_pAlertList;
         m_pAlertList = nullptr;
     }
+    for (auto& pPanel : m_pPanels) {
+        if (pPanel) pPanel->DestroyWindow();
+        pPanel.reset();
+    }
+    if (m_pUpdateDlg) m_pUpdateDlg->DestroyWindow();
+    m_pUpdateDlg.reset();
+    if (m_pInfoView) {
+        g_pInfoView = nullptr;
+        m_pInfoView->DestroyWindow();
+        m_pInfoView.reset();
+    }
     CFrameWnd::OnDestroy();
 }
 
@@ -284,30 +315,6 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     OnLinkTimer();
 }
 
-LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM) {
-    UINT code = (UINT)wParam & ~0x1000u;
-    if (code == 0) {
-        // The automatic login: the page document, the hidden start-up windows; the station
-        // login itself follows here.
-        if (!m_bTabBarOn) ShowControlBar(&m_wndTabBar, FALSE, FALSE);
-        m_pPageDoc = GetActiveDocument();
-        if (m_pPageDoc) {
-            POSITION pos = m_pPageDoc->GetFirstViewPosition();
-            CView* pView = pos ? m_pPageDoc->GetNextView(pos) : nullptr;
-            if (pView && pView->IsKindOf(RUNTIME_CLASS(CBasePageView))) {
-                // Printing scales by the screen's resolution as the page view sees it.
-                CClientDC dc(pView);
-                pView->OnPrepareDC(&dc);
-                g_ScreenPixelsPerInch = { dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY) };
-            }
-        }
-        if (g_pTipWindow) g_pTipWindow->ShowWindow(SW_HIDE);
-        if (m_pAlertList) m_pAlertList->ShowWindow(SW_HIDE);
-        OnConnect();
-    }
-    return 0;
-}
-
 void CMainFrame::OnUpdatePaneEnabled(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 void CMainFrame::OnUpdateMarketLinkPane(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_bLoggedIn ? 1 : 0); }
 void CMainFrame::OnUpdateTradeLinkPane(CCmdUI* pCmdUI) { pCmdUI->SetCheck(g_TradeLinkUp == 1 ? 1 : 0); }
@@ -319,8 +326,3 @@ void CMainFrame::FatalStop(const char* message) {
     m_bCloseConfirmed = 1;
     PostMessage(WM_CLOSE);
 }
-
-// The care panes are not built yet: what the initial data hand them is dropped (placeholders).
-// The lookup list's rows are in MainFrameLink.cpp.
-void CMainFrame::RefreshCarePanes(bool) {}
-void CMainFrame::RequestCareQuotes(BYTE) {}

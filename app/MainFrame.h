@@ -1,6 +1,7 @@
 #pragma once
 // The main window and owner of the shared state: its bars, the trade bar, the station link and
 // the start-up of everything the pages rely on.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,7 +24,10 @@ class CAlertListDlg;
 class CBasePageView;
 class CConnectProgressDlg;
 class CDocument;
+class CInfoViewDlg;
+class CNewsPageView;
 class CRichTextViewer;
+struct NewsTitleRecord;
 
 enum {
     FRAME_TIMER_ID = 737,
@@ -43,7 +47,6 @@ public:
     void LoadTabs();
     void ChooseStyle(BYTE atStart);
     int CreateCodeLookup();  // the keyboard wizard's popup; 0 on failure
-    void InitNews();
 
     // The dynamic menus' duties of the frame (MainFrameMenus.cpp).
     void RegisterMenuCodes();       // hot-key blocks and quick codes into the keyboard wizard
@@ -67,12 +70,12 @@ public:
     BYTE m_bTabBarOn { 0 };
     BYTE m_nKsxdBar { 0 };
     BYTE m_nKsxdBarAtStart { 0 };
-    CWnd* m_pPanels[FRAME_PANEL_COUNT] {};
+    std::unique_ptr<CWnd> m_pPanels[FRAME_PANEL_COUNT];  // open floating panels, by id - 0x800
     CAlertListDlg* m_pAlertList { nullptr };
     BYTE m_bCloseConfirmed { 0 };
     CDocument* m_pPageDoc { nullptr };
     int m_nCarePaneMenuRow { -1 };
-    CWnd* m_pUpdateDlg { nullptr };
+    std::unique_ptr<CWnd> m_pUpdateDlg;  // the update download's progress window
     BYTE m_bTabsChanged { 0 };
     int m_nTabMenuIndex { -1 };
     BYTE m_bTabsReload { 0 };
@@ -109,9 +112,6 @@ public:
     time_t m_tInitRequested { 0 };           // 0: no initial-data reply awaited
     BYTE m_bInitFromCache { 0 };
     CRichTextViewer* m_pStationMsgViewer { nullptr };
-    // The code lookup list's rows, kept here until the popup has its grid.
-    std::vector<LookupRow> m_LookupRows;
-    int m_nLookupSelectedRow { -1 };
 
     void OnConnect();     // command 32771, also frame command 0
     void Connect();
@@ -146,12 +146,36 @@ public:
     CBasePageView* ReplaceByBlankPage(CBasePageView* pFailed);
     int GoBack();
     void BroadcastToViews(const char* pszFormula);
+    // Every page view of the document, wherever it stands in the list; a view that goes while
+    // an earlier one is called is passed over.
+    void ForEachPageView(const std::function<void(CBasePageView*)>& fn);
     void RefreshAllViews();
     void OpenIndexPage(int nPageId);
     afx_msg void OnIndexShortcut(UINT nID);
     afx_msg void OnBigOrderDetail();
     afx_msg void SelectSpreadContract(UINT nID);
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    // ---- The keyboard (MainFrameKeys.cpp) and the keyboard wizard (MainFrameLookup.cpp).
+    int m_nTypedCodeLength { 0 };
+    char m_TypedCode[10] {};  // at most 9 characters, or the 7 bytes of the chosen key
+    void SetTypedCode(const char* pszText);
+    void ClearTypedCode();              // also the wizard's choice, and hides the popup
+    void ShowCodeLookup(int nMode);     // 5 above the status bar's right end, 0 hidden
+    void RegisterFormulaCodes();
+    PageDescriptor* GetActivePageDescriptor(CBasePageView** ppView = nullptr);
+    // Each answers 1 when m_PendingPage holds the page to switch to.
+    int PrepareInstrumentPage();        // Enter, and the care panes' double click
+    int StepCarriedList(int nStep);     // PageUp -1, PageDown +1
+    int NextIndexPage();                // End
+    int PrevIndexPage();                // Home
+    int OpenDealTable();                // F1
+    int OpenPriceTable();               // F2
+    int ToggleChartPage();              // F5
+    int SwapIndexMarket();              // F7
+    afx_msg void OnCodeListChoice();    // 33199
+    afx_msg void OnNextIndexPage();     // 35004
+    afx_msg LRESULT OnSwitchRelatedPage(WPARAM wParam, LPARAM lParam);
 
     // ---- Screen files (MainFrameScreens.cpp): the layout saved and loaded.
     int SaveScreen(const char* pszPath);
@@ -160,19 +184,70 @@ public:
     afx_msg void OnOpenScreen();        // 33162
     afx_msg void OnPreparedScreen(UINT nID);  // 35328-35332
 
+    // ---- Quote pushes and the care panes (MainFrameQuotes.cpp).
+    // One push 0x0500: merged into the quote arrays, then the care panes, the page views, the
+    // price alerts and the trade bar hear of it.
+    void OnQuotesPush(const VMNotifyData* pRecord);
+    void RepaintCarePanes();
+    // To every view of the page document in order, up to the first that is not a page view.
+    void SendToAllViews(UINT message, WPARAM wParam, LPARAM lParam);
+    void CheckPriceAlerts();
+
+    // ---- Frame commands (MainFrameCommands.cpp): the actions posted as WM_FRAME_COMMAND, the
+    // floating panels' reports and the frame's menu commands beside them.
+    void LoadStartScreen();                     // 1
+    void ShowTradeBar(LPARAM lParam);           // 120
+    void OpenCarePaneInstrument(int nPane);     // 200
+    void ShowCarePaneMenu(int nPane);           // 201
+    void OnUpdateDownloaded();                  // 260
+    void OnUpdateDownloadFailed();              // 261
+    void RebuildBlockPages(DWORD key);          // 273
+    void OnPanelReport(UINT code, bool bConfirmed);
+    afx_msg void OnToggleDrawToolBar();         // 33201
+    afx_msg void OnUpdateDrawToolBar(CCmdUI* pCmdUI);
+    afx_msg void OnHiddenNotice();              // 35304
+    afx_msg void OnBigOrderLevel(UINT nID);     // 35310-35315
+    afx_msg void OnUpdateBigOrderLevel(CCmdUI* pCmdUI);
+    afx_msg void OnCompositeFieldSettings();    // 35319
+    afx_msg void OnUpdateOddEvenRows(CCmdUI* pCmdUI);  // 33138
+    afx_msg void OnUpdateGridRaster(CCmdUI* pCmdUI);   // 33134-33137
+
     // Replies of subsystems that keep their own handlers.
     void OnCompanyInfoReply(const BYTE* pReply, int nLength);
-    void OnNewsTitlesReply(const VMNotifyData* pRecord);
-    void OnNewsTextReply(const VMNotifyData* pRecord);
-    void OnCareQuotesReply(const VMNotifyData* pRecord);
     void OnFileTransferData(const VMNotifyData* pRecord);
     void StartUpdateDownload();
+
+    // ---- News (MainFrameNews.cpp): the title store, its replies and text requests, the news
+    // categories and their commands.
+    std::unique_ptr<CInfoViewDlg> m_pInfoView;  // g_pInfoView
+    // The newest pushed title: when it came, its text and serial, how many came, the flash.
+    DWORD m_tLatestNews { 0 };
+    char m_szLatestNews[82] {};
+    int32_t m_nNewNewsCount { 0 };
+    DWORD m_nLatestNewsSerial { 0 };
+    BYTE m_nNewsFlash { 0 };
+
+    void InitNews();
+    void LoadNewsTitles();
+    void OnNewsTitlesReply(const VMNotifyData* pRecord);
+    void OnNewsTextReply(const VMNotifyData* pRecord);
+    void RequestNewsText(DWORD nSerial, CBasePageView* pView);
+    void NotifyNewsTitlesDropped(NewsTitleRecord* pStore, int n);
+    // The catch-up request after a login (frame command 110).
+    void SendNewsCatchUp();
+    // The page title of a news category: its item, or its submenu's caption, "-" and its item.
+    CString GetNewsCategoryTitle(WORD nCategory);
+    afx_msg void OnNewsCategory(UINT nID);  // 33999 .. 33999 + categories
+    afx_msg void OnNewsSupplement();        // 33003
+    afx_msg void OnNewsFontSize(UINT nID);  // 35353 .. 35358
 
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnDestroy() override;
     void OnTimer(UINT_PTR nIDEvent) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     afx_msg LRESULT OnFrameCommand(WPARAM wParam, LPARAM lParam);
     afx_msg void OnUpdatePaneEnabled(CCmdUI* pCmdUI);
     afx_msg void OnUpdateMarketLinkPane(CCmdUI* pCmdUI);
@@ -195,6 +270,13 @@ private:
     void OnLinkLoggedIn(const VMNotifyLoggedIn* pRecord);
     void OnLinkData(const VMNotifyData* pRecord, LPARAM lParam);
     void OnStationMessage(const BYTE* pReply, int nLength);
+    void OnEnterKey();
+    int StepIndexPage(int nStep);
+    int OpenTradeTable(bool bDeals);
+    void ForEachNewsPage(const std::function<void(CNewsPageView*)>& fn);  // the news pages among them
+    // The news popup leaves the menu bar while a dialog borrows it.
+    void LendNewsMenu();
+    void TakeBackNewsMenu();
 };
 
 extern CMainFrame* g_pMainFrame;
@@ -202,6 +284,8 @@ extern int g_FrameNonClientWidth;
 extern int g_SelectedCodeId;      // the keyboard wizard's last choice, -1 none
 extern int g_CurInstrumentKind;   // how g_pCurInstrument was chosen, 0 none
 extern BYTE g_PaneMaximized;      // one page pane fills the layout
+extern BYTE g_DrawToolBarShown;
+extern BYTE g_KeepChartPeriod;    // the next switch only changes the chart pages' instrument
 // Cursors and icons the page views draw with.
 extern HCURSOR g_hCursorSizeAll, g_hCursor136, g_hCursor282, g_hCursor287;
 extern HICON g_hIcon293;

@@ -79,10 +79,3 @@ void CMainFrame::ChooseStyle(BYTE atStart) {
     if (atStart && dlg.m_nWindowStyle != 1 && !g_ScreenList.IsEmpty())
         ProfileWriteString("System", "启动屏幕", g_ScreenList[0]);
 }
-
-int CMainFrame::CreateCodeLookup() {
-    if (!m_CodeLookup.Create(this)) return 0;
-    m_CodeLookup.SetFocus();
-    m_CodeLookup.ShowWindow(SW_HIDE);
-    return 1;
-}

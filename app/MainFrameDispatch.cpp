@@ -9,11 +9,14 @@
 #include "app/InstrumentLookup.h"
 #include "app/InstrumentTables.h"
 #include "app/MainFrame.h"
+#include "app/QuotePush.h"
 #include "app/RequestHeader.h"
 #include "app/RichTextViewer.h"
 #include "framework/BasePageView.h"
 #include "framework/Requesters.h"
-#include "pages/News.h"
+#include "app/FrameSettings.h"
+#include "app/NewsTitles.h"
+#include "pages/InfoViewDlg.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Unaligned.h"
 
@@ -61,9 +64,9 @@ LRESULT CMainFrame::OnLinkMessage(WPARAM wParam, LPARAM lParam) {
     }
     case VMN_CLOSED:
         if (m_hLink && pNotify->connection != m_hLink) return 0;
-        // The news received on this connection form a closed range.
-        if (g_NewsSerials[2] > g_NewsSerials[0]) g_NewsSerials[0] = g_NewsSerials[2];
-        g_NewsSerials[1] = g_NewsSerials[2] = 0;
+        // The titles pushed on this connection are known from now on.
+        if (g_LastPushedNewsSerial > g_NewsNum) g_NewsNum = g_LastPushedNewsSerial;
+        g_FirstPushedNewsSerial = g_LastPushedNewsSerial = 0;
         m_bLoggedIn = 0;
         m_hLink = nullptr;
         DestroyConnectDlg();
@@ -187,8 +190,8 @@ void CMainFrame::OnLinkData(const VMNotifyData* pRecord, LPARAM lParam) {
         OnNewsTitlesReply(pRecord);
     } else if (wType == 0x0A04 || wType == 0x6A08) {
         OnNewsTextReply(pRecord);
-    } else if (wType == 0x0500) {
-        OnCareQuotesReply(pRecord);
+    } else if (wType == QUOTE_PUSH) {
+        OnQuotesPush(pRecord);
     } else if (wType == 0x0C00) {
         OnStationMessage(pReply, nLength);
     } else if (wType == 0x0CE0) {

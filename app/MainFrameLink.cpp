@@ -228,29 +228,3 @@ void CMainFrame::PostToTradeBar(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_TradeBar.GetSafeHwnd()) m_TradeBar.PostMessage(message, wParam, lParam);
 }
 
-// ---- The code lookup list: the popup has no grid yet, so its rows are kept on the frame.
-
-int CMainFrame::DeleteLookupRows(UINT low, UINT high) {
-    auto it = std::remove_if(m_LookupRows.begin(), m_LookupRows.end(),
-                             [&](const LookupRow& r) { return r.key >= low && r.key < high; });
-    int n = (int)(m_LookupRows.end() - it);
-    m_LookupRows.erase(it, m_LookupRows.end());
-    return n;
-}
-
-bool CMainFrame::AppendLookupRows(const std::vector<LookupRow>& rows) {
-    m_LookupRows.insert(m_LookupRows.end(), rows.begin(), rows.end());
-    return true;
-}
-
-void CMainFrame::RewriteLookupRow(const LookupRow& row) {
-    for (auto& r : m_LookupRows) {
-        if (r.key == row.key) {
-            r = row;
-            return;
-        }
-    }
-}
-
-void CMainFrame::SelectFirstLookupRow() { m_nLookupSelectedRow = m_LookupRows.empty() ? -1 : 0; }
-void CMainFrame::ResetLookupScrollBars() {}

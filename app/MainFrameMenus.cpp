@@ -6,14 +6,15 @@
 #include "app/FrameSettings.h"
 #include "app/IniFile.h"
 #include "app/MainFrame.h"
+#include "app/NewsTitles.h"
 #include "framework/BasePageView.h"
-#include "pages/News.h"
-#include "pages/NewsCategoryDialog.h"
+#include "pages/NewsDialogs.h"
 #include "platform/afx/Document.h"
 
 void CMainFrame::AddMenuRowsToLookupList() {
     RegisterMenuCodes();
     RegisterUserBlockCodes();
+    RegisterFormulaCodes();
 }
 
 void CMainFrame::RegisterMenuCodes() { AppendLookupRows(MenuCodeRows()); }
@@ -31,23 +32,15 @@ void CMainFrame::OnExternalProgram(UINT nID) { RunExternalProgram((int)(nID - EX
 // The news popup lives in the dialog's menu while the user picks a category.
 void CMainFrame::OnNewsCategoryChoice() {
     if (!m_NewsMenu) return;
-    CMenu* pBar = GetMenu();
-    HMENU hNews = m_NewsMenu->GetSafeHmenu();
-    if (pBar) pBar->RemoveMenu(1, MF_BYPOSITION);
+    LendNewsMenu();
     int careBefore = g_NewsCareType;
-    CNewsCategoryDialog dialog(hNews, this);
+    CNewsCategoryDialog dialog(m_NewsMenu->GetSafeHmenu(), this);
     dialog.DoModal();
     if (g_NewsCareType != careBefore) {
-        CDocument* pDoc = m_pPageDoc ? m_pPageDoc : GetActiveDocument();
-        for (POSITION pos = pDoc ? pDoc->GetFirstViewPosition() : nullptr; pos;) {
-            CView* pView = pDoc->GetNextView(pos);
-            if (!pView || !pView->IsKindOf(RUNTIME_CLASS(CBasePageView))) break;
-            static_cast<CBasePageView*>(pView)->Redraw();
-        }
+        ForEachPageView([](CBasePageView* pView) { pView->Redraw(); });
         RecalcLayout();
     }
-    if (pBar) pBar->InsertMenu(1, MF_BYPOSITION | MF_POPUP, (UINT_PTR)hNews, "财经信息");
-    DrawMenuBar();
+    TakeBackNewsMenu();
 }
 
 void CMainFrame::ReleaseMenusAndNews() {
@@ -55,8 +48,8 @@ void CMainFrame::ReleaseMenusAndNews() {
     CloseNewsTitleStore();
 
     ReleaseDynamicMenus();
-    for (CWordArray* pTypes : g_NewsCategoryTypes) delete pTypes;
-    g_NewsCategoryTypes.RemoveAll();
+    g_NewsCategoryTypes.clear();
+    g_NewsCategoryMenuMap.clear();
 
     if (g_NextUserBlockId != g_NextUserBlockIdAtStart) {
         CString value;

@@ -7,8 +7,10 @@
 #include "analysis/ChartData.h"
 #include "analysis/TechAnalisysPageView.h"
 #include "app/BlankView.h"
+#include "app/CarePanes.h"
 #include "app/InstrumentLookup.h"
 #include "app/MainFrame.h"
+#include "app/PageViewList.h"
 #include "pages/ReportPageView.h"
 #include "platform/afx/DocTemplate.h"
 #include "platform/afx/Document.h"
@@ -25,17 +27,15 @@ const IndexShortcut kIndexShortcuts[] = {
     {32895, 47},
 };
 
-// The care panes' records come with the quote pushes; until then no pane holds a contract.
-const CodeItem* CarePaneCode(int nRow) {
-    UNUSED_ALWAYS(nRow);
-    return nullptr;
-}
+// The contract a care pane watches.
+const CodeItem* CarePaneCode(int nRow) { return &g_CarePanes[nRow].item; }
 
 bool SameKey(const InstrumentKey& a, const InstrumentKey& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The page views of the document, by handle: a view that goes away meanwhile is passed over.
+}  // namespace
+
 std::vector<HWND> PageViewHandles(CDocument* pDoc) {
     std::vector<HWND> handles;
     if (!pDoc) return handles;
@@ -49,8 +49,6 @@ std::vector<HWND> PageViewHandles(CDocument* pDoc) {
 CBasePageView* PageViewFromHandle(HWND h) {
     return ::IsWindow(h) ? DYNAMIC_DOWNCAST(CBasePageView, CWnd::FromHandlePermanent(h)) : nullptr;
 }
-
-}  // namespace
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     return CFrameWnd::PreCreateWindow(cs) ? TRUE : FALSE;
@@ -219,7 +217,11 @@ CBasePageView* CMainFrame::ReplaceByBlankPage(CBasePageView* pFailed) {
 }
 
 int CMainFrame::GoBack() {
-    // The keyboard wizard's typed code, which Esc clears first, comes with the keyboard navigation.
+    // Esc first takes back a code typed in the keyboard wizard.
+    if (m_nTypedCodeLength > 0) {
+        ClearTypedCode();
+        return 0;
+    }
     auto* pView = DYNAMIC_DOWNCAST(CBasePageView, GetActiveView());
     PaneState* pState = pView && pView->m_pSplitWnd ? pView->m_pSplitWnd->GetPaneState() : nullptr;
     if (PageDescriptor* pd = PopPvInfo(pState)) {
@@ -230,11 +232,15 @@ int CMainFrame::GoBack() {
     return 0;
 }
 
+void CMainFrame::ForEachPageView(const std::function<void(CBasePageView*)>& fn) {
+    for (HWND h : PageViewHandles(m_pPageDoc)) {
+        if (CBasePageView* pView = PageViewFromHandle(h)) fn(pView);
+    }
+}
+
 void CMainFrame::BroadcastToViews(const char* pszFormula) {
     // Every page view hears of it, wherever other views stand in the document's list.
-    for (HWND h : PageViewHandles(m_pPageDoc)) {
-        if (CBasePageView* pView = PageViewFromHandle(h)) pView->OnFormulaChanged(pszFormula);
-    }
+    ForEachPageView([pszFormula](CBasePageView* pView) { pView->OnFormulaChanged(pszFormula); });
 }
 
 void CMainFrame::RefreshAllViews() {

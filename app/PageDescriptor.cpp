@@ -7,6 +7,7 @@
 #include "pages/DadanView.h"
 #include "pages/DetailTables.h"
 #include "pages/MinutePages.h"
+#include "pages/NewsPageView.h"
 #include "pages/ReportPageView.h"
 
 void InitPageDescriptor(PageDescriptor* pd) {
@@ -60,6 +61,8 @@ const CRuntimeClass* PageIdToViewClass(const PageDescriptor* pd) {
         return RUNTIME_CLASS(CQhTechAnalisysPageView);
     case 0x8065:
         return RUNTIME_CLASS(CQhTechCompView);
+    case 144:
+        return RUNTIME_CLASS(CNewsPageView);
     case 16: case 17: case 18: case 20: case 29: case 30: case 31: case 33: case 39:
         return RUNTIME_CLASS(CDaPanPageView);
     case 19: case 32:
@@ -75,7 +78,7 @@ const CRuntimeClass* PageIdToViewClass(const PageDescriptor* pd) {
     case 98:
         return RUNTIME_CLASS(CFenPriceTablePageView);
     // The market and news pages show the blank page until they are built.
-    case 47: case 144:
+    case 47:
         return RUNTIME_CLASS(CBlankView);
     default:
         return nullptr;

@@ -1,12 +1,13 @@
 #include "app/PageTabBar.h"
 
-#include "platform/core/Clock.h"
+#include "app/MainFrame.h"
 
 IMPLEMENT_DYNAMIC(CPageTabBar, CDialogBar)
 
 namespace {
 
-int NowSeconds() { return (int)platform::Now(); }
+// The frame's time of its last one-second tick.
+int NowSeconds() { return (int)g_CurTimeT; }
 
 }  // namespace
 

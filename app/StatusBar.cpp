@@ -1,8 +1,10 @@
 #include "app/StatusBar.h"
 
+#include <cstring>
 #include <ctime>
 
 #include "app/AppMessages.h"
+#include "app/CarePanes.h"
 #include "app/SysControl.h"
 #include "platform/afx/App.h"
 #include "platform/core/Clock.h"
@@ -15,6 +17,8 @@ int g_ClockHour = 0, g_ClockMinute = 0, g_ClockSecond = 0;
 
 namespace {
 
+// The borders a status control keeps above and below its text.
+constexpr int kControlVertBorder = 2;
 constexpr int kBackColourId = 85;
 constexpr int kTextColourId = 32;
 constexpr int kBorderColourId = 34;
@@ -56,14 +60,15 @@ CNewStatusBar::CNewStatusBar() {
 CNewStatusBar::~CNewStatusBar() = default;
 
 CFont* CNewStatusBar::BarFont() const {
-    if (m_pFont) return m_pFont;
+    if (CFont* pFont = m_hFont ? CFont::FromHandle(m_hFont) : nullptr) return pFont;
     return CFont::FromHandle((HFONT)GetStockObject(SYSTEM_FONT));
 }
 
 BOOL CNewStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
     m_dwStyle = dwStyle & CBRS_ALL;
     m_crBack = GetColor(kBackColourId);
-    m_pFont = ::GetFont(kFontId);
+    CFont* pFont = ::GetFont(kFontId);
+    m_hFont = pFont ? (HFONT)*pFont : nullptr;
     CRect rect(0, 0, 0, 0);
     return CWnd::Create(AFX_WNDCONTROLBAR, nullptr, (dwStyle & 0xFFBF004Eu) | 0x4E | WS_CHILD, rect, pParentWnd, nID);
 }
@@ -76,11 +81,9 @@ BOOL CNewStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
     for (int i = 0; i < nIDCount; ++i) {
         StatusPane pane { lpIDArray[i], 0, 0, 1, CString() };
         if (pane.nID != 0) {
-            if (!pane.strText.LoadString(pane.nID)) {
-                ok = FALSE;
-                break;
-            }
-            pane.cxText = dc.GetTextExtent(pane.strText).cx;
+            // A pane without its string stays empty rather than leaving the bar without the rest.
+            if (pane.strText.LoadString(pane.nID)) pane.cxText = dc.GetTextExtent(pane.strText).cx;
+            else ok = FALSE;
         } else {
             pane.cxText = GetSystemMetrics(SM_CXSCREEN) / 4;
             if (i == 0) pane.nStyle |= PANE_STRETCH | PANE_NOBORDERS;
@@ -188,7 +191,7 @@ CSize CNewStatusBar::CalcFixedLayout(BOOL, BOOL) {
     TEXTMETRIC tm {};
     dc.GetTextMetrics(&tm);
     dc.SelectObject(pOld);
-    int cy = tm.tmHeight + 2 * (GetSystemMetrics(SM_CYBORDER) + 1) + m_cyTopBorder + m_cyBottomBorder
+    int cy = tm.tmHeight + 2 * (GetSystemMetrics(SM_CYBORDER) + kControlVertBorder) + m_cyTopBorder + m_cyBottomBorder
              - tm.tmInternalLeading - 1;
     if (cy < m_nMinHeight) cy = m_nMinHeight;
     return CSize(32767, cy);
@@ -207,6 +210,38 @@ void CNewStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL) {
 void CNewStatusBar::OnBarStyleChange(DWORD dwOldStyle, DWORD dwNewStyle) {
     if ((dwOldStyle ^ dwNewStyle) & CBRS_BORDER_ANY) {
         if (CFrameWnd* pFrame = GetParentFrame()) pFrame->RecalcLayout();
+    }
+}
+
+LRESULT CNewStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SETTEXT: {
+        const int i = CommandToIndex(0);
+        if (i < 0) return FALSE;
+        return SetPaneText(i, reinterpret_cast<LPCTSTR>(lParam));
+    }
+    case WM_GETTEXT: {
+        if (wParam == 0 || !lParam) return 0;
+        const CString text = GetPaneText(CommandToIndex(0));
+        auto* out = reinterpret_cast<char*>(lParam);
+        const int n = text.GetLength() < (int)wParam - 1 ? text.GetLength() : (int)wParam - 1;
+        std::memcpy(out, text.c_str(), (size_t)n);
+        out[n] = 0;
+        return n;
+    }
+    case WM_GETTEXTLENGTH:
+        return GetPaneText(CommandToIndex(0)).GetLength();
+    case WM_SETFONT:
+        // A new font is a new height.
+        m_hFont = reinterpret_cast<HFONT>(wParam);
+        if (CFrameWnd* pFrame = GetParentFrame()) pFrame->RecalcLayout();
+        if (LOWORD(lParam)) Invalidate();
+        return 0;
+    case WM_NCHITTEST:
+        // The bar has no size grip of its own.
+        return HTCLIENT;
+    default:
+        return CControlBar::WindowProc(message, wParam, lParam);
     }
 }
 
@@ -267,7 +302,7 @@ void CNewStatusBar::DrawPane(CDC* pDC, const CRect& rect, const CString& text, U
         CString name = text;
         if (!(nStyle & PANE_RAISED)) name += (name.CompareNoCase("CommTrade") == 0 && !g_TradeLinkDown) ? "N" : "D";
         name.MakeUpper();
-        if (HICON hIcon = AfxGetApp()->LoadIcon(name)) pDC->DrawIcon(textRect.left, textRect.top, hIcon);
+        if (HICON hIcon = ::LoadIcon(AfxGetResourceHandle(), name)) pDC->DrawIcon(textRect.left, textRect.top, hIcon);
         return;
     }
     DrawPaneText(pDC, textRect, text, nStyle);
@@ -314,12 +349,19 @@ BOOL CInfoStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
 
 void CInfoStatusBar::DrawPaneText(CDC* pDC, const CRect& rect, const CString& text, UINT nStyle) {
     if (!text.IsEmpty() && (BYTE)text[0] < 7) {
-        // A care-pane text: its marker byte is not shown.
-        CNewStatusBar::DrawPaneText(pDC, rect, text.Mid(1), nStyle);
+        DrawCarePaneText(this, pDC, rect, text.c_str());
         return;
     }
     CNewStatusBar::DrawPaneText(pDC, rect, text, nStyle);
 }
+
+void CInfoStatusBar::SetPaneContent(UINT nID, int nValue, int nArg) {
+    const int i = CommandToIndex(nID);
+    if (i >= 0 && i < CARE_PANE_COUNT) FormatCarePaneText(this, nID, nValue, nArg);
+    else SetPaneContentAt(i, nValue, nArg);
+}
+
+void CInfoStatusBar::SetPaneContentAt(int, int, int) {}
 
 void CInfoStatusBar::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent != CLOCK_TIMER_ID) {
@@ -348,6 +390,8 @@ void CInfoStatusBar::LayoutCarePanes(int cx) {
     int left = m_cxGap + cx - m_cxRightBorder;
     for (int i = 3; i < m_Panes.GetSize(); ++i) left -= m_Panes[i].cxText + m_cxGap + 4;
     int each = (left - 3 * m_cxGap - 12) / 3;
+    // A frame too narrow for the fixed panes leaves the care panes empty, never negative.
+    if (each < 0) each = 0;
     for (int i = 0; i < 3; ++i) m_Panes[i].cxText = each;
 }
 

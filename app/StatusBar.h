@@ -2,10 +2,11 @@
 // The frame's status bars: CNewStatusBar, a self-painted bar of panes in the registry's colours
 // and fonts whose clicks go to the frame, and CInfoStatusBar on it with the three care panes,
 // the market-link and trade-link icons and the clock.
-#include "platform/wm/CmdUI.h"
-#include "platform/core/Collections.h"
 #include "platform/afx/ControlBar.h"
+#include "platform/core/Collections.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/wm/CmdUI.h"
+#include "platform/wm/OwnerDraw.h"
 
 // Pane styles.
 enum : UINT {
@@ -33,7 +34,8 @@ public:
 
     virtual BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
                         UINT nID = AFX_IDW_STATUS_BAR);
-    // Panes by id; FALSE at the first id without a string.
+    // Panes by id, each with the string of its id; FALSE when an id has no string (that pane
+    // stays empty, the others are set up).
     virtual BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
     BOOL SetPaneText(int nIndex, LPCTSTR lpszNewText, BOOL bUpdate = TRUE);
     CString GetPaneText(int nIndex) const;
@@ -53,13 +55,18 @@ public:
     virtual void DrawPane(CDC* pDC, const CRect& rect, const CString& text, UINT nStyle);
     virtual void DrawTextItem(CDC* pDC, const CRect& rect, const CString& text, UINT nStyle, UINT nFormat);
     virtual int PaneFromPoint(int x, int y) const;
+    virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+    // The registry's font 24, or the system font when the registry has none.
+    CFont* BarFont() const;
 
+    // The window text is the text of the pane whose id is 0; WM_SETFONT changes the bar's font.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnRButtonDown(UINT nFlags, CPoint point) override;
 
-    CFont* m_pFont { nullptr };
+    HFONT m_hFont { nullptr };  // looked up each time: a font deleted under the bar reads as none
     COLORREF m_crBack { 0 };
     int m_nMinHeight { 0 };
     BYTE m_bSimple { 0 };
@@ -69,7 +76,6 @@ protected:
     // Pane rectangles from left to right in the inside rectangle, the stretching pane taking
     // what the others leave.
     void CalcPaneRects(CArray<CRect>& rects) const;
-    CFont* BarFont() const;
     int m_cxGap { 2 };
 };
 
@@ -82,6 +88,10 @@ public:
                 UINT nID = AFX_IDW_STATUS_BAR) override;
     BOOL SetIndicators(const UINT* lpIDArray, int nIDCount) override;
     void DrawPaneText(CDC* pDC, const CRect& rect, const CString& text, UINT nStyle) override;
+    // New content for the pane with the id: the care panes build their quote text; the others
+    // go to SetPaneContentAt.
+    virtual void SetPaneContent(UINT nID, int nValue, int nArg);
+    virtual void SetPaneContentAt(int nIndex, int nValue, int nArg);
 
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnSize(UINT nType, int cx, int cy) override;

@@ -36,7 +36,7 @@ const std::vector<KLineBar>& Bars() {
             b.high = std::max(b.open, b.close) + next();
             b.low = std::min(b.open, b.close) - next();
             b.volume = 1000 + next() * 7;
-            b.amount = 50000;
+            b.openInterest = 50000;
         }
         return v;
     }();

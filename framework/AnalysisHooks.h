@@ -1,47 +1,13 @@
 #pragma once
-// Stand-ins for the chart objects of the technical-analysis pages, until that subsystem
-// provides them: the calls the page view routes to a chart pane and a K-line chart, each
-// answering "nothing done".
-#include <list>
-#include <memory>
+// Stand-in for the K-line chart object of the technical-analysis pages, until that subsystem
+// provides it: the calls the page view routes to a K-line chart, each answering "nothing done",
+// and the chart state its panes read.
+#include <vector>
 
-#include "framework/DrawChartBase.h"
+#include "analysis/ChartPane.h"
 #include "platform/dialogs/Dialog.h"
 
 class CWnd;
-
-// An indicator object of a chart pane, as the shell's dialogs see it: its name and its
-// parameter dialog.
-class CTechAnalysisObj : public CObject {
-    DECLARE_DYNAMIC(CTechAnalysisObj)
-public:
-    char m_szName[32] {};  // NUL-terminated
-
-    // Opens the indicator's parameter dialog: 0 nothing changed, 1 changed, 2 changed without
-    // recalculation.
-    virtual int EditParams(CWnd* pParent);
-};
-
-// An indicator pane of a K-line chart (kind 1); holds the user drawings.
-class CChartPane : public CDrawChartBase {
-    DECLARE_DYNAMIC(CChartPane)
-public:
-    CChartPane(const RECT& rect, const RECT& margins);
-
-    // Any non-zero low byte of flags asks whether the point lies in the pane (1) or not (0).
-    int HitTest(int x, int y, CBasePageView* pView, UINT nFlags) override;
-    // The drawing near the point and *pPoint its point (8888 the whole drawing), or -1.
-    int HitTestDrawing(int x, int y, int* pPoint);
-    // Below 0 when nothing could be selected; index -1 clears the selection.
-    int SelectDrawing(int x, int y, int nIndex, int nPoint, CBasePageView* pView);
-    void DragDrawing(int x, int y, CBasePageView* pView);
-    void CommitDrawing(CBasePageView* pView, UINT nFlags);
-    int DeleteSelectedDrawing(CBasePageView* pView);  // 1 when one was deleted
-
-    // The pane's indicators in drawing order; the pane owns them.
-    std::list<std::unique_ptr<CTechAnalysisObj>> m_Indicators;
-    bool HoldsIndicator(const CTechAnalysisObj* pObj) const;
-};
 
 // The K-line chart object (kind 4).
 class CDrawKLineChart : public CDrawObj {
@@ -49,7 +15,29 @@ class CDrawKLineChart : public CDrawObj {
 public:
     explicit CDrawKLineChart(const RECT& rect);
 
-    BYTE m_nAdjustMode { 0 };  // 0 none, 1 forward, 2 backward, 4 advanced
+    BYTE m_bCursorShown { 0 };
+    BYTE m_nChartFlags { 0 };
+    BYTE m_nChartKind { 4 };            // 2 ticks, 4 bars, 6 spread
+    BYTE m_nAdjustMode { 0 };           // 0 none, 1 forward, 2 backward, 4 advanced
+    int16_t m_nPriceDivisor { 1000 };
+    int16_t m_nPriceDecimals { 2 };
+    KLineBar* m_pBars { nullptr };
+    int m_nBarCount { 0 };
+    CChartPane* m_pSelectedPane { nullptr };
+    int32_t m_nRefPrice { 0 };          // of the intraday chart, in price units
+    int16_t m_nDayCount { 0 };          // multi-day intraday chart; 0 an ordinary chart
+    int16_t m_nDaysLoaded { 0 };
+    // The session grid of the intraday chart: bars shown, first bar, bars per day, the bars
+    // where trading periods start and the extra marks, counted from a day's start.
+    int m_nFixedBarCount { 0 };
+    int m_nFixedFirstBar { 0 };
+    int m_nBarsPerDay { 0 };
+    std::vector<int> m_SessionBounds;
+    std::vector<int> m_SessionMarks;
+    // The two legs of a spread chart.
+    KLineBar* m_pLegBars[2] {};
+    int16_t m_nLegDivisor[2] { 1000, 1000 };
+    int16_t m_nLegDecimals[2] { 2, 2 };
 
     virtual void OnCommand(UINT nID, CBasePageView* pView);
     virtual void SetAdjustMode(BYTE nMode, CBasePageView* pView);

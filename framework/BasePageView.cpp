@@ -409,14 +409,18 @@ int CBasePageView::CreatePaneLayout(int nRows, int nUnused, BOOL bSidePanel) {
 }
 
 int CBasePageView::AddPaneColumns(int n) {
+    const CPaneGrid before = m_Grid;  // a refusal leaves the grid as it was
     if (!m_Grid.AddRows(n)) return 0;
-    if (!InitChartRows(FALSE)) return 0;
+    if (!InitChartRows(FALSE)) {
+        m_Grid = before;
+        return 0;
+    }
     RecalcPaneLayout();
     return 1;
 }
 
 int CBasePageView::InitChartRows(BOOL bSaved) {
-    return m_Grid.InitChartRows(bSaved ? m_pLayoutBlock : nullptr);
+    return m_Grid.InitChartRows(bSaved ? m_pLayoutBlock : nullptr, m_nLayoutBlockSize);
 }
 
 void CBasePageView::ClearPaneLayout() {

@@ -75,6 +75,7 @@ public:
     int16_t m_nPageValue { 0 };       // for the pages
     BYTE m_bLayoutFrozen { 0 };
     BYTE* m_pLayoutBlock { nullptr }; // the saved chart-row record the rows take fractions from
+    int m_nLayoutBlockSize { 0 };     // its size in bytes: fractions beyond it are not read
     int16_t m_nLayoutIndex { -1 };
     BYTE m_nLayoutMatch { 0 };
     BYTE m_bPageFailed { 0 };         // the page's instrument or data cannot be shown

@@ -207,6 +207,15 @@ float MaxOfIntSeries(const int* values, int nStart, int nEnd, float initialMax, 
 
 // ---- drawing ----
 
+void CDrawChartBase::DrawRowLine(CDC* pDC, COLORREF colour, int y, bool bDotted, int nStep) {
+    if (bDotted) {
+        PlotDottedHLine(pDC, colour, m_rcInner.left + 2, y, m_rcInner.right - 1, nStep);
+    } else {
+        pDC->MoveTo(m_rcInner.left, y);
+        pDC->LineTo(m_rcInner.right, y);
+    }
+}
+
 bool CDrawChartBase::InnerMeets(const RECT* pClip) const { return Meets(m_rcInner, pClip); }
 
 int CDrawChartBase::ValueY(double value, double base, double top) const {
@@ -321,13 +330,7 @@ void CDrawChartBase::DrawAxisLabelsFloat(CDC* pDC, const RECT* pClip, float base
         CPen pen(PS_SOLID, m_nLineWidth, grid);
         CPen* pOld = pDC->SelectObject(&pen);
         for (int k = first; k <= last; ++k) {
-            const int y = m_RowLines[(size_t)k];
-            if (nFlags & 0x02) {
-                PlotDottedHLine(pDC, grid, m_rcInner.left + 2, y, m_rcInner.right - 1, 2);
-            } else {
-                pDC->MoveTo(m_rcInner.left, y);
-                pDC->LineTo(m_rcInner.right, y);
-            }
+            DrawRowLine(pDC, grid, m_RowLines[(size_t)k], (nFlags & 0x02) != 0, 2);
         }
         pDC->SelectObject(pOld);
     }

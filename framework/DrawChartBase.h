@@ -71,6 +71,8 @@ public:
 protected:
     // The position less the margins, collapsed to 0 where the margins overrun it.
     void SetInnerRect(const RECT& rect);
+    // A horizontal grid line across the plot with the current pen, or dotted every step pixels.
+    void DrawRowLine(CDC* pDC, COLORREF colour, int y, bool bDotted, int nStep);
 
 private:
     bool InnerMeets(const RECT* pClip) const;

@@ -95,8 +95,9 @@ void CPaneGrid::RestoreFill(const FillSizes& saved) {
     if (saved.nRow >= 0 && saved.nRow < GetRowCount()) m_Rows[saved.nRow].size = saved.nRowSize;
 }
 
-int CPaneGrid::InitChartRows(const BYTE* pSaved) {
-    if (GetSpanCount() < 2) return 0;
+int CPaneGrid::InitChartRows(const BYTE* pSaved, int nSavedSize) {
+    // Column 0 and row 0 are written below: a grid without them is refused.
+    if (GetSpanCount() < 2 || IsEmpty()) return 0;
     const int rows = GetRowCount();
     m_Columns[0].flags = PANE_FILL;
     m_Rows[0].flags = PANE_FILL;
@@ -110,7 +111,8 @@ int CPaneGrid::InitChartRows(const BYTE* pSaved) {
         PaneRecord& r = m_Rows[i];
         r.flags = PANE_PERCENT | share;
         r.fraction = 0;
-        if (pSaved) std::memcpy(&r.fraction, pSaved + 1 + 4 * i, sizeof(float));
+        const int at = 1 + 4 * i;
+        if (pSaved && at + (int)sizeof(float) <= nSavedSize) std::memcpy(&r.fraction, pSaved + at, sizeof(float));
         if (i + 1 < GetSpanCount()) {
             m_Spans[i + 1].state |= PANE_STATE_CHART;
             m_Spans[i + 1].row = i;

@@ -68,8 +68,9 @@ public:
     void RestoreFill(const FillSizes& saved);
 
     // Chart rows: column 0 and row 0 fill, the side column over every row, the other rows a
-    // share of the height or their saved fraction (pSaved: f32 of row i at byte 1 + 4 i).
-    int InitChartRows(const BYTE* pSaved);
+    // share of the height or their saved fraction (pSaved: f32 of row i at byte 1 + 4 i, read only
+    // inside its nSavedSize bytes). 0 without two spans, or without a column or a row.
+    int InitChartRows(const BYTE* pSaved, int nSavedSize);
     // n more rows (or fewer), keeping 1 to 12; the spans follow. 0 when refused.
     int AddRows(int n);
 

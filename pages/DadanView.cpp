@@ -8,6 +8,7 @@
 #include "app/ErrorLog.h"
 #include "app/InstrumentLookup.h"
 #include "app/MainFrame.h"
+#include "app/QuotePush.h"
 #include "app/RequestHeader.h"
 #include "app/SysControl.h"
 #include "framework/ValueText.h"
@@ -16,8 +17,6 @@
 #include "platform/wm/WinThread.h"
 
 IMPLEMENT_DYNCREATE(CDadanView, CBasePageView)
-
-BYTE g_BigOrderLevel = 1;
 
 namespace {
 

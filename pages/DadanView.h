@@ -6,9 +6,6 @@
 #include "framework/BasePageView.h"
 #include "framework/GridCtrl.h"
 
-// The threshold the frame's big-order menu chose: 0 to 4 by value, 5 by lots.
-extern BYTE g_BigOrderLevel;
-
 #pragma pack(push, 1)
 struct BigOrderRecord {
     uint16_t stockId;  // the station's short stock id

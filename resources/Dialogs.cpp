@@ -60,11 +60,23 @@ const DialogItemTemplate kQuickOrderBar[] = {
 
 // 262: the keyboard wizard: input, scope and the list of codes.
 const DialogItemTemplate kCodeLookup[] = {
-    {1276, "EDIT", "", kChild | WS_BORDER | WS_TABSTOP | ES_UPPERCASE | ES_AUTOHSCROLL, 0, 2, 2, 86, 12},
-    {1284, "STATIC", "范围(`)", kChild | SS_NOTIFY, 0, 92, 4, 30, 9},
-    {1280, "STATIC", "全部", kChild, 0, 124, 4, 40, 9},
-    {1120, "STATIC", "空合约", WS_CHILD | SS_NOTIFY, 0, 124, 4, 30, 9},
-    {1277, "LISTBOX", nullptr, kChild | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 2, 16, 162, 118},
+    {1276, "EDIT", "", kChild | WS_BORDER | WS_TABSTOP | ES_UPPERCASE | ES_AUTOHSCROLL, 0, 2, 2, 62, 12},
+    {1284, "STATIC", "范围(`)", kChild | SS_NOTIFY, 0, 67, 4, 28, 9},
+    {1280, "STATIC", "全部", kChild | SS_LEFTNOWORDWRAP, 0, 96, 4, 40, 9},
+    {1120, "STATIC", "空合约", WS_CHILD | SS_NOTIFY, 0, 138, 4, 26, 9},
+    {1277, "VmGridCtrl", nullptr, kChild | WS_BORDER | WS_TABSTOP, 0, 2, 16, 162, 118},
+};
+
+// 1090: the date box: year, month and day with a spin bar, inside a disabled frame (last, so
+// that it lies under the fields).
+const DialogItemTemplate kDateEditBox[] = {
+    {1004, "EDIT", "", kChild | WS_TABSTOP | ES_NUMBER | ES_CENTER, 0, 2, 2, 17, 10},
+    {1008, "EDIT", "/", kChild | WS_DISABLED | ES_CENTER, 0, 19, 2, 4, 10},
+    {1005, "EDIT", "", kChild | WS_TABSTOP | ES_NUMBER | ES_CENTER, 0, 23, 2, 10, 10},
+    {1007, "EDIT", "/", kChild | WS_DISABLED | ES_CENTER, 0, 33, 2, 4, 10},
+    {1006, "EDIT", "", kChild | WS_TABSTOP | ES_NUMBER | ES_CENTER, 0, 37, 2, 10, 10},
+    {1001, "SCROLLBAR", nullptr, kChild | SBS_VERT, 0, 50, 1, 9, 11},
+    {1108, "EDIT", "", kChild | WS_BORDER | WS_DISABLED, 0, 0, 0, 60, 13},
 };
 
 // 294: the tip window, a borderless note.
@@ -104,6 +116,7 @@ const DialogTemplate kDialogs[] = {
     {245, nullptr, kBar, 0, 0, 0, 600, 14, 9, "宋体", kTabBar, std::size(kTabBar)},
     {1095, nullptr, kBar, 0, 0, 0, 342, 16, 9, "宋体", kQuickOrderBar, std::size(kQuickOrderBar)},
     {262, nullptr, kPopup | WS_BORDER, WS_EX_TOOLWINDOW, 0, 0, 166, 136, 9, "宋体", kCodeLookup, std::size(kCodeLookup)},
+    {1090, nullptr, kBar, 0, 0, 0, 60, 13, 9, "宋体", kDateEditBox, std::size(kDateEditBox)},
     {294, nullptr, kPopup | WS_BORDER, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 0, 0, 160, 40, 9, "宋体", kTip, std::size(kTip)},
     {314, "条件预警", kPopup | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, 0, 0, 200, 100, 9, "宋体", kAlertList, std::size(kAlertList)},
     {307, "Lirano信息  风格选择", kDialog | DS_CENTER, 0, 0, 0, 210, 120, 9, "宋体", kStyleChoice, std::size(kStyleChoice)},

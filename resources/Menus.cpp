@@ -106,6 +106,14 @@ const MenuTemplateItem kMainMenu[] = {
         MenuItem(34949, "快捷键设置"),
         MenuItem(35005, "关注品种设置"),
         MenuItem(35321, "选择关注信息类别"),
+        MenuPopup("资讯字体"),
+            MenuItem(35353, "1号字"),
+            MenuItem(35354, "2号字"),
+            MenuItem(35355, "3号字"),
+            MenuItem(35356, "4号字"),
+            MenuItem(35357, "5号字"),
+            MenuItem(35358, "6号字"),
+        MenuEnd(),
         MenuItem(35305, "证券或期货风格"),
     MenuEnd(),
     MenuPopup("屏幕(&W)"),
@@ -271,6 +279,17 @@ constexpr auto kNewsMenu = Join(Popup("财经信息"),
     std::array<MenuTemplateItem, 3> {MenuItem(33999, "全部财经信息"), MenuItem(33003, "财经信息标题补充"), MenuSeparator()},
     kPageKeys, kEnd);
 
+// The scopes of the keyboard wizard; the popup adds the markets.
+const MenuTemplateItem kLookupScopeMenu[] = {
+    MenuPopup("范围"),
+        MenuItem(33203, "全部\t\t/"),
+        MenuItem(33204, "中国期货\t\t;"),
+        MenuItem(33205, "沪深证券\t\t."),
+        MenuItem(33206, "非沪深券\t\t,"),
+        MenuItem(33207, "香港股票"),
+    MenuEnd(),
+};
+
 const MenuResource kMenus[] = {
     {2, kMainMenu, std::size(kMainMenu)},
     {120, kKLineMenu.data(), kKLineMenu.size()},
@@ -280,6 +299,7 @@ const MenuResource kMenus[] = {
     {246, kTabMenu, std::size(kTabMenu)},
     {253, kQuoteListMenu.data(), kQuoteListMenu.size()},
     {254, kHeaderMenu.data(), kHeaderMenu.size()},
+    {290, kLookupScopeMenu, std::size(kLookupScopeMenu)},
     {303, kNewsMenu.data(), kNewsMenu.size()},
     {305, kCarePaneMenu, std::size(kCarePaneMenu)},
     {322, kFuturesTickMenu.data(), kFuturesTickMenu.size()},

@@ -13,4 +13,5 @@ void RegisterResources() {
     RegisterIconResources();
     RegisterCursorResources();
     RegisterToolBarResources();
+    RegisterNewsResources();
 }

@@ -13,3 +13,4 @@ void RegisterSettingsDialogResources();
 void RegisterIconResources();
 void RegisterCursorResources();
 void RegisterToolBarResources();
+void RegisterNewsResources();

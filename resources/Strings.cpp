@@ -14,6 +14,12 @@ const StringResource kStrings[] = {
     {59148, "关注3"},
     {59149, "CommHq"},
     {59150, "CommTrade"},
+    // The scopes of the keyboard wizard.
+    {33203, "全部"},
+    {33204, "中国期货"},
+    {33205, "沪深证券"},
+    {33206, "非沪深券"},
+    {33207, "香港股票"},
     // Prompts and tool tips of the tool bar buttons ("prompt\ntip").
     {32771, "连接到行情主站\n连接主站"},
     {32772, "断开与行情主站的连接\n断开连接"},

@@ -10,7 +10,10 @@ int CTradeBar::OnFrameClose() { return 0; }
 bool CTradeBar::CloseGatewayLinks() { return false; }
 void CTradeBar::RestoreFocus() {}
 void CTradeBar::OnQuoteTick() {}
-void CTradeBar::OnExchangeStatus(BYTE, BYTE, BYTE) {}
+// Only the state is kept until the trade bar shows it and resends the orders waiting for it.
+void CTradeBar::OnExchangeStatus(BYTE slot, BYTE state, BYTE) {
+    if (slot < 8) m_ExchangeStates[slot] = state;
+}
 
 void InitCrcTable() {}
 void InitMachineKey() {}

@@ -15,4 +15,6 @@ public:
     void RestoreFocus();
     void OnQuoteTick();
     void OnExchangeStatus(BYTE slot, BYTE state, BYTE source);
+
+    BYTE m_ExchangeStates[8] {};  // the last trading state of each exchange slot
 };

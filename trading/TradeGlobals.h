@@ -12,6 +12,17 @@ extern BYTE g_TradeBaseOptions[TRADE_BASE_OPTION_COUNT];
 extern int g_TradeArrayGrowBy[2];
 
 extern BYTE g_QuoteStatusSwitch;  // 0: the quote push reports no exchange states
+
+// The exchange trading-status slot of a futures market: 0 to 7, 255 for markets without one.
+BYTE ExchangeStatusSlot(BYTE market, const char* instrumentId);
+
+// Times of today in which the quote feed pauses: one group for market '5', one for the other
+// futures markets. A time t lies inside an interval when start <= t < end.
+struct QuoteBreakGroup {
+    int count;  // up to 5
+    struct { int32_t start, end; } interval[5];
+};
+extern QuoteBreakGroup g_QuoteBreakIntervals[2];  // [0] the other markets, [1] market '5'
 extern BYTE g_TradeBarFocused;    // the trade bar or one of its dialogs has the focus
 extern BYTE g_TradeLoggedIn;      // an account has logged in
 extern BYTE g_TradeLinkDown;      // the trade link is marked down

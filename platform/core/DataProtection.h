@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/String.h"
+#include "platform/core/LastError.h"
 #include "platform/core/Types.h"
 
 struct DATA_BLOB {
@@ -15,19 +16,6 @@ struct DATA_BLOB {
 typedef DATA_BLOB* PDATA_BLOB;
 
 #define CRYPTPROTECT_UI_FORBIDDEN 0x1
-
-#ifndef ERROR_ACCESS_DENIED
-#define ERROR_ACCESS_DENIED 5
-#endif
-#ifndef ERROR_NOT_ENOUGH_MEMORY
-#define ERROR_NOT_ENOUGH_MEMORY 8
-#endif
-#ifndef ERROR_INVALID_DATA
-#define ERROR_INVALID_DATA 13
-#endif
-#ifndef ERROR_INVALID_PARAMETER
-#define ERROR_INVALID_PARAMETER 87
-#endif
 
 // pDataOut->pbData is allocated by the call and freed with LocalFree. The description, the
 // prompt and the flags are accepted and play no part; optional entropy must be given again to

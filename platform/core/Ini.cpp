@@ -421,6 +421,8 @@ bool IsWritableName(const char* s, bool isKey) {
     for (size_t i = 0; i < v.size();) {
         size_t n = GbkCharLength(v, i);
         if (n == 1 && v[i] == ']') return false;
+        // A lone lead byte at the end would take the closing ']' as its trail byte on reading.
+        if (n == 1 && IsGbkLeadByte((unsigned char)v[i])) return false;
         i += n;
     }
     return true;

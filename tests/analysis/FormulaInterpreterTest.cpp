@@ -94,7 +94,7 @@ TEST(FormulaInterpreterTest, SeriesScaledByTheirDivisors) {
         EXPECT_FLOAT_EQ(run.Line(2)[i], bars[i].low / 100.0);
         EXPECT_FLOAT_EQ(run.Line(3)[i], bars[i].close / 100.0);
         EXPECT_FLOAT_EQ(run.Line(4)[i], bars[i].volume / 10.0);
-        EXPECT_FLOAT_EQ(run.Line(5)[i], bars[i].amount * 10000.0);
+        EXPECT_FLOAT_EQ(run.Line(5)[i], bars[i].openInterest * 10000.0);
     }
     // Open interest reads only on charts that have it (flags byte 2).
     EXPECT_EQ(run.m_Obj.m_nLineCount, 6);
@@ -107,7 +107,7 @@ TEST(FormulaInterpreterTest, OpenInterestLineOnlyOnChartsWithIt) {
     std::vector<KLineBar> bars = FixedBars(2);
     run.Run(bars);
     ASSERT_EQ(run.m_Obj.m_nLineCount, 1);
-    EXPECT_EQ(run.Line(0)[1], bars[1].amount);
+    EXPECT_EQ(run.Line(0)[1], bars[1].openInterest);
 }
 
 TEST(FormulaInterpreterTest, TickChartReadsTheTickRecord) {
@@ -120,7 +120,7 @@ TEST(FormulaInterpreterTest, TickChartReadsTheTickRecord) {
         EXPECT_FLOAT_EQ(run.Line(0)[i], bars[i].close / 100.0);
         EXPECT_FLOAT_EQ(run.Line(1)[i], bars[i].close / 100.0);  // C = H on a tick chart
         EXPECT_FLOAT_EQ(run.Line(2)[i], bars[i].open / 100.0);
-        EXPECT_FLOAT_EQ(run.Line(3)[i], bars[i].amount / 100.0);
+        EXPECT_FLOAT_EQ(run.Line(3)[i], bars[i].openInterest / 100.0);
         EXPECT_FLOAT_EQ(run.Line(4)[i], bars[i].high);
     }
 }

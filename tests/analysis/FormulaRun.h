@@ -9,9 +9,18 @@
 #include <vector>
 
 #include "analysis/TechObjFormer.h"
+#include "app/AppPaths.h"
 #include "formula/FormulaIndex.h"
 #include "formula/FormulaParser.h"
 #include "platform/core/Clock.h"
+
+// Loads the formula store the build compiled from the shipped sources.
+inline void LoadShippedFormulaStore() {
+    const std::string store = LIRANO_FORMULA_STORE;
+    g_FormulaIdxPath = (store + "former.idx").c_str();
+    g_FormulaConPath = (store + "former.con").c_str();
+    LoadFormulaIndex();
+}
 
 // A fixed series of bars: a deterministic walk around 35.00 (prices in hundredths), one day
 // apart from 2024-03-01 15:00 China time.
@@ -33,7 +42,7 @@ inline std::vector<KLineBar> FixedBars(int count = 60, int32_t level = 3500) {
         b.high = std::max(b.open, b.close) + next();
         b.low = std::min(b.open, b.close) - next();
         b.volume = 1000 + next() * 7;
-        b.amount = 50000 + next() * 11;
+        b.openInterest = 50000 + next() * 11;
     }
     return bars;
 }

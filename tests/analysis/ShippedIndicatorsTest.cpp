@@ -17,12 +17,7 @@ constexpr int kBars = 80;
 
 class ShippedIndicatorTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const std::string store = LIRANO_FORMULA_STORE;
-        g_FormulaIdxPath = (store + "former.idx").c_str();
-        g_FormulaConPath = (store + "former.con").c_str();
-        LoadFormulaIndex();
-    }
+    static void SetUpTestSuite() { LoadShippedFormulaStore(); }
     static void TearDownTestSuite() { FreeFormulaStore(); }
 
     // Runs a shipped indicator with its stored parameters; its output lines.

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
 
 #include "app/AppPaths.h"
 #include "app/DynamicMenus.h"
 #include "app/FrameSettings.h"
 #include "app/MainFrame.h"
 #include "app/NewsTitles.h"
-#include "pages/NewsCategoryDialog.h"
+#include "pages/NewsDialogs.h"
 #include "platform/core/Ini.h"
 #include "platform/wm/Menu.h"
 #include "tests/app/ClientFolder.h"
@@ -25,14 +27,20 @@ protected:
         m_pFrame = g_pMainFrame;
         ASSERT_NE(m_pFrame, nullptr);
     }
-    const LookupRow* Row(UINT key) {
-        for (const LookupRow& r : m_pFrame->m_LookupRows)
-            if (r.key == key) return &r;
-        return nullptr;
+    // The texts of the wizard's row of the key; none when there is no such row.
+    std::optional<std::array<std::string, 3>> Row(UINT key) {
+        CGridCtrl& list = m_pFrame->m_CodeLookup.GetList();
+        int row = list.FindRowByKey(key);
+        if (row < 0) return std::nullopt;
+        std::array<std::string, 3> texts;
+        for (int col = 0; col < 3; ++col) texts[(size_t)col] = list.GetCell(row, col)->GetText();
+        return texts;
     }
     int RowCount(UINT key) {
-        return (int)std::count_if(m_pFrame->m_LookupRows.begin(), m_pFrame->m_LookupRows.end(),
-                                  [key](const LookupRow& r) { return r.key == key; });
+        CGridCtrl& list = m_pFrame->m_CodeLookup.GetList();
+        int n = 0;
+        for (int row = 0; row < list.m_nRows; ++row) n += list.GetRowKey(row) == key;
+        return n;
     }
     std::string Ini(const char* file, const char* section, const char* key) {
         char value[64] = {};
@@ -62,30 +70,30 @@ TEST_F(MainFrameMenusTest, ShippedMenusAndTheirWizardRows) {
 
     // The rows the first futures data add to the keyboard wizard.
     m_pFrame->AddMenuRowsToLookupList();
-    const LookupRow* pHotKey = Row(FindMenuItemIdByKey(120) + LOOKUP_MENU_ROW_OFFSET);
-    ASSERT_NE(pHotKey, nullptr);
-    EXPECT_EQ(pHotKey->texts[0], "ZL");
-    EXPECT_EQ(pHotKey->texts[2], "主力合约");
-    const LookupRow* pQuick = Row(0x100004EF + 6);
-    ASSERT_NE(pQuick, nullptr);
-    EXPECT_EQ(pQuick->texts[2], "默认自选板");
-    const LookupRow* pUser = Row(USER_BLOCK_FIRST_ID + LOOKUP_MENU_ROW_OFFSET);
-    ASSERT_NE(pUser, nullptr);
-    EXPECT_EQ(pUser->texts[0], "自选合约");
-    EXPECT_EQ(pUser->texts[1], "ZX");
-    EXPECT_EQ(pUser->texts[2], "自选板");
+    auto hotKey = Row(FindMenuItemIdByKey(120) + LOOKUP_MENU_ROW_OFFSET);
+    ASSERT_TRUE(hotKey);
+    EXPECT_EQ((*hotKey)[0], "ZL");
+    EXPECT_EQ((*hotKey)[2], "主力合约");
+    auto quick = Row(0x100004EF + 6);
+    ASSERT_TRUE(quick);
+    EXPECT_EQ((*quick)[2], "默认自选板");
+    auto user = Row(USER_BLOCK_FIRST_ID + LOOKUP_MENU_ROW_OFFSET);
+    ASSERT_TRUE(user);
+    EXPECT_EQ((*user)[0], "自选合约");
+    EXPECT_EQ((*user)[1], "ZX");
+    EXPECT_EQ((*user)[2], "自选板");
 }
 
 TEST_F(MainFrameMenusTest, RebuiltUserBlocksReplaceTheirWizardRows) {
     m_pFrame->AddMenuRowsToLookupList();
-    size_t before = m_pFrame->m_LookupRows.size();
+    int before = m_pFrame->m_CodeLookup.GetList().m_nRows;
     WritePrivateProfileString("UserBlock", "套利组合", "5001", g_BlkAttrCfgPath);
     m_pFrame->RebuildUserBlockMenu();
     EXPECT_EQ(RowCount(USER_BLOCK_FIRST_ID + LOOKUP_MENU_ROW_OFFSET), 1);
-    const LookupRow* pNew = Row(USER_BLOCK_FIRST_ID + 1 + LOOKUP_MENU_ROW_OFFSET);
-    ASSERT_NE(pNew, nullptr);
-    EXPECT_EQ(pNew->texts[0], "套利组合");
-    EXPECT_EQ(m_pFrame->m_LookupRows.size(), before + 1);
+    auto added = Row(USER_BLOCK_FIRST_ID + 1 + LOOKUP_MENU_ROW_OFFSET);
+    ASSERT_TRUE(added);
+    EXPECT_EQ((*added)[0], "套利组合");
+    EXPECT_EQ(m_pFrame->m_CodeLookup.GetList().m_nRows, before + 1);
     EXPECT_EQ(FindMenuItemKeyById(USER_BLOCK_FIRST_ID + 1), 5001u);
 }
 

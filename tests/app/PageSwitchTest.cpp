@@ -8,8 +8,10 @@
 #include "analysis/ChartData.h"
 #include "analysis/TechAnalisysPageView.h"
 #include "app/BlankView.h"
+#include "app/CarePanes.h"
 #include "pages/DadanView.h"
 #include "pages/DetailTables.h"
+#include "pages/NewsPageView.h"
 #include "pages/ReportPageView.h"
 #include "tests/app/RunningFrame.h"
 
@@ -72,7 +74,7 @@ TEST(PageTableTest, EveryListedPageHasAViewAndOthersNone) {
         {272, 330, RUNTIME_CLASS(CSpecialReportPageView11)},
         {0x8063, 0, RUNTIME_CLASS(CQhTechAnalisysPageView)},
         {0x8065, 0, RUNTIME_CLASS(CQhTechCompView)},
-        {144, 3, RUNTIME_CLASS(CBlankView)},  // the news pages are not built yet
+        {144, 3, RUNTIME_CLASS(CNewsPageView)},
         {48, 0, RUNTIME_CLASS(CBigDealTablePageView)},
         {49, 0, RUNTIME_CLASS(CBigDealTablePageView)},
         {64, 0, RUNTIME_CLASS(CDadanView)},
@@ -338,6 +340,18 @@ TEST_F(PageSwitchTest, SpreadContractNeedsAnOpenCarePaneMenu) {
     m_pFrame->SendMessage(WM_COMMAND, 35301);
     m_pFrame->SendMessage(WM_COMMAND, 35302);
     EXPECT_EQ(std::memcmp(before, g_SpreadAnalysisSetup, sizeof before), 0);
+}
+
+TEST_F(PageSwitchTest, SpreadContractsComeFromTheCarePaneOfTheMenu) {
+    g_CarePanes[1].item = CodeItem { { '0', { 'r', 'b', '0', '6', '1', '0' } }, 7, CODE_MAIN };
+    g_CarePanes[2].item = CodeItem { { '5', { 'I', 'F', '0', '6', '0', '9' } }, 9, CODE_EXACT };
+    m_pFrame->m_nCarePaneMenuRow = 1;
+    m_pFrame->SendMessage(WM_COMMAND, 35301);
+    EXPECT_EQ(m_pFrame->m_nCarePaneMenuRow, -1);
+    m_pFrame->m_nCarePaneMenuRow = 2;
+    m_pFrame->SendMessage(WM_COMMAND, 35302);
+    EXPECT_EQ(std::memcmp(g_SpreadAnalysisSetup + SPREAD_CONTRACT_A, &g_CarePanes[1].item, sizeof(CodeItem)), 0);
+    EXPECT_EQ(std::memcmp(g_SpreadAnalysisSetup + SPREAD_CONTRACT_B, &g_CarePanes[2].item, sizeof(CodeItem)), 0);
 }
 
 // The formula broadcast and the refresh reach every page view, also those after a view that

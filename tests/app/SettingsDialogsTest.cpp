@@ -245,7 +245,7 @@ protected:
         list->SetCurSel(item);
         w->SendMessage(WM_COMMAND, MAKEWPARAM(1190, LBN_DBLCLK), (LPARAM)list->m_hWnd);
     }
-    CChartPane m_pane { CRect(0, 0, 300, 200), CRect(0, 0, 0, 0) };
+    CChartPane m_pane { nullptr, nullptr, 1, CRect(0, 0, 300, 200), CRect(0, 0, 0, 0), nullptr, 0, nullptr };
     std::vector<FakeIndicator*> m_indicators;
 };
 

@@ -76,6 +76,17 @@ TEST_F(SessionFolder, ThirteenItemsUseTheGivenBreaksAndMarksBecomeIndexes) {
     EXPECT_EQ(stock.impIndexes[6], 1440);
 }
 
+// Found by fuzzing: the marks are stored into the packed record (UBSan checks the stores).
+TEST_F(SessionFolder, MarksOfBareRecordsAreStored) {
+    Write("JyTime.cfg", "[JyTime]\n0=A\n1=A\n[ImpTime]\n1=1\n[CareTime]\n0=7 8\n");
+    BuildTradingSessions();
+    ASSERT_EQ(g_TradingSessionCount, 3);
+    EXPECT_EQ(g_TradingSessions[1].impCount, 1);
+    EXPECT_EQ(g_TradingSessions[1].impMinutes[0], 1);
+    EXPECT_EQ(g_TradingSessions[0].careCount, 2);
+    EXPECT_EQ(g_TradingSessions[0].careMinutes[1], 8);
+}
+
 TEST_F(SessionFolder, MissingFilesLeaveOnlyTheStockRecord) {
     BuildTradingSessions();
     EXPECT_EQ(g_TradingSessionCount, 1);

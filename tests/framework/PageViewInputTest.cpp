@@ -168,7 +168,7 @@ protected:
     template <class V>
     V* ChartPage(CRangeChart** ppChart) {
         auto* view = FrameView<V>(400, 300, 0x8063, MakeKeyOf('0', "rb0405"));
-        auto* pane = new CChartPane(CRect(0, 0, 400, 300), CRect(0, 0, 0, 0));
+        auto* pane = new CChartPane(view, nullptr, 0, CRect(0, 0, 400, 300), CRect(0, 0, 0, 0), nullptr, 0, nullptr);
         view->AddDrawObject(pane);
         auto* chart = new CRangeChart;
         chart->m_nKind = DRAWKIND_KLINE;

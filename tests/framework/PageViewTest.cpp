@@ -115,7 +115,7 @@ TEST_F(PageViewTest, ObjectsAreHitFromTheTail) {
 
 TEST_F(PageViewTest, ChartPanesAreFoundByTheirOwnHitTest) {
     auto* view = MakeView(300, 200, 0x8063);
-    auto* pane = new CChartPane(CRect(0, 0, 300, 100), CRect(10, 5, 40, 5));
+    auto* pane = new CChartPane(view, nullptr, 0, CRect(0, 0, 300, 100), CRect(10, 5, 40, 5), nullptr, 0, nullptr);
     auto* box = new CBox(kBlue);
     box->m_rcPosition = CRect(0, 0, 300, 200);
     view->AddDrawObject(pane);
@@ -402,6 +402,13 @@ TEST_F(PageViewTest, ChartRowsGrowAndShrinkWithinTwelve) {
     view->GetPaneRect(1, 4, side);
     EXPECT_EQ(side, CRect(800, 0, 800, 600));  // the hidden side column spans every row
     EXPECT_EQ(view->AddPaneColumns(-5), 0);
+}
+
+TEST_F(PageViewTest, ChartRowsAreNotAddedToAPageWithoutPanes) {
+    auto* view = MakeView(800, 600, 0x8063);
+    EXPECT_EQ(view->AddPaneColumns(2), 0);
+    EXPECT_TRUE(view->m_Grid.IsEmpty());
+    EXPECT_EQ(view->m_Grid.GetSpanCount(), 0);
 }
 
 TEST_F(PageViewTest, VisibleLinesOfThePageFont) {

@@ -153,7 +153,7 @@ protected:
         grid.m_Columns.assign(2, PaneRecord {});
         grid.m_Rows.assign(3, PaneRecord {});
         grid.m_Spans.assign(4, PaneSpan {});
-        ASSERT_EQ(grid.InitChartRows(nullptr), 1);
+        ASSERT_EQ(grid.InitChartRows(nullptr, 0), 1);
         grid.m_Columns[1].size = 200;
         grid.Recalc(CRect(0, 0, 800, 465));
     }
@@ -199,7 +199,7 @@ TEST_F(ChartGridTest, SavedFractionsAndRowChanges) {
     const float f1 = 0.25f, f2 = 0.125f;
     std::memcpy(record + 5, &f1, 4);
     std::memcpy(record + 9, &f2, 4);
-    ASSERT_EQ(grid.InitChartRows(record), 1);
+    ASSERT_EQ(grid.InitChartRows(record, sizeof record), 1);
     grid.Recalc(CRect(0, 0, 800, 400));
     EXPECT_EQ(grid.m_Rows[1].size, 100);
     EXPECT_EQ(grid.m_Rows[2].size, 50);
@@ -210,7 +210,7 @@ TEST_F(ChartGridTest, SavedFractionsAndRowChanges) {
     EXPECT_EQ(grid.GetRowCount(), 2);
     EXPECT_EQ(grid.GetSpanCount(), 3);
     ASSERT_EQ(grid.AddRows(3), 1);
-    ASSERT_EQ(grid.InitChartRows(nullptr), 1);
+    ASSERT_EQ(grid.InitChartRows(nullptr, 0), 1);
     EXPECT_EQ(grid.m_Rows[4].flags, PANE_PERCENT | 15u);
     EXPECT_EQ(grid.m_Spans[5].row, 4);
     EXPECT_EQ(grid.m_Spans[1].rowSpan, 5);
@@ -223,12 +223,37 @@ TEST(PaneGridTest, ChartRowSharesByRowCount) {
         grid.m_Columns.assign(2, PaneRecord {});
         grid.m_Rows.assign(rows, PaneRecord {});
         grid.m_Spans.assign(rows + 1, PaneSpan {});
-        ASSERT_EQ(grid.InitChartRows(nullptr), 1);
+        ASSERT_EQ(grid.InitChartRows(nullptr, 0), 1);
         EXPECT_EQ(grid.m_Rows[1].flags & PANE_PERCENT_MASK, (DWORD)expected[rows]) << rows;
     }
     CPaneGrid one;
     one.m_Spans.assign(1, PaneSpan {});
-    EXPECT_EQ(one.InitChartRows(nullptr), 0);
+    EXPECT_EQ(one.InitChartRows(nullptr, 0), 0);
+}
+
+TEST(PaneGridTest, ChartRowsRefuseAGridWithoutColumnsOrRows) {
+    CPaneGrid grid;
+    ASSERT_EQ(grid.AddRows(2), 1);  // rows and spans, no column
+    EXPECT_EQ(grid.InitChartRows(nullptr, 0), 0);
+    EXPECT_EQ(grid.GetColumnCount(), 0);
+    CPaneGrid noRows;
+    noRows.m_Columns.assign(2, PaneRecord {});
+    noRows.m_Spans.assign(2, PaneSpan {});
+    EXPECT_EQ(noRows.InitChartRows(nullptr, 0), 0);
+}
+
+// A saved record that ends early: the rows beyond it keep their share.
+TEST(PaneGridTest, SavedFractionsAreReadOnlyInsideTheRecord) {
+    CPaneGrid grid;
+    grid.m_Columns.assign(2, PaneRecord {});
+    grid.m_Rows.assign(3, PaneRecord {});
+    grid.m_Spans.assign(4, PaneSpan {});
+    std::vector<BYTE> record(9);  // row 1's fraction only, on the heap so that a read beyond shows
+    const float f1 = 0.25f;
+    std::memcpy(record.data() + 5, &f1, 4);
+    ASSERT_EQ(grid.InitChartRows(record.data(), (int)record.size()), 1);
+    EXPECT_EQ(grid.m_Rows[1].fraction, 0.25f);
+    EXPECT_EQ(grid.m_Rows[2].fraction, 0.0f);
 }
 
 struct MoveCase {

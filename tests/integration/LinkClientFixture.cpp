@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/QuotePush.h"
 #include "platform/afx/Document.h"
 
 int LoginSeam::calls = 0;
@@ -27,8 +28,11 @@ void LinkClientTest::SetUp() {
     m_app.SetCommandLine(1, argv);
     AllowMultiRun();
 
+    // The tests step the stations' quote feeds themselves.
+    StationConfig config;
+    config.nQuoteIntervalMs = 0;
     for (int i = 0; i < 2; ++i) {
-        m_station[i] = std::make_unique<CStationServer>();
+        m_station[i] = std::make_unique<CStationServer>(config);
         ASSERT_TRUE(m_station[i]->Start(0));
     }
     CString port0, port1;
@@ -76,6 +80,10 @@ CMainFrame* LinkClientTest::StartClient(bool bLogIn, int station) {
 void LinkClientTest::PumpFor(int ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < until) platform::ProcessPendingEvents(10);
+}
+
+bool LinkClientTest::WaitForLoginQuotes() {
+    return Pump([&] { return !m_pFrame->m_bFuturesInitPending && g_QuotePushCycle >= 3; });
 }
 
 void LinkClientTest::TickAfter(int seconds) {

@@ -59,6 +59,9 @@ protected:
     CMainFrame* StartClient(bool bLogIn = true, int station = 0);
     bool Pump(const std::function<bool()>& done, int timeoutMs = 8000) { return platform::PumpUntil(done, timeoutMs); }
     void PumpFor(int ms);
+    // Until the quotes that follow the login are in: the default instruments' after the stock
+    // data and the answer to the care-quote request after the futures data.
+    bool WaitForLoginQuotes();
     // One tick of the frame timer after moving the clock on.
     void TickAfter(int seconds);
     // The request types a station received after its logins.

@@ -12,6 +12,7 @@
 #include "app/EnterDat.h"
 #include "app/InitData.h"
 #include "app/InstrumentTables.h"
+#include "app/NewsTitles.h"
 #include "app/RichTextViewer.h"
 #include "framework/Requesters.h"
 #include "tests/integration/LinkClientFixture.h"
@@ -61,11 +62,13 @@ TEST_F(LinkClientTest, TypedPasswordLogsInAsksForTheInitialDataAndIsSaved) {
     ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bStockInitPending && !m_pFrame->m_bFuturesInitPending; }));
     EXPECT_GT(g_StockCount, 0);
     EXPECT_GT(g_FuturesCount, 0);
-    // One row per instrument, then the menu blocks, quick codes and user blocks.
-    size_t instrumentRows = (size_t)std::count_if(m_pFrame->m_LookupRows.begin(), m_pFrame->m_LookupRows.end(),
-                                                  [](const LookupRow& r) { return r.key < LOOKUP_INSTRUMENT_ROWS_END; });
-    EXPECT_EQ(instrumentRows, (size_t)(g_StockCount + g_FuturesCount));
-    EXPECT_EQ(m_pFrame->m_LookupRows.size(), instrumentRows + MenuCodeRows().size() + UserBlockCodeRows().size());
+    // One row per instrument, then the menu blocks, quick codes and user blocks (the shipped
+    // folder has no formula of the wizard's types).
+    CGridCtrl& list = m_pFrame->m_CodeLookup.GetList();
+    int instrumentRows = 0;
+    for (int row = 0; row < list.m_nRows; ++row) instrumentRows += list.GetRowKey(row) < LOOKUP_INSTRUMENT_ROWS_END;
+    EXPECT_EQ(instrumentRows, g_StockCount + g_FuturesCount);
+    EXPECT_EQ((size_t)list.m_nRows, (size_t)instrumentRows + MenuCodeRows().size() + UserBlockCodeRows().size());
     EXPECT_EQ(m_pFrame->m_pConnectDlg, nullptr);
     TickAfter(1);
     EXPECT_EQ(m_pFrame->m_tInitRequested, 0);
@@ -145,7 +148,9 @@ TEST_F(LinkClientTest, RefusedLoginShowsTheStationsText) {
 
 TEST_F(LinkClientTest, AliveSignGoesOutAfterSeventySecondsWithoutTraffic) {
     ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bStockInitPending && !m_pFrame->m_bFuturesInitPending; }));
+    // Every reply to the login's requests is in (the news catch-up too): none moves the clock later.
+    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bStockInitPending && !m_pFrame->m_bFuturesInitPending && g_NewsTitleCount > 0; }));
+    ASSERT_TRUE(WaitForLoginQuotes());
     TickAfter(70);
     PumpFor(150);
     EXPECT_EQ(m_station[0]->Count(StationLogEntry::kAlive), 0);
@@ -165,7 +170,8 @@ TEST_F(LinkClientTest, AliveSignGoesOutAfterSeventySecondsWithoutTraffic) {
 
 TEST_F(LinkClientTest, StationsAliveSignRestartsTheSeventySeconds) {
     ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bFuturesInitPending; }));
+    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bFuturesInitPending && g_NewsTitleCount > 0; }));
+    ASSERT_TRUE(WaitForLoginQuotes());
     TickAfter(60);
     m_station[0]->LastSession()->SendAlive();
     ASSERT_TRUE(Pump([&] { return g_LastSendTime == m_tStart + 60; }));
@@ -194,7 +200,8 @@ TEST_P(InitTimeoutTest, ReplaysTheCacheAndDropsTheLink) {
 
     m_station[0]->Config().bSilent = true;
     ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(Pump([&] { return m_station[0]->Frames().size() == 2; }));
+    // The initial data and the news catch-up.
+    ASSERT_TRUE(Pump([&] { return m_station[0]->Frames().size() == 3; }));
     TickAfter(80);
     EXPECT_TRUE(m_pFrame->m_hLink);
     EXPECT_EQ(m_pFrame->m_bInitFromCache, 0);
@@ -300,8 +307,13 @@ TEST_P(StationVersionTest, MinimumAboveOursStopsTheLogin) {
     EXPECT_EQ(g_StationMinVersion, c.min);
     EXPECT_EQ(g_ServerId, 1);
     if (c.requests) {
-        ASSERT_TRUE(Pump([&] { return m_station[0]->Frames().size() == 2; }));
-        EXPECT_EQ(RequestTypes(*m_station[0]), (std::vector<WORD> { 0x101, 0x8101 }));
+        // The care-quote request may come between them.
+        ASSERT_TRUE(Pump([&] {
+            const auto types = RequestTypes(*m_station[0]);
+            return std::find(types.begin(), types.end(), (WORD)0x6A10) != types.end();
+        }));
+        const auto types = RequestTypes(*m_station[0]);
+        EXPECT_EQ(std::vector<WORD>(types.begin(), types.begin() + 2), (std::vector<WORD> { 0x101, 0x8101 }));
     } else {
         PumpFor(300);
         EXPECT_TRUE(m_station[0]->Frames().empty());
@@ -414,7 +426,10 @@ TEST_F(LinkClientTest, ReplyToAViewThatIsGoneIsDropped) {
 
 TEST_F(LinkClientTest, RequestsAreStampedWithTheViewAndDroppedWithoutALink) {
     ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bFuturesInitPending; }));
+    // The care-quote request and the news catch-up follow the futures data.
+    ASSERT_TRUE(Pump([&] {
+        return !m_pFrame->m_bFuturesInitPending && g_NewsTitleCount > 0 && m_station[0]->Frames().size() >= 4;
+    }));
     m_station[0]->ClearLog();
     CBasePageView* pView = AddPageView();
     ASSERT_NE(pView, nullptr);

@@ -223,6 +223,22 @@ TEST(IniWrite, RefusesNamesThatWouldChangeTheFileShape) {
     EXPECT_EQ(GetPrivateProfileInt("\x81\x5D", "k", 1, file.c_str()), 0u);
 }
 
+// Written as "[a\xBA]", the reader would pair the lone lead byte with ']': the value would never
+// read back and every write would append another copy of the section.
+TEST(IniWrite, RefusesSectionNameEndingInLoneLeadByte) {
+    TempDir dir;
+    std::string file = dir / "x.ini";
+    TempDir::Write(file, "[A]\r\nk=1\r\n");
+    for (const char* section : {"a\xBA", "\xB0\x41\xBA"}) {
+        for (int i = 0; i < 2; ++i) EXPECT_FALSE(WritePrivateProfileString(section, "k", "v", file.c_str())) << i;
+        EXPECT_FALSE(WritePrivateProfileSection(section, "k=v\0"s.c_str(), file.c_str()));
+    }
+    EXPECT_EQ(TempDir::Read(file), "[A]\r\nk=1\r\n");
+    // A whole character at the end is written and reads back.
+    ASSERT_TRUE(WritePrivateProfileString("a\xBA\xA1", "k", "7", file.c_str()));
+    EXPECT_EQ(GetPrivateProfileInt("a\xBA\xA1", "k", 0, file.c_str()), 7u);
+}
+
 TEST(IniWrite, ReplacesWholeFileAndKeepsItsMode) {
     TempDir dir;
     std::string file = dir / "mode.ini";

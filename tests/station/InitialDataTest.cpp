@@ -213,11 +213,19 @@ TEST_F(InitDataTest, StationAnswersTheInitialDataRequestsThroughTheLink) {
     ASSERT_EQ(stocks.size(), 19u);
     VMSendData(link, stocks.data(), (int)stocks.size());
     VMSendData(link, futures.data(), (int)futures.size());
-    ASSERT_TRUE(PumpUntil([&] { return catcher.replies.size() >= 2; }));
+    // The quotes of the default instruments follow the stock data; they are no initial data.
+    std::vector<std::vector<BYTE>> replies;
+    ASSERT_TRUE(PumpUntil([&] {
+        replies.clear();
+        for (const auto& r : catcher.replies) {
+            if (r[0] != 0x00 || r[1] != 0x05) replies.push_back(r);
+        }
+        return replies.size() >= 2;
+    }));
 
-    for (const std::vector<BYTE>& reply : catcher.replies) EXPECT_EQ(Process(reply), 1);
-    EXPECT_EQ(catcher.replies[0][8], 41);  // the sequence is echoed
-    EXPECT_EQ(catcher.replies[1][8], 42);
+    for (const std::vector<BYTE>& reply : replies) EXPECT_EQ(Process(reply), 1);
+    EXPECT_EQ(replies[0][8], 41);  // the sequence is echoed
+    EXPECT_EQ(replies[1][8], 42);
     EXPECT_EQ(g_StockCount, (int)station.InitialData().Stocks().size());
     EXPECT_EQ(g_FuturesCount, (int)station.InitialData().Contracts().size());
     EXPECT_EQ(host.m_bQuotesReady, 1);

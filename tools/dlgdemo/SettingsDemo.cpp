@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         g_PickListSelection = 1;
         dlg.DoModal();
     } else if (mode == "indicators") {
-        CChartPane pane(CRect(0, 0, 400, 200), CRect(0, 0, 0, 0));
+        CChartPane pane(nullptr, nullptr, 1, CRect(0, 0, 400, 200), CRect(0, 0, 0, 0), nullptr, 0, nullptr);
         for (const char* name : {"MA", "VOL", "MACD", "KDJ"}) pane.m_Indicators.push_back(Indicator(name));
         CMultiIndicatorDialog dlg(&pane);
         dlg.DoModal();

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/core/Clock.h"
+#include "tools/station/QuoteFeed.h"
 #include "tools/station/ReplyBytes.h"
 #include "tools/station/StationServer.h"
 
@@ -828,7 +829,11 @@ std::vector<BYTE> CStationInitialData::FuturesReply(const BYTE* pRequest, int nL
 
 void RegisterInitialDataHandlers(CStationServer& server) {
     CStationServer* s = &server;
-    auto stocks = [s](CStationSession& session, const BYTE* p, int n) { session.SendFrame(s->InitialData().StockReply(p, n)); };
+    // After its stock tables a client can take the quotes of the default instruments.
+    auto stocks = [s](CStationSession& session, const BYTE* p, int n) {
+        session.SendFrame(s->InitialData().StockReply(p, n));
+        s->QuoteFeed().WatchDefaults(session);
+    };
     server.SetHandler(0x101, stocks);
     server.SetHandler(0x111, stocks);
     server.SetHandler(0x8101, [s](CStationSession& session, const BYTE* p, int n) {

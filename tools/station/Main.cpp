@@ -1,7 +1,8 @@
 // lirano-station: the simulated market-data station for the demo. Runs until killed.
-//   lirano-station [--port N] [--seed S] [--silent] [--refuse TEXT] [--message TEXT]
+//   lirano-station [--port N] [--seed S] [--silent] [--refuse TEXT] [--message TEXT] [--news-push SECONDS]
 //   Port 17709 by default; the demo's partner station runs on 17710. The speed test's UDP
 //   probes are echoed on the port plus one.
+//   --news-push  a news flash to every client that caught up, every SECONDS (45; 0 none)
 //   --silent   logs clients in but answers nothing, not even their alive signs
 //   --refuse   refuses every login with TEXT (typed in UTF-8, sent in GBK)
 //   --message  sends TEXT as a station message after every login
@@ -16,6 +17,7 @@
 int main(int argc, char** argv) {
     UINT nPort = 17709;
     StationConfig config;
+    config.nNewsPushSeconds = 45;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             nPort = (UINT)std::strtoul(argv[++i], nullptr, 10);
@@ -26,10 +28,12 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--refuse") == 0 && i + 1 < argc) {
             config.loginMode = StationConfig::kRefuse;
             config.strRefusal = platform::Utf8ToGbk(argv[++i]).c_str();
+        } else if (std::strcmp(argv[i], "--news-push") == 0 && i + 1 < argc) {
+            config.nNewsPushSeconds = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--message") == 0 && i + 1 < argc) {
             config.strLoginMessage = platform::Utf8ToGbk(argv[++i]).c_str();
         } else {
-            std::fprintf(stderr, "usage: lirano-station [--port N] [--seed S] [--silent] [--refuse TEXT] [--message TEXT]\n");
+            std::fprintf(stderr, "usage: lirano-station [--port N] [--seed S] [--silent] [--refuse TEXT] [--message TEXT] [--news-push SECONDS]\n");
             return 2;
         }
     }

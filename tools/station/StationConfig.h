@@ -44,4 +44,13 @@ struct StationConfig {
     std::function<std::vector<std::vector<BYTE>>(const std::vector<BYTE>& probe)> udpReply;
 
     DWORD nSeed { 0 };  // for the synthetic market data
+    // The quote feed steps every so many milliseconds while the station listens; 0: only when
+    // a test calls its Step.
+    int nQuoteIntervalMs { 1000 };
+
+    // The news cipher's key factors, the same as the client's [System] "NewsTitleKey" and
+    // "NewsTextKey" of the shipped profile; and how often a flash is pushed (0: never).
+    int32_t nNewsTitleKey { 37 };
+    int32_t nNewsTextKey { 113 };
+    int nNewsPushSeconds { 0 };
 };

@@ -10,8 +10,10 @@
 #include "platform/wm/Wnd.h"
 #include "tools/station/DetailData.h"
 #include "tools/station/InitialData.h"
+#include "tools/station/QuoteFeed.h"
 #include "tools/station/QuoteLists.h"
 #include "tools/station/Ticks.h"
+#include "tools/station/StationNews.h"
 
 // The listening socket.
 class CStationListener : public CAsyncSocket {
@@ -40,6 +42,7 @@ private:
 namespace {
 
 constexpr WORD kPanesGone = 0x5000;
+constexpr WORD kBigOrderLevel = 0x0001;
 
 // The client's panes that are gone: the listed pane ids, or every pane when none is listed.
 void OnPanesGone(CStationSession& session, const BYTE* p, int n) {
@@ -50,14 +53,29 @@ void OnPanesGone(CStationSession& session, const BYTE* p, int n) {
     for (int i = 0; i < count; ++i) session.Panes().erase((WORD)(p[12 + 2 * i] | p[13 + 2 * i] << 8));
 }
 
+// The big-order threshold the client chose: {header, 0, level, 5 spare bytes}.
+void OnBigOrderLevel(CStationSession& session, const BYTE* p, int n) {
+    if (n < 19) return;
+    session.SetBigOrderLevel(p[13]);
+}
+
 }  // namespace
 
-CStationServer::CStationServer(StationConfig config) : m_Config(std::move(config)) {
+CStationServer::CStationServer(StationConfig config)
+    : m_Config(std::move(config)), m_pQuoteFeed(std::make_unique<CStationQuoteFeed>(*this)) {
     RegisterInitialDataHandlers(*this);
     RegisterQuoteListHandlers(*this);
     RegisterTickHandlers(*this);
     RegisterDetailHandlers(*this);
+    RegisterQuoteFeedHandlers(*this);
+    RegisterNewsHandlers(*this);
     SetHandler(kPanesGone, OnPanesGone);
+    SetHandler(kBigOrderLevel, OnBigOrderLevel);
+}
+
+const CStationNews& CStationServer::News() {
+    if (!m_pNews) m_pNews = std::make_unique<CStationNews>(m_Config.nSeed, m_Config.nNewsTitleKey, m_Config.nNewsTextKey);
+    return *m_pNews;
 }
 
 const CStationInitialData& CStationServer::InitialData() {
@@ -67,8 +85,23 @@ const CStationInitialData& CStationServer::InitialData() {
 
 CStationServer::~CStationServer() { Stop(); }
 
+// The feed steps on this thread's event loop while the station listens.
+void CStationServer::StepQuotesLater() {
+    if (m_bQuoteSteps || m_Config.nQuoteIntervalMs <= 0) return;
+    m_bQuoteSteps = true;
+    std::weak_ptr<char> life = m_pAlive;
+    After(m_Config.nQuoteIntervalMs, [this, life] {
+        if (life.expired()) return;
+        m_bQuoteSteps = false;
+        if (!m_pListener) return;
+        m_pQuoteFeed->Step();
+        StepQuotesLater();
+    });
+}
+
 bool CStationServer::Start(UINT nPort) {
     Stop();
+    StepQuotesLater();
     // A free port is taken again until its neighbour is free for the UDP probes too.
     for (int attempt = 0; attempt < (nPort == 0 ? 20 : 1); ++attempt) {
         m_pListener = std::make_unique<CStationListener>(this);

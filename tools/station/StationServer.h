@@ -14,6 +14,8 @@
 class CStationListener;
 class CStationUdp;
 class CStationInitialData;
+class CStationQuoteFeed;
+class CStationNews;
 
 // A station message: the 12-byte header {0x0C00, 0, 0, seq, 0}, the u32 text length at 10
 // (nDeclaredLength, or the text's own when negative) and the text from 14.
@@ -51,6 +53,12 @@ public:
     // The instruments it serves (the initial-data requests are answered from the start), built
     // on first use from the seed and the clock.
     const CStationInitialData& InitialData();
+    // The quotes it pushes to the sessions.
+    CStationQuoteFeed& QuoteFeed() { return *m_pQuoteFeed; }
+    // The news it serves, made on first use from the seed and the news key factors.
+    const CStationNews& News();
+    // Gone with the server: delayed work holds it weakly.
+    std::weak_ptr<char> Alive() const { return m_pAlive; }
     void SetHandler(WORD wRequestType, Handler handler);
 
     int SessionCount() const { return (int)m_Sessions.size(); }
@@ -87,4 +95,8 @@ private:
     std::vector<StationLogEntry> m_Log;
     std::shared_ptr<char> m_pAlive { std::make_shared<char>() };  // for delayed echoes
     std::unique_ptr<CStationInitialData> m_pInitialData;
+    std::unique_ptr<CStationQuoteFeed> m_pQuoteFeed;
+    bool m_bQuoteSteps { false };  // the feed's timer runs
+    void StepQuotesLater();
+    std::unique_ptr<CStationNews> m_pNews;
 };

@@ -37,6 +37,9 @@ public:
     const StationLogin& Login() const { return m_Login; }
     // The client's panes that asked for data and are not gone yet (request 0x5000).
     std::set<WORD>& Panes() { return m_Panes; }
+    // The big-order threshold the client last chose (request 0x0001); 1 until it chooses.
+    BYTE BigOrderLevel() const { return m_nBigOrderLevel; }
+    void SetBigOrderLevel(BYTE level) { m_nBigOrderLevel = level; }
 
     void SendFrame(const void* pPayload, int nLength);
     void SendFrame(const std::vector<BYTE>& payload) { SendFrame(payload.data(), (int)payload.size()); }
@@ -69,6 +72,7 @@ private:
     bool m_bLoginSeen { false };
     StationLogin m_Login;
     std::set<WORD> m_Panes;
+    BYTE m_nBigOrderLevel { 1 };
 
     CFrameHeaderReader m_HeaderReader;
     bool m_bInPayload { false };

@@ -1,0 +1,131 @@
+#include "framework/FloatingPanel.h"
+
+#include "app/AppMessages.h"
+#include "app/CodeLookupPopup.h"
+#include "app/MainFrame.h"
+#include "platform/afx/App.h"
+#include "trading/TradeGlobals.h"
+
+PanelPosition g_PanelPositions[PANEL_POSITION_SLOTS] = {};
+
+namespace {
+
+constexpr int kStayOpenOption = 11;  // trade option byte: OK leaves such a panel open
+constexpr POINT kFirstPlace { 300, 60 };
+constexpr UINT kFirstCodeField = 1295;
+constexpr UINT kLastCodeField = 1298;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CFloatingPanel, CDialog)
+END_MESSAGE_MAP()
+
+CFloatingPanel::CFloatingPanel(UINT nPanelId, UINT nDialogId, CWnd* pOwner)
+    : CDialog(nDialogId, pOwner), m_nDialogId(nDialogId), m_nPanelId(nPanelId) {
+    m_hOwner = pOwner ? pOwner->GetSafeHwnd() : nullptr;
+}
+
+CFloatingPanel::~CFloatingPanel() {
+    // The popup is free again, owned by the window it came from, and hidden.
+    if (CCodeLookupPopup* pPopup = HeldPopup()) pPopup->GiveBack(CWnd::FromHandle(m_hPopupParent));
+}
+
+CCodeLookupPopup* CFloatingPanel::HeldPopup() const {
+    if (!m_pCodePopup || !::IsWindow(m_hCodePopup)) return nullptr;
+    return CWnd::FromHandlePermanent(m_hCodePopup) == m_pCodePopup ? m_pCodePopup : nullptr;
+}
+
+BOOL CFloatingPanel::OnInitDialog() {
+    // 1.
+    CDialog::OnInitDialog();
+    // 2.
+    CCodeLookupPopup* pPopup = g_pMainFrame ? &g_pMainFrame->m_CodeLookup : nullptr;
+    if (pPopup && pPopup->GetSafeHwnd()) {
+        m_pCodePopup = pPopup;
+        m_hCodePopup = pPopup->m_hWnd;
+        m_hPopupParent = ::GetParent(pPopup->m_hWnd);
+        // 3.
+        m_nSavedScope = pPopup->Hold(this, m_nPreferredScope, m_bShowPopup);
+    }
+    // 4.
+    POINT at = kFirstPlace;
+    if (m_nPosSlot < PANEL_POSITION_SLOTS && g_PanelPositions[m_nPosSlot].dialogId == (int32_t)m_nDialogId)
+        at = {g_PanelPositions[m_nPosSlot].x, g_PanelPositions[m_nPosSlot].y};
+    SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!m_pCodePopup) return TRUE;
+    // 5. The popup's right edge against the panel's left edge, tops level.
+    CRect panel, popup;
+    GetWindowRect(&panel);
+    m_pCodePopup->GetWindowRect(&popup);
+    m_pCodePopup->SetWindowPos(nullptr, panel.left - popup.Width(), panel.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // 6.
+    if (m_bShowEmptyContract) m_pCodePopup->ShowEmptyContract(TRUE);
+    return TRUE;
+}
+
+void CFloatingPanel::DetachCodePopup() {
+    if (CCodeLookupPopup* pPopup = HeldPopup()) {
+        // 1.
+        pPopup->Release(m_nSavedScope);
+        // 2.
+        if (m_bShowEmptyContract) {
+            pPopup->ShowEmptyContract(FALSE);
+            m_bShowEmptyContract = 0;
+        }
+    }
+    // 3.
+    if (m_nPosSlot < PANEL_POSITION_SLOTS && m_hWnd) {
+        CRect window;
+        GetWindowRect(&window);
+        g_PanelPositions[m_nPosSlot] = {(int32_t)m_nDialogId, window.left, window.top};
+    }
+}
+
+int CFloatingPanel::IsKeyForPopup(MSG*) {
+    HWND hFocus = ::GetFocus();
+    if (!hFocus || ::GetParent(hFocus) != m_hWnd) return 0;
+    const UINT id = (UINT)::GetDlgCtrlID(hFocus);
+    return id >= kFirstCodeField && id <= kLastCodeField ? 1 : 0;
+}
+
+// The owner given, else the main window as it is now (a panel may be made before the main
+// window is); none when neither exists, or the owner given has gone.
+void CFloatingPanel::ReportToOwner(UINT nId) {
+    HWND hOwner = m_hOwner;
+    if (!hOwner) {
+        CWnd* pMain = AfxGetMainWnd();
+        hOwner = pMain ? pMain->GetSafeHwnd() : nullptr;
+    }
+    if (::IsWindow(hOwner)) ::PostMessage(hOwner, WM_FRAME_COMMAND, nId, g_TradeBarFocused);
+}
+
+void CFloatingPanel::OnOK() {
+    ReportToOwner(m_nPanelId | PANEL_OK);
+    if (g_TradeBaseOptions[kStayOpenOption] && (m_nOptions & PANEL_STAYS_OPEN)) return;
+    DetachCodePopup();
+    CDialog::OnOK();
+}
+
+void CFloatingPanel::OnCancel() {
+    DetachCodePopup();
+    ReportToOwner(m_nPanelId);
+    CDialog::OnCancel();
+}
+
+BOOL CFloatingPanel::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP) {
+        switch (pMsg->wParam) {
+        case VK_RETURN:
+        case VK_ESCAPE: return TRUE;  // neither key ends a panel
+        case VK_TAB:
+        case VK_SPACE: return CDialog::PreTranslateMessage(pMsg);
+        default:
+            if (HeldPopup() && IsKeyForPopup(pMsg)) {
+                ::PostMessage(m_hCodePopup, pMsg->message, pMsg->wParam, pMsg->lParam);
+                return TRUE;
+            }
+            break;
+        }
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}

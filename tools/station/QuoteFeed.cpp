@@ -1,0 +1,395 @@
+#include "tools/station/QuoteFeed.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/core/Clock.h"
+#include "tools/station/InitialData.h"
+#include "tools/station/StationServer.h"
+
+namespace {
+
+constexpr WORD kCareRequest = 0x340;
+constexpr WORD kQuotePush = 0x0500;
+constexpr int kCareHeadSize = 12;
+constexpr int kCareEntrySize = 7;
+
+// Item flags of a push.
+constexpr BYTE kFull = 0x01, kRose = 0x02, kFell = 0x04;
+
+// The instruments every client watches without asking.
+struct DefaultStock {
+    BYTE market;
+    const char* code;
+};
+const DefaultStock kDefaults[] = { { 0x10, "000001" }, { 0x20, "399001" } };
+
+// Words each kind of quote carries (see the client's quote records).
+const std::vector<int> kIndexWords = { 1, 5, 6, 7, 8, 9, 10 };
+const std::vector<int> kStockWords = { 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                       16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30 };
+const std::vector<int> kFuturesWords = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 17, 18, 23, 24, 26, 27, 28, 29, 30, 31 };
+
+// The mask bit of a quote word: words 5 to 30 are bits 1 to 26, words 2 to 4 bits 27 to 29,
+// word 31 bit 30 and word 1 bit 31.
+int BitOfWord(int word) {
+    if (word >= 5 && word <= 30) return word - 4;
+    if (word >= 2 && word <= 4) return word + 25;
+    if (word == 31) return 30;
+    return 31;
+}
+
+int32_t RoundToTick(double price, int tick) {
+    int32_t ticks = (int32_t)std::llround(price / tick);
+    return std::max(1, ticks) * tick;
+}
+
+// The minute of the stock session (9:30 to 11:30, 13:00 to 15:00) at the local time now.
+int32_t StockMinuteIndex() {
+    struct tm t {};
+    platform::LocalTime(platform::Now(), &t);
+    int m = t.tm_hour * 60 + t.tm_min;
+    if (m <= 570) return 0;
+    if (m <= 690) return m - 570;
+    if (m <= 780) return 120;
+    if (m <= 900) return 120 + m - 780;
+    return 240;
+}
+
+void Put(std::vector<BYTE>& out, const void* p, size_t n) { out.insert(out.end(), (const BYTE*)p, (const BYTE*)p + n); }
+
+}  // namespace
+
+const StationQuote& CStationQuoteFeed::Quote(const StationQuoteKey& key) { return State(key).quote; }
+
+BYTE CStationQuoteFeed::Market(const StationQuoteKey& key) {
+    const CStationInitialData& data = m_Server.InitialData();
+    return key.stock ? data.Stocks()[(size_t)key.index].market : data.Contracts()[(size_t)key.index].market;
+}
+
+int CStationQuoteFeed::PushIndex(const StationQuoteKey& key) {
+    if (!key.stock) return key.index;
+    // Stocks count from the first of their market (Shanghai first, then Shenzhen).
+    const auto& stocks = m_Server.InitialData().Stocks();
+    const BYTE part = stocks[(size_t)key.index].market & 0xF0;
+    int n = 0;
+    for (int i = 0; i < key.index; ++i) n += (stocks[(size_t)i].market & 0xF0) == part ? 1 : 0;
+    return n;
+}
+
+CStationQuoteFeed::Instrument& CStationQuoteFeed::State(const StationQuoteKey& key) {
+    auto it = m_States.find(key);
+    if (it != m_States.end()) return it->second;
+    Instrument& s = m_States[key];
+    s.rng.seed(m_Server.Config().nSeed * 2654435761u ^ (key.stock ? 0x5151u : 0xF7F7u) ^ (DWORD)key.index * 40503u);
+    Open(key, s);
+    return s;
+}
+
+// The market of the day so far, as a client that comes in at this moment finds it.
+void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
+    const CStationInitialData& data = m_Server.InitialData();
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto between = [&](double low, double high) { return low + (high - low) * unit(s.rng); };
+    StationQuote& q = s.quote;
+    if (key.stock) {
+        const StationStock& st = data.Stocks()[(size_t)key.index];
+        const bool threeDecimals = st.market == 0x12 || (st.market & 0x0F) == 3;
+        s.divisor = threeDecimals ? 1000 : 100;
+        s.index = (st.market & 0x0F) == 0;
+        s.multiplier = 100;
+        q.ref = st.refPrice;
+        // Indexes move by a few hundredths of a percent a step.
+        s.tick = s.index ? std::max(1, st.refPrice / 8000) : 1;
+        s.typicalLots = s.index ? 400000 : std::max(1, st.avgDailyVolume / 4000);
+        q.volume = s.index ? (int32_t)between(1.5e8, 3.5e8) : (int32_t)(st.avgDailyVolume * between(0.2, 0.6));
+    } else {
+        const StationContract& c = data.Contracts()[(size_t)key.index];
+        int divisor = 1;
+        for (int i = 0; i < c.decimals; ++i) divisor *= 10;
+        s.divisor = divisor;
+        s.tick = std::max(1, c.tickNumerator);
+        s.multiplier = std::max(1, c.multiplier);
+        q.ref = std::max(c.refPrice, s.tick);
+        q.openInterest = c.openInterest;
+        q.prevOpenInterest = std::max(0, c.openInterest - (int32_t)(between(-0.03, 0.03) * c.openInterest));
+        s.typicalLots = std::max(1, c.openInterest / 3000);
+        q.volume = (int32_t)(c.openInterest * between(0.3, 1.2)) + 1;
+    }
+    const double ref = q.ref;
+    q.open = RoundToTick(ref * (1 + between(-0.006, 0.006)), s.tick);
+    q.last = RoundToTick(ref * (1 + between(-0.012, 0.012)), s.tick);
+    q.high = std::max(q.open, q.last) + s.tick * (int32_t)between(0, 6);
+    q.low = std::max(s.tick, std::min(q.open, q.last) - s.tick * (int32_t)between(0, 6));
+    q.amount = (double)q.volume * s.LotYuan(q.last) / 10000.0;
+    q.outerVolume = (int32_t)(q.volume * between(0.45, 0.55));
+    q.innerVolume = q.volume - q.outerVolume;
+    q.lastVolume = std::max(1, s.typicalLots / 2);
+    q.bid[0] = q.last;
+    q.ask[0] = q.last + s.tick;
+    for (int i = 0; i < 5; ++i) {
+        q.bid[i] = std::max(s.tick, q.bid[0] - i * s.tick);
+        q.ask[i] = q.ask[0] + i * s.tick;
+        q.bidVolume[i] = 1 + (int32_t)(s.typicalLots * between(0.5, 3.0));
+        q.askVolume[i] = 1 + (int32_t)(s.typicalLots * between(0.5, 3.0));
+    }
+    if (!key.stock) {
+        const int32_t opened = q.volume / 2;
+        q.longOpen = opened / 2;
+        q.shortOpen = opened - q.longOpen;
+        q.longClose = (q.volume - opened) / 2;
+        q.shortClose = q.volume - opened - q.longClose;
+    }
+    q.time = key.stock ? StockMinuteIndex() : (int32_t)platform::Now();
+}
+
+// One step of the random walk: most steps trade, at the same price or a tick or two away,
+// drawn back towards the previous close, now and then in a big lot.
+void CStationQuoteFeed::Trade(const StationQuoteKey& key, Instrument& s) {
+    StationQuote& q = s.quote;
+    q.traded = false;
+    q.openInterestChange = 0;
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    if (unit(s.rng) > 0.7) return;
+
+    const double drift = std::clamp(0.5 - 6.0 * (q.last - q.ref) / (double)q.ref, 0.2, 0.8);
+    const int up = unit(s.rng) < drift ? 1 : -1;
+    const double r = unit(s.rng);
+    const int ticks = r < 0.4 ? 0 : r < 0.85 ? 1 : 2;
+    const int32_t limit = std::max(s.tick, (int32_t)(q.ref * 0.08));
+    const int32_t price = std::clamp(q.last + up * ticks * s.tick, std::max(s.tick, q.ref - limit), q.ref + limit);
+
+    int32_t lots = std::max(1, (int32_t)(s.typicalLots * std::exp(2.0 * unit(s.rng) - 1.5)));
+    if (!s.index && unit(s.rng) < 0.04) lots += (int32_t)(150 + 900 * unit(s.rng));  // a big order
+
+    q.side = price >= q.ask[0] ? 0x20 : price <= q.bid[0] ? 0x10 : 0;
+    q.last = price;
+    if (q.open == 0) q.open = price;
+    q.high = std::max(q.high, price);
+    q.low = q.low == 0 ? price : std::min(q.low, price);
+    q.volume += lots;
+    q.lastVolume = lots;
+    q.amount += (double)lots * s.LotYuan(price) / 10000.0;
+    if (q.side == 0x20) q.outerVolume += lots;
+    else if (q.side == 0x10) q.innerVolume += lots;
+    else {
+        q.innerVolume += lots / 2;
+        q.outerVolume += lots - lots / 2;
+    }
+    // The book closes in behind the trade.
+    if (q.side == 0x20) {
+        q.ask[0] = price;
+        q.bid[0] = std::max(s.tick, price - s.tick);
+    } else {
+        q.bid[0] = price;
+        q.ask[0] = price + s.tick;
+    }
+    for (int i = 0; i < 5; ++i) {
+        q.bid[i] = std::max(s.tick, q.bid[0] - i * s.tick);
+        q.ask[i] = q.ask[0] + i * s.tick;
+        q.bidVolume[i] = 1 + (int32_t)(s.typicalLots * 3.0 * unit(s.rng));
+        q.askVolume[i] = 1 + (int32_t)(s.typicalLots * 3.0 * unit(s.rng));
+    }
+    if (!key.stock) {
+        int32_t change = (int32_t)std::lround((unit(s.rng) - 0.45) * lots);
+        change = std::max(change, -q.openInterest);
+        q.openInterest += change;
+        q.openInterestChange = change;
+        const int32_t opened = std::clamp((lots + change) / 2, 0, lots);
+        (q.side == 0x10 ? q.shortOpen : q.longOpen) += opened;
+        (q.side == 0x10 ? q.longClose : q.shortClose) += lots - opened;
+    }
+    q.time = key.stock ? StockMinuteIndex() : (int32_t)platform::Now();
+    q.traded = true;
+}
+
+namespace {
+
+// The quote words of an instrument as the client's records hold them.
+std::vector<int32_t> WordsOf(const StationQuote& q, bool stock, int divisor, int multiplier) {
+    std::vector<int32_t> w(32, 0);
+    w[1] = q.time;
+    w[2] = q.outerVolume;
+    w[3] = q.innerVolume;
+    w[4] = q.lastVolume;
+    w[5] = q.open;
+    w[6] = q.high;
+    w[7] = q.low;
+    w[8] = q.last;
+    w[9] = q.volume;
+    w[10] = (int32_t)std::min(q.amount, 2147483647.0);
+    if (stock) {
+        for (int i = 0; i < 3; ++i) {
+            w[11 + 2 * i] = q.bid[i];
+            w[12 + 2 * i] = q.bidVolume[i];
+            w[17 + 2 * i] = q.ask[i];
+            w[18 + 2 * i] = q.askVolume[i];
+        }
+        for (int i = 0; i < 2; ++i) {
+            w[23 + 2 * i] = q.bid[3 + i];
+            w[24 + 2 * i] = q.bidVolume[3 + i];
+            w[27 + 2 * i] = q.ask[3 + i];
+            w[28 + 2 * i] = q.askVolume[3 + i];
+        }
+        return w;
+    }
+    w[11] = q.bid[0];
+    w[12] = q.bidVolume[0];
+    w[17] = q.ask[0];
+    w[18] = q.askVolume[0];
+    // The exchange's average price of the day.
+    if (q.volume > 0) w[15] = (int32_t)std::llround(q.amount * 10000.0 * divisor / ((double)q.volume * multiplier));
+    w[23] = q.openInterest;
+    w[24] = q.prevOpenInterest;
+    w[26] = q.ref;
+    w[27] = q.longOpen;
+    w[28] = q.longClose;
+    w[29] = q.shortOpen;
+    w[30] = q.shortClose;
+    w[31] = q.openInterestChange;
+    return w;
+}
+
+}  // namespace
+
+std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey>& keys, bool full) {
+    std::vector<BYTE> items;
+    int16_t counts[2] = { 0, 0 };
+    for (int pass = 0; pass < 2; ++pass) {  // the stock items come first
+        for (const StationQuoteKey& key : keys) {
+            if (key.stock != (pass == 0)) continue;
+            Instrument& s = State(key);
+            const StationQuote& q = s.quote;
+            const std::vector<int>& carried = !key.stock ? kFuturesWords : s.index ? kIndexWords : kStockWords;
+            std::vector<int> words;
+            if (full) {
+                words = carried;
+            } else {
+                for (int w : s.changed) {
+                    // Stocks count their trade sides themselves between snapshots.
+                    if (key.stock && w >= 2 && w <= 4) continue;
+                    if (std::find(carried.begin(), carried.end(), w) != carried.end()) words.push_back(w);
+                }
+                if (words.empty()) continue;
+            }
+            const std::vector<int32_t> values = WordsOf(q, key.stock, s.divisor, s.multiplier);
+            DWORD mask = 0;
+            for (int w : words) mask |= 1u << BitOfWord(w);
+            if (!key.stock && full) mask |= 1u;  // the previous settlement into the contract record
+            BYTE flags = q.side;
+            if (full) flags |= kFull | (q.last > q.ref ? kRose : q.last < q.ref ? kFell : 0);
+            items.push_back(flags);
+            items.push_back(Market(key));
+            const int16_t index = (int16_t)PushIndex(key);
+            Put(items, &index, 2);
+            Put(items, &mask, 4);
+            for (int bit = 0; bit < 32; ++bit) {
+                if (!(mask & (1u << bit))) continue;
+                int32_t v = 0;
+                if (bit == 0) {
+                    v = q.ref;
+                } else {
+                    for (int w : words) {
+                        if (BitOfWord(w) == bit) v = values[(size_t)w];
+                    }
+                }
+                Put(items, &v, 4);
+            }
+            ++counts[pass];
+        }
+    }
+    std::vector<BYTE> push;
+    if (counts[0] + counts[1] == 0) return push;
+    Put(push, &kQuotePush, 2);
+    Put(push, &counts[0], 2);
+    Put(push, &counts[1], 2);
+    push.insert(push.end(), items.begin(), items.end());
+    return push;
+}
+
+void CStationQuoteFeed::Watch(CStationSession& session, const std::vector<StationQuoteKey>& keys) {
+    std::set<StationQuoteKey>& watched = m_Watched[session.Id()];
+    for (const StationQuoteKey& key : keys) watched.insert(key);
+    std::vector<BYTE> push = BuildPush(keys, true);
+    if (!push.empty()) session.SendFrame(push);
+}
+
+void CStationQuoteFeed::WatchDefaults(CStationSession& session) {
+    const auto& stocks = m_Server.InitialData().Stocks();
+    std::vector<StationQuoteKey> keys;
+    for (const DefaultStock& d : kDefaults) {
+        for (size_t i = 0; i < stocks.size(); ++i) {
+            if (stocks[i].market != d.market || stocks[i].code != d.code) continue;
+            StationQuoteKey key { true, (int)i };
+            if (!m_Watched[session.Id()].count(key)) keys.push_back(key);
+        }
+    }
+    Watch(session, keys);
+}
+
+std::vector<StationQuoteKey> CStationQuoteFeed::CareRequestKeys(const BYTE* pRequest, int nLength) {
+    std::vector<StationQuoteKey> keys;
+    if (nLength < kCareHeadSize) return keys;
+    WORD count = 0;
+    std::memcpy(&count, pRequest + 10, 2);
+    if (kCareHeadSize + kCareEntrySize * (int)count > nLength) return keys;
+    const CStationInitialData& data = m_Server.InitialData();
+    for (int e = 0; e < count; ++e) {
+        const BYTE* p = pRequest + kCareHeadSize + kCareEntrySize * e;
+        if (p[0] < '0') {
+            // A stock by its key.
+            for (size_t i = 0; i < data.Stocks().size(); ++i) {
+                const StationStock& st = data.Stocks()[i];
+                if (st.market == p[0] && std::memcmp(st.code.data(), p + 1, 6) == 0) keys.push_back({ true, (int)i });
+            }
+            continue;
+        }
+        int32_t index = 0;
+        std::memcpy(&index, p + 1, 4);
+        if (index >= 0 && index < (int)data.Contracts().size() && data.Contracts()[(size_t)index].market == p[0])
+            keys.push_back({ false, index });
+    }
+    return keys;
+}
+
+void CStationQuoteFeed::OnCareRequest(CStationSession& session, const BYTE* pRequest, int nLength) {
+    Watch(session, CareRequestKeys(pRequest, nLength));
+}
+
+bool CStationQuoteFeed::Advance(const StationQuoteKey& key) {
+    Instrument& s = State(key);
+    const std::vector<int32_t> before = WordsOf(s.quote, key.stock, s.divisor, s.multiplier);
+    Trade(key, s);
+    const std::vector<int32_t> after = WordsOf(s.quote, key.stock, s.divisor, s.multiplier);
+    s.changed.clear();
+    if (!s.quote.traded) return false;
+    for (int w = 1; w < 32; ++w) {
+        // Futures lose the last volume and the interest change when an item leaves them out.
+        if (after[(size_t)w] != before[(size_t)w] || (!key.stock && (w == 4 || w == 31))) s.changed.push_back(w);
+    }
+    return true;
+}
+
+void CStationQuoteFeed::Step() {
+    // Sessions that are gone watch nothing.
+    for (auto it = m_Watched.begin(); it != m_Watched.end();) {
+        CStationSession* s = m_Server.Session(it->first);
+        if (!s || !s->IsOpen() || !s->IsLoggedIn()) it = m_Watched.erase(it);
+        else ++it;
+    }
+    std::set<StationQuoteKey> all;
+    for (const auto& [id, watched] : m_Watched) all.insert(watched.begin(), watched.end());
+    for (const StationQuoteKey& key : all) Advance(key);
+    for (const auto& [id, watched] : m_Watched) {
+        std::vector<BYTE> push = BuildPush(std::vector<StationQuoteKey>(watched.begin(), watched.end()), false);
+        if (!push.empty()) m_Server.Session(id)->SendFrame(push);
+    }
+}
+
+void RegisterQuoteFeedHandlers(CStationServer& server) {
+    CStationServer* s = &server;
+    server.SetHandler(kCareRequest, [s](CStationSession& session, const BYTE* p, int n) {
+        s->QuoteFeed().OnCareRequest(session, p, n);
+    });
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The simulated station's quote feed. Every session watches the station's default instruments
+// (the Shanghai and Shenzhen composite indexes) once it has asked for the stock initial data,
+// and whatever its care-quote requests (0x340) name; a request is answered at once with full
+// snapshots of what it names. On every step of the feed each watched instrument may trade: a
+// random walk from the seed in whole price ticks, with volumes, amounts, the book and, for
+// futures, open interest; each session then gets one push (0x0500) of what changed among the
+// instruments it watches.
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "platform/core/Types.h"
+
+class CStationServer;
+class CStationSession;
+
+// An instrument of the station's tables: a stock by its index in Stocks(), a futures contract
+// by its index in Contracts().
+struct StationQuoteKey {
+    bool stock;
+    int index;
+    bool operator<(const StationQuoteKey& o) const { return stock != o.stock ? stock : index < o.index; }
+};
+
+// One instrument's market, in the client's units: prices scaled by the divisor, volumes in
+// lots, amounts in ten thousand yuan.
+struct StationQuote {
+    int32_t ref { 0 };         // previous close or settlement
+    int32_t open { 0 }, high { 0 }, low { 0 }, last { 0 };
+    int32_t volume { 0 };
+    double amount { 0 };
+    int32_t bid[5] {}, bidVolume[5] {}, ask[5] {}, askVolume[5] {};
+    int32_t outerVolume { 0 }, innerVolume { 0 }, lastVolume { 0 };
+    int32_t openInterest { 0 }, prevOpenInterest { 0 }, openInterestChange { 0 };
+    int32_t longOpen { 0 }, longClose { 0 }, shortOpen { 0 }, shortClose { 0 };
+    int32_t time { 0 };        // futures: the clock; stocks: minute index of the session
+    BYTE side { 0 };           // 0x10 sold, 0x20 bought, 0 none (the push's item flags)
+    bool traded { false };     // in the last step
+};
+
+class CStationQuoteFeed {
+public:
+    explicit CStationQuoteFeed(CStationServer& server) : m_Server(server) {}
+
+    // Request 0x340: the entries it names are watched from now on and pushed in full.
+    void OnCareRequest(CStationSession& session, const BYTE* pRequest, int nLength);
+    // The session watches the default instruments (pushed in full when new to it).
+    void WatchDefaults(CStationSession& session);
+    // One step: every watched instrument may trade, then each session gets its changes.
+    void Step();
+    // One step of one instrument's market; true when it traded.
+    bool Advance(const StationQuoteKey& key);
+    // The instruments a care-quote request names; none when its count overruns it.
+    std::vector<StationQuoteKey> CareRequestKeys(const BYTE* pRequest, int nLength);
+
+    const std::set<StationQuoteKey>& Watched(int nSession) { return m_Watched[nSession]; }
+    const StationQuote& Quote(const StationQuoteKey& key);
+    // The client's view of a stock: its market byte and index within its market's part.
+    BYTE Market(const StationQuoteKey& key);
+    int PushIndex(const StationQuoteKey& key);
+    // A push of the given instruments, full snapshots or the changes of the last step.
+    std::vector<BYTE> BuildPush(const std::vector<StationQuoteKey>& keys, bool full);
+
+private:
+    struct Instrument {
+        StationQuote quote;
+        std::mt19937 rng;
+        int tick { 1 };        // price tick in scaled units
+        int divisor { 1 };
+        int multiplier { 1 };  // futures: contract size; stocks 100 shares a lot
+        int typicalLots { 1 };
+        bool index { false };
+        std::vector<int> changed;  // words changed in the last step
+        // Yuan a lot trades for; an index lot is a hundred shares at a market's average price.
+        double LotYuan(int32_t price) const { return index ? 1250.0 : (double)price / divisor * multiplier; }
+    };
+    Instrument& State(const StationQuoteKey& key);
+    void Open(const StationQuoteKey& key, Instrument& s);
+    void Trade(const StationQuoteKey& key, Instrument& s);
+    void Watch(CStationSession& session, const std::vector<StationQuoteKey>& keys);
+
+    CStationServer& m_Server;
+    std::map<StationQuoteKey, Instrument> m_States;
+    std::map<int, std::set<StationQuoteKey>> m_Watched;  // by session id
+};
+
+// Answers 0x340 through the server's feed.
+void RegisterQuoteFeedHandlers(CStationServer& server);
