@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "analysis/ChartData.h"
+#include "app/AppMessages.h"
 #include "app/AppPaths.h"
+#include "app/CompositeFields.h"
 #include "app/DynamicMenus.h"
 #include "app/FrameConfig.h"
 #include "app/IniFile.h"
@@ -17,10 +19,26 @@ IMPLEMENT_DYNCREATE(CReportPageView, CBasePageView)
 IMPLEMENT_DYNCREATE(CSpecialReportPageView, CBasePageView)
 IMPLEMENT_DYNCREATE(CSpecialReportPageView11, CBasePageView)
 
+namespace {
+
+// Context menus: 253 the quote list, 351 an option list, 353 a combination list.
+constexpr BYTE kMenuKindQuoteList = 4, kMenuKindOptionList = 24, kMenuKindCombinationList = 25;
+
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CReportPageView, CBasePageView)
     ON_COMMAND_RANGE(35306, 35308, &CReportPageView::OnSortMenu)
     ON_COMMAND_RANGE(34998, 34999, &CReportPageView::OnChooseSpreadContract)
     ON_COMMAND(34930, &CReportPageView::OnRestoreDefaultSet)
+    ON_COMMAND(35317, &CReportPageView::OnToggleBigOrder)
+    ON_COMMAND(35318, &CReportPageView::OnToggleComposite)
+    ON_COMMAND(35319, &CReportPageView::OnCompositeSettings)
+    ON_COMMAND_RANGE(33169, 33169, &CReportPageView::OnChooseMenuList)
+    ON_COMMAND_RANGE(35407, 35407, &CReportPageView::OnChooseMenuList)
+    ON_UPDATE_COMMAND_UI(35308, &CReportPageView::OnUpdateCancelSort)
+    ON_UPDATE_COMMAND_UI(35317, &CReportPageView::OnUpdateBigOrder)
+    ON_UPDATE_COMMAND_UI(35318, &CReportPageView::OnUpdateComposite)
+    ON_MESSAGE(WM_BIGDEAL_LEVEL_CHANGED, &CReportPageView::OnBigOrderLevelChanged)
 END_MESSAGE_MAP()
 
 CReportPageView::CReportPageView() = default;
@@ -73,6 +91,9 @@ void CReportPageView::OnInitialUpdate() {
         std::memcpy(&key, (const BYTE*)&m_Page.code + 1, sizeof key);
         m_pMenuItem = FindMenuItemByKey(key);
     }
+    // Option and combination lists have menus that can choose them as the market's list.
+    m_nMenuKind = !m_pMenuItem ? kMenuKindQuoteList : m_pMenuItem->key == 88 ? kMenuKindOptionList
+                                                    : m_pMenuItem->key == 94 ? kMenuKindCombinationList : kMenuKindQuoteList;
     if (!m_pCodeList || m_nCodeCount <= 0) {
         ResetList();
         BuildList();
@@ -83,7 +104,14 @@ void CReportPageView::OnInitialUpdate() {
     GetLogicalClientRect(&client);
     auto* pTable = new CReportTable(client);
     m_pTable = pTable;
-    pTable->m_nColumnOptions = (BYTE)(m_Page.subId >> 24) & (REPORT_BIG_ORDER | REPORT_COMPOSITE);
+    // Follows the page's font and gaps, reports header hits and lets rows and columns be dragged.
+    pTable->m_bFontScaled = 1;
+    BYTE options = ColumnOptions() & (BYTE)~REPORT_COMPOSITE;
+    if (m_pMenuItem) {
+        for (int i = 0; i < g_CompositeBlockKeys.GetSize(); ++i)
+            if (g_CompositeBlockKeys[i] == m_pMenuItem->key) options |= REPORT_COMPOSITE;
+    }
+    SetColumnOptions(options);
     if (m_Page.viewOption < 0) {
         m_nDefaultSet = DefaultColumnSet();
         m_Page.viewOption = m_nDefaultSet;
@@ -175,6 +203,17 @@ int CReportPageView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
     case VK_RIGHT:
         m_pTable->ScrollColumnsRight(this);
         return 1;
+    case VK_F1:
+    case VK_F2: {
+        int r;
+        if (SelectedItem(&r) && IsStockKey(&m_pCodeList[(size_t)r].key)) {
+            if (InstrumentRecord* record = FindInstrument(&m_pCodeList[(size_t)r], true)) {
+                g_pCurInstrument = record;
+                g_CurInstrumentKind = 4;
+            }
+        }
+        return 0;
+    }
     case VK_DELETE: {
         int r;
         if (m_nEditState == LIST_FIXED || !SelectedItem(&r)) return 0;

@@ -120,12 +120,34 @@ public:
     void OnChooseSpreadContract(UINT nId);  // 34998 contract A, 34999 contract B
     void OnRestoreDefaultSet();             // 34930
 
+    // ---- Column sets and extra columns (QuoteListCommands.cpp).
+    void SaveColumnSet() override;    // 33171
+    void SaveColumnSetAs() override;  // 33172
+    void EditColumnSet() override;    // 33174
+    // Makes a set the list's own (descriptor, "BlkTitle", the frame's table); false when refused.
+    bool SetListColumnSet(int nIndex);
+    BYTE ColumnOptions() const;  // REPORT_BIG_ORDER, REPORT_COMPOSITE of the descriptor
+    void SetColumnOptions(BYTE nOptions);
+    void SendBigOrderSubscription();
+    void OnToggleBigOrder();      // 35317
+    void OnToggleComposite();     // 35318
+    void OnCompositeSettings();   // 35319
+    void OnChooseMenuList(UINT nId);  // 33169 option list, 35407 combination list
+    afx_msg LRESULT OnBigOrderLevelChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnUpdateCancelSort(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateBigOrder(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateComposite(CCmdUI* pCmdUI);
+
 protected:
     DECLARE_MESSAGE_MAP()
 
 private:
     bool SelectedItem(int* pIndex) const;
     int EnterKey();  // 1 taken, 0 handed on (the frame opens the instrument's page)
+    // Refuses with a message while big-order or composite columns are shown.
+    bool ExtraColumnsShown();
+    void ShowColumnSet(int nIndex);
+    void RebuildTable();
 };
 
 class CSpecialReportPageView : public CBasePageView {

@@ -22,6 +22,14 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/Messages.h"
 #include "tests/app/InitDataFixture.h"
+#include "app/AppPaths.h"
+#include "app/CompositeFields.h"
+#include "app/DynamicMenus.h"
+#include "app/IniFile.h"
+#include "app/QuotePush.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/wm/Wnd.h"
+#include "resources/Resources.h"
 #include "tests/app/ShippedTables.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteLists.h"
@@ -211,6 +219,27 @@ TEST_F(QuoteListTest, NameColumnSortsTheWholeListHere) {
     EXPECT_GE(std::memcmp(first->name, last->name, 8), 0);
 }
 
+TEST_F(QuoteListTest, StationSortFollowsTheLiveFigures) {
+    CReportPageView& p = Page(40, 20);
+    p.OnSortCommand(35307, ColumnOf(7));  // ascending
+    ASSERT_EQ(pages.sent.size(), 1u);
+    // The live figure falls with the contract's index: ascending puts the last contract first.
+    const LiveColumnValue live = [](int contract, int column, int64_t* pValue) {
+        *pValue = column == 7 ? -contract : 0;
+        return true;
+    };
+    const std::vector<BYTE> reply = QuoteListReply(data, pages.sent[0].data(), (int)pages.sent[0].size(), live);
+    const int count = reply[10] | reply[11] << 8;
+    ASSERT_GT(count, 1);
+    int previous = INT32_MAX;
+    for (int i = 0; i < count; ++i) {
+        int16_t index;
+        std::memcpy(&index, &reply[12 + 7 * (size_t)i + 1], 2);
+        EXPECT_LT(index, previous);
+        previous = index;
+    }
+}
+
 TEST_F(QuoteListTest, StationSortedReplyReplacesTheList) {
     CReportPageView& p = Page(40, 20);
     p.OnSortCommand(35306, ColumnOf(7));
@@ -352,6 +381,200 @@ TEST_F(QuoteListTest, DefinitionsListContractsAndKeys) {
     EXPECT_EQ(p.m_pCodeList[(size_t)p.m_nCodeCount - 1].key.market & 0xF0, 0x10);
     EXPECT_EQ(p.m_StationKeys.size(), 1u);
     EXPECT_EQ(p.DefaultColumnSet(), 1);
+}
+
+// The page's own files in the test folder, message boxes answered and kept, a menu item for the list.
+class QuoteListCommandTest : public QuoteListTest {
+protected:
+    void SetUp() override {
+        QuoteListTest::SetUp();
+        const std::filesystem::path dist = std::filesystem::path((const char*)g_ClientCfgPath).parent_path();
+        std::filesystem::copy_file(dist / "vmClient.cfg", dir.path() / "vmClient.cfg");
+        std::filesystem::copy_file(dist / "BlkAttr.cfg", dir.path() / "BlkAttr.cfg");
+        RegisterResources();
+        g_ClientCfgPath = (dir.path() / "vmClient.cfg").c_str();
+        g_BlkAttrCfgPath = (dir.path() / "BlkAttr.cfg").c_str();
+        platform::SetMessageBoxHook([this](const CString& text, const CString&, UINT) {
+            messages.push_back(text.str());
+            return IDOK;
+        });
+        g_BlockTitles.RemoveAll();
+        g_CompositeBlockKeys.RemoveAll();
+        item.key = 1234;
+        item.type = 'B';
+    }
+    void TearDown() override {
+        platform::SetModalDialogHook(nullptr);
+        platform::SetMessageBoxHook(nullptr);
+        g_BigOrderLevel = 0;
+        QuoteListTest::TearDown();
+    }
+    CString Ini(const char* section, const char* key) {
+        CString v;
+        ReadIniString(section, key, v, g_BlkAttrCfgPath);
+        return v;
+    }
+    // A page of n futures contracts with the stock of market 0x11 or 0x12 first when asked.
+    CReportPageView& ListPage(int n, bool withStock) {
+        CReportPageView& p = Page(n, 20);
+        if (withStock) {
+            for (int i = 0; i < g_StockCount; ++i) {
+                const BYTE m = g_StockTable[i].key.market;
+                if (m != 0x11 && m != 0x12) continue;
+                p.m_pCodeList[0] = CodeItem { g_StockTable[i].key, (int16_t)i, CODE_EXACT };
+                break;
+            }
+        }
+        p.m_pMenuItem = &item;
+        return p;
+    }
+    DynamicMenuItem item {};
+    std::vector<std::string> messages;
+};
+
+TEST_F(QuoteListCommandTest, ListColumnSetIsStoredPerMenuKey) {
+    CReportPageView& p = ListPage(10, false);
+    EXPECT_TRUE(p.SetListColumnSet(1));
+    EXPECT_EQ(p.m_Page.viewOption, 1);
+    EXPECT_EQ(Ini("BlkTitle", "1234"), "1");
+    ASSERT_EQ(g_BlockTitles.GetSize(), 1);
+    EXPECT_EQ(g_BlockTitles[0].header, 1);
+    // -1 removes the key and keeps the table entry with -1.
+    EXPECT_TRUE(p.SetListColumnSet(-1));
+    EXPECT_EQ(Ini("BlkTitle", "1234"), "");
+    ASSERT_EQ(g_BlockTitles.GetSize(), 1);
+    EXPECT_EQ(g_BlockTitles[0].header, -1);
+    // Refused: a set that is not there, a list without its menu item, extra columns shown.
+    EXPECT_FALSE(p.SetListColumnSet(g_HeaderNames.GetSize()));
+    p.SetColumnOptions(REPORT_COMPOSITE);
+    EXPECT_FALSE(p.SetListColumnSet(0));
+    EXPECT_EQ(messages, std::vector<std::string> { "用户不能改变大单抬头!" });
+    p.SetColumnOptions(0);
+    p.m_pMenuItem = nullptr;
+    EXPECT_FALSE(p.SetListColumnSet(0));
+    EXPECT_EQ(p.m_Page.viewOption, -1);
+}
+
+TEST_F(QuoteListCommandTest, SaveAsMakesANewSetTheListsOwn) {
+    CReportPageView& p = ListPage(10, false);
+    const int sets = g_HeaderNames.GetSize();
+    platform::SetModalDialogHook([](CWnd* w) {
+        w->SetDlgItemText(1188, g_HeaderNames[0]);  // a name in use keeps the dialog open
+        w->SendMessage(WM_COMMAND, IDOK);
+        w->SetDlgItemText(1188, "我的抬头");
+        w->SendMessage(WM_COMMAND, IDOK);
+    });
+    p.SaveColumnSetAs();
+    ASSERT_EQ(messages, std::vector<std::string> { "输入的抬头名与已有抬头名相同，请重新输入！" });
+    ASSERT_EQ(g_HeaderNames.GetSize(), sets + 1);
+    EXPECT_EQ(g_HeaderNames[sets], "我的抬头");
+    EXPECT_EQ(g_HeaderDefs[sets], g_HeaderDefs[0]);  // the table showed set 0
+    EXPECT_EQ(p.m_pTable->m_nColumnSet, sets);
+    EXPECT_EQ(p.m_Page.viewOption, sets);
+    EXPECT_EQ(Ini("BlkTitle", "1234"), CString(std::to_string(sets).c_str()));
+    CString written;
+    ReadIniString("抬头", "我的抬头", written, g_ClientCfgPath);
+    EXPECT_EQ(written, g_HeaderDefs[0]);
+    // The shown set is the user's now: saving it is allowed, and asks before overwriting.
+    messages.clear();
+    p.SaveColumnSet();
+    EXPECT_EQ(messages, std::vector<std::string> { "您将覆盖抬头：我的抬头" });
+}
+
+TEST_F(QuoteListCommandTest, BigOrderColumnsNeedAnExchangeStock) {
+    struct Case {
+        bool stock;
+        BYTE level;
+        bool shown;
+    } cases[] = { { false, 0, false }, { true, 6, false }, { true, 5, true }, { true, 0, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stock << " " << (int)c.level);
+        CReportPageView& p = ListPage(10, c.stock);
+        g_BigOrderLevel = c.level;
+        const int columns = p.m_pTable->m_nColumns;
+        p.OnToggleBigOrder();
+        EXPECT_EQ((p.ColumnOptions() & REPORT_BIG_ORDER) != 0, c.shown);
+        if (!c.shown) {
+            EXPECT_TRUE(pages.sent.empty());
+            EXPECT_EQ(p.m_pTable->m_nColumns, columns);
+            continue;
+        }
+        // The subscription, then the window's quotes with the big-order bit.
+        ASSERT_GE(pages.sent.size(), 1u);
+        ASSERT_EQ(pages.sent[0].size(), 19u);
+        EXPECT_EQ(pages.Type(0), 0x20);
+        EXPECT_EQ(pages.Count(0), 1);
+        EXPECT_EQ(pages.sent[0][13], c.level);
+        EXPECT_GT(p.m_pTable->m_nColumns, columns);
+        EXPECT_EQ(p.m_pTable->GetColumnId(4), g_BigOrderColumns[0]);
+        pages.sent.clear();
+        p.RequestData();
+        ASSERT_EQ(pages.sent.size(), 1u);
+        EXPECT_EQ(pages.Type(0), 0x308);
+        // The level changes: subscribed again; off: unsubscribed and the columns go.
+        pages.sent.clear();
+        p.OnBigOrderLevelChanged(0, 0);
+        ASSERT_EQ(pages.sent.size(), 1u);
+        p.OnToggleBigOrder();
+        EXPECT_EQ(pages.Type(1), 0x21);
+        EXPECT_EQ(p.m_pTable->m_nColumns, columns);
+        pages.sent.clear();
+        p.OnBigOrderLevelChanged(0, 0);
+        EXPECT_TRUE(pages.sent.empty());
+    }
+}
+
+TEST_F(QuoteListCommandTest, CompositeColumnsFollowTheListsMenuKey) {
+    CReportPageView& p = ListPage(10, false);
+    p.OnToggleComposite();
+    EXPECT_TRUE(p.ColumnOptions() & REPORT_COMPOSITE);
+    ASSERT_EQ(g_CompositeBlockKeys.GetSize(), 1);
+    EXPECT_EQ(g_CompositeBlockKeys[0], 1234u);
+    EXPECT_EQ(g_CompositeBlocksChanged, 1);
+    // Column sets cannot change while they show.
+    p.SaveColumnSet();
+    EXPECT_EQ(messages, std::vector<std::string> { "用户不能改变大单抬头!" });
+    p.OnToggleComposite();
+    EXPECT_FALSE(p.ColumnOptions() & REPORT_COMPOSITE);
+    EXPECT_EQ(g_CompositeBlockKeys.GetSize(), 0);
+    g_CompositeBlocksChanged = 0;
+}
+
+TEST_F(QuoteListCommandTest, OptionAndCombinationListsBecomeTheMarketsMenuList) {
+    struct Case {
+        DWORD key;
+        UINT command;
+        const char* param;
+        const char* section;
+        const char* entry;
+        const char* value;
+    } cases[] = {
+        { 88, 33169, "31 m", "_DceOpt", "Opt", "L 31 m" },
+        { 94, 35407, "35 IF", "_CffexComb", "Comb", "M 35 IF" },
+        { 88, 35407, "30 cu", "_ShComb", "Comb", "" },   // the other menu's command
+        { 120, 33169, "30 cu", "_ShOpt", "Opt", "" },    // not an option list
+        { 88, 33169, "36 x", "_ShOpt", "Opt", "" },      // no exchange of that byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.param);
+        CReportPageView& p = ListPage(2, false);
+        item.key = c.key;
+        item.param = c.param;
+        p.OnChooseMenuList(c.command);
+        EXPECT_EQ(Ini(c.section, c.entry), c.value);
+    }
+}
+
+TEST_F(QuoteListCommandTest, FunctionKeysMakeTheSelectedStockCurrent) {
+    CReportPageView& p = ListPage(10, true);
+    g_CurInstrumentKind = 0;
+    p.m_pTable->m_nSelRow = 1;  // a futures contract: nothing
+    EXPECT_EQ(p.HandleKey(VK_F1, 1, 0), 0);
+    EXPECT_EQ(g_CurInstrumentKind, 0);
+    p.m_pTable->m_nSelRow = 0;
+    EXPECT_EQ(p.HandleKey(VK_F2, 1, 0), 0);
+    EXPECT_EQ(g_CurInstrumentKind, 4);
+    EXPECT_EQ(std::memcmp(&g_pCurInstrument->key, &p.m_pCodeList[0].key, 7), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/station/InitialData.h"
+#include "tools/station/QuoteFeed.h"
 #include "tools/station/StationServer.h"
 
 namespace {
@@ -38,9 +39,23 @@ int64_t ColumnValue(const StationContract& c, int column, int index) {
     }
 }
 
+// The columns the quote feed knows: the last price, the volume, open interest, the change and
+// the change in ten-thousandths of the reference.
+bool FeedColumnValue(CStationQuoteFeed& feed, int contract, int column, int64_t* pValue) {
+    if (column != 7 && column != 8 && (column < 41 || column > 43)) return false;
+    const StationQuote& q = feed.Quote(StationQuoteKey { false, contract });
+    switch (column) {
+    case 7: *pValue = q.last; return true;
+    case 8: *pValue = q.volume; return true;
+    case 41: *pValue = q.openInterest; return true;
+    case 42: *pValue = q.last ? (int64_t)q.last - q.ref : 0; return true;
+    default: *pValue = q.last && q.ref ? ((int64_t)q.last - q.ref) * 10000 / q.ref : 0; return true;  // 43
+    }
+}
+
 }  // namespace
 
-std::vector<BYTE> QuoteListReply(const CStationInitialData& data, const BYTE* p, int n) {
+std::vector<BYTE> QuoteListReply(const CStationInitialData& data, const BYTE* p, int n, const LiveColumnValue& live) {
     if (!p || n < 12) return {};
     uint16_t type, count;
     std::memcpy(&type, p, 2);
@@ -68,8 +83,12 @@ std::vector<BYTE> QuoteListReply(const CStationInitialData& data, const BYTE* p,
             if (std::find(rows.begin(), rows.end(), (int)i) == rows.end()) rows.push_back((int)i);
         }
     }
+    auto value = [&](int i) {
+        int64_t v = 0;
+        return live && live(i, column, &v) ? v : ColumnValue(contracts[(size_t)i], column, i);
+    };
     std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-        const int64_t va = ColumnValue(contracts[(size_t)a], column, a), vb = ColumnValue(contracts[(size_t)b], column, b);
+        const int64_t va = value(a), vb = value(b);
         return ascending ? va < vb : va > vb;
     });
     std::vector<BYTE> out = Header(p, (uint16_t)rows.size());
@@ -86,8 +105,14 @@ std::vector<BYTE> QuoteListReply(const CStationInitialData& data, const BYTE* p,
 void RegisterQuoteListHandlers(CStationServer& server) {
     CStationServer* s = &server;
     auto reply = [s](CStationSession& session, const BYTE* p, int n) {
-        std::vector<BYTE> out = QuoteListReply(s->InitialData(), p, n);
+        const LiveColumnValue live = [s](int contract, int column, int64_t* pValue) {
+            return FeedColumnValue(s->QuoteFeed(), contract, column, pValue);
+        };
+        std::vector<BYTE> out = QuoteListReply(s->InitialData(), p, n, live);
         if (!out.empty()) session.SendFrame(out);
+        // The rows of a window are watched from now on: their quotes follow in the pushes.
+        const WORD type = (WORD)(p[0] | p[1] << 8);
+        if (!out.empty() && ((type & ~0x08) == 0x300 || (type & ~0x08) == 0x3A0)) s->QuoteFeed().OnCareRequest(session, p, n);
     };
     for (WORD t : { 0x300, 0x308, 0x3A0, 0x3A8, 0x310, 0x311 }) server.SetHandler(t, reply);
     for (WORD t = 0x7000; t < 0x7400; ++t) server.SetHandler(t, reply);
