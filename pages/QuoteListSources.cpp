@@ -14,6 +14,7 @@
 #include "app/IniFile.h"
 #include "app/InstrumentLookup.h"
 #include "app/TradingSession.h"
+#include "pages/BlockFiles.h"
 #include "pages/ReportPageView.h"
 #include "platform/core/Clock.h"
 
@@ -48,14 +49,6 @@ int CurrentMonthNumber(int futuresIndex) {
 int DeliveryMonthNumber(const InstrumentRecord& r) {
     return (BYTE)r.key.code[3] * 12 + (BYTE)r.key.code[4] * 10 + (BYTE)r.key.code[5] - 864;
 }
-bool IsCurrent(int i) { return DeliveryMonthNumber(g_FuturesTable[i]) >= CurrentMonthNumber(i); }
-
-bool IsListed(int i) {
-    const FuturesContractRecord& c = g_FuturesContracts[i];
-    if (c.kind & KIND_GROUP2) return true;
-    const FuturesProductRecord* p = GetContractProduct(&c);
-    return p && p->monthRank != 0;
-}
 
 bool PatternMatches(const char* code, const char* pattern) {
     for (size_t k = 0; pattern[k] && k < 6; ++k)
@@ -75,6 +68,15 @@ int ParseMarket(const CString& argument, CString* pRest = nullptr) {
 bool InRangePQRS(BYTE m) { return m >= 'P' && m <= 'S'; }
 
 }  // namespace
+
+bool IsCurrentContract(int i) { return DeliveryMonthNumber(g_FuturesTable[i]) >= CurrentMonthNumber(i); }
+
+bool IsListedContract(int i) {
+    const FuturesContractRecord& c = g_FuturesContracts[i];
+    if (c.kind & KIND_GROUP2) return true;
+    const FuturesProductRecord* p = GetContractProduct(&c);
+    return p && p->monthRank != 0;
+}
 
 void CReportPageView::AppendItem(const CodeItem& item) {
     auto list = std::make_unique<CodeItem[]>((size_t)m_nCodeCount + 1);
@@ -276,12 +278,12 @@ void CReportPageView::AppendDefinition(char type, const CString& argument, bool 
             }
             if (market != m) continue;
             if (type == 'J') {
-                const bool listed = m > '5' ? IsCurrent(i) : IsListed(i);
+                const bool listed = m > '5' ? IsCurrentContract(i) : IsListedContract(i);
                 if (!(g_FuturesContracts[i].type & CONTRACT_IN_VARIETY_ROW) || listed) AppendItem(FuturesItem(i));
                 continue;
             }
             if (!PatternMatches(g_FuturesTable[i].key.code, pattern.c_str())) continue;
-            if (m > '5' ? (type == 'B' && !IsCurrent(i)) : !IsListed(i)) continue;
+            if (m > '5' ? (type == 'B' && !IsCurrentContract(i)) : !IsListedContract(i)) continue;
             AppendItem(FuturesItem(i));
         }
         if (bAddKeys) AppendStationKey((BYTE)m, type == 'J' ? nullptr : pattern.c_str());
@@ -341,8 +343,17 @@ void CReportPageView::AppendDefinition(char type, const CString& argument, bool 
         }
         return;
     }
+    case 'X':
+    case 'Z': {
+        DWORD id;
+        if (!ParseBlockId(argument, &id)) return;
+        for (const CodeItem& item : ReadBlockFile(BlockFilePath(id), false)) {
+            AppendItem(item);
+            if (bAddKeys) AppendStationKey(item.key.market, item.key.code);
+        }
+        return;
+    }
     default:
-        // 'X' and 'Z' are user blocks: read with the block files.
         return;
     }
 }

@@ -14,6 +14,10 @@
 class CReportTable;
 struct DynamicMenuItem;
 
+// Contracts of a product that lists show: listed ones (markets up to '5'), current ones (others).
+bool IsListedContract(int nFuturesIndex);
+bool IsCurrentContract(int nFuturesIndex);
+
 // Sort flags of the quote list (descriptor sub id byte 0).
 enum : BYTE {
     SORT_DESCENDING = 0x01,
