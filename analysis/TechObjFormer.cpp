@@ -97,7 +97,7 @@ void CTechObjFormer::UpdateDisplaySettings(CDrawKLineChart* pChart) {
 // parameters, leg and chosen colours; one that is gone or has no code leaves the object empty
 // rather than pointing into the old image.
 void CTechObjFormer::ReloadFormula() {
-    if (!m_pFormula) return;
+    if (!m_szName[0]) return;
     const char* name = m_szName[0] && m_szName[1] == '.' ? m_szName + 2 : m_szName;
     FormulaIndexRecord* record = nullptr;
     CompiledFormula* pFormula = FindFormulaByName(name, &record) >= 0 ? GetFormulaCode(record) : nullptr;
@@ -109,7 +109,8 @@ void CTechObjFormer::ReloadFormula() {
     BYTE entry[FORMER_LAYOUT_SIZE] {};
     SaveLayoutEntry(entry);
     const BYTE leg = m_nDefaultLeg;
-    const int length = m_nLength;
+    // An object emptied while its formula was gone takes the pane's length again.
+    const int length = m_pPane ? m_pPane->m_nPointCount : m_nLength;
     float params[6];
     std::memcpy(params, m_fCurParams, sizeof(params));
     BindFormula(pFormula, record->type, params, entry);

@@ -108,6 +108,8 @@ public:
     void CalcRange(CChartPane* pPane, int nStart, int nEnd, BOOL bReset) override;
     void Draw(CDC* pDC, CChartPane* pPane, const RECT* pClip, int nFirst, int nCount) override;
     int DrawTitle(CDC* pDC, const RECT* pRect, int nBar, int nDivisor, int nDecimals) override;
+    // "NAME:value" of a titled line at the bar; false for a line the title leaves out.
+    bool GetTitleText(int line, int nBar, int nDivisor, int nDecimals, char* pszOut, size_t nSize) const;
     int EditParams(CWnd* pParent) override;
     void SaveLayoutEntry(BYTE* pEntry) const;
     void ApplyLayoutEntry(const BYTE* pEntry);

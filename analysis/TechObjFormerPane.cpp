@@ -363,30 +363,10 @@ int CTechObjFormer::DrawTitle(CDC* pDC, const RECT* pRect, int nBar, int nDiviso
         return 0;
     }
     int x = pRect->left + pDC->GetTextExtent(m_szName, (int)std::strlen(m_szName)).cx + 10;
-    char format[16];
-    std::snprintf(format, sizeof format, "%%.%dlf", std::clamp(nDecimals, 0, 9));
-    const FormulaStatement* statements = m_pFormula->GetStatements();
     const int lines = VisibleLineCount();
+    char text[96];
     for (int line = 0; line < lines && x < pRect->right; ++line) {
-        const FormulaLineInfo& info = m_LineInfo[(size_t)line];
-        if (info.type != 0 || !m_Lines[(size_t)line] || !Shown(m_Lines[(size_t)line][nBar])) continue;
-        const char* name = m_pFormula->GetString(statements[info.statement].nameOffset);
-        if (!name || !*name || std::strlen(name) >= 21) continue;
-        char label[48];
-        if (m_nSpecialMode == FORMER_MODE_TICK && (m_nChartFlags & 0x04)) {
-            std::snprintf(label, sizeof label, "%s", std::strcmp(name, "Price") == 0 ? "Ask" : "Bid");
-        } else {
-            std::snprintf(label, sizeof label, "%s", name);
-            // NAME_k shows the value of parameter k in place of the suffix.
-            if (char* bar = std::strchr(label, '_'); bar && bar[1] >= '1' && bar[1] <= '6') {
-                const float param = m_fCurParams[bar[1] - '1'];
-                std::snprintf(bar, sizeof label - (size_t)(bar - label), "%.0f", (double)param);
-            }
-        }
-        const double v = m_Lines[(size_t)line][nBar];
-        char value[40], text[96];
-        std::snprintf(value, sizeof value, format, nDivisor ? v / nDivisor : v);
-        std::snprintf(text, sizeof text, "%s:%s", label, value);
+        if (!GetTitleText(line, nBar, nDivisor, nDecimals, text, sizeof text)) continue;
         pDC->SetTextColor(GetLineColour(line));
         CRect t(x, pRect->top, pRect->right, pRect->bottom);
         pDC->DrawText(text, -1, &t, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
@@ -394,6 +374,31 @@ int CTechObjFormer::DrawTitle(CDC* pDC, const RECT* pRect, int nBar, int nDiviso
     }
     pDC->SetTextColor(crOld);
     return 1;
+}
+
+bool CTechObjFormer::GetTitleText(int line, int nBar, int nDivisor, int nDecimals, char* pszOut, size_t nSize) const {
+    if (!m_pFormula || line < 0 || line >= m_nLineCount || nBar < 0 || nBar >= m_nLength) return false;
+    const FormulaLineInfo& info = m_LineInfo[(size_t)line];
+    if (info.type != 0 || !m_Lines[(size_t)line] || !Shown(m_Lines[(size_t)line][nBar])) return false;
+    const char* name = m_pFormula->GetString(m_pFormula->GetStatements()[info.statement].nameOffset);
+    if (!name || !*name || std::strlen(name) >= 21) return false;
+    char label[48];
+    if (m_nSpecialMode == FORMER_MODE_TICK && (m_nChartFlags & 0x04)) {
+        std::snprintf(label, sizeof label, "%s", std::strcmp(name, "Price") == 0 ? "Ask" : "Bid");
+    } else {
+        std::snprintf(label, sizeof label, "%s", name);
+        // NAME_k shows the value of parameter k in place of the suffix.
+        if (char* bar = std::strchr(label, '_'); bar && bar[1] >= '1' && bar[1] <= '6') {
+            const float param = m_fCurParams[bar[1] - '1'];
+            std::snprintf(bar, sizeof label - (size_t)(bar - label), "%.0f", (double)param);
+        }
+    }
+    char format[16], value[48];
+    std::snprintf(format, sizeof format, "%%.%dlf", std::clamp(nDecimals, 0, 9));
+    const double v = m_Lines[(size_t)line][nBar];
+    std::snprintf(value, sizeof value, format, nDivisor ? v / nDivisor : v);
+    std::snprintf(pszOut, nSize, "%s:%s", label, value);
+    return true;
 }
 
 // ---- parameters and the layout entry ----
