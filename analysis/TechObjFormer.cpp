@@ -98,6 +98,7 @@ void CTechObjFormer::UpdateDisplaySettings(CDrawKLineChart* pChart) {
 // rather than pointing into the old image.
 void CTechObjFormer::ReloadFormula() {
     if (!m_szName[0]) return;
+    m_pFormula = nullptr;  // the image it pointed into may be gone
     const char* name = m_szName[0] && m_szName[1] == '.' ? m_szName + 2 : m_szName;
     FormulaIndexRecord* record = nullptr;
     CompiledFormula* pFormula = FindFormulaByName(name, &record) >= 0 ? GetFormulaCode(record) : nullptr;
@@ -107,7 +108,7 @@ void CTechObjFormer::ReloadFormula() {
         return;
     }
     BYTE entry[FORMER_LAYOUT_SIZE] {};
-    SaveLayoutEntry(entry);
+    SaveLayoutColours(entry);
     const BYTE leg = m_nDefaultLeg;
     // An object emptied while its formula was gone takes the pane's length again.
     const int length = m_pPane ? m_pPane->m_nPointCount : m_nLength;

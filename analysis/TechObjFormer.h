@@ -112,6 +112,7 @@ public:
     bool GetTitleText(int line, int nBar, int nDivisor, int nDecimals, char* pszOut, size_t nSize) const;
     int EditParams(CWnd* pParent) override;
     void SaveLayoutEntry(BYTE* pEntry) const;
+    void SaveLayoutColours(BYTE* pEntry) const;
     void ApplyLayoutEntry(const BYTE* pEntry);
     // "FenShiTu": the price and average values at the bar; false past the lines.
     bool GetReadoutValues(double* pValues, int bar) const;

@@ -194,11 +194,13 @@ void CTechObjFormer::CalcRange(CChartPane* pPane, int nStart, int nEnd, BOOL bRe
                 for (int i = nStart; i < nEnd; ++i) {
                     const FormulaDrawRecord r = records[i];
                     if (!r.mark) continue;
-                    m_fMax = std::max(m_fMax, r.value1);
-                    m_fMin = std::min(m_fMin, r.value1);
+                    // Packed fields are read by value.
+                    const float v1 = r.value1, v2 = r.value2;
+                    m_fMax = std::max(m_fMax, v1);
+                    m_fMin = std::min(m_fMin, v1);
                     if (stick) {
-                        m_fMax = std::max(m_fMax, r.value2);
-                        m_fMin = std::min(m_fMin, r.value2);
+                        m_fMax = std::max(m_fMax, v2);
+                        m_fMin = std::min(m_fMin, v2);
                     }
                 }
                 continue;
@@ -422,6 +424,11 @@ void CTechObjFormer::SaveLayoutEntry(BYTE* pEntry) const {
         pEntry[FORMER_LAYOUT_PARAMS] = (BYTE)m_nParamCount;
         std::memcpy(pEntry + FORMER_LAYOUT_PARAMS + 1, m_fCurParams, sizeof m_fCurParams);
     }
+    SaveLayoutColours(pEntry);
+}
+
+// Reads nothing of the formula: a reload calls it after the old image is gone.
+void CTechObjFormer::SaveLayoutColours(BYTE* pEntry) const {
     int32_t colours[6];
     int count = 0;
     bool overridden = false;
