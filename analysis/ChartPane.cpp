@@ -9,6 +9,7 @@
 #include "app/BarFiles.h"
 #include "app/MultiIndicatorDialog.h"
 #include "formula/FormulaIndex.h"
+#include "framework/DrawMikeTable.h"
 #include "framework/AnalysisHooks.h"
 #include "framework/BasePageView.h"
 
@@ -126,8 +127,24 @@ int CChartPane::AddIndicator(CTechAnalysisObj* pObj, CBasePageView* pView, int16
     ChooseBars();
     pObj->SetLength(m_nPointCount);
     RecalcRange(TRUE, pObj, -1);
+    if (auto* pMike = dynamic_cast<CTechAnalysisMIKE*>(pObj)) {
+        PlaceMikeTable(pMike, pView);
+        m_bFormulaBound = 0;
+    }
     if (pView) Invalidate(pView);
     return 1;
+}
+
+// The level table sits in the plot, 10 pixels in from the sides and 2 above the bottom.
+void CChartPane::PlaceMikeTable(CTechAnalysisMIKE* pMike, CBasePageView* pView) {
+    CRect rect = m_rcInner;
+    rect.DeflateRect(10, 0, 10, 2);
+    if (!pMike->m_pTable) {
+        pMike->m_pTable = std::make_unique<CDrawMikeTable>(rect);
+        pMike->m_pTable->Build(pView);
+    } else {
+        pMike->m_pTable->MoveTo(&rect, pView);
+    }
 }
 
 void CChartPane::AppendIndicator(CTechAnalysisObj* pObj, BOOL bOverlay) {
@@ -232,7 +249,7 @@ int CChartPane::OnFormulaChanged(const char* pszName, CBasePageView* pView) {
             ChooseBars();
             pNew->SetLength(m_nPointCount);
         } else {
-            f->OnStoreChanged();
+            f->ReloadFormula();
         }
     }
     RecalcRange(TRUE, nullptr, -1);
@@ -242,9 +259,19 @@ int CChartPane::OnFormulaChanged(const char* pszName, CBasePageView* pView) {
 
 CTechAnalysisObj* CChartPane::CreateIndicatorByName(const char* pszName, BYTE nChartFlags, const float* pParams,
                                                     const BYTE* pLayoutEntry) {
-    UNUSED_ALWAYS(nChartFlags);
     if (!pszName || !*pszName) return nullptr;
-    // "VOLTICK" and "MIKE2" are built-in objects of the indicator family.
+    if (std::strcmp(pszName, "VOLTICK") == 0) {
+        auto* pObj = new CTechAnalysisVolume;
+        pObj->m_nChartFlags = nChartFlags;
+        pObj->m_nId = INDICATOR_VOLTICK;
+        m_bFixedScale = 1;
+        return pObj;
+    }
+    if (std::strcmp(pszName, "MIKE2") == 0) {
+        auto* pObj = new CTechAnalysisMIKE;
+        pObj->m_nId = INDICATOR_MIKE;
+        return pObj;
+    }
     FormulaIndexRecord* pRecord = nullptr;
     const int index = FindFormulaByName(pszName, &pRecord);
     if (index < 0 || !pRecord || (pRecord->flags & FORMULA_NO_CODE)) return nullptr;
@@ -252,11 +279,19 @@ CTechAnalysisObj* CChartPane::CreateIndicatorByName(const char* pszName, BYTE nC
 }
 
 CTechAnalysisObj* CChartPane::CreateIndicatorById(int nId, BYTE nFlags) {
-    UNUSED_ALWAYS(nFlags);
     if (nId < 0) return nullptr;
     if (nId < g_FormulaCount) return CreateFormulaIndicator(nId, nullptr, nullptr);
-    // 5000 (tower line) and 5004 (MIKE) are built-in objects of the indicator family.
-    return nullptr;
+    CTechAnalysisObj* pObj = nullptr;
+    if (nId == INDICATOR_TOWER) {
+        pObj = new CTechAnalysisTow;
+    } else if (nId == INDICATOR_MIKE) {
+        pObj = new CTechAnalysisMIKE;
+    } else {
+        return nullptr;
+    }
+    pObj->m_nId = nId;
+    pObj->m_nChartFlags = nFlags;
+    return pObj;
 }
 
 CTechAnalysisObj* CChartPane::CreateFormulaIndicator(int nFormula, const float* pParams, const BYTE* pLayoutEntry) {
@@ -648,8 +683,16 @@ void CChartPane::RecalcLayout() {
 }
 
 int CChartPane::MoveTo(const RECT* pRect, CBasePageView* pView) {
-    // The MIKE level table follows the pane with the indicator family.
-    return CDrawChartBase::MoveTo(pRect, pView);
+    const int moved = CDrawChartBase::MoveTo(pRect, pView);
+    if (moved)
+        if (auto* pMike = dynamic_cast<CTechAnalysisMIKE*>(m_pCurrent)) PlaceMikeTable(pMike, pView);
+    return moved;
+}
+
+void CChartPane::SetTopMargin(int nTop) {
+    m_rcMargins.top = nTop;
+    SetInnerRect(m_rcPosition);
+    LayoutBars();
 }
 
 // ---- coordinates ----

@@ -12,11 +12,15 @@
 #include "formula/CompiledFormula.h"
 #include "framework/AnalysisHooks.h"
 #include "framework/ChartPrimitives.h"
+#include "platform/afx/App.h"
 #include "platform/gdi/DC.h"
+#include "platform/wm/Cursor.h"
 
 namespace {
 
 constexpr COLORREF kPureBlue = RGB(0, 0, 255);
+// Dot kinds of the formula draw styles.
+constexpr int DRAW_CROSSDOT_KIND = 3, DRAW_CIRCLEDOT_KIND = 4, DRAW_POINTDOT_KIND = 5;
 
 // Selects a GDI object for the life of the scope.
 template <class T>
@@ -489,10 +493,14 @@ void CChartPane::DrawHighLowMarks(CDC* pDC, const RECT* pClip, int nFirst, int n
 
 void CChartPane::DrawValueMark(CDC* pDC, const RECT* pClip, int nBar, double value, const char* pszText, BOOL bArrow) {
     UNUSED_ALWAYS(pClip);
+    TextMark(pDC, nBar, value, pszText, bArrow, GetColor(21));
+}
+
+void CChartPane::TextMark(CDC* pDC, int nBar, double value, const char* pszText, BOOL bArrow, COLORREF colour) {
     const int x = GetBarX(nBar);
     if (x < 0 || !pszText) return;
     const int nOldMode = pDC->SetBkMode(TRANSPARENT);
-    const COLORREF crOld = pDC->SetTextColor(GetColor(21));
+    const COLORREF crOld = pDC->SetTextColor(colour);
     CSelected<CFont> font(pDC, GetFont(21));
     CString text = bArrow ? CString("←") + pszText : CString(pszText);
     CSize size = pDC->GetTextExtent(text, text.GetLength());
@@ -533,8 +541,7 @@ void CChartPane::DrawSecondScale(CDC* pDC, const RECT* pClip, float fMin, float 
 
 // ---- lines ----
 
-void CChartPane::DrawSeriesLine(CDC* pDC, const RECT* pClip, CTechAnalysisObj* pObj, int nWidth, COLORREF colour,
-                                const float* values, int nCount) {
+void CChartPane::ScaleFor(const CTechAnalysisObj* pObj, float* pMax, float* pMin) const {
     float fMax = m_fRangeMax, fMin = m_fRangeMin;
     if (!pObj) {
         fMax = m_fSecondMax;
@@ -551,6 +558,22 @@ void CChartPane::DrawSeriesLine(CDC* pDC, const RECT* pClip, CTechAnalysisObj* p
             fMin -= margin;
         }
     }
+    *pMax = fMax;
+    *pMin = fMin;
+}
+
+// y of a value on a range, kept one border inside the plot; callers check the range first.
+int CChartPane::YInRange(double value, float fMax, float fMin) const {
+    const double d = m_rcInner.Height() * (value - fMin) / ((double)fMax - fMin);
+    const int y = m_nFlip ? m_rcInner.top + (int)std::lround(d) : m_rcInner.bottom - (int)std::lround(d);
+    const int lo = m_rcInner.top + m_nLineWidth;
+    return std::clamp(y, lo, std::max(lo, (int)m_rcInner.bottom - m_nLineWidth));
+}
+
+void CChartPane::DrawSeriesLine(CDC* pDC, const RECT* pClip, CTechAnalysisObj* pObj, int nWidth, COLORREF colour,
+                                const float* values, int nCount) {
+    float fMax, fMin;
+    ScaleFor(pObj, &fMax, &fMin);
     DrawSeriesLineInRange(pDC, pClip, pObj, nWidth, colour, values, nCount, fMax, fMin);
 }
 
@@ -780,4 +803,127 @@ void CChartPane::DrawTowerLine(CDC* pDC, const RECT* pClip, int nFirst, int nCou
     }
     pDC->SelectObject(pOldBrush);
     pDC->SelectObject(pOldPen);
+}
+
+// ---- the formula drawing functions ----
+
+void CChartPane::DrawDotSeries(CDC* pDC, const RECT* pClip, CTechAnalysisObj* pObj, int nWidth, const float* values,
+                               int nCount, const BYTE* letters, int nKind, COLORREF colour) {
+    if (!values || !PlotMeets(pClip)) return;
+    if (nKind != DRAW_CROSSDOT_KIND && nKind != DRAW_CIRCLEDOT_KIND && nKind != DRAW_POINTDOT_KIND) {
+        DrawSeriesLine(pDC, pClip, pObj, nWidth, colour, values, nCount);
+        return;
+    }
+    float fMax, fMin;
+    ScaleFor(pObj, &fMax, &fMin);
+    if (!(fMax > fMin) || !RangeSet(fMax, fMin) || m_rcInner.Height() <= 0) return;
+    CPen plain(PenStyle(nWidth), PenWidth(nWidth), colour);
+    CPen rise(PenStyle(nWidth), PenWidth(nWidth), GetColor(57)), fall(PenStyle(nWidth), PenWidth(nWidth), GetColor(64));
+    CSelected<CPen> sel(pDC, &plain);
+    CBrush* pOldBrush = pDC->GetCurrentBrush();
+    pDC->SelectStockObject(NULL_BRUSH);
+    const int r = std::max(1, (int)(m_fSpacing / 2));
+    const int n = std::min(nCount, m_nVisible);
+    for (int i = 0; i < n; ++i) {
+        if (values[i] >= CHART_NO_VALUE) continue;
+        const int x = (int)m_XPositions[(size_t)i];
+        const int y = YInRange(values[i], fMax, fMin);
+        COLORREF c = colour;
+        if (letters) {
+            c = GetColor(letters[i] ? 57 : 64);
+            pDC->SelectObject(letters[i] ? &rise : &fall);
+        }
+        if (nKind == DRAW_POINTDOT_KIND) {
+            pDC->SetPixel(x, y, c);
+        } else if (nKind == DRAW_CROSSDOT_KIND) {
+            pDC->MoveTo(x - r, y - r);
+            pDC->LineTo(x + r + 1, y + r + 1);
+            pDC->MoveTo(x + r, y - r);
+            pDC->LineTo(x - r - 1, y + r + 1);
+        } else {
+            pDC->Ellipse(x - r, y - r, x + r + 1, y + r + 1);
+        }
+    }
+    if (pOldBrush) pDC->SelectObject(pOldBrush);
+}
+
+void CChartPane::DrawLineSticks(CDC* pDC, const RECT* pClip, int nWidth, const float* values, float fTop,
+                                float fBottom, int nCount, int nFirst) {
+    if (!values || !m_pBars || !PlotMeets(pClip) || !(fTop > fBottom) || nFirst < 0) return;
+    CPen rise(PenStyle(nWidth), PenWidth(nWidth), GetColor(55)), fall(PenStyle(nWidth), PenWidth(nWidth), GetColor(56));
+    CPen* pOld = pDC->SelectObject(&rise);
+    const int n = std::min({ nCount, m_nVisible, m_nPointCount - nFirst });
+    for (int i = 0; i < n; ++i) {
+        if (values[i] >= CHART_NO_VALUE) continue;
+        const KLineBar& bar = m_pBars[nFirst + i];
+        pDC->SelectObject(bar.close >= bar.open ? &rise : &fall);
+        const int x = (int)m_XPositions[(size_t)i];
+        pDC->MoveTo(x, m_rcInner.bottom);
+        pDC->LineTo(x, YInRange(values[i], fTop, fBottom));
+    }
+    pDC->SelectObject(pOld);
+}
+
+void CChartPane::DrawTextWhere(CDC* pDC, const RECT* pClip, int nFirst, int nCount, const FormulaDrawRecord* records,
+                               const char* pszText, BOOL bArrow, COLORREF colour) {
+    if (!records || !pszText || !PlotMeets(pClip) || RangeEmpty()) return;
+    const COLORREF c = colour == (COLORREF)-1 ? GetColor(21) : colour;
+    for (int k = 0; k < nCount; ++k) {
+        const FormulaDrawRecord r = records[k];
+        if (r.mark) TextMark(pDC, nFirst + k, r.value1, pszText, bArrow, c);
+    }
+}
+
+void CChartPane::DrawIconWhere(CDC* pDC, const RECT* pClip, int nFirst, int nCount, const FormulaDrawRecord* records,
+                               int nIcon) {
+    static constexpr UINT kIcons[] = { 286, 287, 342, 343 };
+    if (!records || nIcon < 1 || nIcon > 4 || !PlotMeets(pClip) || RangeEmpty()) return;
+    HICON hIcon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kIcons[nIcon - 1]));
+    if (!hIcon) return;
+    for (int k = 0; k < nCount; ++k) {
+        const FormulaDrawRecord r = records[k];
+        const int x = GetBarX(nFirst + k);
+        if (r.mark && x >= 0) pDC->DrawIcon(x - 4, ValueToY(r.value1, 0, 0), hIcon);
+    }
+}
+
+void CChartPane::DrawStickLine(CDC* pDC, const RECT* pClip, COLORREF colour, int nFirst, int nCount,
+                               const FormulaDrawRecord* records, int nWidth, int nEmpty) {
+    if (!records || !PlotMeets(pClip) || RangeEmpty()) return;
+    CPen pen(nEmpty < 0 ? PS_DOT : PS_SOLID, 1, colour);
+    CBrush fill(nEmpty ? GetColor(1) : colour);
+    CSelected<CPen> selPen(pDC, &pen);
+    CSelected<CBrush> selBrush(pDC, &fill);
+    const int half = std::max(1, nWidth / 2);
+    for (int k = 0; k < nCount; ++k) {
+        const FormulaDrawRecord r = records[k];
+        const int x = GetBarX(nFirst + k);
+        if (r.mark != 0x11 || x < 0) continue;
+        const int y1 = ValueToY(r.value1, 0, 0), y2 = ValueToY(r.value2, 0, 0);
+        pDC->Rectangle(x - half, std::min(y1, y2), x + half + 1, std::max(y1, y2) + 1);
+    }
+}
+
+void CChartPane::DrawPartLine(CDC* pDC, const RECT* pClip, int nFirst, int nCount, const FormulaDrawRecord* records,
+                              int nWidth) {
+    if (!records || !PlotMeets(pClip) || RangeEmpty()) return;
+    bool havePrev = false;
+    CPoint prev;
+    for (int k = 0; k < nCount; ++k) {
+        const FormulaDrawRecord r = records[k];
+        const int x = GetBarX(nFirst + k);
+        if (!r.mark || x < 0) {
+            havePrev = false;
+            continue;
+        }
+        const CPoint pt(x, ValueToY(r.value1, 0, 0));
+        if (havePrev) {
+            CPen pen(PenStyle(nWidth), PenWidth(nWidth), (COLORREF)r.colour);
+            CSelected<CPen> sel(pDC, &pen);
+            pDC->MoveTo(prev);
+            pDC->LineTo(pt);
+        }
+        prev = pt;
+        havePrev = true;
+    }
 }

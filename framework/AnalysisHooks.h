@@ -38,6 +38,9 @@ public:
     KLineBar* m_pLegBars[2] {};
     int16_t m_nLegDivisor[2] { 1000, 1000 };
     int16_t m_nLegDecimals[2] { 2, 2 };
+    int m_nLegBarCount[2] {};
+    BYTE m_nLegFlags[2] {};
+    int32_t m_nVolumeDivisor { 1 };
 
     virtual void OnCommand(UINT nID, CBasePageView* pView);
     virtual void SetAdjustMode(BYTE nMode, CBasePageView* pView);
