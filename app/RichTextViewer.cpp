@@ -125,8 +125,10 @@ void ShowSystemMessage(const char* pszText, const char* pszTitle, BYTE nMode) {
     CRichTextViewer* pCurrent = s_SystemViewers[s_nSystemSlot];
     if (IsShown(pCurrent)) {
         if (pCurrent->m_strText == pszText) return;
-        s_nSystemSlot = (s_nSystemSlot + 1) % 3;
-        if (IsShown(s_SystemViewers[s_nSystemSlot])) s_nSystemSlot = (s_nSystemSlot + 1) % 3;
+        // The next slot holds the oldest message; it is spared only for a slot whose viewer the
+        // user has closed, so that the ring always keeps the latest three.
+        const int nNext = (s_nSystemSlot + 1) % 3, nAfter = (s_nSystemSlot + 2) % 3;
+        s_nSystemSlot = IsShown(s_SystemViewers[nNext]) && !IsShown(s_SystemViewers[nAfter]) ? nAfter : nNext;
     }
     // Destroying a viewer clears its slot.
     if (CRichTextViewer* pOld = s_SystemViewers[s_nSystemSlot]) pOld->DestroyWindow();
