@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "app/ConnectProgressDlg.h"
 #include "app/FrameConfig.h"
+#include "app/MainFrame.h"
 #include "app/NamePrompts.h"
 #include "app/RichTextViewer.h"
 #include "app/SlashDates.h"
 #include "app/TipWindow.h"
 #include "platform/core/Clock.h"
+#include "platform/controls/WebBrowser.h"
 #include "platform/core/EventLoop.h"
 #include "resources/Resources.h"
 #include "tests/app/ProgramFolder.h"
@@ -76,6 +79,26 @@ INSTANTIATE_TEST_SUITE_P(Ranges, DateRangeTest, ::testing::Values(
     DateRangeCase{"1989/12/31", "2024/5/1", 0},  // a refused date is no range at all
     DateRangeCase{"2024/5/1", "2024/2/30", 0},
     DateRangeCase{"", "2024/5/1", 0}));
+
+// ---- web addresses ----
+
+TEST(OpenInBrowser, HandsOnlyWebAddressesToTheDesktop) {
+    static std::vector<std::string> opened;
+    opened.clear();
+    auto old = platform::SetExternalUrlOpener([](const char* url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (const char* address : {"http://update.example.com/notes.htm", "HTTPS://example.com/a?b=1", "file:///etc/passwd",
+                                "javascript:alert(1)", "ftp://example.com/", "http:relative", "/usr/bin/xterm",
+                                "http://exa mple.com/", "", static_cast<const char*>(nullptr)}) {
+        EXPECT_EQ(OpenInBrowser(address, TRUE), 0);
+        EXPECT_EQ(OpenInBrowser(address, FALSE), 0);
+    }
+    platform::SetExternalUrlOpener(old);
+    EXPECT_EQ(opened, (std::vector<std::string> {"http://update.example.com/notes.htm", "http://update.example.com/notes.htm",
+                                                 "https://example.com/a?b=1", "https://example.com/a?b=1"}));
+}
 
 // ---- windows ----
 
@@ -203,6 +226,23 @@ TEST_F(ShellWindowsTest, TextFileIsShownWholeOrRefused) {
     EXPECT_EQ(ShowTextFile("免责声明", Native("missing.txt").c_str(), 100), 0);
     EXPECT_EQ(m_messages, (std::vector<std::string> {"文件太长!", "打开文件失败!"}));
     EXPECT_EQ(Viewers().size(), 1u);
+}
+
+TEST_F(ShellWindowsTest, ConnectProgressCancelStopsFirstAndClosesSecond) {
+    CConnectProgressDlg* pOwned = nullptr;
+    pOwned = new CConnectProgressDlg(nullptr, &pOwned, nullptr);
+    const HWND hDialog = pOwned->GetSafeHwnd();
+    ASSERT_TRUE(::IsWindow(hDialog));
+    pOwned->SendMessage(WM_COMMAND, IDCANCEL);
+    ASSERT_EQ(pOwned, CWnd::FromHandlePermanent(hDialog));  // still open
+    EXPECT_EQ(pOwned->m_bCancelRequested, 1);
+    EXPECT_EQ(pOwned->m_nCancelState, 2);
+    CString label;
+    pOwned->GetDlgItemText(IDCANCEL, label);
+    EXPECT_EQ(label, "关闭");
+    pOwned->SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_FALSE(::IsWindow(hDialog));
+    EXPECT_EQ(pOwned, nullptr);
 }
 
 class TipWindowTest : public ShellWindowsTest {
