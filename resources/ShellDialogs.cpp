@@ -1,5 +1,5 @@
 // The templates of the shell's small windows: the connect progress dialog, the text viewer, the
-// about box, the name prompts and the care-varieties panel.
+// exit confirmation, the about box, the two name prompts and the care-varieties panel.
 #include "platform/dialogs/DialogTemplate.h"
 #include "resources/Resources.h"
 
@@ -20,6 +20,36 @@ const DialogItemTemplate kRichTextViewer[] = {
     {IDOK, "BUTTON", "确 认", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 105, 154, 50, 14},
 };
 
+// 1094: the exit confirmation. The warning 1368 shows only while a download runs, and button 4
+// only when the screen can be saved.
+const DialogItemTemplate kExitDialog[] = {
+    {IDC_STATIC, "STATIC", "您确定要退出系统吗?", kChild | SS_LEFT, 0, 14, 12, 190, 10},
+    {1368, "STATIC", "警告:后台下载未完成!", WS_CHILD | SS_LEFT, 0, 14, 28, 190, 10},
+    {IDC_STATIC, "STATIC", "行情或交易有疑问时, 请与您的期货公司客户服务部门联系。", kChild | SS_LEFT, 0, 14, 44, 190, 20},
+    {IDOK, "BUTTON", "退出", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 14, 72, 56, 14},
+    {4, "BUTTON", "保存后退出", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 81, 72, 56, 14},
+    {IDCANCEL, "BUTTON", "取消", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 148, 72, 56, 14},
+};
+
+constexpr DWORD kPrompt = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
+
+// 255: the name of a new column header.
+const DialogItemTemplate kHeaderSaveAs[] = {
+    {IDC_STATIC, "STATIC", "新抬头名称", kChild | SS_LEFT, 0, 7, 9, 50, 9},
+    {1188, "EDIT", "", kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 58, 7, 90, 13},
+    {IDOK, "BUTTON", "确定", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 22, 30, 50, 14},
+    {IDCANCEL, "BUTTON", "取消", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 86, 30, 50, 14},
+};
+
+// 258: the name of a user block; the hot-key edit stays hidden.
+const DialogItemTemplate kBlockName[] = {
+    {IDC_STATIC, "STATIC", "输入板块名称", kChild | SS_LEFT, 0, 7, 9, 50, 9},
+    {1123, "EDIT", "", kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_UPPERCASE, 0, 58, 7, 90, 13},
+    {1170, "EDIT", "", WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 0, 58, 24, 90, 13},
+    {IDOK, "BUTTON", "确定", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 22, 30, 50, 14},
+    {IDCANCEL, "BUTTON", "取消", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 86, 30, 50, 14},
+};
+
 // 193: the about box; 1323 and 1324 are filled when it opens.
 const DialogItemTemplate kAbout[] = {
     {IDC_STATIC, "STATIC", "Lirano 期货行情交易系统", kChild | SS_LEFT, 0, 14, 10, 200, 10},
@@ -28,23 +58,6 @@ const DialogItemTemplate kAbout[] = {
     {1324, "STATIC", "", kChild | SS_LEFT, 0, 14, 42, 200, 10},
     {IDC_STATIC, "STATIC", "行情或交易有疑问时, 请与您的期货公司客户服务部门联系。", kChild | SS_LEFT, 0, 14, 58, 200, 20},
     {IDOK, "BUTTON", "确定", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 88, 84, 50, 14},
-};
-
-// 255: a new name for a column header set.
-const DialogItemTemplate kHeaderSaveAs[] = {
-    {IDC_STATIC, "STATIC", "新抬头名称", kChild | SS_LEFT, 0, 10, 12, 44, 10},
-    {1188, "EDIT", "", kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 56, 10, 100, 13},
-    {IDOK, "BUTTON", "确定", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 30, 34, 50, 14},
-    {IDCANCEL, "BUTTON", "取消", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 90, 34, 50, 14},
-};
-
-// 258: a user block's name; the hot-key field 1170 stays hidden.
-const DialogItemTemplate kBlockName[] = {
-    {IDC_STATIC, "STATIC", "输入板块名称", kChild | SS_LEFT, 0, 10, 12, 50, 10},
-    {1123, "EDIT", "", kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_UPPERCASE, 0, 62, 10, 94, 13},
-    {1170, "msctls_hotkey32", "", WS_CHILD | WS_BORDER, 0, 62, 28, 94, 13},
-    {IDOK, "BUTTON", "确定", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 30, 34, 50, 14},
-    {IDCANCEL, "BUTTON", "取消", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 90, 34, 50, 14},
 };
 
 // 300: the care varieties, one row per care pane; the fourth row is not used.
@@ -79,12 +92,12 @@ const DialogTemplate kShellDialogs[] = {
      kConnectProgress, std::size(kConnectProgress)},
     {260, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 260, 172, 9, "宋体",
      kRichTextViewer, std::size(kRichTextViewer)},
+    {1094, "退出确认", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 218, 94, 9, "宋体",
+     kExitDialog, std::size(kExitDialog)},
+    {255, "抬头另存为", kPrompt, 0, 0, 0, 158, 52, 9, "宋体", kHeaderSaveAs, std::size(kHeaderSaveAs)},
+    {258, "板块名称", kPrompt, 0, 0, 0, 158, 52, 9, "宋体", kBlockName, std::size(kBlockName)},
     {193, "关于Lirano信息", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 226, 104, 9,
      "宋体", kAbout, std::size(kAbout)},
-    {255, "抬头另存为", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 170, 56, 9,
-     "宋体", kHeaderSaveAs, std::size(kHeaderSaveAs)},
-    {258, "板块名称", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 170, 56, 9,
-     "宋体", kBlockName, std::size(kBlockName)},
     {300, "关注品种设置", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, WS_EX_TOOLWINDOW, 0, 0, 238, 122, 9, "宋体",
      kWatchList, std::size(kWatchList)},
 };

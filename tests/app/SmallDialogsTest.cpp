@@ -9,7 +9,7 @@
 #include "app/ConnectProgressDlg.h"
 #include "app/FrameConfig.h"
 #include "app/MainFrame.h"
-#include "app/NamePrompts.h"
+#include "app/NameDialogs.h"
 #include "app/RichTextViewer.h"
 #include "app/SlashDates.h"
 #include "app/TipWindow.h"
@@ -20,6 +20,8 @@
 #include "tests/app/ProgramFolder.h"
 
 namespace {
+
+enum { IDC_HEADER_NAME = 1188, IDC_BLOCK_NAME = 1123, IDC_BLOCK_HOTKEY = 1170 };
 
 // ---- dates ----
 
@@ -314,7 +316,7 @@ TEST_F(ShellWindowsTest, HeaderNameMustBeNew) {
     platform::SetModalDialogHook([&](CWnd* pDialog) {
         auto* pPrompt = static_cast<CHeaderSaveAsDialog*>(pDialog);
         for (; next < tries.size() && pPrompt->GetSafeHwnd(); ++next) {
-            pPrompt->SetDlgItemText(CHeaderSaveAsDialog::IDC_NAME, tries[next].c_str());
+            pPrompt->SetDlgItemText(IDC_HEADER_NAME, tries[next].c_str());
             pPrompt->SendMessage(WM_COMMAND, IDOK);
         }
     });
@@ -330,9 +332,9 @@ TEST_F(ShellWindowsTest, BlockNameStartsWithTheGivenName) {
     CString shown;
     bool bHotKeyShown = true;
     platform::SetModalDialogHook([&](CWnd* pDialog) {
-        pDialog->GetDlgItemText(CBlockNameDialog::IDC_NAME, shown);
-        bHotKeyShown = pDialog->GetDlgItem(CBlockNameDialog::IDC_HOTKEY)->IsWindowVisible() != FALSE;
-        pDialog->SetDlgItemText(CBlockNameDialog::IDC_NAME, "NEW");
+        pDialog->GetDlgItemText(IDC_BLOCK_NAME, shown);
+        bHotKeyShown = pDialog->GetDlgItem(IDC_BLOCK_HOTKEY)->IsWindowVisible() != FALSE;
+        pDialog->SetDlgItemText(IDC_BLOCK_NAME, "NEW");
         pDialog->SendMessage(WM_COMMAND, IDOK);
     });
     CBlockNameDialog dlg("OLD");
