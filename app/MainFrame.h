@@ -27,6 +27,7 @@ class CDocument;
 class CInfoViewDlg;
 class CNewsPageView;
 class CRichTextViewer;
+class CWatchListDlg;
 struct NewsTitleRecord;
 
 enum {
@@ -192,6 +193,8 @@ public:
     // price alerts and the trade bar hear of it.
     void OnQuotesPush(const VMNotifyData* pRecord);
     void RepaintCarePanes();
+    // Request 0x340 for the care panes of paneBits only (the watch list changed them).
+    void RequestChangedCarePanes(BYTE paneBits);
     // To every view of the page document in order, up to the first that is not a page view.
     void SendToAllViews(UINT message, WPARAM wParam, LPARAM lParam);
     void CheckPriceAlerts();
@@ -206,6 +209,7 @@ public:
     void OnUpdateDownloadFailed();              // 261
     void RebuildBlockPages(DWORD key);          // 273
     void OnPanelReport(UINT code, bool bConfirmed);
+    void TakeWatchList(const CWatchListDlg& panel);  // 0x1802: the panel's slots into the care panes
     afx_msg void OnToggleDrawToolBar();         // 33201
     afx_msg void OnUpdateDrawToolBar(CCmdUI* pCmdUI);
     afx_msg void OnHiddenNotice();              // 35304
@@ -214,6 +218,27 @@ public:
     afx_msg void OnCompositeFieldSettings();    // 35319
     afx_msg void OnUpdateOddEvenRows(CCmdUI* pCmdUI);  // 33138
     afx_msg void OnUpdateGridRaster(CCmdUI* pCmdUI);   // 33134-33137
+
+    // ---- Window commands, pane maximising and the small dialogs (MainFrameWindow.cpp).
+    BYTE m_nSizeType { 0 };     // the last WM_SIZE type: 0 restored, 1 minimised, 2 maximised
+    BYTE m_bItem32778On { 1 };
+    BYTE m_bCodeOn { 1 };       // 32911 "CODE"
+    void MaximizePane();        // 33158 (F11) with no pane maximised
+    void RestorePane();         // 33158 while one is
+    void OpenWatchListDialog(int nSlot);
+    afx_msg void OnFrameSize(UINT nID);                // 61186, 61187, 61202
+    afx_msg void OnUpdateFrameSize(CCmdUI* pCmdUI);    // 61184-61187, 61202
+    afx_msg void OnNoAction();                         // 61184, 61185, 32861, 32778
+    afx_msg void OnUpdateItem32778(CCmdUI* pCmdUI);
+    afx_msg void OnToggleCode();                       // 32911
+    afx_msg void OnUpdateCode(CCmdUI* pCmdUI);
+    afx_msg void OnTogglePaneMaximized();              // 33158
+    afx_msg void OnUpdatePaneMaximized(CCmdUI* pCmdUI);
+    afx_msg void OnCommSettings();                     // 32799
+    afx_msg void OnAbout();                            // 35409
+    afx_msg void OnCareSettings();                     // 35005
+    afx_msg LRESULT OnPlayBeep(WPARAM wParam, LPARAM lParam);
+    void OnSize(UINT nType, int cx, int cy) override;
 
     // Replies of subsystems that keep their own handlers.
     void OnCompanyInfoReply(const BYTE* pReply, int nLength);
@@ -292,6 +317,13 @@ extern int g_FrameNonClientWidth;
 extern int g_SelectedCodeId;      // the keyboard wizard's last choice, -1 none
 extern int g_CurInstrumentKind;   // how g_pCurInstrument was chosen, 0 none
 extern BYTE g_PaneMaximized;      // one page pane fills the layout
+extern CVmSplitWnd* g_MaximizedLeaf;  // the leaf of the maximised view
+extern CVmSplitWnd* g_ParkedTree;     // the layout, hidden in the frame meanwhile
+// The system beep of WM_PLAY_BEEP (frequency in Hz, duration in ms); tests replace it.
+extern BOOL (*g_pfnPlayBeep)(DWORD dwFreq, DWORD dwDuration);
+// Opens an http or https address in the desktop's browser (either way of asking); other
+// addresses are refused. Answers 0.
+int OpenInBrowser(const char* pszAddress, BOOL bUseBrowser);
 extern BYTE g_DrawToolBarShown;
 extern BYTE g_KeepChartPeriod;    // the next switch only changes the chart pages' instrument
 // Cursors and icons the page views draw with.

@@ -10,12 +10,15 @@
 #include "app/ColorFile.h"
 #include "app/DynamicMenus.h"
 #include "app/IniFile.h"
+#include "app/InstrumentLookup.h"
 #include "app/InstrumentTables.h"
 #include "app/MainFrame.h"
 #include "app/QuotePush.h"
 #include "app/RequestHeader.h"
 #include "app/SubscribedContracts.h"
 #include "app/TipWindow.h"
+#include "app/Utilities.h"
+#include "app/WatchListDlg.h"
 #include "framework/BasePageView.h"
 #include "pages/AlertListDlg.h"
 #include "pages/ReportPageView.h"
@@ -200,8 +203,12 @@ void CMainFrame::RebuildBlockPages(DWORD key) {
 
 void CMainFrame::OnPanelReport(UINT code, bool bConfirmed) {
     const UINT k = code - kFirstPanel;
-    // 1. The care varieties panel hands its choice over when it exists (it is not built yet).
-    if (bConfirmed && code == 0x802 && !m_pPanels[2]) return;
+    // 1. The care varieties panel hands its choice over; without it the report means nothing.
+    if (bConfirmed && code == CWatchListDlg::PANEL_ID) {
+        auto* pWatchList = dynamic_cast<CWatchListDlg*>(m_pPanels[k].get());
+        if (!pWatchList) return;
+        TakeWatchList(*pWatchList);
+    }
     // 2. A report always ends its panel, OK or Cancel.
     if (k < FRAME_PANEL_COUNT && m_pPanels[k]) {
         m_pPanels[k]->DestroyWindow();
@@ -212,6 +219,33 @@ void CMainFrame::OnPanelReport(UINT code, bool bConfirmed) {
         m_PendingPage.pageId = 0x8065;
         SwitchPage();
     }
+}
+
+void CMainFrame::TakeWatchList(const CWatchListDlg& panel) {
+    BYTE changed = 0;
+    bool bStocks = false, bFutures = false;
+    for (int n = 0; n < CARE_PANE_COUNT; ++n) {
+        CarePaneRecord& pane = g_CarePanes[n];
+        CodeItem item = panel.m_Slots[n];
+        ResolveContinuousContract(&item);
+        bool bRedraw = false;
+        if (std::memcmp(&item.key, &pane.item.key, sizeof item.key) != 0) {
+            ClearCarePane(pane);
+            pane.item = item;
+            (IsStockKey(&item.key) ? bStocks : bFutures) = true;
+            changed |= (BYTE)(1 << n);
+            bRedraw = true;
+        }
+        const CString& title = panel.m_strShortNames[n];
+        if (title != CString(pane.label, (int)strnlen(pane.label, sizeof pane.label))) {
+            CopyBounded(pane.label, title, sizeof pane.label - 1);
+            bRedraw = true;
+        }
+        if (bRedraw && m_wndStatusBar.GetSafeHwnd()) m_wndStatusBar.SetPaneContent(CARE_PANE_FIRST_ID + n, 0, TRUE);
+    }
+    if (bStocks) ::RefreshCarePanes(true);
+    if (bFutures) ::RefreshCarePanes(false);
+    if (changed) RequestChangedCarePanes(changed);
 }
 
 void CMainFrame::OnToggleDrawToolBar() {

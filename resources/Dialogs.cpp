@@ -79,9 +79,9 @@ const DialogItemTemplate kDateEditBox[] = {
     {1108, "EDIT", "", kChild | WS_BORDER | WS_DISABLED, 0, 0, 0, 60, 13},
 };
 
-// 294: the tip window, a borderless note.
+// 294: the tip window, a borderless note; the frame sizes the text to the window.
 const DialogItemTemplate kTip[] = {
-    {1001, "STATIC", "", kChild | SS_LEFT | SS_NOPREFIX, 0, 2, 2, 156, 36},
+    {1299, "RICHEDIT", "", kChild | ES_MULTILINE | ES_READONLY, 0, 0, 0, 160, 40},
 };
 
 // 314: the triggered price alerts.

@@ -1,5 +1,5 @@
 // The templates of the shell's small windows: the connect progress dialog, the text viewer, the
-// exit confirmation and the two name prompts.
+// exit confirmation, the about box, the two name prompts and the care-varieties panel.
 #include "platform/dialogs/DialogTemplate.h"
 #include "resources/Resources.h"
 
@@ -50,6 +50,43 @@ const DialogItemTemplate kBlockName[] = {
     {IDCANCEL, "BUTTON", "取消", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 86, 30, 50, 14},
 };
 
+// 193: the about box; 1323 and 1324 are filled when it opens.
+const DialogItemTemplate kAbout[] = {
+    {IDC_STATIC, "STATIC", "Lirano 期货行情交易系统", kChild | SS_LEFT, 0, 14, 10, 200, 10},
+    {IDC_STATIC, "STATIC", "版本:", kChild | SS_LEFT, 0, 14, 28, 24, 10},
+    {1323, "STATIC", "", kChild | SS_LEFT, 0, 40, 28, 170, 10},
+    {1324, "STATIC", "", kChild | SS_LEFT, 0, 14, 42, 200, 10},
+    {IDC_STATIC, "STATIC", "行情或交易有疑问时, 请与您的期货公司客户服务部门联系。", kChild | SS_LEFT, 0, 14, 58, 200, 20},
+    {IDOK, "BUTTON", "确定", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 88, 84, 50, 14},
+};
+
+// 300: the care varieties, one row per care pane; the fourth row is not used.
+const DialogItemTemplate kWatchList[] = {
+    {IDC_STATIC, "STATIC", "代码", kChild | SS_LEFT, 0, 58, 6, 34, 10},
+    {IDC_STATIC, "STATIC", "名称", kChild | SS_LEFT, 0, 94, 6, 44, 10},
+    {IDC_STATIC, "STATIC", "相关合约", kChild | SS_LEFT, 0, 140, 6, 36, 10},
+    {IDC_STATIC, "STATIC", "简称", kChild | SS_LEFT, 0, 180, 6, 50, 10},
+    {1295, "BUTTON", "关注品种1", kChild | WS_TABSTOP | BS_AUTORADIOBUTTON | WS_GROUP, 0, 7, 20, 48, 10},
+    {1305, "STATIC", "", kChild | SS_LEFT, 0, 58, 21, 34, 10},
+    {1299, "STATIC", "", kChild | SS_LEFT, 0, 94, 21, 44, 10},
+    {1031, "COMBOBOX", nullptr, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 140, 19, 36, 100},
+    {1022, "EDIT", "", kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 180, 19, 50, 12},
+    {1296, "BUTTON", "关注品种2", kChild | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 7, 36, 48, 10},
+    {1306, "STATIC", "", kChild | SS_LEFT, 0, 58, 37, 34, 10},
+    {1300, "STATIC", "", kChild | SS_LEFT, 0, 94, 37, 44, 10},
+    {1032, "COMBOBOX", nullptr, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 140, 35, 36, 100},
+    {1023, "EDIT", "", kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 180, 35, 50, 12},
+    {1297, "BUTTON", "关注品种3", kChild | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 7, 52, 48, 10},
+    {1307, "STATIC", "", kChild | SS_LEFT, 0, 58, 53, 34, 10},
+    {1301, "STATIC", "", kChild | SS_LEFT, 0, 94, 53, 44, 10},
+    {1033, "COMBOBOX", nullptr, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 140, 51, 36, 100},
+    {1024, "EDIT", "", kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 180, 51, 50, 12},
+    {1298, "BUTTON", "关注品种4", kChild | WS_DISABLED | BS_AUTORADIOBUTTON, 0, 7, 68, 48, 10},
+    {IDC_STATIC, "STATIC", "从代码列表中选择品种, 放入选中的一栏。", kChild | SS_LEFT, 0, 7, 86, 224, 10},
+    {IDOK, "BUTTON", "确定", kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 62, 102, 50, 14},
+    {IDCANCEL, "BUTTON", "取消", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 126, 102, 50, 14},
+};
+
 const DialogTemplate kShellDialogs[] = {
     {102, "连接到主站", WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 200, 60, 9, "宋体",
      kConnectProgress, std::size(kConnectProgress)},
@@ -59,6 +96,10 @@ const DialogTemplate kShellDialogs[] = {
      kExitDialog, std::size(kExitDialog)},
     {255, "抬头另存为", kPrompt, 0, 0, 0, 158, 52, 9, "宋体", kHeaderSaveAs, std::size(kHeaderSaveAs)},
     {258, "板块名称", kPrompt, 0, 0, 0, 158, 52, 9, "宋体", kBlockName, std::size(kBlockName)},
+    {193, "关于Lirano信息", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 226, 104, 9,
+     "宋体", kAbout, std::size(kAbout)},
+    {300, "关注品种设置", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, WS_EX_TOOLWINDOW, 0, 0, 238, 122, 9, "宋体",
+     kWatchList, std::size(kWatchList)},
 };
 
 }  // namespace

@@ -34,6 +34,11 @@ enum : UINT {
 constexpr qint64 kMaxPageBytes = 1 << 20;
 constexpr qint64 kMaxFrameBytes = 64 << 10;
 
+bool IsWebAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
+}
+
 bool OpenWithDesktop(const char* url) { return QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray(url))); }
 platform::ExternalUrlOpener g_opener = OpenWithDesktop;
 
@@ -203,8 +208,7 @@ private:
     }
 
     void OnLink(const QUrl& url) {
-        const QString scheme = url.scheme().toLower();
-        if (scheme == "http" || scheme == "https") {
+        if (IsWebAddress(url)) {
             if (g_opener) g_opener(url.toEncoded().constData());
             return;
         }
@@ -293,6 +297,13 @@ ExternalUrlOpener SetExternalUrlOpener(ExternalUrlOpener opener) {
     ExternalUrlOpener old = g_opener;
     g_opener = opener;
     return old;
+}
+
+bool OpenExternalUrl(const char* pszUrl) {
+    if (!pszUrl) return false;
+    const QUrl url = QUrl::fromEncoded(QByteArray(pszUrl), QUrl::StrictMode);
+    if (!IsWebAddress(url) || !g_opener) return false;
+    return g_opener(url.toEncoded().constData());
 }
 
 }  // namespace platform

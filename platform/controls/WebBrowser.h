@@ -37,5 +37,7 @@ namespace platform {
 // Opens an outside address in the desktop's browser; tests replace it. True when handed over.
 typedef bool (*ExternalUrlOpener)(const char* pszUrl);
 LIRANO_EXPORT ExternalUrlOpener SetExternalUrlOpener(ExternalUrlOpener opener);  // the previous one
+// Hands an http or https address to the opener; false for any other address.
+LIRANO_EXPORT bool OpenExternalUrl(const char* pszUrl);
 
 }  // namespace platform
