@@ -1,10 +1,5 @@
 #include "framework/AnalysisHooks.h"
 
-#include <cstring>
-
-#include "framework/DrawTable.h"
-#include "framework/ValueText.h"
-
 IMPLEMENT_DYNAMIC(CDrawKLineChart, CDrawObj)
 
 CDrawKLineChart::CDrawKLineChart(const RECT& rect) : CDrawObj(rect) {
@@ -41,10 +36,4 @@ void CDrawKLineChart::OnMarkerDblClk(int x, int y, CBasePageView* pView) {
     UNUSED_ALWAYS(x);
     UNUSED_ALWAYS(y);
     UNUSED_ALWAYS(pView);
-}
-
-// Formula columns are evaluated by the technical analysis; until it exists they show no value.
-void CDrawTable::EvalFormulaColumn(int nFieldId, char* pszOut) {
-    UNUSED_ALWAYS(nFieldId);
-    std::strcpy(pszOut, g_EmptyValueText);
 }
