@@ -145,15 +145,21 @@ TEST_F(SessionFolder, FindTradingSessionPrefersNightProducts) {
     EXPECT_EQ(FindTradingSession("1m00405"), nullptr);  // 'P' ends the scan
 }
 
-struct MinuteCase { int minute; int index; int inBreak; };
-class MinuteIndexTest : public ::testing::TestWithParam<MinuteCase> {};
-TEST_P(MinuteIndexTest, CountsTradingMinutesWithoutBreaks) {
+// 9:00-10:15, 10:30-11:30, 13:30-15:00.
+TradingSessionRecord CommodityDay() {
     TradingSessionRecord r {};
     r.openMinute = 540;
     r.tradingMinutes = r.dayTradingMinutes = 225;
     r.break1Start = 615; r.break1Length = 15; r.break1LastIndex = 74;
     r.break2Start = 690; r.break2Length = 120; r.break2LastIndex = 134;
     r.lastMinute = 899;
+    return r;
+}
+
+struct MinuteCase { int minute; int index; int inBreak; };
+class MinuteIndexTest : public ::testing::TestWithParam<MinuteCase> {};
+TEST_P(MinuteIndexTest, CountsTradingMinutesWithoutBreaks) {
+    const TradingSessionRecord r = CommodityDay();
     uint8_t inBreak = 9;
     EXPECT_EQ(MinuteToSessionIndex(GetParam().minute, &r, &inBreak), GetParam().index);
     EXPECT_EQ(inBreak, GetParam().inBreak);
@@ -168,12 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Commodity, MinuteIndexTest, ::testing::Values(
 struct IndexTimeCase { int index; int minute; };
 class IndexTimeTest : public ::testing::TestWithParam<IndexTimeCase> {};
 TEST_P(IndexTimeTest, SkipsTheBreaks) {
-    TradingSessionRecord r {};
-    r.openMinute = 540;
-    r.tradingMinutes = r.dayTradingMinutes = 225;
-    r.break1Start = 615; r.break1Length = 15; r.break1LastIndex = 74;
-    r.break2Start = 690; r.break2Length = 120; r.break2LastIndex = 134;
-    r.lastMinute = 899;
+    const TradingSessionRecord r = CommodityDay();
     const time_t t0 = 1741536000;  // a local midnight
     EXPECT_EQ(SessionIndexToTime(&r, t0, GetParam().index), t0 + 60 * GetParam().minute);
     uint8_t inBreak = 0;
