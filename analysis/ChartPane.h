@@ -12,6 +12,8 @@
 class CDrawKLineChart;
 class CTechObjFormer;
 struct KLineBar;
+struct ChartLayoutBlock;
+struct LayoutIndicatorEntry;
 
 // What the chart hands a pane: its bars, how many, and the first that changed.
 struct ChartBarSet {
@@ -40,6 +42,9 @@ struct TowerRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(TowerRecord) == 13);
+
+// The entry of an indicator name among a block's first 20, up to the first empty one; null when none.
+const LayoutIndicatorEntry* FindLayoutEntry(const ChartLayoutBlock* pBlock, const char* pszName);
 
 // Dark red and dark green for pure red and green, else the blue component less 128 (never below 0).
 COLORREF DimColor(COLORREF colour);
@@ -70,6 +75,12 @@ public:
     CTechAnalysisObj* StepIndicator(int nCurrentId, BOOL bBackward);
     void SetParamTextAll(const char* pszText);
     bool HoldsIndicator(const CTechAnalysisObj* pObj) const;
+
+    // ---- layout entries ----
+    // An entry per indicator at entry *pCount on; 0 when 20 were stored before it.
+    int SaveLayout(LayoutIndicatorEntry* pEntries, int* pCount);
+    // Each formula indicator takes the entry of its name.
+    void ApplyLayoutParams(const ChartLayoutBlock* pBlock);
 
     // ---- data, scale and scrolling ----
     void SetData(const ChartBarSet* pSet, CBasePageView* pView, int nScroll);

@@ -74,3 +74,9 @@ void CTechAnalysisObj::GetRange(float* pMax, float* pMin) const {
     if (m_fMax > -FLT_MAX) *pMax = std::max(*pMax, m_fMax);
     if (m_fMin < FLT_MAX) *pMin = std::min(*pMin, m_fMin);
 }
+
+void CTechAnalysisObj::SaveLayoutEntry(BYTE* pEntry) const {
+    if (pEntry) std::memset(pEntry + 10, 0, 50);
+}
+
+void CTechAnalysisObj::ApplyLayoutEntry(const BYTE* pEntry) { UNUSED_ALWAYS(pEntry); }

@@ -7,9 +7,10 @@ CDrawKLineChart::CDrawKLineChart(const RECT& rect) : CDrawObj(rect) {
 }
 
 void CDrawKLineChart::OnCommand(UINT nID, CBasePageView* pView) {
-    UNUSED_ALWAYS(nID);
-    UNUSED_ALWAYS(pView);
+    if (nID == 33098) SaveLayoutAsDefault(pView);
 }
+
+void CDrawKLineChart::OnViewDestroy(CBasePageView* pView) { SaveLayout(pView); }
 
 void CDrawKLineChart::SetAdjustMode(BYTE nMode, CBasePageView* pView) {
     UNUSED_ALWAYS(pView);

@@ -13,6 +13,7 @@
 
 class CWnd;
 struct FuturesQuote;
+struct ChartLayoutBlock;
 
 // The K-line chart object (kind 4).
 class CDrawKLineChart : public CDrawObj {
@@ -38,6 +39,7 @@ public:
     float m_fSpacing { 6.0f };
     std::vector<CChartPane*> m_Panes;   // top to bottom; the view's draw list owns them
     std::vector<KLineBar> m_BarStore;   // the array m_pBars points into once the chart made it
+    BYTE* m_pSpreadSetup { nullptr };   // a spread chart's set-up (the page's), its layout head first
 
     // The multi-day intraday grid: the chart's copy of its session record (none: no grid),
     // grid length and first bar of the shown days, the current day (1 = first shown) and its
@@ -69,6 +71,15 @@ public:
     virtual void SelectRange(int x1, int y1, int x2, int y2, CBasePageView* pView, BOOL bZoom);
     virtual int OnMarkerMouseMove(int x, int y, CBasePageView* pView);  // 1 when handled
     virtual void OnMarkerDblClk(int x, int y, CBasePageView* pView);
+    void OnViewDestroy(CBasePageView* pView) override;  // saves the layout
+
+    // ---- the saved layout ----
+    // The layout of the instrument, the chart's flags and the period goes into the view.
+    void BindLayout(CodeItem* pCode, int nPeriod, CBasePageView* pView);
+    void CaptureLayout(CBasePageView* pView, ChartLayoutBlock* pBlock);
+    void SaveLayout(CBasePageView* pView);
+    void ApplyLayoutToPanes(CBasePageView* pView);
+    void SaveLayoutAsDefault(CBasePageView* pView);  // command 33098
 
     // ---- the multi-day intraday grid ----
     int GetBarsPerDay() const { return m_pSession ? m_pSession->tradingMinutes : 0; }
@@ -91,6 +102,7 @@ public:
     void GiveBarsToPanes(CBasePageView* pView, int nFirstChanged);
 
 private:
+    bool CanSaveLayout(CBasePageView* pView) const;
     bool IsNightSession() const { return m_pSession && m_pSession->kind == 'N'; }
     time_t GridSlotTime(int nSlot, time_t tDayOrigin) const;
     int PadGrid(KLineBar* pGrid, int nDay, int nUpTo, time_t tDayOrigin, const KLineBar* pPrev,
