@@ -5,9 +5,11 @@
 #include <cstring>
 #include <strings.h>
 
+#include "analysis/ChartData.h"
 #include "analysis/TechObjFormer.h"
 #include "app/BarFiles.h"
 #include "app/MultiIndicatorDialog.h"
+#include "app/Utilities.h"
 #include "formula/FormulaIndex.h"
 #include "framework/DrawMikeTable.h"
 #include "framework/AnalysisHooks.h"
@@ -818,4 +820,34 @@ void CChartPane::CommitDrawing(CBasePageView* pView, UINT nFlags) {
 int CChartPane::DeleteSelectedDrawing(CBasePageView* pView) {
     UNUSED_ALWAYS(pView);
     return 0;
+}
+
+// ---- layout entries ----
+
+const LayoutIndicatorEntry* FindLayoutEntry(const ChartLayoutBlock* pBlock, const char* pszName) {
+    if (!pBlock || !pszName) return nullptr;
+    for (const LayoutIndicatorEntry& e : pBlock->indicators) {
+        if (e.name[0] == 0) break;
+        if (std::strncmp(e.name, pszName, sizeof e.name) == 0) return &e;
+    }
+    return nullptr;
+}
+
+int CChartPane::SaveLayout(LayoutIndicatorEntry* pEntries, int* pCount) {
+    for (const auto& p : m_Indicators) {
+        if (*pCount >= 20) return 0;
+        LayoutIndicatorEntry& e = pEntries[*pCount];
+        std::memset((void*)&e, 0, sizeof e);
+        CopyBounded(e.name, p->m_szName, sizeof e.name - 1);
+        e.pane = (BYTE)((m_nPaneIndex & 0x7F) | (p.get() == m_pOverlay ? 0x80 : 0));
+        p->SaveLayoutEntry((BYTE*)&e);
+        ++*pCount;
+    }
+    return 1;
+}
+
+void CChartPane::ApplyLayoutParams(const ChartLayoutBlock* pBlock) {
+    for (const auto& p : m_Indicators) {
+        if (const LayoutIndicatorEntry* e = FindLayoutEntry(pBlock, p->m_szName)) p->ApplyLayoutEntry((const BYTE*)e);
+    }
 }

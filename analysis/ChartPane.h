@@ -14,6 +14,8 @@ class CTechObjFormer;
 struct KLineBar;
 struct FormulaDrawRecord;
 class CTechAnalysisMIKE;
+struct ChartLayoutBlock;
+struct LayoutIndicatorEntry;
 
 // What the chart hands a pane: its bars, how many, and the first that changed.
 struct ChartBarSet {
@@ -35,6 +37,9 @@ enum : BYTE { KLINE_CANDLES = 1, KLINE_OHLC = 2, KLINE_TOWER = 3, KLINE_OX = 4 }
 
 // The spread data source (0 A, 1 B, 2 C) of the indicator being created.
 extern BYTE g_ArbitrageDataSource;
+
+// The entry of an indicator name among a block's first 20, up to the first empty one; null when none.
+const LayoutIndicatorEntry* FindLayoutEntry(const ChartLayoutBlock* pBlock, const char* pszName);
 
 // Dark red and dark green for pure red and green, else the blue component less 128 (never below 0).
 COLORREF DimColor(COLORREF colour);
@@ -65,6 +70,12 @@ public:
     CTechAnalysisObj* StepIndicator(int nCurrentId, BOOL bBackward);
     void SetParamTextAll(const char* pszText);
     bool HoldsIndicator(const CTechAnalysisObj* pObj) const;
+
+    // ---- layout entries ----
+    // An entry per indicator at entry *pCount on; 0 when 20 were stored before it.
+    int SaveLayout(LayoutIndicatorEntry* pEntries, int* pCount);
+    // Each formula indicator takes the entry of its name.
+    void ApplyLayoutParams(const ChartLayoutBlock* pBlock);
 
     // ---- data, scale and scrolling ----
     void SetData(const ChartBarSet* pSet, CBasePageView* pView, int nScroll);

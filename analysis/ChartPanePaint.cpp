@@ -365,7 +365,8 @@ void CChartPane::DrawIntradayAxis(CDC* pDC, const RECT* pClip, float ref, double
 
 void CChartPane::DrawTradingHourLines(CDC* pDC, const RECT* pClip, COLORREF colour) {
     UNUSED_ALWAYS(pClip);
-    if (!HasSessions() || m_pChart->m_nBarsPerDay <= 0) return;
+    if (!HasSessions() || m_pChart->GetBarsPerDay() <= 0) return;
+    const TradingSessionRecord& session = *m_pChart->m_pSession;
     CPen pen(PS_SOLID, m_nLineWidth, colour);
     CSelected<CPen> sel(pDC, &pen);
     const int days = std::max<int>(1, m_pChart->m_nDaysLoaded);
@@ -380,18 +381,18 @@ void CChartPane::DrawTradingHourLines(CDC* pDC, const RECT* pClip, COLORREF colo
         if (x >= 0) PlotDottedVLine(pDC, colour, x, m_rcInner.top + 2, m_rcInner.bottom);
     };
     for (int day = 0; day < days; ++day) {
-        const int base = day * m_pChart->m_nBarsPerDay;
-        const auto& bounds = m_pChart->m_SessionBounds;
-        for (size_t k = 0; k < bounds.size(); ++k) {
+        const int base = m_pChart->m_nFixedFirstBar + day * m_pChart->GetBarsPerDay();
+        const int bounds = std::min<int>(session.impCount, 10);
+        for (int k = 0; k < bounds; ++k) {
             if (day == 0 && k == 0) continue;
             if (days > 1 && k != 0) {
-                dotted(base + bounds[k]);
+                dotted(base + session.impIndexes[k]);
             } else {
-                solid(base + bounds[k]);
+                solid(base + session.impIndexes[k]);
             }
         }
         if (days == 1)
-            for (int mark : m_pChart->m_SessionMarks) dotted(base + mark);
+            for (int k = 0; k < std::min<int>(session.careCount, 7); ++k) dotted(base + session.careIndexes[k]);
     }
 }
 
@@ -585,7 +586,7 @@ void CChartPane::DrawSeriesLineInRange(CDC* pDC, const RECT* pClip, CTechAnalysi
     if (pClip) clip.IntersectRect(&clip, pClip);
     const int height = m_rcInner.Height(), border = m_nLineWidth;
     const int lo = m_rcInner.top + border, hi = std::max(lo, (int)m_rcInner.bottom - border);
-    const bool dayBreaks = HasSessions() && m_bIntradayPrice && m_pChart->m_nBarsPerDay > 0;
+    const bool dayBreaks = HasSessions() && m_bIntradayPrice && m_pChart->GetBarsPerDay() > 0;
     CPen pen(PenStyle(nWidth), PenWidth(nWidth), colour);
     CSelected<CPen> sel(pDC, &pen);
     const int n = std::min(nCount, m_nVisible);
@@ -602,7 +603,7 @@ void CChartPane::DrawSeriesLineInRange(CDC* pDC, const RECT* pClip, CTechAnalysi
         y = std::clamp(y, lo, hi);
         const CPoint pt((int)m_XPositions[(size_t)i], y);
         const bool in = pt.x >= clip.left && pt.x < clip.right;
-        const bool newDay = dayBreaks && (m_nFirstBar + i) % m_pChart->m_nBarsPerDay == 0;
+        const bool newDay = dayBreaks && (m_nFirstBar + i - m_pChart->m_nFixedFirstBar) % m_pChart->GetBarsPerDay() == 0;
         if (in || (havePrev && prevIn)) {
             if (havePrev && !newDay) {
                 pDC->MoveTo(prev);

@@ -425,3 +425,9 @@ void CTechAnalysisTow::Calculate(const KLineBar* pBars, int start, int end) {
 void CTechAnalysisTow::Draw(CDC* pDC, CChartPane* pPane, const RECT* pClip, int nFirst, int nCount) {
     if (pPane && !m_Records.empty()) pPane->DrawTowerLine(pDC, pClip, nFirst, nCount, m_Records.data());
 }
+
+void CTechAnalysisObj::SaveLayoutEntry(BYTE* pEntry) const {
+    if (pEntry) std::memset(pEntry + 10, 0, 50);
+}
+
+void CTechAnalysisObj::ApplyLayoutEntry(const BYTE* pEntry) { UNUSED_ALWAYS(pEntry); }

@@ -68,6 +68,10 @@ public:
     // Computes the lines for bars [start, end); nothing unless 0 <= start < end <= length.
     virtual void Calculate(const KLineBar* pBars, int start, int end);
     virtual void Draw(CDC* pDC, CChartPane* pPane, const RECT* pClip, int nFirst, int nCount);
+    // Bytes 10 to 59 of the object's 60-byte layout entry: the saved parameters and colours of a
+    // formula indicator; the others store none (zeros) and take nothing back.
+    virtual void SaveLayoutEntry(BYTE* pEntry) const;
+    virtual void ApplyLayoutEntry(const BYTE* pEntry);
 
     // Widens *pMax and *pMin by the object's range.
     void GetRange(float* pMax, float* pMin) const;

@@ -111,9 +111,9 @@ public:
     // "NAME:value" of a titled line at the bar; false for a line the title leaves out.
     bool GetTitleText(int line, int nBar, int nDivisor, int nDecimals, char* pszOut, size_t nSize) const;
     int EditParams(CWnd* pParent) override;
-    void SaveLayoutEntry(BYTE* pEntry) const;
+    void SaveLayoutEntry(BYTE* pEntry) const override;
     void SaveLayoutColours(BYTE* pEntry) const;
-    void ApplyLayoutEntry(const BYTE* pEntry);
+    void ApplyLayoutEntry(const BYTE* pEntry) override;
     // "FenShiTu": the price and average values at the bar; false past the lines.
     bool GetReadoutValues(double* pValues, int bar) const;
 

@@ -1,5 +1,5 @@
 // The templates of the settings dialogs: the column headers, the list picker, the proxy server,
-// the colour style and the indicators of a chart pane.
+// the colour style, the indicators of a chart pane and the built-in indicators' parameters.
 #include "platform/dialogs/DialogTemplate.h"
 #include "resources/Resources.h"
 
@@ -95,7 +95,25 @@ const DialogItemTemplate kMultiIndicator[] = {
     {IDOK, "BUTTON", "确定", kDefButton, 0, 55, 129, 50, 14},
 };
 
+// 119 and 145: the integer parameters of the MIKE and tick-volume indicators.
+const DialogItemTemplate kMikeParams[] = {
+    {IDC_STATIC, "STATIC", "MIKE天数参数", kLabel, 0, 12, 14, 60, 9},
+    {1002, "EDIT", "", kEdit | ES_NUMBER, 0, 76, 12, 40, 13},
+    {IDOK, "BUTTON", "确 认", kDefButton | WS_GROUP, 0, 14, 40, 46, 14},
+    {IDCANCEL, "BUTTON", "取 消", kButton, 0, 72, 40, 46, 14},
+};
+const DialogItemTemplate kVolumeParams[] = {
+    {IDC_STATIC, "STATIC", "成交量平均天数A", kLabel, 0, 12, 14, 66, 9},
+    {1002, "EDIT", "", kEdit | ES_NUMBER, 0, 82, 12, 40, 13},
+    {IDC_STATIC, "STATIC", "成交量平均天数B", kLabel, 0, 12, 34, 66, 9},
+    {1003, "EDIT", "", kEdit | ES_NUMBER, 0, 82, 32, 40, 13},
+    {IDOK, "BUTTON", "确 认", kDefButton | WS_GROUP, 0, 16, 58, 46, 14},
+    {IDCANCEL, "BUTTON", "取 消", kButton, 0, 76, 58, 46, 14},
+};
+
 const DialogTemplate kSettingsDialogs[] = {
+    {119, "MIKE技术指标参数修改", kDialog, 0, 0, 0, 132, 62, 9, "宋体", kMikeParams, std::size(kMikeParams)},
+    {145, "成交量平均参数修改", kDialog, 0, 0, 0, 138, 80, 9, "宋体", kVolumeParams, std::size(kVolumeParams)},
     {208, "抬头字段设置", kDialog, 0, 0, 0, 290, 218, 9, "宋体", kHeaderFields, std::size(kHeaderFields)},
     {213, "请选择", kDialog, 0, 0, 0, 160, 124, 9, "宋体", kPickList, std::size(kPickList)},
     {214, "代理服务器设置", kDialog, 0, 0, 0, 270, 190, 9, "宋体", kProxy, std::size(kProxy)},
