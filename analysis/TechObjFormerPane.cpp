@@ -93,7 +93,7 @@ void CTechObjFormer::CalculateIntraday(int start, int end) {
     const double x = m_Chart.nPriceDivisor ? m_Chart.nPriceDivisor : 1;
     CDrawKLineChart* pChart = m_pPane ? m_pPane->m_pChart : nullptr;
     const int first = pChart && pChart->m_nDaysLoaded > 0 ? std::max(0, pChart->m_nFixedFirstBar) : end;
-    const int group = pChart && pChart->m_nBarsPerDay > 0 ? pChart->m_nBarsPerDay : std::max(1, end - first);
+    const int group = pChart && pChart->GetBarsPerDay() > 0 ? pChart->GetBarsPerDay() : std::max(1, end - first);
     for (int i = start; i < std::min(first, end); ++i) {
         price[i] = (float)(m_pBars[i].close / x);
         average[i] = FLT_MAX;

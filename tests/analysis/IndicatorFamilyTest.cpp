@@ -14,6 +14,7 @@
 #include "analysis/TechObjFormer.h"
 #include "app/AppPaths.h"
 #include "app/SysControl.h"
+#include "app/TradingSession.h"
 #include "formula/FormulaIndex.h"
 #include "framework/AnalysisHooks.h"
 #include "framework/DrawMikeTable.h"
@@ -470,7 +471,8 @@ TEST_F(IndicatorPaintTest, IntradayLinePassesThroughEachDaysExtremes) {
     m_chart.m_nDayCount = 2;
     m_chart.m_nDaysLoaded = 2;
     m_chart.m_nFixedFirstBar = 0;
-    m_chart.m_nBarsPerDay = 4;
+    m_chart.m_pSession = std::make_unique<TradingSessionRecord>();
+    m_chart.m_pSession->tradingMinutes = 4;  // four bars a day
     auto pane = Pane(nullptr, bars, 0);
     FormulaRun run;
     run.m_Obj.m_pPane = pane.get();
