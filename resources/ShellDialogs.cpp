@@ -1,4 +1,5 @@
-// The templates of the shell's small windows: the connect progress dialog and the text viewer.
+// The templates of the shell's small windows: the connect progress dialog, the text viewer and
+// the exit confirmation.
 #include "platform/dialogs/DialogTemplate.h"
 #include "resources/Resources.h"
 
@@ -19,11 +20,24 @@ const DialogItemTemplate kRichTextViewer[] = {
     {IDOK, "BUTTON", "确 认", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 105, 154, 50, 14},
 };
 
+// 1094: the exit confirmation. The warning 1368 shows only while a download runs, and button 4
+// only when the screen can be saved.
+const DialogItemTemplate kExitDialog[] = {
+    {IDC_STATIC, "STATIC", "您确定要退出系统吗?", kChild | SS_LEFT, 0, 14, 12, 190, 10},
+    {1368, "STATIC", "警告:后台下载未完成!", WS_CHILD | SS_LEFT, 0, 14, 28, 190, 10},
+    {IDC_STATIC, "STATIC", "行情或交易有疑问时, 请与您的期货公司客户服务部门联系。", kChild | SS_LEFT, 0, 14, 44, 190, 20},
+    {IDOK, "BUTTON", "退出", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 14, 72, 56, 14},
+    {4, "BUTTON", "保存后退出", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 81, 72, 56, 14},
+    {IDCANCEL, "BUTTON", "取消", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 148, 72, 56, 14},
+};
+
 const DialogTemplate kShellDialogs[] = {
     {102, "连接到主站", WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 200, 60, 9, "宋体",
      kConnectProgress, std::size(kConnectProgress)},
     {260, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 260, 172, 9, "宋体",
      kRichTextViewer, std::size(kRichTextViewer)},
+    {1094, "退出确认", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 218, 94, 9, "宋体",
+     kExitDialog, std::size(kExitDialog)},
 };
 
 }  // namespace

@@ -77,7 +77,7 @@ const CStationNews& CStationServer::News() {
 }
 
 const CStationInitialData& CStationServer::InitialData() {
-    if (!m_pInitialData) m_pInitialData = std::make_unique<CStationInitialData>(m_Config.nSeed, platform::Now());
+    if (!m_pInitialData) m_pInitialData = std::make_unique<CStationInitialData>(m_Config.nSeed, platform::Now(), m_Config.nInstruments);
     return *m_pInitialData;
 }
 
