@@ -2,6 +2,7 @@
 // double at an odd offset, and a file cut inside a record.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/CompositeFields.h"
@@ -44,7 +45,7 @@ std::string LinkBytes(double lastValue) {
 
 TEST_F(CompositeFieldFileTest, RecordsLoadFieldByField) {
     Write("FmFld.dat", LinkBytes(-12.625) + LinkBytes(3.5));
-    LoadFieldAndAlertFiles();
+    LoadCompositeFieldLinks();
     ASSERT_EQ(g_CompositeFieldLinks.GetSize(), 2);
     const CompositeFieldLink& link = g_CompositeFieldLinks[1];
     EXPECT_EQ(std::memcmp(&link.contractA.key, "0rb0405", 7), 0);
@@ -68,12 +69,25 @@ TEST_F(CompositeFieldFileTest, RecordsLoadFieldByField) {
     EXPECT_EQ(link.fields[1].formulaName[0], 0);
 }
 
+TEST_F(CompositeFieldFileTest, ChangedLinksAreWrittenBackByteForByte) {
+    const std::string bytes = LinkBytes(-12.625) + LinkBytes(3.5);
+    Write("FmFld.dat", bytes);
+    LoadCompositeFieldLinks();
+    std::remove(Native("FmFld.dat").c_str());
+    SaveChangedDataFiles();  // not marked changed: nothing written
+    EXPECT_EQ(Read("FmFld.dat"), "");
+    g_CompositeLinksChanged = 1;
+    SaveChangedDataFiles();
+    EXPECT_EQ(Read("FmFld.dat"), bytes);
+    EXPECT_EQ(g_CompositeLinksChanged, 0);
+}
+
 TEST_F(CompositeFieldFileTest, ACutRecordIsLeftOut) {
     Write("FmFld.dat", LinkBytes(1) + LinkBytes(2).substr(0, 100));
-    LoadFieldAndAlertFiles();
+    LoadCompositeFieldLinks();
     EXPECT_EQ(g_CompositeFieldLinks.GetSize(), 1);
     Write("FmFld.dat", LinkBytes(1).substr(0, 355));
-    LoadFieldAndAlertFiles();
+    LoadCompositeFieldLinks();
     EXPECT_EQ(g_CompositeFieldLinks.GetSize(), 0);
 }
 
