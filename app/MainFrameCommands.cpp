@@ -8,6 +8,7 @@
 #include "app/AppPaths.h"
 #include "app/CarePanes.h"
 #include "app/ColorFile.h"
+#include "app/CompositeFieldDialog.h"
 #include "app/DynamicMenus.h"
 #include "app/IniFile.h"
 #include "app/InstrumentLookup.h"
@@ -111,6 +112,11 @@ LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM lParam) {
         break;
     case 110: SendNewsCatchUp(); break;
     case 266: RequestCareQuotes(2); break;
+    case 270: {
+        std::unique_ptr<CWnd>& pPanel = m_pPanels[COMPOSITE_FIELD_PANEL_ID - kFirstPanel];
+        if (!pPanel) pPanel = OpenCompositeFieldDialog();
+        break;
+    }
     case 273: RebuildBlockPages((DWORD)lParam); break;
     default: break;  // 250 and 251 among them: nothing to do
     }

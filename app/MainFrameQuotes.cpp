@@ -76,7 +76,8 @@ void CMainFrame::RefreshCarePanes(bool stocks) { ::RefreshCarePanes(stocks); }
 
 void CMainFrame::RequestCareQuotes(BYTE mode) {
     if (mode == 1) RebuildSubscribedContracts();
-    int n = g_SubscribedContracts.GetSize();
+    const std::vector<CodeItem> subscribed = CopySubscribedContracts();
+    int n = (int)subscribed.size();
     if (n > kMaxSubscribed) n = kMaxSubscribed;
     std::vector<BYTE> request(sizeof(CareQuoteRequestHead) + kEntrySize * (size_t)(n + CARE_PANE_COUNT));
     CareQuoteRequestHead head {};
@@ -101,7 +102,7 @@ void CMainFrame::RequestCareQuotes(BYTE mode) {
         }
         RepaintCarePanes();
     }
-    for (int i = 0; i < n; ++i) WriteEntry(pEntries + kEntrySize * entries++, g_SubscribedContracts[i]);
+    for (int i = 0; i < n; ++i) WriteEntry(pEntries + kEntrySize * entries++, subscribed[(size_t)i]);
     if (entries == 0) return;
 
     head.type = kCareQuoteRequest;
