@@ -67,7 +67,7 @@ void LoadChartLayouts() {
 void LoadFieldAndAlertFiles() {
     LoadRecords(g_AppDir + "FmFldBlk.dat", g_FmFldBlkValues);
     LoadRecords(g_AppDir + "FmFld.dat", g_CompositeFieldLinks);
-    LoadRecords(g_AppDir + "PredictAlert.dat", g_PriceAlertItems);
+    LoadRecords(g_AppDir + "PredictAlert.dat", g_PriceAlerts);
 }
 
 bool OpenDividendFiles() {

@@ -11,7 +11,7 @@
 
 int g_ColumnGap = 0;
 BYTE g_AxisWithMA = 0;
-BYTE g_PredictAlertOn = 0;
+BYTE g_PriceAlertsOn = 0;
 BYTE g_SoundOff = 0;
 BYTE g_WtCjRefreshOff = 0;
 BYTE g_OptionTLayout = 0;
@@ -76,7 +76,7 @@ void ReadSetupSettings() {
     v = SetupInt("最大行数", 0);
     if (v >= 25 && v <= 99) g_MaxQuoteRows = v;
     g_AxisWithMA = SetupInt("坐标考虑均线", 0) != 0;
-    g_PredictAlertOn = SetupInt("PredictAlertOn", 0) != 0;
+    g_PriceAlertsOn = SetupInt("PredictAlertOn", 0) != 0;
     g_SoundOff = SetupInt("SoundOff", 0) != 0;
     g_WtCjRefreshOff = SetupInt("WtCjRefreshOff", 0) != 0;
     g_OptionTLayout = SetupInt("Opt_T", 0) != 0;

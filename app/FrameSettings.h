@@ -9,7 +9,7 @@
 // vmClient.cfg [Setup]
 extern int g_ColumnGap;            // "ColSpace": extra pixels between columns, 0..80
 extern BYTE g_AxisWithMA;          // "坐标考虑均线"
-extern BYTE g_PredictAlertOn;      // "PredictAlertOn"
+extern BYTE g_PriceAlertsOn;       // "PredictAlertOn": the price alerts are checked
 extern BYTE g_SoundOff;            // "SoundOff"
 extern BYTE g_WtCjRefreshOff;      // "WtCjRefreshOff"
 extern BYTE g_OptionTLayout;       // "Opt_T"

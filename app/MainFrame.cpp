@@ -24,6 +24,7 @@
 #include "framework/BasePageView.h"
 #include "link/VmTcp.h"
 #include "pages/AlertListDlg.h"
+#include "pages/PriceAlerts.h"
 #include "pages/InfoViewDlg.h"
 #include "platform/afx/App.h"
 #include "platform/wm/Cursor.h"
@@ -47,6 +48,11 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_MESSAGE(WM_FRAME_COMMAND, &CMainFrame::OnFrameCommand)
+    ON_MESSAGE(WM_PLAY_BEEP, &CMainFrame::OnPlayBeep)
+    ON_COMMAND(35323, &CMainFrame::OnPriceAlertSwitch)
+    ON_UPDATE_COMMAND_UI(35323, &CMainFrame::OnUpdatePriceAlertSwitch)
+    ON_COMMAND(35324, &CMainFrame::OnPriceAlertSettings)
+    ON_COMMAND(35325, &CMainFrame::OnPriceAlertList)
     ON_COMMAND(33201, &CMainFrame::OnToggleDrawToolBar)
     ON_UPDATE_COMMAND_UI(33201, &CMainFrame::OnUpdateDrawToolBar)
     ON_COMMAND(35304, &CMainFrame::OnHiddenNotice)
@@ -112,6 +118,7 @@ CMainFrame::CMainFrame() {
 CMainFrame::~CMainFrame() {
     ReleaseMenusAndNews();
     SaveCareInstruments();
+    SavePriceAlerts();
     FreeFormulaStore();
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
     if (g_pPageHost == this) g_pPageHost = nullptr;

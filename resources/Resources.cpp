@@ -14,4 +14,5 @@ void RegisterResources() {
     RegisterCursorResources();
     RegisterToolBarResources();
     RegisterNewsResources();
+    RegisterPageDialogResources();
 }

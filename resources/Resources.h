@@ -14,3 +14,4 @@ void RegisterIconResources();
 void RegisterCursorResources();
 void RegisterToolBarResources();
 void RegisterNewsResources();
+void RegisterPageDialogResources();

@@ -61,7 +61,7 @@ TEST_F(FrameDataFilesTest, RecordFilesIgnoreAPartialLastRecord) {
     Write("FormWid.dat", std::string(14 * 3, '\0'));
     LoadFieldAndAlertFiles();
     LoadChartLayouts();
-    EXPECT_EQ(g_PriceAlertItems.GetSize(), 2);
+    EXPECT_EQ(g_PriceAlerts.GetSize(), 2);
     EXPECT_EQ(g_CompositeFieldLinks.GetSize(), 1);
     ASSERT_EQ(g_FmFldBlkValues.GetSize(), 2);
     EXPECT_EQ(g_FmFldBlkValues[1], 9u);
