@@ -38,7 +38,8 @@ TEST_P(StationFeedbackTest, OnlyThePrivilegedUsersNoticeReachesItsUser) {
     EXPECT_EQ(got.strText, "明日休市");
     EXPECT_EQ(got.strSender, "user");
     EXPECT_EQ(got.bNotice, std::string(c.privileged) == "user");
-    PumpUntil([&] { return !catcher.replies.empty(); });
+    // A notice leaves in the same turn as the request is handled: a short wait shows it.
+    for (int i = 0; i < 30 && catcher.replies.empty(); ++i) platform::ProcessPendingEvents(10);
     ASSERT_EQ(catcher.replies.size(), c.delivered ? 1u : 0u);
     if (c.delivered) {
         const std::vector<BYTE>& reply = catcher.replies[0];
