@@ -7,5 +7,6 @@ void CMainFrame::OnCompanyInfoReply(const BYTE*, int) {}
 // The station's file transfer.
 void CMainFrame::OnFileTransferData(const VMNotifyData*) {}
 // The background update download: the station's versions are kept in g_StationNewestVersion
-// and g_StationMinVersion for it.
+// and g_StationMinVersion for it, and the close already heeds its state.
+BYTE g_UpdateState = UPDATE_IDLE;
 void CMainFrame::StartUpdateDownload() {}

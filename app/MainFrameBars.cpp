@@ -55,6 +55,22 @@ void CMainFrame::LoadTabs() {
     m_bTabsReload = 0;
 }
 
+void CMainFrame::SaveTabs() {
+    CTabCtrl& tabs = m_wndTabBar.m_Tabs;
+    WriteIniString("LrTab", nullptr, nullptr, g_BlkAttrCfgPath);
+    for (int i = 0; i < tabs.GetItemCount(); ++i) {
+        char text[64] = {};
+        TCITEM item {};
+        item.mask = TCIF_TEXT | TCIF_PARAM;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        if (!tabs.GetItem(i, &item)) continue;
+        CString key;
+        key.Format("%u", (unsigned)(DWORD)item.lParam);
+        WriteIniString("LrTab", key, text, g_BlkAttrCfgPath);
+    }
+}
+
 void CMainFrame::ChooseStyle(BYTE atStart) {
     int stored = (int)GetPrivateProfileInt("System", "Tab", -1, g_BlkAttrCfgPath);
     if (atStart && stored != -1) return;

@@ -6,7 +6,6 @@
 
 #include "app/AppMessages.h"
 #include "app/CodeLookupPopup.h"
-#include "app/FrameSettings.h"
 #include "app/InitData.h"
 #include "app/InstrumentLookup.h"
 #include "framework/ValueText.h"

@@ -2,16 +2,13 @@
 
 #include <cstring>
 
-#include "app/AppPaths.h"
-#include "app/FrameSettings.h"
-#include "app/IniFile.h"
 #include "app/InstrumentLookup.h"
 #include "framework/ValueText.h"
 #include "pages/AlertListDlg.h"
 #include "platform/core/Clock.h"
-#include "platform/core/File.h"
 
 CArray<PriceAlertItem> g_PriceAlerts;
+BYTE g_PriceAlertsOn = 0;
 BYTE g_PriceAlertsChanged = 0;
 CDWordArray g_FmFldBlkValues;
 BYTE g_FmFldBlkChanged = 0;
@@ -98,21 +95,4 @@ void CheckPriceAlerts(CAlertListDlg* pList) {
         pList->AddLine(bStock ? alert.code.index + ALERT_STOCK_KEY_BASE : alert.code.index,
                        { name, AlertKindText(kind), time.c_str(), price, volume.c_str() });
     }
-}
-
-void SavePriceAlerts() {
-    if (g_PriceAlertsChanged) {
-        CFile file;
-        if (file.Open(g_AppDir + "PredictAlert.dat", CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
-            for (int n = 0; n < g_PriceAlerts.GetSize(); ++n) {
-                PriceAlertItem item = g_PriceAlerts[n];
-                item.state = 0;
-                file.Write(&item, sizeof item);
-            }
-        }
-    }
-    int stored = 0;
-    ReadIniInt("Setup", "PredictAlertOn", &stored, g_ClientCfgPath, 0);
-    if ((stored != 0) != (g_PriceAlertsOn != 0))
-        WriteIniString("Setup", "PredictAlertOn", g_PriceAlertsOn ? "1" : "0", g_ClientCfgPath);
 }

@@ -28,8 +28,8 @@ static_assert(offsetof(PriceAlertItem, downPrice) == 14);
 static_assert(offsetof(PriceAlertItem, state) == 18);
 
 extern CArray<PriceAlertItem> g_PriceAlerts;
+extern BYTE g_PriceAlertsOn;       // the switch: [Setup] "PredictAlertOn" (app/FrameSettings)
 extern BYTE g_PriceAlertsChanged;  // "PredictAlert.dat" is written at exit when set
-// g_PriceAlertsOn, the switch, is read with the other [Setup] settings (app/FrameSettings.h).
 
 // One alert against a last price: the breaks that fire now (ALERT_UP_FIRED, ALERT_DOWN_FIRED
 // or both); a fired break is armed again once the price has gone back.
@@ -39,9 +39,6 @@ const char* AlertKindText(int kind);
 // Every alert against its instrument's quote; what fires goes to the list window. Nothing while
 // the switch is off.
 void CheckPriceAlerts(CAlertListDlg* pList);
-// "PredictAlert.dat" with the state fields zeroed, when the alerts changed, and [Setup]
-// "PredictAlertOn" when the switch differs from the file.
-void SavePriceAlerts();
 
 // The value list of "FmFldBlk.dat".
 extern CDWordArray g_FmFldBlkValues;

@@ -37,7 +37,10 @@ TEST_F(LayoutPanesTest, RemovedPaneIsReportedToTheStation) {
     m_station[0]->ClearLog();
     pNode->DeleteRow(1);
     ASSERT_TRUE(Pump([&] { return StationPanes().count(second) == 0; }));
-    auto frames = m_station[0]->Frames();
+    // Only the pane report counts: timed refreshes may reach the station meanwhile.
+    std::vector<std::vector<BYTE>> frames;
+    for (auto& f : m_station[0]->Frames())
+        if (TypeOf(f) == 0x5000) frames.push_back(f);
     ASSERT_EQ(frames.size(), 1u);
     ASSERT_EQ(frames[0].size(), 14u);
     RequestHeader h;

@@ -197,8 +197,7 @@ TEST_F(PriceAlertFileTest, AlertsSurviveARestartAndFireAgainAfterIt) {
     PushFutures(3600);
     CheckPriceAlerts(&m_list);
     ASSERT_EQ(g_PriceAlerts[0].state, U);
-    g_PriceAlertsChanged = 1;
-    SavePriceAlerts();
+    ASSERT_TRUE(SavePriceAlerts());
 
     const std::string bytes = TempDir::Read(m_dir / "PredictAlert.dat");
     ASSERT_EQ(bytes.size(), 22u);
@@ -210,7 +209,6 @@ TEST_F(PriceAlertFileTest, AlertsSurviveARestartAndFireAgainAfterIt) {
     EXPECT_EQ(up, 3500);
     EXPECT_EQ(down, 3000);
     EXPECT_EQ(state, 0);  // never stored
-    EXPECT_NE(TempDir::Read(m_dir / "vmClient.cfg").find("PredictAlertOn=1"), std::string::npos);
 
     // The next run: the alert is read back and, still crossed, fires at the first push.
     g_PriceAlerts.RemoveAll();
@@ -220,14 +218,10 @@ TEST_F(PriceAlertFileTest, AlertsSurviveARestartAndFireAgainAfterIt) {
     EXPECT_EQ(m_list.GetList().GetItemCount(), 2);
 }
 
-TEST_F(PriceAlertFileTest, UnchangedAlertsAreNotWrittenAndATruncatedFileKeepsItsWholeRecords) {
+TEST_F(PriceAlertFileTest, ATruncatedFileKeepsItsWholeRecords) {
     AddAlert('0', "rb0405", 0, 3500, 0);
-    SavePriceAlerts();
-    EXPECT_TRUE(TempDir::Read(m_dir / "PredictAlert.dat").empty());
-
     AddAlert(0x11, "600000", 10, 1100, 0);
-    g_PriceAlertsChanged = 1;
-    SavePriceAlerts();
+    ASSERT_TRUE(SavePriceAlerts());
     std::string bytes = TempDir::Read(m_dir / "PredictAlert.dat");
     ASSERT_EQ(bytes.size(), 44u);
     TempDir::Write(m_dir / "PredictAlert.dat", bytes + bytes.substr(0, 13));  // a write cut short
