@@ -49,6 +49,7 @@ TEST_F(PriceAlertFrameTest, AnInstrumentChosenInTheBorrowedPopupBecomesANewAlert
     ASSERT_NE(pPanel->m_pCodePopup, nullptr);
     EXPECT_FALSE(pPanel->m_pCodePopup->IsWindowVisible());
 
+    const int before = pPanel->m_List.GetItemCount();  // the active page's instrument, when it has one
     pPanel->SendMessage(WM_COMMAND, 1369, 0);  // "添加品种"
     ASSERT_TRUE(pPanel->m_pCodePopup->IsWindowVisible());
     ASSERT_EQ(::GetFocus(), pPanel->m_pCodePopup->GetInputWnd());
@@ -59,13 +60,13 @@ TEST_F(PriceAlertFrameTest, AnInstrumentChosenInTheBorrowedPopupBecomesANewAlert
     }
     platform::SimulateKeyPress(::GetFocus(), VK_RETURN);
     Settle();
-    ASSERT_EQ(pPanel->m_List.GetItemCount(), 1);
+    ASSERT_EQ(pPanel->m_List.GetItemCount(), before + 1);
     const int key = pPanel->m_pCodePopup->m_nPickedKey;
     ASSERT_GE(key, (int)LOOKUP_FUTURES_ROWS);
     const InstrumentRecord& picked = g_FuturesTable[key - LOOKUP_FUTURES_ROWS];
-    EXPECT_EQ(pPanel->m_Work[0].code.index, key - (int)LOOKUP_FUTURES_ROWS);
-    EXPECT_EQ(std::string(pPanel->m_List.GetItemText(0, 0).c_str()),
-              std::string(picked.key.code, strnlen(picked.key.code, 6)).substr(0, pPanel->m_List.GetItemText(0, 0).GetLength()));
+    EXPECT_EQ(pPanel->m_Work[before].code.index, key - (int)LOOKUP_FUTURES_ROWS);
+    const CString shown = pPanel->m_List.GetItemText(before, 0);
+    EXPECT_EQ(std::string(shown.c_str()), std::string(picked.key.code, strnlen(picked.key.code, 6)).substr(0, shown.GetLength()));
     char typed[16] = "?";
     ::GetWindowText(pPanel->m_pCodePopup->GetInputWnd(), typed, (int)sizeof typed);
     EXPECT_STREQ(typed, "");
