@@ -166,13 +166,13 @@ void LoadCompositeFieldLinks() {
 BOOL SaveCompositeFieldLinks() { return SaveRecords(AppFile("FmFld.dat"), g_CompositeFieldLinks); }
 
 void LoadPriceAlerts() {
-    LoadRecords(AppFile("PredictAlert.dat"), g_PriceAlertItems);
+    LoadRecords(AppFile("PredictAlert.dat"), g_PriceAlerts);
     g_PriceAlertsChanged = 0;
 }
 
 BOOL SavePriceAlerts() {
-    for (int i = 0; i < g_PriceAlertItems.GetSize(); ++i) g_PriceAlertItems[i].state = 0;
-    return SaveRecords(AppFile("PredictAlert.dat"), g_PriceAlertItems);
+    for (int i = 0; i < g_PriceAlerts.GetSize(); ++i) g_PriceAlerts[i].state = 0;
+    return SaveRecords(AppFile("PredictAlert.dat"), g_PriceAlerts);
 }
 
 void LoadFieldAndAlertFiles() {

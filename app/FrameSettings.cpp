@@ -84,7 +84,7 @@ void ReadSetupSettings() {
     v = SetupInt("最大行数", 0);
     if (v >= 25 && v <= 99) g_MaxQuoteRows = v;
     g_AxisWithMA = SetupInt("坐标考虑均线", 0) != 0;
-    g_PriceAlertOn = SetupInt("PredictAlertOn", 0) != 0;
+    g_PriceAlertsOn = SetupInt("PredictAlertOn", 0) != 0;
     g_SoundOff = SetupInt("SoundOff", 0) != 0;
     g_WtCjRefreshOff = SetupInt("WtCjRefreshOff", 0) != 0;
     g_OptionTLayout = SetupInt("Opt_T", 0) != 0;
@@ -195,7 +195,7 @@ bool IsUpdatePending() { return SetupInt("Update", 0) == 1; }
 
 void WriteBackSetupSwitches(BYTE ksxdBar, BYTE ksxdBarAtStart) {
     const StartSettings& start = g_SettingsAtStart;
-    if ((g_PriceAlertOn != 0) != (SetupInt("PredictAlertOn", 0) != 0)) SetupWriteInt("PredictAlertOn", g_PriceAlertOn);
+    if ((g_PriceAlertsOn != 0) != (SetupInt("PredictAlertOn", 0) != 0)) SetupWriteInt("PredictAlertOn", g_PriceAlertsOn);
     if (g_SoundOff != start.soundOff) SetupWriteInt("SoundOff", g_SoundOff);
     if (g_WtCjRefreshOff != start.wtCjRefreshOff) SetupWriteInt("WtCjRefreshOff", g_WtCjRefreshOff);
     if (ksxdBar != ksxdBarAtStart) SetupWriteInt("KsxdBar", ksxdBar);

@@ -9,7 +9,7 @@
 // vmClient.cfg [Setup]
 extern int g_ColumnGap;            // "ColSpace": extra pixels between columns, 0..80
 extern BYTE g_AxisWithMA;          // "坐标考虑均线"
-// "PredictAlertOn" is read into g_PriceAlertOn (pages/PriceAlerts.h).
+// "PredictAlertOn" is read into g_PriceAlertsOn (pages/PriceAlerts.h).
 extern BYTE g_SoundOff;            // "SoundOff"
 extern BYTE g_WtCjRefreshOff;      // "WtCjRefreshOff"
 extern BYTE g_OptionTLayout;       // "Opt_T"

@@ -4,8 +4,6 @@
 
 // Company files of the technical analysis.
 void CMainFrame::OnCompanyInfoReply(const BYTE*, int) {}
-// The price alerts, checked after every quote push.
-void CMainFrame::CheckPriceAlerts() {}
 // The station's file transfer.
 void CMainFrame::OnFileTransferData(const VMNotifyData*) {}
 // The background update download: the station's versions are kept in g_StationNewestVersion

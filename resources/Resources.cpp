@@ -15,4 +15,5 @@ void RegisterResources() {
     RegisterToolBarResources();
     RegisterNewsResources();
     RegisterCompositeFieldDialogResources();
+    RegisterPageDialogResources();
 }

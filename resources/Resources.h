@@ -15,3 +15,4 @@ void RegisterCursorResources();
 void RegisterToolBarResources();
 void RegisterNewsResources();
 void RegisterCompositeFieldDialogResources();
+void RegisterPageDialogResources();

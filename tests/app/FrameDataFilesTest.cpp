@@ -84,8 +84,8 @@ void FillChangedTables() {
     g_CompositeFieldLinks.SetSize(2);
     fill(g_CompositeFieldLinks.GetData(), 2 * sizeof(CompositeFieldLink), 30);
     g_CompositeLinksChanged = 1;
-    g_PriceAlertItems.SetSize(3);
-    fill(g_PriceAlertItems.GetData(), 3 * sizeof(PriceAlertItem), 40);
+    g_PriceAlerts.SetSize(3);
+    fill(g_PriceAlerts.GetData(), 3 * sizeof(PriceAlertItem), 40);
     g_PriceAlertsChanged = 1;
 }
 
@@ -98,7 +98,7 @@ std::vector<std::string> TableImages() {
     images.push_back(Image(g_PanelWidths));
     images.push_back(Image(g_FmFldBlkValues));
     images.push_back(Image(g_CompositeFieldLinks));
-    images.push_back(Image(g_PriceAlertItems));
+    images.push_back(Image(g_PriceAlerts));
     return images;
 }
 
@@ -196,7 +196,7 @@ TEST_F(FrameDataFilesTest, RecordFilesIgnoreAPartialLastRecord) {
     Write("FormWid.dat", std::string(14 * 3, '\0'));
     LoadFieldAndAlertFiles();
     LoadChartLayouts();
-    EXPECT_EQ(g_PriceAlertItems.GetSize(), 2);
+    EXPECT_EQ(g_PriceAlerts.GetSize(), 2);
     EXPECT_EQ(g_CompositeFieldLinks.GetSize(), 1);
     ASSERT_EQ(g_FmFldBlkValues.GetSize(), 2);
     EXPECT_EQ(g_FmFldBlkValues[1], 9u);
@@ -274,7 +274,7 @@ TEST_F(FrameDataFilesTest, DividendFilesAreCreatedAndTheirIndexRead) {
 TEST_F(FrameDataFilesTest, ChangedTablesRoundTripThroughTheirFiles) {
     FillChangedTables();
     SaveChangedDataFiles();
-    for (int i = 0; i < g_PriceAlertItems.GetSize(); ++i) EXPECT_EQ(g_PriceAlertItems[i].state, 0) << i;  // cleared in memory too
+    for (int i = 0; i < g_PriceAlerts.GetSize(); ++i) EXPECT_EQ(g_PriceAlerts[i].state, 0) << i;  // cleared in memory too
     std::vector<std::string> saved = TableImages();
     EXPECT_FALSE(g_SpreadLayouts.changed || g_ChartLayouts[LAYOUT_TICK].changed || g_PanelWidthsDirty || g_FmFldBlkChanged
                  || g_CompositeLinksChanged || g_PriceAlertsChanged);
