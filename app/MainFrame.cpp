@@ -47,7 +47,6 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_MESSAGE(WM_FRAME_COMMAND, &CMainFrame::OnFrameCommand)
-    ON_MESSAGE(WM_PLAY_BEEP, &CMainFrame::OnPlayBeep)
     ON_COMMAND(35323, &CMainFrame::OnPriceAlertSwitch)
     ON_UPDATE_COMMAND_UI(35323, &CMainFrame::OnUpdatePriceAlertSwitch)
     ON_COMMAND(35324, &CMainFrame::OnPriceAlertSettings)

@@ -199,12 +199,11 @@ public:
     void SendToAllViews(UINT message, WPARAM wParam, LPARAM lParam);
     void CheckPriceAlerts();
 
-    // ---- Price alerts (MainFrameAlerts.cpp): the switch, the settings panel, the list, beeps.
+    // ---- Price alerts (MainFrameAlerts.cpp): the switch, the settings panel, the list.
     afx_msg void OnPriceAlertSwitch();    // 35323
     afx_msg void OnUpdatePriceAlertSwitch(CCmdUI* pCmdUI);
     afx_msg void OnPriceAlertSettings();  // 35324
     afx_msg void OnPriceAlertList();      // 35325
-    afx_msg LRESULT OnPlayBeep(WPARAM wParam, LPARAM lParam);
 
     // ---- Frame commands (MainFrameCommands.cpp): the actions posted as WM_FRAME_COMMAND, the
     // floating panels' reports and the frame's menu commands beside them.

@@ -42,7 +42,3 @@ void CMainFrame::OnPriceAlertList() {
     if (m_pAlertList && !m_pAlertList->IsWindowVisible()) m_pAlertList->ShowWindow(SW_SHOW);
 }
 
-LRESULT CMainFrame::OnPlayBeep(WPARAM wParam, LPARAM lParam) {
-    if (!g_SoundOff) ::Beep((DWORD)wParam, (DWORD)lParam);
-    return 0;
-}

@@ -69,11 +69,9 @@ void RebuildSubscribedContracts() {
         }
     }
     // 3.
-    if (!g_PriceAlertOn) return;
-    for (int i = 0; i < g_PriceAlertItems.GetSize(); ++i) {
-        CodeItem item {};
-        item.key = g_PriceAlertItems[i].key;
-        item.index = g_PriceAlertItems[i].quoteIndex;
+    if (!g_PriceAlertsOn) return;
+    for (int i = 0; i < g_PriceAlerts.GetSize(); ++i) {
+        CodeItem item = g_PriceAlerts[i].code;
         item.selector = CODE_EXACT;
         AddSubscribedContract(&item);
     }

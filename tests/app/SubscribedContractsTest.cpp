@@ -41,8 +41,8 @@ protected:
         g_SubscribedContracts.RemoveAll();
         g_CompositeFieldLinks.RemoveAll();
         g_NextCompositeFieldId = FIRST_COMPOSITE_FIELD_ID;
-        g_PriceAlertItems.RemoveAll();
-        g_PriceAlertOn = 0;
+        g_PriceAlerts.RemoveAll();
+        g_PriceAlertsOn = 0;
     }
     static CodeItem Futures(int index) { return CodeItem { g_FuturesTable[index].key, (int16_t)index, CODE_EXACT }; }
     static std::vector<std::string> Codes() {
@@ -119,9 +119,9 @@ TEST_F(SubscribedContractsTest, RebuildTakesTheRelatedContractsAndTheAlerts) {
     product.related[0].selector = 2;  // the second listed month
     g_CompositeFieldLinks.Add(product);
     PriceAlertItem alert {};
-    alert.key = g_FuturesTable[PUT].key;
-    alert.quoteIndex = PUT;
-    g_PriceAlertItems.Add(alert);
+    alert.code.key = g_FuturesTable[PUT].key;
+    alert.code.index = PUT;
+    g_PriceAlerts.Add(alert);
 
     RebuildSubscribedContracts();
     EXPECT_EQ(Codes(), (Codes_ { "rb0410", "rb0410" }));  // the second as the second month
@@ -132,7 +132,7 @@ TEST_F(SubscribedContractsTest, RebuildTakesTheRelatedContractsAndTheAlerts) {
     EXPECT_EQ(g_CompositeFieldLinks[1].related[0].selector, 2);
     EXPECT_EQ(g_NextCompositeFieldId, 4201);
 
-    g_PriceAlertOn = 1;
+    g_PriceAlertsOn = 1;
     RebuildSubscribedContracts();
     EXPECT_EQ(Codes(), (Codes_ { "rb0410", "rb0410", "m05P30", "m0405" }));
 }
