@@ -1,6 +1,7 @@
 // Placeholders for the trading subsystem until it is built: the trade bar without a window and
 // the start-up hooks, each doing what the frame may rely on and nothing more.
 #include "trading/TradeBar.h"
+#include "trading/TradeConfigSheet.h"
 #include "trading/TradeGlobals.h"
 
 CTradeBar::CTradeBar() = default;
@@ -17,3 +18,6 @@ void CTradeBar::OnExchangeStatus(BYTE slot, BYTE state, BYTE) {
 
 void InitCrcTable() {}
 void InitMachineKey() {}
+
+CTradeConfigSheet::CTradeConfigSheet(const char* pszCaption, CWnd*, UINT) : m_strCaption(pszCaption) {}
+INT_PTR CTradeConfigSheet::DoModal() { return IDCANCEL; }
