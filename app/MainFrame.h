@@ -218,6 +218,7 @@ public:
     // each setting is written at once to the file that holds it.
     void ApplyStyleToViews();
     void ApplyColorFile(const char* pszPath);
+    CString ChooseColorFile(BOOL bOpen, const char* pszTitle);
     afx_msg void OnSetupToggle(UINT nID);        // 32974, 33140, 32975
     afx_msg void OnUpdateSetupToggle(CCmdUI* pCmdUI);
     afx_msg void OnSpacing();                    // 33128

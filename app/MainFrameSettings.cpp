@@ -136,14 +136,18 @@ void CMainFrame::OnColorStyle() {
     if (dlg.DoModal() == IDOK) ApplyStyleToViews();
 }
 
-void CMainFrame::OnSaveColorFile() {
+// A colour file chosen in the program folder; empty when the dialog was cancelled.
+CString CMainFrame::ChooseColorFile(BOOL bOpen, const char* pszTitle) {
     SetCurrentDirectory(g_AppDir);
-    CFileDialog dlg(FALSE, "clr", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kColorFilter, this);
-    const CString title = "另存颜色, 当前颜色文件为:" + m_strColorFile;
+    CFileDialog dlg(bOpen, "clr", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kColorFilter, this);
+    const CString title = pszTitle + m_strColorFile;
     dlg.m_ofn.lpstrTitle = title;
-    if (dlg.DoModal() != IDOK) return;
-    const CString path = dlg.GetPathName();
-    if (path == m_strColorFile) return;
+    return dlg.DoModal() == IDOK ? dlg.GetPathName() : CString();
+}
+
+void CMainFrame::OnSaveColorFile() {
+    const CString path = ChooseColorFile(FALSE, "另存颜色, 当前颜色文件为:");
+    if (path.IsEmpty() || path == m_strColorFile) return;
     if (!CopyFile(m_strColorFile, path, FALSE)) {
         MessageBox("另存颜色失败！", "错误", MB_OK);
         return;
@@ -153,13 +157,8 @@ void CMainFrame::OnSaveColorFile() {
 }
 
 void CMainFrame::OnLoadColorFile() {
-    SetCurrentDirectory(g_AppDir);
-    CFileDialog dlg(TRUE, "clr", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kColorFilter, this);
-    const CString title = "读取颜色, 当前颜色文件为:" + m_strColorFile;
-    dlg.m_ofn.lpstrTitle = title;
-    if (dlg.DoModal() != IDOK) return;
-    const CString path = dlg.GetPathName();
-    if (path != m_strColorFile) ApplyColorFile(path);
+    const CString path = ChooseColorFile(TRUE, "读取颜色, 当前颜色文件为:");
+    if (!path.IsEmpty() && path != m_strColorFile) ApplyColorFile(path);
 }
 
 void CMainFrame::OnNamedColorStyle(UINT nID) {

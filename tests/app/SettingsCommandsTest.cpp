@@ -45,15 +45,6 @@ protected:
         f.Read(out.data(), (UINT)out.size());
         return out;
     }
-    int Checked(UINT nID) {
-        struct CRecordCmdUI : CCmdUI {
-            int nCheck { -1 };
-            void SetCheck(int n) override { nCheck = n; }
-        } ui;
-        ui.m_nID = nID;
-        ui.DoUpdate(m_pFrame, FALSE);
-        return ui.nCheck;
-    }
     // The next modal dialog gets these texts in its controls and then the button.
     void Answer(std::vector<std::pair<int, const char*>> texts, int button = IDOK) {
         platform::SetModalDialogHook([texts, button](CWnd* pDialog) {
