@@ -262,6 +262,25 @@ TEST_F(PageTabsTest, HotKeyIsWrittenAndFoundByTheKeyboardWizard) {
     EXPECT_STREQ(text, "铜权");
 }
 
+TEST_F(PageTabsTest, UserBlockHotKeyRewritesItsOwnRow) {
+    const UINT command = FindMenuItemIdByKey(5000);  // "自选合约"
+    ASSERT_NE(command, 0u);
+    m_pFrame->RegisterUserBlockCodes();  // as the initial data do after a login
+    CGridCtrl& list = m_pFrame->m_CodeLookup.GetList();
+    const int rows = list.m_nRows;
+    EditWith(command, nullptr, false, "ZX2");
+    m_pFrame->SendMessage(WM_COMMAND, 34949);
+    EXPECT_EQ(GetPrivateProfileCString("HotKey", "5000", "", g_BlkAttrCfgPath), "ZX2");
+    EXPECT_EQ(list.m_nRows, rows);
+    const int row = list.FindRowByKey(command + LOOKUP_MENU_ROW_OFFSET);
+    ASSERT_GE(row, 0);
+    char text[64] = {};
+    list.GetItemText(row, 1, text, 63);
+    EXPECT_STREQ(text, "ZX2");
+    list.GetItemText(row, 2, text, 63);
+    EXPECT_STREQ(text, "自选板");
+}
+
 TEST_F(PageTabsTest, HotKeyWithoutAChosenItemWritesNothing) {
     platform::SetModalDialogHook([](CWnd* pDialog) {
         pDialog->SetDlgItemText(CTabEditDialog::IDC_HOTKEY, "XX");
