@@ -1,11 +1,7 @@
 #include "analysis/ChartData.h"
 
-ChartLayoutSet g_ChartLayouts[CHART_KIND_COUNT] = {
-    { {}, KLINE_LAYOUT_RECORD_SIZE, {}, 0 },
-    { {}, CHART_LAYOUT_RECORD_SIZE, {}, 0 },
-    { {}, CHART_LAYOUT_RECORD_SIZE, {}, 0 },
-    { {}, CHART_LAYOUT_RECORD_SIZE, {}, 0 },
-};
+LayoutTable<ChartLayoutRecord> g_ChartLayouts[LAYOUT_FAMILY_COUNT];
+LayoutTable<SpreadLayoutRecord> g_SpreadLayouts;
 CStringArray g_DefaultIndicatorLists[CHART_KIND_COUNT];
 BYTE g_SpreadAnalysisSetup[SPREAD_SETUP_SIZE + 1] = {};
 int16_t g_DblClkToggle = 0;

@@ -4,6 +4,8 @@
 
 CArray<CompositeFieldLink> g_CompositeFieldLinks;
 BYTE g_CompositeLinksChanged = 0;
+CArray<DWORD> g_CompositeBlockKeys;
+BYTE g_CompositeBlocksChanged = 0;
 
 CompositeFieldLink* FindCompositeFieldLink(const CodeItem* item) {
     if (!item) return nullptr;

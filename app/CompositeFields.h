@@ -32,6 +32,9 @@ static_assert(offsetof(CompositeFieldLink, fields) == 46);
 
 extern CArray<CompositeFieldLink> g_CompositeFieldLinks;
 extern BYTE g_CompositeLinksChanged;
+// The menu keys of the lists that show composite-field columns, and whether that list changed.
+extern CArray<DWORD> g_CompositeBlockKeys;
+extern BYTE g_CompositeBlocksChanged;
 
 // The first link whose contract A is the item: the first 4 key bytes for a link of a whole
 // product (selector 0xFF), else all 7. Null when none.

@@ -1,6 +1,5 @@
 #include "app/EnterDat.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -29,13 +28,12 @@ CString DecodeComplemented(const std::string& bytes, size_t offset) {
     return out;
 }
 
+// Both fields at once, so that writing one never loses the other; a temporary file and a
+// rename keep the old file when the write fails.
 bool WriteFields(const EnterFields& fields) {
     std::string text = std::string(kHeader) + "\r\n" + platform::ProtectSettingText(fields.station).str() +
                        "\r\n" + platform::ProtectSettingText(fields.formula).str() + "\r\n";
-    FILE* f = FileOpen(g_EnterDatPath, "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
+    return ReplaceFileContents(g_EnterDatPath, text.data(), text.size()) != FALSE;
 }
 
 EnterFields ReadFields() {

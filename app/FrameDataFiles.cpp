@@ -1,12 +1,14 @@
 #include "app/FrameDataFiles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "analysis/ChartData.h"
 #include "app/AppPaths.h"
 #include "app/CompositeFields.h"
+#include "app/ErrorLog.h"
 #include "app/FrameSettings.h"
+#include "app/Utilities.h"
 #include "framework/PanelWidths.h"
 #include "pages/PriceAlerts.h"
 #include "platform/core/File.h"
@@ -15,13 +17,29 @@
 
 namespace {
 
+constexpr DWORD GRID_COLUMN_LAYOUT_MAGIC = 0xE13AB6C4;
+
+// The paths of the writes that failed since the last report.
+CStringArray& FailedWrites() {
+    static CStringArray failed;
+    return failed;
+}
+
+// The whole file through a temporary file and a rename; a failure keeps the old file and is
+// logged and remembered for the report.
+BOOL WriteDataFile(const char* path, const void* data, size_t length) {
+    if (ReplaceFileContents(path, data, length)) return TRUE;
+    CString text;
+    text.Format("写数据文件失败: %s", path);
+    LogError(200, 2000, 106, text);
+    FailedWrites().Add(path);
+    return FALSE;
+}
+
 // The whole file; empty when it is missing or unreadable.
 std::string ReadWholeFile(const char* path) {
     std::string bytes;
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) return bytes;
-    bytes.resize((size_t)file.GetLength());
-    bytes.resize(file.Read(bytes.data(), (UINT)bytes.size()));
+    if (!ReadFileBytes(path, bytes)) bytes.clear();
     return bytes;
 }
 
@@ -34,13 +52,44 @@ void LoadRecords(const char* path, CArray<T, ARG>& out) {
     if (count > 0) std::memcpy((void*)out.GetData(), bytes.data(), (size_t)count * sizeof(T));
 }
 
-const char* const kLayoutFiles[CHART_KIND_COUNT] = { "Cvi.dat", "TorPanhou.dat", "TorTick.dat", "TorZoushi.dat" };
+template <class T, class ARG>
+BOOL SaveRecords(const char* path, const CArray<T, ARG>& records) {
+    return WriteDataFile(path, records.GetData(), (size_t)records.GetSize() * sizeof(T));
+}
+
+// The default block, then as many whole records as follow; a file shorter than the block is
+// ignored and leaves the block zero and the table empty.
+template <class RECORD>
+void LoadLayouts(const char* path, LayoutTable<RECORD>& table) {
+    std::memset(&table.defaultBlock, 0, sizeof table.defaultBlock);
+    table.records.RemoveAll();
+    table.changed = 0;
+    std::string bytes = ReadWholeFile(path);
+    if (bytes.size() < sizeof(ChartLayoutBlock)) return;
+    std::memcpy(&table.defaultBlock, bytes.data(), sizeof(ChartLayoutBlock));
+    size_t count = (bytes.size() - sizeof(ChartLayoutBlock)) / sizeof(RECORD);
+    table.records.SetSize((int)count);
+    if (count > 0) std::memcpy((void*)table.records.GetData(), bytes.data() + sizeof(ChartLayoutBlock), count * sizeof(RECORD));
+}
+
+template <class RECORD>
+BOOL SaveLayouts(const char* path, const LayoutTable<RECORD>& table) {
+    std::string bytes((const char*)&table.defaultBlock, sizeof(ChartLayoutBlock));
+    bytes.append((const char*)table.records.GetData(), (size_t)table.records.GetSize() * sizeof(RECORD));
+    return WriteDataFile(path, bytes.data(), bytes.size());
+}
+
+// In the order the files are loaded: the spread family first.
+const char* const kSpreadLayoutFile = "Cvi.dat";
+const char* const kLayoutFiles[LAYOUT_FAMILY_COUNT] = { "TorPanhou.dat", "TorTick.dat", "TorZoushi.dat" };
+
+CString AppFile(const char* name) { return g_AppDir + name; }
 
 }  // namespace
 
 void LoadTradeBaseOptions() {
     std::memset(g_TradeBaseOptions, 0, sizeof g_TradeBaseOptions);
-    std::string bytes = ReadWholeFile(g_AppDir + "TaBaseCfg.dat");
+    std::string bytes = ReadWholeFile(AppFile("TaBaseCfg.dat"));
     std::memcpy(g_TradeBaseOptions, bytes.data(), std::min(bytes.size(), sizeof g_TradeBaseOptions));
     for (int i = 0; i < TRADE_BASE_OPTION_COUNT; ++i) {
         if (i != 21 && g_TradeBaseOptions[i] > 1) g_TradeBaseOptions[i] = 1;
@@ -49,25 +98,68 @@ void LoadTradeBaseOptions() {
     g_TradeArrayGrowBy[1] = g_TradeBaseOptions[18] ? 8000 : 2000;
 }
 
+BOOL SaveTradeBaseOptions() {
+    return WriteDataFile(AppFile("TaBaseCfg.dat"), g_TradeBaseOptions, sizeof g_TradeBaseOptions);
+}
+
+void LoadLayoutFile(const char* path, LayoutTable<ChartLayoutRecord>& table) { LoadLayouts(path, table); }
+void LoadLayoutFile(const char* path, LayoutTable<SpreadLayoutRecord>& table) { LoadLayouts(path, table); }
+BOOL SaveLayoutFile(const char* path, const LayoutTable<ChartLayoutRecord>& table) { return SaveLayouts(path, table); }
+BOOL SaveLayoutFile(const char* path, const LayoutTable<SpreadLayoutRecord>& table) { return SaveLayouts(path, table); }
+
 void LoadChartLayouts() {
-    for (int kind = 0; kind < CHART_KIND_COUNT; ++kind) {
-        ChartLayoutSet& set = g_ChartLayouts[kind];
-        std::memset(set.header, 0, sizeof set.header);
-        set.records.RemoveAll();
-        std::string bytes = ReadWholeFile(g_AppDir + kLayoutFiles[kind]);
-        if (bytes.size() < CHART_LAYOUT_HEADER_SIZE) continue;
-        std::memcpy(set.header, bytes.data(), CHART_LAYOUT_HEADER_SIZE);
-        size_t count = (bytes.size() - CHART_LAYOUT_HEADER_SIZE) / (size_t)set.recordSize;
-        set.records.SetSize((int)(count * (size_t)set.recordSize));
-        if (count > 0) std::memcpy(set.records.GetData(), bytes.data() + CHART_LAYOUT_HEADER_SIZE, (size_t)set.records.GetSize());
-    }
-    LoadRecords(g_AppDir + "FormWid.dat", g_PanelWidths);
+    LoadLayoutFile(AppFile(kSpreadLayoutFile), g_SpreadLayouts);
+    for (int family = 0; family < LAYOUT_FAMILY_COUNT; ++family)
+        LoadLayoutFile(AppFile(kLayoutFiles[family]), g_ChartLayouts[family]);
+    LoadPanelWidths();
+}
+
+void LoadPanelWidths() {
+    LoadRecords(AppFile("FormWid.dat"), g_PanelWidths);
+    g_PanelWidthsDirty = 0;
+}
+BOOL SavePanelWidths() { return SaveRecords(AppFile("FormWid.dat"), g_PanelWidths); }
+
+void LoadFmFldBlk() {
+    LoadRecords(AppFile("FmFldBlk.dat"), g_FmFldBlkValues);
+    g_FmFldBlkChanged = 0;
+}
+BOOL SaveFmFldBlk() { return SaveRecords(AppFile("FmFldBlk.dat"), g_FmFldBlkValues); }
+
+void LoadCompositeFieldLinks() {
+    LoadRecords(AppFile("FmFld.dat"), g_CompositeFieldLinks);
+    g_CompositeLinksChanged = 0;
+}
+BOOL SaveCompositeFieldLinks() { return SaveRecords(AppFile("FmFld.dat"), g_CompositeFieldLinks); }
+
+void LoadPriceAlerts() {
+    LoadRecords(AppFile("PredictAlert.dat"), g_PriceAlertItems);
+    g_PriceAlertsChanged = 0;
+}
+
+BOOL SavePriceAlerts() {
+    for (int i = 0; i < g_PriceAlertItems.GetSize(); ++i) g_PriceAlertItems[i].state = 0;
+    return SaveRecords(AppFile("PredictAlert.dat"), g_PriceAlertItems);
 }
 
 void LoadFieldAndAlertFiles() {
-    LoadRecords(g_AppDir + "FmFldBlk.dat", g_FmFldBlkValues);
-    LoadRecords(g_AppDir + "FmFld.dat", g_CompositeFieldLinks);
-    LoadRecords(g_AppDir + "PredictAlert.dat", g_PriceAlertItems);
+    LoadFmFldBlk();
+    LoadCompositeFieldLinks();
+    LoadPriceAlerts();
+}
+
+void SaveChangedDataFiles() {
+    // A table whose file could not be written stays marked: a later try may still save it.
+    if (g_SpreadLayouts.changed && SaveLayoutFile(AppFile(kSpreadLayoutFile), g_SpreadLayouts))
+        g_SpreadLayouts.changed = 0;
+    for (int family = 0; family < LAYOUT_FAMILY_COUNT; ++family) {
+        LayoutTable<ChartLayoutRecord>& table = g_ChartLayouts[family];
+        if (table.changed && SaveLayoutFile(AppFile(kLayoutFiles[family]), table)) table.changed = 0;
+    }
+    if (g_PanelWidthsDirty && SavePanelWidths()) g_PanelWidthsDirty = 0;
+    if (g_FmFldBlkChanged && SaveFmFldBlk()) g_FmFldBlkChanged = 0;
+    if (g_CompositeLinksChanged && SaveCompositeFieldLinks()) g_CompositeLinksChanged = 0;
+    if (g_PriceAlertsChanged && SavePriceAlerts()) g_PriceAlertsChanged = 0;
 }
 
 bool OpenDividendFiles() {
@@ -98,27 +190,36 @@ bool OpenDividendFiles() {
     return true;
 }
 
+void CloseDividendFiles() {
+    for (DividendFileSet& set : g_DividendFiles) {
+        set.indexFile.Close();
+        set.dataFile.Close();
+        set.records.RemoveAll();
+        set.count = set.capacity = 0;
+    }
+}
+
 void LoadTechDrawIndex() {
     DrawingRing& ring = g_DrawingRing;
     ring.nextWrite = 0;
     ring.nextFree = 0;
     CFile file;
     DrawingIndexHeader header {};
-    if (!file.Open(g_AppDir + "TechDraw.idx", CFile::modeReadWrite | CFile::typeBinary | CFile::shareDenyNone)
+    if (!file.Open(AppFile("TechDraw.idx"), CFile::modeReadWrite | CFile::typeBinary | CFile::shareDenyNone)
         || file.Read(&header, sizeof header) < sizeof header.magic || header.magic != DRAWING_MAGIC) {
         ring.slots.RemoveAll();
         ring.slots.SetSize(DRAWING_DEFAULT_CAPACITY);
         return;
     }
     bool rewrite = false;
-    if (header.capacity < 1 || header.capacity > 200) {
+    if (header.capacity < 1 || header.capacity > DRAWING_MAX_CAPACITY) {
         AfxMessageBox("画线数据文件有误！");
         header.capacity = DRAWING_DEFAULT_CAPACITY;
         header.count = 0;
         header.nextFree = 0;
         rewrite = true;
     }
-    if (header.nextFree < 0 || header.nextFree > 10000) {
+    if (header.nextFree < 0 || header.nextFree > DRAWING_MAX_OFFSET) {
         header.nextFree = 0;
         rewrite = true;
     }
@@ -139,7 +240,34 @@ void LoadTechDrawIndex() {
     ring.nextFree = header.nextFree;
 }
 
+BOOL SaveTechDrawIndex() {
+    DrawingRing& ring = g_DrawingRing;
+    const int capacity = ring.GetCapacity();
+    BOOL ok = TRUE;
+    // A ring whose slot at the write position is in use has wrapped: every slot holds an entry.
+    bool wrapped = ring.nextWrite >= 0 && ring.nextWrite < capacity && ring.slots[ring.nextWrite].chartKey[0] != 0;
+    int used = wrapped ? capacity : std::clamp(ring.nextWrite, 0, capacity);
+    if (used > 0) {
+        DrawingIndexHeader header { DRAWING_MAGIC, capacity, used, ring.nextFree };
+        std::string bytes((const char*)&header, sizeof header);
+        const char* slots = (const char*)ring.slots.GetData();
+        if (wrapped) {
+            // Oldest first: from the write position to the end, then the slots before it.
+            bytes.append(slots + (size_t)ring.nextWrite * sizeof(DrawingEntry), (size_t)(capacity - ring.nextWrite) * sizeof(DrawingEntry));
+            bytes.append(slots, (size_t)ring.nextWrite * sizeof(DrawingEntry));
+        } else {
+            bytes.append(slots, (size_t)used * sizeof(DrawingEntry));
+        }
+        ok = WriteDataFile(AppFile("TechDraw.idx"), bytes.data(), bytes.size());
+    }
+    ring.slots.RemoveAll();
+    ring.nextWrite = 0;
+    ring.nextFree = 0;
+    return ok;
+}
+
 void LoadGridColInfo() {
+    for (TradeListLayout& layout : g_TradeListLayouts) layout.changed = 0;
     std::string bytes = ReadWholeFile(g_Trade2Dir + "GridColInfo.dat");
     if (bytes.size() <= 50) return;
     size_t pos = 0;
@@ -149,7 +277,7 @@ void LoadGridColInfo() {
         return v;
     };
     for (TradeListLayout& layout : g_TradeListLayouts) {
-        if (pos + 8 > bytes.size() || u32(pos) != 0xE13AB6C4) break;
+        if (pos + 8 > bytes.size() || u32(pos) != GRID_COLUMN_LAYOUT_MAGIC) break;
         DWORD n = u32(pos + 4);
         if (n > (bytes.size() - pos - 8) / 8) break;
         layout.columns.SetSize((int)n);
@@ -160,4 +288,32 @@ void LoadGridColInfo() {
         }
         pos += 8 + 8 * (size_t)n;
     }
+}
+
+BOOL SaveGridColInfo() {
+    bool changed = std::any_of(std::begin(g_TradeListLayouts), std::end(g_TradeListLayouts),
+                               [](const TradeListLayout& layout) { return layout.changed != 0; });
+    if (!changed) return TRUE;
+    std::string bytes;
+    auto u32 = [&bytes](DWORD v) { bytes.append((const char*)&v, 4); };
+    for (const TradeListLayout& layout : g_TradeListLayouts) {
+        // The two arrays are written with one count: a longer one gives only its first n.
+        int n = std::min(layout.columns.GetSize(), layout.widths.GetSize());
+        u32(GRID_COLUMN_LAYOUT_MAGIC);
+        u32((DWORD)n);
+        for (int i = 0; i < n; ++i) u32(layout.columns[i]);
+        for (int i = 0; i < n; ++i) u32(layout.widths[i]);
+    }
+    if (!WriteDataFile(g_Trade2Dir + "GridColInfo.dat", bytes.data(), bytes.size())) return FALSE;
+    for (TradeListLayout& layout : g_TradeListLayouts) layout.changed = 0;
+    return TRUE;
+}
+
+void ReportFailedWrites() {
+    CStringArray& failed = FailedWrites();
+    if (failed.IsEmpty()) return;
+    CString text = "以下数据文件未能保存, 原文件保持不变:";
+    for (int i = 0; i < failed.GetSize(); ++i) text += "\r\n" + failed[i];
+    failed.RemoveAll();
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }

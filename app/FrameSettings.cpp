@@ -1,9 +1,12 @@
 #include "app/FrameSettings.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "app/AppPaths.h"
 #include "app/IniFile.h"
+#include "pages/PriceAlerts.h"
 #include "platform/core/DataProtection.h"
 #include "platform/core/File.h"
 #include "platform/core/Gbk.h"
@@ -11,7 +14,6 @@
 
 int g_ColumnGap = 0;
 BYTE g_AxisWithMA = 0;
-BYTE g_PredictAlertOn = 0;
 BYTE g_SoundOff = 0;
 BYTE g_WtCjRefreshOff = 0;
 BYTE g_OptionTLayout = 0;
@@ -44,7 +46,7 @@ CString g_TradeIniPath;
 CString g_OnekeyHot = "123479";
 int g_ShfeDots = 10;
 
-StartSettings g_SettingsAtStart {};
+StartSettings g_SettingsAtStart;
 
 namespace {
 
@@ -53,6 +55,12 @@ int SetupInt(const char* key, int def) {
     int v = def;
     ReadIniInt("Setup", key, &v, g_ClientCfgPath, def);
     return v;
+}
+
+void SetupWriteInt(const char* key, int value) {
+    CString text;
+    text.Format("%d", value);
+    WriteIniString("Setup", key, text, g_ClientCfgPath);
 }
 
 int ProfileInt(const char* section, const char* key, int def) {
@@ -76,7 +84,7 @@ void ReadSetupSettings() {
     v = SetupInt("最大行数", 0);
     if (v >= 25 && v <= 99) g_MaxQuoteRows = v;
     g_AxisWithMA = SetupInt("坐标考虑均线", 0) != 0;
-    g_PredictAlertOn = SetupInt("PredictAlertOn", 0) != 0;
+    g_PriceAlertOn = SetupInt("PredictAlertOn", 0) != 0;
     g_SoundOff = SetupInt("SoundOff", 0) != 0;
     g_WtCjRefreshOff = SetupInt("WtCjRefreshOff", 0) != 0;
     g_OptionTLayout = SetupInt("Opt_T", 0) != 0;
@@ -109,6 +117,7 @@ void ReadFakFlags() {
         BYTE flag = (BYTE)(fak[i] - '0');
         g_FakFlags[i] = flag > 3 ? 0 : flag;
     }
+    g_SettingsAtStart.fakRead = 1;
 }
 
 void ReadTradeWaySettings() {
@@ -207,4 +216,36 @@ BOOL WriteSettingSection(const char* section, const CStringArray& keys, const CS
     }
     entries += '\0';
     return WritePrivateProfileSection(section, entries.data(), file);
+}
+
+void WriteBackSetupSwitches(BYTE ksxdBar, BYTE ksxdBarAtStart) {
+    const StartSettings& start = g_SettingsAtStart;
+    if ((g_PriceAlertOn != 0) != (SetupInt("PredictAlertOn", 0) != 0)) SetupWriteInt("PredictAlertOn", g_PriceAlertOn);
+    if (g_SoundOff != start.soundOff) SetupWriteInt("SoundOff", g_SoundOff);
+    if (g_WtCjRefreshOff != start.wtCjRefreshOff) SetupWriteInt("WtCjRefreshOff", g_WtCjRefreshOff);
+    if (ksxdBar != ksxdBarAtStart) SetupWriteInt("KsxdBar", ksxdBar);
+    if (g_OptionTLayout != start.optionTLayout) SetupWriteInt("Opt_T", g_OptionTLayout);
+}
+
+void WriteBackChangedSettings() {
+    const StartSettings& start = g_SettingsAtStart;
+    if (g_ToolDrawing != start.toolDrawing) ProfileWriteInt("System", "工具画线", g_ToolDrawing);
+    if (g_MinuteChartMA != start.minuteChartMA) ProfileWriteInt("System", "FenShiTuMa", g_MinuteChartMA);
+    if (g_TechRightPanelMode != start.techRightPanelMode) SetupWriteInt("技分右栏行情", g_TechRightPanelMode);
+    if (g_OncePassword != start.oncePassword) WriteIniString("Setup", "OncePassword", g_OncePassword ? "1" : "0", g_ClientCfgPath);
+    if (start.fakRead) {
+        char fak[7] = {};
+        for (int i = 0; i < 6; ++i) fak[i] = (char)('0' + g_FakFlags[i]);
+        ProfileWriteString("Setup", "FAK", fak);
+    }
+    if (g_NewsFontSize != start.newsFontSize) SetupWriteInt("NewsFont", g_NewsFontSize);
+    if (g_FlashOrderMode != start.flashOrderMode) SetupWriteInt("SelTradeWay", g_FlashOrderMode);
+    if (g_TaBidAsk2WtPrice != start.taBidAsk2WtPrice) SetupWriteInt("TaBidAsk2WtPrice", g_TaBidAsk2WtPrice);
+    if (g_OnekeyHot != start.onekeyHot && !g_TradeIniPath.IsEmpty())
+        WritePrivateProfileString("System", "OnekeyHot", g_OnekeyHot, g_TradeIniPath);
+    if (!std::equal(std::begin(g_FlexPeriods), std::end(g_FlexPeriods), std::begin(start.flexPeriods))) {
+        CString periods;
+        periods.Format("%d %d %d", g_FlexPeriods[0], g_FlexPeriods[1], g_FlexPeriods[2]);
+        WriteIniString("Setup", "PeriodFlex", periods, g_ClientCfgPath);
+    }
 }

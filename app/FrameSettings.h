@@ -9,7 +9,7 @@
 // vmClient.cfg [Setup]
 extern int g_ColumnGap;            // "ColSpace": extra pixels between columns, 0..80
 extern BYTE g_AxisWithMA;          // "坐标考虑均线"
-extern BYTE g_PredictAlertOn;      // "PredictAlertOn"
+// "PredictAlertOn" is read into g_PriceAlertOn (pages/PriceAlerts.h).
 extern BYTE g_SoundOff;            // "SoundOff"
 extern BYTE g_WtCjRefreshOff;      // "WtCjRefreshOff"
 extern BYTE g_OptionTLayout;       // "Opt_T"
@@ -44,20 +44,22 @@ extern CString g_TradeIniPath;
 extern CString g_OnekeyHot;        // "OnekeyHot": at most six keys ("123479")
 extern int g_ShfeDots;             // "ShfeShijiaCaojiaDots": 1..5000 (10)
 
-// The values read at start-up of the settings written back when they changed.
+// The values read at start-up of the settings written back when they changed; until they are
+// read they equal the working values' defaults, so nothing is written for them.
 struct StartSettings {
-    BYTE soundOff;
-    BYTE wtCjRefreshOff;
-    BYTE optionTLayout;
-    BYTE flashOrderMode;
-    BYTE taBidAsk2WtPrice;
-    int newsFontSize;
-    WORD flexPeriods[3];
-    BYTE techRightPanelMode;
-    BYTE oncePassword;
-    int toolDrawing;
-    BYTE minuteChartMA;
-    CString onekeyHot;
+    BYTE soundOff { 0 };
+    BYTE wtCjRefreshOff { 0 };
+    BYTE optionTLayout { 0 };
+    BYTE flashOrderMode { 2 };
+    BYTE taBidAsk2WtPrice { 0 };
+    int newsFontSize { 3 };
+    WORD flexPeriods[3] { 10, 15, 30 };
+    BYTE techRightPanelMode { 1 };
+    BYTE oncePassword { 0 };
+    int toolDrawing { 1 };
+    BYTE minuteChartMA { 0 };
+    CString onekeyHot { "123479" };
+    BYTE fakRead { 0 };  // "FAK" is written at every exit, but never before it was read
 };
 extern StartSettings g_SettingsAtStart;
 
@@ -77,6 +79,12 @@ void ReadChartSettings();
 void ReadZqzxDir();
 // The station partner table of [SvrRelate], sized by [行情主站] "可选站数".
 void ReadStationPartners();
+// The exit's write-back, in two steps of the frame destructor. First the [Setup] switches
+// "PredictAlertOn" (against the file's current value), "SoundOff", "WtCjRefreshOff",
+// "KsxdBar" (the frame's quick-order bar state) and "Opt_T", each only when changed.
+void WriteBackSetupSwitches(BYTE ksxdBar, BYTE ksxdBarAtStart);
+// Then "工具画线" through "PeriodFlex", each only when changed; profile [Setup] "FAK" always.
+void WriteBackChangedSettings();
 // The advertisement settings of [AdDovu].
 void ReadAdSettings();
 // Whether [Setup] "Update" says an update file waits.

@@ -602,6 +602,7 @@ bool BuildFutures(CInitDataHost& frame, const FuturesReply& r, FuturesBuild& b) 
     b.order.nRest = (int)rest.size();
 
     int firstSections = b.order.nOtherMarkets + b.order.nFutures;
+    b.rows.reserve(order.size());
     for (int i = 0; i < (int)order.size(); ++i) {
         int e = order[(size_t)i];
         if (i < firstSections) {

@@ -9,5 +9,6 @@ void CMainFrame::CheckPriceAlerts() {}
 // The station's file transfer.
 void CMainFrame::OnFileTransferData(const VMNotifyData*) {}
 // The background update download: the station's versions are kept in g_StationNewestVersion
-// and g_StationMinVersion for it.
+// and g_StationMinVersion for it, and the close already heeds its state.
+BYTE g_UpdateState = UPDATE_IDLE;
 void CMainFrame::StartUpdateDownload() {}

@@ -125,6 +125,8 @@ const UINT kChartIconIds[8] = { 286, 287, 292, 293, 297, 298, 342, 343 };
 const char* const kDefaultIndicators[CHART_KIND_COUNT][3] = {
     { "MA", "VOL", "MACD" }, { "C.MA", "RATIO", "SPREAD" }, { "TICK", "VOLTICK", "MACD" }, { "FenShiTu", "VOLFS", "MACD" },
 };
+// Clear of the framework's own bar ids: the bar state saved at exit tells the bars apart by id.
+constexpr UINT kDrawToolBarId = AFX_IDW_CONTROLBAR_FIRST + 32;
 constexpr DWORD kToolBarStyle = WS_CHILD | WS_VISIBLE | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
 
 }  // namespace
@@ -142,10 +144,19 @@ CMainFrame::CMainFrame() {
     BuildTradingSessions();
 }
 
+// The write-back of what changed during the run, in this order; the shared tables free
+// themselves.
 CMainFrame::~CMainFrame() {
-    ReleaseMenusAndNews();
-    SaveCareInstruments();
+    WriteBackSetupSwitches(m_nKsxdBar, m_nKsxdBarAtStart);
     FreeFormulaStore();
+    ReleaseMenusAndNews();
+    SaveChangedDataFiles();
+    CloseDividendFiles();
+    WriteBackChangedSettings();
+    SaveTechDrawIndex();
+    SaveCareInstruments();
+    SaveGridColInfo();
+    ReportFailedWrites();
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
     if (g_pPageHost == this) g_pPageHost = nullptr;
 }
@@ -186,7 +197,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_wndStatusBar.SetIndicators(kStatusPanes, 6);
     if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT, kToolBarStyle | CBRS_TOP) || !m_wndToolBar.LoadToolBar(195))
         return -1;
-    if (!m_wndDrawToolBar.CreateEx(this, TBSTYLE_FLAT, kToolBarStyle | CBRS_LEFT, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR + 1)
+    if (!m_wndDrawToolBar.CreateEx(this, TBSTYLE_FLAT, kToolBarStyle | CBRS_LEFT, CRect(0, 0, 0, 0), kDrawToolBarId)
         || !m_wndDrawToolBar.LoadToolBar(285))
         return -1;
     m_wndDrawToolBar.SetWindowText("画线工具");
@@ -279,29 +290,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     return 0;
 }
 
+// After a close everything is down already; a frame destroyed without one takes down here what
+// the close would have.
 void CMainFrame::OnDestroy() {
     KillTimer(FRAME_TIMER_ID);
-    if (g_pTipWindow) {
-        g_pTipWindow->DestroyWindow();
-        delete g_pTipWindow;
-        g_pTipWindow = nullptr;
-    }
-    if (m_pAlertList) {
-        m_pAlertList->DestroyWindow();
-        delete m_pAlertList;
-        m_pAlertList = nullptr;
-    }
-    for (auto& pPanel : m_pPanels) {
-        if (pPanel) pPanel->DestroyWindow();
-        pPanel.reset();
-    }
-    if (m_pUpdateDlg) m_pUpdateDlg->DestroyWindow();
-    m_pUpdateDlg.reset();
-    if (m_pInfoView) {
-        g_pInfoView = nullptr;
-        m_pInfoView->DestroyWindow();
-        m_pInfoView.reset();
-    }
+    // The page windows go down with the frame's own windows (a splitter destroyed from here
+    // would leave its views a parent without an object) and the splitter object with the frame.
+    CVmSplitWnd* pPages = m_pRootSplitter.release();
+    DestroyModelessWindows();
+    m_pRootSplitter.reset(pPages);
     CFrameWnd::OnDestroy();
 }
 
@@ -345,6 +342,8 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     g_CurTime = CTime::GetCurrentTime();
     g_CurTimeT = g_CurTime.GetTime();
     m_wndTabBar.OnTick();
+    // The close waits for the trade bar: it is asked again every second.
+    if (m_tTradeCloseWait != 0 && g_CurTimeT >= m_tTradeCloseWait) PostMessage(WM_CLOSE);
     OnLinkTimer();
 }
 

@@ -82,6 +82,8 @@ public:
     BYTE m_bTabsReload { 0 };
     BYTE m_bPrintPreview { 0 };
     BYTE m_bRelayout { 0 };  // the views re-lay out after a spacing change
+    time_t m_tTradeCloseWait { 0 };  // 0, or the time from which the frame timer re-posts WM_CLOSE
+    BYTE m_bGatewaysClosed { 0 };
     int m_nCodeLookupWidth { 0 };
     int m_nCodeLookupHeight { 0 };
     std::unique_ptr<CMenu> m_NewsMenu;  // "财经信息" and its submenus
@@ -281,6 +283,7 @@ public:
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    void OnClose() override;  // MainFrameClose.cpp
     void OnDestroy() override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
@@ -295,6 +298,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The close's inner steps (MainFrameClose.cpp).
+    BYTE ScreenSaveForbidden();
+    void SaveScreenAtExit();
+    void DestroyModelessWindows();
     void CreateTipWindow();
     void CreateAlertList();
     void CheckPendingUpdate();
@@ -327,6 +334,10 @@ extern BYTE g_KeepChartPeriod;    // the next switch only changes the chart page
 extern HCURSOR g_hCursorSizeAll, g_hCursor136, g_hCursor282, g_hCursor287;
 extern HICON g_hIcon293;
 extern HICON g_hChartIcons[8];    // 286, 287, 292, 293, 297, 298, 342, 343
+
+// The background update download's state; the close asks a running download to stop.
+enum { UPDATE_IDLE = 0, UPDATE_STARTING = 1, UPDATE_DOWNLOADING = 2, UPDATE_STOP_REQUESTED = 4 };
+extern BYTE g_UpdateState;
 
 // The station link.
 constexpr int32_t CLIENT_VERSION = 462;

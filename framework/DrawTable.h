@@ -203,6 +203,9 @@ public:
     void ResolveLinkedCodes();
     // The value text of a formula column; left as it was when the formula is unknown.
     void EvalFormulaColumn(int nFieldId, char* pszOut);
+    // The number a column shows for an instrument (the price divided by its divisor), for
+    // sorting a list; 0 when the field does not apply or the instrument is unknown.
+    double SortValue(const CodeItem& item, int nFieldId);
 
 protected:
     // A DC to measure with: the view's client DC in its mapping, or a memory DC without a view;

@@ -177,6 +177,7 @@ BOOL CGridCtrl::SetRowCount(int n) {
     if (n == m_nRows) return TRUE;
     if (n < 0) return FALSE;
     m_idTopLeftCell = CCellID();
+    RowsMoved();
     if (n < m_nFixedRows) m_nFixedRows = n;
     if (m_idCurrentCell.row >= n) SetFocusCell(-1, -1);
     BOOL result = TRUE;
@@ -253,6 +254,7 @@ BOOL CGridCtrl::SetFixedRowCount(int n) {
     if (n < 0) return FALSE;
     ResetSelectedRange();
     m_idTopLeftCell = CCellID();
+    RowsMoved();
     if (m_nRows < n && !SetRowCount(n)) return FALSE;
     if (m_idCurrentCell.row != -1 && m_idCurrentCell.row < n) SetFocusCell(-1, -1);
     for (int row = 0; row < n; ++row) m_RowRecords[row].flags |= ROW_FIXED | ROW_RAISED;
@@ -434,6 +436,7 @@ void CGridCtrl::StoreLayoutAndClear() {
     m_idTopLeftCell = CCellID();
     m_nNewsRowCache = -1;
     m_nNewsTitleCache = -1;
+    RowsMoved();
     for (int row = 0; row < (int)m_RowCells.size(); ++row) {
         for (int col = 0; col < (int)m_RowCells[row].size(); ++col) DestroyCell(row, col);
     }
@@ -472,6 +475,7 @@ int CGridCtrl::InsertTextRow(const char* text, int pos) {
     }
     ++m_nRows;
     m_idTopLeftCell = CCellID();
+    RowsMoved();
     for (int col = 0; col < m_nCols; ++col) m_RowCells[pos][col] = CreateCell(pos, col);
     if (text) SetCellText(pos, 0, text);
     if (!append) {
@@ -495,8 +499,8 @@ void CGridCtrl::SetRowFieldTexts(int row, const char* texts) {
 int CGridCtrl::InsertRow(UINT key, const CString* texts, BYTE textColour, BYTE backColour) {
     int row = InsertTextRow(nullptr, -1);
     if (row < 0) return -1;
+    AssignRowKey(row, key);
     GridRowRecord& r = m_RowRecords[row];
-    r.key = key;
     r.textColour = textColour;
     r.backColour = backColour;
     if (texts) {
@@ -508,8 +512,8 @@ int CGridCtrl::InsertRow(UINT key, const CString* texts, BYTE textColour, BYTE b
 int CGridCtrl::InsertRowAt(int pos, UINT key, const char* texts, BYTE textColour, BYTE backColour) {
     int row = InsertTextRow(nullptr, pos);
     if (row < 0) return -1;
+    AssignRowKey(row, key);
     GridRowRecord& r = m_RowRecords[row];
-    r.key = key;
     r.textColour = textColour;
     r.backColour = backColour;
     SetRowFieldTexts(row, texts);
@@ -519,7 +523,7 @@ int CGridCtrl::InsertRowAt(int pos, UINT key, const char* texts, BYTE textColour
 int CGridCtrl::SetRow(int row, UINT key, const char* const* texts, BYTE textColour, BYTE backColour, BYTE extra) {
     GridRowRecord* r = GetRowRecord(row);
     if (!r) return -1;
-    r->key = key;
+    AssignRowKey(row, key);
     r->textColour = textColour;
     r->backColour = backColour;
     if (m_nMode == GRID_MODE_CODELIST) {
@@ -533,7 +537,7 @@ int CGridCtrl::SetRow(int row, UINT key, const char* const* texts, BYTE textColo
 int CGridCtrl::SetRowTexts(int row, UINT key, const char* texts, BYTE textColour, BYTE backColour) {
     GridRowRecord* r = GetRowRecord(row);
     if (!r) return -1;
-    r->key = key;
+    AssignRowKey(row, key);
     r->textColour = textColour;
     r->backColour = backColour;
     if (m_nMode == GRID_MODE_CODELIST && texts && m_nCols > 1 && texts[kTextFieldSize] == 0) r->extra |= ROW_NOPINYIN;
@@ -572,7 +576,7 @@ int CGridCtrl::GetItemText(int row, int col, char* buf, int n) const {
 int CGridCtrl::SetRowKey(int row, UINT key) {
     GridRowRecord* r = GetRowRecord(row);
     if (!r) return -1;
-    r->key = key;
+    AssignRowKey(row, key);
     return 0;
 }
 
@@ -582,10 +586,32 @@ UINT CGridCtrl::GetRowKey(int row) const {
 }
 
 int CGridCtrl::FindRowByKey(UINT key) const {
-    for (int row = m_nFixedRows; row < m_nRows; ++row) {
-        if (m_RowRecords[row].key == key) return row;
+    if (!m_bKeyIndexed && ++m_nScansSinceChange < 2) {
+        for (int row = m_nFixedRows; row < m_nRows; ++row) {
+            if (m_RowRecords[row].key == key) return row;
+        }
+        return -1;
     }
-    return -1;
+    if (!m_bKeyIndexed) {
+        m_KeyIndex.reserve((size_t)(m_nRows - m_nFixedRows));
+        for (int row = m_nFixedRows; row < m_nRows; ++row) m_KeyIndex.emplace(m_RowRecords[row].key, row);
+        m_bKeyIndexed = true;
+    }
+    auto it = m_KeyIndex.find(key);
+    return it == m_KeyIndex.end() ? -1 : it->second;
+}
+
+void CGridCtrl::RowsMoved() const {
+    m_nScansSinceChange = 0;
+    if (!m_bKeyIndexed) return;
+    m_KeyIndex.clear();
+    m_bKeyIndexed = false;
+}
+
+void CGridCtrl::AssignRowKey(int row, UINT key) {
+    if (m_RowRecords[row].key == key) return;
+    m_RowRecords[row].key = key;
+    RowsMoved();
 }
 
 int CGridCtrl::GetSelectedRow() const {
@@ -608,6 +634,7 @@ BOOL CGridCtrl::DeleteRow(int row) {
     --m_nRows;
     if (row < m_nFixedRows) --m_nFixedRows;
     m_idTopLeftCell = CCellID();
+    RowsMoved();
     if (m_idCurrentCell.row == row) m_idCurrentCell = CCellID();
     else if (m_idCurrentCell.row > row) --m_idCurrentCell.row;
     if (m_nSelectedRow == row) m_nSelectedRow = -1;
@@ -623,11 +650,42 @@ BOOL CGridCtrl::DeleteNonFixedRows() {
     return TRUE;
 }
 
+// In one pass: deleting row by row would move every row behind each deleted one.
 int CGridCtrl::DeleteRowsInKeyRange(UINT low, UINT high) {
-    int deleted = 0;
-    for (int row = m_nRows - 1; row >= 0; --row) {
-        UINT key = m_RowRecords[row].key;
-        if (key >= low && key < high && DeleteRow(row)) ++deleted;
+    int kept = 0, fixedKept = 0;
+    int current = m_idCurrentCell.row, selected = m_nSelectedRow, newsRow = m_nNewsRowCache;
+    GridRowRecord* records = m_RowRecords.GetData();
+    for (int row = 0; row < m_nRows; ++row) {
+        const UINT key = records[row].key;
+        if (key >= low && key < high) {
+            for (int col = 0; col < (int)m_RowCells[row].size(); ++col) DestroyCell(row, col);
+            if (row == m_idCurrentCell.row) current = -1;
+            if (row == m_nSelectedRow) selected = -1;
+            if (row == m_nNewsRowCache) newsRow = -1;
+            continue;
+        }
+        if (row == m_idCurrentCell.row) current = kept;
+        if (row == m_nSelectedRow) selected = kept;
+        if (row == m_nNewsRowCache) newsRow = kept;
+        if (row < m_nFixedRows) ++fixedKept;
+        if (kept != row) {
+            m_RowCells[(size_t)kept] = std::move(m_RowCells[(size_t)row]);
+            records[kept] = records[row];
+        }
+        ++kept;
+    }
+    const int deleted = m_nRows - kept;
+    if (deleted > 0) {
+        m_RowCells.resize((size_t)kept);
+        m_RowRecords.SetSize(kept);
+        m_nRows = kept;
+        m_nFixedRows = fixedKept;
+        m_idTopLeftCell = CCellID();
+        if (current < 0) m_idCurrentCell = CCellID();
+        else m_idCurrentCell.row = current;
+        m_nSelectedRow = selected;
+        m_nNewsRowCache = newsRow;
+        RowsMoved();
     }
     ResetScrollBars();
     return deleted;
@@ -638,7 +696,7 @@ int CGridCtrl::DeleteRowsInKeyRange(UINT low, UINT high) {
 int CGridCtrl::InsertNewsRowAt(int pos, UINT serial) {
     int row = InsertTextRow(nullptr, pos >= m_nRows ? -1 : pos);
     if (row < 0) return -1;
-    m_RowRecords[row].key = serial;
+    AssignRowKey(row, serial);
     m_nNewsRowCache = row;
     return row;
 }

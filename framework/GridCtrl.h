@@ -4,6 +4,7 @@
 // column dragging. Window class "VmGridCtrl".
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/GridCell.h"
@@ -373,6 +374,8 @@ private:
     bool IsOwnDrag(const COleDataObject* pDataObject) const;
     bool HeaderClick(int col);  // false when it turned sorting off
     void SwapRows(int a, int b);
+    void AssignRowKey(int row, UINT key);
+    void RowsMoved() const;  // rows or keys changed: the key index is stale
     template <class Show>
     int FilterInstrumentRows(const Show& show);
 
@@ -411,6 +414,12 @@ private:
 
     int m_nNewsRowCache { -1 };
     int m_nNewsTitleCache { -1 };
+    // The first non-fixed row of each key. A rewrite of every row of a long list looks each
+    // one up, which scans would make quadratic; built at the second lookup after a change, so
+    // that a grid changed between single lookups pays no more than a scan.
+    mutable std::unordered_map<UINT, int> m_KeyIndex;
+    mutable int m_nScansSinceChange { 0 };
+    mutable bool m_bKeyIndexed { false };
     int m_nVScrollMax { 0 };
     int m_nHScrollMax { 0 };
 

@@ -745,6 +745,7 @@ void CGridCtrl::Resort() {
 void CGridCtrl::SwapRows(int a, int b) {
     std::swap(m_RowCells[a], m_RowCells[b]);
     std::swap(m_RowRecords[a], m_RowRecords[b]);
+    RowsMoved();
 }
 
 BOOL CGridCtrl::SortItems(PFNGRIDCOMPARE pfnCompare, int col, BOOL bAscending, LPARAM data, int low, int high) {

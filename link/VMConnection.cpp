@@ -334,8 +334,8 @@ void VMConnection::PerformClose() {
 
 // ---- notifications -------------------------------------------------------------------------
 
+// An owner that is gone answers nothing: SendMessage looks the window up once.
 void VMConnection::NotifySync(WPARAM wParam, const void* pRecord) {
-    if (!::IsWindow(m_hOwner)) return;
     ++m_nNotifyDepth;
     ::SendMessage(m_hOwner, m_nMessageId, wParam, (LPARAM)pRecord);
     --m_nNotifyDepth;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Ini.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 
 #include "platform/wm/Cursor.h"
@@ -222,13 +223,22 @@ BOOL CWinApp::OnIdle(LONG lCount) {
 
 BOOL CWinApp::PumpMessage() { return AfxPumpMessage(); }
 
+namespace {
+constexpr int kRoundsBeforeIdle = 64;
+}  // namespace
+
 int CWinApp::Run() {
     if (!m_pMainWnd) PostQuitMessage(0);  // nothing to run for
     LONG idleCount = 0;
     bool idle = true;
     platform::detail::PumpScope pump;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // The idle pass comes once nothing is left to handle, as on Windows; a source that is
+        // always ready still lets it run every few rounds.
+        for (int round = 0; round < kRoundsBeforeIdle; ++round) {
+            if (!dispatcher->processEvents(QEventLoop::AllEvents) || platform::QuitPending()) break;
+        }
         int code = 0;
         if (platform::QuitPending(&code)) {
             platform::ClearQuit();

@@ -10,7 +10,7 @@ namespace {
 
 struct FakeClock {
     std::mutex lock;
-    bool active { false };
+    std::atomic<bool> active { false };  // read without the lock on the real clock's path
     time_t seconds { 0 };
     DWORD tick { 0 };
     DWORD msIntoSecond { 0 };
@@ -59,7 +59,7 @@ void UseRealClock() {
 
 DWORD GetTickCount() {
     auto& f = platform::Fake();
-    {
+    if (f.active.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> guard(f.lock);
         if (f.active) return f.tick;
     }

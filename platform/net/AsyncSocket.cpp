@@ -40,17 +40,19 @@ public:
     void ArmOob() { m_bOobArmed = true; Sync(); }
     void ArmAccept() { m_bAcceptArmed = true; Sync(); }
     void PostConnectFailure(int wsaError);
+    void PeerClosed(int wsaError, bool queued);
     // Matches the notifiers to the armed events; from another thread it is queued to ours.
     void Sync();
     void Release(bool closeDescriptor);
+    bool OnOwnThread() const { return QThread::currentThread() == thread(); }
 
 private:
     void OnReadable();
     void OnWritable();
     void OnException();
+    void CheckPeerClosed();
     void FinishConnect(int wsaError);
     void StopWatching(bool closeDescriptor);
-    bool OnOwnThread() const { return QThread::currentThread() == thread(); }
     static void Enable(QSocketNotifier& n, bool on) {
         if (n.isEnabled() != on) n.setEnabled(on);
     }
@@ -126,27 +128,51 @@ void AsyncSocketCore::OnReadable() {
         m_bAcceptArmed = false;
         Sync();
         owner->OnAccept(0);
-    } else if (!m_bStream) {
-        m_bReadArmed = false;
+    } else if (!m_bReadArmed) {
+        // A handler that has not read yet runs a nested loop: no second event until it reads.
         Sync();
-        owner->OnReceive(0);
+        return;
+    } else if (!m_bStream || (ev & FD_READ)) {
+        // The notifier stays on across the handler: its Receive re-arms the event, and only
+        // data left unread brings it again. A stream's close shows in the read that returns 0.
+        m_bReadArmed = false;
+        if (ev & FD_READ) owner->OnReceive(0);
+        if (self && m_pOwner.load() && !m_bReadArmed && m_bStream && !m_bPeerClosed) CheckPeerClosed();
     } else {
-        // Data first; the peer's close only once the data before it has been read.
-        char probe;
-        int n = SysReceive(m_fd, &probe, 1, kSysMsgPeek, false, nullptr);
-        if (n < 0 && (SysWouldBlock(-n) || -n == EINTR)) return;
-        if (n > 0) {
-            m_bReadArmed = false;
-            Sync();
-            if (ev & FD_READ) owner->OnReceive(0);
-        } else {
-            m_bPeerClosed = true;
-            Sync();
-            int err = n == 0 ? 0 : -n == ECONNRESET ? WSAECONNRESET : WSAECONNABORTED;
-            if (ev & FD_CLOSE) owner->OnClose(err);
-        }
+        // Only the close is selected: nobody reads, so look for it; data before it waits
+        // unwatched for a Receive, as it did for a handler that read nothing.
+        m_bReadArmed = false;
+        CheckPeerClosed();
     }
     if (self && m_pOwner.load()) Sync();
+}
+
+// A handler that read nothing leaves the data for later, but a close or reset that is all
+// there is to read is reported now, as WinSock reports it whether or not the data was read.
+void AsyncSocketCore::CheckPeerClosed() {
+    char probe;
+    int n = SysReceive(m_fd, &probe, 1, kSysMsgPeek, false, nullptr);
+    if (n > 0 || (n < 0 && (SysWouldBlock(-n) || -n == EINTR))) return;
+    PeerClosed(n == 0 ? 0 : -n == ECONNRESET ? WSAECONNRESET : WSAECONNABORTED, false);
+}
+
+// The end of the stream or a reset, seen once: reads are watched no more and OnClose follows,
+// queued when the read that saw it came from inside a handler.
+void AsyncSocketCore::PeerClosed(int wsaError, bool queued) {
+    if (m_bPeerClosed) return;
+    m_bPeerClosed = true;
+    Sync();
+    if (!(m_lEvents & FD_CLOSE)) return;
+    if (queued) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, wsaError] {
+                if (CAsyncSocket* owner = m_pOwner) owner->OnClose(wsaError);
+            },
+            Qt::QueuedConnection);
+    } else if (CAsyncSocket* owner = m_pOwner) {
+        owner->OnClose(wsaError);
+    }
 }
 
 void AsyncSocketCore::OnWritable() {
@@ -592,6 +618,10 @@ int CAsyncSocket::ReceiveFromAddress(void* lpBuf, int nBufLen, ULONG* addr, USHO
     }
     if (addr) *addr = from.addr;
     if (port) *port = from.port;
+    if (core->m_bStream && !(nFlags & MSG_OOB) && core->OnOwnThread()) {
+        if (n == 0 && nBufLen > 0) core->PeerClosed(0, true);
+        if (n < 0 && (-n == ECONNRESET || -n == ECONNABORTED)) core->PeerClosed(-n == ECONNRESET ? WSAECONNRESET : WSAECONNABORTED, true);
+    }
     if (n < 0) {
         int e = -n;
         if (!core->m_bStream && e == ECONNREFUSED) return Fail(WSAECONNRESET);  // port unreachable

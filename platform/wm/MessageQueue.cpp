@@ -287,8 +287,10 @@ LRESULT CallProcMsg(const MSG& msg) {
     return r;
 }
 
+// A sent message carries no time of its own (0: GetMessageTime reads the clock when asked);
+// the clock stays out of the path every notification takes.
 LRESULT CallProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return CallProcMsg(MSG {hWnd, message, wParam, lParam, GetTickCount(), LastMousePos()});
+    return CallProcMsg(MSG {hWnd, message, wParam, lParam, 0, LastMousePos()});
 }
 
 const MSG* CurrentMessage() { return g_frame ? &g_frame->msg : nullptr; }
@@ -348,11 +350,12 @@ void ClearQuit() { g_quit = false; }
 }  // namespace platform
 
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!IsWindow(hWnd)) return 0;
     if (platform::IsGuiThread()) {
+        // The window procedure's lookup answers 0 for a window that is gone: one lookup, not two.
         InputScope none(nullptr);  // a message sent from a handler is not the user's input
         return CallProc(hWnd, message, wParam, lParam);
     }
+    if (!IsWindow(hWnd)) return 0;
     RouterObject* r = R();
     if (!r) return 0;
     auto state = std::make_shared<SendState>(MSG {hWnd, message, wParam, lParam, GetTickCount(), {0, 0}});
@@ -465,7 +468,7 @@ DWORD GetMessagePos() {
 
 LONG GetMessageTime() {
     const MSG* m = CurrentMessage();
-    return (LONG)(m ? m->time : GetTickCount());
+    return (LONG)(m && m->time ? m->time : GetTickCount());
 }
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {

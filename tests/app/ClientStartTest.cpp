@@ -62,7 +62,7 @@ TEST_F(ClientStartTest, FirstStartShowsTheFrameAndPostsTheLogin) {
 
     // Empty tables of the first start; what is shipped is loaded.
     EXPECT_EQ(g_DrawingRing.GetCapacity(), 20);
-    EXPECT_EQ(g_ChartLayouts[CHART_KLINE].GetCount(), 0);
+    EXPECT_EQ(g_SpreadLayouts.records.GetSize(), 0);
     EXPECT_EQ(g_QuoteColumnCount, 77);
     EXPECT_EQ(g_MaxQuoteRows, 33);
     EXPECT_EQ(g_DefaultIndicatorLists[CHART_MINUTE][0], "FenShiTu");

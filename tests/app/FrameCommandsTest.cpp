@@ -56,6 +56,7 @@ TEST_F(FrameCommandsTest, StartScreenIsLoadedOnlyWhenItsFileExists) {
     Open(114);
     ASSERT_TRUE(m_pFrame->SaveScreen(Native("start.scr").c_str()));
     Open(64);
+    Profile("System", "启动屏幕", nullptr);
     Command(1);  // the default names vmClient.cfg, which holds no layout
     EXPECT_EQ(Active()->m_Page.pageId, 64);
     g_ScreenFileName = "";

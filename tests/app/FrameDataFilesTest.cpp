@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "analysis/ChartData.h"
 #include "app/CompositeFields.h"
@@ -9,6 +11,7 @@
 #include "app/FrameSettings.h"
 #include "framework/PanelWidths.h"
 #include "pages/PriceAlerts.h"
+#include "tests/app/FileSizeLimit.h"
 #include "tests/app/ProgramFolder.h"
 #include "trading/TradeGlobals.h"
 
@@ -22,7 +25,61 @@ struct Bytes {
     Bytes& fill(size_t n, char c = 0) { s.append(n, c); return *this; }
 };
 
+constexpr size_t CHART_LAYOUT_BLOCK_BYTES = sizeof(ChartLayoutBlock);
+
 using FrameDataFilesTest = ProgramFolder;
+
+// The bytes of an array of records.
+template <class T, class ARG>
+std::string Image(const CArray<T, ARG>& a) {
+    return std::string((const char*)a.GetData(), (size_t)a.GetSize() * sizeof(T));
+}
+
+// Every table the exit writes back, filled with distinct bytes and marked changed.
+void FillChangedTables() {
+    auto fill = [](void* p, size_t n, int seed) {
+        for (size_t i = 0; i < n; ++i) ((BYTE*)p)[i] = (BYTE)(seed + i * 7);
+    };
+    fill(&g_SpreadLayouts.defaultBlock, sizeof(ChartLayoutBlock), 1);
+    g_SpreadLayouts.records.SetSize(2);
+    fill(g_SpreadLayouts.records.GetData(), 2 * sizeof(SpreadLayoutRecord), 2);
+    g_SpreadLayouts.changed = 1;
+    for (int family = 0; family < LAYOUT_FAMILY_COUNT; ++family) {
+        LayoutTable<ChartLayoutRecord>& table = g_ChartLayouts[family];
+        fill(&table.defaultBlock, sizeof(ChartLayoutBlock), 3 + family);
+        table.records.SetSize(family + 1);
+        fill(table.records.GetData(), (size_t)(family + 1) * sizeof(ChartLayoutRecord), 9 + family);
+        table.changed = 1;
+    }
+    g_PanelWidths.SetSize(3);
+    fill(g_PanelWidths.GetData(), 3 * sizeof(PanelWidthEntry), 20);
+    g_PanelWidthsDirty = 1;
+    g_FmFldBlkValues.SetSize(0);
+    for (DWORD v : { 5u, 0xFFFFFFFFu, 77u }) g_FmFldBlkValues.Add(v);
+    g_FmFldBlkChanged = 1;
+    g_CompositeFieldLinks.SetSize(2);
+    fill(g_CompositeFieldLinks.GetData(), 2 * sizeof(CompositeFieldLink), 30);
+    g_CompositeLinksChanged = 1;
+    g_PriceAlertItems.SetSize(3);
+    fill(g_PriceAlertItems.GetData(), 3 * sizeof(PriceAlertItem), 40);
+    g_PriceAlertsChanged = 1;
+}
+
+// What the tables hold, one string per file.
+std::vector<std::string> TableImages() {
+    std::vector<std::string> images;
+    images.push_back(std::string((const char*)&g_SpreadLayouts.defaultBlock, sizeof(ChartLayoutBlock)) + Image(g_SpreadLayouts.records));
+    for (const auto& table : g_ChartLayouts)
+        images.push_back(std::string((const char*)&table.defaultBlock, sizeof(ChartLayoutBlock)) + Image(table.records));
+    images.push_back(Image(g_PanelWidths));
+    images.push_back(Image(g_FmFldBlkValues));
+    images.push_back(Image(g_CompositeFieldLinks));
+    images.push_back(Image(g_PriceAlertItems));
+    return images;
+}
+
+const char* const kWrittenBack[] = { "Cvi.dat", "TorPanhou.dat", "TorTick.dat", "TorZoushi.dat",
+                                     "FormWid.dat", "FmFldBlk.dat", "FmFld.dat", "PredictAlert.dat" };
 
 TEST_F(FrameDataFilesTest, TradeOptionsAreNormalisedExceptByte21) {
     std::string options(30, '\0');
@@ -44,14 +101,17 @@ TEST_F(FrameDataFilesTest, TradeOptionsAreNormalisedExceptByte21) {
 }
 
 TEST_F(FrameDataFilesTest, ChartLayoutsTakeWholeRecordsAfterTheHeader) {
-    Write("Cvi.dat", Bytes().fill(CHART_LAYOUT_HEADER_SIZE, 'h').fill(1317 * 2, 'r').fill(100, 'x').s);
+    Write("Cvi.dat", Bytes().fill(CHART_LAYOUT_BLOCK_BYTES, 'h').fill(1317 * 2, 'r').fill(100, 'x').s);
+    Write("TorPanhou.dat", Bytes().fill(CHART_LAYOUT_BLOCK_BYTES, 'k').fill(1277, 'r').fill(1276, 'p').s);
     Write("TorTick.dat", std::string(1000, 'h'));
     LoadChartLayouts();
-    EXPECT_EQ(g_ChartLayouts[CHART_KLINE].GetCount(), 2);
-    EXPECT_EQ(g_ChartLayouts[CHART_KLINE].header[1260], 'h');
-    EXPECT_EQ(g_ChartLayouts[CHART_TICK].GetCount(), 0);
-    EXPECT_EQ(g_ChartLayouts[CHART_TICK].header[0], 0);  // too short: ignored, header zero
-    EXPECT_EQ(g_ChartLayouts[CHART_MULTI].GetCount(), 0);
+    EXPECT_EQ(g_SpreadLayouts.records.GetSize(), 2);
+    EXPECT_EQ(g_SpreadLayouts.defaultBlock.paneCount, 'h');
+    EXPECT_EQ(g_SpreadLayouts.records[1].block.indicators[19].colors[5], 0x72727272u);
+    EXPECT_EQ(g_ChartLayouts[LAYOUT_KLINE].records.GetSize(), 1);
+    EXPECT_EQ(g_ChartLayouts[LAYOUT_TICK].records.GetSize(), 0);
+    EXPECT_EQ(g_ChartLayouts[LAYOUT_TICK].defaultBlock.paneCount, 0);  // too short: ignored, block zero
+    EXPECT_EQ(g_ChartLayouts[LAYOUT_INTRADAY].records.GetSize(), 0);
 }
 
 TEST_F(FrameDataFilesTest, RecordFilesIgnoreAPartialLastRecord) {
@@ -134,6 +194,156 @@ TEST_F(FrameDataFilesTest, DividendFilesAreCreatedAndTheirIndexRead) {
     EXPECT_EQ(g_DividendFiles[DIVIDEND_SZ].count, 0);
     EXPECT_TRUE(std::filesystem::exists(Native("data/Info/FhkgSz.dat")));
     EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(FrameDataFilesTest, ChangedTablesRoundTripThroughTheirFiles) {
+    FillChangedTables();
+    SaveChangedDataFiles();
+    for (int i = 0; i < g_PriceAlertItems.GetSize(); ++i) EXPECT_EQ(g_PriceAlertItems[i].state, 0) << i;  // cleared in memory too
+    std::vector<std::string> saved = TableImages();
+    EXPECT_FALSE(g_SpreadLayouts.changed || g_ChartLayouts[LAYOUT_TICK].changed || g_PanelWidthsDirty || g_FmFldBlkChanged
+                 || g_CompositeLinksChanged || g_PriceAlertsChanged);
+    for (size_t i = 0; i < std::size(kWrittenBack); ++i) EXPECT_EQ(Read(kWrittenBack[i]), saved[i]) << kWrittenBack[i];
+
+    // What the next start reads is what was saved.
+    g_SpreadLayouts = {};
+    for (auto& table : g_ChartLayouts) table = {};
+    LoadChartLayouts();
+    LoadFieldAndAlertFiles();
+    EXPECT_EQ(TableImages(), saved);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(FrameDataFilesTest, UnchangedTablesLeaveTheirFilesAlone) {
+    // Each file ends in a partial record, which a rewrite would drop.
+    Write("Cvi.dat", std::string(CHART_LAYOUT_BLOCK_BYTES + 5, 'c'));
+    Write("TorTick.dat", std::string(CHART_LAYOUT_BLOCK_BYTES + 1277 + 5, 't'));
+    Write("FormWid.dat", std::string(14 + 5, 'w'));
+    Write("FmFldBlk.dat", std::string(4 + 2, 'b'));
+    Write("PredictAlert.dat", std::string(22 + 5, 'p'));
+    LoadChartLayouts();
+    LoadFieldAndAlertFiles();
+    EXPECT_EQ(g_ChartLayouts[LAYOUT_TICK].records.GetSize(), 1);
+    SaveChangedDataFiles();
+    EXPECT_EQ(Read("Cvi.dat").size(), CHART_LAYOUT_BLOCK_BYTES + 5);
+    EXPECT_EQ(Read("TorTick.dat").size(), CHART_LAYOUT_BLOCK_BYTES + 1277 + 5);
+    EXPECT_EQ(Read("FormWid.dat").size(), 19u);
+    EXPECT_EQ(Read("FmFldBlk.dat").size(), 6u);
+    EXPECT_EQ(Read("PredictAlert.dat").size(), 27u);
+    EXPECT_FALSE(std::filesystem::exists(Native("FmFld.dat")));
+
+    // An emptied table leaves an empty file.
+    g_PanelWidths.RemoveAll();
+    g_PanelWidthsDirty = 1;
+    SaveChangedDataFiles();
+    EXPECT_TRUE(std::filesystem::exists(Native("FormWid.dat")));
+    EXPECT_EQ(Read("FormWid.dat"), "");
+}
+
+TEST_F(FrameDataFilesTest, FailedWriteKeepsTheOldFileAndIsReported) {
+    const std::string old = std::string(CHART_LAYOUT_BLOCK_BYTES, 'o');
+    Write("Cvi.dat", old);
+    LoadChartLayouts();
+    g_SpreadLayouts.records.SetSize(4);  // beyond the space left
+    g_SpreadLayouts.changed = 1;
+    g_FmFldBlkValues.Add(1);
+    g_FmFldBlkChanged = 1;
+    {
+        FileSizeLimit full(4096);
+        SaveChangedDataFiles();
+    }
+    EXPECT_EQ(Read("Cvi.dat"), old);
+    EXPECT_TRUE(g_SpreadLayouts.changed);  // still to be saved
+    EXPECT_EQ(Read("FmFldBlk.dat").size(), 4u);  // the others are written all the same
+    EXPECT_FALSE(g_FmFldBlkChanged);
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find("Cvi.dat."), std::string::npos) << "left behind: " << entry.path();
+    EXPECT_NE(Read("log.txt").find("Cvi.dat"), std::string::npos);
+
+    ReportFailedWrites();
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("Cvi.dat"), std::string::npos);
+    ReportFailedWrites();  // reported once
+    EXPECT_EQ(m_messages.size(), 1u);
+}
+
+TEST_F(FrameDataFilesTest, TradeOptionsRoundTrip) {
+    for (int i = 0; i < TRADE_BASE_OPTION_COUNT; ++i) g_TradeBaseOptions[i] = (BYTE)(i % 2);
+    g_TradeBaseOptions[21] = 9;
+    ASSERT_TRUE(SaveTradeBaseOptions());
+    EXPECT_EQ(Read("TaBaseCfg.dat").size(), (size_t)TRADE_BASE_OPTION_COUNT);
+    std::memset(g_TradeBaseOptions, 0, sizeof g_TradeBaseOptions);
+    LoadTradeBaseOptions();
+    EXPECT_EQ(g_TradeBaseOptions[21], 9);
+    EXPECT_EQ(g_TradeBaseOptions[25], 1);
+}
+
+// Drawings added the way the chart panes add them: at the write position, which then moves on.
+void AddDrawings(int n) {
+    DrawingRing& ring = g_DrawingRing;
+    for (int k = 0; k < n; ++k) {
+        DrawingEntry& entry = ring.slots[ring.nextWrite];
+        std::memset(&entry, 0, sizeof entry);
+        entry.chartKey[0] = (BYTE)('A' + k % 26);
+        entry.offset = k;
+        ring.nextWrite = (ring.nextWrite + 1) % ring.GetCapacity();
+    }
+}
+
+TEST_F(FrameDataFilesTest, TechDrawIndexAfterAWrapHoldsTheNewestOldestFirst) {
+    LoadTechDrawIndex();
+    g_DrawingRing.nextFree = 640;
+    AddDrawings(25);
+    ASSERT_TRUE(SaveTechDrawIndex());
+    EXPECT_EQ(g_DrawingRing.GetCapacity(), 0);  // freed
+    std::string file = Read("TechDraw.idx");
+    ASSERT_EQ(file.size(), 16u + 20 * 29);
+    EXPECT_EQ(file.substr(0, 16), Bytes().i32(462).i32(20).i32(20).i32(640).s);
+
+    LoadTechDrawIndex();
+    EXPECT_EQ(g_DrawingRing.nextWrite, 0);
+    EXPECT_EQ(g_DrawingRing.nextFree, 640);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(g_DrawingRing.slots[i].offset, 5 + i) << i;
+    AddDrawings(1);  // replaces the oldest
+    EXPECT_EQ(g_DrawingRing.slots[0].offset, 0);
+    EXPECT_EQ(g_DrawingRing.slots[1].offset, 6);
+}
+
+TEST_F(FrameDataFilesTest, TechDrawIndexSavesOnlyUsedSlots) {
+    LoadTechDrawIndex();
+    ASSERT_TRUE(SaveTechDrawIndex());  // an empty ring writes nothing
+    EXPECT_FALSE(std::filesystem::exists(Native("TechDraw.idx")));
+
+    LoadTechDrawIndex();
+    AddDrawings(3);
+    ASSERT_TRUE(SaveTechDrawIndex());
+    EXPECT_EQ(Read("TechDraw.idx").size(), 16u + 3 * 29);
+    LoadTechDrawIndex();
+    EXPECT_EQ(g_DrawingRing.GetCapacity(), 20);
+    EXPECT_EQ(g_DrawingRing.nextWrite, 3);
+    EXPECT_EQ(g_DrawingRing.slots[2].chartKey[0], 'C');
+}
+
+TEST_F(FrameDataFilesTest, GridColInfoIsWrittenWhenALayoutChanged) {
+    std::filesystem::create_directories(Native("LrTrade2"));
+    for (TradeListLayout& layout : g_TradeListLayouts) layout = {};
+    ASSERT_TRUE(SaveGridColInfo());
+    EXPECT_FALSE(std::filesystem::exists(Native("LrTrade2/GridColInfo.dat")));
+
+    for (DWORD column : { 4u, 1u, 9u }) g_TradeListLayouts[3].columns.Add(column);
+    for (DWORD width : { 60u, 80u, 120u }) g_TradeListLayouts[3].widths.Add(width);
+    g_TradeListLayouts[3].changed = 1;
+    ASSERT_TRUE(SaveGridColInfo());
+    EXPECT_FALSE(g_TradeListLayouts[3].changed);
+    // Seven blocks, six of them empty.
+    EXPECT_EQ(Read("LrTrade2/GridColInfo.dat").size(), 7u * 8 + 3 * 8);
+
+    for (TradeListLayout& layout : g_TradeListLayouts) layout = {};
+    LoadGridColInfo();
+    ASSERT_EQ(g_TradeListLayouts[3].columns.GetSize(), 3);
+    EXPECT_EQ(g_TradeListLayouts[3].columns[2], 9u);
+    EXPECT_EQ(g_TradeListLayouts[3].widths[1], 80u);
+    EXPECT_EQ(g_TradeListLayouts[0].columns.GetSize(), 0);
 }
 
 TEST_F(FrameDataFilesTest, DividendFolderMissingStopsWithItsMessage) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "app/FrameSettings.h"
+#include "pages/PriceAlerts.h"
 #include "platform/core/DataProtection.h"
 #include "tests/app/ProgramFolder.h"
 
@@ -144,6 +147,75 @@ TEST_F(SettingsTest, ZqzxDirDefaultsToTheInfoFolderOfTheStockData) {
     g_DataDir = m_appDir + "data\\";
     ReadZqzxDir();
     EXPECT_EQ(g_ZqzxDir, m_appDir + "data\\Info\\");
+}
+
+// What the exit writes back: a key of a file, or "-" when the file has no such key.
+std::string Key(const std::string& file, const char* section, const char* key) {
+    char value[64] = {};
+    GetPrivateProfileString(section, key, "-", value, sizeof value, file.c_str());
+    return value;
+}
+
+TEST_F(SettingsTest, ExitWritesBackOnlyChangedSettingsButFakAlways) {
+    Write("vmClient.cfg", "[Setup]\r\nSoundOff=0\r\nWtCjRefreshOff=1\r\nPredictAlertOn=1\r\nNewsFont=3\r\n");
+    Write("vmClient.INI", "[Setup]\r\nFAK=12\r\n[System]\r\nFenShiTuMa=1\r\n");
+    Write("LrTrade.ini", "[System]\r\nOnekeyHot=1234\r\n");
+    g_TradeIniPath = m_appDir + "LrTrade.ini";
+    ReadSetupSettings();
+    ReadFakFlags();
+    ReadTradeWaySettings();
+    ReadNewsFontAndPeriods();
+    ReadChartSettings();
+    EXPECT_EQ(g_PriceAlertOn, 1);
+
+    g_SoundOff = 1;
+    g_PriceAlertOn = 0;
+    g_NewsFontSize = 5;
+    g_FlexPeriods[1] = 20;
+    g_ToolDrawing = 0;
+    g_OnekeyHot = "98";
+    g_FakFlags[2] = 3;
+    WriteBackSetupSwitches(2, 0);
+    WriteBackChangedSettings();
+
+    const std::string cfg = Native("vmClient.cfg"), profile = Native("vmClient.INI"), trade = Native("LrTrade.ini");
+    EXPECT_EQ(Key(cfg, "Setup", "SoundOff"), "1");
+    EXPECT_EQ(Key(cfg, "Setup", "PredictAlertOn"), "0");
+    EXPECT_EQ(Key(cfg, "Setup", "KsxdBar"), "2");
+    EXPECT_EQ(Key(cfg, "Setup", "NewsFont"), "5");
+    EXPECT_EQ(Key(cfg, "Setup", "PeriodFlex"), "10 20 30");
+    EXPECT_EQ(Key(profile, "System", "工具画线"), "0");
+    EXPECT_EQ(Key(trade, "System", "OnekeyHot"), "98");
+    EXPECT_EQ(Key(profile, "Setup", "FAK"), "123000");
+    // Unchanged: not written, not even with the value they have.
+    EXPECT_EQ(Key(cfg, "Setup", "WtCjRefreshOff"), "1");
+    for (const char* key : { "Opt_T", "SelTradeWay", "TaBidAsk2WtPrice", "技分右栏行情", "OncePassword" })
+        EXPECT_EQ(Key(cfg, "Setup", key), "-") << key;
+    EXPECT_EQ(Key(profile, "System", "FenShiTuMa"), "1");
+
+    // A second exit without changes writes only "FAK".
+    Write("vmClient.INI", "[Setup]\r\nFAK=3\r\n");
+    ReadFakFlags();
+    const std::string before = Read("vmClient.cfg");
+    ReadSetupSettings();
+    ReadNewsFontAndPeriods();
+    ReadChartSettings();
+    ReadTradeWaySettings();
+    WriteBackSetupSwitches(1, 1);
+    WriteBackChangedSettings();
+    EXPECT_EQ(Read("vmClient.cfg"), before);
+    EXPECT_EQ(Key(profile, "Setup", "FAK"), "300000");
+}
+
+TEST_F(SettingsTest, ExitWritesNothingIntoAMissingClientConfig) {
+    ReadSetupSettings();
+    ReadNewsFontAndPeriods();
+    g_SoundOff = 1;
+    g_NewsFontSize = 6;
+    WriteBackSetupSwitches(1, 0);
+    WriteBackChangedSettings();
+    EXPECT_FALSE(std::filesystem::exists(Native("vmClient.cfg")));
+    EXPECT_EQ(Key(Native("vmClient.INI"), "Setup", "FAK"), "-");  // never read: never written
 }
 
 }  // namespace

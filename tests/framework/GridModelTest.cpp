@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,6 +158,61 @@ INSTANTIATE_TEST_SUITE_P(Ranges, DeleteKeyRangeTest, ::testing::Values(
     KeyRangeCase{1, 0x10000, 2, {0, 0x10001, 0x20000, 0x10002, 0x2FFFF, 0x10000000}},      // small keys
     KeyRangeCase{0x10000000, 0xFFFFFFFF, 1, {0, 0x10, 0x10001, 0x20000, 0x10002, 0x2FFFF, 0xFFFF}},
     KeyRangeCase{5, 5, 0, {0, 0x10, 0x10001, 0x20000, 0x10002, 0x2FFFF, 0x10000000, 0xFFFF}}));
+
+// The rows that stay keep their texts, the focus and the selection; a deleted header row
+// takes its fixed count with it.
+TEST_F(GridModelTest, DeletingAKeyRangeMovesTheFocusAndSelectionWithTheirRows) {
+    CGridCtrl grid;
+    Fill(grid, {0x10001, 0x20000, 0x10002, 0x20001});
+    grid.SelectRows(4, FALSE, TRUE);       // 0x20001
+    grid.SetFocusCell(4, 1);
+    EXPECT_EQ(grid.DeleteRowsInKeyRange(0x10000, 0x20000), 2);
+    EXPECT_EQ(grid.GetFocusCell(), (CCellID {2, 1}));
+    EXPECT_EQ(grid.GetSelectedRow(), 2);
+    EXPECT_EQ(Text(grid, 2, 0), "20001");
+    EXPECT_EQ(Text(grid, 1, 0), "20000");
+
+    grid.SetFocusCell(1, 0);
+    EXPECT_EQ(grid.DeleteRowsInKeyRange(0, 0x20001), 2);  // the header (key 0) and 0x20000
+    EXPECT_EQ(grid.m_nFixedRows, 0);
+    EXPECT_EQ(Keys(grid), (std::vector<UINT> {0x20001}));
+    EXPECT_EQ(grid.GetFocusCell(), CCellID());
+    EXPECT_EQ(grid.GetSelectedRow(), 0);
+}
+
+// Lookups by key answer what a scan from the first body row would, through every change of
+// rows, keys, order and header, for single lookups and for runs of them.
+TEST_F(GridModelTest, KeyLookupsFollowEveryChangeOfTheRows) {
+    const std::vector<std::pair<const char*, std::function<void(CGridCtrl&)>>> changes = {
+        {"key set", [](CGridCtrl& g) { g.SetRowKey(3, 0x20001); }},
+        {"row rewritten with a new key",
+         [](CGridCtrl& g) {
+             const char* texts[2] = {"n", "v"};
+             g.SetRow(2, 0x30000, texts, 0, 0, 0);
+         }},
+        {"range deleted", [](CGridCtrl& g) { g.DeleteRowsInKeyRange(0x10000, 0x20000); }},
+        {"row inserted", [](CGridCtrl& g) { g.InsertTextRow("x", 2); }},
+        {"row appended", [](CGridCtrl& g) { g.InsertRow(0x20001, nullptr, 0, 0); }},
+        {"row deleted", [](CGridCtrl& g) { g.DeleteRow(2); }},
+        {"sorted", [](CGridCtrl& g) { g.SortByColumn(0, FALSE); }},
+        {"header grown", [](CGridCtrl& g) { g.SetFixedRowCount(3); }},
+        {"rows cut", [](CGridCtrl& g) { g.SetRowCount(4); }},
+        {"news row", [](CGridCtrl& g) { g.InsertNewsRow(0x20002); }},
+    };
+    CGridCtrl grid;
+    Fill(grid, {0x10001, 0x20000, 0x10002, 0x20001, 0x20002, 0x20000, 0x10003});
+    auto scan = [&](UINT key) {
+        for (int row = grid.m_nFixedRows; row < grid.m_nRows; ++row)
+            if (grid.GetRowKey(row) == key) return row;
+        return -1;
+    };
+    const UINT keys[] = {0, 0x10001, 0x10002, 0x10003, 0x20000, 0x20001, 0x20002, 0x30000, 0x99};
+    for (const auto& [what, change] : changes) {
+        change(grid);
+        for (int pass = 0; pass < 2; ++pass)
+            for (UINT key : keys) EXPECT_EQ(grid.FindRowByKey(key), scan(key)) << what << " key " << key;
+    }
+}
 
 // ---- News rows: newest first ----
 

@@ -220,6 +220,23 @@ TEST_F(AsyncSocketTest, OnReceiveComesBackOnlyAfterAReceive) {
     EXPECT_EQ(ReadAll(client), "xyz");
 }
 
+// The handler's own read finds the close; OnClose waits until that handler has returned.
+TEST_F(AsyncSocketTest, CloseFoundByTheHandlersReadComesAfterIt) {
+    ConnectPair();
+    client.onReceive = [&](TestSocket& s) {
+        ReadAll(s);
+        s.events.push_back("end of Receive");
+    };
+    ASSERT_EQ(peer.Send("bye", 3), 3);
+    peer.Close();
+    ASSERT_TRUE(Pump([&] { return client.Has("Close(0)"); }));
+    platform::ProcessPendingEvents(30);
+    EXPECT_EQ(client.Count("Close(0)"), 1);
+    ASSERT_GE(client.events.size(), 2u);
+    EXPECT_EQ(client.events[client.events.size() - 2], "end of Receive");
+    EXPECT_EQ(client.events.back(), "Close(0)");
+}
+
 TEST_F(AsyncSocketTest, OnSendComesAgainOnlyAfterAsyncSelect) {
     ConnectPair();
     EXPECT_EQ(client.Send("full", 4), 4);  // a send taken whole does not re-enable OnSend

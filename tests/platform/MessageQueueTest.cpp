@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/afx/App.h"
+#include "platform/net/AsyncSocket.h"
 #include "platform/core/Clock.h"
 #include "tests/platform/WndTestUtil.h"
 
@@ -415,5 +416,52 @@ TEST_F(MessageQueueTest, AppRunsUntilMainWindowIsDestroyed) {
     EXPECT_STREQ(AfxGetAppName(), "TestApp");
     EXPECT_FALSE(platform::QuitPending());
 }
+
+// Datagrams read one per event: the idle pass waits until none is left, as Windows runs it
+// only once the queue is empty.
+class BurstApp : public CWinApp {
+public:
+    static constexpr int kDatagrams = 40;
+    struct Reader : CAsyncSocket {
+        BurstApp* app { nullptr };
+        void OnReceive(int) override {
+            char c;
+            if (Receive(&c, 1) == 1 && ++app->read == kDatagrams) app->m_pMainWnd->PostMessage(WM_CLOSE);
+        }
+    };
+    BurstApp() : CWinApp("BurstApp") {}
+    BOOL InitInstance() override {
+        auto* frame = new TestApp::SelfDeletingFrame;
+        if (!frame->CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0))
+            return FALSE;
+        m_pMainWnd = frame;
+        reader.app = this;
+        if (!reader.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1") || !sender.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1"))
+            return FALSE;
+        CString addr;
+        UINT port = 0;
+        reader.GetSockName(addr, port);
+        for (int i = 0; i < kDatagrams; ++i) sender.SendTo("x", 1, port, "127.0.0.1");
+        return TRUE;
+    }
+    BOOL OnIdle(LONG lCount) override {
+        if (read > 0 && read < kDatagrams) ++idlesMidBurst;
+        return CWinApp::OnIdle(lCount);
+    }
+    Reader reader;
+    CAsyncSocket sender;
+    int read { 0 };
+    int idlesMidBurst { 0 };
+};
+
+TEST_F(MessageQueueTest, IdlePassWaitsForTheQueueToEmpty) {
+    BurstApp app;
+    char arg0[] = "Lirano";
+    char* argv[] = {arg0, nullptr};
+    AfxWinMain(1, argv);
+    EXPECT_EQ(app.read, BurstApp::kDatagrams);
+    EXPECT_LE(app.idlesMidBurst, 1);
+}
+
 
 }  // namespace

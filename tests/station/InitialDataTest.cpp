@@ -88,6 +88,28 @@ TEST(StationListingTest, TextsFitTheirFields) {
     }
 }
 
+// A listing padded for the speed measurements is one the client takes whole: every stock and
+// contract becomes a table entry and a lookup row. The futures reply counts in an i16, so the
+// contracts stop below it and the stocks make up the rest; a count under the real listing
+// leaves the real listing.
+TEST_F(InitDataTest, PaddedListingIsTakenWholeByTheClient) {
+    const CStationInitialData plain(7, kWednesday);
+    const int real = (int)(plain.Stocks().size() + plain.Contracts().size());
+    for (int n : { 50000, 5000, 10 }) {
+        CStationInitialData padded(7, kWednesday, n);
+        const int made = (int)(padded.Stocks().size() + padded.Contracts().size());
+        if (n >= real) EXPECT_EQ(made, n);
+        else EXPECT_EQ(padded.Contracts().size(), (size_t)padded.FuturesCount());  // options dropped
+        EXPECT_LE(padded.Contracts().size(), 32000u);
+        FreeInstrumentTables();
+        host = CTestInitHost();
+        ASSERT_EQ(Process(padded.StockReply(nullptr, 0)), 1) << n;
+        ASSERT_EQ(Process(padded.FuturesReply(nullptr, 0)), 1) << n;
+        EXPECT_EQ(g_StockCount + g_FuturesCount, made) << n;
+        EXPECT_EQ(host.rows.size(), (size_t)made) << n;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 class StationTablesTest : public InitDataTest {

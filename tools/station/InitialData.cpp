@@ -544,16 +544,55 @@ std::string Base36(int value, int width) {
 
 }  // namespace
 
-CStationInitialData::CStationInitialData(DWORD nSeed, time_t now) {
+// The futures reply counts its contracts in an i16.
+constexpr int kMaxContracts = 32000;
+
+CStationInitialData::CStationInitialData(DWORD nSeed, time_t now, int nInstruments) {
     struct tm today {};
     platform::LocalTime(now, &today);
     m_nDate = Yyyymmdd(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
     m_nStamp = (int32_t)now;
-    BuildStocks(nSeed);
     BuildFutures(nSeed, today);
+    int nExtraStocks = 0;
+    if (nInstruments > 0) {
+        const int nRealStocks = (int)(sizeof kStocks / sizeof kStocks[0]);
+        int nContracts = std::clamp(nInstruments - nRealStocks, m_nFuturesCount, kMaxContracts);
+        ResizeContracts(nContracts, nSeed);
+        nExtraStocks = std::max(0, nInstruments - nContracts - nRealStocks);
+    }
+    BuildStocks(nSeed, nExtraStocks);
 }
 
-void CStationInitialData::BuildStocks(DWORD nSeed) {
+// Drops options and spreads, or adds calls on the futures in turn with strikes of their own.
+void CStationInitialData::ResizeContracts(int nCount, DWORD nSeed) {
+    if ((int)m_Contracts.size() >= nCount) {
+        m_Contracts.resize((size_t)nCount);
+        return;
+    }
+    CRandom rnd(nSeed * 97u + 5);
+    for (int i = 0; (int)m_Contracts.size() < nCount; ++i) {
+        int u = i % m_nFuturesCount;
+        const StationContract& f = m_Contracts[(size_t)u];
+        StationContract c = f;
+        int strike = 100000 + i;
+        c.instrumentId = f.instrumentId + "-C-" + std::to_string(strike);
+        c.keyCode = "QO" + Base36(i, 4);
+        c.name.clear();
+        c.pinyin.clear();
+        c.kind = 0x42;
+        c.type = 0;
+        c.refPrice = std::max(1, f.refPrice / 50);
+        c.openInterest = (int32_t)rnd.Between(10, 3000);
+        c.monthRank = 0;
+        c.strike = strike * Pow10(f.decimals);
+        c.put = false;
+        c.tas = false;
+        c.underlying = u;
+        m_Contracts.push_back(c);
+    }
+}
+
+void CStationInitialData::BuildStocks(DWORD nSeed, int nExtra) {
     CRandom rnd(nSeed * 2654435761u + 17);
     int perMarket[2] = { 0, 0 };
     for (const StockSpec& s : kStocks) {
@@ -571,6 +610,26 @@ void CStationInitialData::BuildStocks(DWORD nSeed) {
         st.refPrice = (int32_t)std::llround(close * (threeDecimals ? 1000 : 100));
         st.avgDailyVolume = category == 0 ? 0 : (int32_t)rnd.Between(20000, 2000000);
         m_Stocks.push_back(st);
+    }
+    // Synthetic A shares after the real ones of each market, codes ascending.
+    for (int i = 0; i < nExtra; ++i) {
+        int m = i % 2;
+        char code[16];
+        snprintf(code, sizeof code, "%c%05d", m == 0 ? '7' : '4', i / 2 % 100000);
+        StationStock st;
+        st.market = m == 0 ? 0x11 : 0x21;
+        st.code = code;
+        st.name = std::string("股") + (code + 1);
+        st.pinyin = "G";
+        st.id = (int16_t)(++perMarket[m]);
+        st.volumeUnit = 100;
+        st.refPrice = (int32_t)rnd.Between(200, 10000);
+        st.avgDailyVolume = (int32_t)rnd.Between(20000, 2000000);
+        m_Stocks.push_back(st);
+    }
+    if (nExtra > 0) {
+        std::stable_sort(m_Stocks.begin(), m_Stocks.end(),
+                         [](const StationStock& a, const StationStock& b) { return a.market < b.market; });
     }
     // Categories 0 to 5 of each market, consecutive.
     for (BYTE base : { (BYTE)0x10, (BYTE)0x20 }) {

@@ -87,8 +87,10 @@ struct StationContract {
 
 class CStationInitialData {
 public:
-    // The listing follows the local date of `now`.
-    CStationInitialData(DWORD nSeed, time_t now);
+    // The listing follows the local date of `now`. nInstruments > 0 pads the listing with
+    // synthetic A shares and options (or drops options) to that many instruments, for the
+    // speed measurements; the real listing is the least it makes.
+    CStationInitialData(DWORD nSeed, time_t now, int nInstruments = 0);
 
     const std::vector<StationStock>& Stocks() const { return m_Stocks; }
     const std::vector<StationCategory>& Categories() const { return m_Categories; }
@@ -111,7 +113,8 @@ public:
     std::vector<BYTE> FuturesReply(const BYTE* pRequest, int nLength) const;
 
 private:
-    void BuildStocks(DWORD nSeed);
+    void BuildStocks(DWORD nSeed, int nExtra);
+    void ResizeContracts(int nCount, DWORD nSeed);
     void BuildFutures(DWORD nSeed, const struct tm& today);
 
     std::vector<StationStock> m_Stocks;

@@ -1,7 +1,9 @@
 // lirano-station: the simulated market-data station for the demo. Runs until killed.
-//   lirano-station [--port N] [--seed S] [--silent] [--refuse TEXT] [--message TEXT] [--news-push SECONDS]
+//   lirano-station [--port N] [--seed S] [--instruments N] [--silent] [--refuse TEXT] [--message TEXT]
+//                  [--news-push SECONDS]
 //   Port 17709 by default; the demo's partner station runs on 17710. The speed test's UDP
 //   probes are echoed on the port plus one.
+//   --instruments  pads the initial data to N instruments (synthetic A shares and options)
 //   --news-push  a news flash to every client that caught up, every SECONDS (45; 0 none)
 //   --silent   logs clients in but answers nothing, not even their alive signs
 //   --refuse   refuses every login with TEXT (typed in UTF-8, sent in GBK)
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
             nPort = (UINT)std::strtoul(argv[++i], nullptr, 10);
         } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
             config.nSeed = (DWORD)std::strtoul(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--instruments") == 0 && i + 1 < argc) {
+            config.nInstruments = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--silent") == 0) {
             config.bSilent = true;
         } else if (std::strcmp(argv[i], "--refuse") == 0 && i + 1 < argc) {
@@ -33,7 +37,8 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--message") == 0 && i + 1 < argc) {
             config.strLoginMessage = platform::Utf8ToGbk(argv[++i]).c_str();
         } else {
-            std::fprintf(stderr, "usage: lirano-station [--port N] [--seed S] [--silent] [--refuse TEXT] [--message TEXT] [--news-push SECONDS]\n");
+            std::fprintf(stderr, "usage: lirano-station [--port N] [--seed S] [--instruments N] [--silent] [--refuse TEXT] [--message TEXT] "
+                                 "[--news-push SECONDS]\n");
             return 2;
         }
     }

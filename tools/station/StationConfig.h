@@ -44,6 +44,7 @@ struct StationConfig {
     std::function<std::vector<std::vector<BYTE>>(const std::vector<BYTE>& probe)> udpReply;
 
     DWORD nSeed { 0 };  // for the synthetic market data
+    int nInstruments { 0 };  // > 0: the initial data padded to this many instruments
     // The quote feed steps every so many milliseconds while the station listens; 0: only when
     // a test calls its Step.
     int nQuoteIntervalMs { 1000 };

@@ -11,6 +11,7 @@
 #include "tools/station/DetailData.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
+#include "tools/station/QuoteLists.h"
 #include "tools/station/Ticks.h"
 #include "tools/station/StationNews.h"
 
@@ -63,6 +64,7 @@ void OnBigOrderLevel(CStationSession& session, const BYTE* p, int n) {
 CStationServer::CStationServer(StationConfig config)
     : m_Config(std::move(config)), m_pQuoteFeed(std::make_unique<CStationQuoteFeed>(*this)) {
     RegisterInitialDataHandlers(*this);
+    RegisterQuoteListHandlers(*this);
     RegisterTickHandlers(*this);
     RegisterDetailHandlers(*this);
     RegisterQuoteFeedHandlers(*this);
@@ -77,7 +79,7 @@ const CStationNews& CStationServer::News() {
 }
 
 const CStationInitialData& CStationServer::InitialData() {
-    if (!m_pInitialData) m_pInitialData = std::make_unique<CStationInitialData>(m_Config.nSeed, platform::Now());
+    if (!m_pInitialData) m_pInitialData = std::make_unique<CStationInitialData>(m_Config.nSeed, platform::Now(), m_Config.nInstruments);
     return *m_pInitialData;
 }
 

@@ -1,0 +1,94 @@
+// Receive throughput of the link library over loopback against a plain 1 KiB recv() loop fed by
+// the same station in the same run. The link side runs as the client runs it: the exports, an
+// owner window and the platform's event loop.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "bench/BenchStation.h"
+
+namespace {
+
+constexpr size_t kBytesPerRound = 4u << 20;
+const int kFrameSizes[] = { 64, 1024, 16 << 10, 256 << 10 };
+
+// The station's answer to {u32 frame size}: frames of that size worth kBytesPerRound.
+const std::map<int, std::vector<BYTE>>& Floods() {
+    static const auto floods = [] {
+        std::map<int, std::vector<BYTE>> m;
+        for (int size : kFrameSizes) {
+            std::vector<BYTE> payload((size_t)size);
+            for (int i = 0; i < size; ++i) payload[(size_t)i] = (BYTE)(i * 7 % 0xF0);
+            std::vector<BYTE>& out = m[size];
+            for (size_t n = 0; n < kBytesPerRound / (size_t)size; ++n) AppendFrame(out, payload.data(), size);
+        }
+        return m;
+    }();
+    return floods;
+}
+
+CBenchStation& Station() {
+    static CBenchStation station([](const BYTE* request, int length) -> const std::vector<BYTE>& {
+        int size = 0;
+        if (length >= 4) std::memcpy(&size, request, 4);
+        return Floods().at(size);
+    });
+    static bool started = station.Start();
+    (void)started;
+    return station;
+}
+
+void BM_LinkReceive(benchmark::State& state) {
+    const int size = (int)state.range(0);
+    const std::vector<BYTE>& flood = Floods().at(size);
+    const double payload = (double)(flood.size() / (size_t)(size + 7) * (size_t)size);
+    CBenchStation& station = Station();
+    CBenchLink link;
+    CPlainClient plain;
+    size_t bytes = 0;
+    link.onData = [&](const VMNotifyData& rec) {
+        if (rec.event == VMN_DATA_COMPLETE) bytes += (size_t)rec.total;
+    };
+    if (!link.Open(station.Port(), "/tmp/lirano-bench-" + std::to_string(::getpid()) + ".ini") ||
+        !plain.Connect(station.Port())) {
+        state.SkipWithError("no station");
+        return;
+    }
+    double linkSeconds = 0, plainSeconds = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        if (!link.Request(&size, 4, [&] { return bytes >= (size_t)payload; })) {
+            state.SkipWithError("link stalled");
+            return;
+        }
+        double seconds = link.SecondsSinceFirst();
+        linkSeconds += seconds;
+        state.SetIterationTime(seconds);
+
+        plain.Request(&size, 4);
+        plainSeconds += plain.ReadExactly(flood.size());
+    }
+    const double n = (double)state.iterations();
+    state.counters["link_MBps"] = payload * n / linkSeconds / 1e6;
+    state.counters["recv_MBps"] = payload * n / plainSeconds / 1e6;
+    state.counters["ratio"] = plainSeconds / linkSeconds;
+    state.SetBytesProcessed((int64_t)(payload * n));
+}
+
+BENCHMARK(BM_LinkReceive)
+    ->ArgName("frame")
+    ->Arg(64)->Arg(1024)->Arg(16 << 10)->Arg(256 << 10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
