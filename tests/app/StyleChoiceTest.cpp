@@ -74,6 +74,7 @@ TEST_F(StyleChoiceTest, FirstStartAsksAndWritesTheChosenTabsAndStyle) {
 
 TEST_F(StyleChoiceTest, SplitWindowStyleLeavesTheStartScreen) {
     WritePrivateProfileString("System", "Tab", nullptr, Blk().c_str());
+    Profile("System", "启动屏幕", nullptr);
     Answer(1273, 1276);
     ASSERT_TRUE(m_app.InitInstance());
     EXPECT_EQ(GetPrivateProfileCString("System", "Tab", "", Blk().c_str()), "0");
