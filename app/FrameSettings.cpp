@@ -193,6 +193,31 @@ void ReadAdSettings() {
 
 bool IsUpdatePending() { return SetupInt("Update", 0) == 1; }
 
+BOOL WriteSettingString(const char* section, const char* key, const char* value, const char* file) {
+    return WritePrivateProfileString(section, key, value, file);
+}
+
+BOOL WriteSettingInt(const char* section, const char* key, int value, const char* file) {
+    CString text;
+    text.Format("%d", value);
+    return WritePrivateProfileString(section, key, text, file);
+}
+
+BOOL WriteSettingSection(const char* section, const CStringArray& keys, const CStringArray& values,
+                         const char* file) {
+    // An empty list has no entries to hand over: the section goes.
+    if (keys.IsEmpty()) return WritePrivateProfileString(section, nullptr, nullptr, file);
+    std::string entries;
+    for (int i = 0; i < keys.GetSize(); ++i) {
+        entries += keys[i].str();
+        entries += '=';
+        if (i < values.GetSize()) entries += values[i].str();
+        entries += '\0';
+    }
+    entries += '\0';
+    return WritePrivateProfileSection(section, entries.data(), file);
+}
+
 void WriteBackSetupSwitches(BYTE ksxdBar, BYTE ksxdBarAtStart) {
     const StartSettings& start = g_SettingsAtStart;
     if ((g_PriceAlertsOn != 0) != (SetupInt("PredictAlertOn", 0) != 0)) SetupWriteInt("PredictAlertOn", g_PriceAlertsOn);

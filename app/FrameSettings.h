@@ -89,3 +89,11 @@ void WriteBackChangedSettings();
 void ReadAdSettings();
 // Whether [Setup] "Update" says an update file waits.
 bool IsUpdatePending();
+
+// A setting changed by a command, written at once. Unlike the start-up reads these create a
+// missing file, so that a changed setting is not lost; FALSE when it could not be written.
+BOOL WriteSettingString(const char* section, const char* key, const char* value, const char* file);
+BOOL WriteSettingInt(const char* section, const char* key, int value, const char* file);
+// Replaces a whole section with "key=value" entries in their order; equal keys are all kept.
+BOOL WriteSettingSection(const char* section, const CStringArray& keys, const CStringArray& values,
+                         const char* file);

@@ -82,6 +82,7 @@ public:
     int m_nTabMenuIndex { -1 };
     BYTE m_bTabsReload { 0 };
     BYTE m_bPrintPreview { 0 };
+    BYTE m_bRelayout { 0 };  // the views re-lay out after a spacing change
     time_t m_tTradeCloseWait { 0 };  // 0, or the time from which the frame timer re-posts WM_CLOSE
     BYTE m_bGatewaysClosed { 0 };
     int m_nCodeLookupWidth { 0 };
@@ -245,6 +246,40 @@ public:
     afx_msg void OnCareSettings();                     // 35005
     afx_msg LRESULT OnPlayBeep(WPARAM wParam, LPARAM lParam);
     void OnSize(UINT nType, int cx, int cy) override;
+    // ---- Settings commands (MainFrameSettings.cpp) and the page tabs (MainFrameBars.cpp):
+    // each setting is written at once to the file that holds it.
+    void ApplyStyleToViews();
+    void ApplyColorFile(const char* pszPath);
+    CString ChooseColorFile(BOOL bOpen, const char* pszTitle);
+    afx_msg void OnSetupToggle(UINT nID);        // 32974, 33140, 32975
+    afx_msg void OnUpdateSetupToggle(CCmdUI* pCmdUI);
+    afx_msg void OnSpacing();                    // 33128
+    afx_msg void OnMaxQuoteRows();               // 35406
+    afx_msg void OnGridRaster(UINT nID);         // 33134-33137
+    afx_msg void OnOddEvenRows();                // 33138
+    afx_msg void OnColorStyle();                 // 33129
+    afx_msg void OnSaveColorFile();              // 33132
+    afx_msg void OnLoadColorFile();              // 33133
+    afx_msg void OnNamedColorStyle(UINT nID);    // 34900 + i
+    afx_msg void OnChooseStartScreen();          // 33131
+    afx_msg void OnBlockEditor(UINT nID);        // 32957 user, 33130 manager
+    afx_msg void OnProxySettings();              // 32973
+    afx_msg void OnFlashOrderMode(UINT nID);     // 33179-33181
+    afx_msg void OnUpdateFlashOrderMode(CCmdUI* pCmdUI);
+    afx_msg void OnTradeSettings();              // 33182
+    afx_msg void OnRightPanelMode(UINT nID);     // 33150-33152
+    afx_msg void OnUpdateRightPanelMode(CCmdUI* pCmdUI);
+    afx_msg void OnSse50Index();                 // 33154
+    afx_msg void OnToggleTabBar();               // 33146
+    afx_msg void OnUpdateTabBar(CCmdUI* pCmdUI);
+    afx_msg void OnStyleChoice();                // 35305
+    afx_msg void OnTabClick(NMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnTabRightClick(NMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnTabInsert();                  // 33007
+    afx_msg void OnTabAppend();                  // 33142
+    afx_msg void OnTabDelete();                  // 33143
+    afx_msg void OnTabEdit();                    // 33144
+    afx_msg void OnHotKeySettings();             // 34949
 
     // Replies of subsystems that keep their own handlers.
     void OnCompanyInfoReply(const BYTE* pReply, int nLength);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "trading/TradeBar.h"
+#include "trading/TradeConfigSheet.h"
 #include "trading/TradeGlobals.h"
 
 CTradeBar::CTradeBar() = default;
@@ -34,3 +35,6 @@ void CTradeBar::RequestForQuote(const CodeItem&, const char*) { ++m_nQuoteReques
 
 void InitCrcTable() {}
 void InitMachineKey() {}
+
+CTradeConfigSheet::CTradeConfigSheet(const char* pszCaption, CWnd*, UINT) : m_strCaption(pszCaption) {}
+INT_PTR CTradeConfigSheet::DoModal() { return IDCANCEL; }

@@ -41,15 +41,6 @@ protected:
         m_pFrame->m_pPanels[k] = std::move(pPanel);
         return m_pFrame->m_pPanels[k].get();
     }
-    int Checked(UINT nID) {
-        struct CRecordCmdUI : CCmdUI {
-            int nCheck { -1 };
-            void SetCheck(int n) override { nCheck = n; }
-        } ui;
-        ui.m_nID = nID;
-        ui.DoUpdate(m_pFrame, FALSE);
-        return ui.nCheck;
-    }
 };
 
 TEST_F(FrameCommandsTest, CodesWithoutAnActionChangeNothing) {
