@@ -54,6 +54,7 @@ public:
     void RegisterMenuCodes();       // hot-key blocks and quick codes into the keyboard wizard
     void RegisterUserBlockCodes();
     void RebuildUserBlockMenu();    // after the block editor changed the user blocks
+    afx_msg void OnDynamicQuoteMenu(UINT nId);  // 34200-34899: a quote-menu or user-block entry
     void ReleaseMenusAndNews();     // shut-down: news counter and store, menus, block ids
     afx_msg void OnExternalProgram(UINT nID);
     afx_msg void OnNewsCategoryChoice();

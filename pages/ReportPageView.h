@@ -137,6 +137,16 @@ public:
     void OnToggleComposite();     // 35318
     void OnCompositeSettings();   // 35319
     void OnChooseMenuList(UINT nId);  // 33169 option list, 35407 combination list
+    // ---- User blocks (QuoteListBlocks.cpp).
+    void SaveBlock();                   // 33170
+    void SaveBlockAs();                 // 34931
+    void OnAddToMainBlock(UINT nId);    // 34934-34948
+    void OnAddToUserBlock(UINT nId);    // 33800-33890
+    CString AskBlockName();
+    bool SaveAsNewBlock(const CString& strName);
+    afx_msg void OnUpdateSaveBlock(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateSaveBlockAs(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateAddContract(CCmdUI* pCmdUI);
     afx_msg LRESULT OnBigOrderLevelChanged(WPARAM wParam, LPARAM lParam);
     afx_msg void OnUpdateCancelSort(CCmdUI* pCmdUI);
     afx_msg void OnUpdateBigOrder(CCmdUI* pCmdUI);
@@ -145,8 +155,9 @@ public:
 protected:
     DECLARE_MESSAGE_MAP()
 
-private:
     bool SelectedItem(int* pIndex) const;
+
+private:
     int EnterKey();  // 1 taken, 0 handed on (the frame opens the instrument's page)
     // Refuses with a message while big-order or composite columns are shown.
     bool ExtraColumnsShown();

@@ -17,6 +17,7 @@
 #include "app/SysControl.h"
 #include "framework/PageHost.h"
 #include "link/VmTcp.h"
+#include "pages/BlockFiles.h"
 #include "pages/ReportPageView.h"
 #include "pages/ReportTable.h"
 #include "platform/core/EventLoop.h"
@@ -575,6 +576,157 @@ TEST_F(QuoteListCommandTest, FunctionKeysMakeTheSelectedStockCurrent) {
     EXPECT_EQ(p.HandleKey(VK_F2, 1, 0), 0);
     EXPECT_EQ(g_CurInstrumentKind, 4);
     EXPECT_EQ(std::memcmp(&g_pCurInstrument->key, &p.m_pCodeList[0].key, 7), 0);
+}
+
+// A block file's path as the file system spells it.
+std::filesystem::path BlockFile(DWORD id) {
+    std::string path = (const char*)BlockFilePath(id);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+// A tradable contract (one of a variety row) of the loaded tables.
+int TradableContract() {
+    for (int i = 0; i < g_FuturesCount; ++i)
+        if ((g_FuturesContracts[i].type & CONTRACT_IN_VARIETY_ROW) && IsListedContract(i)) return i;
+    return -1;
+}
+
+TEST_F(QuoteListCommandTest, BlockFilesRoundTripAndIgnoreAPartialRecord) {
+    std::filesystem::create_directories(dir.path() / "blk");
+    const int c = TradableContract();
+    ASSERT_GE(c, 0);
+    const CodeItem items[] = {
+        { g_StockTable[3].key, 3, CODE_EXACT },
+        { g_FuturesTable[c].key, (int16_t)c, CODE_EXACT },
+        { g_FuturesTable[c].key, (int16_t)c, 3 },
+        { g_FuturesTable[c].key, (int16_t)c, CODE_MAIN },
+    };
+    const CString path = BlockFilePath(5001);
+    ASSERT_TRUE(WriteBlockFile(items, 4, path));
+    EXPECT_EQ(std::filesystem::file_size(BlockFile(5001)), 40u);
+    const std::vector<CodeItem> back = ReadBlockFile(path, true);
+    ASSERT_EQ(back.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(std::memcmp(&back[i].key, &items[i].key, 7), 0) << i;
+        EXPECT_EQ(back[i].selector, items[i].selector) << i;
+    }
+    EXPECT_EQ(back[0].index, 3);  // the stock's server id turned back into its index
+    std::filesystem::resize_file(BlockFile(5001), 25);
+    EXPECT_EQ(ReadBlockFile(path, true).size(), 2u);
+    EXPECT_TRUE(ReadBlockFile(BlockFilePath(5999), false).empty());
+}
+
+TEST_F(QuoteListCommandTest, AppendingWritesEachEntryOnce) {
+    std::filesystem::create_directories(dir.path() / "blk");
+    const int c = TradableContract();
+    ASSERT_GE(c, 0);
+    const CodeItem contract { g_FuturesTable[c].key, (int16_t)c, CODE_EXACT };
+    const auto size = [] { return std::filesystem::file_size(BlockFile(MAIN_USER_BLOCK)); };
+    EXPECT_EQ(AppendToBlock(34937, contract, MAIN_USER_BLOCK), 1);  // "C3加入"
+    EXPECT_EQ(AppendToBlock(34937, contract, MAIN_USER_BLOCK), 0);
+    EXPECT_EQ(size(), 10u);
+    EXPECT_EQ(AppendToBlock(34938, contract, MAIN_USER_BLOCK), 1);  // "C4加入"
+    EXPECT_EQ(AppendToBlock(34934, contract, MAIN_USER_BLOCK), 1);
+    EXPECT_EQ(AppendToBlock(34934, contract, MAIN_USER_BLOCK), 0);
+    EXPECT_EQ(size(), 30u);
+    const std::vector<CodeItem> back = ReadBlockFile(BlockFilePath(MAIN_USER_BLOCK), true);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].selector, 3);
+    EXPECT_EQ(back[1].selector, 4);
+    EXPECT_EQ(back[2].selector, CODE_EXACT);
+}
+
+TEST_F(QuoteListCommandTest, BlockNamesAndIdsAreChecked) {
+    const struct {
+        const char* name;
+        bool ok;
+    } names[] = { { "我的板块", true }, { "A1", true }, { "", false }, { "  ", false }, { "a=b", false },
+                  { "x;y", false }, { "[x", false }, { "y]", false }, { "System", false }, { "userblock", false },
+                  { "BlkTitle", false }, { "_ShOpt", false }, { "_CffexComb", false } };
+    for (const auto& n : names) EXPECT_EQ(IsValidBlockName(n.name), n.ok) << n.name;
+    const struct {
+        const char* text;
+        bool ok;
+        DWORD id;
+    } ids[] = { { "5001", true, 5001 }, { " 5002 ", true, 5002 }, { "", false, 0 }, { "50a", false, 0 },
+                { "../5001", false, 0 }, { "5001/../x", false, 0 }, { "-1", false, 0 }, { "999999999", false, 0 } };
+    for (const auto& t : ids) {
+        DWORD id = 0;
+        EXPECT_EQ(ParseBlockId(t.text, &id), t.ok) << t.text;
+        if (t.ok) {
+            EXPECT_EQ(id, t.id);
+        }
+    }
+}
+
+TEST_F(QuoteListCommandTest, ASavedBlockReopensWithItsChanges) {
+    std::filesystem::create_directories(dir.path() / "blk");
+    CReportPageView& p = ListPage(10, false);
+    item.type = 'Z';
+    item.key = 5001;
+    p.m_nEditState = LIST_UNCHANGED;
+    p.m_pTable->m_nSelRow = 2;
+    ASSERT_EQ(p.HandleKey(VK_DELETE, 1, 0), 1);
+    ASSERT_EQ(p.m_nEditState, LIST_CHANGED);
+    p.SaveBlock();
+    EXPECT_EQ(p.m_nEditState, LIST_UNCHANGED);
+    CReportPageView again;
+    again.AppendDefinition('Z', "5001", false);
+    ASSERT_EQ(again.m_nCodeCount, 9);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(again.m_pCodeList[(size_t)i].index, i < 2 ? i : i + 1);
+}
+
+TEST_F(QuoteListCommandTest, SavingASingleInstrumentAsABlockAsksItsName) {
+    std::filesystem::create_directories(dir.path() / "blk");
+    CReportPageView& p = ListPage(3, false);
+    p.m_Page.subId = LIST_SINGLE << 8;
+    p.m_nEditState = LIST_CHANGED;
+    g_NextUserBlockId = 5007;
+    struct Case {
+        const char* typed;  // null: cancelled
+        bool saved;
+        const char* message;
+    } cases[] = { { nullptr, false, nullptr }, { "A=B", false, kBadBlockNameText }, { "UserBlock", false, kBadBlockNameText },
+                  { "新板块", true, nullptr } };
+    for (const Case& c : cases) {
+        messages.clear();
+        platform::SetModalDialogHook([&](CWnd* w) {
+            if (!c.typed) {
+                w->SendMessage(WM_COMMAND, IDCANCEL);
+                return;
+            }
+            w->SetDlgItemText(1123, c.typed);
+            w->SendMessage(WM_COMMAND, IDOK);
+        });
+        p.SaveBlock();
+        SCOPED_TRACE(c.typed ? c.typed : "cancel");
+        EXPECT_EQ(p.m_nEditState, c.saved ? LIST_UNCHANGED : LIST_CHANGED);
+        EXPECT_EQ(messages.size(), c.message ? 1u : 0u);
+    }
+    EXPECT_EQ(p.m_nBlockId, 5007);
+    EXPECT_EQ(g_NextUserBlockId, 5008);
+    EXPECT_EQ(p.m_strTitle, "新板块");
+    EXPECT_EQ(Ini("UserBlock", "新板块"), "5007");
+    EXPECT_EQ(ReadBlockFile(BlockFilePath(5007), true).size(), 3u);
+}
+
+TEST_F(QuoteListCommandTest, WholeProductsAreSavedAsOneEntry) {
+    std::filesystem::create_directories(dir.path() / "blk");
+    const int c = TradableContract();
+    ASSERT_GE(c, 0);
+    // The block's whole product, read back expanded, then written folded.
+    const CodeItem product { g_FuturesTable[c].key, (int16_t)c, CODE_PRODUCT };
+    ASSERT_TRUE(WriteBlockFile(&product, 1, BlockFilePath(5002)));
+    const std::vector<CodeItem> expanded = ReadBlockFile(BlockFilePath(5002), false);
+    ASSERT_GT(expanded.size(), 1u);
+    EXPECT_EQ(expanded[0].selector, CODE_PRODUCT);
+    for (size_t i = 1; i < expanded.size(); ++i) {
+        EXPECT_EQ(expanded[i].selector, CODE_EXACT);
+        EXPECT_EQ(std::memcmp(&expanded[i].key, &product.key, 4), 0);
+    }
+    ASSERT_TRUE(WriteBlockFileFolded(expanded.data(), (int)expanded.size(), BlockFilePath(5002)));
+    EXPECT_EQ(std::filesystem::file_size(BlockFile(5002)), 10u);
 }
 
 }  // namespace
