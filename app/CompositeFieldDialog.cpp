@@ -406,7 +406,7 @@ void CCompositeFieldDialog::DetachCodePopup() {
     m_bChanged = 0;
     g_CompositeLinksChanged = 1;
     CWnd* pMain = AfxGetMainWnd();
-    if (pMain && pMain->GetSafeHwnd()) pMain->PostMessage(WM_FRAME_COMMAND, 265, 0);
+    if (pMain && pMain->GetSafeHwnd()) pMain->PostMessage(WM_FRAME_COMMAND, FRAME_RENEW_SUBSCRIPTIONS, 0);
 }
 
 // Until the formula manager offers its composite-field choice, no formula can be picked.

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr UINT kRenewQuotes = 265;
 constexpr int kAlertPanelSlot = ALERT_SETTINGS_PANEL_ID - 0x800;
 static_assert(kAlertPanelSlot >= 0 && kAlertPanelSlot < FRAME_PANEL_COUNT);
 
@@ -21,7 +20,7 @@ void CMainFrame::CheckPriceAlerts() { ::CheckPriceAlerts(m_pAlertList); }
 void CMainFrame::OnPriceAlertSwitch() {
     g_PriceAlertsOn = !g_PriceAlertsOn;
     if (!g_PriceAlertsOn && m_pAlertList) m_pAlertList->ShowWindow(SW_HIDE);
-    PostMessage(WM_FRAME_COMMAND, kRenewQuotes, 0);
+    PostMessage(WM_FRAME_COMMAND, FRAME_RENEW_SUBSCRIPTIONS, 0);
 }
 
 void CMainFrame::OnUpdatePriceAlertSwitch(CCmdUI* pCmdUI) { pCmdUI->SetCheck(g_PriceAlertsOn ? 1 : 0); }

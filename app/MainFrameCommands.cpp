@@ -106,7 +106,7 @@ LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM lParam) {
     case 201: ShowCarePaneMenu((int)lParam - CARE_PANE_FIRST_ID); break;
     case 260: OnUpdateDownloaded(); break;
     case 261: OnUpdateDownloadFailed(); break;
-    case 265:
+    case FRAME_RENEW_SUBSCRIPTIONS:
         RebuildSubscribedContracts();
         RequestCareQuotes(2);
         break;

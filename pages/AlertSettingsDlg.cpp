@@ -17,7 +17,6 @@ constexpr UINT kListId = 1365;
 constexpr UINT kUpEdit = 1022;
 constexpr UINT kDownEdit = 1023;
 constexpr UINT kSwitchCommand = 35323;
-constexpr UINT kRenewQuotes = 265;
 
 // A scaled price as its instrument shows it; " －" for 0.
 CString PriceText(CodeItem code, int32_t value) {
@@ -213,7 +212,7 @@ void CAlertSettingsDlg::OnOK() {
         g_PriceAlerts.Copy(m_Work);
         g_PriceAlertsChanged = 1;
         if (g_PriceAlertsOn) {
-            if (::IsWindow(m_hFrame)) ::PostMessage(m_hFrame, WM_FRAME_COMMAND, kRenewQuotes, 0);
+            if (::IsWindow(m_hFrame)) ::PostMessage(m_hFrame, WM_FRAME_COMMAND, FRAME_RENEW_SUBSCRIPTIONS, 0);
         } else if (g_PriceAlerts.GetSize() > 0
                    && AfxMessageBox("预警开关未打开, 打开吗?", MB_OKCANCEL) == IDOK && ::IsWindow(m_hFrame)) {
             ::PostMessage(m_hFrame, WM_COMMAND, kSwitchCommand, 0);
