@@ -134,6 +134,7 @@ int CDrawKLineChart::InsertBars(const KLineBar* pBars, int n) {
     }
     std::vector<KLineBar> old(m_pBars, m_pBars + held);
     if (!IsIntradayGrid()) {
+        std::stable_sort(in.begin(), in.end(), [](const KLineBar& a, const KLineBar& b) { return a.time < b.time; });
         // Merged by time: a held bar keeps its place (it may carry the live quote), a received
         // bar of the same time is dropped.
         std::vector<KLineBar> out;
