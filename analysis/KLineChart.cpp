@@ -357,6 +357,7 @@ int CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
     m_nLastTick = 0;
     m_bDataReceived = 0;
     m_nAskedSeq = -1;
+    m_bAwaiting = 0;
     m_fSpacing = g_ChartSpacing > 0 ? g_ChartSpacing : kDefaultSpacing;
     return Zoom(0, pView);
 }

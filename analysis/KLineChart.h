@@ -111,6 +111,7 @@ public:
     BYTE m_bFirstLoad { 1 };
     int32_t m_nAskedSeq { -1 };         // of the current bar request, -1 none
     InstrumentKey m_AskedKey {};        // the instrument it asked for
+    BYTE m_bAwaiting { 0 };             // the current request is not answered yet
     int32_t m_nRefPrice { 0 };          // of the intraday chart, in price units
     std::vector<KLineBar> m_BarStore;   // the array m_pBars points into
     BYTE* m_pSpreadSetup { nullptr };   // a spread chart's set-up (the page's), its layout head first
@@ -184,6 +185,7 @@ public:
     bool TakeBarReply(const BYTE* pPacket, int nLength, CBasePageView* pView);
     // The page sent a bar request with this sequence number for the chart's instrument.
     void NoteRequest(uint16_t nSeq);
+    bool IsAwaitingReply() const { return m_bAwaiting != 0; }
     void MergeReply(const KLineBar* pBars, int n, CBasePageView* pView);
     // The bars now in front of the bars held before.
     int InsertBars(const KLineBar* pBars, int n);

@@ -50,6 +50,7 @@ void CDrawKLineChart::OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) {
 
 void CDrawKLineChart::NoteRequest(uint16_t nSeq) {
     m_nAskedSeq = nSeq;
+    m_bAwaiting = 1;
     if (m_pCode) m_AskedKey = m_pCode->key;
 }
 
@@ -88,6 +89,7 @@ bool CDrawKLineChart::TakeBarReply(const BYTE* pPacket, int nLength, CBasePageVi
             if (m_tLatest < 0 || m_tLatest > g_CurTimeT + 600) m_tLatest = 0;
         }
     }
+    m_bAwaiting = 0;
     MergeReply(bars.data(), n, pView);
     m_nReplyCount = n;
     if ((type & 4) && m_pRequestState) *m_pRequestState = REQ_STATE_COMPLETE;
