@@ -7,19 +7,19 @@
 #include "app/Quote.h"
 #include "platform/core/Clock.h"
 
-int32_t GetTickOiChange(const TickRecord& tick) {
+int32_t GetTickOiChange(const ChartTick& tick) {
     const int32_t raw = tick.oiChange[0] | (tick.oiChange[1] << 8) | (tick.oiChange[2] << 16);
     return raw & 0x800000 ? raw - 0x1000000 : raw;
 }
 
-void SetTickOiChange(TickRecord& tick, int32_t change) {
+void SetTickOiChange(ChartTick& tick, int32_t change) {
     const int32_t v = std::clamp(change, -0x800000, 0x7FFFFF);
     tick.oiChange[0] = (BYTE)(v & 0xFF);
     tick.oiChange[1] = (BYTE)((v >> 8) & 0xFF);
     tick.oiChange[2] = (BYTE)((v >> 16) & 0xFF);
 }
 
-bool ParseTickReply(const BYTE* data, size_t size, std::vector<TickRecord>* pTicks, int32_t* pRunningVolume) {
+bool ParseTickReply(const BYTE* data, size_t size, std::vector<ChartTick>* pTicks, int32_t* pRunningVolume) {
     if (!data || size < TICK_REPLY_HEADER || !pTicks) return false;
     uint16_t type;
     std::memcpy(&type, data, 2);
@@ -27,32 +27,32 @@ bool ParseTickReply(const BYTE* data, size_t size, std::vector<TickRecord>* pTic
     if (((type >> 8) & 0x0F) != 9) return false;
     int16_t count;
     std::memcpy(&count, data + 10, 2);
-    if (count < 0 || (size - TICK_REPLY_HEADER) / sizeof(TickRecord) < (size_t)count) return false;
+    if (count < 0 || (size - TICK_REPLY_HEADER) / sizeof(ChartTick) < (size_t)count) return false;
     const BYTE* p = data + TICK_REPLY_HEADER;
     pTicks->resize((size_t)count);
-    for (int i = 0; i < count; ++i, p += sizeof(TickRecord)) {
-        TickRecord& tick = (*pTicks)[(size_t)i];
+    for (int i = 0; i < count; ++i, p += sizeof(ChartTick)) {
+        ChartTick& tick = (*pTicks)[(size_t)i];
         std::memcpy(&tick, p, sizeof tick);
         // The reply's change is 16 bits; byte 14 is not part of it.
         int16_t change;
         std::memcpy(&change, p + 12, 2);
         SetTickOiChange(tick, change);
     }
-    const size_t after = TICK_REPLY_HEADER + (size_t)count * sizeof(TickRecord);
+    const size_t after = TICK_REPLY_HEADER + (size_t)count * sizeof(ChartTick);
     if ((type & 1) && pRunningVolume && size >= after + 4) std::memcpy(pRunningVolume, data + after, 4);
     if (count > 2 && (*pTicks)[(size_t)count - 1].time < (*pTicks)[(size_t)count - 2].time) pTicks->pop_back();
     return true;
 }
 
-int InsertTicks(std::vector<TickRecord>& ticks, const TickRecord* pOlder, int n, bool bStock, int16_t nVolumeUnit,
+int InsertTicks(std::vector<ChartTick>& ticks, const ChartTick* pOlder, int n, bool bStock, int16_t nVolumeUnit,
                 int* pSelected) {
     if (!pOlder || n <= 0) return 0;
     if (!ticks.empty()) {
         // Trades later than the first held one, or the held first trades again, are not older.
-        const TickRecord& first = ticks.front();
+        const ChartTick& first = ticks.front();
         while (n > 0 && pOlder[n - 1].time > first.time) --n;
         for (int k = std::min(n, (int)ticks.size()); k > 0; --k) {
-            if (std::memcmp(pOlder + n - k, ticks.data(), sizeof(TickRecord) * (size_t)k) == 0) {
+            if (std::memcmp(pOlder + n - k, ticks.data(), sizeof(ChartTick) * (size_t)k) == 0) {
                 n -= k;
                 break;
             }
@@ -74,7 +74,7 @@ int InsertTicks(std::vector<TickRecord>& ticks, const TickRecord* pOlder, int n,
     return n;
 }
 
-int BuildQuoteTick(TickRecord* pTick, const int32_t* pQuote, const InstrumentRecord* pRecord, BYTE nContractType,
+int BuildQuoteTick(ChartTick* pTick, const int32_t* pQuote, const InstrumentRecord* pRecord, BYTE nContractType,
                    bool bStock, time_t quoteTime, int32_t* pRunningVolume) {
     if (!pTick || !pQuote || !pRunningVolume) return 0;
     const int32_t unit = pRecord && pRecord->volumeUnit > 0 ? pRecord->volumeUnit : bStock ? 100 : 1;
@@ -113,7 +113,7 @@ int BuildQuoteTick(TickRecord* pTick, const int32_t* pQuote, const InstrumentRec
     return 1;
 }
 
-int NextHourLabel(const TickRecord* pTicks, int nCount, int index, char* pszOut, size_t nSize) {
+int NextHourLabel(const ChartTick* pTicks, int nCount, int index, char* pszOut, size_t nSize) {
     if (!pTicks) return -2;
     for (int i = std::max(index + 1, 1); i < nCount; ++i) {
         const CTime now((time_t)pTicks[i].time), before((time_t)pTicks[i - 1].time);

@@ -1,6 +1,7 @@
 // The templates of the settings dialogs: the column headers, the list picker, the proxy server,
-// the colour style, the indicators of a chart pane, the indicators' parameters, the row
-// and column spacing, the page tab editor and the one-number prompt.
+// the colour style, the indicators of a chart pane, the indicators' parameters, the row and column
+// spacing, the page tab editor, the one-number prompt, and a chart's data list and interval
+// statistics.
 #include "platform/dialogs/DialogTemplate.h"
 #include "resources/Resources.h"
 
@@ -140,6 +141,33 @@ const DialogItemTemplate kIndicatorParams[] = {
 };
 #undef PARAM_ROW
 
+// 239: a chart's bars or ticks as a list that fills the dialog, under the menu bar 324.
+const DialogItemTemplate kDataList[] = {
+    {1165, "SysListView32", nullptr, kChild | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 0, 0, 400, 250},
+};
+
+// 299: statistics of a range of bars; the statics 1112 and 1113 stand in for the date pickers on
+// periods without a date.
+#define STATS_ROW(caption, id, y) \
+    {IDC_STATIC, "STATIC", caption, kLabel, 0, 10, (y), 50, 9}, {(id), "STATIC", "", kLabel | SS_RIGHT, 0, 62, (y), 90, 9}
+const DialogItemTemplate kIntervalStats[] = {
+    {IDC_STATIC, "STATIC", "起始时间", kLabel, 0, 10, 10, 50, 9},
+    {1303, "SysDateTimePick32", nullptr, kChild | WS_TABSTOP, 0, 62, 8, 90, 13},
+    {1112, "STATIC", "", WS_CHILD | SS_RIGHT, 0, 62, 10, 90, 9},
+    {IDC_STATIC, "STATIC", "终止时间", kLabel, 0, 10, 26, 50, 9},
+    {1304, "SysDateTimePick32", nullptr, kChild | WS_TABSTOP, 0, 62, 24, 90, 13},
+    {1113, "STATIC", "", WS_CHILD | SS_RIGHT, 0, 62, 26, 90, 9},
+    STATS_ROW("周期数", 1110, 46), STATS_ROW("开盘价", 1111, 58), STATS_ROW("最高价", 1305, 70),
+    STATS_ROW("最低价", 1306, 82), STATS_ROW("收盘价", 1307, 94), STATS_ROW("成交量", 1308, 106),
+    STATS_ROW("成交额", 1309, 118), STATS_ROW("加权均价", 1310, 130), STATS_ROW("涨幅", 1311, 142),
+    STATS_ROW("震幅", 1312, 154),
+    {1314, "STATIC", "换手率", kLabel, 0, 10, 166, 50, 9},
+    {1313, "STATIC", "", kLabel | SS_RIGHT, 0, 62, 166, 90, 9},
+    {1007, "BUTTON", "区间放大", kButton, 0, 18, 184, 56, 14},
+    {IDCANCEL, "BUTTON", "返回", kDefButton, 0, 88, 184, 56, 14},
+};
+#undef STATS_ROW
+
 // 240: the extra spacing of the quote tables and information lists.
 const DialogItemTemplate kSpacing[] = {
     {IDC_STATIC, "STATIC", "行间隔(0-20)", kLabel, 0, 10, 12, 60, 9},
@@ -184,6 +212,8 @@ const DialogTemplate kSettingsDialogs[] = {
     {257, "多重指标 用法,颜色,参数", kDialog, 0, 0, 0, 160, 150, 9, "宋体", kMultiIndicator,
      std::size(kMultiIndicator)},
     {304, nullptr, kDialog, 0, 0, 0, 292, 202, 9, "宋体", kIndicatorParams, std::size(kIndicatorParams)},
+    {239, "查看图表数据", kDialog | WS_THICKFRAME, 0, 0, 0, 400, 250, 9, "宋体", kDataList, std::size(kDataList), 324},
+    {299, "区间统计", kDialog, 0, 0, 0, 162, 206, 9, "宋体", kIntervalStats, std::size(kIntervalStats)},
     {240, "报价表/信息列表行列间隔设置", kDialog, 0, 0, 0, 190, 50, 9, "宋体", kSpacing, std::size(kSpacing)},
     {247, "修改选项卡", kDialog, 0, 0, 0, 230, 114, 9, "宋体", kTabEdit, std::size(kTabEdit), 249},
     {1100, nullptr, kDialog, 0, 0, 0, 200, 50, 9, "宋体", kPrompt, std::size(kPrompt)},

@@ -13,8 +13,8 @@ namespace {
 
 const int32_t kNine = (int32_t)CTime(2024, 3, 4, 9, 0, 0).GetTime();
 
-TickRecord Tick(int32_t time, int32_t price, int32_t volume = 1) {
-    TickRecord t {};
+ChartTick Tick(int32_t time, int32_t price, int32_t volume = 1) {
+    ChartTick t {};
     t.time = time;
     t.price = price;
     t.volume = volume;
@@ -24,16 +24,16 @@ TickRecord Tick(int32_t time, int32_t price, int32_t volume = 1) {
 
 // A reply as the station sends it: header, ticks (16-bit change at +12), optionally the
 // running volume after them.
-std::vector<BYTE> Reply(const std::vector<TickRecord>& ticks, const std::vector<int16_t>& changes = {},
+std::vector<BYTE> Reply(const std::vector<ChartTick>& ticks, const std::vector<int16_t>& changes = {},
                         bool withVolume = false, int32_t running = 0) {
-    std::vector<BYTE> out(TICK_REPLY_HEADER + ticks.size() * sizeof(TickRecord) + (withVolume ? 4 : 0));
+    std::vector<BYTE> out(TICK_REPLY_HEADER + ticks.size() * sizeof(ChartTick) + (withVolume ? 4 : 0));
     const uint16_t type = 0x89D0 | (withVolume ? 1 : 0);
     std::memcpy(out.data(), &type, 2);
     const int16_t n = (int16_t)ticks.size();
     std::memcpy(out.data() + 10, &n, 2);
     for (size_t i = 0; i < ticks.size(); ++i) {
-        BYTE* p = out.data() + TICK_REPLY_HEADER + i * sizeof(TickRecord);
-        std::memcpy(p, &ticks[i], sizeof(TickRecord));
+        BYTE* p = out.data() + TICK_REPLY_HEADER + i * sizeof(ChartTick);
+        std::memcpy(p, &ticks[i], sizeof(ChartTick));
         const int16_t change = i < changes.size() ? changes[i] : 0;
         std::memcpy(p + 12, &change, 2);
         p[14] = 0;
@@ -42,9 +42,9 @@ std::vector<BYTE> Reply(const std::vector<TickRecord>& ticks, const std::vector<
     return out;
 }
 
-std::vector<int32_t> Times(const std::vector<TickRecord>& ticks) {
+std::vector<int32_t> Times(const std::vector<ChartTick>& ticks) {
     std::vector<int32_t> out;
-    for (const TickRecord& t : ticks) out.push_back(t.time - kNine);
+    for (const ChartTick& t : ticks) out.push_back(t.time - kNine);
     return out;
 }
 
@@ -62,9 +62,9 @@ TEST(TickReply, CountsAreCheckedAndAnOutOfOrderLastTickIsDropped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<TickRecord> sent;
+        std::vector<ChartTick> sent;
         for (int32_t o : c.offsets) sent.push_back(Tick(kNine + o, 3500));
-        std::vector<TickRecord> got;
+        std::vector<ChartTick> got;
         const std::vector<BYTE> reply = Reply(sent);
         ASSERT_TRUE(ParseTickReply(reply.data(), reply.size(), &got, nullptr));
         EXPECT_EQ(Times(got), c.kept);
@@ -72,7 +72,7 @@ TEST(TickReply, CountsAreCheckedAndAnOutOfOrderLastTickIsDropped) {
 
     // A count beyond the bytes, a negative count or another reply type is refused.
     std::vector<BYTE> reply = Reply({Tick(kNine, 1), Tick(kNine + 1, 2)});
-    std::vector<TickRecord> got;
+    std::vector<ChartTick> got;
     EXPECT_FALSE(ParseTickReply(reply.data(), reply.size() - 1, &got, nullptr));
     const int16_t negative = -1;
     std::memcpy(reply.data() + 10, &negative, 2);
@@ -85,7 +85,7 @@ TEST(TickReply, CountsAreCheckedAndAnOutOfOrderLastTickIsDropped) {
 
 TEST(TickReply, RunningVolumeAndNegativeChangesComeThrough) {
     const std::vector<BYTE> reply = Reply({Tick(kNine, 3500, 4), Tick(kNine + 3, 3501, 6)}, {-12, 300}, true, 777);
-    std::vector<TickRecord> got;
+    std::vector<ChartTick> got;
     int32_t running = 0;
     ASSERT_TRUE(ParseTickReply(reply.data(), reply.size(), &got, &running));
     EXPECT_EQ(running, 777);
@@ -100,28 +100,28 @@ TEST(TickReply, RunningVolumeAndNegativeChangesComeThrough) {
 }
 
 TEST(TickInsert, OlderPiecesGoInFrontWithoutRepeatsAndTheSelectionFollows) {
-    std::vector<TickRecord> ticks;
+    std::vector<ChartTick> ticks;
     int selected = -1;
-    const std::vector<TickRecord> newest {Tick(kNine + 20, 1), Tick(kNine + 21, 2), Tick(kNine + 21, 3)};
+    const std::vector<ChartTick> newest {Tick(kNine + 20, 1), Tick(kNine + 21, 2), Tick(kNine + 21, 3)};
     EXPECT_EQ(InsertTicks(ticks, newest.data(), 3, false, 1, &selected), 3);
     EXPECT_EQ(selected, 2);
 
     // The next piece repeats the two held first trades and brings two older ones.
-    const std::vector<TickRecord> older {Tick(kNine + 10, 7), Tick(kNine + 15, 8), Tick(kNine + 20, 1),
+    const std::vector<ChartTick> older {Tick(kNine + 10, 7), Tick(kNine + 15, 8), Tick(kNine + 20, 1),
                                          Tick(kNine + 21, 2)};
     EXPECT_EQ(InsertTicks(ticks, older.data(), 4, false, 1, &selected), 2);
     EXPECT_EQ(Times(ticks), (std::vector<int32_t> {10, 15, 20, 21, 21}));
     EXPECT_EQ(selected, 4);
 
     // A piece of nothing older adds nothing.
-    const std::vector<TickRecord> same {Tick(kNine + 10, 7)};
+    const std::vector<ChartTick> same {Tick(kNine + 10, 7)};
     EXPECT_EQ(InsertTicks(ticks, same.data(), 1, false, 1, &selected), 0);
     EXPECT_EQ(ticks.size(), 5u);
 }
 
 TEST(TickInsert, StockVolumesArriveInSharesAndShowInLots) {
-    std::vector<TickRecord> ticks;
-    TickRecord t = Tick(kNine, 1050, 500);
+    std::vector<ChartTick> ticks;
+    ChartTick t = Tick(kNine, 1050, 500);
     t.dayVolume = 12000;
     EXPECT_EQ(InsertTicks(ticks, &t, 1, true, 100, nullptr), 1);
     EXPECT_EQ(ticks[0].volume, 5);
@@ -145,7 +145,7 @@ FuturesQuote Quote(int32_t cumulative, int32_t last, WORD flags) {
 TEST(TickQuote, NewTradesOnlyWhenTheVolumeGrows) {
     InstrumentRecord record {};
     int32_t running = 0;
-    TickRecord tick {};
+    ChartTick tick {};
     struct Step {
         int32_t cumulative, last;
         WORD flags;
@@ -181,7 +181,7 @@ TEST(TickQuote, NewTradesOnlyWhenTheVolumeGrows) {
 TEST(TickQuote, BidAskContractsTakeBothPrices) {
     InstrumentRecord record {};
     int32_t running = 0;
-    TickRecord tick {};
+    ChartTick tick {};
     FuturesQuote q = Quote(10, 3500, 0);
     EXPECT_EQ(BuildQuoteTick(&tick, q.word, &record, CONTRACT_BID_ASK, false, q.time, &running), 0);
     q.bidPrice = 3499;
@@ -192,7 +192,7 @@ TEST(TickQuote, BidAskContractsTakeBothPrices) {
 }
 
 TEST(TickAxis, HourLabelsWhereTheHourChanges) {
-    const std::vector<TickRecord> ticks {Tick(kNine - 60, 1), Tick(kNine, 1), Tick(kNine + 60, 1),
+    const std::vector<ChartTick> ticks {Tick(kNine - 60, 1), Tick(kNine, 1), Tick(kNine + 60, 1),
                                          Tick(kNine + 3600, 1)};
     char text[8] = {};
     EXPECT_EQ(NextHourLabel(ticks.data(), 4, 0, text, sizeof text), 1);
