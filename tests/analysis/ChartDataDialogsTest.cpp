@@ -9,10 +9,7 @@
 #include "analysis/ChartDataDialogs.h"
 #include "app/AppPaths.h"
 #include "framework/ValueText.h"
-#include "platform/core/EventLoop.h"
-#include "platform/dialogs/Dialog.h"
-#include "resources/Resources.h"
-#include "tests/app/ProgramFolder.h"
+#include "tests/analysis/ModalDialogTest.h"
 
 namespace {
 
@@ -40,28 +37,7 @@ int ColumnCount(CListCtrl& list) {
     return n;
 }
 
-class ChartDialogTest : public ProgramFolder {
-protected:
-    void SetUp() override {
-        ProgramFolder::SetUp();
-        platform::EnsureApplication();
-        RegisterResources();
-        platform::SetModalDialogHook([this](CWnd* w) {
-            if (m_drive) m_drive(w);
-            if (w->ContinueModal()) w->SendMessage(WM_COMMAND, IDCANCEL);
-        });
-    }
-    void TearDown() override {
-        platform::SetModalDialogHook(nullptr);
-        ProgramFolder::TearDown();
-    }
-    static std::string Text(CWnd* w, int id) {
-        CString s;
-        w->GetDlgItem(id)->GetWindowText(s);
-        return s.str();
-    }
-    std::function<void(CWnd*)> m_drive;
-};
+using ChartDialogTest = ModalDialogTest;
 
 TEST_F(ChartDialogTest, BarListsShowTheTimeOnlyForIntradayPeriods) {
     std::vector<KLineBar> bars = Bars(3);

@@ -3,44 +3,21 @@
 // parameters and colours, applied while the dialog is open and put back by Cancel.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
-
 #include "analysis/IndicatorParamDialogs.h"
 #include "framework/GridCtrl.h"
-#include "platform/core/EventLoop.h"
 #include "platform/dialogs/CommonDialogs.h"
-#include "platform/dialogs/Dialog.h"
 #include "platform/wm/SimInput.h"
 #include "tests/analysis/FormulaRun.h"
-#include "resources/Resources.h"
-#include "tests/app/ProgramFolder.h"
+#include "tests/analysis/ModalDialogTest.h"
 
 namespace {
 
-class IntParamDialogTest : public ProgramFolder {
+class IntParamDialogTest : public ModalDialogTest {
 protected:
     void SetUp() override {
-        ProgramFolder::SetUp();
-        platform::EnsureApplication();
-        RegisterResources();
-        platform::SetModalDialogHook([this](CWnd* w) {
-            if (m_drive) m_drive(w);
-            if (w->ContinueModal()) w->SendMessage(WM_COMMAND, IDCANCEL);
-        });
+        ModalDialogTest::SetUp();
         Write("vmClient.cfg", "[MIKE]\r\n12=30;\r\n");
     }
-    void TearDown() override {
-        platform::SetModalDialogHook(nullptr);
-        ProgramFolder::TearDown();
-    }
-    static void SetText(CWnd* w, int id, const char* text) { w->GetDlgItem(id)->SetWindowText(text); }
-    static std::string Text(CWnd* w, int id) {
-        CString s;
-        w->GetDlgItem(id)->GetWindowText(s);
-        return s.str();
-    }
-    std::function<void(CWnd*)> m_drive;
 };
 
 TEST_F(IntParamDialogTest, MikeRefusesZeroDaysAndWritesTheDaysGiven) {
