@@ -193,8 +193,9 @@ bool CIndicatorParamDlg::RowShown(int i) const {
 
 float CIndicatorParamDlg::Clamp(int i, float value) const {
     if (!m_pFormula) return value;
-    const FormulaParam& param = m_pFormula->m_Params[i];
-    return std::clamp(value, std::min(param.minimum, param.maximum), param.maximum);
+    // Packed fields: read by value.
+    const float low = m_pFormula->m_Params[i].minimum, high = m_pFormula->m_Params[i].maximum;
+    return std::clamp(value, std::min(low, high), high);
 }
 
 BYTE CIndicatorParamDlg::VisibleLinesByte() const {
