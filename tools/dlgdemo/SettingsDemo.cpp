@@ -1,12 +1,13 @@
 // Review program: the settings dialogs over a fresh copy of the shipped program folder, as real
 // windows for a look under a display.
-// Usage: settingsdemo [color|color-light|proxy|pick|indicators|params|header]
+// Usage: settingsdemo [color|color-light|proxy|pick|indicators|params|ticks|stats|header]
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "analysis/ChartDataDialogs.h"
 #include "analysis/IndicatorParamDialogs.h"
 #include "app/AppPaths.h"
 #include "app/ColorFile.h"
@@ -99,6 +100,44 @@ int main(int argc, char** argv) {
         CIndicatorParamDlg dlg(&record, pFormula, current, &colours, &lines, nullptr);
         dlg.DoModal();
         DeleteWorkingFormula(handle);
+    } else if (mode == "ticks" || mode == "stats") {
+        // A morning of a futures contract: trades every few seconds, day bars for the range.
+        CodeItem code {};
+        code.key.market = '0';
+        std::memcpy(code.key.code, "rb2405", 6);
+        code.index = -1;
+        const time_t nine = CTime(2024, 3, 4, 9, 0, 0).GetTime();
+        std::vector<ChartTick> ticks;
+        std::vector<KLineBar> bars;
+        int32_t price = 3650, day = 0, interest = 120000;
+        for (int i = 0; i < 60; ++i) {
+            ChartTick t {};
+            t.time = (int32_t)(nine + i * 7);
+            price += (i * 7919) % 5 - 2;
+            t.price = price;
+            t.volume = 2 + (i * 31) % 17;
+            day += t.volume;
+            t.dayVolume = day;
+            const int32_t change = (i * 13) % 9 - 4;
+            interest += change;
+            SetTickOiChange(t, change);
+            t.openInterest = interest;
+            t.dayOiChange = interest - 120000;
+            t.side = i % 3 ? 'B' : 'S';
+            ticks.push_back(t);
+            bars.push_back({(int32_t)(nine + i * 86400), price - 5, price + 12, price - 15, price + 3, 1000 + i * 17,
+                            interest});
+        }
+        if (mode == "ticks") {
+            CChartDataListDlg dlg(ticks.data(), (int)ticks.size(), CHART_FLAG_OPEN_INTEREST, code, DATA_LIST_TICKS, 0,
+                                  0, "螺纹2405 Tick");
+            dlg.DoModal();
+        } else {
+            KLineBar* pBars = bars.data();
+            int count = (int)bars.size();
+            CIntervalStatsDlg dlg(12, code, 10, 29, &count, &pBars);
+            dlg.DoModal();
+        }
     } else if (mode == "header") {
         CHeaderFieldDialog dlg(0);
         dlg.DoModal();
