@@ -84,6 +84,15 @@ protected:
         FreeFormulaStore();
         g_FormulaPassword.Empty();
         g_FormulaPasswordVerified = FALSE;
+        // The tables of the shipped files stay out of other tests run in the same process.
+        g_FormulaTypeNames.RemoveAll();
+        g_FormulaTypeLetters.RemoveAll();
+        g_FormulaTypeNumbers.RemoveAll();
+        g_FormulaFirstTypeKeys.RemoveAll();
+        g_FormulaFirstTypeValues.RemoveAll();
+        g_SpecialFormulas.RemoveAll();
+        g_FunTypes.RemoveAll();
+        g_FunNames.RemoveAll();
         ProgramFolder::TearDown();
     }
     // A new formula written and saved in the editor; the editor's DoModal result.
@@ -396,7 +405,7 @@ TEST_F(FormulaEditorTest, ManagerListsTheNewFormulaAndRefusesLockedOnes) {
     CFormulaManagerDlg manager(0);
     manager.DoModal();
     // The program's own indicators of the group follow the stored ones.
-    EXPECT_EQ(names, (std::vector<std::string> {"NEWONE", "LOCKED", "FenShiTu", "VOLFS", "TICK", "VOLTICK"}));
+    EXPECT_EQ(names, (std::vector<std::string> {"NEWONE", "LOCKED", "MIKE2"}));
     EXPECT_EQ(m_messages, (std::vector<std::string> {"抱歉,该指标公式您无编辑权限!"}));
 }
 
