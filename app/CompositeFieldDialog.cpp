@@ -9,6 +9,7 @@
 #include "app/CodeLookupPopup.h"
 #include "app/InstrumentLookup.h"
 #include "formula/FormulaIndex.h"
+#include "formula/FormulaManagerDlg.h"
 #include "platform/afx/App.h"
 #include "platform/core/Gbk.h"
 #include "platform/dialogs/DataExchange.h"
@@ -410,8 +411,16 @@ void CCompositeFieldDialog::DetachCodePopup() {
     if (pMain && pMain->GetSafeHwnd()) pMain->PostMessage(WM_FRAME_COMMAND, FRAME_RENEW_SUBSCRIPTIONS, 0);
 }
 
-// Until the formula manager offers its composite-field choice, no formula can be picked.
-BOOL CCompositeFieldDialog::ChooseFieldFormula(CompositeFieldChoice&) { return FALSE; }
+// The formula manager in its composite-field mode.
+BOOL CCompositeFieldDialog::ChooseFieldFormula(CompositeFieldChoice& choice) {
+    CFormulaManagerDlg dlg(FORMULA_PICK_COMPOSITE, this);
+    if (dlg.DoModal() != IDOK) return FALSE;
+    choice.strFormula = dlg.m_strChosenName;
+    choice.pRecord = dlg.m_pChosenRecord;
+    choice.strDecimals = dlg.m_strDecimals;
+    choice.strFieldName = dlg.m_strFieldName;
+    return TRUE;
+}
 
 // The parameter dialog without an indicator: its values come back only on OK.
 BOOL CCompositeFieldDialog::EditFieldParams(FormulaIndexRecord* pRecord, CompiledFormula* pFormula, BYTE (*values)[4]) {

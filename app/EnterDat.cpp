@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/AppPaths.h"
 #include "app/Utilities.h"
@@ -41,11 +42,16 @@ EnterFields ReadFields() {
     std::string bytes;
     if (!ReadFileBytes(g_EnterDatPath, bytes) || bytes.empty()) return fields;
     if (bytes.compare(0, sizeof kHeader - 1, kHeader) == 0) {
-        CString text(bytes);
-        int pos = 0;
-        text.Tokenize("\r\n", pos);  // the header
-        CString station = text.Tokenize("\r\n", pos);
-        CString formula = text.Tokenize("\r\n", pos);
+        // Line by line: an empty station field must not move the formula field up.
+        std::vector<CString> lines;
+        for (size_t pos = 0; pos < bytes.size();) {
+            size_t end = bytes.find("\r\n", pos);
+            if (end == std::string::npos) end = bytes.size();
+            lines.emplace_back(bytes.substr(pos, end - pos));
+            pos = end + 2;
+        }
+        const CString station = lines.size() > 1 ? lines[1] : CString();
+        const CString formula = lines.size() > 2 ? lines[2] : CString();
         // A field protected for another user reads as empty: the user types it again.
         if (!platform::UnprotectSettingText(station, fields.station)) fields.station.Empty();
         if (!platform::UnprotectSettingText(formula, fields.formula)) fields.formula.Empty();

@@ -20,6 +20,8 @@
 #include "app/TipWindow.h"
 #include "app/Utilities.h"
 #include "app/WatchListDlg.h"
+#include "formula/FormulaManagerDlg.h"
+#include "formula/FormulaPassword.h"
 #include "framework/BasePageView.h"
 #include "pages/AlertListDlg.h"
 #include "pages/ReportPageView.h"
@@ -288,6 +290,13 @@ void CMainFrame::OnBigOrderLevel(UINT nID) {
 void CMainFrame::OnUpdateBigOrderLevel(CCmdUI* pCmdUI) { pCmdUI->SetCheck(pCmdUI->m_nID - 35310 == g_BigOrderLevel ? 1 : 0); }
 
 void CMainFrame::OnCompositeFieldSettings() { PostMessage(WM_FRAME_COMMAND, 270, 0); }
+
+void CMainFrame::OnFormulaManager() {
+    CFormulaManagerDlg dlg(0, nullptr);
+    dlg.DoModal();
+}
+
+void CMainFrame::OnFormulaPassword() { SetFormulaPassword(this); }
 
 void CMainFrame::OnUpdateOddEvenRows(CCmdUI* pCmdUI) { pCmdUI->SetCheck(g_OddEvenBackDiff ? 1 : 0); }
 

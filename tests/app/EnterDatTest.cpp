@@ -38,6 +38,15 @@ TEST_F(EnterDatTest, SavedPasswordsAreNeverInTheClear) {
     EXPECT_EQ(formula, "formula7");  // saving one keeps the other
 }
 
+TEST_F(EnterDatTest, FormulaPasswordStaysWithoutAStationPassword) {
+    EXPECT_TRUE(SaveFormulaPassword("formula7"));
+    CString station, formula;
+    LoadSavedPassword(station);
+    LoadFormulaPassword(formula);
+    EXPECT_EQ(station, "");
+    EXPECT_EQ(formula, "formula7");
+}
+
 TEST_F(EnterDatTest, TwentyBytesAreNotSaved) {
     EXPECT_TRUE(SaveSavedPassword(std::string(19, 'a').c_str()));
     EXPECT_FALSE(SaveSavedPassword(std::string(20, 'b').c_str()));
