@@ -117,8 +117,11 @@ TEST(StationBarsTest, ASessionGetsTheNewestPieceThenOlderOnes) {
     EXPECT_EQ(first.back().close, c.refPrice);
 
     reply = book.Reply(data, 7, 1, Request(0x0990, 250, c).data(), 21, 0);
-    ASSERT_EQ(parse(reply, &type, &second), 100);  // 300 days in all
-    EXPECT_EQ(reply.size(), 12u + 100 * 28);
+    ASSERT_EQ(parse(reply, &type, &second), 250);
+    EXPECT_EQ(reply.size(), 12u + 250 * 28);
+    EXPECT_EQ(type, 0x0990);
+    reply = book.Reply(data, 7, 1, Request(0x0990, 250, c).data(), 21, 0);
+    ASSERT_EQ(parse(reply, &type, &second), 50);  // 500 days in all
     EXPECT_EQ(type, 0x0994);                      // nothing older
     EXPECT_LT(second.back().time, first.front().time);
 
