@@ -10,6 +10,7 @@
 #include "app/BarFiles.h"
 #include "app/SysControl.h"
 #include "formula/CompiledFormula.h"
+#include "analysis/GdiScope.h"
 #include "framework/AnalysisHooks.h"
 #include "framework/ChartPrimitives.h"
 #include "platform/afx/App.h"
@@ -21,22 +22,6 @@ namespace {
 constexpr COLORREF kPureBlue = RGB(0, 0, 255);
 // Dot kinds of the formula draw styles.
 constexpr int DRAW_CROSSDOT_KIND = 3, DRAW_CIRCLEDOT_KIND = 4, DRAW_POINTDOT_KIND = 5;
-
-// Selects a GDI object for the life of the scope.
-template <class T>
-class CSelected {
-public:
-    CSelected(CDC* pDC, T* pObj) : m_pDC(pDC), m_pOld(pObj ? pDC->SelectObject(pObj) : nullptr) {}
-    ~CSelected() {
-        if (m_pOld) m_pDC->SelectObject(m_pOld);
-    }
-    CSelected(const CSelected&) = delete;
-    CSelected& operator=(const CSelected&) = delete;
-
-private:
-    CDC* m_pDC;
-    T* m_pOld;
-};
 
 // A pen of the width, dotted one pixel wide below width 1.
 int PenStyle(int nWidth) { return nWidth < 1 ? PS_DOT : PS_SOLID; }

@@ -8,6 +8,7 @@
 
 #include "analysis/ChartData.h"
 #include "analysis/ChartLayouts.h"
+#include "analysis/GdiScope.h"
 #include "analysis/TechAnalisysPageView.h"
 #include "app/AppPaths.h"
 #include "app/InstrumentLookup.h"
@@ -61,21 +62,6 @@ int TextLineHeight(CFont* pFont) {
     if (pOld) dc.SelectObject(pOld);
     return tm.tmHeight + tm.tmExternalLeading + 2;
 }
-
-// Selects a font into a DC while it lives.
-class CFontScope {
-public:
-    CFontScope(CDC* pDC, CFont* pFont) : m_pDC(pDC), m_pOld(pFont ? pDC->SelectObject(pFont) : nullptr) {}
-    ~CFontScope() {
-        if (m_pOld) m_pDC->SelectObject(m_pOld);
-    }
-    CFontScope(const CFontScope&) = delete;
-    CFontScope& operator=(const CFontScope&) = delete;
-
-private:
-    CDC* m_pDC;
-    CFont* m_pOld;
-};
 
 }  // namespace
 
@@ -527,7 +513,7 @@ void CDrawKLineChart::DrawTitle(CDC* pDC, const RECT* pClip) {
     CRect strip(m_rcPosition.left + 1, m_rcPosition.top + 1, m_rcPosition.right - 1, m_rcPlot.top - 6);
     if (strip.Height() <= 0) return;
     pDC->FillSolidRect(&strip, GetColor(1));
-    CFontScope font(pDC, GetFont(3));
+    CSelected<CFont> font(pDC, GetFont(3));
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(GetColor(41));
     pDC->DrawText(m_strCaption, &strip, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
@@ -556,7 +542,7 @@ int CDrawKLineChart::NextAxisLabel(int nFrom, int nLast) const {
 void CDrawKLineChart::DrawTimeAxis(CDC* pDC) {
     if (!m_pBars || m_nBarCount <= 0) return;
     CChartPane* pane = m_Panes.front();
-    CFontScope font(pDC, GetFont(20));
+    CSelected<CFont> font(pDC, GetFont(20));
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(GetColor(21));
     CPen pen(PS_SOLID, 1, GetColor(96));

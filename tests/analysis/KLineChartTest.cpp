@@ -559,3 +559,63 @@ TEST_F(LiveBarTest, RefreshWaitsForTheFirstReply) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the page's requests ----
+
+class PageRequestTest : public ChartFixture {
+protected:
+    void SetUp() override {
+        ChartFixture::SetUp();
+        m_page.m_Code = m_code;
+        m_page.m_Page.subId = 12 | 7 << 8;  // day chart of the main contract
+        m_page.m_pChart = Make(12, 0x02, 7, &m_page);
+        m_page.m_pChart->m_pRequestState = &m_page.m_nRequestState;
+        m_page.SetPeriodCode(12);
+        g_RequestSeq = 7;
+    }
+    CQhTechAnalisysPageView m_page;
+};
+
+TEST_F(PageRequestTest, StatesPickTheWordAndSequencesStayEven) {
+    m_page.RequestMore(200, FALSE, 0);
+    EXPECT_EQ(m_page.m_Request.type, 0x8993);  // first request for the instrument
+    EXPECT_EQ(m_page.m_Request.seq, 8);        // 7 is odd: the next even number
+    EXPECT_EQ(m_page.m_Request.count, -200);
+    EXPECT_EQ(m_page.m_nRequestState, REQ_STATE_MORE);
+    EXPECT_EQ(m_page.m_Request.instrument[0], '0');
+    int32_t index = -1;
+    std::memcpy(&index, m_page.m_Request.instrument + 1, 4);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(m_page.m_Request.instrument[5], 7);  // the variant on day-or-longer kinds
+
+    m_page.RequestMore(150, FALSE, 0);
+    EXPECT_EQ(m_page.m_Request.type, 0x8990);
+    EXPECT_EQ(m_page.m_Request.seq, 10);
+    m_page.RequestMore(150, FALSE, REQ_STATE_PERIOD);
+    EXPECT_EQ(m_page.m_Request.type, 0x8991);
+    EXPECT_EQ(m_page.m_Request.seq, 12);
+
+    m_page.m_nRequestState = REQ_STATE_COMPLETE;
+    m_page.RequestMore(150, FALSE, 0);
+    EXPECT_EQ(m_page.m_Request.seq, 12);  // the history is complete: nothing sent
+}
+
+TEST_F(PageRequestTest, ScrollingLeftAfterAShortReplySendsNothing) {
+    m_page.RequestMore(200, FALSE, 0);
+    const std::vector<BYTE> reply = Reply(0x8993, m_page.m_Request.seq, { DayBar(3, 3500), DayBar(4, 3510) });
+    ASSERT_TRUE(m_page.m_pChart->TakeBarReply(reply.data(), (int)reply.size(), &m_page));
+    m_page.RequestMore(200, TRUE, 0);
+    EXPECT_EQ(m_page.m_Request.seq, 8);
+
+    // A full piece lets the next one be asked for.
+    m_page.RequestMore(2, FALSE, 0);
+    const std::vector<BYTE> full = Reply(0x8990, m_page.m_Request.seq, { DayBar(1, 3480), DayBar(2, 3490) });
+    ASSERT_TRUE(m_page.m_pChart->TakeBarReply(full.data(), (int)full.size(), &m_page));
+    m_page.RequestMore(2, TRUE, 0);
+    EXPECT_EQ(m_page.m_Request.seq, 12);
+    EXPECT_EQ(m_page.m_pChart->m_nBarCount, 4);
+}
+
+}  // namespace

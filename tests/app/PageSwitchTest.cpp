@@ -370,8 +370,10 @@ TEST_F(PageSwitchTest, BroadcastAndRefreshReachEveryPageView) {
     pChart->m_nRequestState = 4;
     pChart->m_bRequesting = 1;
     m_pFrame->RefreshAllViews();
-    EXPECT_EQ(pChart->m_nRequestState, 1);
-    EXPECT_EQ(pChart->m_bRequesting, 0);
+    // Reset to a new instrument's first request, which the page then sent again.
+    EXPECT_EQ(pChart->m_nRequestState, REQ_STATE_MORE);
+    EXPECT_EQ(pChart->m_bRequesting, 1);
+    EXPECT_EQ(pChart->m_Request.type & 3, 3);
     EXPECT_EQ(pFirst->m_nRequests, 1);
     EXPECT_EQ(pLast->m_nRequests, 1);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kHistoryDays = 300;
+constexpr int kHistoryDays = 500;
 constexpr int kMaxPiece = 4000;
 
 struct Span {
@@ -92,14 +92,17 @@ std::vector<StationBar> StationMinuteBars(const StationContract& contract, int n
     const int32_t tick = std::max<int32_t>(1, contract.tickNumerator);
 
     std::vector<StationBar> bars;
+    std::vector<double> activity;  // busy and quiet days
     for (const auto& [day, evening] : TradingDays(nDate, days)) {
         const int date = DateOf(day);
+        activity.push_back(random.Between(0.4, 1.8));
         for (size_t s = 0; s < spanCount; ++s) {
             const time_t base = spans[s].night ? evening : day;
             for (int m = spans[s].from; m < spans[s].to; ++m) {
                 StationBar b {};
                 b.time = (int32_t)(base + m * 60);
                 b.tradingDate = date;
+                b.volume = (int32_t)activity.size() - 1;  // the day's number until the walk
                 bars.push_back(b);
             }
         }
@@ -121,7 +124,7 @@ std::vector<StationBar> StationMinuteBars(const StationContract& contract, int n
         b.close = price;
         b.high = std::max(b.open, b.close) + (int32_t)random.Between(0, 2) * tick;
         b.low = std::max<int32_t>(tick, std::min(b.open, b.close) - (int32_t)random.Between(0, 2) * tick);
-        b.volume = (int32_t)random.Between(20, 400);
+        b.volume = (int32_t)(random.Between(20, 400) * activity[(size_t)b.volume]);
         openInterest = std::max<int32_t>(100, openInterest + 2 * (int32_t)random.Between(-b.volume / 4.0, b.volume / 4.0));
         b.openInterest = openInterest;
     }

@@ -17,6 +17,7 @@ struct StationContract;
 struct StationBar {
     int32_t time, open, high, low, close, volume, openInterest;
     int32_t tradingDate;  // yyyymmdd the bar counts to
+    bool operator==(const StationBar&) const = default;
 };
 
 // The minutes of `days` trading days before nDate (yyyymmdd), oldest first.

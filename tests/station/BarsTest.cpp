@@ -1,0 +1,152 @@
+// The station's bars: one walk per contract over its sessions, ending at its reference price;
+// longer periods aggregated from the minutes; a session served newest piece first, then older.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "tools/station/Bars.h"
+#include "tools/station/InitialData.h"
+
+namespace {
+
+constexpr time_t kWednesday = 1774404000;
+
+int ContractIndex(const CStationInitialData& data, const char* instrumentId) {
+    return data.FindContract(instrumentId);
+}
+
+struct tm Local(time_t t) {
+    struct tm l {};
+    localtime_r(&t, &l);
+    return l;
+}
+
+TEST(StationBarsTest, MinutesFollowTheSessionsAndEndAtTheReferencePrice) {
+    CStationInitialData data(7, kWednesday);
+    const int rb = ContractIndex(data, "rb2610");
+    ASSERT_GE(rb, 0);
+    const StationContract& c = data.Contracts()[(size_t)rb];
+    const std::vector<StationBar> bars = StationMinuteBars(c, rb, 7, data.TradingDate(), 3);
+    ASSERT_EQ(bars.size(), 3u * (120 + 225));  // night 21:00-23:00 and the day's 225 minutes
+    EXPECT_EQ(bars.back().close, c.refPrice);
+    EXPECT_EQ(bars, StationMinuteBars(c, rb, 7, data.TradingDate(), 3));
+    for (size_t i = 1; i < bars.size(); ++i) ASSERT_GT(bars[i].time, bars[i - 1].time);
+    const struct tm first = Local(bars.front().time);
+    EXPECT_EQ(first.tm_hour * 60 + first.tm_min, 21 * 60);  // the evening before the first day
+    const struct tm last = Local(bars.back().time);
+    EXPECT_EQ(last.tm_hour * 60 + last.tm_min, 14 * 60 + 59);
+    EXPECT_LT(bars.back().tradingDate, data.TradingDate());
+    for (const StationBar& b : bars) {
+        ASSERT_GE(b.high, std::max(b.open, b.close));
+        ASSERT_LE(b.low, std::min(b.open, b.close));
+        ASSERT_GT(b.low, 0);
+    }
+
+    const int index = ContractIndex(data, "IF2606");
+    ASSERT_GE(index, 0);
+    const std::vector<StationBar> financial =
+        StationMinuteBars(data.Contracts()[(size_t)index], index, 7, data.TradingDate(), 2);
+    EXPECT_EQ(financial.size(), 2u * 240);  // no night
+    EXPECT_EQ(Local(financial.front().time).tm_hour * 60 + Local(financial.front().time).tm_min, 9 * 60 + 30);
+}
+
+TEST(StationBarsTest, LongerPeriodsAggregateTheMinutes) {
+    CStationInitialData data(7, kWednesday);
+    const int rb = ContractIndex(data, "rb2610");
+    const std::vector<StationBar> minutes = StationMinuteBars(data.Contracts()[(size_t)rb], rb, 7, data.TradingDate(), 12);
+    int64_t volume = 0;
+    for (const StationBar& b : minutes) volume += b.volume;
+    for (int nibble : { 0x20, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0, 0xB0 }) {
+        SCOPED_TRACE(nibble);
+        const std::vector<StationBar> bars = AggregateBars(minutes, nibble, 0);
+        int64_t sum = 0;
+        for (const StationBar& b : bars) sum += b.volume;
+        EXPECT_EQ(sum, volume);
+        EXPECT_EQ(bars.back().close, minutes.back().close);
+        for (size_t i = 1; i < bars.size(); ++i) ASSERT_GT(bars[i].time, bars[i - 1].time);
+    }
+    const std::vector<StationBar> days = AggregateBars(minutes, 0x90, 0);
+    ASSERT_EQ(days.size(), 12u);
+    EXPECT_EQ(days[0].open, minutes[0].open);
+    const std::vector<StationBar> fives = AggregateBars(minutes, 0x40, 0);
+    for (const StationBar& b : fives) ASSERT_EQ(b.time % 300, 0);
+    EXPECT_EQ(AggregateBars(minutes, 0x90, 3).size(), 4u);  // three trading days a bar
+    EXPECT_EQ(AggregateBars(minutes, 0x30, 10).size(), AggregateBars(minutes, 0x30, 10).size());
+    for (const StationBar& w : AggregateBars(minutes, 0xA0, 0)) EXPECT_LE(Local(w.time).tm_wday, 5);
+}
+
+std::vector<BYTE> Request(WORD type, int16_t count, const StationContract& c, WORD seq = 8) {
+    std::vector<BYTE> r(21, 0);
+    std::memcpy(&r[0], &type, 2);
+    std::memcpy(&r[8], &seq, 2);
+    const int16_t minus = (int16_t)-count;
+    std::memcpy(&r[10], &minus, 2);
+    r[12] = c.market;
+    std::memcpy(&r[13], c.keyCode.data(), 6);
+    return r;
+}
+
+TEST(StationBarsTest, ASessionGetsTheNewestPieceThenOlderOnes) {
+    CStationInitialData data(7, kWednesday);
+    const int rb = ContractIndex(data, "rb2610");
+    const StationContract& c = data.Contracts()[(size_t)rb];
+    CStationBarBook book;
+    auto parse = [](const std::vector<BYTE>& reply, WORD* type, std::vector<StationBar>* bars) {
+        std::memcpy(type, reply.data(), 2);
+        int16_t n = 0;
+        std::memcpy(&n, reply.data() + 10, 2);
+        bars->clear();
+        for (int i = 0; i < n; ++i) {
+            StationBar b {};
+            std::memcpy(&b, reply.data() + 12 + 28 * i, 28);
+            bars->push_back(b);
+        }
+        return n;
+    };
+    WORD type = 0;
+    std::vector<StationBar> first, second;
+    std::vector<BYTE> reply = book.Reply(data, 7, 1, Request(0x0993, 200, c).data(), 21, 5555);
+    ASSERT_EQ(parse(reply, &type, &first), 200);
+    EXPECT_EQ(reply.size(), 12u + 200 * 28 + 28);  // running totals after the bars
+    int32_t run = 0;
+    std::memcpy(&run, reply.data() + 12 + 200 * 28, 4);
+    EXPECT_EQ(run, 5555);
+    EXPECT_EQ(type & 4, 0);
+    EXPECT_EQ(first.back().close, c.refPrice);
+
+    reply = book.Reply(data, 7, 1, Request(0x0990, 250, c).data(), 21, 0);
+    ASSERT_EQ(parse(reply, &type, &second), 250);
+    EXPECT_EQ(reply.size(), 12u + 250 * 28);
+    EXPECT_EQ(type, 0x0990);
+    reply = book.Reply(data, 7, 1, Request(0x0990, 250, c).data(), 21, 0);
+    ASSERT_EQ(parse(reply, &type, &second), 50);  // 500 days in all
+    EXPECT_EQ(type, 0x0994);                      // nothing older
+    EXPECT_LT(second.back().time, first.front().time);
+
+    // Another session, or a first request again, starts from the newest.
+    reply = book.Reply(data, 7, 2, Request(0x0991, 10, c).data(), 21, 0);
+    ASSERT_EQ(parse(reply, &type, &second), 10);
+    EXPECT_EQ(second.back().time, first.back().time);
+}
+
+TEST(StationBarsTest, UnknownInstrumentsGetNoBars) {
+    CStationInitialData data(7, kWednesday);
+    CStationBarBook book;
+    std::vector<BYTE> r(21, 0);
+    const WORD type = 0x8993;
+    std::memcpy(&r[0], &type, 2);
+    r[12] = '0';
+    const int32_t index = 999999;
+    std::memcpy(&r[13], &index, 4);
+    r[10] = 0x38;
+    r[11] = 0xFF;  // -200
+    const std::vector<BYTE> reply = book.Reply(data, 7, 1, r.data(), 21, 0);
+    int16_t n = -1;
+    std::memcpy(&n, reply.data() + 10, 2);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(book.Reply(data, 7, 1, r.data(), 11, 0).size(), 12u + 28);
+}
+
+}  // namespace
