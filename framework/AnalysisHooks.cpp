@@ -1,13 +1,13 @@
 #include "framework/AnalysisHooks.h"
 
+#include <algorithm>
+
+#include "framework/BasePageView.h"
+
 IMPLEMENT_DYNAMIC(CDrawKLineChart, CDrawObj)
 
 CDrawKLineChart::CDrawKLineChart(const RECT& rect) : CDrawObj(rect) {
     m_nKind = DRAWKIND_KLINE;
-}
-
-void CDrawKLineChart::OnCommand(UINT nID, CBasePageView* pView) {
-    if (nID == 33098) SaveLayoutAsDefault(pView);
 }
 
 void CDrawKLineChart::OnViewDestroy(CBasePageView* pView) { SaveLayout(pView); }
@@ -15,15 +15,6 @@ void CDrawKLineChart::OnViewDestroy(CBasePageView* pView) { SaveLayout(pView); }
 void CDrawKLineChart::SetAdjustMode(BYTE nMode, CBasePageView* pView) {
     UNUSED_ALWAYS(pView);
     m_nAdjustMode = nMode;
-}
-
-void CDrawKLineChart::SelectRange(int x1, int y1, int x2, int y2, CBasePageView* pView, BOOL bZoom) {
-    UNUSED_ALWAYS(x1);
-    UNUSED_ALWAYS(y1);
-    UNUSED_ALWAYS(x2);
-    UNUSED_ALWAYS(y2);
-    UNUSED_ALWAYS(pView);
-    UNUSED_ALWAYS(bZoom);
 }
 
 int CDrawKLineChart::OnMarkerMouseMove(int x, int y, CBasePageView* pView) {
@@ -37,4 +28,62 @@ void CDrawKLineChart::OnMarkerDblClk(int x, int y, CBasePageView* pView) {
     UNUSED_ALWAYS(x);
     UNUSED_ALWAYS(y);
     UNUSED_ALWAYS(pView);
+}
+
+// ---- what the chart pages call; the bar chart object fills these in ----
+
+CDrawKLineChart::CDrawKLineChart(const RECT& rect, CBasePageView* pView, CodeItem* pCode, int nPeriod, BYTE nFlags,
+                                 BYTE nVariant)
+    : CDrawKLineChart(rect) {
+    UNUSED_ALWAYS(pView);
+    m_pCode = pCode;
+    m_nPeriod = nPeriod;
+    m_nChartFlags = nFlags;
+    if (nVariant & 0x80) m_nDayCount = (int16_t)(nVariant & 0x7F);
+    else m_nVariant = nVariant;
+}
+
+void CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
+    UNUSED_ALWAYS(pView);
+    m_pCode = pCode;
+    m_nCursorBar = -1;
+}
+
+void CDrawKLineChart::SetPeriod(int nPeriod, BOOL bReload, CBasePageView* pView) {
+    UNUSED_ALWAYS(bReload);
+    UNUSED_ALWAYS(pView);
+    m_nPeriod = nPeriod;
+}
+
+int CDrawKLineChart::GetBarsNeeded() {
+    int most = 0;
+    for (CChartPane* pPane : m_Panes) most = std::max(most, pPane->GetMissingBars());
+    return most;
+}
+
+void CDrawKLineChart::Zoom(int nStep, CBasePageView* pView) {
+    const float spacing = nStep > 0 ? m_fSpacing * 1.5f : m_fSpacing / 1.5f;
+    if (spacing < 1.0f || spacing > 40.0f) return;
+    m_fSpacing = spacing;
+    for (CChartPane* pPane : m_Panes) pPane->SetBarSpacing(spacing, pView);
+}
+
+void CDrawKLineChart::LayoutPanes(CBasePageView* pView) {
+    for (size_t i = 0; i < m_Panes.size(); ++i) {
+        CRect r;
+        pView->GetPaneRect(0, (int)i, r);
+        m_Panes[i]->MoveTo(&r, pView);
+    }
+}
+
+void CDrawKLineChart::AddToView(CBasePageView* pView) { pView->AddDrawObject(this); }
+
+void CDrawKLineChart::OnFormulaChanged(const char* pszName, CBasePageView* pView) {
+    for (CChartPane* pPane : m_Panes) pPane->OnFormulaChanged(pszName, pView);
+}
+
+int CDrawKLineChart::TakeReplyCount() {
+    const int n = m_nReplyCount;
+    m_nReplyCount = 0;
+    return n;
 }

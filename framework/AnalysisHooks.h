@@ -14,6 +14,9 @@
 class CWnd;
 struct FuturesQuote;
 struct ChartLayoutBlock;
+class CDrawDataWindow;
+class CDrawTitleEx;
+class CTechAnalysisObj;
 
 // The K-line chart object (kind 4).
 class CDrawKLineChart : public CDrawObj {
@@ -103,6 +106,52 @@ public:
     void UpdateIntradayCaption();
     // Every pane takes the bars from nFirstChanged on.
     void GiveBarsToPanes(CBasePageView* pView, int nFirstChanged);
+
+    // ---- what the chart pages call (the bar chart object fills these in) ----
+    CDrawKLineChart(const RECT& rect, CBasePageView* pView, CodeItem* pCode, int nPeriod, BYTE nFlags, BYTE nVariant);
+    int32_t* m_pRequestState { nullptr };  // the page's request state; 3 = history complete
+    BYTE m_nVariant { 0 };                 // contract variant of a futures chart
+    int16_t m_nCustomLength { 0 };         // minutes of period 4, days of period 15
+    int m_nReplyCount { 0 };               // bars of the last reply, taken by the page
+    virtual void SetInstrument(CodeItem* pCode, CBasePageView* pView);
+    void SetPeriod(int nPeriod, BOOL bReload, CBasePageView* pView);
+    int GetBarsNeeded();
+    void Zoom(int nStep, CBasePageView* pView);
+    void LayoutPanes(CBasePageView* pView);
+    void AddToView(CBasePageView* pView);
+    void OnFormulaChanged(const char* pszName, CBasePageView* pView);
+    int TakeReplyCount();
+
+    // ---- cursor, read-out, keys, mouse and commands (KLineChartCursor.cpp) ----
+    int m_nCursorBar { -1 };                 // the selected bar, -1 none
+    int m_nCursorY { -1 };
+    int m_nSelectedPaneNo { -1 };
+    CDrawDataWindow* m_pDataWindow { nullptr };
+    CDrawTitleEx* m_pDateLabel { nullptr };
+    CDrawTitleEx* m_pValueLabel { nullptr };
+    CDrawTitleEx* m_pRightLabel { nullptr };   // spread charts
+    double m_dTradableShares { 0 };          // stocks with a capital record; 0 none
+
+    void MoveCursor(int nBar, CBasePageView* pView, int y);
+    CString FormatCursorTime(int nBar) const;
+    int32_t ToDateNumber(time_t t) const;
+    virtual void UpdateReadout(CBasePageView* pView, CDC* pDC);
+    // The data window's fields of bar nBar; their count, 0 outside the bars.
+    int GetReadoutValues(int nBar, int32_t* pValues, int nMax) const;
+    int OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags, CBasePageView* pView) override;
+    int HitTest(int x, int y, CBasePageView* pView, UINT nFlags) override;
+    int MoveHandleTo(int nHandle, int x, int y, CBasePageView* pView) override;
+    void OnDblClk(int nHit, CBasePageView* pView) override;
+    int ReplaceIndicator(CTechAnalysisObj* pObj, CBasePageView* pView, CChartPane* pPane, BYTE nAddMode, BOOL bKeepScale);
+    void SetPaneCount(int nCount, CBasePageView* pView);
+    void ZoomToRange(int nFirst, int nLast, CBasePageView* pView);
+    // The day's minute chart of the selected bar (kind-4 stock charts); 1 when sent.
+    int RequestDayMinuteChart(CBasePageView* pView, int nMinBar);
+    void ShowDataList(CBasePageView* pView);
+    int FirstVisibleBar() const;
+    int VisibleBarCount() const;
+    int SelectPane(CChartPane* pPane, CBasePageView* pView, UINT nFlags);  // 1 when it changed
+    void DrawCursorLines(CDC* pDC);
 
 private:
     bool CanSaveLayout(CBasePageView* pView) const;
