@@ -31,6 +31,7 @@ constexpr int kDateLabelWidth = 90;
 constexpr int kValueLabelWidth = 63;
 constexpr UINT kFirstIndicatorCommand = 33007;
 constexpr int kTowerId = INDICATOR_TOWER;
+constexpr int kStepIndicatorCount = 20;  // Home and End step through formula numbers 1 to 20
 
 bool CtrlDown() { return GetKeyState(VK_CONTROL) < 0; }
 
@@ -248,8 +249,13 @@ int CDrawKLineChart::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags, CBasePageV
         } else {
             CChartPane* pPane = m_pSelectedPane ? m_pSelectedPane : (m_Panes.empty() ? nullptr : m_Panes.back());
             if (!pPane) break;
-            const int id = pPane->m_pCurrent ? pPane->m_pCurrent->m_nId : 0;
-            CTechAnalysisObj* pObj = pPane->StepIndicator(id, nChar == VK_HOME);
+            // Numbers without an indicator are passed over, so every one is reached both ways.
+            int id = pPane->m_pCurrent ? pPane->m_pCurrent->m_nId : 0;
+            CTechAnalysisObj* pObj = nullptr;
+            for (int tries = 0; !pObj && tries < kStepIndicatorCount; ++tries) {
+                pObj = pPane->StepIndicator(id, nChar == VK_HOME);
+                id = nChar == VK_HOME ? (id <= 1 ? kStepIndicatorCount : id - 1) : (id >= kStepIndicatorCount ? 1 : id + 1);
+            }
             if (!pObj) break;
             ReplaceIndicator(pObj, pView, pPane, 0, FALSE);
             return 1;

@@ -51,7 +51,7 @@ int DeliveryMonthIndex(int index, const InstrumentKey& key, int nowYear) {
             if (expiry > 19000000) return (expiry / 10000) * 12 + (expiry / 100 % 100) - 1;
         }
     }
-    const char y = key.code[2], m1 = key.code[3], m2 = key.code[4];
+    const char y = key.code[3], m1 = key.code[4], m2 = key.code[5];
     if (y < '0' || y > '9' || m1 < '0' || m1 > '1' || m2 < '0' || m2 > '9') return -1;
     const int month = (m1 - '0') * 10 + (m2 - '0');
     if (month < 1 || month > 12) return -1;
@@ -268,9 +268,12 @@ void CTechAnalisysPageView::SetPeriod(int nPeriod) {
 }
 
 void CTechAnalisysPageView::ChangeCode(const InstrumentKey& key) {
-    m_Code.key = key;
-    m_Code.index = -1;
-    if (!FindInstrument(&m_Code, false)) return;
+    // Looked up on a copy: an unknown key leaves the chart on its instrument.
+    CodeItem code = m_Code;
+    code.key = key;
+    code.index = -1;
+    if (!FindInstrument(&code, false)) return;
+    m_Code = code;
     m_Page.code.key = key;
     m_Page.code.index = m_Code.index;
     if (!m_pChart) return;

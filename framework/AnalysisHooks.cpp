@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/ChartData.h"
 #include "framework/BasePageView.h"
 
 IMPLEMENT_DYNAMIC(CDrawKLineChart, CDrawObj)
@@ -41,6 +42,12 @@ CDrawKLineChart::CDrawKLineChart(const RECT& rect, CBasePageView* pView, CodeIte
     m_nChartFlags = nFlags;
     if (nVariant & 0x80) m_nDayCount = (int16_t)(nVariant & 0x7F);
     else m_nVariant = nVariant;
+    // The panes of the chart kind's default list; the view owns them through its draw list.
+    if (pView) {
+        const int list = m_nDayCount ? CHART_MINUTE : CHART_KLINE;
+        SetPaneCount(std::max(1, (int)g_DefaultIndicatorLists[list].GetSize()), nullptr);
+        for (CChartPane* pPane : m_Panes) pView->InsertDrawObject(pPane);
+    }
 }
 
 void CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
