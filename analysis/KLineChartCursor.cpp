@@ -82,35 +82,19 @@ CString CDrawKLineChart::FormatCursorTime(int nBar) const {
     return text;
 }
 
-void CDrawKLineChart::DrawCursorLines(CDC* pDC) {
-    if (!pDC || m_Panes.empty() || m_nCursorBar < 0) return;
-    CChartPane* pFirst = m_Panes.front();
-    const int x = pFirst->GetBarX(m_nCursorBar);
-    const int top = pFirst->m_rcInner.top;
-    const int bottom = m_Panes.back()->m_rcInner.bottom;
-    const int oldRop = pDC->SetROP2(R2_NOT);
-    if (x >= 0) {
-        pDC->MoveTo(x, top);
-        pDC->LineTo(x, bottom);
-    }
-    if (m_nCursorY >= top && m_nCursorY < bottom) {
-        pDC->MoveTo(pFirst->m_rcInner.left, m_nCursorY);
-        pDC->LineTo(pFirst->m_rcInner.right, m_nCursorY);
-    }
-    pDC->SetROP2(oldRop);
-}
-
 void CDrawKLineChart::MoveCursor(int nBar, CBasePageView* pView, int y) {
     if (nBar == m_nCursorBar && y == m_nCursorY) return;
     CViewDC viewDC(pView);
     CDC* pDC = viewDC.Get();
+    CDrawTitleEx* pDateLabel = m_pLabels[0];
+    CDrawTitleEx* pValueLabel = m_pLabels[1];
     // 1.
-    if (m_nCursorBar >= 0) DrawCursorLines(pDC);
+    if (pDC && m_nCursorBar >= 0) DrawCursorLines(pDC, nullptr);
     // 2.
     if (nBar < 0) {
         m_bCursorShown = 0;
         if (m_pDataWindow) m_pDataWindow->SetShown(0, pView);
-        if (m_pDateLabel) m_pDateLabel->SetShown(0, pView);
+        if (pDateLabel) pDateLabel->SetShown(0, pView);
         if (pView) pView->SelectDrawObj(nullptr, FALSE);
     } else if (!m_bCursorShown) {
         m_bCursorShown = 1;
@@ -119,8 +103,8 @@ void CDrawKLineChart::MoveCursor(int nBar, CBasePageView* pView, int y) {
     // 3.
     m_nCursorBar = nBar;
     if (y < 0) {
-        if (m_pValueLabel) m_pValueLabel->SetShown(0, pView);
-        if (m_pRightLabel) m_pRightLabel->SetShown(0, pView);
+        for (int i = 1; i < 3; ++i)
+            if (m_pLabels[i]) m_pLabels[i]->SetShown(0, pView);
     }
     m_nCursorY = y;
     // 4.
@@ -130,35 +114,27 @@ void CDrawKLineChart::MoveCursor(int nBar, CBasePageView* pView, int y) {
     }
     UpdateReadout(pView, pDC);
     for (CChartPane* pPane : m_Panes) pPane->SetCursorBar(nBar, pView, pDC);
-    DrawCursorLines(pDC);
-    if (y >= 0 && m_pValueLabel) {
-        for (CChartPane* pPane : m_Panes) {
-            const CRect& inner = pPane->m_rcInner;
-            if (y < inner.top || y >= inner.bottom || inner.Height() <= 0 || !(pPane->m_fRangeMax > pPane->m_fRangeMin))
-                continue;
-            const double value =
-                pPane->m_fRangeMax - (double)(y - inner.top) * (pPane->m_fRangeMax - pPane->m_fRangeMin) / inner.Height();
-            CString text;
-            const int divisor = pPane->m_nValueDivisor > 0 ? pPane->m_nValueDivisor : 1;
-            text.Format("%.*f", pPane->m_nDecimals, value / divisor);
-            CRect r(0, y, kValueLabelWidth, y + 17);
-            if (m_pDataWindow && m_pDataWindow->IsShown() && r.bottom > m_pDataWindow->m_rcPosition.top - 2
-                && r.top < m_pDataWindow->m_rcPosition.bottom && r.left < m_pDataWindow->m_rcPosition.right) {
-                r.OffsetRect(0, m_pDataWindow->m_rcPosition.top - 2 - r.bottom);
-            }
-            m_pValueLabel->MoveTo(&r, pView);
-            m_pValueLabel->SetText(text, pView);
-            m_pValueLabel->SetShown(1, pView);
-            break;
+    char value[32] = "";
+    if (pDC) DrawCursorLines(pDC, value);
+    if (y >= 0 && value[0] && pValueLabel) {
+        CRect r(m_rcPosition.left, y, m_rcPosition.left + kValueLabelWidth, y + 17);
+        // Kept clear of the data window: it ends 2 pixels above it.
+        if (m_pDataWindow && m_pDataWindow->IsShown()) {
+            const CRect& window = m_pDataWindow->m_rcPosition;
+            if (r.bottom > window.top - 2 && r.top < window.bottom && r.left < window.right && r.right > window.left)
+                r.OffsetRect(0, window.top - 2 - r.bottom);
         }
+        pValueLabel->MoveTo(&r, pView);
+        pValueLabel->SetText(value, pView);
+        pValueLabel->SetShown(1, pView);
     }
-    if (m_pDateLabel && !m_Panes.empty()) {
+    if (pDateLabel && !m_Panes.empty()) {
         const int x = std::max(m_Panes.front()->GetBarX(nBar), kDateLabelWidth);
         const int below = m_Panes.back()->m_rcPosition.bottom;
         CRect r(x - kDateLabelWidth, below + 2, x, below + 19);
-        m_pDateLabel->MoveTo(&r, pView);
-        m_pDateLabel->SetText(FormatCursorTime(nBar), pView);
-        m_pDateLabel->SetShown(1, pView);
+        pDateLabel->MoveTo(&r, pView);
+        pDateLabel->SetText(FormatCursorTime(nBar), pView);
+        pDateLabel->SetShown(1, pView);
     }
 }
 
@@ -320,7 +296,7 @@ int CDrawKLineChart::SelectPane(CChartPane* pPane, CBasePageView* pView, UINT nF
     if (pPane == m_pSelectedPane) return 0;
     CViewDC viewDC(pView);
     CDC* pDC = viewDC.Get();
-    DrawCursorLines(pDC);
+    if (pDC) DrawCursorLines(pDC, nullptr);
     CChartPane* pOld = m_pSelectedPane;
     m_pSelectedPane = pPane;
     m_nSelectedPaneNo = -1;
@@ -334,7 +310,7 @@ int CDrawKLineChart::SelectPane(CChartPane* pPane, CBasePageView* pView, UINT nF
         if (pPane) pPane->DrawFrame(pDC, nullptr, 0);
     }
     if (nFlags == HIT_PRESS) return 1;  // a right-button release keeps the lines off for its menu
-    DrawCursorLines(pDC);
+    if (pDC) DrawCursorLines(pDC, nullptr);
     return 1;
 }
 
@@ -434,7 +410,7 @@ int CDrawKLineChart::ReplaceIndicator(CTechAnalysisObj* pObj, CBasePageView* pVi
         return 0;
     }
     if (pObj->GetBarsNeeded() + pPane->m_nVisible > pPane->m_nPointCount) {
-        if (auto* pTech = DYNAMIC_DOWNCAST(CTechAnalisysPageView, pView)) pTech->RequestMore(pPane->GetMissingBars());
+        if (auto* pTech = DYNAMIC_DOWNCAST(CTechAnalisysPageView, pView)) pTech->RequestMore(pPane->GetMissingBars(), FALSE, 0);
     }
     if (pView) pView->InvalidateObject(pPane);
     return 1;

@@ -112,13 +112,6 @@ void CTechAnalisysPageView::SetPagePeriod(int nPeriod) {
     m_Page.subId = (m_Page.subId & 0xFFFFFF00u) | (BYTE)nPeriod;
 }
 
-void CTechAnalisysPageView::SetPeriodCode(int nPeriod) {
-    if (!IsKLinePeriod(nPeriod)) nPeriod = 5;
-    m_nRequestWord = (WORD)(m_nRequestBase | PeriodRequestNibble(nPeriod));
-    m_nRequestWord1 = (WORD)(m_nRequestWord | 1);
-    m_nRequestWord3 = (WORD)(m_nRequestWord | 3);
-}
-
 void CTechAnalisysPageView::GetInitialPeriod(int* pPeriod) {
     if (g_LoadingScreen || g_KeepChartPeriod) {
         g_KeepChartPeriod = 0;
@@ -230,29 +223,12 @@ int CTechAnalisysPageView::LayoutSideObjects() {
 int CTechAnalisysPageView::Layout() {
     if (m_Grid.IsEmpty() || !m_pChart) return 1;
     if (!LayoutSideObjects()) return 0;
-    if (m_nRequestState != 3) RequestMore(m_pChart->GetBarsNeeded());
+    if (m_nRequestState != 3) RequestMore(m_pChart->GetBarsNeeded(), FALSE, 0);
     return 1;
 }
 
-void CTechAnalisysPageView::RequestMore(int nBars, BOOL bCheck, int nNewState) {
-    if (nNewState) m_nRequestState = nNewState;
-    else if (m_nRequestState == 3) return;
-    int16_t lastCount = 0;
-    std::memcpy(&lastCount, m_Request + 10, sizeof lastCount);
-    if (bCheck && m_pChart) {
-        const int delivered = m_pChart->TakeReplyCount();
-        // A short last piece means the station has no older bars.
-        if (delivered == 0 || delivered < std::abs((int)lastCount)) return;
-    }
-    if (nBars <= 0) return;
-    const int16_t count = (int16_t)-std::min(nBars, 32767);
-    std::memcpy(m_Request + 10, &count, sizeof count);
-    m_bRequesting = 0;
-    RequestData();
-}
-
-void CTechAnalisysPageView::StartRequests(int nState) {
-    const int bars = m_pChart->GetBarsNeeded();
+void CTechAnalisysPageView::StartRequests(int nBars, int nState) {
+    const int bars = nBars;
     if (bars <= 0) m_nRequestState = 3;
     else RequestMore(bars, FALSE, nState);
 }
@@ -263,8 +239,7 @@ void CTechAnalisysPageView::SetPeriod(int nPeriod) {
     SetPeriodCode(nPeriod);
     if (!m_pChart) return;
     m_pChart->m_nCustomLength = nPeriod == 4 || nPeriod == 15 ? PageCustomLength() : 0;
-    m_pChart->SetPeriod(nPeriod, TRUE, this);
-    StartRequests(4);
+    StartRequests(m_pChart->SetPeriod(nPeriod, &m_Code, this, TRUE), 4);
 }
 
 void CTechAnalisysPageView::ChangeCode(const InstrumentKey& key) {
@@ -277,28 +252,26 @@ void CTechAnalisysPageView::ChangeCode(const InstrumentKey& key) {
     m_Page.code.key = key;
     m_Page.code.index = m_Code.index;
     if (!m_pChart) return;
-    m_pChart->SetInstrument(&m_Code, this);
+    const int bars = m_pChart->SetInstrument(&m_Code, this);
     for (POSITION pos = m_DrawList.GetHeadPosition(); pos;) {
         CDrawObj* pObj = m_DrawList.GetNext(pos);
         if (pObj != m_pChart) pObj->SetCodes(&m_Code, 1, this);
     }
-    StartRequests(1);
+    StartRequests(bars, 1);
 }
 
 int CTechAnalisysPageView::ZoomKey(int nStep) {
     m_pChart->Zoom(nStep, this);
-    RequestMore(m_pChart->GetBarsNeeded());
+    RequestMore(m_pChart->GetBarsNeeded(), FALSE, 0);
     return 0;
 }
 
 int CTechAnalisysPageView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (int r = CBasePageView::HandleKey(nChar, nRepCnt, nFlags)) return r;
     if (!m_pChart) return 0;
-    int16_t lastCount = 0;
     switch (nChar) {
     case VK_LEFT:
-        std::memcpy(&lastCount, m_Request + 10, sizeof lastCount);
-        RequestMore(std::abs((int)lastCount), TRUE);
+        RequestMore(std::abs((int)m_Request.count), TRUE, 0);
         return 0;
     case VK_UP: return ZoomKey(1);
     case VK_DOWN: return ZoomKey(-1);
@@ -392,7 +365,7 @@ void CTechZoushiView::OnInitialUpdate() {
         return;
     }
     if (!IsStockKey(&m_Code.key)) {
-        m_nRequestBase = 0x8900;
+        m_nRequestBase = REQUEST_BASE_FUTURES;
         m_nContractType = ContractTypeOf(m_Code.key, nullptr);
         CodeItem resolved = m_Code;
         if (ResolveContinuousContract(&resolved) && std::memcmp(&resolved.key, &m_Page.code.key, sizeof(InstrumentKey)) != 0) {
@@ -414,11 +387,9 @@ void CTechZoushiView::OnInitialUpdate() {
 int CTechZoushiView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (int r = CBasePageView::HandleKey(nChar, nRepCnt, nFlags)) return r;
     if (!m_pChart) return 0;
-    int16_t lastCount = 0;
     switch (nChar) {
     case VK_LEFT:
-        std::memcpy(&lastCount, m_Request + 10, sizeof lastCount);
-        RequestMore(std::abs((int)lastCount), TRUE);
+        RequestMore(std::abs((int)m_Request.count), TRUE, 0);
         return 1;
     case VK_UP: ZoomKey(1); return 1;
     case VK_DOWN: ZoomKey(-1); return 1;
@@ -438,7 +409,7 @@ void CTechZoushiView::OnDayCount(UINT nID) {
         return;
     }
     const int bars = m_pChart->ShowMoreDays(this);
-    if (bars > 0) RequestMore(bars);
+    if (bars > 0) RequestMore(bars, FALSE, 0);
 }
 
 void CTechZoushiView::OnUpdateDayCount(CCmdUI* pCmdUI) {
@@ -471,9 +442,9 @@ int CQhTechAnalisysPageView::IsTradableCode() { return IsPageTradable(this); }
 
 void CQhTickPageView::SetRequestKind() {
     const WORD base = m_nContractType ? 0x89D0 : 0x09D0;
-    m_nRequestWord = base;
-    m_nRequestWord1 = (WORD)(base | 1);
-    m_nRequestWord3 = (WORD)(base | 3);
+    m_nRequestWords[REQUEST_WORD_PLAIN] = base;
+    m_nRequestWords[REQUEST_WORD_PERIOD] = base | 1;
+    m_nRequestWords[REQUEST_WORD_NEW] = base | 3;
 }
 
 void CQhTickPageView::OnInitialUpdate() {
@@ -500,11 +471,9 @@ void CQhTickPageView::OnInitialUpdate() {
 int CQhTickPageView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (int r = CBasePageView::HandleKey(nChar, nRepCnt, nFlags)) return r;
     if (!m_pChart) return 0;
-    int16_t lastCount = 0;
     switch (nChar) {
     case VK_LEFT:
-        std::memcpy(&lastCount, m_Request + 10, sizeof lastCount);
-        RequestMore(std::abs((int)lastCount), TRUE);
+        RequestMore(std::abs((int)m_Request.count), TRUE, 0);
         return 0;
     case VK_UP: return ZoomKey(1);
     case VK_DOWN: return ZoomKey(-1);
@@ -517,7 +486,7 @@ void CQhTickPageView::SetPeriod(int nPeriod) { UNUSED_ALWAYS(nPeriod); }
 
 // ---- the futures K-line page -------------------------------------------------------------------
 
-CQhTechAnalisysPageView::CQhTechAnalisysPageView() { m_nRequestBase = 0x8900; }
+CQhTechAnalisysPageView::CQhTechAnalisysPageView() { m_nRequestBase = REQUEST_BASE_FUTURES; }
 
 void CQhTechAnalisysPageView::OnInitialUpdate() {
     CBasePageView::OnInitialUpdate();

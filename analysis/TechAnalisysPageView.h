@@ -15,6 +15,22 @@ extern BYTE g_MinuteTickToggle;
 // Days of the multi-day intraday page (commands 35342-35346), 1 to 5.
 extern int16_t g_ZoushiDayCount;
 
+#pragma pack(push, 1)
+// The bar request; the page keeps it between requests (its count and custom length persist).
+struct BarRequest {
+    uint16_t type;
+    uint16_t paneId;       // stamped by the frame
+    uint32_t requester;    // stamped by the frame
+    uint16_t seq;
+    int16_t count;         // minus the bars wanted
+    BYTE instrument[7];    // the InstrumentKey, or market, futures index, variant, 0
+    int16_t customLength;  // minutes of period 4, days of period 15
+};
+#pragma pack(pop)
+static_assert(sizeof(BarRequest) == 21);
+
+enum { REQUEST_BASE_STOCKS = 0x0900, REQUEST_BASE_FUTURES = 0x8900 };
+
 // The request type nibble of a period code (4..15), 0 for any other.
 WORD PeriodRequestNibble(int nPeriod);
 // F8: the period after nPeriod (5 after a period outside 4..13); a futures page with a contract
@@ -45,8 +61,9 @@ public:
     // The period a new page starts with; sets the descriptor's period and custom length.
     void GetInitialPeriod(int* pPeriod);
     void SetPeriodCode(int nPeriod);
-    // Asks for nBars more bars; bCheck: only when the last reply was whole (scrolling left).
-    void RequestMore(int nBars, BOOL bCheck = FALSE, int nNewState = 0);
+    // More bars: a new state when given; with the check, nothing once the last reply delivered
+    // fewer bars than asked.
+    void RequestMore(int nBars, BOOL bCheck, int nNewState);
     // Another instrument on the same page.
     void ChangeCode(const InstrumentKey& key);
     // A double click in a lower pane: that pane takes the whole lower area, or gives it back.
@@ -56,12 +73,11 @@ public:
     int32_t m_bRequesting { 0 };    // a request is in progress
     CDrawKLineChart* m_pChart { nullptr };  // the page's chart in its draw list; null: none yet
     std::vector<CDrawObj*> m_SideObjects;   // right-hand objects in creation order (the draw list owns them)
-    BYTE m_Request[21] {};                  // the bar request, kept between requests
-    WORD m_nRequestWord3 { 0 };             // first request for a new instrument
-    WORD m_nRequestWord1 { 0 };             // first request after a period change
-    WORD m_nRequestWord { 0 };              // further pieces
+    BarRequest m_Request {};
+    enum { REQUEST_WORD_PERIOD, REQUEST_WORD_NEW, REQUEST_WORD_PLAIN };
+    int32_t m_nRequestWords[3] {};          // low bits 1, 3 and the plain word of the period
     CodeItem m_Code {};                     // the page instrument the chart points at
-    WORD m_nRequestBase { 0x0900 };         // 0x8900 on futures pages
+    int32_t m_nRequestBase { REQUEST_BASE_STOCKS };
     BYTE m_nContractType { 0 };             // futures contract type byte, 0 for stocks
 
 protected:
@@ -74,7 +90,7 @@ protected:
     void SetPagePeriod(int nPeriod);
     // Zoom of the chart by a key, then the bars the new width needs.
     int ZoomKey(int nStep);
-    void StartRequests(int nState);  // after the chart changed instrument or period
+    void StartRequests(int nBars, int nState);  // after the chart changed instrument or period
     bool IsFuturesPage() const { return m_nContractType != 0; }
     DECLARE_MESSAGE_MAP()
 };

@@ -1,9 +1,11 @@
 #include "framework/AnalysisHooks.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "analysis/ChartData.h"
 #include "framework/BasePageView.h"
+#include "platform/gdi/DC.h"
 
 IMPLEMENT_DYNAMIC(CDrawKLineChart, CDrawObj)
 
@@ -50,16 +52,19 @@ CDrawKLineChart::CDrawKLineChart(const RECT& rect, CBasePageView* pView, CodeIte
     }
 }
 
-void CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
+int CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
     UNUSED_ALWAYS(pView);
     m_pCode = pCode;
     m_nCursorBar = -1;
+    return GetBarsNeeded();
 }
 
-void CDrawKLineChart::SetPeriod(int nPeriod, BOOL bReload, CBasePageView* pView) {
+int CDrawKLineChart::SetPeriod(int nPeriod, CodeItem* pCode, CBasePageView* pView, BOOL bReload) {
     UNUSED_ALWAYS(bReload);
     UNUSED_ALWAYS(pView);
     m_nPeriod = nPeriod;
+    if (pCode) m_pCode = pCode;
+    return GetBarsNeeded();
 }
 
 int CDrawKLineChart::GetBarsNeeded() {
@@ -68,11 +73,12 @@ int CDrawKLineChart::GetBarsNeeded() {
     return most;
 }
 
-void CDrawKLineChart::Zoom(int nStep, CBasePageView* pView) {
-    const float spacing = nStep > 0 ? m_fSpacing * 1.5f : m_fSpacing / 1.5f;
-    if (spacing < 1.0f || spacing > 40.0f) return;
+int CDrawKLineChart::Zoom(int nDirection, CBasePageView* pView) {
+    const float spacing = nDirection > 0 ? m_fSpacing * 1.5f : m_fSpacing / 1.5f;
+    if (spacing < 1.0f || spacing > 40.0f) return 0;
     m_fSpacing = spacing;
     for (CChartPane* pPane : m_Panes) pPane->SetBarSpacing(spacing, pView);
+    return GetBarsNeeded();
 }
 
 void CDrawKLineChart::LayoutPanes(CBasePageView* pView) {
@@ -93,4 +99,30 @@ int CDrawKLineChart::TakeReplyCount() {
     const int n = m_nReplyCount;
     m_nReplyCount = 0;
     return n;
+}
+
+CChartPane* CDrawKLineChart::DrawCursorLines(CDC* pDC, char* pszValue) {
+    if (!m_bCursorShown || m_Panes.empty()) return nullptr;
+    const int oldRop = pDC->SetROP2(R2_NOT);
+    CChartPane* pHit = nullptr;
+    const int x = m_nCursorBar >= 0 ? m_Panes.front()->GetBarX(m_nCursorBar) : -1;
+    if (x >= 0) {
+        pDC->MoveTo(x, m_Panes.front()->m_rcInner.top);
+        pDC->LineTo(x, m_Panes.back()->m_rcInner.bottom);
+    }
+    for (CChartPane* p : m_Panes) {
+        const CRect& inner = p->m_rcInner;
+        if (m_nCursorY < inner.top || m_nCursorY >= inner.bottom) continue;
+        pHit = p;
+        pDC->MoveTo(inner.left, m_nCursorY);
+        pDC->LineTo(inner.right, m_nCursorY);
+        if (pszValue && inner.Height() > 0 && p->m_fRangeMax > p->m_fRangeMin) {
+            const double v = p->m_fRangeMax - (double)(m_nCursorY - inner.top) * (p->m_fRangeMax - p->m_fRangeMin) / inner.Height();
+            const int divisor = p->m_nValueDivisor > 0 ? p->m_nValueDivisor : 1;
+            std::snprintf(pszValue, 32, "%.*f", std::max(0, p->m_nDecimals), v / divisor);
+        }
+        break;
+    }
+    pDC->SetROP2(oldRop);
+    return pHit;
 }

@@ -113,10 +113,10 @@ public:
     BYTE m_nVariant { 0 };                 // contract variant of a futures chart
     int16_t m_nCustomLength { 0 };         // minutes of period 4, days of period 15
     int m_nReplyCount { 0 };               // bars of the last reply, taken by the page
-    virtual void SetInstrument(CodeItem* pCode, CBasePageView* pView);
-    void SetPeriod(int nPeriod, BOOL bReload, CBasePageView* pView);
+    virtual int SetInstrument(CodeItem* pCode, CBasePageView* pView);  // bars needed
+    int SetPeriod(int nPeriod, CodeItem* pCode, CBasePageView* pView, BOOL bReload);  // bars needed
     int GetBarsNeeded();
-    void Zoom(int nStep, CBasePageView* pView);
+    int Zoom(int nDirection, CBasePageView* pView);
     void LayoutPanes(CBasePageView* pView);
     void AddToView(CBasePageView* pView);
     void OnFormulaChanged(const char* pszName, CBasePageView* pView);
@@ -127,9 +127,7 @@ public:
     int m_nCursorY { -1 };
     int m_nSelectedPaneNo { -1 };
     CDrawDataWindow* m_pDataWindow { nullptr };
-    CDrawTitleEx* m_pDateLabel { nullptr };
-    CDrawTitleEx* m_pValueLabel { nullptr };
-    CDrawTitleEx* m_pRightLabel { nullptr };   // spread charts
+    CDrawTitleEx* m_pLabels[3] {};           // date, left value, right value (spread only)
     double m_dTradableShares { 0 };          // stocks with a capital record; 0 none
 
     void MoveCursor(int nBar, CBasePageView* pView, int y);
@@ -151,7 +149,9 @@ public:
     int FirstVisibleBar() const;
     int VisibleBarCount() const;
     int SelectPane(CChartPane* pPane, CBasePageView* pView, UINT nFlags);  // 1 when it changed
-    void DrawCursorLines(CDC* pDC);
+    // The vertical line at the cursor bar and the horizontal one of the pane under the cursor
+    // (XOR: drawing twice erases); that pane, its value text into pszValue.
+    CChartPane* DrawCursorLines(CDC* pDC, char* pszValue);
 
 private:
     bool CanSaveLayout(CBasePageView* pView) const;

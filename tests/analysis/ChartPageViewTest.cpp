@@ -148,13 +148,13 @@ protected:
 };
 
 TEST_F(FuturesChartPageTest, F8ChangesThePeriodAndKeepsTheInstrument) {
-    EXPECT_EQ(m_pView->m_nRequestWord, 0x8990);
+    EXPECT_EQ(m_pView->m_nRequestWords[CTechAnalisysPageView::REQUEST_WORD_PLAIN], 0x8990);
     EXPECT_EQ(m_pView->HandleKey(VK_F8, 1, 0), 1);
     EXPECT_EQ(Period(), 13);
     EXPECT_EQ(m_pView->m_pChart->m_nPeriod, 13);
-    EXPECT_EQ(m_pView->m_nRequestWord, 0x89A0);
-    EXPECT_EQ(m_pView->m_nRequestWord1, 0x89A1);
-    EXPECT_EQ(m_pView->m_nRequestWord3, 0x89A3);
+    EXPECT_EQ(m_pView->m_nRequestWords[CTechAnalisysPageView::REQUEST_WORD_PLAIN], 0x89A0);
+    EXPECT_EQ(m_pView->m_nRequestWords[CTechAnalisysPageView::REQUEST_WORD_PERIOD], 0x89A1);
+    EXPECT_EQ(m_pView->m_nRequestWords[CTechAnalisysPageView::REQUEST_WORD_NEW], 0x89A3);
     EXPECT_EQ(std::memcmp(m_pView->m_Page.code.key.code, "rb0705", 6), 0);
     EXPECT_EQ(m_pView->m_pChart->m_pCode, &m_pView->m_Code);
     EXPECT_EQ(std::memcmp(m_pView->m_Code.key.code, "rb0705", 6), 0);
@@ -189,7 +189,7 @@ TEST_F(FuturesChartPageTest, ChangeCodeKeepsThePeriodAndAnUnknownKeyChangesNothi
 TEST_F(FuturesChartPageTest, PeriodsOutsideTheKLineRangeBecomeOneMinute) {
     m_pView->SetPeriod(2);
     EXPECT_EQ(Period(), 5);
-    EXPECT_EQ(m_pView->m_nRequestWord, 0x8910);
+    EXPECT_EQ(m_pView->m_nRequestWords[CTechAnalisysPageView::REQUEST_WORD_PLAIN], 0x8910);
 }
 
 TEST_F(FuturesChartPageTest, ALowerPaneTakesTheWholeLowerAreaAndGivesItBack) {
