@@ -5,7 +5,7 @@
 #include "analysis/TechAnalisysPageView.h"
 
 void CTechAnalisysPageView::SetPeriodCode(int nPeriod) {
-    if (!IsKLinePeriod(nPeriod)) nPeriod = 5;
+    if (!PeriodRequestNibble(nPeriod)) nPeriod = 5;  // a period outside 4..15
     const int word = m_nRequestBase | PeriodRequestNibble(nPeriod);
     m_nRequestWords[REQUEST_WORD_PLAIN] = word;
     m_nRequestWords[REQUEST_WORD_PERIOD] = word | 1;
