@@ -182,7 +182,21 @@ void CDrawKLineChart::UpdateReadout(CBasePageView* pView, CDC* pDC) {
     }
     if (!m_pDataWindow) return;
     m_pDataWindow->SetShown(1, pView);
-    m_pDataWindow->FillValues(values, pView, pDC);
+    if (!m_nDayCount) {
+        m_pDataWindow->FillValues(values, pView, pDC);
+        return;
+    }
+    // The intraday layout: time, then price, average and reference as prices, volume, the
+    // seventh field.
+    const double divisor = m_nPriceDivisor > 0 ? m_nPriceDivisor : 1;
+    BYTE record[36] {};
+    const double prices[3] = { values[1] / divisor, values[2] / divisor, values[8] / divisor };
+    std::memcpy(record, &values[0], 4);
+    std::memcpy(record + 4, prices, sizeof prices);
+    std::memcpy(record + 28, &values[6], 4);
+    std::memcpy(record + 32, &values[7], 4);
+    const bool today = (m_pSession && m_pSession->kind == 'N') || m_pBars[m_nCursorBar].time >= m_tDayOrigin;
+    m_pDataWindow->DrawValues(record, pView, pDC, today ? TRUE : FALSE);
 }
 
 // ---- keys -------------------------------------------------------------------------------------

@@ -62,11 +62,6 @@ int DeliveryMonthIndex(int index, const InstrumentKey& key, int nowYear) {
 
 }  // namespace
 
-WORD PeriodRequestNibble(int nPeriod) {
-    static const WORD kNibbles[] = {0x30, 0x10, 0x20, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0, 0xB0, 0x90};
-    return IsKLinePeriod(nPeriod) ? kNibbles[nPeriod - 4] : 0;
-}
-
 int NextChartPeriod(int nPeriod, BOOL bDayOrLonger) {
     int next = nPeriod < 4 || nPeriod > 13 ? 5 : nPeriod + 1;
     if (bDayOrLonger && next < 12) next = 12;
@@ -140,7 +135,6 @@ void CTechAnalisysPageView::OnInitialUpdate() {
     int period = kDefaultPeriod;
     GetInitialPeriod(&period);
     m_pChart = new CDrawKLineChart(CRect(0, 0, 0, 0), this, &m_Code, period, 0, 0);
-    m_pChart->m_nCustomLength = PageCustomLength();
     m_pChart->AddToView(this);
     CreateSideObjects(CRect(0, 0, 0, 0), 0, TRUE);
     InitChartLayout();
@@ -223,7 +217,10 @@ int CTechAnalisysPageView::LayoutSideObjects() {
 int CTechAnalisysPageView::Layout() {
     if (m_Grid.IsEmpty() || !m_pChart) return 1;
     if (!LayoutSideObjects()) return 0;
-    if (m_nRequestState != 3) RequestMore(m_pChart->GetBarsNeeded(), FALSE, 0);
+    // A piece asked for and not yet answered is not asked for again: its answer would be dropped.
+    if (m_nRequestState != REQ_STATE_COMPLETE && !m_pChart->IsAwaitingReply() && !m_pChart->m_Panes.empty()
+        && m_pChart->m_Panes.front()->m_rcInner.Width() > 0)
+        RequestMore(m_pChart->GetBarsNeeded(), FALSE, 0);
     return 1;
 }
 
@@ -238,7 +235,6 @@ void CTechAnalisysPageView::SetPeriod(int nPeriod) {
     SetPagePeriod(nPeriod);
     SetPeriodCode(nPeriod);
     if (!m_pChart) return;
-    m_pChart->m_nCustomLength = nPeriod == 4 || nPeriod == 15 ? PageCustomLength() : 0;
     StartRequests(m_pChart->SetPeriod(nPeriod, &m_Code, this, TRUE), 4);
 }
 
@@ -517,7 +513,6 @@ void CQhTechAnalisysPageView::OnInitialUpdate() {
     int period = kDefaultPeriod;
     GetInitialPeriod(&period);
     m_pChart = new CDrawKLineChart(CRect(0, 0, 0, 0), this, &m_Code, period, m_nContractType, variant);
-    m_pChart->m_nCustomLength = PageCustomLength();
     m_pChart->AddToView(this);
     CreateSideObjects(CRect(0, 0, 0, 0), m_nContractType, FALSE);
     InitChartLayout();

@@ -31,8 +31,6 @@ static_assert(sizeof(BarRequest) == 21);
 
 enum { REQUEST_BASE_STOCKS = 0x0900, REQUEST_BASE_FUTURES = 0x8900 };
 
-// The request type nibble of a period code (4..15), 0 for any other.
-WORD PeriodRequestNibble(int nPeriod);
 // F8: the period after nPeriod (5 after a period outside 4..13); a futures page with a contract
 // variant never goes below the day chart.
 int NextChartPeriod(int nPeriod, BOOL bDayOrLonger);
@@ -53,6 +51,7 @@ public:
     int HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void SetPeriod(int nPeriod) override;
     int Layout() override;
+    void RequestData() override;
     CodeItem* GetCurrentCode() override { return &m_Code; }
 
     void CreateSideObjects(const RECT& rect, BYTE nContractType, BOOL bSmallMinChart);
@@ -60,6 +59,7 @@ public:
     int LayoutSideObjects();
     // The period a new page starts with; sets the descriptor's period and custom length.
     void GetInitialPeriod(int* pPeriod);
+    // The three request words of a period.
     void SetPeriodCode(int nPeriod);
     // More bars: a new state when given; with the check, nothing once the last reply delivered
     // fewer bars than asked.
@@ -85,7 +85,6 @@ protected:
     afx_msg void OnShowDataList();
     // Period from the descriptor: the sub id's low byte.
     int PagePeriod() const { return (BYTE)m_Page.subId; }
-    int16_t PageCustomLength() const { return (int16_t)(m_Page.subId >> 16); }
     BYTE PageVariant() const { return (BYTE)(m_Page.subId >> 8); }
     void SetPagePeriod(int nPeriod);
     // Zoom of the chart by a key, then the bars the new width needs.
@@ -93,6 +92,9 @@ protected:
     void StartRequests(int nBars, int nState);  // after the chart changed instrument or period
     bool IsFuturesPage() const { return m_nContractType != 0; }
     DECLARE_MESSAGE_MAP()
+
+private:
+    void FillRequestInstrument(BarRequest& request) const;
 };
 
 class CTechZoushiView : public CTechAnalisysPageView {

@@ -41,7 +41,7 @@ protected:
         g_DefaultIndicatorLists[CHART_KLINE].RemoveAll();
         m_code = MakeItem('0', "rb0505", 0);
         m_pChart = new CDrawKLineChart(CRect(0, 0, 400, 420), nullptr, &m_code, 12, 0x02, 0);
-        m_view.AddDrawObject(m_pChart);
+        m_pChart->AddToView(&m_view);
         m_pChart->SetPaneCount(2, &m_view);
         m_bars = DailyBars();
         m_pChart->m_pBars = m_bars.data();

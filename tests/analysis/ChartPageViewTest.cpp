@@ -31,15 +31,6 @@ INSTANTIATE_TEST_SUITE_P(Periods, NextPeriodTest,
                                            PeriodCase { 12, TRUE, 13 }, PeriodCase { 13, TRUE, 14 },
                                            PeriodCase { 14, TRUE, 12 }, PeriodCase { 5, TRUE, 12 }));
 
-TEST(ChartRequestWords, NibbleByPeriod) {
-    const struct {
-        int period;
-        WORD nibble;
-    } cases[] = { { 4, 0x30 }, { 5, 0x10 }, { 6, 0x20 }, { 7, 0x40 }, { 11, 0x80 }, { 12, 0x90 },
-                  { 13, 0xA0 }, { 14, 0xB0 }, { 15, 0x90 }, { 3, 0 }, { 16, 0 } };
-    for (const auto& c : cases) EXPECT_EQ(PeriodRequestNibble(c.period), c.nibble) << c.period;
-}
-
 // ---- the main contract ------------------------------------------------------------------------
 
 struct Contract {
