@@ -370,8 +370,9 @@ TEST_F(PageSwitchTest, BroadcastAndRefreshReachEveryPageView) {
     pChart->m_nRequestState = 4;
     pChart->m_bRequesting = 1;
     m_pFrame->RefreshAllViews();
-    EXPECT_EQ(pChart->m_nRequestState, 1);
-    EXPECT_EQ(pChart->m_bRequesting, 0);
+    // Asked again from the first step: the new-instrument word went out.
+    EXPECT_EQ(pChart->m_nRequestState, 2);
+    EXPECT_EQ(pChart->m_Request.type, pChart->m_nRequestWords[CTechAnalisysPageView::REQUEST_WORD_NEW]);
     EXPECT_EQ(pFirst->m_nRequests, 1);
     EXPECT_EQ(pLast->m_nRequests, 1);
 }
