@@ -262,18 +262,22 @@ int CTechAnalisysPageView::ZoomKey(int nStep) {
     return 0;
 }
 
+int CTechAnalisysPageView::ScrollZoomKey(UINT nChar) {
+    switch (nChar) {
+    case VK_LEFT: RequestMore(std::abs((int)m_Request.count), TRUE, 0); return 1;
+    case VK_UP: ZoomKey(1); return 1;
+    case VK_DOWN: ZoomKey(-1); return 1;
+    default: return 0;
+    }
+}
+
 int CTechAnalisysPageView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (int r = CBasePageView::HandleKey(nChar, nRepCnt, nFlags)) return r;
     if (!m_pChart) return 0;
-    switch (nChar) {
-    case VK_LEFT:
-        RequestMore(std::abs((int)m_Request.count), TRUE, 0);
-        return 0;
-    case VK_UP: return ZoomKey(1);
-    case VK_DOWN: return ZoomKey(-1);
-    case VK_F8: SetPeriod(NextChartPeriod(PagePeriod(), FALSE)); return 1;
-    default: return 0;
-    }
+    if (ScrollZoomKey(nChar)) return 0;
+    if (nChar != VK_F8) return 0;
+    SetPeriod(NextChartPeriod(PagePeriod(), FALSE));
+    return 1;
 }
 
 void CTechAnalisysPageView::TogglePaneZoom(int nPane, int nFirstRow, CDrawKLineChart* pChart) {
@@ -382,15 +386,7 @@ void CTechZoushiView::OnInitialUpdate() {
 
 int CTechZoushiView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (int r = CBasePageView::HandleKey(nChar, nRepCnt, nFlags)) return r;
-    if (!m_pChart) return 0;
-    switch (nChar) {
-    case VK_LEFT:
-        RequestMore(std::abs((int)m_Request.count), TRUE, 0);
-        return 1;
-    case VK_UP: ZoomKey(1); return 1;
-    case VK_DOWN: ZoomKey(-1); return 1;
-    default: return 0;
-    }
+    return m_pChart ? ScrollZoomKey(nChar) : 0;
 }
 
 void CTechZoushiView::SetPeriod(int nPeriod) { UNUSED_ALWAYS(nPeriod); }
@@ -467,15 +463,10 @@ void CQhTickPageView::OnInitialUpdate() {
 int CQhTickPageView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (int r = CBasePageView::HandleKey(nChar, nRepCnt, nFlags)) return r;
     if (!m_pChart) return 0;
-    switch (nChar) {
-    case VK_LEFT:
-        RequestMore(std::abs((int)m_Request.count), TRUE, 0);
-        return 0;
-    case VK_UP: return ZoomKey(1);
-    case VK_DOWN: return ZoomKey(-1);
-    case VK_F1: m_pChart->ShowDataList(this); return 1;
-    default: return 0;
-    }
+    if (ScrollZoomKey(nChar)) return 0;
+    if (nChar != VK_F1) return 0;
+    m_pChart->ShowDataList(this);
+    return 1;
 }
 
 void CQhTickPageView::SetPeriod(int nPeriod) { UNUSED_ALWAYS(nPeriod); }

@@ -89,6 +89,8 @@ protected:
     void SetPagePeriod(int nPeriod);
     // Zoom of the chart by a key, then the bars the new width needs.
     int ZoomKey(int nStep);
+    // Left (older bars), Up and Down (zoom): 1 when the key was one of them.
+    int ScrollZoomKey(UINT nChar);
     void StartRequests(int nBars, int nState);  // after the chart changed instrument or period
     bool IsFuturesPage() const { return m_nContractType != 0; }
     DECLARE_MESSAGE_MAP()
