@@ -311,7 +311,8 @@ CTechAnalysisObj* CChartPane::CreateFormulaIndicator(int nFormula, const float* 
 CTechAnalysisObj* CChartPane::StepIndicator(int nCurrentId, BOOL bBackward) {
     int id = bBackward ? nCurrentId - 1 : nCurrentId + 1;
     if (id > kMaxStepIndicator) id = 1;
-    if (id < 1) id = kMaxStepIndicator - 1;
+    // Backwards from the first the last comes, so every indicator is reached both ways.
+    if (id < 1) id = kMaxStepIndicator;
     return CreateIndicatorById(id, m_nChartFlags);
 }
 
@@ -548,6 +549,15 @@ int CChartPane::GetBarsNeeded() {
     int most = 0;
     for (const auto& p : m_Indicators) most = std::max(most, p->GetBarsNeeded());
     return most;
+}
+
+void CChartPane::CopyViewState(const CChartPane* pFrom) {
+    m_pBars = pFrom->m_pBars;
+    m_nPointCount = pFrom->m_nPointCount;
+    m_fSpacing = pFrom->m_fSpacing;
+    m_nBodyWidth = pFrom->m_nBodyWidth;
+    m_nFirstBar = pFrom->m_nFirstBar;
+    m_nVisible = pFrom->m_nVisible;
 }
 
 int CChartPane::GetMissingBars() { return GetBarsNeeded() + m_nVisible - m_nPointCount; }

@@ -93,6 +93,8 @@ public:
     void RecalcLayout() override;
     int MoveTo(const RECT* pRect, CBasePageView* pView) override;
     void SetTopMargin(int nTop);
+    // Bars, spacing and scroll position of another pane of the chart (a pane added later).
+    void CopyViewState(const CChartPane* pFrom);
 
     // ---- coordinates ----
     int GetBarX(int nBar) const;  // -1 outside the window
@@ -200,6 +202,7 @@ public:
     BYTE m_bRowsByCount { 0 };
     BYTE m_nChartFlags { 0 };
     BYTE m_nDayCountFlag { 0 };  // the chart shows several intraday days
+    BYTE m_bVolumePane { 0 };    // chosen as the volume pane (command 33031)
 
 private:
     void Init(CBasePageView* pView, CDrawKLineChart* pChart, int16_t nIndex, BYTE nChartFlags);

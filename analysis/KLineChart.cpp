@@ -660,20 +660,7 @@ CChartPane* CDrawKLineChart::DrawCursorLines(CDC* pDC, char* pszValue) {
     return hit;
 }
 
-// ---- what the chart commands reach until their issue builds them ----
-
-void CDrawKLineChart::OnCommand(UINT nID, CBasePageView* pView) {
-    if (nID == 33098) SaveLayoutAsDefault(pView);
-}
-
-void CDrawKLineChart::SelectRange(int x1, int y1, int x2, int y2, CBasePageView* pView, BOOL bZoom) {
-    UNUSED_ALWAYS(x1);
-    UNUSED_ALWAYS(y1);
-    UNUSED_ALWAYS(x2);
-    UNUSED_ALWAYS(y2);
-    UNUSED_ALWAYS(pView);
-    UNUSED_ALWAYS(bZoom);
-}
+// ---- the information marks reach these until their issue builds them ----
 
 int CDrawKLineChart::OnMarkerMouseMove(int x, int y, CBasePageView* pView) {
     UNUSED_ALWAYS(x);

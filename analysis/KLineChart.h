@@ -180,6 +180,29 @@ public:
     // (XOR: drawing twice erases); that pane, its value text into pszValue.
     CChartPane* DrawCursorLines(CDC* pDC, char* pszValue);
 
+    // ---- cursor, read-out, keys, mouse and commands (KLineChartCursor.cpp) ----
+    double m_dTradableShares { 0 };  // stocks with a capital record; 0 none
+    int OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags, CBasePageView* pView) override;
+    int HitTest(int x, int y, CBasePageView* pView, UINT nFlags) override;
+    int MoveHandleTo(int nHandle, int x, int y, CBasePageView* pView) override;
+    void OnDblClk(int nHit, CBasePageView* pView) override;
+    virtual void UpdateReadout(CBasePageView* pView, CDC* pDC);
+    void MoveCursor(int nBar, CBasePageView* pView, int y);
+    CString FormatCursorTime(int nBar) const;
+    int32_t ToDateNumber(time_t t) const;
+    // The data window's fields of bar nBar; their count, 0 outside the bars.
+    int GetReadoutValues(int nBar, int32_t* pValues, int nMax) const;
+    // 1 when the indicator went into the pane; a refused one is deleted.
+    int ReplaceIndicator(CTechAnalysisObj* pObj, CBasePageView* pView, CChartPane* pPane, BYTE nAddMode, BOOL bKeepScale);
+    void SetPaneCount(int nCount, CBasePageView* pView);
+    void ZoomToRange(int nFirst, int nLast, CBasePageView* pView);
+    // The day's minute chart of the selected bar (kind-4 stock charts); 1 when sent.
+    int RequestDayMinuteChart(CBasePageView* pView, int nMinBar);
+    void ShowDataList(CBasePageView* pView);
+    int FirstVisibleBar() const;
+    int VisibleBarCount() const;
+    int SelectPane(CChartPane* pPane, CBasePageView* pView, UINT nFlags);  // 1 when it changed
+
     // ---- bars from the station and the live bar ----
     // A reply packet of nLength bytes; false when it is not a bar reply this chart takes.
     bool TakeBarReply(const BYTE* pPacket, int nLength, CBasePageView* pView);

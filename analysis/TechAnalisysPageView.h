@@ -1,57 +1,99 @@
 #pragma once
-// The chart pages, as far as the frame and the page framework use them until the technical
-// analysis pages are built: their request state, which a reconnect resets, the spread chart's
-// own set-up, which screen files keep, and the chart the view's mouse hooks reach. Until then
-// they show an empty page.
+// The bar chart pages: the K-line page (base of the others), the multi-day intraday page, the
+// tick page and the futures K-line page. Each holds one chart in the left pane column and a
+// column of side objects on the right (title or quote strip, quote panel, small minute chart
+// or tick list). The spread chart page keeps its own set-up.
+#include <vector>
+
 #include "analysis/ChartData.h"
 #include "framework/AnalysisHooks.h"
 #include "framework/BasePageView.h"
+
+// The side object shown in the lowest place of the right column: 0 the small minute chart,
+// 1 the tick list (command 35004).
+extern BYTE g_MinuteTickToggle;
+// Days of the multi-day intraday page (commands 35342-35346), 1 to 5.
+extern int16_t g_ZoushiDayCount;
 
 #pragma pack(push, 1)
 // The bar request; the page keeps it between requests (its count and custom length persist).
 struct BarRequest {
     uint16_t type;
-    uint16_t paneId;      // stamped by the frame
-    uint32_t requester;   // stamped by the frame
+    uint16_t paneId;       // stamped by the frame
+    uint32_t requester;    // stamped by the frame
     uint16_t seq;
-    int16_t count;        // minus the bars wanted
-    BYTE instrument[7];   // the InstrumentKey, or market, futures index, variant, 0
-    int16_t customLength; // minutes of period 4, days of period 15
+    int16_t count;         // minus the bars wanted
+    BYTE instrument[7];    // the InstrumentKey, or market, futures index, variant, 0
+    int16_t customLength;  // minutes of period 4, days of period 15
 };
 #pragma pack(pop)
 static_assert(sizeof(BarRequest) == 21);
 
 enum { REQUEST_BASE_STOCKS = 0x0900, REQUEST_BASE_FUTURES = 0x8900 };
 
+// F8: the period after nPeriod (5 after a period outside 4..13); a futures page with a contract
+// variant never goes below the day chart.
+int NextChartPeriod(int nPeriod, BOOL bDayOrLonger);
+// The futures contract of the key's variety with the largest open interest (else volume) whose
+// delivery month is not past; 0 when none. The key is replaced by the chosen contract's.
+int FindMainContract(InstrumentKey* pKey);
+
 class CTechAnalisysPageView : public CBasePageView {
     DECLARE_DYNCREATE(CTechAnalisysPageView)
 public:
-    CTechAnalisysPageView() = default;
+    CTechAnalisysPageView();
+    ~CTechAnalisysPageView() override;
 
     // A chart of an instrument that the tables do not hold fails (the page switcher then shows
     // the blank page).
     void OnInitialUpdate() override;
+    void OnFormulaChanged(const char* pszName) override;
+    int HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void SetPeriod(int nPeriod) override;
     int Layout() override;
     void RequestData() override;
+    CodeItem* GetCurrentCode() override { return &m_Code; }
+
+    void CreateSideObjects(const RECT& rect, BYTE nContractType, BOOL bSmallMinChart);
+    void InitChartLayout();
+    int LayoutSideObjects();
+    // The period a new page starts with; sets the descriptor's period and custom length.
+    void GetInitialPeriod(int* pPeriod);
+    // The three request words of a period.
+    void SetPeriodCode(int nPeriod);
     // More bars: a new state when given; with the check, nothing once the last reply delivered
     // fewer bars than asked.
     void RequestMore(int nBars, BOOL bCheck, int nNewState);
-    // The three request words of a period.
-    void SetPeriodCode(int nPeriod);
+    // Another instrument on the same page.
+    void ChangeCode(const InstrumentKey& key);
+    // A double click in a lower pane: that pane takes the whole lower area, or gives it back.
+    void TogglePaneZoom(int nPane, int nFirstRow, CDrawKLineChart* pChart);
 
-    int32_t m_nRequestState { 1 };  // 1: build and send the requests again from the first step
+    int32_t m_nRequestState { 1 };  // 1 new instrument, 4 new period, 2 more pieces, 3 complete
     int32_t m_bRequesting { 0 };    // a request is in progress
     CDrawKLineChart* m_pChart { nullptr };  // the page's chart in its draw list; null: none yet
+    std::vector<CDrawObj*> m_SideObjects;   // right-hand objects in creation order (the draw list owns them)
     BarRequest m_Request {};
     enum { REQUEST_WORD_PERIOD, REQUEST_WORD_NEW, REQUEST_WORD_PLAIN };
-    int32_t m_nRequestWords[3] {};
-    CodeItem m_Code { {}, -1, 0 };  // the page instrument the chart points to
+    int32_t m_nRequestWords[3] {};          // low bits 1, 3 and the plain word of the period
+    CodeItem m_Code {};                     // the page instrument the chart points at
     int32_t m_nRequestBase { REQUEST_BASE_STOCKS };
-    BYTE m_nContractType { 0 };
+    BYTE m_nContractType { 0 };             // futures contract type byte, 0 for stocks
 
 protected:
-    // The chart of the page for its instrument and period, its panes laid into the pane rows.
-    void CreateChart(int nPeriod, BYTE nFlags, BYTE nVariant);
+    afx_msg void OnToggleMinuteTick();
+    afx_msg void OnShowDataList();
+    // Period from the descriptor: the sub id's low byte.
+    int PagePeriod() const { return (BYTE)m_Page.subId; }
+    BYTE PageVariant() const { return (BYTE)(m_Page.subId >> 8); }
+    void SetPagePeriod(int nPeriod);
+    // Zoom of the chart by a key, then the bars the new width needs.
+    int ZoomKey(int nStep);
+    // Left (older bars), Up and Down (zoom): 1 when the key was one of them.
+    int ScrollZoomKey(UINT nChar);
+    void StartRequests(int nBars, int nState);  // after the chart changed instrument or period
+    bool IsFuturesPage() const { return m_nContractType != 0; }
+    DECLARE_MESSAGE_MAP()
 
 private:
     void FillRequestInstrument(BarRequest& request) const;
@@ -59,6 +101,17 @@ private:
 
 class CTechZoushiView : public CTechAnalisysPageView {
     DECLARE_DYNCREATE(CTechZoushiView)
+public:
+    void OnInitialUpdate() override;
+    int HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void SetPeriod(int nPeriod) override;
+    int SelectTradeContract(BYTE nSelector) override;
+    int IsTradableCode() override;
+
+protected:
+    afx_msg void OnDayCount(UINT nID);
+    afx_msg void OnUpdateDayCount(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
 };
 
 class CBigTechAnalisysPageView : public CTechAnalisysPageView {
@@ -67,13 +120,23 @@ class CBigTechAnalisysPageView : public CTechAnalisysPageView {
 
 class CQhTickPageView : public CTechAnalisysPageView {
     DECLARE_DYNCREATE(CQhTickPageView)
+public:
+    void OnInitialUpdate() override;
+    int HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void SetPeriod(int nPeriod) override;
+    int SelectTradeContract(BYTE nSelector) override;
+    int IsTradableCode() override;
+    void SetRequestKind();
 };
 
 class CQhTechAnalisysPageView : public CTechAnalisysPageView {
     DECLARE_DYNCREATE(CQhTechAnalisysPageView)
 public:
-    CQhTechAnalisysPageView() { m_nRequestBase = REQUEST_BASE_FUTURES; }
+    CQhTechAnalisysPageView();
     void OnInitialUpdate() override;
+    int HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    int SelectTradeContract(BYTE nSelector) override;
+    int IsTradableCode() override;
 };
 
 // The multi-contract (spread) chart.

@@ -52,6 +52,7 @@ void CDrawTitleStrip::BuildForCode(CBasePageView* pView, const CodeItem* pCode) 
     std::vector<CTableColumn> columns { CTableColumn::CTableColumnFromTitle(0, "123456789", 0x8300, 0, 22, 22) };
     if (withCode) columns.push_back(CTableColumn::CTableColumnFromTitle(0, "123456789", 0x8200, 0, 23, 22));
     const std::vector<CTableColumn> rows { CTableColumn::CTableColumnFromTitle(0, "", 0x8300, 0, -1, 22) };
+    m_nUsedRows = 1;  // the one row is drawn
     Create(0, 1, 1, FontHandle(7), kStripPen, columns, rows, pView);
     CDrawTable::SetCodes(&code, 1, pView);
     if (!pRecord) return;

@@ -251,7 +251,7 @@ TEST_F(KeyNavigationTest, PageDownWrapsOverTheCarriedList) {
     EXPECT_EQ(std::memcmp(Active()->m_Page.code.key.code, "au0406", 6), 0);
     EXPECT_EQ(Active()->m_Page.code.index, 5);
     EXPECT_EQ(Active()->m_Page.subId, 12u);
-    EXPECT_EQ(g_KeepChartPeriod, 1);
+    EXPECT_EQ(g_KeepChartPeriod, 0);  // the new chart page took the one-shot flag
     Key(VK_PRIOR);
     Key(VK_PRIOR);
     EXPECT_EQ(State()->m_nCarriedPos, 1);
@@ -295,6 +295,7 @@ TEST_F(KeyNavigationTest, EnterOnALinkedListSwitchesOnlyTheLinkedChart) {
         ASSERT_EQ(Open(pageId, subId, kFutures), 1);
         panes[pane] = Active()->m_hWnd;
     };
+    g_AnalysisPeriod = 14;  // a chart opened afresh takes the program's current period
     open(1, 0x8063, 14);
     open(2, 0x8063, 14);
     PageViewFromHandle(panes[2])->m_Page.flags |= PAGE_NOT_LINKED;
@@ -312,7 +313,7 @@ TEST_F(KeyNavigationTest, EnterOnALinkedListSwitchesOnlyTheLinkedChart) {
 
     EXPECT_EQ(Active(), pList);  // the list stays where it is
     EXPECT_EQ(pList->m_Page.pageId, 114);
-    EXPECT_EQ(g_KeepChartPeriod, 1);
+    EXPECT_EQ(g_KeepChartPeriod, 0);  // taken by the linked chart page
     CBasePageView* pUnlinked = PageViewFromHandle(panes[2]);
     ASSERT_NE(pUnlinked, nullptr);
     EXPECT_EQ(std::memcmp(pUnlinked->m_Page.code.key.code, "rb0405", 6), 0);

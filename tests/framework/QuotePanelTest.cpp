@@ -220,6 +220,7 @@ TEST_F(SidePanelTest, TitleStripShowsNameAndCodeWithTheContractSuffix) {
     EXPECT_EQ(strip.m_nColumns, 2);
     EXPECT_EQ(Cell(strip, 0, 0), "浦发银行");
     EXPECT_EQ(Cell(strip, 1, 0), "600000");
+    EXPECT_EQ(strip.m_nUsedRows, 1);  // its row is drawn
 }
 
 TEST_F(SidePanelTest, QuoteStripTakesItsFieldsFromTheTitleQuoteSet) {
