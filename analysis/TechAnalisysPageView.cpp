@@ -1,5 +1,6 @@
 #include "analysis/TechAnalisysPageView.h"
 
+#include "analysis/TickChart.h"
 #include "app/InstrumentLookup.h"
 #include "app/InstrumentTables.h"
 
@@ -29,6 +30,19 @@ void CTechAnalisysPageView::OnInitialUpdate() {
     CreateChart(PagePeriod(m_Page), 0, 0);
 }
 
+// The tick page: trades of a contract (or a stock) asked for with the tick request bases.
+void CQhTickPageView::OnInitialUpdate() {
+    CBasePageView::OnInitialUpdate();
+    m_Code = m_Page.code;
+    m_bPageFailed = FindInstrument(&m_Code, false) ? 0 : 1;
+    if (m_bPageFailed) return;
+    const bool stock = IsStockKey(&m_Code.key);
+    m_nRequestBase = stock ? REQUEST_BASE_STOCK_TICKS : REQUEST_BASE_FUTURES_TICKS;
+    m_nContractType = !stock && g_FuturesContracts ? g_FuturesContracts[m_Code.index].type : 0;
+    SetPeriodCode(KPERIOD_TICK);
+    AdoptChart(new CQhTickChart(CRect(0, 0, 0, 0), this, &m_Code, m_nContractType, KPERIOD_TICK));
+}
+
 void CQhTechAnalisysPageView::OnInitialUpdate() {
     CBasePageView::OnInitialUpdate();
     m_Code = m_Page.code;
@@ -46,7 +60,11 @@ void CQhTechAnalisysPageView::OnInitialUpdate() {
 
 void CTechAnalisysPageView::CreateChart(int nPeriod, BYTE nFlags, BYTE nVariant) {
     SetPeriodCode(nPeriod);
-    m_pChart = new CDrawKLineChart(CRect(0, 0, 0, 0), this, &m_Code, nPeriod, nFlags, nVariant);
+    AdoptChart(new CDrawKLineChart(CRect(0, 0, 0, 0), this, &m_Code, nPeriod, nFlags, nVariant));
+}
+
+void CTechAnalisysPageView::AdoptChart(CDrawKLineChart* pChart) {
+    m_pChart = pChart;
     m_pChart->AddToView(this);
     m_pChart->m_pRequestState = &m_nRequestState;
     m_nRequestState = REQ_STATE_NEW;

@@ -21,7 +21,8 @@ struct BarRequest {
 #pragma pack(pop)
 static_assert(sizeof(BarRequest) == 21);
 
-enum { REQUEST_BASE_STOCKS = 0x0900, REQUEST_BASE_FUTURES = 0x8900 };
+enum { REQUEST_BASE_STOCKS = 0x0900, REQUEST_BASE_FUTURES = 0x8900, REQUEST_BASE_STOCK_TICKS = 0x09D0,
+       REQUEST_BASE_FUTURES_TICKS = 0x89D0 };
 
 class CTechAnalisysPageView : public CBasePageView {
     DECLARE_DYNCREATE(CTechAnalisysPageView)
@@ -52,6 +53,8 @@ public:
 protected:
     // The chart of the page for its instrument and period, its panes laid into the pane rows.
     void CreateChart(int nPeriod, BYTE nFlags, BYTE nVariant);
+    // The page's chart from now on: added to the view, bound to the request state, panes laid out.
+    void AdoptChart(CDrawKLineChart* pChart);
 
 private:
     void FillRequestInstrument(BarRequest& request) const;
@@ -67,6 +70,8 @@ class CBigTechAnalisysPageView : public CTechAnalisysPageView {
 
 class CQhTickPageView : public CTechAnalisysPageView {
     DECLARE_DYNCREATE(CQhTickPageView)
+public:
+    void OnInitialUpdate() override;
 };
 
 class CQhTechAnalisysPageView : public CTechAnalisysPageView {

@@ -7,6 +7,7 @@
 
 #include "analysis/ChartLayouts.h"
 #include "analysis/ChartPane.h"
+#include "analysis/TechAnalisysPageView.h"
 #include "analysis/TickChart.h"
 #include "app/InstrumentTables.h"
 #include "app/MainFrame.h"
@@ -293,6 +294,18 @@ TEST_F(TickChartTest, WithoutAReplyTheFirstQuoteOnlySeedsTheVolume) {
     m_chart->Refresh(&m_view);
     ASSERT_EQ(m_chart->TickCount(), 1);
     EXPECT_EQ(m_chart->Ticks()[0].dayVolume, 104);
+}
+
+TEST_F(TickChartTest, TheTickPageMakesATickChartAndAsksWithTheTickBase) {
+    CQhTickPageView page;
+    page.m_Page.code = m_code;
+    g_FuturesContracts[0].type = CONTRACT_IN_VARIETY_ROW;
+    page.OnInitialUpdate();
+    ASSERT_FALSE(page.m_bPageFailed);
+    ASSERT_NE(dynamic_cast<CQhTickChart*>(page.m_pChart), nullptr);
+    EXPECT_EQ(page.m_nRequestWords[CTechAnalisysPageView::REQUEST_WORD_NEW], 0x89D3);
+    EXPECT_EQ(page.m_nRequestWords[CTechAnalisysPageView::REQUEST_WORD_PLAIN], 0x89D0);
+    EXPECT_EQ(page.m_pChart->m_nChartFlags, CONTRACT_IN_VARIETY_ROW);
 }
 
 }  // namespace
