@@ -52,6 +52,9 @@ CString PeriodCaption(int nPeriod, int nCustomMinutes);
 int PeriodRequestNibble(int nPeriod);
 // Seconds of a minute period (up to 120 minutes), 0 for day-or-longer periods.
 int PeriodSeconds(int nPeriod, int nCustomMinutes);
+// The time of a stock quote: its minute index (the low half of the time word) on the market's date.
+time_t StockQuoteTime(BYTE market, int32_t word);
+
 // The product part of an 8-byte GBK name: 4, 5, 6 or 7 bytes, never splitting a character.
 int ProductNameLength(const char* pszName8);
 

@@ -27,6 +27,8 @@ bool IsGapFiller(const KLineBar* bars, int i) {
 
 time_t MinuteOf(time_t t) { return t - t % 60; }
 
+}  // namespace
+
 // The time of a stock quote: its minute index turned into a minute of its market's current day.
 time_t StockQuoteTime(BYTE market, int32_t word) {
     const MarketCategoryInfo* info = GetMarketCategoryTable(market);
@@ -36,8 +38,6 @@ time_t StockQuoteTime(BYTE market, int32_t word) {
     if (day <= 0) return 0;
     return day + 60 * (time_t)MinuteIndexToTime(market, (int16_t)(word & 0xFFFF));
 }
-
-}  // namespace
 
 // ---- replies ----
 

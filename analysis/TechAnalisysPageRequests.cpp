@@ -16,7 +16,8 @@ void CTechAnalisysPageView::SetPeriodCode(int nPeriod) {
 void CTechAnalisysPageView::FillRequestInstrument(BarRequest& request) const {
     std::memset(request.instrument, 0, sizeof request.instrument);
     const CodeItem& code = m_Code;
-    if (m_nRequestBase != REQUEST_BASE_FUTURES || IsStockKey(&code.key)) {
+    // The futures bases (bars and ticks) have the top bit.
+    if (!(m_nRequestBase & 0x8000) || IsStockKey(&code.key)) {
         std::memcpy(request.instrument, &code.key, sizeof code.key);
         return;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "analysis/TickChart.h"
 #include "app/AppPaths.h"
 #include "app/FrameSettings.h"
 #include "app/InstrumentLookup.h"
@@ -433,7 +434,7 @@ int CQhTechAnalisysPageView::IsTradableCode() { return IsPageTradable(this); }
 // ---- the tick page --------------------------------------------------------------------------
 
 void CQhTickPageView::SetRequestKind() {
-    const WORD base = m_nContractType ? 0x89D0 : 0x09D0;
+    const WORD base = (WORD)m_nRequestBase;
     m_nRequestWords[REQUEST_WORD_PLAIN] = base;
     m_nRequestWords[REQUEST_WORD_PERIOD] = base | 1;
     m_nRequestWords[REQUEST_WORD_NEW] = base | 3;
@@ -451,10 +452,9 @@ void CQhTickPageView::OnInitialUpdate() {
         m_nContractType = ContractTypeOf(m_Code.key, nullptr);
     }
     m_nMenuKind = (m_nContractType & CONTRACT_IN_VARIETY_ROW) ? 7 : 6;
+    m_nRequestBase = m_nContractType ? REQUEST_BASE_FUTURES_TICKS : REQUEST_BASE_STOCK_TICKS;
     SetRequestKind();
-    // The tick chart comes with its own object; until then the bar chart holds the page's place.
-    m_pChart = new CDrawKLineChart(CRect(0, 0, 0, 0), this, &m_Code, 0, m_nContractType, 0);
-    m_pChart->m_nChartKind = 2;
+    m_pChart = new CQhTickChart(CRect(0, 0, 0, 0), this, &m_Code, m_nContractType, KPERIOD_TICK);
     m_pChart->AddToView(this);
     CreateSideObjects(CRect(0, 0, 0, 0), m_nContractType, FALSE);
     InitChartLayout();

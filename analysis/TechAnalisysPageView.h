@@ -29,7 +29,8 @@ struct BarRequest {
 #pragma pack(pop)
 static_assert(sizeof(BarRequest) == 21);
 
-enum { REQUEST_BASE_STOCKS = 0x0900, REQUEST_BASE_FUTURES = 0x8900 };
+enum { REQUEST_BASE_STOCKS = 0x0900, REQUEST_BASE_FUTURES = 0x8900, REQUEST_BASE_STOCK_TICKS = 0x09D0,
+       REQUEST_BASE_FUTURES_TICKS = 0x89D0 };
 
 // F8: the period after nPeriod (5 after a period outside 4..13); a futures page with a contract
 // variant never goes below the day chart.

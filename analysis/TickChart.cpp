@@ -1,10 +1,25 @@
 #include "analysis/TickChart.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/ChartDataDialogs.h"
+#include "analysis/ChartLayouts.h"
+#include "analysis/ChartPane.h"
+#include "app/InstrumentLookup.h"
+#include "app/InstrumentTables.h"
+#include "app/MainFrame.h"
 #include "app/Quote.h"
+#include "app/SysControl.h"
+#include "app/RequestHeader.h"
+#include "app/Utilities.h"
+#include "framework/BasePageView.h"
+#include "framework/DrawDataWindow.h"
+#include "framework/DrawQuoteStrip.h"
+#include "framework/DrawTitle.h"
+#include "link/VmTcp.h"
 #include "platform/core/Clock.h"
 
 int32_t GetTickOiChange(const ChartTick& tick) {
@@ -122,4 +137,133 @@ int NextHourLabel(const ChartTick* pTicks, int nCount, int index, char* pszOut, 
         return i;
     }
     return -2;
+}
+
+// ---- the chart ----
+
+IMPLEMENT_DYNAMIC(CQhTickChart, CDrawKLineChart)
+
+CQhTickChart::CQhTickChart(const RECT& rect, CBasePageView* pView, CodeItem* pCode, BYTE nContractType, int nPeriod)
+    : CDrawKLineChart(rect, pView) {
+    m_nChartKind = CHART_KIND_TICK;
+    m_nChartFlags = pCode && IsStockKey(&pCode->key) ? 0 : nContractType;
+    m_nPriceDivisor = 1000;
+    m_nPriceDecimals = 2;
+    m_pCode = pCode;
+    if (pCode) BindLayout(pCode, nPeriod, pView);
+    CreatePanes(pView, DefaultList());
+    CFont* pLabelFont = GetFont(20);
+    const HFONT hLabel = pLabelFont ? (HFONT)*pLabelFont : nullptr;
+    for (int i = 0; i < 2; ++i) m_pLabels[i] = new CDrawTitleEx(CRect(0, 40, 50, 90), "", hLabel, 38);
+    m_pDataWindow = new CDrawDataWindow(CRect(0, 40, 0, 40));
+    m_pDataWindow->m_nMarketClass = m_nChartFlags;
+    m_pDataWindow->Build(pView, 3);
+    m_pQuoteStrip = new CDrawQuoteStrip(CRect(0, 0, 70, 16), 0);
+    m_pQuoteStrip->BuildFromColumnSet(pView, nullptr);
+    SetPeriod(nPeriod, pCode, pView, FALSE);
+}
+
+CQhTickChart::~CQhTickChart() = default;
+
+void CQhTickChart::OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) {
+    if (!pNotify || pNotify->kind != VMN_DATA || pNotify->size < (int)sizeof(VMNotifyData)) return;
+    const auto* pData = reinterpret_cast<const VMNotifyData*>(pNotify);
+    if (pData->event != VMN_DATA_COMPLETE || !pData->data || pData->total < TICK_REPLY_HEADER) return;
+    TakeTickReply(pData->data, pData->total, pView);
+}
+
+bool CQhTickChart::TakeTickReply(const BYTE* pPacket, int nLength, CBasePageView* pView) {
+    if (!pPacket || nLength < TICK_REPLY_HEADER || !m_pCode) return false;
+    // Only the answer to the chart's current request for its instrument.
+    uint16_t seq = 0;
+    std::memcpy(&seq, pPacket + offsetof(RequestHeader, seq), 2);
+    if (m_nAskedSeq < 0 || seq != (uint16_t)m_nAskedSeq ||
+        std::memcmp(&m_AskedKey, &m_pCode->key, sizeof(InstrumentKey)) != 0)
+        return false;
+    std::vector<ChartTick> ticks;
+    int32_t running = m_nRunVolume;
+    if (!ParseTickReply(pPacket, (size_t)nLength, &ticks, &running)) return false;
+    m_bAwaiting = 0;
+    m_bDataReceived = 1;
+    if (running != m_nRunVolume) {
+        m_nRunVolume = running;
+        m_bVolumeSeeded = 1;
+    }
+    uint16_t type = 0;
+    std::memcpy(&type, pPacket, 2);
+    if ((type & 4) && m_pRequestState) *m_pRequestState = REQ_STATE_COMPLETE;
+    InsertTicks(ticks.data(), (int)ticks.size(), pView);
+    m_nReplyCount = (int)ticks.size();
+    return true;
+}
+
+int CQhTickChart::InsertTicks(const ChartTick* pTicks, int n, CBasePageView* pView) {
+    const bool stock = m_pCode && IsStockKey(&m_pCode->key);
+    int16_t unit = 1;
+    if (stock && m_pCode && FindInstrument(m_pCode, false) && g_StockTable) unit = g_StockTable[m_pCode->index].volumeUnit;
+    const int added = ::InsertTicks(m_Ticks, pTicks, n, stock, unit, &m_nSelectedTick);
+    if (added > 0) ShowTicks(pView, 0);
+    return added;
+}
+
+// The trades are the chart's bars: the panes read them as bars.
+void CQhTickChart::ShowTicks(CBasePageView* pView, int nFirstChanged) {
+    std::vector<KLineBar> bars(m_Ticks.size());
+    if (!m_Ticks.empty()) std::memcpy(bars.data(), m_Ticks.data(), m_Ticks.size() * sizeof(ChartTick));
+    SetBars(std::move(bars));
+    GiveBarsToPanes(pView, nFirstChanged);
+    if (pView) Invalidate(pView);
+}
+
+void CQhTickChart::Refresh(CBasePageView* pView) {
+    if (!m_pCode || !FindInstrument(m_pCode, false)) return;
+    const bool stock = IsStockKey(&m_pCode->key);
+    const int32_t* quote = nullptr;
+    const InstrumentRecord* record = nullptr;
+    if (stock) {
+        if (!g_StockQuotes || !g_StockTable) return;
+        quote = g_StockQuotes[m_pCode->index].word;
+        record = &g_StockTable[m_pCode->index];
+    } else {
+        if (!g_FuturesQuotes || !g_FuturesTable) return;
+        quote = g_FuturesQuotes[m_pCode->index].word;
+        record = &g_FuturesTable[m_pCode->index];
+    }
+    if ((m_nChartFlags & CONTRACT_IN_VARIETY_ROW) && m_pDataWindow)
+        m_pDataWindow->m_nLastOpenInterest = quote[QUOTE_PREV_OPEN_INTEREST];
+    const auto counter = (int16_t)(quote[QUOTE_STAMP] & 0xFFFF);
+    if (counter == m_nLastTick) return;
+    m_nLastTick = counter;
+    if (!((quote[QUOTE_STAMP] >> 16) & QUOTE_TRADED)) return;
+    // The first quote after loading only tells how much had traded.
+    if (!m_bVolumeSeeded && quote[QUOTE_VOLUME]) {
+        m_nRunVolume = quote[QUOTE_VOLUME];
+        m_bVolumeSeeded = 1;
+        return;
+    }
+    if (quote[QUOTE_LAST_PRICE] < 1) return;
+    ChartTick tick = m_Ticks.empty() ? ChartTick {} : m_Ticks.back();
+    const time_t when = stock ? StockQuoteTime(m_pCode->key.market, quote[QUOTE_TIME]) : (time_t)quote[QUOTE_TIME];
+    if (!BuildQuoteTick(&tick, quote, record, m_nChartFlags, stock, when, &m_nRunVolume)) return;
+    const bool atEnd = m_nSelectedTick == (int)m_Ticks.size() - 1;
+    m_Ticks.push_back(tick);
+    if (m_pDataList) m_pDataList->AppendTicks((int)m_Ticks.size(), (int)m_Ticks.size() - 1, m_Ticks.data());
+    if (atEnd || m_nSelectedTick < 0) m_nSelectedTick = (int)m_Ticks.size() - 1;
+    ShowTicks(pView, (int)m_Ticks.size() - 1);
+    int32_t values[8];
+    if (m_bCursorShown && m_pDataWindow && GetReadout(m_nSelectedTick, values)) m_pDataWindow->FillValues(values, pView, nullptr);
+}
+
+bool CQhTickChart::GetReadout(int nTick, int32_t* pValues) const {
+    if (nTick < 0 || nTick >= (int)m_Ticks.size() || !pValues) return false;
+    const ChartTick& t = m_Ticks[(size_t)nTick];
+    pValues[0] = TimeToDateInt(CTime((time_t)t.time), true);
+    pValues[1] = t.openInterest;
+    pValues[2] = t.price;
+    pValues[3] = t.volume;
+    pValues[4] = t.dayOiChange;
+    pValues[5] = GetTickOiChange(t);
+    pValues[6] = t.dayVolume;
+    pValues[7] = (BYTE)t.side;
+    return true;
 }

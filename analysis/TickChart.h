@@ -5,6 +5,7 @@
 #include <ctime>
 #include <vector>
 
+#include "analysis/KLineChart.h"
 #include "app/Instrument.h"
 #include "platform/core/String.h"
 
@@ -52,3 +53,39 @@ int BuildQuoteTick(ChartTick* pTick, const int32_t* pQuote, const InstrumentReco
 // The first tick after `index` whose hour differs from its predecessor's, its hour as "%02d" in
 // pszOut; -2 when none is left.
 int NextHourLabel(const ChartTick* pTicks, int nCount, int index, char* pszOut, size_t nSize);
+
+class CChartDataListDlg;
+
+// The chart of the tick page: a bar chart of kind 2 whose bars are the trades (ChartTick records).
+class CQhTickChart : public CDrawKLineChart {
+    DECLARE_DYNAMIC(CQhTickChart)
+public:
+    // The tick family's layout and panes ("TICK", "VOLTICK", "MACD" by default); the tick page
+    // passes period 0.
+    CQhTickChart(const RECT& rect, CBasePageView* pView, CodeItem* pCode, BYTE nContractType, int nPeriod);
+    ~CQhTickChart() override;
+
+    void OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) override;
+    // A new trade of the live quote appended.
+    void Refresh(CBasePageView* pView) override;
+
+    // A tick reply of nLength bytes for the current request; false when the chart does not take it.
+    bool TakeTickReply(const BYTE* pPacket, int nLength, CBasePageView* pView);
+    // Older ticks in front of those held; the ticks added.
+    int InsertTicks(const ChartTick* pTicks, int n, CBasePageView* pView);
+    // The held ticks, oldest first.
+    const ChartTick* Ticks() const { return m_Ticks.data(); }
+    int TickCount() const { return (int)m_Ticks.size(); }
+    // The read-out of the selected tick: date-time number, open interest, price, volume, day change,
+    // the trade's change, cumulative volume, side; false out of range.
+    bool GetReadout(int nTick, int32_t* pValues) const;
+
+    CChartDataListDlg* m_pDataList { nullptr };  // an open data list, fed the new trades
+    int m_nSelectedTick { -1 };
+
+private:
+    void ShowTicks(CBasePageView* pView, int nFirstChanged);
+
+    std::vector<ChartTick> m_Ticks;
+    BYTE m_bVolumeSeeded { 0 };
+};

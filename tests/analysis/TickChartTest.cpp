@@ -5,9 +5,17 @@
 #include <cstring>
 #include <vector>
 
+#include "analysis/ChartLayouts.h"
+#include "analysis/ChartPane.h"
+#include "analysis/TechAnalisysPageView.h"
 #include "analysis/TickChart.h"
+#include "app/InstrumentTables.h"
+#include "app/MainFrame.h"
 #include "app/Quote.h"
+#include "framework/BasePageView.h"
 #include "platform/core/Clock.h"
+#include "tests/analysis/FormulaRun.h"
+#include "tests/app/InstrumentFixture.h"
 
 namespace {
 
@@ -200,6 +208,104 @@ TEST(TickAxis, HourLabelsWhereTheHourChanges) {
     EXPECT_EQ(NextHourLabel(ticks.data(), 4, 1, text, sizeof text), 3);
     EXPECT_STREQ(text, "10");
     EXPECT_EQ(NextHourLabel(ticks.data(), 4, 3, text, sizeof text), -2);
+}
+
+// ---- the chart object on a page ----
+
+class TickChartTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { LoadShippedFormulaStore(); }
+    static void TearDownTestSuite() { FreeFormulaStore(); }
+    void SetUp() override {
+        g_DefaultIndicatorLists[CHART_TICK].RemoveAll();
+        for (const char* name : {"TICK", "VOLTICK", "MACD"}) g_DefaultIndicatorLists[CHART_TICK].Add(name);
+        FuturesTableBuilder builder;
+        builder.AddFutures('0', "rb2505", "\xc2\xdd\xce\xc6" "2505", "rb2505", 1);
+        builder.Install();
+        m_code = MakeItem('0', "rb2505", 0);
+        m_chart = new CQhTickChart(CRect(0, 0, 0, 0), &m_view, &m_code, CONTRACT_IN_VARIETY_ROW, 0);
+        m_chart->AddToView(&m_view);
+    }
+    void TearDown() override {
+        FreeInstrumentTables();
+        g_DefaultIndicatorLists[CHART_TICK].RemoveAll();
+    }
+    bool Take(const std::vector<BYTE>& reply) { return m_chart->TakeTickReply(reply.data(), (int)reply.size(), &m_view); }
+    void Quote(int32_t cumulative, int32_t last, WORD flags = QUOTE_TRADED) {
+        FuturesQuote& q = g_FuturesQuotes[0];
+        q.updateCounter = (WORD)(q.updateCounter + 1);
+        q.flags = flags;
+        q.time = kNine + 1800;
+        q.lastPrice = last;
+        q.volume = cumulative;
+        q.lastVolume = 3;
+    }
+
+    CodeItem m_code {};
+    CBasePageView m_view;
+    CQhTickChart* m_chart { nullptr };  // the view owns it
+};
+
+TEST_F(TickChartTest, RepliesOfTheCurrentRequestBecomeTheBarsAndLiveTradesFollow) {
+    EXPECT_EQ(m_chart->m_nChartKind, CHART_KIND_TICK);
+    ASSERT_EQ(m_chart->m_Panes.size(), 3u);
+    EXPECT_STREQ(m_chart->m_Panes[0]->m_Indicators.front()->m_szName, "TICK");
+
+    std::vector<BYTE> reply = Reply({Tick(kNine, 3500, 2), Tick(kNine + 5, 3502, 4), Tick(kNine + 1, 3499, 1)}, {},
+                                    true, 6);
+    std::memcpy(reply.data() + 8, "\x2a\x00", 2);  // sequence 42
+    EXPECT_FALSE(Take(reply));                     // nothing asked yet
+    m_chart->NoteRequest(40);
+    EXPECT_FALSE(Take(reply));                     // an older request's answer
+    m_chart->NoteRequest(42);
+    ASSERT_TRUE(Take(reply));
+    ASSERT_EQ(m_chart->TickCount(), 2);            // the late third trade dropped
+    ASSERT_EQ(m_chart->m_nBarCount, 2);
+    EXPECT_EQ(m_chart->m_pBars[1].close, 3502);    // a trade's price reads as a bar's close
+    EXPECT_EQ(m_chart->m_nRunVolume, 6);
+    EXPECT_EQ(m_chart->m_nSelectedTick, 1);
+
+    Quote(6, 3503);      // nothing new
+    m_chart->Refresh(&m_view);
+    EXPECT_EQ(m_chart->TickCount(), 2);
+    Quote(9, 3504, 0);   // not traded in this cycle
+    m_chart->Refresh(&m_view);
+    EXPECT_EQ(m_chart->TickCount(), 2);
+    Quote(9, 3504, QUOTE_TRADED | QUOTE_BUY_SIDE);
+    m_chart->Refresh(&m_view);
+    ASSERT_EQ(m_chart->TickCount(), 3);
+    EXPECT_EQ(m_chart->Ticks()[2].price, 3504);
+    EXPECT_EQ(m_chart->Ticks()[2].side, 'B');
+    EXPECT_EQ(m_chart->m_nBarCount, 3);
+    EXPECT_EQ(m_chart->m_nSelectedTick, 2);
+    int32_t readout[8];
+    ASSERT_TRUE(m_chart->GetReadout(2, readout));
+    EXPECT_EQ(readout[2], 3504);
+    EXPECT_EQ(readout[7], 'B');
+    EXPECT_FALSE(m_chart->GetReadout(3, readout));
+}
+
+TEST_F(TickChartTest, WithoutAReplyTheFirstQuoteOnlySeedsTheVolume) {
+    Quote(100, 3500);
+    m_chart->Refresh(&m_view);
+    EXPECT_EQ(m_chart->TickCount(), 0);
+    EXPECT_EQ(m_chart->m_nRunVolume, 100);
+    Quote(104, 3501);
+    m_chart->Refresh(&m_view);
+    ASSERT_EQ(m_chart->TickCount(), 1);
+    EXPECT_EQ(m_chart->Ticks()[0].dayVolume, 104);
+}
+
+TEST_F(TickChartTest, TheTickPageMakesATickChartAndAsksWithTheTickBase) {
+    CQhTickPageView page;
+    page.m_Page.code = m_code;
+    g_FuturesContracts[0].type = CONTRACT_IN_VARIETY_ROW;
+    page.OnInitialUpdate();
+    ASSERT_FALSE(page.m_bPageFailed);
+    ASSERT_NE(dynamic_cast<CQhTickChart*>(page.m_pChart), nullptr);
+    EXPECT_EQ(page.m_nRequestWords[CTechAnalisysPageView::REQUEST_WORD_NEW], 0x89D3);
+    EXPECT_EQ(page.m_nRequestWords[CTechAnalisysPageView::REQUEST_WORD_PLAIN], 0x89D0);
+    EXPECT_EQ(page.m_pChart->m_nChartFlags, CONTRACT_IN_VARIETY_ROW);
 }
 
 }  // namespace
