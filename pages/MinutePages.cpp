@@ -1,7 +1,6 @@
 #include "pages/MinutePages.h"
 
 IMPLEMENT_DYNAMIC(CMarketMinChart, CDrawObj)
-IMPLEMENT_DYNAMIC(CStockMinChart, CDrawObj)
 IMPLEMENT_DYNCREATE(CDaPanPageView, CBasePageView)
 IMPLEMENT_DYNCREATE(CLeadPageView, CBasePageView)
 IMPLEMENT_DYNCREATE(CDaPanADMPageView, CBasePageView)
@@ -9,5 +8,3 @@ IMPLEMENT_DYNCREATE(CStockAnalisysPageView, CBasePageView)
 
 int CMarketMinChart::OnMarkerMouseMove(int, int, CBasePageView*) { return 0; }
 void CMarketMinChart::OnMarkerDblClk(int, int, CBasePageView*) {}
-int CStockMinChart::OnMarkerMouseMove(int, int, CBasePageView*) { return 0; }
-void CStockMinChart::OnMarkerDblClk(int, int, CBasePageView*) {}

@@ -3,6 +3,7 @@
 // quote pages are built: their minute chart, whose event markers the view's mouse hooks reach.
 // Until then they show an empty page (their chart member stays null).
 #include "framework/BasePageView.h"
+#include "pages/MinuteCharts.h"
 
 // The minute chart of the market overview and lead pages.
 class CMarketMinChart : public CDrawObj {
@@ -10,15 +11,6 @@ class CMarketMinChart : public CDrawObj {
 public:
     explicit CMarketMinChart(const RECT& rect) : CDrawObj(rect) {}
     // 1 when the point is over an event marker (its item then shows in the tip window).
-    int OnMarkerMouseMove(int x, int y, CBasePageView* pView);
-    void OnMarkerDblClk(int x, int y, CBasePageView* pView);
-};
-
-// The minute chart of a single stock.
-class CStockMinChart : public CDrawObj {
-    DECLARE_DYNAMIC(CStockMinChart)
-public:
-    explicit CStockMinChart(const RECT& rect) : CDrawObj(rect) {}
     int OnMarkerMouseMove(int x, int y, CBasePageView* pView);
     void OnMarkerDblClk(int x, int y, CBasePageView* pView);
 };

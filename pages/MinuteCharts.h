@@ -1,0 +1,137 @@
+#pragma once
+// The minute-trend charts: one trading day of one instrument, a point per trading minute, drawn
+// in panes the page adds to its draw list. The chart feeds the panes, draws the cursor line and
+// the time axis across them and moves its cursor by keys and mouse.
+#include <vector>
+
+#include "framework/DrawDataWindow.h"
+#include "framework/DrawQuoteStrip.h"
+#include "framework/DrawTitle.h"
+#include "pages/InfoItem.h"
+#include "pages/MinuteDay.h"
+#include "pages/MinutePanes.h"
+
+struct VMNotifyData;
+
+// What the minute charts share: the day's points, the cursor, the parts the page shows and
+// the keys and mouse rules.
+class CMinuteChart : public CDrawObj {
+    DECLARE_DYNAMIC(CMinuteChart)
+public:
+    explicit CMinuteChart(const RECT& rect);
+    ~CMinuteChart() override;
+
+    CMinuteDay m_Day;
+    int32_t m_nCount { 0 };          // points holding data
+    int64_t m_nLastCumVolume { 0 };  // latest cumulative day volume seen
+    int32_t m_nReference { 0 };
+    int m_nCursorPoint { -1 };
+    BYTE m_bCursorShown { 0 };
+    int16_t m_nQuoteStamp { 0 };     // of the last quote used; 0 none
+    CodeItem m_Code {};
+    CDrawDataWindow* m_pDataWindow { nullptr };
+    CDrawQuoteStrip* m_pQuoteStrip { nullptr };
+    CDrawChartBase* m_pPricePane { nullptr };
+    CVolumePane* m_pVolumePane { nullptr };
+    CDrawChartBase* m_pMousePane { nullptr };  // under the mouse
+
+    // Hands the panes, the chart and its other parts to the page, in drawing order; the page
+    // owns them from then on.
+    virtual void AddToPage(CBasePageView* pView);
+    HCURSOR GetHandleCursor(int nHandle) override;
+    int OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags, CBasePageView* pView) override;
+    int HitTest(int x, int y, CBasePageView* pView, UINT nFlags) override;
+    int MoveHandleTo(int nHandle, int x, int y, CBasePageView* pView) override;
+    virtual void SetCursorPoint(int nPoint, int y, CBasePageView* pView);
+    // The lower pane when it counts for the mouse, else null.
+    virtual CDrawChartBase* LowerPane() { return nullptr; }
+    // The point's minute as MMDDHHMM.
+    int32_t PointStamp(int nPoint) const;
+
+protected:
+    // Parts owned by the chart until AddToPage.
+    std::vector<CDrawObj*> m_Parts;
+    bool m_bPartsOnPage { false };
+    int m_nCursorY { -1 };
+
+    // The reply record when the notice is a complete reply to the page's last request.
+    static const BYTE* ReplyBytes(VMNotify* pNotify, CBasePageView* pView, int* pLength, bool bCheckSeq);
+    void DrawCursorLine(CDC* pDC);
+    virtual int CursorBottom();
+    // Time labels under the volume pane, every second grid line.
+    void DrawTimeLabels(CDC* pDC, const RECT* pClip, bool bSnapFutures);
+    virtual void FillDataWindow(CBasePageView* pView, CDC* pDC);
+    CDrawChartBase* PaneAt(int x, int y);
+    int CursorFromPane(CDrawChartBase* pPane, int x, int y, CBasePageView* pView);
+};
+
+// The minute chart of one stock or futures contract, built from the day's ticks for futures.
+class CStockMinChart : public CMinuteChart {
+    DECLARE_DYNAMIC(CStockMinChart)
+public:
+    CStockMinChart(const RECT& rect, CBasePageView* pView, const CodeItem& code);
+    ~CStockMinChart() override;
+
+    CStockPricePane* m_pStockPrice { nullptr };
+    CVolumeRatioPane* m_pRatioPane { nullptr };
+    CBuySellPane* m_pBuySellPane { nullptr };
+    CDrawTitleEx* m_pTimeLabel { nullptr };
+    CDrawTitleEx* m_pValueLabel { nullptr };
+
+    int32_t m_nFillPrice { MINUTE_NO_VALUE };
+    double m_dAmount { 0 };
+    std::vector<int32_t> m_Price, m_Average, m_Volume, m_VolRatio, m_Buy, m_Sell, m_OpenInterest;
+    int32_t m_nVolumeDivisor { 100 };
+    int32_t m_nPriceDivisor { 1000 };
+    int16_t m_nDecimals { 2 };
+    float m_fVolumeRatio { 0.34f };
+    float m_fLowerRatio { 0 };
+    int m_nLayoutMode { 48 };
+    int32_t m_nDayStartOffset { 0 };  // futures market's day start, seconds
+    BYTE m_nLoadFlags { 0 };          // 0x01 loaded, 0x08 full redraw, 0x10 minutes, 0x20 bid/ask
+    int16_t m_nVolumeUnit { 0 };
+    std::vector<InfoItem> m_InfoItems;
+
+    enum { LOADED = 0x01, FULL_REDRAW = 0x08, GOT_MINUTES = 0x10, GOT_BIDASK = 0x20 };
+
+    void SetCode(const CodeItem& code, CBasePageView* pView);
+    void SetLayoutMode(float volumeRatio, float lowerRatio, CBasePageView* pView, int nMode);
+    int TimeToPoint(time_t t) const;
+    void ResetSeries(CBasePageView* pView);
+
+    void AddToPage(CBasePageView* pView) override;
+    void OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) override;
+    void Refresh(CBasePageView* pView) override;
+    void Draw(CDC* pDC, const RECT* pClip) override;
+    int MoveTo(const RECT* pRect, CBasePageView* pView) override;
+    CDrawChartBase* LowerPane() override;
+    void SetCursorPoint(int nPoint, int y, CBasePageView* pView) override;
+    int OnMarkerMouseMove(int x, int y, CBasePageView* pView);
+    void OnMarkerDblClk(int x, int y, CBasePageView* pView);
+
+    // Series of the panes from the chart's data; first = the first changed point.
+    void ReloadPanes(int nFirst, int32_t high, int32_t low, CBasePageView* pView);
+    // The futures ticks (28 bytes each) of a tick reply, folded into minutes.
+    void FoldTicks(const BYTE* pTicks, int nTicks, CBasePageView* pView);
+
+protected:
+    int CursorBottom() override;
+    void FillDataWindow(CBasePageView* pView, CDC* pDC) override;
+
+private:
+    bool IsFutures() const { return !IsStockKey(&m_Code.key); }
+    bool IsTradable() const { return (m_nMarketClass & 0x02) != 0; }
+    void SetDayLayout(const CMinuteDay& day, CBasePageView* pView);
+    void AllocSeries();
+    void TakeStockMinutes(const BYTE* p, int nRecords, int nStride, bool bBidAsk);
+    void PlaceParts(CBasePageView* pView);
+    int32_t AverageNow() const;
+    void UpdateBook(int q, const int32_t* word);
+    CRect m_rcLower;
+};
+
+// The small chart beside the bar charts, the index chart with a lower indicator and the
+// market chart of the trend and lead pages.
+class CIndexMinChart;
+class CMarketMinChart;
+class CSmallMinChart;
