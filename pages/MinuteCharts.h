@@ -130,8 +130,118 @@ private:
     CRect m_rcLower;
 };
 
-// The small chart beside the bar charts, the index chart with a lower indicator and the
-// market chart of the trend and lead pages.
-class CIndexMinChart;
-class CMarketMinChart;
-class CSmallMinChart;
+// One minute of a reply that carries the price and the running day volume: the minute's
+// volume counts from the last non-zero total; a minute without price and volume repeats the
+// price before it (point 0: first).
+void TakeCumulativeMinute(int32_t price, int32_t cumVolume, int i, int32_t* prices, int32_t* volumes,
+                          int64_t* pLastCum, int32_t first);
+// An information-mine list reply (0x0B30-0x0B3F) for the key: replaces (odd types) or extends
+// the items with those that fit in the bytes received. False when it is not for the key.
+bool TakeInfoMineList(const BYTE* p, int nLength, const InstrumentKey& key, std::vector<InfoItem>* pItems);
+// The stock markets' day of a market's category block; false without one.
+bool StockMinuteDay(BYTE market, CMinuteDay* pDay);
+
+// The index trend chart with a lower indicator pane: ADL, long-short or buy and sell power.
+class CIndexMinChart : public CMinuteChart {
+    DECLARE_DYNAMIC(CIndexMinChart)
+public:
+    enum Lower { LOWER_ADL, LOWER_LONG_SHORT, LOWER_BUY_SELL };
+    CIndexMinChart(const RECT& rect, CBasePageView* pView, const CodeItem& code, int nPageId);
+
+    CIndexPricePane* m_pIndexPrice { nullptr };
+    CIndicatorLinePane* m_pLowerPane { nullptr };
+    int m_nLower { LOWER_ADL };
+    std::vector<int32_t> m_Price, m_Volume, m_Adl, m_LongShort, m_Buy, m_Sell;
+    float m_fVolumeRatio { 0.33f };
+    float m_fLowerRatio { 0.20f };
+
+    // The request type of the lower pane: 0x602 ADL, 0x601 long-short, 0x603 buy and sell.
+    WORD RequestType() const;
+    virtual void SetCode(const CodeItem& code, CBasePageView* pView);
+    void SetPaneRatios(float volumeRatio, float lowerRatio, CBasePageView* pView);
+    void OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) override;
+    void Refresh(CBasePageView* pView) override;
+    void Draw(CDC* pDC, const RECT* pClip) override;
+    int MoveTo(const RECT* pRect, CBasePageView* pView) override;
+    CDrawChartBase* LowerPane() override { return m_pLowerPane; }
+    void SetCursorPoint(int nPoint, int y, CBasePageView* pView) override;
+
+protected:
+    int CursorBottom() override;
+    void FillDataWindow(CBasePageView* pView, CDC* pDC) override;
+
+private:
+    void SetDayLayout(const CMinuteDay& day);
+    void ReloadPanes(int nFirst, int32_t high, int32_t low, CBasePageView* pView);
+    void PlaceParts(CBasePageView* pView);
+    void TakeLower(int i, const int32_t* w);
+    int32_t m_nHigh { 0 }, m_nLow { 0 };
+};
+
+// The market trend and lead charts: price (with the lead line and MACD bars on the lead page)
+// and volume, with information-mine markers.
+class CMarketMinChart : public CMinuteChart {
+    DECLARE_DYNAMIC(CMarketMinChart)
+public:
+    CMarketMinChart(const RECT& rect, float volumeRatio, const CodeItem& code, CBasePageView* pView);
+
+    CIndexPricePane* m_pIndexPrice { nullptr };
+    std::vector<int32_t> m_Price, m_Volume, m_Macd, m_Lead;  // the last two only on the lead page
+    struct MacdState {
+        double ema12, ema26, dea;
+    } m_Committed {}, m_Working {};
+    int m_nMacdPoint { -1 };
+    float m_fVolumeRatio { 0.4f };
+    std::vector<InfoItem> m_InfoItems;
+
+    void SetVolumeRatio(float ratio, CBasePageView* pView);
+    // One MACD step at a point; the same point again starts again from the committed state.
+    int32_t StepMinuteMacd(int32_t price, int nPoint);
+    void OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) override;
+    void Refresh(CBasePageView* pView) override;
+    void Draw(CDC* pDC, const RECT* pClip) override;
+    int MoveTo(const RECT* pRect, CBasePageView* pView) override;
+    int OnMarkerMouseMove(int x, int y, CBasePageView* pView);
+    void OnMarkerDblClk(int x, int y, CBasePageView* pView);
+
+protected:
+    void FillDataWindow(CBasePageView* pView, CDC* pDC) override;
+
+private:
+    void ReloadPanes(int nFirst, int32_t high, int32_t low, CBasePageView* pView);
+    void PlaceParts(CBasePageView* pView);
+    void ResetMacd();
+};
+
+// The small minute chart in the side column of the chart pages.
+class CSmallMinChart : public CMinuteChart {
+    DECLARE_DYNAMIC(CSmallMinChart)
+public:
+    CSmallMinChart(const RECT& rect, CBasePageView* pView, const CodeItem& code);
+
+    CStockPricePane* m_pStockPrice { nullptr };
+    std::vector<int32_t> m_Price, m_Volume, m_Average;
+    double m_dAmount { 0 };
+    float m_fVolumeRatio { 0.4f };
+    int32_t m_nPriceDivisor { 1000 };
+    int32_t m_nShownDate { 0 };  // yyyymmdd
+    BYTE m_bLoaded { 0 };
+    int16_t m_nVolumeUnit { 0 };
+
+    void SetCodes(CodeItem* pCodes, int nCount, CBasePageView* pView) override;
+    void OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) override;
+    void Refresh(CBasePageView* pView) override;
+    void Draw(CDC* pDC, const RECT* pClip) override;
+    int MoveTo(const RECT* pRect, CBasePageView* pView) override;
+    int HitTest(int x, int y, CBasePageView* pView, UINT nFlags) override;
+    int OnKeyDown(UINT, UINT, UINT, CBasePageView*) override { return 0; }
+    int MoveHandleTo(int, int, int, CBasePageView*) override { return 0; }
+
+private:
+    void ReloadPanes(int nFirst, int32_t reference, int32_t high, int32_t low, CBasePageView* pView);
+    void TakeMinutes(const BYTE* p, int n, int32_t reference);
+    int CategoryDate() const;
+};
+
+// Command the small chart posts to its page: switch between the small chart and the ticks.
+enum : UINT { ID_TOGGLE_SMALL_CHART = 35004 };

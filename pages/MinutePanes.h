@@ -127,7 +127,9 @@ protected:
 class CVolumeRatioPane : public CIndicatorLinePane {
     DECLARE_DYNAMIC(CVolumeRatioPane)
 public:
-    CVolumeRatioPane(const RECT& rect, const RECT& margins) : CIndicatorLinePane(rect, margins, 17) {}
+    CVolumeRatioPane(const RECT& rect, const RECT& margins) : CIndicatorLinePane(rect, margins, 17) {
+        PlaceReadout();  // the base's construction placed its own
+    }
     void SetReadout(int nPoint, CBasePageView* pView, CDC* pDC) override;
     CString ReadoutText() const override;
     // Ten times the value at y.

@@ -65,6 +65,31 @@ CRect Band(const CRect& chart, int bottom, int height) {
 
 }  // namespace
 
+bool TakeInfoMineList(const BYTE* p, int length, const InstrumentKey& key, std::vector<InfoItem>* pItems) {
+    if (length < 21 || (WORD)I16(p + 8) != 29683 || std::memcmp(p + 10, &key, 7) != 0) return false;
+    uint32_t count;
+    std::memcpy(&count, p + 17, 4);
+    const uint32_t fits = length > 72 ? (uint32_t)(length - 72) / sizeof(InfoItem) : 0;
+    count = std::min(count, fits);
+    if (I16(p) & 1) pItems->clear();
+    const size_t old = pItems->size();
+    pItems->resize(old + count);
+    if (count) std::memcpy(pItems->data() + old, p + 72, count * sizeof(InfoItem));
+    return true;
+}
+
+void TakeCumulativeMinute(int32_t price, int32_t cum, int i, int32_t* prices, int32_t* volumes, int64_t* pLastCum,
+                          int32_t first) {
+    if (cum) {
+        volumes[i] = Clamp32((int64_t)cum - *pLastCum);
+        *pLastCum = cum;
+    } else {
+        volumes[i] = 0;
+    }
+    if (volumes[i] || price) prices[i] = price;
+    else prices[i] = i > 0 ? prices[i - 1] : first;
+}
+
 // The stock markets' day of the category block: date, opening, break and length.
 bool StockMinuteDay(BYTE market, CMinuteDay* pDay) {
     const MarketCategoryInfo* info = GetMarketCategoryTable(market);
@@ -363,23 +388,15 @@ void CStockMinChart::FoldTicks(const BYTE* p, int n, CBasePageView*) {
 
 void CStockMinChart::TakeStockMinutes(const BYTE* p, int n, int nStride, bool bBidAsk) {
     const int N = m_Day.PointCount();
-    const int64_t R = 0;
+    // The reference daily volume: 0 gives no volume ratio.
     const InstrumentRecord* pRecord = FindInstrument(&m_Code, false);
-    const int64_t reference = pRecord ? pRecord->avgDailyVolume : R;
+    const int64_t reference = pRecord ? pRecord->avgDailyVolume : 0;
     m_dAmount = 0;
     m_nLastCumVolume = 0;
     for (int i = 0; i < n && i < N; ++i) {
         const BYTE* r = p + (size_t)i * nStride;
-        const int32_t price = I32(r), cum = I32(r + 4);
         const size_t k = (size_t)i;
-        if (cum) {
-            m_Volume[k] = Clamp32((int64_t)cum - m_nLastCumVolume);
-            m_nLastCumVolume = cum;
-        } else {
-            m_Volume[k] = 0;
-        }
-        if (m_Volume[k] || price) m_Price[k] = price;
-        else m_Price[k] = i > 0 ? m_Price[k - 1] : m_nFillPrice;
+        TakeCumulativeMinute(I32(r), I32(r + 4), i, m_Price.data(), m_Volume.data(), &m_nLastCumVolume, m_nFillPrice);
         m_dAmount += (double)m_Volume[k] * m_Price[k];
         m_Average[k] = m_nLastCumVolume ? RoundDiv(m_dAmount, m_nLastCumVolume) : m_nFillPrice;
         m_VolRatio[k] = reference ? Clamp32((int64_t)N * m_nLastCumVolume * 100 / ((int64_t)(i + 1) * reference)) : 0;
@@ -397,16 +414,7 @@ void CStockMinChart::OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) {
     if (!p) return;
     const WORD type = (WORD)I16(p);
     if (type >= 0x0B30 && type <= 0x0B3F) {
-        // Information-mine list of a stock: only for the chart's own key.
-        if (IsFutures() || length < 21 || (WORD)I16(p + 8) != 29683 || std::memcmp(p + 10, &m_Code.key, 7) != 0) return;
-        uint32_t count;
-        std::memcpy(&count, p + 17, 4);
-        const uint32_t fits = length > 72 ? (uint32_t)(length - 72) / sizeof(InfoItem) : 0;
-        count = std::min(count, fits);
-        if (type & 1) m_InfoItems.clear();
-        const size_t old = m_InfoItems.size();
-        m_InfoItems.resize(old + count);
-        if (count) std::memcpy(m_InfoItems.data() + old, p + 72, count * sizeof(InfoItem));
+        if (IsFutures() || !TakeInfoMineList(p, length, m_Code.key, &m_InfoItems)) return;
         if (!m_InfoItems.empty() && m_nCount) Invalidate(pView);
         return;
     }

@@ -12,6 +12,7 @@
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/QuoteLists.h"
+#include "tools/station/DayTicks.h"
 #include "tools/station/Ticks.h"
 #include "tools/station/StationNews.h"
 
@@ -66,6 +67,7 @@ CStationServer::CStationServer(StationConfig config)
     RegisterInitialDataHandlers(*this);
     RegisterQuoteListHandlers(*this);
     RegisterTickHandlers(*this);
+    RegisterDayTickHandlers(*this);
     RegisterDetailHandlers(*this);
     RegisterQuoteFeedHandlers(*this);
     RegisterNewsHandlers(*this);
