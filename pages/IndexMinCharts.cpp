@@ -50,6 +50,12 @@ int Fitting(int declared, int nLength, int offset, int size, int nPoints) {
     return std::clamp(declared, 0, std::min(nPoints, std::max(0, (nLength - offset) / size)));
 }
 
+// The lead line: the reference moved by hundredths of a percent, in integers so that whole
+// results stay whole (a float product would lose a unit to truncation).
+int32_t LeadValue(int32_t hundredths, int32_t reference) {
+    return Clamp32((double)((int64_t)reference + (int64_t)reference * hundredths / 10000));
+}
+
 void DrawLowerTitle(CDC* pDC, const char* title, int x, int y) {
     CFont* pFont = GetFont(3);
     CFont* pOld = pFont ? pDC->SelectObject(pFont) : nullptr;
@@ -412,7 +418,7 @@ void CMarketMinChart::OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) {
         int16_t value = I16(r + 8);
         if (value == 0 && i > 0) value = previousLead;
         previousLead = value;
-        m_Lead[(size_t)i] = Clamp32(std::trunc((value * 0.0001 + 1) * m_nReference));
+        m_Lead[(size_t)i] = LeadValue(value, m_nReference);
         if (!m_Macd.empty()) m_Macd[(size_t)i] = Clamp32(std::trunc(StepMinuteMacd(m_Price[(size_t)i], i) / 4.0));
     }
     m_nCount = n;
@@ -446,7 +452,7 @@ void CMarketMinChart::Refresh(CBasePageView* pView) {
         m_nCount = m + 1;
     }
     m_nLastCumVolume = cum;
-    if (!m_Lead.empty()) m_Lead[(size_t)m] = Clamp32(std::trunc((w[17] * 0.0001 + 1) * m_nReference));
+    if (!m_Lead.empty()) m_Lead[(size_t)m] = LeadValue(w[17], m_nReference);
     if (!m_Macd.empty()) m_Macd[(size_t)m] = Clamp32(std::trunc(StepMinuteMacd(m_Price[(size_t)m], m) / 4.0));
     ReloadPanes(std::max(0, oldCount - 1), w[QUOTE_HIGH], w[QUOTE_LOW], pView);
     if (m == m_nCursorPoint && m_bCursorShown) FillDataWindow(pView, nullptr);

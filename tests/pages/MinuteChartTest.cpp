@@ -454,3 +454,173 @@ TEST_F(StockMinChartTest, CursorKeysAndTheDataWindow) {
 }
 
 }  // namespace
+
+// ---- the index, market and small charts ----
+
+class IndexChartsTest : public PageViewTest {
+protected:
+    void SetUp() override {
+        PageViewTest::SetUp();
+        setenv("TZ", "Asia/Shanghai", 1);
+        tzset();
+        InstallStockTables(StockTableBuilder()
+                               .Add(0x10, "000001", "上证指数", "SZZS", 0, 300000)
+                               .Add(0x11, "600000", "浦发银行", "PFYH", 1, 1000)
+                               .Build(4, 4));
+        g_ShMarketCategories.slot[0] = (WORD)(20261215 & 0xFFFF);
+        g_ShMarketCategories.slot[1] = (WORD)(20261215 >> 16);
+        m_view = MakeView(700, 500, 21);
+        m_view->m_nReqSeq = 40;
+    }
+    void TearDown() override {
+        PageViewTest::TearDown();
+        FreeInstrumentTables();
+    }
+    // A reply {type, seq, high at 10, low at 14, count at 18, records from 20}.
+    static std::vector<BYTE> Reply(WORD type, uint16_t seq, int count, const std::vector<int32_t>& words,
+                                   int recordSize) {
+        std::vector<BYTE> data(20);
+        std::memcpy(data.data(), &type, 2);
+        std::memcpy(data.data() + 8, &seq, 2);
+        const int32_t high = 303000, low = 299000;
+        std::memcpy(data.data() + 10, &high, 4);
+        std::memcpy(data.data() + 14, &low, 4);
+        const int16_t n = (int16_t)count;
+        std::memcpy(data.data() + 18, &n, 2);
+        // Words of 4 bytes; a 14-byte record ends in two i16 written as one word.
+        for (size_t i = 0; i < words.size(); ++i) {
+            const BYTE* p = reinterpret_cast<const BYTE*>(&words[i]);
+            data.insert(data.end(), p, p + 4);
+        }
+        (void)recordSize;
+        return data;
+    }
+    static void Notify(CDrawObj* chart, CBasePageView* view, const std::vector<BYTE>& data) {
+        VMNotifyData n {};
+        n.size = sizeof n;
+        n.kind = VMN_DATA;
+        n.event = VMN_DATA_COMPLETE;
+        n.total = (int32_t)data.size();
+        n.done = n.total;
+        n.data = data.data();
+        chart->OnLinkNotify(reinterpret_cast<VMNotify*>(&n), view);
+    }
+    static void SetStockQuote(int index, int16_t stamp, int minute, int32_t last, int32_t volume) {
+        StockQuote& q = g_StockQuotes[index];
+        q.word[QUOTE_STAMP] = (uint16_t)stamp | (QUOTE_TRADED << 16);
+        q.word[QUOTE_TIME] = minute;
+        q.word[QUOTE_LAST_PRICE] = last;
+        q.word[QUOTE_VOLUME] = volume;
+        q.word[QUOTE_HIGH] = 303000;
+        q.word[QUOTE_LOW] = 299000;
+        q.word[16] = 77;  // ADL
+    }
+    CBasePageView* m_view { nullptr };
+};
+
+TEST_F(IndexChartsTest, IndexReplyTakesItsOwnSequenceAndCountsVolumesFromTheLastTotal) {
+    CIndexMinChart chart(CRect(0, 0, 600, 400), m_view, MakeItem(0x10, "000001"), 21);
+    EXPECT_EQ(chart.RequestType(), 0x602);
+    // Records: price, running volume, ADL. The second has no total: the third counts from the first.
+    const std::vector<int32_t> records { 0, 0, 5, 300100, 1000, 6, 300200, 0, 7, 300300, 1500, 8 };
+    Notify(&chart, m_view, Reply(0x602, 41, 4, records, 12));
+    EXPECT_EQ(chart.m_nCount, 0);  // another request's reply
+    Notify(&chart, m_view, Reply(0x602, 40, 4, records, 12));
+    ASSERT_EQ(chart.m_nCount, 4);
+    EXPECT_EQ(chart.m_Price[0], 300000);  // no price, no volume: the reference
+    EXPECT_EQ(chart.m_Volume[1], 1000);
+    EXPECT_EQ(chart.m_Volume[2], 0);
+    EXPECT_EQ(chart.m_Price[2], 300200);
+    EXPECT_EQ(chart.m_Volume[3], 500);
+    EXPECT_EQ(chart.m_Adl[3], 8);
+    // A count beyond the bytes is cut to the records that came.
+    Notify(&chart, m_view, Reply(0x602, 40, 200, records, 12));
+    EXPECT_EQ(chart.m_nCount, 4);
+    // Live quotes: the same stamp twice changes nothing; three minutes on fill two at the old price.
+    SetStockQuote(0, 5, 3, 300400, 1600);
+    chart.Refresh(m_view);
+    EXPECT_EQ(chart.m_Volume[3], 600);
+    EXPECT_EQ(chart.m_Adl[3], 77);
+    chart.Refresh(m_view);
+    EXPECT_EQ(chart.m_Volume[3], 600);
+    SetStockQuote(0, 6, 6, 300500, 1700);
+    chart.Refresh(m_view);
+    ASSERT_EQ(chart.m_nCount, 7);
+    EXPECT_EQ(chart.m_Price[4], 300400);
+    EXPECT_EQ(chart.m_Volume[5], 0);
+    EXPECT_EQ(chart.m_Volume[6], 100);
+    chart.AddToPage(nullptr);  // nothing handed over without a page: the chart deletes its parts
+}
+
+TEST_F(IndexChartsTest, LeadRepliesRepeatZeroLeadsAndAreCutTo241) {
+    CMarketMinChart chart(CRect(0, 0, 600, 400), 5.0f / 12, MakeItem(0x10, "000001"), m_view);
+    std::vector<BYTE> data = Reply(0x700, 40, 300, {}, 14);
+    for (int i = 0; i < 300; ++i) {
+        BYTE r[14] = {};
+        const int32_t price = 300000 + i, cum = 100 * (i + 1);
+        const int16_t lead = i == 0 ? 0 : i == 1 ? 50 : i == 2 ? 0 : 20;
+        std::memcpy(r, &price, 4);
+        std::memcpy(r + 4, &cum, 4);
+        std::memcpy(r + 8, &lead, 2);
+        data.insert(data.end(), r, r + 14);
+    }
+    Notify(&chart, m_view, data);
+    ASSERT_EQ(chart.m_nCount, 241);
+    ASSERT_EQ(chart.m_Lead.size(), 241u);
+    EXPECT_EQ(chart.m_Lead[0], 300000);  // a first zero is the reference itself
+    EXPECT_EQ(chart.m_Lead[1], 301500);
+    EXPECT_EQ(chart.m_Lead[2], 301500);  // later zeros repeat
+    EXPECT_FALSE(chart.m_Macd.empty());
+}
+
+TEST_F(IndexChartsTest, MacdStepRecomputesTheSameMinute) {
+    CMarketMinChart chart(CRect(0, 0, 600, 400), 0.4f, MakeItem(0x10, "000001"), m_view);
+    chart.m_Committed = chart.m_Working = { 300000, 300000, 0 };
+    const int32_t first = chart.StepMinuteMacd(303000, 0);
+    EXPECT_EQ(chart.StepMinuteMacd(303000, 0), first);  // again the same minute
+    EXPECT_NE(chart.StepMinuteMacd(303000, 1), first);   // the next minute goes on from it
+    chart.m_nReference = 0;
+    EXPECT_EQ(chart.StepMinuteMacd(303000, 2), 0);       // no reference: no value, no division
+}
+
+TEST_F(IndexChartsTest, SmallChartShowingAPastDayIgnoresLiveQuotes) {
+    CSmallMinChart chart(CRect(0, 0, 300, 200), m_view, MakeItem(0x11, "600000", 1));
+    // Today's minutes behind a tick part of one tick.
+    std::vector<BYTE> data(12 + 28 + 208 + 16);
+    const WORD type = 0x0403;
+    std::memcpy(data.data(), &type, 2);
+    const uint16_t seq = 40;
+    std::memcpy(data.data() + 8, &seq, 2);
+    const int16_t ticks = 1, minutes = 2;
+    std::memcpy(data.data() + 10, &ticks, 2);
+    std::memcpy(data.data() + 12 + 28 + 8, &minutes, 2);
+    const int32_t records[4] = { 1010, 100, 1020, 300 };
+    std::memcpy(data.data() + 12 + 28 + 208, records, sizeof records);
+    Notify(&chart, m_view, data);
+    ASSERT_EQ(chart.m_nCount, 2);
+    EXPECT_EQ(chart.m_Volume[1], 200);
+    SetStockQuote(1, 3, 2, 1030, 400);
+    g_StockQuotes[1].word[QUOTE_AMOUNT] = 0;
+    chart.Refresh(m_view);
+    EXPECT_EQ(chart.m_nCount, 3);
+    EXPECT_EQ(chart.m_Price[2], 1030);
+    // A past day from a day bar: live quotes leave it alone.
+    std::vector<BYTE> past(20 + 20);
+    const WORD pastType = 0x0F00;
+    std::memcpy(past.data(), &pastType, 2);
+    std::memcpy(past.data() + 8, &seq, 2);
+    const int32_t date = 20261210, dayRef = 990;
+    std::memcpy(past.data() + 10, &date, 4);
+    std::memcpy(past.data() + 14, &dayRef, 4);
+    const int16_t one = 1;
+    std::memcpy(past.data() + 18, &one, 2);
+    const int32_t rec[2] = { 995, 50 };
+    std::memcpy(past.data() + 20, rec, sizeof rec);
+    Notify(&chart, m_view, past);
+    EXPECT_EQ(chart.m_nShownDate, 20261210);
+    ASSERT_EQ(chart.m_nCount, 1);
+    SetStockQuote(1, 4, 5, 1040, 500);
+    chart.Refresh(m_view);
+    EXPECT_EQ(chart.m_nCount, 1);
+    EXPECT_EQ(chart.m_Price[0], 995);
+}
