@@ -461,6 +461,7 @@ void CMarketMinChart::Refresh(CBasePageView* pView) {
 void CMarketMinChart::Draw(CDC* pDC, const RECT* pClip) {
     DrawCursorLine(pDC);
     DrawTimeLabels(pDC, pClip, false);
+    DrawMarkers(pDC, m_InfoItems);
 }
 
 void CMarketMinChart::FillDataWindow(CBasePageView* pView, CDC* pDC) {
@@ -474,8 +475,11 @@ void CMarketMinChart::FillDataWindow(CBasePageView* pView, CDC* pDC) {
     m_pDataWindow->FillValues(r, pView, pDC);
 }
 
-int CMarketMinChart::OnMarkerMouseMove(int, int, CBasePageView*) { return 0; }
-void CMarketMinChart::OnMarkerDblClk(int, int, CBasePageView*) {}
+int CMarketMinChart::OnMarkerMouseMove(int x, int y, CBasePageView* pView) {
+    return MarkerMouseMove(x, y, pView, m_InfoItems);
+}
+
+void CMarketMinChart::OnMarkerDblClk(int, int, CBasePageView* pView) { MarkerDblClk(pView, m_InfoItems); }
 
 // ---- small chart ----
 

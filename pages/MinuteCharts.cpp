@@ -6,7 +6,10 @@
 
 #include "analysis/ChartData.h"
 #include "app/MainFrame.h"
+#include "app/InstrumentLookup.h"
 #include "app/SysControl.h"
+#include "app/TipWindow.h"
+#include "pages/InfoViewDlg.h"
 #include "framework/BasePageView.h"
 #include "link/VmTcp.h"
 #include "platform/core/Clock.h"
@@ -200,4 +203,57 @@ int CMinuteChart::HitTest(int x, int y, CBasePageView* pView, UINT nFlags) {
 int CMinuteChart::MoveHandleTo(int, int x, int y, CBasePageView* pView) {
     if (!m_pMousePane || !m_pMousePane->m_rcPosition.PtInRect(CPoint(x, y))) m_pMousePane = PaneAt(x, y);
     return CursorFromPane(m_pMousePane, x, y, pView);
+}
+
+namespace {
+
+int ItemPoint(const InfoItem& item, BYTE market) {
+    const int32_t time = item.time;  // hhmmss
+    return TimeToMinuteIndex(market, time / 10000 * 60 + time / 100 % 100);
+}
+
+}  // namespace
+
+int CMinuteChart::MarkerMouseMove(int x, int y, CBasePageView* pView, const std::vector<InfoItem>& items) {
+    if (items.empty() || !m_pPricePane || !g_pTipWindow || !pView) return 0;
+    const CRect& inner = m_pPricePane->m_rcInner;
+    if (y < inner.top || y >= inner.top + 10 || x < inner.left || x >= inner.right) return 0;
+    const int hit = m_pPricePane->HitTest(x, y, pView, 1);
+    if (hit <= 0) return 0;
+    for (const InfoItem& item : items) {
+        if (ItemPoint(item, m_Code.key.market) != hit - 1) continue;
+        if (g_pTipWindow->IsShown() && g_pTipWindow->m_pOwnerData == &item) return 1;
+        CPoint pt(x, y);
+        pView->LogicalToClient(&pt);
+        if (pView->GetSafeHwnd()) pView->ClientToScreen(&pt);
+        const int32_t time = item.time;
+        char hhmm[16];
+        std::snprintf(hhmm, sizeof hhmm, "%4d", (int)(time / 100 % 10000));
+        for (char* c = hhmm; *c == ' '; ++c) *c = '0';
+        char title[24];
+        std::snprintf(title, sizeof title, "%.2s:%.2s", hhmm, hhmm + 2);
+        char text[sizeof item.title + 1] = {};
+        std::memcpy(text, item.title, sizeof item.title);
+        g_pTipWindow->ShowTip(pt.x + 5, pt.y, title, text, const_cast<InfoItem*>(&item), 16);
+        return 1;
+    }
+    return 0;
+}
+
+void CMinuteChart::MarkerDblClk(CBasePageView* pView, const std::vector<InfoItem>& items) {
+    if (!g_pTipWindow || g_pTipWindow->m_nOwnerValue != 16 || !g_pInfoView || items.empty()) return;
+    int select = 0;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (g_pTipWindow->m_pOwnerData == &items[i]) select = (int)i;
+    g_pInfoView->ShowStockInfo(m_Code.key, items.data(), (int)items.size(), select, pView, 32);
+}
+
+void CMinuteChart::DrawMarkers(CDC* pDC, const std::vector<InfoItem>& items) {
+    if (items.empty() || !m_pPricePane || m_nCount == 0) return;
+    for (const InfoItem& item : items) {
+        const int x = m_pPricePane->GetPointX(ItemPoint(item, m_Code.key.market));
+        if (x < 0) continue;
+        const CRect mark(x - 3, m_pPricePane->m_rcInner.top, x + 3, m_pPricePane->m_rcInner.top + 6);
+        pDC->FillSolidRect(mark, GetColor(51));
+    }
 }

@@ -62,6 +62,11 @@ protected:
     void DrawTimeLabels(CDC* pDC, const RECT* pClip, bool bSnapFutures);
     virtual void FillDataWindow(CBasePageView* pView, CDC* pDC);
     CDrawChartBase* PaneAt(int x, int y);
+    // Information-mine markers of a stock: a tip over the marker strip at the top of the price
+    // pane, the viewer on a double click, a small mark above each item's minute.
+    int MarkerMouseMove(int x, int y, CBasePageView* pView, const std::vector<InfoItem>& items);
+    void MarkerDblClk(CBasePageView* pView, const std::vector<InfoItem>& items);
+    void DrawMarkers(CDC* pDC, const std::vector<InfoItem>& items);
     int CursorFromPane(CDrawChartBase* pPane, int x, int y, CBasePageView* pView);
 };
 

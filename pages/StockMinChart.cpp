@@ -604,6 +604,7 @@ void CStockMinChart::Refresh(CBasePageView* pView) {
 void CStockMinChart::Draw(CDC* pDC, const RECT* pClip) {
     DrawCursorLine(pDC);
     DrawTimeLabels(pDC, pClip, IsFutures());
+    if (!IsFutures()) DrawMarkers(pDC, m_InfoItems);
     if (m_nLayoutMode != 48 && !m_rcLower.IsRectEmpty()) {
         const char* title = m_nLayoutMode == 49 ? "买卖力道" : m_nLayoutMode == 50 ? "量比指标" : nullptr;
         if (title) {
@@ -653,5 +654,10 @@ void CStockMinChart::SetCursorPoint(int nPoint, int y, CBasePageView* pView) {
     m_pTimeLabel->SetShown(1, pView);
 }
 
-int CStockMinChart::OnMarkerMouseMove(int, int, CBasePageView*) { return 0; }
-void CStockMinChart::OnMarkerDblClk(int, int, CBasePageView*) {}
+int CStockMinChart::OnMarkerMouseMove(int x, int y, CBasePageView* pView) {
+    return IsFutures() ? 0 : MarkerMouseMove(x, y, pView, m_InfoItems);
+}
+
+void CStockMinChart::OnMarkerDblClk(int, int, CBasePageView* pView) {
+    if (!IsFutures()) MarkerDblClk(pView, m_InfoItems);
+}

@@ -432,6 +432,34 @@ TEST_F(StockMinChartTest, StockMinutesWithoutAReferenceVolumeHaveNoVolumeRatio) 
     for (int i = 0; i < 3; ++i) EXPECT_EQ(chart->m_VolRatio[(size_t)i], 0);
 }
 
+TEST_F(StockMinChartTest, InfoMineListsAreCopiedWithinTheirBytes) {
+    CStockAnalisysPageView* view = Open(0x11, "600000");
+    CStockMinChart* chart = view->m_pMinChart;
+    auto list = [&](WORD type, uint32_t claimed, int items, const char* code) {
+        std::vector<BYTE> data(72 + 80 * (size_t)items);
+        std::memcpy(data.data(), &type, 2);
+        const uint16_t marker = 29683;
+        std::memcpy(data.data() + 8, &marker, 2);
+        const InstrumentKey key = MakeKey(0x11, code);
+        std::memcpy(data.data() + 10, &key, 7);
+        std::memcpy(data.data() + 17, &claimed, 4);
+        for (int i = 0; i < items; ++i) {
+            const int32_t time = 93000 + 100 * i;
+            std::memcpy(data.data() + 72 + 80 * i + 4, &time, 4);
+        }
+        return data;
+    };
+    Deliver(view, list(0x0B31, 5, 2, "600000"));
+    EXPECT_EQ(chart->m_InfoItems.size(), 2u);
+    Deliver(view, list(0x0B30, 1, 1, "600000"));
+    EXPECT_EQ(chart->m_InfoItems.size(), 3u);
+    Deliver(view, list(0x0B31, 1, 1, "600001"));  // another stock's
+    EXPECT_EQ(chart->m_InfoItems.size(), 3u);
+    Deliver(view, list(0x0B31, 0xFFFFFFFFu, 1, "600000"));
+    EXPECT_EQ(chart->m_InfoItems.size(), 1u);
+    EXPECT_EQ(chart->m_InfoItems[0].time, 93000);
+}
+
 TEST_F(StockMinChartTest, CursorKeysAndTheDataWindow) {
     CStockAnalisysPageView* view = Open(0x30, "rb0000");
     CStockMinChart* chart = view->m_pMinChart;
