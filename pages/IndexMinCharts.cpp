@@ -145,20 +145,6 @@ void CIndexMinChart::SetPaneRatios(float volumeRatio, float lowerRatio, CBasePag
     PlaceParts(pView);
 }
 
-int CIndexMinChart::MoveTo(const RECT* pRect, CBasePageView* pView) {
-    const CPoint offset(pRect->left - m_rcPosition.left, pRect->top - m_rcPosition.top);
-    m_rcPosition = *pRect;
-    m_rcPosition.NormalizeRect();
-    if (offset.x || offset.y) {
-        CRect r = m_pDataWindow->m_rcPosition;
-        r.OffsetRect(offset);
-        m_pDataWindow->MoveTo(&r, pView);
-    }
-    PlaceParts(pView);
-    Invalidate(pView);
-    return 1;
-}
-
 void CIndexMinChart::PlaceParts(CBasePageView* pView) {
     const CRect chart = m_rcPosition;
     const int H = chart.Height();
@@ -168,9 +154,7 @@ void CIndexMinChart::PlaceParts(CBasePageView* pView) {
     m_pIndexPrice->MoveTo(&price, pView);
     m_pVolumePane->MoveTo(&volume, pView);
     m_pLowerPane->MoveTo(&lower, pView);
-    CRect strip(price.left + 64, m_pQuoteStrip->m_rcPosition.top, std::max(price.left + 64, price.right - 45),
-                m_pQuoteStrip->m_rcPosition.bottom);
-    m_pQuoteStrip->MoveTo(&strip, pView);
+    PlaceQuoteStrip(price, pView);
 }
 
 int CIndexMinChart::CursorBottom() { return m_pLowerPane->m_rcPosition.bottom; }
@@ -328,29 +312,13 @@ void CMarketMinChart::SetVolumeRatio(float ratio, CBasePageView* pView) {
     PlaceParts(pView);
 }
 
-int CMarketMinChart::MoveTo(const RECT* pRect, CBasePageView* pView) {
-    const CPoint offset(pRect->left - m_rcPosition.left, pRect->top - m_rcPosition.top);
-    m_rcPosition = *pRect;
-    m_rcPosition.NormalizeRect();
-    if (offset.x || offset.y) {
-        CRect r = m_pDataWindow->m_rcPosition;
-        r.OffsetRect(offset);
-        m_pDataWindow->MoveTo(&r, pView);
-    }
-    PlaceParts(pView);
-    Invalidate(pView);
-    return 1;
-}
-
 void CMarketMinChart::PlaceParts(CBasePageView* pView) {
     const CRect chart = m_rcPosition;
     const CRect volume = Band(chart, chart.bottom - 20, (int)std::lround(chart.Height() * m_fVolumeRatio));
     const CRect price(chart.left, chart.top, chart.right, std::max((int)chart.top, (int)volume.top - 1 + 10));
     m_pIndexPrice->MoveTo(&price, pView);
     m_pVolumePane->MoveTo(&volume, pView);
-    CRect strip(price.left + 64, m_pQuoteStrip->m_rcPosition.top, std::max(price.left + 64, price.right - 45),
-                m_pQuoteStrip->m_rcPosition.bottom);
-    m_pQuoteStrip->MoveTo(&strip, pView);
+    PlaceQuoteStrip(price, pView);
 }
 
 void CMarketMinChart::ResetMacd() {

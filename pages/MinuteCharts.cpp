@@ -54,6 +54,27 @@ const BYTE* CMinuteChart::ReplyBytes(VMNotify* pNotify, CBasePageView* pView, in
     return pData->data;
 }
 
+int CMinuteChart::MoveTo(const RECT* pRect, CBasePageView* pView) {
+    const CPoint offset(pRect->left - m_rcPosition.left, pRect->top - m_rcPosition.top);
+    m_rcPosition = *pRect;
+    m_rcPosition.NormalizeRect();
+    if (m_pDataWindow && (offset.x || offset.y)) {
+        CRect r = m_pDataWindow->m_rcPosition;
+        r.OffsetRect(offset);
+        m_pDataWindow->MoveTo(&r, pView);
+    }
+    PlaceParts(pView);
+    Invalidate(pView);
+    return 1;
+}
+
+void CMinuteChart::PlaceQuoteStrip(const CRect& price, CBasePageView* pView) {
+    if (!m_pQuoteStrip) return;
+    CRect strip(price.left + 64, m_pQuoteStrip->m_rcPosition.top, std::max(price.left + 64, price.right - 45),
+                m_pQuoteStrip->m_rcPosition.bottom);
+    m_pQuoteStrip->MoveTo(&strip, pView);
+}
+
 int CMinuteChart::CursorBottom() { return m_pVolumePane ? m_pVolumePane->m_rcPosition.bottom : m_rcPosition.bottom; }
 
 void CMinuteChart::DrawCursorLine(CDC* pDC) {

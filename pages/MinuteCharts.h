@@ -43,6 +43,8 @@ public:
     int HitTest(int x, int y, CBasePageView* pView, UINT nFlags) override;
     int MoveHandleTo(int nHandle, int x, int y, CBasePageView* pView) override;
     virtual void SetCursorPoint(int nPoint, int y, CBasePageView* pView);
+    // Moves the chart; the data window keeps its place relative to it, the panes follow.
+    int MoveTo(const RECT* pRect, CBasePageView* pView) override;
     // The lower pane when it counts for the mouse, else null.
     virtual CDrawChartBase* LowerPane() { return nullptr; }
     // The point's minute as MMDDHHMM.
@@ -68,6 +70,9 @@ protected:
     void MarkerDblClk(CBasePageView* pView, const std::vector<InfoItem>& items);
     void DrawMarkers(CDC* pDC, const std::vector<InfoItem>& items);
     int CursorFromPane(CDrawChartBase* pPane, int x, int y, CBasePageView* pView);
+    virtual void PlaceParts(CBasePageView*) {}
+    // The quote strip over the price pane's plot, at its own height.
+    void PlaceQuoteStrip(const CRect& price, CBasePageView* pView);
 };
 
 // The minute chart of one stock or futures contract, built from the day's ticks for futures.
@@ -108,7 +113,6 @@ public:
     void OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) override;
     void Refresh(CBasePageView* pView) override;
     void Draw(CDC* pDC, const RECT* pClip) override;
-    int MoveTo(const RECT* pRect, CBasePageView* pView) override;
     CDrawChartBase* LowerPane() override;
     void SetCursorPoint(int nPoint, int y, CBasePageView* pView) override;
     int OnMarkerMouseMove(int x, int y, CBasePageView* pView);
@@ -129,7 +133,7 @@ private:
     void SetDayLayout(const CMinuteDay& day, CBasePageView* pView);
     void AllocSeries();
     void TakeStockMinutes(const BYTE* p, int nRecords, int nStride, bool bBidAsk);
-    void PlaceParts(CBasePageView* pView);
+    void PlaceParts(CBasePageView* pView) override;
     int32_t AverageNow() const;
     void UpdateBook(int q, const int32_t* word);
     CRect m_rcLower;
@@ -167,7 +171,6 @@ public:
     void OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) override;
     void Refresh(CBasePageView* pView) override;
     void Draw(CDC* pDC, const RECT* pClip) override;
-    int MoveTo(const RECT* pRect, CBasePageView* pView) override;
     CDrawChartBase* LowerPane() override { return m_pLowerPane; }
     void SetCursorPoint(int nPoint, int y, CBasePageView* pView) override;
 
@@ -178,7 +181,7 @@ protected:
 private:
     void SetDayLayout(const CMinuteDay& day);
     void ReloadPanes(int nFirst, int32_t high, int32_t low, CBasePageView* pView);
-    void PlaceParts(CBasePageView* pView);
+    void PlaceParts(CBasePageView* pView) override;
     void TakeLower(int i, const int32_t* w);
     int32_t m_nHigh { 0 }, m_nLow { 0 };
 };
@@ -205,7 +208,6 @@ public:
     void OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) override;
     void Refresh(CBasePageView* pView) override;
     void Draw(CDC* pDC, const RECT* pClip) override;
-    int MoveTo(const RECT* pRect, CBasePageView* pView) override;
     int OnMarkerMouseMove(int x, int y, CBasePageView* pView);
     void OnMarkerDblClk(int x, int y, CBasePageView* pView);
 
@@ -214,7 +216,7 @@ protected:
 
 private:
     void ReloadPanes(int nFirst, int32_t high, int32_t low, CBasePageView* pView);
-    void PlaceParts(CBasePageView* pView);
+    void PlaceParts(CBasePageView* pView) override;
     void ResetMacd();
 };
 

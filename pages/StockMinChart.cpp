@@ -251,20 +251,6 @@ void CStockMinChart::SetLayoutMode(float volumeRatio, float lowerRatio, CBasePag
     PlaceParts(pView);
 }
 
-int CStockMinChart::MoveTo(const RECT* pRect, CBasePageView* pView) {
-    const CPoint offset(pRect->left - m_rcPosition.left, pRect->top - m_rcPosition.top);
-    m_rcPosition = *pRect;
-    m_rcPosition.NormalizeRect();
-    if (m_pDataWindow && (offset.x || offset.y)) {
-        CRect r = m_pDataWindow->m_rcPosition;
-        r.OffsetRect(offset);
-        m_pDataWindow->MoveTo(&r, pView);
-    }
-    PlaceParts(pView);
-    Invalidate(pView);
-    return 1;
-}
-
 void CStockMinChart::PlaceParts(CBasePageView* pView) {
     const CRect chart = m_rcPosition;
     const int H = chart.Height();
@@ -287,12 +273,7 @@ void CStockMinChart::PlaceParts(CBasePageView* pView) {
     const CRect lower = m_rcLower;
     m_pBuySellPane->MoveTo(m_nLayoutMode == 49 ? &lower : &empty, pView);
     m_pRatioPane->MoveTo(m_nLayoutMode == 50 ? &lower : &empty, pView);
-    if (m_pQuoteStrip) {
-        CRect strip(price.left + 64, m_pQuoteStrip->m_rcPosition.top, price.right - 45,
-                    m_pQuoteStrip->m_rcPosition.bottom);
-        if (strip.right < strip.left) strip.right = strip.left;
-        m_pQuoteStrip->MoveTo(&strip, pView);
-    }
+    PlaceQuoteStrip(price, pView);
 }
 
 void CStockMinChart::ReloadPanes(int nFirst, int32_t high, int32_t low, CBasePageView* pView) {
