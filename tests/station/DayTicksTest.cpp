@@ -108,3 +108,39 @@ TEST(DayTicksTest, ReplyEchoesTheRequestAndKeepsTheLatestTicks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IndexMinutesTest, MinutesOfTheDaySoFarEndAtTheFeedsQuote) {
+    CStationServer server { Seeded(9) };
+    const auto& stocks = server.InitialData().Stocks();
+    int index = -1;
+    for (size_t i = 0; i < stocks.size(); ++i)
+        if (stocks[i].market == 0x10 && stocks[i].code == "000001") index = (int)i;
+    ASSERT_GE(index, 0);
+    const StationQuote& q = server.QuoteFeed().Quote({ true, index });
+    struct Case {
+        WORD type;
+        int h, m, points, size;
+    } cases[] = { { 0x600, 10, 0, 31, 8 }, { 0x602, 13, 30, 121 + 30, 12 }, { 0x601, 12, 0, 121, 14 },
+                  { 0x603, 15, 30, 241, 16 }, { 0x700, 9, 0, 0, 14 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        BYTE request[19] = {};
+        std::memcpy(request, &c.type, 2);
+        request[12] = 0x10;
+        std::memcpy(request + 13, "000001", 6);
+        const std::vector<BYTE> reply = IndexMinuteReply(server, At(c.h, c.m), request, sizeof request);
+        int16_t n;
+        std::memcpy(&n, reply.data() + 18, 2);
+        ASSERT_EQ(n, c.points);
+        ASSERT_EQ(reply.size(), 20u + (size_t)c.size * (size_t)n);
+        if (n == 0) continue;
+        int32_t last[2];
+        std::memcpy(last, reply.data() + 20 + (size_t)c.size * (size_t)(n - 1), 8);
+        EXPECT_EQ(last[0], q.last);
+        EXPECT_EQ(last[1], q.volume);
+    }
+}
+
+}  // namespace

@@ -28,3 +28,9 @@ std::vector<StationTick> DayTicks(const StationContract& contract, const Station
 // ticks for an unknown contract. At most the request's count (as -count) of the latest ticks.
 std::vector<BYTE> DayTickReply(CStationServer& server, time_t now, const BYTE* pRequest, int nLength);
 void RegisterDayTickHandlers(CStationServer& server);
+
+// The minute series of an index for the trend pages: 0x600 (price and running volume), 0x601
+// (with rising and falling counts), 0x602 (ADL), 0x603 (buy and sell) and 0x700 (lead), for the
+// request {header, InstrumentKey at 12}; high, low and the minutes of the stock day so far.
+std::vector<BYTE> IndexMinuteReply(CStationServer& server, time_t now, const BYTE* pRequest, int nLength);
+void RegisterIndexMinuteHandlers(CStationServer& server);

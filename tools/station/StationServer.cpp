@@ -68,6 +68,7 @@ CStationServer::CStationServer(StationConfig config)
     RegisterQuoteListHandlers(*this);
     RegisterTickHandlers(*this);
     RegisterDayTickHandlers(*this);
+    RegisterIndexMinuteHandlers(*this);
     RegisterDetailHandlers(*this);
     RegisterQuoteFeedHandlers(*this);
     RegisterNewsHandlers(*this);
