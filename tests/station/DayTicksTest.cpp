@@ -97,7 +97,7 @@ TEST(DayTicksTest, ReplyEchoesTheRequestAndKeepsTheLatestTicks) {
     int16_t n;
     std::memcpy(&n, reply.data() + 10, 2);
     ASSERT_EQ(n, 10);
-    ASSERT_EQ(reply.size(), 12u + 28u * 10);
+    ASSERT_EQ(reply.size(), 12u + 28u * 10 + 28u);  // the running totals of a first request
     uint16_t echoed;
     std::memcpy(&echoed, reply.data() + 8, 2);
     EXPECT_EQ(echoed, seq);

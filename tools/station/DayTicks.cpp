@@ -165,8 +165,11 @@ std::vector<BYTE> DayTickReply(CStationServer& server, time_t now, const BYTE* p
     // A negative count asks for that many of the latest ticks.
     if (count < 0 && ticks.size() > (size_t)-count) ticks.erase(ticks.begin(), ticks.end() - (-count));
     out.i16((int)ticks.size());
+    // One-minute bars of the day: open, high, low and close at the minute's price.
     for (const StationTick& t : ticks)
-        out.i32(t.time).i32(0).i32(t.high).i32(t.low).i32(t.price).i32(t.volume).i32(t.openInterest);
+        out.i32(t.time).i32(t.price).i32(t.high).i32(t.low).i32(t.price).i32(t.volume).i32(t.openInterest);
+    // A first request's reply ends with the running totals, as the bar replies do.
+    if (type & 1) out.i32(q.volume).zeros(24);
     return out.Take();
 }
 

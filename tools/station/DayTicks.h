@@ -24,8 +24,9 @@ std::vector<time_t> FuturesSessionMinutes(const StationContract& contract, time_
 // The day's ticks, deterministic for a seed, a contract and a quote.
 std::vector<StationTick> DayTicks(const StationContract& contract, const StationQuote& quote, DWORD nSeed,
                                   time_t now);
-// The reply to 0x8913 {header, market at 12, contract position at 13}; the header with no
-// ticks for an unknown contract. At most the request's count (as -count) of the latest ticks.
+// The reply to 0x8913 {header, market at 12, contract position at 13}: the day's minutes as
+// one-minute bars (28 bytes), at most the request's count (as -count) of the latest, then the
+// running volume and 24 zero bytes; the header with no bars for an unknown contract.
 std::vector<BYTE> DayTickReply(CStationServer& server, time_t now, const BYTE* pRequest, int nLength);
 void RegisterDayTickHandlers(CStationServer& server);
 
