@@ -17,27 +17,11 @@ IMPLEMENT_DYNAMIC(CSmallMinChart, CMinuteChart)
 
 namespace {
 
-const RECT kPriceMargins { 64, 20, 45, 10 };
-const RECT kLowerMargins { 64, 0, 45, 0 };
+using namespace minute_chart;
 
-int32_t I32(const BYTE* p) {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-int16_t I16(const BYTE* p) {
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 
 int32_t Clamp32(double v) { return (int32_t)std::clamp(v, (double)INT32_MIN + 1, (double)INT32_MAX); }
 
-CRect Band(const CRect& chart, int bottom, int height) {
-    const int top = std::max((int)chart.top, bottom - std::max(0, height));
-    return CRect(chart.left, top, chart.right, std::max(top, bottom));
-}
 
 // The quote words of a stock, or null.
 const int32_t* StockWords(const CodeItem& code) {

@@ -2,6 +2,8 @@
 // The minute-trend charts: one trading day of one instrument, a point per trading minute, drawn
 // in panes the page adds to its draw list. The chart feeds the panes, draws the cursor line and
 // the time axis across them and moves its cursor by keys and mouse.
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "framework/DrawDataWindow.h"
@@ -12,6 +14,27 @@
 #include "pages/MinutePanes.h"
 
 struct VMNotifyData;
+
+// Reading the charts' replies and placing their panes.
+namespace minute_chart {
+const RECT kPriceMargins { 64, 20, 45, 10 };
+const RECT kLowerMargins { 64, 0, 45, 0 };
+inline int32_t I32(const BYTE* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline int16_t I16(const BYTE* p) {
+    int16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+// A band of the chart ending at bottom, never above the chart's top nor inverted.
+inline CRect Band(const CRect& chart, int bottom, int height) {
+    const int top = std::max((int)chart.top, bottom - std::max(0, height));
+    return CRect(chart.left, top, chart.right, std::max(top, bottom));
+}
+}  // namespace minute_chart
 
 // What the minute charts share: the day's points, the cursor, the parts the page shows and
 // the keys and mouse rules.

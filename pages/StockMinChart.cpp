@@ -16,21 +16,9 @@ IMPLEMENT_DYNAMIC(CStockMinChart, CMinuteChart)
 
 namespace {
 
-const RECT kPriceMargins { 64, 20, 45, 10 };
-const RECT kLowerMargins { 64, 0, 45, 0 };
+using namespace minute_chart;
 constexpr int kTickSize = 28;
 
-int32_t I32(const BYTE* p) {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-int16_t I16(const BYTE* p) {
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 
 int32_t RoundDiv(double amount, int64_t volume) {
     return (int32_t)std::clamp(std::floor(amount / (double)volume + 0.5), (double)INT32_MIN + 1, (double)INT32_MAX);
@@ -57,11 +45,6 @@ time_t LocalTimeOf(int yyyymmdd, int minuteOfDay) {
     return std::mktime(&tm);
 }
 
-// A rectangle from bottom up with a height, never inverted.
-CRect Band(const CRect& chart, int bottom, int height) {
-    const int top = std::max((int)chart.top, bottom - std::max(0, height));
-    return CRect(chart.left, top, chart.right, std::max(top, bottom));
-}
 
 }  // namespace
 
