@@ -3,25 +3,7 @@
 // quote pages are built: their minute chart, whose event markers the view's mouse hooks reach.
 // Until then they show an empty page (their chart member stays null).
 #include "framework/BasePageView.h"
-
-// The minute chart of the market overview and lead pages.
-class CMarketMinChart : public CDrawObj {
-    DECLARE_DYNAMIC(CMarketMinChart)
-public:
-    explicit CMarketMinChart(const RECT& rect) : CDrawObj(rect) {}
-    // 1 when the point is over an event marker (its item then shows in the tip window).
-    int OnMarkerMouseMove(int x, int y, CBasePageView* pView);
-    void OnMarkerDblClk(int x, int y, CBasePageView* pView);
-};
-
-// The minute chart of a single stock.
-class CStockMinChart : public CDrawObj {
-    DECLARE_DYNAMIC(CStockMinChart)
-public:
-    explicit CStockMinChart(const RECT& rect) : CDrawObj(rect) {}
-    int OnMarkerMouseMove(int x, int y, CBasePageView* pView);
-    void OnMarkerDblClk(int x, int y, CBasePageView* pView);
-};
+#include "pages/MinuteCharts.h"
 
 // The index minute pages (16-18, 20, 29-31, 33, 39).
 class CDaPanPageView : public CBasePageView {
@@ -42,9 +24,18 @@ class CDaPanADMPageView : public CBasePageView {
     DECLARE_DYNCREATE(CDaPanADMPageView)
 };
 
-// The single stock's composite page.
+// The composite page of one stock or futures contract: its minute chart. The title strip,
+// quote panel, tick list and the layout keys of the page come with the page's own issue.
 class CStockAnalisysPageView : public CBasePageView {
     DECLARE_DYNCREATE(CStockAnalisysPageView)
 public:
     CStockMinChart* m_pMinChart { nullptr };
+    CodeItem m_Code {};
+    BYTE m_nContractType { 0 };  // byte 31 of the futures contract; 0 for stocks
+
+    void OnInitialUpdate() override;
+    CodeItem* GetCurrentCode() override { return &m_Code; }
+    int IsTradableCode() override;
+    void RequestData() override;
+    int Layout() override;
 };

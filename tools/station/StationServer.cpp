@@ -13,6 +13,7 @@
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/QuoteLists.h"
+#include "tools/station/DayTicks.h"
 #include "tools/station/Ticks.h"
 #include "tools/station/StationNews.h"
 
@@ -68,6 +69,9 @@ CStationServer::CStationServer(StationConfig config)
     RegisterQuoteListHandlers(*this);
     RegisterTickHandlers(*this);
     RegisterBarHandlers(*this);
+    // After the bars: the newest one-minute piece of a contract is its day so far.
+    RegisterDayTickHandlers(*this);
+    RegisterIndexMinuteHandlers(*this);
     RegisterDetailHandlers(*this);
     RegisterQuoteFeedHandlers(*this);
     RegisterNewsHandlers(*this);

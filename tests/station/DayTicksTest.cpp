@@ -1,0 +1,146 @@
+// The station's ticks of a futures contract's day: they lead into the feed's current quote, so
+// minutes folded from them and the pushes that follow form one day.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+
+#include "tools/station/DayTicks.h"
+#include "tools/station/InitialData.h"
+#include "tools/station/QuoteFeed.h"
+#include "tools/station/StationServer.h"
+
+namespace {
+
+time_t At(int h, int m) {
+    struct tm t {};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 15;
+    t.tm_hour = h;
+    t.tm_min = m;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+StationConfig Seeded(DWORD seed) {
+    StationConfig config;
+    config.nSeed = seed;
+    config.nQuoteIntervalMs = 0;
+    return config;
+}
+
+int Nearest(CStationServer& server, BYTE market, const char* letters) {
+    const CStationInitialData& data = server.InitialData();
+    return data.Products()[(size_t)data.FindProduct(market, letters)].contracts.front();
+}
+
+TEST(DayTicksTest, SessionMinutesOfANightProductAndTheIndexFutures) {
+    CStationServer server { Seeded(3) };
+    const auto& contracts = server.InitialData().Contracts();
+    const StationContract& rb = contracts[(size_t)Nearest(server, STATION_SHFE, "rb")];
+    // At 10:20: the night (120 minutes) and 9:00-10:15.
+    std::vector<time_t> m = FuturesSessionMinutes(rb, At(10, 20));
+    ASSERT_EQ(m.size(), 120u + 75u);
+    EXPECT_EQ(m.front(), At(21, 0) - 86400);
+    EXPECT_EQ(m.back(), At(10, 14));
+    // In the evening the night belongs to the next day.
+    m = FuturesSessionMinutes(rb, At(21, 30));
+    ASSERT_EQ(m.size(), 31u);
+    EXPECT_EQ(m.front(), At(21, 0));
+    // Between the day's close and the night: today's whole day.
+    m = FuturesSessionMinutes(rb, At(18, 0));
+    EXPECT_EQ(m.size(), 120u + 225u);
+}
+
+TEST(DayTicksTest, TicksLeadIntoTheFeedsQuote) {
+    CStationServer server { Seeded(11) };
+    const int index = Nearest(server, STATION_SHFE, "rb");
+    const StationContract& c = server.InitialData().Contracts()[(size_t)index];
+    const StationQuote& q = server.QuoteFeed().Quote({ false, index });
+    const std::vector<StationTick> ticks = DayTicks(c, q, 11, At(14, 0));
+    ASSERT_EQ(ticks.size(), 120u + 75u + 60u + 31u);
+    int64_t volume = 0;
+    int32_t high = 0, low = INT32_MAX;
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        volume += ticks[i].volume;
+        high = std::max(high, ticks[i].price);
+        low = std::min(low, ticks[i].price);
+        EXPECT_EQ(ticks[i].price % std::max(1, c.tickNumerator), 0);
+        if (i) {
+            EXPECT_GE(ticks[i].time, ticks[i - 1].time);
+        }
+    }
+    EXPECT_EQ(ticks.front().price, q.open);
+    EXPECT_EQ(ticks.back().price, q.last);
+    EXPECT_EQ(ticks.back().openInterest, q.openInterest);
+    EXPECT_EQ(volume, q.volume);
+    EXPECT_EQ(high, std::max({ q.high, q.open, q.last }));
+    EXPECT_EQ(low, std::min({ q.low, q.open, q.last }));
+    // Same seed, same day.
+    const std::vector<StationTick> again = DayTicks(c, q, 11, At(14, 0));
+    EXPECT_EQ(std::memcmp(again.data(), ticks.data(), ticks.size() * sizeof(StationTick)), 0);
+}
+
+TEST(DayTicksTest, ReplyEchoesTheRequestAndKeepsTheLatestTicks) {
+    CStationServer server { Seeded(5) };
+    const int index = Nearest(server, STATION_SHFE, "rb");
+    BYTE request[19] = {};
+    const uint16_t type = 0x8913, seq = 42;
+    const int16_t count = -10;
+    std::memcpy(request, &type, 2);
+    std::memcpy(request + 8, &seq, 2);
+    std::memcpy(request + 10, &count, 2);
+    request[12] = STATION_SHFE;
+    std::memcpy(request + 13, &index, 4);
+    const std::vector<BYTE> reply = DayTickReply(server, At(14, 0), request, sizeof request);
+    int16_t n;
+    std::memcpy(&n, reply.data() + 10, 2);
+    ASSERT_EQ(n, 10);
+    ASSERT_EQ(reply.size(), 12u + 28u * 10 + 28u);  // the running totals of a first request
+    uint16_t echoed;
+    std::memcpy(&echoed, reply.data() + 8, 2);
+    EXPECT_EQ(echoed, seq);
+    // A position of another market gives no ticks.
+    request[12] = STATION_SHFE + 1;
+    const std::vector<BYTE> none = DayTickReply(server, At(14, 0), request, sizeof request);
+    ASSERT_EQ(none.size(), 12u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IndexMinutesTest, MinutesOfTheDaySoFarEndAtTheFeedsQuote) {
+    CStationServer server { Seeded(9) };
+    const auto& stocks = server.InitialData().Stocks();
+    int index = -1;
+    for (size_t i = 0; i < stocks.size(); ++i)
+        if (stocks[i].market == 0x10 && stocks[i].code == "000001") index = (int)i;
+    ASSERT_GE(index, 0);
+    const StationQuote& q = server.QuoteFeed().Quote({ true, index });
+    struct Case {
+        WORD type;
+        int h, m, points, size;
+    } cases[] = { { 0x600, 10, 0, 31, 8 }, { 0x602, 13, 30, 121 + 30, 12 }, { 0x601, 12, 0, 121, 14 },
+                  { 0x603, 15, 30, 241, 16 }, { 0x700, 9, 0, 0, 14 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        BYTE request[19] = {};
+        std::memcpy(request, &c.type, 2);
+        request[12] = 0x10;
+        std::memcpy(request + 13, "000001", 6);
+        const std::vector<BYTE> reply = IndexMinuteReply(server, At(c.h, c.m), request, sizeof request);
+        int16_t n;
+        std::memcpy(&n, reply.data() + 18, 2);
+        ASSERT_EQ(n, c.points);
+        ASSERT_EQ(reply.size(), 20u + (size_t)c.size * (size_t)n);
+        if (n == 0) continue;
+        int32_t last[2];
+        std::memcpy(last, reply.data() + 20 + (size_t)c.size * (size_t)(n - 1), 8);
+        EXPECT_EQ(last[0], q.last);
+        EXPECT_EQ(last[1], q.volume);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+#include "tools/station/DayTicks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/core/Clock.h"
+#include "tools/station/InitialData.h"
+#include "tools/station/QuoteFeed.h"
+#include "tools/station/ReplyBytes.h"
+#include "tools/station/StationServer.h"
+
+namespace {
+
+struct Period {
+    int open, close;  // minutes of the day; a night closing after midnight counts past 1440
+};
+
+// Night sessions by product letters, closing minute (past midnight + 1440).
+int NightClose(const std::string& letters, BYTE market) {
+    static const char* const kLate[] = { "au", "ag", "sc" };
+    static const char* const kOne[] = { "cu", "al", "zn", "pb", "ni", "sn", "ss", "ao", "bc" };
+    static const char* const kEleven[] = { "rb", "hc", "bu", "ru", "fu", "sp", "br", "nr", "lu", "a", "b", "m",
+                                           "y", "p", "c", "i", "j", "jm", "l", "v", "pp", "eg", "eb", "pg",
+                                           "CF", "SR", "TA", "MA", "RM", "OI", "FG", "SA" };
+    if (market < 0x30 || market > 0x33) return 0;
+    for (const char* s : kLate)
+        if (letters == s) return 1440 + 150;
+    for (const char* s : kOne)
+        if (letters == s) return 1440 + 60;
+    for (const char* s : kEleven)
+        if (letters == s) return 1380;
+    return 0;
+}
+
+std::vector<Period> DayPeriods(const std::string& letters, BYTE market) {
+    if (market == 0x35) {
+        const bool treasury = !letters.empty() && letters[0] == 'T';
+        return { { 570, 690 }, { 780, treasury ? 915 : 900 } };
+    }
+    return { { 540, 615 }, { 630, 690 }, { 810, 900 } };
+}
+
+std::string Letters(const StationContract& c) {
+    std::string letters;
+    for (char ch : c.instrumentId) {
+        if (!std::isalpha((unsigned char)ch)) break;
+        letters += ch;
+    }
+    return letters;
+}
+
+time_t Midnight(time_t t) {
+    struct tm tm {};
+    platform::LocalTime(t, &tm);
+    tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+// Every trading minute of the trading day whose day part falls on the given midnight.
+std::vector<time_t> AllMinutes(const std::string& letters, BYTE market, time_t day) {
+    std::vector<time_t> out;
+    if (const int close = NightClose(letters, market)) {
+        const time_t evening = Midnight(day - 43200);
+        for (int m = 1260; m < close; ++m) out.push_back(evening + 60 * (time_t)m);
+    }
+    for (const Period& p : DayPeriods(letters, market))
+        for (int m = p.open; m < p.close; ++m) out.push_back(day + 60 * (time_t)m);
+    return out;
+}
+
+}  // namespace
+
+std::vector<time_t> FuturesSessionMinutes(const StationContract& contract, time_t now) {
+    const std::string letters = Letters(contract);
+    struct tm tm {};
+    platform::LocalTime(now, &tm);
+    const time_t today = Midnight(now);
+    // After the day's close a night product already trades for the next day.
+    const bool nextDay = tm.tm_hour >= 16 && NightClose(letters, contract.market);
+    std::vector<time_t> minutes = AllMinutes(letters, contract.market, nextDay ? Midnight(today + 129600) : today);
+    std::vector<time_t> begun;
+    for (time_t m : minutes)
+        if (m <= now) begun.push_back(m);
+    // Between the sessions with nothing begun yet: the whole of today's day.
+    if (begun.empty() && nextDay) return AllMinutes(letters, contract.market, today);
+    return begun;
+}
+
+std::vector<StationTick> DayTicks(const StationContract& contract, const StationQuote& q, DWORD nSeed, time_t now) {
+    const std::vector<time_t> minutes = FuturesSessionMinutes(contract, now);
+    const size_t n = minutes.size();
+    if (n == 0) return {};
+    DWORD salt = 0;
+    for (char ch : contract.instrumentId) salt = salt * 131 + (BYTE)ch;
+    CRandom random(nSeed ^ salt ^ (DWORD)(Midnight(minutes.back()) / 86400));
+    const int32_t tick = std::max(1, contract.tickNumerator);
+    const int32_t high = std::max({ q.high, q.open, q.last }), low = std::min({ q.low, q.open, q.last });
+
+    // A bridge from the opening to the last price, kept inside the day's range.
+    std::vector<double> walk(n, 0.0);
+    for (size_t i = 1; i < n; ++i) walk[i] = walk[i - 1] + random.Between(-1.0, 1.0);
+    const double span = std::max(1.0, (double)(high - low) / 2);
+    double spread = 1e-9;
+    for (double w : walk) spread = std::max(spread, std::fabs(w));
+    std::vector<int32_t> prices(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double f = n > 1 ? (double)i / (double)(n - 1) : 1.0;
+        const double bridge = (walk[i] - walk[n - 1] * f) / spread * span;
+        const double v = q.open + (q.last - q.open) * f + bridge;
+        const int32_t rounded = (int32_t)std::llround(v / tick) * tick;
+        prices[i] = std::clamp(rounded, low, high);
+    }
+    prices[0] = q.open;
+    prices[n - 1] = q.last;
+    if (n > 2) {
+        // The day's extremes happen somewhere inside the day.
+        const size_t h = 1 + (size_t)(random.Unit() * (double)(n - 2));
+        size_t l = 1 + (size_t)(random.Unit() * (double)(n - 2));
+        if (l == h) l = h + 1 < n - 1 ? h + 1 : h - 1;
+        if (l >= 1 && l < n - 1) prices[l] = low;
+        prices[h] = high;
+    }
+
+    // Volumes adding up to the day's, the open interest from yesterday's to today's.
+    std::vector<double> weights(n);
+    double total = 0;
+    for (double& w : weights) total += (w = random.Between(0.4, 1.6));
+    std::vector<StationTick> ticks(n);
+    int64_t left = std::max(0, q.volume);
+    for (size_t i = 0; i < n; ++i) {
+        StationTick& t = ticks[i];
+        int32_t volume = i + 1 == n ? (int32_t)left : (int32_t)std::min<int64_t>(left, (int64_t)(q.volume * weights[i] / total));
+        left -= volume;
+        const double f = n > 1 ? (double)i / (double)(n - 1) : 1.0;
+        const int32_t drift = (int32_t)std::llround((q.openInterest - q.prevOpenInterest) * f);
+        t.openInterest = i + 1 == n ? q.openInterest : std::max(0, q.prevOpenInterest + drift + 2 * (int32_t)random.Between(-5, 5));
+        t.time = (int32_t)(minutes[i] + (time_t)random.Between(3, 55));
+        t.price = t.high = t.low = prices[i];
+        t.volume = volume;
+    }
+    ticks[n - 1].time = (int32_t)std::max<time_t>(ticks[n - 1].time, std::min<time_t>(now, minutes[n - 1] + 59));
+    if (n > 1) ticks[n - 1].time = std::max(ticks[n - 1].time, ticks[n - 2].time);
+    return ticks;
+}
+
+std::vector<BYTE> DayTickReply(CStationServer& server, time_t now, const BYTE* p, int nLength) {
+    CBytes out;
+    const WORD type = nLength >= 2 ? (WORD)(p[0] | p[1] << 8) : 0x8913;
+    ReplyHeader(out, type, p, nLength);
+    if (nLength < 19) return out.i16(0).Take();
+    int16_t count;
+    int32_t position;
+    std::memcpy(&count, p + 10, 2);
+    std::memcpy(&position, p + 13, 4);
+    const auto& contracts = server.InitialData().Contracts();
+    if (position < 0 || (size_t)position >= contracts.size() || contracts[(size_t)position].market != p[12])
+        return out.i16(0).Take();
+    const StationContract& c = contracts[(size_t)position];
+    const StationQuote& q = server.QuoteFeed().Quote({ false, position });
+    std::vector<StationTick> ticks = DayTicks(c, q, server.Config().nSeed, now);
+    // A negative count asks for that many of the latest ticks.
+    if (count < 0 && ticks.size() > (size_t)-count) ticks.erase(ticks.begin(), ticks.end() - (-count));
+    out.i16((int)ticks.size());
+    // One-minute bars of the day: open, high, low and close at the minute's price.
+    for (const StationTick& t : ticks)
+        out.i32(t.time).i32(t.price).i32(t.high).i32(t.low).i32(t.price).i32(t.volume).i32(t.openInterest);
+    // A first request's reply ends with the running totals, as the bar replies do.
+    if (type & 1) out.i32(q.volume).zeros(24);
+    return out.Take();
+}
+
+void RegisterDayTickHandlers(CStationServer& server) {
+    CStationServer* s = &server;
+    server.SetHandler(0x8913, [s](CStationSession& session, const BYTE* p, int n) {
+        session.SendFrame(DayTickReply(*s, platform::Now(), p, n));
+    });
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A futures contract's ticks of the trading day so far, answering the tick request 0x8913:
+// one tick a trading minute up to now, from the day's opening price to the feed's last price,
+// touching its high and low, with volumes adding up to its day volume and the open interest
+// moving from the previous day's to the current one. So a client that folds the ticks into
+// minutes and then follows the pushes sees one continuous day.
+#include <ctime>
+#include <vector>
+
+#include "platform/core/Types.h"
+
+class CStationServer;
+struct StationContract;
+struct StationQuote;
+
+struct StationTick {
+    int32_t time;  // seconds since 1970
+    int32_t high, low, price, volume, openInterest;
+};
+
+// The trading minutes (their starts) of the trading day at now that have begun by now; a
+// night session belongs to the next day's trading.
+std::vector<time_t> FuturesSessionMinutes(const StationContract& contract, time_t now);
+// The day's ticks, deterministic for a seed, a contract and a quote.
+std::vector<StationTick> DayTicks(const StationContract& contract, const StationQuote& quote, DWORD nSeed,
+                                  time_t now);
+// The reply to 0x8913 {header, market at 12, contract position at 13}: the day's minutes as
+// one-minute bars (28 bytes), at most the request's count (as -count) of the latest, then the
+// running volume and 24 zero bytes; the header with no bars for an unknown contract.
+std::vector<BYTE> DayTickReply(CStationServer& server, time_t now, const BYTE* pRequest, int nLength);
+void RegisterDayTickHandlers(CStationServer& server);
+
+// The minute series of an index for the trend pages: 0x600 (price and running volume), 0x601
+// (with rising and falling counts), 0x602 (ADL), 0x603 (buy and sell) and 0x700 (lead), for the
+// request {header, InstrumentKey at 12}; high, low and the minutes of the stock day so far.
+std::vector<BYTE> IndexMinuteReply(CStationServer& server, time_t now, const BYTE* pRequest, int nLength);
+void RegisterIndexMinuteHandlers(CStationServer& server);
