@@ -13,6 +13,7 @@
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/QuoteLists.h"
 #include "tools/station/Ticks.h"
+#include "tools/station/StationCompany.h"
 #include "tools/station/StationNews.h"
 
 // The listening socket.
@@ -70,6 +71,7 @@ CStationServer::CStationServer(StationConfig config)
     RegisterQuoteFeedHandlers(*this);
     RegisterNewsHandlers(*this);
     RegisterFeedbackHandlers(*this);
+    RegisterCompanyHandlers(*this);
     SetHandler(kPanesGone, OnPanesGone);
     SetHandler(kBigOrderLevel, OnBigOrderLevel);
 }
