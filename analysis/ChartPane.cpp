@@ -781,8 +781,9 @@ void CChartPane::OnDblClk(int nHit, CBasePageView* pView) {
         dlg.DoModal();
         result = dlg.GetChanged();
     }
-    if (result == 1) RecalcRange(TRUE, nullptr, -1);
-    if ((result == 1 || result == 2) && pView) {
+    // Bit 0: computed again; bit 1: colours only. Both may come together.
+    if (result & 1) RecalcRange(TRUE, nullptr, -1);
+    if ((result & 3) && pView) {
         Invalidate(pView);
         pView->RedrawObject(this);
     }

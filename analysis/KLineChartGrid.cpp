@@ -6,7 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/Quote.h"
 #include "app/Utilities.h"
-#include "framework/AnalysisHooks.h"
+#include "analysis/KLineChart.h"
 #include "framework/BasePageView.h"
 
 namespace {

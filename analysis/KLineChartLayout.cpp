@@ -5,14 +5,8 @@
 
 #include "analysis/ChartLayouts.h"
 #include "app/MainFrame.h"
-#include "framework/AnalysisHooks.h"
+#include "analysis/KLineChart.h"
 #include "framework/BasePageView.h"
-
-namespace {
-
-enum { CHART_KIND_SPREAD = 6 };
-
-}  // namespace
 
 void CDrawKLineChart::BindLayout(CodeItem* pCode, int nPeriod, CBasePageView* pView) {
     if (!pView || !pCode) return;

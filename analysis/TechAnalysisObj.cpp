@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "analysis/ChartPane.h"
+#include "analysis/IndicatorParamDialogs.h"
 #include "app/IniFile.h"
 #include "app/RichTextViewer.h"
 #include "app/SysControl.h"
@@ -91,6 +92,15 @@ void CTechAnalysisObj::SetParamText(const char* pszKey) {
 int CTechAnalysisObj::EditParams(CWnd* pParent) {
     UNUSED_ALWAYS(pParent);
     return 0;
+}
+
+int CTechAnalysisObj::EditIntParams(int nCount, CWnd* pParent) {
+    char key[sizeof m_szParamKey];
+    CopyText(key, sizeof key, m_szParamKey);
+    CIndicatorIntParamDlg dlg(m_szName, key, nCount, pParent);
+    if (dlg.DoModal() != IDOK) return 0;
+    SetParamText(key);
+    return 1;
 }
 
 void CTechAnalysisObj::SetLength(int n) {
@@ -222,11 +232,7 @@ void CTechAnalysisVolume::SetParamText(const char* pszKey) {
     CopyText(m_szParamKey, sizeof m_szParamKey, pszKey);
 }
 
-int CTechAnalysisVolume::EditParams(CWnd* pParent) {
-    // The volume parameter dialog comes with the indicator dialogs.
-    UNUSED_ALWAYS(pParent);
-    return 0;
-}
+int CTechAnalysisVolume::EditParams(CWnd* pParent) { return EditIntParams(2, pParent); }
 
 void CTechAnalysisVolume::CalcRange(CChartPane* pPane, int nStart, int nEnd, BOOL bReset) {
     if (!BeginRange(nStart, nEnd, bReset, 0) || !pPane) return;
@@ -269,11 +275,7 @@ CTechAnalysisMIKE::CTechAnalysisMIKE() {
 
 CTechAnalysisMIKE::~CTechAnalysisMIKE() = default;
 
-int CTechAnalysisMIKE::EditParams(CWnd* pParent) {
-    // The MIKE parameter dialog comes with the indicator dialogs.
-    UNUSED_ALWAYS(pParent);
-    return 0;
-}
+int CTechAnalysisMIKE::EditParams(CWnd* pParent) { return EditIntParams(1, pParent); }
 
 int CTechAnalysisMIKE::DrawTitle(CDC* pDC, const RECT* pRect, int nBar, int nDivisor, int nDecimals) {
     UNUSED_ALWAYS(pRect);

@@ -105,6 +105,9 @@ protected:
     // The values to show of an ini list: at most the parameter count, all for a list that
     // grows the object.
     bool ReadParamList(const char* pszKey, std::vector<int>* pValues);
+    // Dialog 119 (one value) or 145 (two) on the object's section and key; 1 when confirmed
+    // and the values were read again.
+    int EditIntParams(int nCount, CWnd* pParent);
 };
 
 // Keeps a flat range drawable: the side nearer zero moves halfway to it; a zero range becomes

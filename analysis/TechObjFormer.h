@@ -83,6 +83,7 @@ enum { FORMER_LAYOUT_SIZE = 60, FORMER_LAYOUT_PARAMS = 10, FORMER_LAYOUT_COLOURS
 extern BYTE g_IntradayUseMA;
 
 class CDrawKLineChart;
+class CIndicatorParamDlg;
 
 class CTechObjFormer : public CTechAnalysisObj {
     DECLARE_DYNAMIC(CTechObjFormer)
@@ -110,7 +111,13 @@ public:
     int DrawTitle(CDC* pDC, const RECT* pRect, int nBar, int nDivisor, int nDecimals) override;
     // "NAME:value" of a titled line at the bar; false for a line the title leaves out.
     bool GetTitleText(int line, int nBar, int nDivisor, int nDecimals, char* pszOut, size_t nSize) const;
+    // Dialog 304 over the parameters and the colours of the lines without a style colour:
+    // bit 0 parameters changed, bit 1 colours changed.
     int EditParams(CWnd* pParent) override;
+    // Live from dialog 304: its values (and intraday option) computed and drawn at once; its
+    // colours (and the shown lines) drawn at once.
+    void ApplyDialogParams(CIndicatorParamDlg* pDlg);
+    void ApplyColourChanges(CIndicatorParamDlg* pDlg);
     void SaveLayoutEntry(BYTE* pEntry) const override;
     void SaveLayoutColours(BYTE* pEntry) const;
     void ApplyLayoutEntry(const BYTE* pEntry) override;
@@ -193,6 +200,9 @@ private:
     };
     ArgReader Reader(const FormulaNode* pCall, int k);
 
+    bool ListsColour(int line) const;
+    bool SetColourOverride(int line, COLORREF colour);
+    void RedrawPane();
     void SetUpLines(const BYTE* pLayoutEntry = nullptr);
     void SetUpColours(const BYTE* pLayoutEntry);
     void CalculateIntraday(int start, int end);

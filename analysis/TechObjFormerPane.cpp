@@ -6,11 +6,14 @@
 #include <cstring>
 
 #include "analysis/ChartPane.h"
+#include "analysis/IndicatorParamDialogs.h"
 #include "analysis/TechObjFormer.h"
 #include "app/FrameSettings.h"
 #include "app/SysControl.h"
+#include "formula/FormulaIndex.h"
 #include "formula/FormulaVocabulary.h"
 #include "framework/AnalysisHooks.h"
+#include "framework/BasePageView.h"
 #include "platform/gdi/DC.h"
 
 BYTE g_IntradayUseMA = 0;
@@ -406,9 +409,83 @@ bool CTechObjFormer::GetTitleText(int line, int nBar, int nDivisor, int nDecimal
 // ---- parameters and the layout entry ----
 
 int CTechObjFormer::EditParams(CWnd* pParent) {
-    // The parameter dialog comes with the indicator dialogs; until then nothing changes.
-    UNUSED_ALWAYS(pParent);
-    return 0;
+    if (!m_pFormula) return 0;
+    std::vector<COLORREF> colours;
+    std::vector<int> lines;
+    for (int line = 0; line < m_nLineCount; ++line) {
+        if (!ListsColour(line)) continue;
+        colours.push_back(GetLineColour(line));
+        lines.push_back(line);
+    }
+    FormulaIndexRecord* record = nullptr;
+    FindFormulaByName(m_szName[0] && m_szName[1] == '.' ? m_szName + 2 : m_szName, &record);
+    std::vector<COLORREF> overrides;
+    for (const FormulaLineInfo& info : m_LineInfo) overrides.push_back(info.colour);
+
+    CIndicatorParamDlg dlg(record, m_pFormula, m_fCurParams, colours.empty() ? nullptr : &colours, &lines, this,
+                           pParent);
+    // The option starts as the indicator has it, so OK without touching it keeps it.
+    if (m_nSpecialMode == FORMER_MODE_INTRADAY) dlg.m_bMovingAverage = m_bMovingAverage;
+    if (dlg.DoModal() != IDOK) {
+        // The dialog put parameters and colours back; the overrides return exactly as they were.
+        for (size_t i = 0; i < overrides.size() && i < m_LineInfo.size(); ++i) m_LineInfo[i].colour = overrides[i];
+        return 0;
+    }
+    int result = 0;
+    if (dlg.m_bChanged) {
+        std::memcpy(m_fCurParams, dlg.m_fCurrent, sizeof m_fCurParams);
+        PrepareStatements();
+        result = 1;
+    }
+    for (size_t i = 0; i < colours.size() && i < dlg.m_Colours.size(); ++i) {
+        if (dlg.m_Colours[i] == colours[i]) continue;
+        SetColourOverride(lines[i], dlg.m_Colours[i]);
+        result |= 2;
+    }
+    if (m_nSpecialMode == FORMER_MODE_INTRADAY) g_IntradayUseMA = m_bMovingAverage = dlg.m_bMovingAverage ? 1 : 0;
+    return result;
+}
+
+bool CTechObjFormer::ListsColour(int line) const {
+    const FormulaLineInfo& info = m_LineInfo[(size_t)line];
+    return info.type != LINE_HIDDEN && !(info.styleFlags & LINE_STYLE_COLOUR);
+}
+
+// A colour equal to the palette's is no override: the line follows the palette again.
+bool CTechObjFormer::SetColourOverride(int line, COLORREF colour) {
+    if (line < 0 || line >= m_nLineCount || line >= (int)m_LineInfo.size()) return false;
+    FormulaLineInfo& info = m_LineInfo[(size_t)line];
+    const COLORREF palette = info.colourIndex >= 0 ? g_SysControl.GetColorByIndex(info.colourIndex)
+                                                    : GetColor(m_bAltPalette ? 144 : 49);
+    const COLORREF next = colour == palette ? (COLORREF)-1 : colour;
+    if (next == info.colour) return false;
+    info.colour = next;
+    return true;
+}
+
+void CTechObjFormer::RedrawPane() {
+    if (!m_pPane) return;
+    m_pPane->Invalidate(m_pPane->m_pView);
+    if (m_pPane->m_pView) m_pPane->m_pView->RedrawObject(m_pPane);
+}
+
+void CTechObjFormer::ApplyDialogParams(CIndicatorParamDlg* pDlg) {
+    if (!pDlg || !m_pFormula) return;
+    std::memcpy(m_fCurParams, pDlg->m_fCurrent, sizeof m_fCurParams);
+    if (m_nSpecialMode == FORMER_MODE_INTRADAY) m_bMovingAverage = pDlg->m_bMovingAverage ? 1 : 0;
+    PrepareStatements();
+    if (m_pPane) m_pPane->RecalcRange(TRUE, this, -1);
+    else if (m_pBars) Calculate(m_pBars, 0, m_nLength);
+    RedrawPane();
+}
+
+void CTechObjFormer::ApplyColourChanges(CIndicatorParamDlg* pDlg) {
+    if (!pDlg) return;
+    bool changed = pDlg->m_bRedrawPane != 0;
+    pDlg->m_bRedrawPane = 0;
+    for (size_t i = 0; i < pDlg->m_Colours.size() && i < pDlg->m_Lines.size(); ++i)
+        changed = SetColourOverride(pDlg->m_Lines[i], pDlg->m_Colours[i]) || changed;
+    if (changed) RedrawPane();
 }
 
 void CTechObjFormer::SaveLayoutEntry(BYTE* pEntry) const {

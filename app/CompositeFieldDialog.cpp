@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "analysis/ChartData.h"
+#include "analysis/IndicatorParamDialogs.h"
 #include "app/AppMessages.h"
 #include "app/CodeLookupPopup.h"
 #include "app/InstrumentLookup.h"
@@ -412,8 +413,15 @@ void CCompositeFieldDialog::DetachCodePopup() {
 // Until the formula manager offers its composite-field choice, no formula can be picked.
 BOOL CCompositeFieldDialog::ChooseFieldFormula(CompositeFieldChoice&) { return FALSE; }
 
-// Until the indicator parameter dialog exists, parameters stay as they are.
-BOOL CCompositeFieldDialog::EditFieldParams(FormulaIndexRecord*, CompiledFormula*, BYTE (*)[4]) { return FALSE; }
+// The parameter dialog without an indicator: its values come back only on OK.
+BOOL CCompositeFieldDialog::EditFieldParams(FormulaIndexRecord* pRecord, CompiledFormula* pFormula, BYTE (*values)[4]) {
+    float current[6];
+    std::memcpy(current, values, sizeof current);
+    CIndicatorParamDlg dlg(pRecord, pFormula, current, nullptr, nullptr, nullptr, this);
+    if (dlg.DoModal() != IDOK) return FALSE;
+    std::memcpy(values, dlg.m_fCurrent, sizeof dlg.m_fCurrent);
+    return TRUE;
+}
 
 std::unique_ptr<CWnd> OpenCompositeFieldDialog() {
     auto pDialog = std::make_unique<CCompositeFieldDialog>(nullptr);

@@ -168,6 +168,11 @@ const MenuTemplateItem kCarePaneMenu[] = {
     MenuEnd(),
 };
 
+// The menu bar of the chart data list: its one command saves the last bars to a text file.
+const MenuTemplateItem kDataListMenu[] = {
+    MenuItem(35359, "保存"),
+};
+
 // ---- The context menus of the pages, put together from shared parts.
 
 // The parts joined into one array (a template array of the platform's form).
@@ -308,6 +313,7 @@ const MenuResource kMenus[] = {
     {305, kCarePaneMenu, std::size(kCarePaneMenu)},
     {322, kFuturesTickMenu.data(), kFuturesTickMenu.size()},
     {323, kTickMenu.data(), kTickMenu.size()},
+    {324, kDataListMenu, std::size(kDataListMenu)},
     {351, kOptionListMenu.data(), kOptionListMenu.size()},
     {353, kCombinationListMenu.data(), kCombinationListMenu.size()},
 };

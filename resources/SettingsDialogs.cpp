@@ -1,6 +1,7 @@
 // The templates of the settings dialogs: the column headers, the list picker, the proxy server,
-// the colour style, the indicators of a chart pane, the built-in indicators' parameters, the row
-// and column spacing, the page tab editor and the one-number prompt.
+// the colour style, the indicators of a chart pane, the indicators' parameters, the row and column
+// spacing, the page tab editor, the one-number prompt, and a chart's data list and interval
+// statistics.
 #include "platform/dialogs/DialogTemplate.h"
 #include "resources/Resources.h"
 
@@ -112,6 +113,61 @@ const DialogItemTemplate kVolumeParams[] = {
     {IDCANCEL, "BUTTON", "取 消", kButton, 0, 76, 58, 46, 14},
 };
 
+// 304: a formula indicator's parameters (six rows, shown as the formula uses them), the number
+// of lines shown, the personal-only switch, the intraday moving-average option and, on the right,
+// the line colours.
+constexpr DWORD kHidden = WS_CHILD;
+constexpr DWORD kSpin = kHidden | UDS_ALIGNRIGHT | UDS_ARROWKEYS;
+#define PARAM_ROW(i)                                                                                 \
+    {1260 + (i), "STATIC", "a", kHidden | SS_LEFT, 0, 10, 24 + 18 * (i), 66, 9},                     \
+    {1266 + (i), "EDIT", "", kHidden | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 80, 22 + 18 * (i), 44, 13}, \
+    {1369 + (i), "msctls_updown32", "", kSpin, 0, 124, 22 + 18 * (i), 10, 13},                      \
+    {1272 + (i), "EDIT", "", kHidden | WS_BORDER | ES_READONLY, 0, 140, 22 + 18 * (i), 50, 13}
+const DialogItemTemplate kIndicatorParams[] = {
+    {IDC_STATIC, "STATIC", "参数名", kLabel, 0, 10, 8, 60, 9},
+    {IDC_STATIC, "STATIC", "当前值", kLabel, 0, 80, 8, 50, 9},
+    {IDC_STATIC, "STATIC", "缺省值", kLabel, 0, 140, 8, 50, 9},
+    PARAM_ROW(0), PARAM_ROW(1), PARAM_ROW(2), PARAM_ROW(3), PARAM_ROW(4), PARAM_ROW(5),
+    {1321, "STATIC", "只显示指标线条数(空表示全部显示):", kHidden | SS_LEFT, 0, 10, 134, 146, 9},
+    {1278, "EDIT", "", kHidden | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 160, 132, 30, 13},
+    {1333, "BUTTON", "本次参数设置仅为个性化设置", kCheck, 0, 10, 150, 180, 10},
+    {1335, "BUTTON", "用移动平均线代替分时均线", kHidden | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 10, 163, 180, 10},
+    {1332, "STATIC", "指标线颜色修改", kLabel, 0, 205, 8, 80, 9},
+    {1334, "STATIC", "双击鼠标左键修改", kLabel, 0, 205, 19, 80, 9},
+    {1359, "VmGridCtrl", nullptr, kChild | WS_TABSTOP | WS_BORDER, 0, 205, 30, 80, 128},
+    {5, "BUTTON", "指标用法注释", kButton, 0, 10, 180, 60, 14},
+    {IDOK, "BUTTON", "确 认", kDefButton | WS_GROUP, 0, 120, 180, 46, 14},
+    {IDCANCEL, "BUTTON", "取 消", kButton, 0, 172, 180, 46, 14},
+};
+#undef PARAM_ROW
+
+// 239: a chart's bars or ticks as a list that fills the dialog, under the menu bar 324.
+const DialogItemTemplate kDataList[] = {
+    {1165, "SysListView32", nullptr, kChild | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 0, 0, 400, 250},
+};
+
+// 299: statistics of a range of bars; the statics 1112 and 1113 stand in for the date pickers on
+// periods without a date.
+#define STATS_ROW(caption, id, y) \
+    {IDC_STATIC, "STATIC", caption, kLabel, 0, 10, (y), 50, 9}, {(id), "STATIC", "", kLabel | SS_RIGHT, 0, 62, (y), 90, 9}
+const DialogItemTemplate kIntervalStats[] = {
+    {IDC_STATIC, "STATIC", "起始时间", kLabel, 0, 10, 10, 50, 9},
+    {1303, "SysDateTimePick32", nullptr, kChild | WS_TABSTOP, 0, 62, 8, 90, 13},
+    {1112, "STATIC", "", WS_CHILD | SS_RIGHT, 0, 62, 10, 90, 9},
+    {IDC_STATIC, "STATIC", "终止时间", kLabel, 0, 10, 26, 50, 9},
+    {1304, "SysDateTimePick32", nullptr, kChild | WS_TABSTOP, 0, 62, 24, 90, 13},
+    {1113, "STATIC", "", WS_CHILD | SS_RIGHT, 0, 62, 26, 90, 9},
+    STATS_ROW("周期数", 1110, 46), STATS_ROW("开盘价", 1111, 58), STATS_ROW("最高价", 1305, 70),
+    STATS_ROW("最低价", 1306, 82), STATS_ROW("收盘价", 1307, 94), STATS_ROW("成交量", 1308, 106),
+    STATS_ROW("成交额", 1309, 118), STATS_ROW("加权均价", 1310, 130), STATS_ROW("涨幅", 1311, 142),
+    STATS_ROW("震幅", 1312, 154),
+    {1314, "STATIC", "换手率", kLabel, 0, 10, 166, 50, 9},
+    {1313, "STATIC", "", kLabel | SS_RIGHT, 0, 62, 166, 90, 9},
+    {1007, "BUTTON", "区间放大", kButton, 0, 18, 184, 56, 14},
+    {IDCANCEL, "BUTTON", "返回", kDefButton, 0, 88, 184, 56, 14},
+};
+#undef STATS_ROW
+
 // 240: the extra spacing of the quote tables and information lists.
 const DialogItemTemplate kSpacing[] = {
     {IDC_STATIC, "STATIC", "行间隔(0-20)", kLabel, 0, 10, 12, 60, 9},
@@ -176,6 +232,9 @@ const DialogTemplate kSettingsDialogs[] = {
     {241, "颜色设置", kDialog, 0, 0, 0, 300, 230, 9, "宋体", kColorStyle, std::size(kColorStyle)},
     {257, "多重指标 用法,颜色,参数", kDialog, 0, 0, 0, 160, 150, 9, "宋体", kMultiIndicator,
      std::size(kMultiIndicator)},
+    {304, nullptr, kDialog, 0, 0, 0, 292, 202, 9, "宋体", kIndicatorParams, std::size(kIndicatorParams)},
+    {239, "查看图表数据", kDialog | WS_THICKFRAME, 0, 0, 0, 400, 250, 9, "宋体", kDataList, std::size(kDataList), 324},
+    {299, "区间统计", kDialog, 0, 0, 0, 162, 206, 9, "宋体", kIntervalStats, std::size(kIntervalStats)},
     {240, "报价表/信息列表行列间隔设置", kDialog, 0, 0, 0, 190, 50, 9, "宋体", kSpacing, std::size(kSpacing)},
     {247, "修改选项卡", kDialog, 0, 0, 0, 230, 114, 9, "宋体", kTabEdit, std::size(kTabEdit), 249},
     {1096, "自定义周期设置", kDialog, 0, 0, 0, 220, 92, 9, "宋体", kCustomPeriod, std::size(kCustomPeriod)},

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "analysis/TickChart.h"
 #include "app/InstrumentLookup.h"
 #include "app/SysControl.h"
 #include "framework/BasePageView.h"
@@ -75,6 +76,49 @@ TEST(StationTicksTest, StockTicksCarryRunningVolumes) {
         EXPECT_GT(+TickAt(reply, i).volume, +TickAt(reply, i - 1).volume);
         EXPECT_EQ(TickAt(reply, i).flags & TICK_MINUTE_MASK, 29);
     }
+}
+
+// A futures tick chart request: market, contract index, variant, 0; count -n.
+std::vector<BYTE> ChartRequest(WORD type, int16_t wanted, BYTE market, int32_t index) {
+    return ReplyBuilder().u16(type).u16(0).u32(7).u16(2).u16((WORD)wanted).u8(market).raw(&index, 4).u8(0).u8(0).Take();
+}
+
+TEST(StationTicksTest, TickChartPiecesGoBackToTheFirstTradeOfTheDay) {
+    CStationInitialData data(7, kWednesday);
+    const int rb = data.FindContract("rb2605");
+    const BYTE market = data.Contracts()[(size_t)rb].market;
+    int sent = 0;
+    std::vector<ChartTick> all;
+    // The first piece brings the newest 300 trades and the running volume; older pieces follow.
+    std::vector<BYTE> reply = TickChartReply(data, 7, kWednesday, ChartRequest(0x89D3, -300, market, rb).data(), 19,
+                                             sent, &sent);
+    std::vector<ChartTick> piece;
+    int32_t running = 0;
+    ASSERT_TRUE(ParseTickReply(reply.data(), reply.size(), &piece, &running));
+    ASSERT_EQ(piece.size(), 300u);
+    EXPECT_EQ(running, piece.back().dayVolume);
+    EXPECT_EQ(InsertTicks(all, piece.data(), (int)piece.size(), false, 1, nullptr), 300);
+    WORD type = 0;
+    do {
+        reply = TickChartReply(data, 7, kWednesday, ChartRequest(0x89D0, -300, market, rb).data(), 19, sent, &sent);
+        ASSERT_TRUE(ParseTickReply(reply.data(), reply.size(), &piece, nullptr));
+        InsertTicks(all, piece.data(), (int)piece.size(), false, 1, nullptr);
+        std::memcpy(&type, reply.data(), 2);
+    } while (!(type & 4) && !piece.empty());
+    // One morning hour of trades, in order, the day's volume adding up, the sides known.
+    ASSERT_GT(all.size(), 300u);
+    EXPECT_EQ(all.front().time, (int32_t)kWednesday - 3600);
+    EXPECT_EQ(all.front().dayVolume, all.front().volume);
+    for (size_t i = 1; i < all.size(); ++i) {
+        EXPECT_GT(all[i].time, all[i - 1].time);
+        EXPECT_EQ(all[i].dayVolume, all[i - 1].dayVolume + all[i].volume);
+        EXPECT_EQ(all[i].openInterest, all[i - 1].openInterest + GetTickOiChange(all[i]));
+        EXPECT_TRUE(all[i].side == 'B' || all[i].side == 'S');
+    }
+    // An unknown contract gets an empty, complete reply.
+    reply = TickChartReply(data, 7, kWednesday, ChartRequest(0x89D3, -300, market, 999999).data(), 19, 0, &sent);
+    ASSERT_TRUE(ParseTickReply(reply.data(), reply.size(), &piece, nullptr));
+    EXPECT_TRUE(piece.empty());
 }
 
 class StationTickListTest : public InitDataTest {

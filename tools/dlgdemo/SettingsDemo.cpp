@@ -1,11 +1,14 @@
 // Review program: the settings dialogs over a fresh copy of the shipped program folder, as real
 // windows for a look under a display.
-// Usage: settingsdemo [color|color-light|proxy|pick|indicators|header]
+// Usage: settingsdemo [color|color-light|proxy|pick|indicators|params|ticks|stats|header]
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "analysis/ChartDataDialogs.h"
+#include "analysis/IndicatorParamDialogs.h"
 #include "app/AppPaths.h"
 #include "app/ColorFile.h"
 #include "app/ColorStyleDialog.h"
@@ -17,6 +20,8 @@
 #include "app/QuoteColumns.h"
 #include "app/Startup.h"
 #include "app/SysControl.h"
+#include "formula/FormulaIndex.h"
+#include "formula/FormulaParser.h"
 #include "framework/AnalysisHooks.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Ini.h"
@@ -69,6 +74,70 @@ int main(int argc, char** argv) {
         for (const char* name : {"MA", "VOL", "MACD", "KDJ"}) pane.m_Indicators.push_back(Indicator(name));
         CMultiIndicatorDialog dlg(&pane);
         dlg.DoModal();
+    } else if (mode == "params") {
+        // A MACD compiled on the spot, its three lines listed with their colours.
+        uint32_t handle = 0;
+        CompiledFormula* pFormula = NewWorkingFormula(&handle);
+        const struct { const char* name; float low, high, value; } params[] = {
+            {"SHORT", 2, 200, 12}, {"LONG", 2, 200, 26}, {"MID", 2, 200, 9}};
+        for (int i = 0; i < 3; ++i) {
+            FormulaParam& p = pFormula->m_Params[i];
+            std::strcpy(p.name, params[i].name);
+            p.minimum = params[i].low;
+            p.maximum = params[i].high;
+            p.current = p.defaultValue = params[i].value;
+        }
+        CFormulaReportTarget messages;
+        CompileFormulaText(pFormula,
+                           "DIFF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\nDEA:EMA(DIFF,MID);\nMACD:2*(DIFF-DEA);",
+                           &messages, 30);
+        pFormula->m_nVisibleLines = ' ';
+        FormulaIndexRecord record {};
+        std::strcpy(record.name, "MACD");
+        const std::vector<COLORREF> colours {RGB(255, 255, 255), RGB(255, 255, 0), RGB(255, 0, 255)};
+        const std::vector<int> lines {0, 1, 2};
+        const float current[6] {12, 26, 9};
+        CIndicatorParamDlg dlg(&record, pFormula, current, &colours, &lines, nullptr);
+        dlg.DoModal();
+        DeleteWorkingFormula(handle);
+    } else if (mode == "ticks" || mode == "stats") {
+        // A morning of a futures contract: trades every few seconds, day bars for the range.
+        CodeItem code {};
+        code.key.market = '0';
+        std::memcpy(code.key.code, "rb2405", 6);
+        code.index = -1;
+        const time_t nine = CTime(2024, 3, 4, 9, 0, 0).GetTime();
+        std::vector<ChartTick> ticks;
+        std::vector<KLineBar> bars;
+        int32_t price = 3650, day = 0, interest = 120000;
+        for (int i = 0; i < 60; ++i) {
+            ChartTick t {};
+            t.time = (int32_t)(nine + i * 7);
+            price += (i * 7919) % 5 - 2;
+            t.price = price;
+            t.volume = 2 + (i * 31) % 17;
+            day += t.volume;
+            t.dayVolume = day;
+            const int32_t change = (i * 13) % 9 - 4;
+            interest += change;
+            SetTickOiChange(t, change);
+            t.openInterest = interest;
+            t.dayOiChange = interest - 120000;
+            t.side = i % 3 ? 'B' : 'S';
+            ticks.push_back(t);
+            bars.push_back({(int32_t)(nine + i * 86400), price - 5, price + 12, price - 15, price + 3, 1000 + i * 17,
+                            interest});
+        }
+        if (mode == "ticks") {
+            CChartDataListDlg dlg(ticks.data(), (int)ticks.size(), CHART_FLAG_OPEN_INTEREST, code, DATA_LIST_TICKS, 0,
+                                  0, "螺纹2405 Tick");
+            dlg.DoModal();
+        } else {
+            KLineBar* pBars = bars.data();
+            int count = (int)bars.size();
+            CIntervalStatsDlg dlg(12, code, 10, 29, &count, &pBars);
+            dlg.DoModal();
+        }
     } else if (mode == "header") {
         CHeaderFieldDialog dlg(0);
         dlg.DoModal();

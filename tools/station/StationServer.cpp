@@ -8,6 +8,7 @@
 #include "link/UdpTestSpeed.h"
 #include "platform/core/Clock.h"
 #include "platform/wm/Wnd.h"
+#include "tools/station/Bars.h"
 #include "tools/station/DetailData.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
@@ -67,6 +68,7 @@ CStationServer::CStationServer(StationConfig config)
     RegisterInitialDataHandlers(*this);
     RegisterQuoteListHandlers(*this);
     RegisterTickHandlers(*this);
+    RegisterBarHandlers(*this);
     RegisterDetailHandlers(*this);
     RegisterQuoteFeedHandlers(*this);
     RegisterNewsHandlers(*this);

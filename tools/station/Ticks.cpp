@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/core/Clock.h"
 #include "tools/station/InitialData.h"
@@ -95,8 +98,84 @@ std::vector<BYTE> MinuteTickReply(const CStationInitialData& data, DWORD nSeed, 
     return out.Take();
 }
 
+std::vector<BYTE> TickChartReply(const CStationInitialData& data, DWORD nSeed, time_t now, const BYTE* pRequest,
+                                 int nLength, int nSent, int* pSent) {
+    CBytes out;
+    WORD type = nLength >= 2 ? (WORD)(pRequest[0] | pRequest[1] << 8) : 0x89D0;
+    int16_t wanted = 0;
+    if (nLength >= 12) std::memcpy(&wanted, pRequest + 10, 2);
+    // Futures pages name the contract by its table index, stock pages by the key.
+    BYTE key[7] = {};
+    bool open = false;
+    if (nLength >= 19 && (type & 0x8000)) {
+        int32_t index = -1;
+        std::memcpy(&index, pRequest + 13, 4);
+        if (index >= 0 && index < (int)data.Contracts().size()) {
+            const StationContract& c = data.Contracts()[(size_t)index];
+            key[0] = c.market;
+            std::memcpy(key + 1, c.keyCode.data(), std::min<size_t>(6, c.keyCode.size()));
+            open = (c.type & 0x02) != 0;
+        }
+    } else if (nLength >= 19) {
+        std::memcpy(key, pRequest + 12, 7);
+    }
+    Listing listing;
+    if (!key[0] || !FindListing(data, key, &listing) || wanted >= 0) {
+        ReplyHeader(out, (WORD)(type | 4), pRequest, nLength);
+        return out.i16(0).Take();
+    }
+
+    // The day's trades from the session start to now: every 3 to 12 seconds.
+    struct Trade {
+        int32_t time, price, volume, dayVolume, openInterest, change;
+        char side;
+    };
+    std::vector<Trade> trades;
+    CRandom random(nSeed ^ listing.salt ^ (DWORD)(now / 86400));
+    struct tm t {};
+    platform::LocalTime(now, &t);
+    const time_t start = now - (t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec) + (listing.futures ? 9 * 3600 : 9 * 3600 + 1800);
+    const time_t end = std::min(now, start + 240 * 60);
+    int32_t price = listing.refPrice, dayVolume = 0, interest = 50000 + (int32_t)(listing.salt % 50000);
+    for (time_t at = start; at <= end; at += 3 + (time_t)random.Between(0, 10)) {
+        price = std::max(listing.tick, price + (int)random.Between(-2.6, 2.6) * listing.tick);
+        const int32_t volume = (int32_t)random.Between(1, 30) * listing.lot;
+        const int32_t change = listing.futures && open ? 2 * (int32_t)random.Between(-volume / 2.0, volume / 2.0 + 1) : 0;
+        dayVolume += volume;
+        interest += change;
+        trades.push_back({(int32_t)at, price, volume, dayVolume, interest, change, random.Unit() < 0.5 ? 'B' : 'S'});
+    }
+    const int total = (int)trades.size();
+    const int last = std::max(0, total - std::max(0, nSent));
+    const int first = std::max(0, last + wanted);
+    if (first == 0) type |= 4;
+    ReplyHeader(out, type, pRequest, nLength);
+    out.i16(last - first);
+    for (int i = first; i < last; ++i) {
+        const Trade& tr = trades[(size_t)i];
+        // Open interest against the day's start; the trade's own change in 16 bits.
+        out.i32(tr.time).i32(listing.futures ? tr.openInterest - (trades.front().openInterest - trades.front().change) : 0)
+            .i32(tr.dayVolume).i16(tr.change).u8(0).u8((BYTE)tr.side)
+            .i32(tr.price).i32(tr.volume).i32(listing.futures ? tr.openInterest : 0);
+    }
+    if (type & 1) out.i32(trades.empty() ? 0 : trades.back().dayVolume).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0);
+    if (pSent) *pSent = nSent + (last - first);
+    return out.Take();
+}
+
 void RegisterTickHandlers(CStationServer& server) {
     CStationServer* s = &server;
+    // The ticks each requester has had, counted from the newest, per session.
+    auto sent = std::make_shared<std::map<std::pair<int, uint32_t>, int>>();
+    auto ticks = [s, sent](CStationSession& session, const BYTE* p, int n) {
+        uint32_t requester = 0;
+        if (n >= 8) std::memcpy(&requester, p + 4, 4);
+        int& count = (*sent)[{session.Id(), requester}];
+        if (n >= 2 && (p[0] & 3)) count = 0;  // a first request starts from the newest trade
+        session.SendFrame(TickChartReply(s->InitialData(), s->Config().nSeed, platform::Now(), p, n, count, &count));
+    };
+    for (WORD base : {0x09D0, 0x89D0})
+        for (WORD low : {0, 1, 3}) server.SetHandler((WORD)(base | low), ticks);
     auto minutes = [s](CStationSession& session, const BYTE* p, int n) {
         session.SendFrame(MinuteTickReply(s->InitialData(), s->Config().nSeed, platform::Now(), p, n));
     };

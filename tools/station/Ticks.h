@@ -16,4 +16,11 @@ enum { STATION_TICKS = 11, STATION_MINUTES_AT = 210 };
 // request too short or an instrument the station does not list.
 std::vector<BYTE> MinuteTickReply(const CStationInitialData& data, DWORD nSeed, time_t now, const BYTE* pRequest,
                                   int nLength);
+// The reply to a tick chart request (0x09D0 stocks, 0x89D0 futures; low bits 3 or 1 a first
+// request, 0 an older piece) {header, count -n at 10, instrument at 12}: the day's trades, the
+// n before the `nSent` newest already sent, oldest first, 28 bytes each; a first reply ends with
+// the running volume. Bit 2 of the type marks the first trade of the day reached. *pSent grows by
+// the ticks sent.
+std::vector<BYTE> TickChartReply(const CStationInitialData& data, DWORD nSeed, time_t now, const BYTE* pRequest,
+                                 int nLength, int nSent, int* pSent);
 void RegisterTickHandlers(CStationServer& server);

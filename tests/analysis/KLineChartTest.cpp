@@ -1,0 +1,561 @@
+// The bar chart: periods and captions, construction forms, panes from layouts and default lists,
+// zoom steps, bars needed, drawing keys; bar replies (current request only, counts checked,
+// merged by time) and the live bar following the quote.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "analysis/ChartData.h"
+#include "analysis/KLineChart.h"
+#include "analysis/TechAnalisysPageView.h"
+#include "app/InstrumentTables.h"
+#include "app/MainFrame.h"
+#include "app/Quote.h"
+#include "app/RequestHeader.h"
+#include "tests/analysis/FormulaRun.h"
+#include "tests/app/InstrumentFixture.h"
+
+namespace {
+
+// ---- periods ----
+
+struct PeriodCase {
+    int period;
+    int custom;
+    const char* caption;
+    int nibble;
+    int seconds;
+};
+
+class PeriodTableTest : public ::testing::TestWithParam<PeriodCase> {};
+
+TEST_P(PeriodTableTest, CaptionNibbleAndLength) {
+    const PeriodCase& c = GetParam();
+    EXPECT_STREQ(PeriodCaption(c.period, c.custom).c_str(), c.caption);
+    if (c.nibble >= 0) {
+        EXPECT_EQ(PeriodRequestNibble(c.period), c.nibble);
+    }
+    EXPECT_EQ(PeriodSeconds(c.period, c.custom), c.seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PeriodTableTest,
+    ::testing::Values(PeriodCase { 0, 0, "Tick", -1, 0 }, PeriodCase { 4, 7, "7分钟", 0x30, 420 },
+                      PeriodCase { 5, 0, "1分钟", 0x10, 60 }, PeriodCase { 6, 0, "3分钟", 0x20, 180 },
+                      PeriodCase { 7, 0, "5分钟", 0x40, 300 }, PeriodCase { 8, 0, "15分钟", 0x50, 900 },
+                      PeriodCase { 9, 0, "30分钟", 0x60, 1800 }, PeriodCase { 10, 0, "60分钟", 0x70, 3600 },
+                      PeriodCase { 11, 0, "120分钟", 0x80, 7200 }, PeriodCase { 12, 0, "日线", 0x90, 0 },
+                      PeriodCase { 13, 0, "周线", 0xA0, 0 }, PeriodCase { 14, 0, "月线", 0xB0, 0 },
+                      PeriodCase { 15, 3, "", 0x90, 0 }, PeriodCase { 16, 0, "", 0x10, 0 }));
+
+// ---- product names cut on whole GBK characters ----
+
+struct NameCase {
+    const char* name;  // 8 bytes
+    int length;
+};
+
+class ProductNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ProductNameTest, CutsOnCharacterBoundaries) {
+    char name[9] {};
+    std::memcpy(name, GetParam().name, 8);
+    EXPECT_EQ(ProductNameLength(name), GetParam().length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProductNameTest,
+                         ::testing::Values(NameCase { "rb2505  ", 4 },           // ASCII: four bytes
+                                           NameCase { "\xc2\xdd\xce\xc6" "2505", 4 },  // two characters
+                                           NameCase { "\xc2\xdd\xce\xc6\xb8\xd6" "05", 6 },
+                                           NameCase { "a\xc2\xdd\xce\xc6" "505", 5 },  // 'a' then two: 5
+                                           NameCase { "a\xc2\xdd\xce\xc6\xb8\xd6" "5", 7 },
+                                           NameCase { "ab\xc2\xdd\xce\xc6" "05", 6 }));
+
+// ---- a chart on a page ----
+
+class ChartFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { LoadShippedFormulaStore(); }
+    void SetUp() override {
+        const char* const lists[CHART_KIND_COUNT][3] = {
+            { "MA", "VOL", "MACD" }, { "C.MA", "RATIO", "SPREAD" }, { "TICK", "VOLTICK", "MACD" },
+            { "FenShiTu", "VOLFS", "MACD" } };
+        for (int k = 0; k < CHART_KIND_COUNT; ++k) {
+            g_DefaultIndicatorLists[k].RemoveAll();
+            for (const char* name : lists[k]) g_DefaultIndicatorLists[k].Add(name);
+        }
+        FuturesTableBuilder builder;
+        builder.AddFutures('0', "rb2505", "\xc2\xdd\xce\xc6" "2505", "rb2505", 1);
+        builder.Install();
+        m_code = MakeItem('0', "rb2505", 0);
+        m_savedNow = g_CurTimeT;
+        m_savedSeq = g_RequestSeq;
+    }
+    void TearDown() override {
+        g_CurTimeT = m_savedNow;
+        g_RequestSeq = m_savedSeq;
+        FreeInstrumentTables();
+        for (auto& list : g_DefaultIndicatorLists) list.RemoveAll();
+    }
+    // A chart built by the full form and handed to the view, which owns it.
+    CDrawKLineChart* Make(int period, BYTE flags, BYTE last, CBasePageView* pView = nullptr) {
+        CBasePageView* view = pView ? pView : &m_view;
+        auto* chart = new CDrawKLineChart(CRect(0, 0, 0, 0), view, &m_code, period, flags, last);
+        chart->AddToView(view);
+        return chart;
+    }
+    std::vector<CString> PaneNames(const CDrawKLineChart* chart) const {
+        std::vector<CString> names;
+        for (const CChartPane* p : chart->m_Panes)
+            names.push_back(p->m_Indicators.empty() ? CString() : CString(p->m_Indicators.front()->m_szName));
+        return names;
+    }
+
+    CodeItem m_code {};
+    CBasePageView m_view;
+    time_t m_savedNow { 0 };
+    uint16_t m_savedSeq { 0 };
+};
+
+TEST_F(ChartFixture, ConstructionFormsTellDayCountFromVariant) {
+    CDrawKLineChart* multi = Make(5, 0x02, 0x83);
+    EXPECT_EQ(multi->m_nDayCount, 3);
+    EXPECT_EQ(multi->m_nVariant, 0);
+    EXPECT_EQ(PaneNames(multi), (std::vector<CString> { "FenShiTu", "VOLFS", "MACD" }));
+
+    CBasePageView other;
+    CDrawKLineChart* kept = Make(5, 0x02, 0x03, &other);
+    EXPECT_EQ(kept->m_nDayCount, 0);
+    EXPECT_EQ(kept->m_nVariant, 3);
+    EXPECT_STREQ(kept->m_strCaption.c_str(), "1分钟");
+    EXPECT_EQ(PaneNames(kept), (std::vector<CString> { "MA", "VOL", "MACD" }));
+
+    CBasePageView third;
+    CDrawKLineChart* dropped = Make(5, 0x00, 0x03, &third);
+    EXPECT_EQ(dropped->m_nVariant, 0);  // the contract's own type byte has no delivery months
+}
+
+TEST_F(ChartFixture, DayChartOfAContractTakesItsFormatAndCaption) {
+    CDrawKLineChart* chart = Make(12, 0, 0);
+    EXPECT_STREQ(chart->m_strCaption.c_str(), "日线");
+    EXPECT_EQ(chart->m_nChartFlags, CONTRACT_IN_VARIETY_ROW);  // from the contract record
+    EXPECT_EQ(chart->m_nPriceDivisor, 1);
+    EXPECT_EQ(chart->m_nPriceDecimals, 0);
+    EXPECT_STREQ(chart->m_strInstrumentText.c_str(), "rb2505 \xc2\xdd\xce\xc6" "2505");
+    EXPECT_EQ(chart->m_nBarCount, 0);
+    // View: panes, chart, quote strip, data window, two labels.
+    EXPECT_EQ(m_view.m_DrawList.GetCount(), 3 + 1 + 1 + 1 + 2);
+}
+
+TEST_F(ChartFixture, ContinuousChartTitleIsTheProductAndItsVariant) {
+    CDrawKLineChart* chart = Make(12, 0x02, VARIANT_MAIN);
+    EXPECT_STREQ(chart->m_strInstrumentText.c_str(), "\xc2\xdd\xce\xc6" "主力");
+}
+
+TEST_F(ChartFixture, NoVolumeFlagLeavesVolumePanesOutOfTheDefaults) {
+    CDrawKLineChart* chart = Make(12, CONTRACT_NO_VOLUME, 0);
+    EXPECT_EQ(PaneNames(chart), (std::vector<CString> { "MA", "MACD" }));
+}
+
+TEST_F(ChartFixture, PanesFollowTheBoundLayoutAndSkipOverlayAndStrayEntries) {
+    ChartLayoutBlock block {};
+    block.paneCount = 3;
+    auto put = [&](int i, const char* name, BYTE pane) {
+        std::strcpy(block.indicators[i].name, name);
+        block.indicators[i].pane = pane;
+    };
+    put(0, "MACD", 0);
+    put(1, "MA", 0x80);  // the overlay of pane 0: matches nothing
+    put(2, "KDJ", 1);
+    put(3, "RSI", 1);    // appended to pane 1
+    put(4, "VOL", 5);    // no such pane: skipped
+    put(5, "NOSUCH", 2); // cannot be created: the default list's third name stands in
+    m_view.m_pLayoutBlock = reinterpret_cast<BYTE*>(&block);
+    m_view.m_nLayoutBlockSize = (int)sizeof block;
+    CDrawKLineChart chart(CRect(0, 0, 0, 0));
+    chart.m_pCode = &m_code;
+    chart.CreatePanes(&m_view, g_DefaultIndicatorLists[CHART_KLINE]);
+    ASSERT_EQ(chart.m_Panes.size(), 3u);
+    EXPECT_EQ(PaneNames(&chart), (std::vector<CString> { "MACD", "KDJ", "MACD" }));
+    EXPECT_EQ(chart.m_Panes[1]->m_Indicators.size(), 2u);
+    for (CChartPane* p : chart.m_Panes) delete p;
+    chart.m_Panes.clear();
+    m_view.m_pLayoutBlock = nullptr;
+}
+
+TEST_F(ChartFixture, VolumeDivisorOfStockWeekAndMonthCharts) {
+    CodeItem stock = MakeItem(0, "600000");
+    CDrawKLineChart chart(CRect(0, 0, 0, 0));
+    chart.m_pCode = &stock;
+    chart.SetPeriod(13, &stock, nullptr, FALSE);
+    EXPECT_EQ(chart.m_nVolumeDivisor, 10);
+    chart.SetPeriod(12, &stock, nullptr, FALSE);
+    EXPECT_EQ(chart.m_nVolumeDivisor, 1);
+    CBigTechAnalisysPageView big;
+    chart.SetPeriod(14, &stock, &big, FALSE);
+    EXPECT_EQ(chart.m_nVolumeDivisor, 1000);
+    chart.SetPeriod(13, &m_code, nullptr, FALSE);  // futures divide nothing
+    EXPECT_EQ(chart.m_nVolumeDivisor, 1);
+    chart.SetPeriod(15, &m_code, nullptr, FALSE);
+    EXPECT_STREQ(chart.m_strCaption.c_str(), "");
+}
+
+TEST_F(ChartFixture, DrawingKeyHoldsInstrumentVariantAndPeriod) {
+    CDrawKLineChart* chart = Make(13, 0x02, 5);
+    BYTE key[29];
+    std::memset(key, 0xEE, sizeof key);
+    chart->GetDrawingKey(key);
+    EXPECT_EQ(std::memcmp(key, &m_code.key, 7), 0);
+    EXPECT_EQ(key[14], 5);
+    EXPECT_EQ(key[18], 13);
+    for (int i : { 7, 13, 15, 16, 17, 19, 28 }) EXPECT_EQ(key[i], 0) << i;
+}
+
+// ---- zoom ----
+
+struct ZoomCase {
+    float from;
+    int direction;
+    float to;
+};
+
+class ZoomTest : public ::testing::TestWithParam<ZoomCase> {};
+
+TEST_P(ZoomTest, SpacingSteps) {
+    CDrawKLineChart chart(CRect(0, 0, 400, 300));
+    std::unique_ptr<CChartPane> pane(
+        new CChartPane(nullptr, &chart, 0, CRect(0, 0, 400, 300), CRect(0, 0, 0, 0), "", 0, nullptr));
+    chart.m_Panes.push_back(pane.get());
+    chart.m_fSpacing = pane->m_fSpacing = GetParam().from;
+    chart.Zoom(GetParam().direction, nullptr);
+    EXPECT_FLOAT_EQ(chart.m_fSpacing, GetParam().to);
+    EXPECT_FLOAT_EQ(pane->m_fSpacing, GetParam().to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZoomTest,
+                         ::testing::Values(ZoomCase { 6, 1, 7 }, ZoomCase { 16, 1, 20 },
+                                           ZoomCase { 1, 1, 2 },       // 1.25 truncates to no gain: one pixel
+                                           ZoomCase { 0.8f, 1, 1 },    // from below one pixel back to one
+                                           ZoomCase { 100, 1, 125 }, ZoomCase { 100.5f, 1, 100.5f },  // too wide
+                                           ZoomCase { 1, -1, 0.8f },   // fractions below one are kept
+                                           ZoomCase { 8, -1, 6 }, ZoomCase { 20, -1, 16 }));
+
+// ---- bars needed ----
+
+struct NeedCase {
+    int visible;
+    int held;
+    int need;
+};
+
+class BarsNeededTest : public ::testing::TestWithParam<NeedCase> {};
+
+TEST_P(BarsNeededTest, SmallLacksAskForTwoHundred) {
+    CDrawKLineChart chart(CRect(0, 0, 400, 300));
+    std::unique_ptr<CChartPane> pane(
+        new CChartPane(nullptr, &chart, 0, CRect(0, 0, 400, 300), CRect(0, 0, 0, 0), "", 0, nullptr));
+    chart.m_Panes.push_back(pane.get());
+    pane->m_nVisible = GetParam().visible;
+    pane->SetPointCount(GetParam().held);
+    EXPECT_EQ(chart.GetBarsNeeded(), GetParam().need);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BarsNeededTest,
+                         ::testing::Values(NeedCase { 100, 95, 200 }, NeedCase { 100, 80, 20 },
+                                           NeedCase { 100, 100, 0 }, NeedCase { 100, 150, 0 },
+                                           NeedCase { 100, 81, 200 }));
+
+TEST(ChartWithoutPanes, OperationsDoNothing) {
+    CDrawKLineChart chart(CRect(0, 0, 400, 300));
+    EXPECT_EQ(chart.Zoom(1, nullptr), 0);
+    EXPECT_EQ(chart.GetBarsNeeded(), 0);
+    CBasePageView view;
+    chart.LayoutPanes(&view);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    chart.Draw(&dc, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- replies ----
+
+// A bar reply to sequence `seq`: type, header echo, count, bars, then (bit 0) the running totals.
+constexpr int kCountOfBars = -100000;  // the count field says how many bars follow
+
+std::vector<BYTE> Reply(uint16_t type, uint16_t seq, const std::vector<KLineBar>& bars, int count = kCountOfBars,
+                        int32_t runVolume = 0) {
+    std::vector<BYTE> out(12);
+    std::memcpy(&out[0], &type, 2);
+    std::memcpy(&out[8], &seq, 2);
+    const auto n = (int16_t)(count != kCountOfBars ? count : (int)bars.size());
+    std::memcpy(&out[10], &n, 2);
+    for (const KLineBar& b : bars) {
+        const auto* p = reinterpret_cast<const BYTE*>(&b);
+        out.insert(out.end(), p, p + sizeof b);
+    }
+    if (type & 1) {
+        out.resize(out.size() + 28);
+        std::memcpy(&out[out.size() - 28], &runVolume, 4);
+    }
+    return out;
+}
+
+KLineBar DayBar(int day, int32_t close, int32_t volume = 100) {
+    const auto t = (int32_t)CTime(2025, 3, day, 15, 0, 0).GetTime();
+    return KLineBar { t, close - 2, close + 5, close - 5, close, volume, 9000 };
+}
+
+class BarReplyTest : public ChartFixture {
+protected:
+    void SetUp() override {
+        ChartFixture::SetUp();
+        m_chart = Make(12, 0, 0);
+        m_chart->m_pRequestState = &m_state;
+        m_chart->NoteRequest(40);
+    }
+    bool Take(const std::vector<BYTE>& packet) {
+        return m_chart->TakeBarReply(packet.data(), (int)packet.size(), &m_view);
+    }
+    std::vector<int32_t> Closes() const {
+        std::vector<int32_t> v;
+        for (int i = 0; i < m_chart->m_nBarCount; ++i) v.push_back(m_chart->m_pBars[i].close);
+        return v;
+    }
+    CDrawKLineChart* m_chart { nullptr };
+    int32_t m_state { REQ_STATE_MORE };
+};
+
+TEST_F(BarReplyTest, TheAnswerToTheCurrentRequestIsTaken) {
+    ASSERT_TRUE(Take(Reply(0x8993, 40, { DayBar(3, 3500), DayBar(4, 3510), DayBar(5, 3520) }, kCountOfBars, 4321)));
+    EXPECT_EQ(Closes(), (std::vector<int32_t> { 3500, 3510, 3520 }));
+    EXPECT_EQ(m_chart->m_nRunVolume, 4321);
+    EXPECT_EQ(m_chart->m_bDataReceived, 1);
+    EXPECT_EQ(m_chart->TakeReplyCount(), 3);
+    EXPECT_EQ(m_chart->TakeReplyCount(), 0);
+    EXPECT_EQ(m_state, REQ_STATE_MORE);
+    for (CChartPane* p : m_chart->m_Panes) EXPECT_EQ(p->m_nPointCount, 3);
+}
+
+TEST_F(BarReplyTest, RepliesOfOtherRequestsOrBadCountsChangeNothing) {
+    const std::vector<KLineBar> bars { DayBar(3, 3500), DayBar(4, 3510) };
+    std::vector<BYTE> cut = Reply(0x8990, 40, bars);
+    cut.pop_back();
+    std::vector<BYTE> noTotals = Reply(0x8991, 40, bars);
+    noTotals.resize(noTotals.size() - 28);
+    struct Case {
+        const char* what;
+        std::vector<BYTE> packet;
+    } cases[] = {
+        { "older sequence", Reply(0x8990, 38, bars) },
+        { "count beyond the bytes", cut },
+        { "totals missing", noTotals },
+        { "negative count", Reply(0x8990, 40, bars, -2) },
+        { "not a bar reply", Reply(0x8A90, 40, bars) },
+        { "information marks", Reply(0x0B21, 40, bars) },
+        { "header only", std::vector<BYTE>(8, 0) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Take(c.packet));
+        EXPECT_EQ(m_chart->m_nBarCount, 0);
+        EXPECT_EQ(m_chart->m_bDataReceived, 0);
+    }
+}
+
+TEST_F(BarReplyTest, ALateReplyForTheInstrumentBeforeIsDropped) {
+    // The page's instrument record changes in place before the chart is told.
+    m_code.key = MakeKey('0', "rb2510");
+    EXPECT_FALSE(Take(Reply(0x8993, 40, { DayBar(3, 3500) })));
+    CodeItem other = MakeItem('0', "rb2510", -1);
+    m_chart->SetInstrument(&other, &m_view);
+    EXPECT_FALSE(Take(Reply(0x8993, 40, { DayBar(3, 3500) })));  // nothing asked since
+    m_chart->NoteRequest(42);
+    EXPECT_FALSE(Take(Reply(0x8993, 40, { DayBar(3, 3500) })));
+    EXPECT_EQ(m_chart->m_nBarCount, 0);
+    EXPECT_TRUE(Take(Reply(0x8993, 42, { DayBar(3, 3500) })));
+    EXPECT_EQ(m_chart->m_nBarCount, 1);
+}
+
+TEST_F(BarReplyTest, FurtherRepliesAreMergedByTime) {
+    ASSERT_TRUE(Take(Reply(0x8993, 40, { DayBar(10, 3600), DayBar(11, 3610), DayBar(12, 3620) })));
+    // An older piece goes in front; the panes keep their place by the bars put before them.
+    ASSERT_TRUE(Take(Reply(0x8990, 40, { DayBar(6, 3560), DayBar(7, 3570) })));
+    EXPECT_EQ(Closes(), (std::vector<int32_t> { 3560, 3570, 3600, 3610, 3620 }));
+    // A piece that is not older is placed by its times, never in front; a bar of a time held
+    // already keeps the held one; bars out of order are put in order.
+    ASSERT_TRUE(Take(Reply(0x8994, 40, { DayBar(12, 9999), DayBar(13, 3630), DayBar(8, 3580) })));
+    EXPECT_EQ(Closes(), (std::vector<int32_t> { 3560, 3570, 3580, 3600, 3610, 3620, 3630 }));
+    EXPECT_EQ(m_state, REQ_STATE_COMPLETE);  // bit 2: the history is complete
+}
+
+TEST_F(BarReplyTest, MissingPricesAreFilledFromTheirNeighbours) {
+    KLineBar holes = DayBar(4, 3510);
+    holes.open = 0;
+    holes.low = 0;
+    holes.volume = -5;
+    KLineBar noClose = DayBar(5, 3520);
+    noClose.close = 0;
+    ASSERT_TRUE(Take(Reply(0x8993, 40, { DayBar(3, 3500), holes, noClose })));
+    EXPECT_EQ(m_chart->m_pBars[1].open, 3500);  // the bar before's close
+    EXPECT_EQ(m_chart->m_pBars[1].low, m_chart->m_pBars[1].high);
+    EXPECT_EQ(m_chart->m_pBars[1].volume, 0);
+    EXPECT_EQ(m_chart->m_pBars[2].close, m_chart->m_pBars[2].open);
+}
+
+// ---- the intraday merge by minute ----
+
+class IntradayMergeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_chart.m_nDayCount = 1;
+        m_chart.m_pSession = std::make_unique<TradingSessionRecord>();
+        Insert({ M(9, 0), M(9, 1), M(9, 2), M(9, 3), M(9, 4) });
+    }
+    static time_t T(int h, int m) { return CTime(2025, 3, 10, h, m, 0).GetTime(); }
+    static KLineBar M(int h, int m, int32_t close = 0) {
+        const int32_t c = close ? close : 3000 + h * 60 + m;
+        return KLineBar { (int32_t)T(h, m), c, c + 1, c - 1, c, 10, 0 };
+    }
+    void Insert(const std::vector<KLineBar>& bars) { m_chart.InsertBars(bars.data(), (int)bars.size()); }
+    std::vector<int32_t> Closes() const {
+        std::vector<int32_t> v;
+        for (int i = 0; i < m_chart.m_nBarCount; ++i) v.push_back(m_chart.m_pBars[i].close);
+        return v;
+    }
+    CDrawKLineChart m_chart { CRect(0, 0, 0, 0) };
+};
+
+TEST_F(IntradayMergeTest, SameMinuteAsTheLastReplacesItAndAppendsTheRest) {
+    Insert({ M(9, 4, 1), M(9, 5, 2), M(9, 6, 3) });
+    EXPECT_EQ(Closes(), (std::vector<int32_t> { 3540, 3541, 3542, 3543, 1, 2, 3 }));
+}
+
+TEST_F(IntradayMergeTest, OlderBarsEndingAMinuteBeforeArePrepended) {
+    Insert({ M(8, 57, 1), M(8, 58, 2), M(8, 59, 3) });
+    EXPECT_EQ(Closes(), (std::vector<int32_t> { 1, 2, 3, 3540, 3541, 3542, 3543, 3544 }));
+}
+
+TEST_F(IntradayMergeTest, OlderBarsEndingInTheFirstMinuteReplaceIt) {
+    Insert({ M(8, 58, 1), M(8, 59, 2), M(9, 0, 3) });
+    EXPECT_EQ(Closes(), (std::vector<int32_t> { 1, 2, 3, 3541, 3542, 3543, 3544 }));
+}
+
+TEST_F(IntradayMergeTest, PositionsByMinute) {
+    struct Case {
+        time_t t;
+        int mode;
+        int pos;
+    } cases[] = {
+        { T(8, 59), CDrawKLineChart::FIND_START, 0 },  { T(8, 59), CDrawKLineChart::FIND_END, -2 },
+        { T(9, 0), CDrawKLineChart::FIND_END, 0 },     { T(9, 4), CDrawKLineChart::FIND_START, 4 },
+        { T(9, 5), CDrawKLineChart::FIND_START, -3 },  { T(9, 5), CDrawKLineChart::FIND_END, 4 },
+        { T(9, 2), CDrawKLineChart::FIND_START, 2 },   { T(9, 2) + 30, CDrawKLineChart::FIND_START, 2 },
+        { T(9, 2) + 30, CDrawKLineChart::FIND_END, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CTime(c.t).Format("%H:%M:%S") + (c.mode ? " end" : " start"));
+        EXPECT_EQ(m_chart.FindBarPosition(c.t, c.mode), c.pos);
+    }
+}
+
+// ---- the live bar ----
+
+class LiveBarTest : public ChartFixture {
+protected:
+    void SetUp() override {
+        ChartFixture::SetUp();
+        g_CurTimeT = T0() + 3600;
+    }
+    static time_t T0() { return CTime(2025, 3, 10, 10, 0, 0).GetTime(); }
+    CDrawKLineChart* Chart(int period, std::vector<KLineBar> bars, int32_t runVolume) {
+        CDrawKLineChart* chart = Make(period, 0, 0);
+        chart->NoteRequest(40);
+        std::vector<BYTE> packet = Reply(0x8991, 40, bars, kCountOfBars, runVolume);
+        EXPECT_TRUE(chart->TakeBarReply(packet.data(), (int)packet.size(), &m_view));
+        return chart;
+    }
+    // The contract's quote: a new tick counter each time unless told otherwise.
+    void Quote(time_t t, int32_t last, int32_t volume, int32_t dayHigh = 0, int32_t dayLow = 0, int stamp = -1) {
+        FuturesQuote& q = g_FuturesQuotes[0];
+        q.updateCounter = (WORD)(stamp >= 0 ? stamp : q.updateCounter + 1);
+        q.time = (int32_t)t;
+        q.open = 3500;
+        q.high = dayHigh ? dayHigh : std::max(last, 3520);
+        q.low = dayLow ? dayLow : std::min(last, 3480);
+        q.lastPrice = last;
+        q.volume = volume;
+        q.openInterest = 77000;
+    }
+    int Update(CDrawKLineChart* chart) {
+        int index = -1;
+        return chart->UpdateLastBar(&index, &m_view) ? index : -1;
+    }
+};
+
+TEST_F(LiveBarTest, FiveMinuteBarExtendsTo299SecondsThenANewBarStartsOnTheBoundary) {
+    CDrawKLineChart* chart = Chart(7, { KLineBar { (int32_t)T0(), 3500, 3505, 3495, 3502, 40, 70000 } }, 1000);
+    Quote(T0() + 299, 3510, 1012);
+    EXPECT_EQ(Update(chart), 0);
+    EXPECT_EQ(chart->m_pBars[0].close, 3510);
+    EXPECT_EQ(chart->m_pBars[0].high, 3510);
+    EXPECT_EQ(chart->m_pBars[0].volume, 52);
+    EXPECT_EQ(chart->m_pBars[0].openInterest, 77000);  // contracts with delivery months
+    EXPECT_EQ(chart->m_pBars[0].time, T0());
+
+    Quote(T0() + 302, 3490, 1015);
+    chart->Refresh(&m_view);  // the panes take the new bar too
+    ASSERT_EQ(chart->m_nBarCount, 2);
+    const KLineBar& b = chart->m_pBars[1];
+    EXPECT_EQ(b.time, T0() + 300);
+    EXPECT_EQ(b.open, 3490);
+    EXPECT_EQ(b.high, 3490);
+    EXPECT_EQ(b.low, 3490);
+    EXPECT_EQ(b.volume, 3);
+    for (CChartPane* p : chart->m_Panes) {
+        EXPECT_EQ(p->m_pBars, chart->m_pBars);
+        EXPECT_EQ(p->m_nPointCount, 2);
+    }
+}
+
+TEST_F(LiveBarTest, UnchangedCounterOrMissingPricesLeaveTheBar) {
+    CDrawKLineChart* chart = Chart(7, { KLineBar { (int32_t)T0(), 3500, 3505, 3495, 3502, 40, 70000 } }, 1000);
+    Quote(T0() + 10, 3510, 1012, 0, 0, 5);
+    EXPECT_EQ(Update(chart), 0);
+    Quote(T0() + 20, 3530, 1020, 0, 0, 5);  // the same counter: nothing read
+    EXPECT_EQ(Update(chart), -1);
+    EXPECT_EQ(chart->m_pBars[0].close, 3510);
+    Quote(T0() + 30, 3530, 1020);
+    g_FuturesQuotes[0].low = 0;
+    EXPECT_EQ(Update(chart), -1);
+    EXPECT_EQ(chart->m_pBars[0].close, 3510);
+}
+
+TEST_F(LiveBarTest, DayBarTakesTheDaysPricesAndTheNextDayStartsANewOne) {
+    const time_t day = CTime(2025, 3, 10, 0, 0, 0).GetTime();
+    CDrawKLineChart* chart = Chart(12, { KLineBar { (int32_t)(day + 9 * 3600), 3500, 3505, 3495, 3502, 400, 0 } }, 400);
+    Quote(day + 10 * 3600, 3512, 900, 3540, 3470);
+    EXPECT_EQ(Update(chart), 0);
+    EXPECT_EQ(chart->m_pBars[0].high, 3540);
+    EXPECT_EQ(chart->m_pBars[0].low, 3470);
+    EXPECT_EQ(chart->m_pBars[0].close, 3512);
+    EXPECT_EQ(chart->m_pBars[0].volume, 900);  // the day's volume
+    Quote(day + 86400 + 9 * 3600, 3520, 30, 3525, 3515);
+    EXPECT_EQ(Update(chart), 1);
+    EXPECT_EQ(chart->m_pBars[1].open, 3500);
+    EXPECT_EQ(chart->m_pBars[1].high, 3525);
+    EXPECT_EQ(chart->m_pBars[1].volume, 30);
+}
+
+TEST_F(LiveBarTest, RefreshWaitsForTheFirstReply) {
+    CDrawKLineChart* chart = Make(7, 0, 0);
+    Quote(T0(), 3510, 1012);
+    chart->Refresh(&m_view);
+    EXPECT_EQ(chart->m_nBarCount, 0);
+}
+
+}  // namespace

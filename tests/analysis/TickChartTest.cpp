@@ -1,0 +1,205 @@
+// The tick chart's data: replies checked against their bytes and put in front of the held
+// ticks, live trades built from the quote, hour labels of the time axis.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "analysis/TickChart.h"
+#include "app/Quote.h"
+#include "platform/core/Clock.h"
+
+namespace {
+
+const int32_t kNine = (int32_t)CTime(2024, 3, 4, 9, 0, 0).GetTime();
+
+ChartTick Tick(int32_t time, int32_t price, int32_t volume = 1) {
+    ChartTick t {};
+    t.time = time;
+    t.price = price;
+    t.volume = volume;
+    t.side = '-';
+    return t;
+}
+
+// A reply as the station sends it: header, ticks (16-bit change at +12), optionally the
+// running volume after them.
+std::vector<BYTE> Reply(const std::vector<ChartTick>& ticks, const std::vector<int16_t>& changes = {},
+                        bool withVolume = false, int32_t running = 0) {
+    std::vector<BYTE> out(TICK_REPLY_HEADER + ticks.size() * sizeof(ChartTick) + (withVolume ? 4 : 0));
+    const uint16_t type = 0x89D0 | (withVolume ? 1 : 0);
+    std::memcpy(out.data(), &type, 2);
+    const int16_t n = (int16_t)ticks.size();
+    std::memcpy(out.data() + 10, &n, 2);
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        BYTE* p = out.data() + TICK_REPLY_HEADER + i * sizeof(ChartTick);
+        std::memcpy(p, &ticks[i], sizeof(ChartTick));
+        const int16_t change = i < changes.size() ? changes[i] : 0;
+        std::memcpy(p + 12, &change, 2);
+        p[14] = 0;
+    }
+    if (withVolume) std::memcpy(out.data() + out.size() - 4, &running, 4);
+    return out;
+}
+
+std::vector<int32_t> Times(const std::vector<ChartTick>& ticks) {
+    std::vector<int32_t> out;
+    for (const ChartTick& t : ticks) out.push_back(t.time - kNine);
+    return out;
+}
+
+TEST(TickReply, CountsAreCheckedAndAnOutOfOrderLastTickIsDropped) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> offsets;
+        std::vector<int32_t> kept;
+    };
+    const Case cases[] = {
+        {"in order", {0, 5, 9}, {0, 5, 9}},
+        {"two, second earlier: both kept", {5, 0}, {5, 0}},
+        {"three, last earlier: dropped", {0, 9, 5}, {0, 9}},
+        {"equal times stay", {0, 5, 5}, {0, 5, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ChartTick> sent;
+        for (int32_t o : c.offsets) sent.push_back(Tick(kNine + o, 3500));
+        std::vector<ChartTick> got;
+        const std::vector<BYTE> reply = Reply(sent);
+        ASSERT_TRUE(ParseTickReply(reply.data(), reply.size(), &got, nullptr));
+        EXPECT_EQ(Times(got), c.kept);
+    }
+
+    // A count beyond the bytes, a negative count or another reply type is refused.
+    std::vector<BYTE> reply = Reply({Tick(kNine, 1), Tick(kNine + 1, 2)});
+    std::vector<ChartTick> got;
+    EXPECT_FALSE(ParseTickReply(reply.data(), reply.size() - 1, &got, nullptr));
+    const int16_t negative = -1;
+    std::memcpy(reply.data() + 10, &negative, 2);
+    EXPECT_FALSE(ParseTickReply(reply.data(), reply.size(), &got, nullptr));
+    reply = Reply({Tick(kNine, 1)});
+    reply[1] = 0x88;  // bar reply of another kind
+    EXPECT_FALSE(ParseTickReply(reply.data(), reply.size(), &got, nullptr));
+    EXPECT_FALSE(ParseTickReply(reply.data(), 11, &got, nullptr));
+}
+
+TEST(TickReply, RunningVolumeAndNegativeChangesComeThrough) {
+    const std::vector<BYTE> reply = Reply({Tick(kNine, 3500, 4), Tick(kNine + 3, 3501, 6)}, {-12, 300}, true, 777);
+    std::vector<ChartTick> got;
+    int32_t running = 0;
+    ASSERT_TRUE(ParseTickReply(reply.data(), reply.size(), &got, &running));
+    EXPECT_EQ(running, 777);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(GetTickOiChange(got[0]), -12);
+    EXPECT_EQ(GetTickOiChange(got[1]), 300);
+    // Without the trailing word the running volume stays.
+    const std::vector<BYTE> cut(reply.begin(), reply.end() - 4);
+    running = 5;
+    ASSERT_TRUE(ParseTickReply(cut.data(), cut.size(), &got, &running));
+    EXPECT_EQ(running, 5);
+}
+
+TEST(TickInsert, OlderPiecesGoInFrontWithoutRepeatsAndTheSelectionFollows) {
+    std::vector<ChartTick> ticks;
+    int selected = -1;
+    const std::vector<ChartTick> newest {Tick(kNine + 20, 1), Tick(kNine + 21, 2), Tick(kNine + 21, 3)};
+    EXPECT_EQ(InsertTicks(ticks, newest.data(), 3, false, 1, &selected), 3);
+    EXPECT_EQ(selected, 2);
+
+    // The next piece repeats the two held first trades and brings two older ones.
+    const std::vector<ChartTick> older {Tick(kNine + 10, 7), Tick(kNine + 15, 8), Tick(kNine + 20, 1),
+                                         Tick(kNine + 21, 2)};
+    EXPECT_EQ(InsertTicks(ticks, older.data(), 4, false, 1, &selected), 2);
+    EXPECT_EQ(Times(ticks), (std::vector<int32_t> {10, 15, 20, 21, 21}));
+    EXPECT_EQ(selected, 4);
+
+    // A piece of nothing older adds nothing.
+    const std::vector<ChartTick> same {Tick(kNine + 10, 7)};
+    EXPECT_EQ(InsertTicks(ticks, same.data(), 1, false, 1, &selected), 0);
+    EXPECT_EQ(ticks.size(), 5u);
+}
+
+TEST(TickInsert, StockVolumesArriveInSharesAndShowInLots) {
+    std::vector<ChartTick> ticks;
+    ChartTick t = Tick(kNine, 1050, 500);
+    t.dayVolume = 12000;
+    EXPECT_EQ(InsertTicks(ticks, &t, 1, true, 100, nullptr), 1);
+    EXPECT_EQ(ticks[0].volume, 5);
+    EXPECT_EQ(ticks[0].dayVolume, 120);
+}
+
+// A futures quote (contract type 0x02) at 09:30 with the given cumulative volume and flags.
+FuturesQuote Quote(int32_t cumulative, int32_t last, WORD flags) {
+    FuturesQuote q {};
+    q.flags = flags;
+    q.time = kNine + 1800;
+    q.lastPrice = last;
+    q.volume = cumulative;
+    q.lastVolume = 6;
+    q.openInterest = 100250;
+    q.prevOpenInterest = 100000;
+    q.openInterestChange = 70000;  // beyond 16 bits
+    return q;
+}
+
+TEST(TickQuote, NewTradesOnlyWhenTheVolumeGrows) {
+    InstrumentRecord record {};
+    int32_t running = 0;
+    ChartTick tick {};
+    struct Step {
+        int32_t cumulative, last;
+        WORD flags;
+        int expected;
+        char side;
+    };
+    const Step steps[] = {
+        {100, 3500, QUOTE_BUY_SIDE, 1, 'B'},
+        {100, 3501, 0, 0, 'B'},              // the same volume: no trade
+        {106, 3499, QUOTE_SELL_SIDE, 1, 'S'},
+        {110, 0, 0, 0, 'S'},                 // no price
+        {112, 3498, 0, 1, '-'},
+    };
+    for (const Step& s : steps) {
+        const FuturesQuote q = Quote(s.cumulative, s.last, s.flags);
+        EXPECT_EQ(BuildQuoteTick(&tick, q.word, &record, CONTRACT_IN_VARIETY_ROW, false, q.time, &running), s.expected);
+        EXPECT_EQ(tick.side, s.side);
+    }
+    EXPECT_EQ(running, 112);
+    EXPECT_EQ(tick.price, 3498);
+    EXPECT_EQ(tick.dayVolume, 112);
+    EXPECT_EQ(tick.volume, 6);
+    EXPECT_EQ(tick.openInterest, 100250);
+    EXPECT_EQ(tick.dayOiChange, 250);
+    EXPECT_EQ(GetTickOiChange(tick), 70000);  // whole, not its low 16 bits
+
+    // A quote without price and volume clears the running volume.
+    const FuturesQuote empty = Quote(0, 0, 0);
+    EXPECT_EQ(BuildQuoteTick(&tick, empty.word, &record, CONTRACT_IN_VARIETY_ROW, false, empty.time, &running), 0);
+    EXPECT_EQ(running, 0);
+}
+
+TEST(TickQuote, BidAskContractsTakeBothPrices) {
+    InstrumentRecord record {};
+    int32_t running = 0;
+    ChartTick tick {};
+    FuturesQuote q = Quote(10, 3500, 0);
+    EXPECT_EQ(BuildQuoteTick(&tick, q.word, &record, CONTRACT_BID_ASK, false, q.time, &running), 0);
+    q.bidPrice = 3499;
+    q.askPrice = 3502;
+    EXPECT_EQ(BuildQuoteTick(&tick, q.word, &record, CONTRACT_BID_ASK, false, q.time, &running), 1);
+    EXPECT_EQ(tick.dayOiChange, 3499);
+    EXPECT_EQ(tick.openInterest, 3502);
+}
+
+TEST(TickAxis, HourLabelsWhereTheHourChanges) {
+    const std::vector<ChartTick> ticks {Tick(kNine - 60, 1), Tick(kNine, 1), Tick(kNine + 60, 1),
+                                         Tick(kNine + 3600, 1)};
+    char text[8] = {};
+    EXPECT_EQ(NextHourLabel(ticks.data(), 4, 0, text, sizeof text), 1);
+    EXPECT_STREQ(text, "09");
+    EXPECT_EQ(NextHourLabel(ticks.data(), 4, 1, text, sizeof text), 3);
+    EXPECT_STREQ(text, "10");
+    EXPECT_EQ(NextHourLabel(ticks.data(), 4, 3, text, sizeof text), -2);
+}
+
+}  // namespace

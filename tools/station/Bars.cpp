@@ -1,0 +1,238 @@
+#include "tools/station/Bars.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "platform/core/Clock.h"
+#include "tools/station/InitialData.h"
+#include "tools/station/QuoteFeed.h"
+#include "tools/station/ReplyBytes.h"
+#include "tools/station/StationServer.h"
+#include "tools/station/StationSession.h"
+
+namespace {
+
+constexpr int kHistoryDays = 300;
+constexpr int kMaxPiece = 4000;
+
+struct Span {
+    int from;  // minute of the day
+    int to;    // exclusive
+    bool night;
+};
+const Span kCommodityDay[] = { { 21 * 60, 23 * 60, true }, { 9 * 60, 10 * 60 + 15, false },
+                               { 10 * 60 + 30, 11 * 60 + 30, false }, { 13 * 60 + 30, 15 * 60, false } };
+const Span kFinancialDay[] = { { 9 * 60 + 30, 11 * 60 + 30, false }, { 13 * 60, 15 * 60, false } };
+
+time_t Midnight(int date) {
+    struct tm t {};
+    t.tm_year = date / 10000 - 1900;
+    t.tm_mon = date / 100 % 100 - 1;
+    t.tm_mday = date % 100;
+    t.tm_isdst = -1;
+    return mktime(&t);
+}
+
+int DateOf(time_t t) {
+    struct tm l {};
+    platform::LocalTime(t, &l);
+    return (l.tm_year + 1900) * 10000 + (l.tm_mon + 1) * 100 + l.tm_mday;
+}
+
+int WeekdayOf(time_t t) {
+    struct tm l {};
+    platform::LocalTime(t, &l);
+    return l.tm_wday;
+}
+
+// The trading days before nDate, oldest first, with the evening before each (its night).
+std::vector<std::pair<time_t, time_t>> TradingDays(int nDate, int days) {
+    std::vector<std::pair<time_t, time_t>> out;
+    time_t day = Midnight(nDate);
+    while ((int)out.size() < days) {
+        day = Midnight(DateOf(day - 12 * 3600));
+        if (WeekdayOf(day) == 0 || WeekdayOf(day) == 6) continue;
+        time_t evening = Midnight(DateOf(day - 12 * 3600));
+        while (WeekdayOf(evening) == 0 || WeekdayOf(evening) == 6) evening = Midnight(DateOf(evening - 12 * 3600));
+        out.emplace_back(day, evening);
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+int32_t Bucket(const StationBar& b, int nNibble, int nCustom) {
+    static const int seconds[16] = { 0, 60, 180, 0, 300, 900, 1800, 3600, 7200 };
+    if (nNibble == 0x30) {
+        const int c = std::max(1, nCustom) * 60;
+        return b.time - b.time % c;
+    }
+    if (nNibble >= 0x10 && nNibble <= 0x80) {
+        const int c = seconds[nNibble >> 4];
+        return b.time - b.time % c;
+    }
+    const time_t day = Midnight(b.tradingDate);
+    if (nNibble == 0xA0) {
+        const int back = (WeekdayOf(day) + 6) % 7;  // days since Monday
+        return (int32_t)DateOf(day - back * 86400);
+    }
+    if (nNibble == 0xB0) return b.tradingDate / 100;
+    return b.tradingDate;
+}
+
+}  // namespace
+
+std::vector<StationBar> StationMinuteBars(const StationContract& contract, int nContract, DWORD nSeed, int nDate,
+                                          int days) {
+    const bool financial = contract.market == STATION_CFFEX;
+    const Span* spans = financial ? kFinancialDay : kCommodityDay;
+    const size_t spanCount = financial ? std::size(kFinancialDay) : std::size(kCommodityDay);
+    CRandom random(nSeed * 2654435761u ^ (DWORD)(nContract + 1) * 40503u);
+    const int32_t tick = std::max<int32_t>(1, contract.tickNumerator);
+
+    std::vector<StationBar> bars;
+    for (const auto& [day, evening] : TradingDays(nDate, days)) {
+        const int date = DateOf(day);
+        for (size_t s = 0; s < spanCount; ++s) {
+            const time_t base = spans[s].night ? evening : day;
+            for (int m = spans[s].from; m < spans[s].to; ++m) {
+                StationBar b {};
+                b.time = (int32_t)(base + m * 60);
+                b.tradingDate = date;
+                bars.push_back(b);
+            }
+        }
+    }
+    // Moves first, so that the walk ends exactly at the reference price.
+    std::vector<int> moves(bars.size());
+    int64_t sum = 0;
+    for (int& mv : moves) {
+        const double u = random.Unit();
+        mv = u < 0.2 ? -2 : u < 0.45 ? -1 : u < 0.55 ? 0 : u < 0.8 ? 1 : 2;
+        sum += mv;
+    }
+    int32_t price = std::max<int32_t>(tick * 50, (int32_t)(contract.refPrice - sum * tick));
+    int32_t openInterest = std::max<int32_t>(1000, contract.openInterest);
+    for (size_t i = 0; i < bars.size(); ++i) {
+        StationBar& b = bars[i];
+        b.open = price;
+        price = std::max<int32_t>(tick, price + moves[i] * tick);
+        b.close = price;
+        b.high = std::max(b.open, b.close) + (int32_t)random.Between(0, 2) * tick;
+        b.low = std::max<int32_t>(tick, std::min(b.open, b.close) - (int32_t)random.Between(0, 2) * tick);
+        b.volume = (int32_t)random.Between(20, 400);
+        openInterest = std::max<int32_t>(100, openInterest + 2 * (int32_t)random.Between(-b.volume / 4.0, b.volume / 4.0));
+        b.openInterest = openInterest;
+    }
+    return bars;
+}
+
+std::vector<StationBar> AggregateBars(const std::vector<StationBar>& minutes, int nNibble, int nCustom) {
+    if (nNibble == 0x10) return minutes;
+    std::vector<StationBar> out;
+    int32_t key = 0;
+    int daysInBar = 0;
+    int lastDate = 0;
+    for (const StationBar& m : minutes) {
+        int32_t k = Bucket(m, nNibble, nCustom);
+        bool fresh = out.empty() || k != key;
+        if (nNibble == 0x90 && nCustom > 1) {
+            // N trading days a bar.
+            if (m.tradingDate != lastDate) {
+                ++daysInBar;
+                lastDate = m.tradingDate;
+            }
+            fresh = out.empty() || daysInBar > nCustom;
+            if (fresh) daysInBar = 1;
+        }
+        if (fresh) {
+            key = k;
+            StationBar b = m;
+            // Minute periods start on their clock boundary; days and longer at the first day's close.
+            b.time = nNibble >= 0x90 ? (int32_t)(Midnight(m.tradingDate) + 15 * 3600) : k;
+            out.push_back(b);
+            continue;
+        }
+        StationBar& b = out.back();
+        b.high = std::max(b.high, m.high);
+        b.low = std::min(b.low, m.low);
+        b.close = m.close;
+        b.volume += m.volume;
+        b.openInterest = m.openInterest;
+    }
+    return out;
+}
+
+int CStationBarBook::RequestContract(const CStationInitialData& data, const BYTE* pRequest, int nLength) {
+    if (nLength < 19) return -1;
+    const WORD type = (WORD)(pRequest[0] | pRequest[1] << 8);
+    const auto& contracts = data.Contracts();
+    if (type & 0x8000) {
+        int32_t index = 0;
+        std::memcpy(&index, pRequest + 13, 4);
+        if (index < 0 || index >= (int)contracts.size() || contracts[(size_t)index].market != pRequest[12]) return -1;
+        return index;
+    }
+    const std::string code((const char*)pRequest + 13, 6);
+    for (size_t i = 0; i < contracts.size(); ++i) {
+        if (contracts[i].market == pRequest[12] && contracts[i].keyCode == code) return (int)i;
+    }
+    return -1;
+}
+
+const std::vector<StationBar>& CStationBarBook::Minutes(const CStationInitialData& data, DWORD nSeed, int nContract) {
+    auto it = m_Minutes.find(nContract);
+    if (it == m_Minutes.end())
+        it = m_Minutes.emplace(nContract, StationMinuteBars(data.Contracts()[(size_t)nContract], nContract, nSeed,
+                                                           data.TradingDate(), kHistoryDays)).first;
+    return it->second;
+}
+
+std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD nSeed, int nSession,
+                                         const BYTE* pRequest, int nLength, int32_t nRunVolume) {
+    CBytes out;
+    WORD type = nLength >= 2 ? (WORD)(pRequest[0] | pRequest[1] << 8) : 0;
+    const int contract = RequestContract(data, pRequest, nLength);
+    int16_t count = 0;
+    if (nLength >= 12) std::memcpy(&count, pRequest + 10, 2);
+    const int nibble = type & 0xF0;
+    int16_t custom = 0;
+    if (nLength >= 21) std::memcpy(&custom, pRequest + 19, 2);
+    const bool first = (type & 3) != 0;
+
+    std::vector<StationBar> bars;
+    int from = 0;
+    if (contract >= 0 && count < 0) {
+        const std::vector<StationBar> series = AggregateBars(Minutes(data, nSeed, contract), nibble, custom);
+        int& sent = m_Sent[{ nSession, contract, nibble, nibble == 0x30 || nibble == 0x90 ? custom : 0 }];
+        if (first) sent = 0;
+        const int want = std::min<int>(-count, kMaxPiece);
+        const int end = std::max(0, (int)series.size() - sent);
+        from = std::max(0, end - want);
+        bars.assign(series.begin() + from, series.begin() + end);
+        sent += (int)bars.size();
+    }
+    if (from == 0) type |= 4;  // nothing older
+    ReplyHeader(out, type, pRequest, nLength);
+    out.i16((int)bars.size());
+    for (const StationBar& b : bars)
+        out.i32(b.time).i32(b.open).i32(b.high).i32(b.low).i32(b.close).i32(b.volume).i32(b.openInterest);
+    if (type & 1) out.i32(nRunVolume).zeros(24);
+    return out.Take();
+}
+
+void RegisterBarHandlers(CStationServer& server) {
+    CStationServer* s = &server;
+    auto book = std::make_shared<CStationBarBook>();
+    auto handler = [s, book](CStationSession& session, const BYTE* p, int n) {
+        const int contract = CStationBarBook::RequestContract(s->InitialData(), p, n);
+        const int32_t run = contract >= 0 ? s->QuoteFeed().Quote(StationQuoteKey { false, contract }).volume : 0;
+        session.SendFrame(book->Reply(s->InitialData(), s->Config().nSeed, session.Id(), p, n, run));
+    };
+    for (WORD base : { 0x0900, 0x8900 }) {
+        for (WORD nibble = 0x10; nibble <= 0xB0; nibble += 0x10) {
+            for (WORD low : { 0, 1, 3 }) server.SetHandler((WORD)(base | nibble | low), handler);
+        }
+    }
+}
