@@ -14,10 +14,12 @@
 #include "app/InstrumentLookup.h"
 #include "app/InstrumentTables.h"
 #include "app/SysControl.h"
+#include "app/TipWindow.h"
 #include "framework/BasePageView.h"
 #include "framework/DrawDataWindow.h"
 #include "framework/DrawQuoteStrip.h"
 #include "framework/DrawTitle.h"
+#include "pages/InfoViewDlg.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
 
@@ -333,6 +335,14 @@ int CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
             p->SetScale(m_nPriceDivisor, m_nPriceDecimals);
         }
     }
+    m_StockData.adjusted.clear();
+    m_StockData.marks = InfoMarks {};
+    if (known && IsStockKey(&m_pCode->key)) {
+        LoadChartExRights(m_StockData, m_pCode->key, m_nPriceDivisor);
+        if (m_nChartKind == CHART_KIND_BARS && m_nPeriod == CHART_PERIOD_DAY) LoadInfoMarks(m_pCode->key, m_StockData.marks);
+    } else {
+        m_StockData.exRights = ExRightsData {};
+    }
     m_bFirstLoad = 0;
     m_bCursorShown = 0;
     m_nCursorBar = -1;
@@ -349,8 +359,13 @@ int CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
 }
 
 void CDrawKLineChart::SetAdjustMode(BYTE nMode, CBasePageView* pView) {
-    UNUSED_ALWAYS(pView);
     m_nAdjustMode = nMode;
+    if (SetChartAdjustMode(m_StockData, nMode, m_nPeriod, m_pBars, m_nBarCount)) Recalculate(pView, 0);
+}
+
+void CDrawKLineChart::OnInfoMarksReply(const BYTE* pReply, int nLength, CBasePageView* pView) {
+    if (!m_pCode || !ApplyInfoMarksReply(pReply, nLength, m_pCode->key, m_StockData.marks)) return;
+    if (m_nBarCount > 0 && pView) Invalidate(pView);
 }
 
 int CDrawKLineChart::IsHistoryComplete() { return -1; }
@@ -437,13 +452,14 @@ void CDrawKLineChart::OnFormulaChanged(const char* pszName, CBasePageView* pView
 }
 
 void CDrawKLineChart::Recalculate(CBasePageView* pView, int nShift) {
-    // Adjusted (ex-rights) bars would be rebuilt here for day-or-longer stock charts.
-    const ChartBarSet set { m_nBarCount, 0, m_pBars };
+    RebuildChartAdjusted(m_StockData, m_nPeriod, m_pBars, m_nBarCount);
+    KLineBar* pBars = m_StockData.adjusted.empty() ? m_pBars : m_StockData.adjusted.data();
+    const ChartBarSet set { m_nBarCount, 0, pBars };
     for (CChartPane* p : m_Panes) {
         if (m_nBarCount > 0) {
             p->SetData(&set, pView, nShift);
         } else {
-            p->m_pBars = m_pBars;
+            p->m_pBars = pBars;
             p->SetPointCount(0);
         }
     }
@@ -663,14 +679,35 @@ CChartPane* CDrawKLineChart::DrawCursorLines(CDC* pDC, char* pszValue) {
 // ---- the information marks reach these until their issue builds them ----
 
 int CDrawKLineChart::OnMarkerMouseMove(int x, int y, CBasePageView* pView) {
-    UNUSED_ALWAYS(x);
-    UNUSED_ALWAYS(y);
-    UNUSED_ALWAYS(pView);
-    return 0;
+    if (m_nPeriod != CHART_PERIOD_DAY || !m_pCode || !IsStockKey(&m_pCode->key) || m_Panes.empty() || !g_pTipWindow)
+        return 0;
+    if (m_StockData.exRights.records.empty() && m_StockData.marks.items.empty()) return 0;
+    CChartPane* pFirst = m_Panes.front();
+    const int strip = MarkerStrip(pFirst->m_rcInner, y);
+    if (strip == MARKER_STRIP_NONE) return 0;
+    const int hit = pFirst->HitTest(x, y, pView, 0x12);
+    if (hit <= 0) return 0;
+    const int record = FindMarkerRecord(m_StockData, strip, m_pBars, m_nBarCount, hit - 1, m_fSpacing);
+    if (record < 0) return 0;
+    void* owner = strip == MARKER_STRIP_EXRIGHTS ? static_cast<void*>(&m_StockData.exRights.records[(size_t)record])
+                                                 : static_cast<void*>(&m_StockData.marks.items[(size_t)record]);
+    if (g_pTipWindow->IsShown() && g_pTipWindow->m_pOwnerData == owner && g_pTipWindow->m_nOwnerValue == strip) return 1;
+    CString title, text;
+    FormatMarkerTip(m_StockData, strip, record, title, text);
+    CPoint pt(x + 5, y);
+    if (pView) pView->ClientToScreen(&pt);
+    g_pTipWindow->ShowTip(pt.x, pt.y, title, text, owner, strip);
+    return 1;
 }
 
 void CDrawKLineChart::OnMarkerDblClk(int x, int y, CBasePageView* pView) {
     UNUSED_ALWAYS(x);
     UNUSED_ALWAYS(y);
-    UNUSED_ALWAYS(pView);
+    if (!g_pTipWindow || !g_pTipWindow->IsShown() || g_pTipWindow->m_nOwnerValue != MARKER_STRIP_INFO) return;
+    if (!g_pInfoView || !m_pCode || m_StockData.marks.items.empty()) return;
+    const InfoItem* pItems = m_StockData.marks.items.data();
+    const int count = (int)m_StockData.marks.items.size();
+    const auto* pShown = static_cast<const InfoItem*>(g_pTipWindow->m_pOwnerData);
+    if (pShown < pItems || pShown >= pItems + count) return;
+    g_pInfoView->ShowStockInfo(m_pCode->key, pItems, count, (int)(pShown - pItems), pView, m_nDayCount > 0 ? 32 : 16);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/ChartPane.h"
+#include "analysis/ChartStockData.h"
 #include "analysis/TechObjFormer.h"
 #include "app/Instrument.h"
 #include "app/TradingSession.h"
@@ -117,6 +118,8 @@ public:
     BYTE m_bAwaiting { 0 };             // the current request is not answered yet
     int32_t m_nRefPrice { 0 };          // of the intraday chart, in price units
     std::vector<KLineBar> m_BarStore;   // the array m_pBars points into
+    // A stock's ex-rights events, adjusted bars, information marks and day history.
+    ChartStockData m_StockData;
     BYTE* m_pSpreadSetup { nullptr };   // a spread chart's set-up (the page's), its layout head first
 
     // The multi-day intraday grid: the chart's copy of its session record (none: no grid),
@@ -161,6 +164,8 @@ public:
     virtual void DrawTitle(CDC* pDC, const RECT* pClip);
     // -1 without a history cache; 0 (the page state then 3) when a history array is held.
     virtual int IsHistoryComplete();
+    // An information-mark reply (0x0B20..0x0B2F) for this chart.
+    void OnInfoMarksReply(const BYTE* pReply, int nLength, CBasePageView* pView);
     virtual void OnCommand(UINT nID, CBasePageView* pView);
     virtual void SelectRange(int x1, int y1, int x2, int y2, CBasePageView* pView, BOOL bZoom);
     virtual int OnMarkerMouseMove(int x, int y, CBasePageView* pView);  // 1 when handled

@@ -58,7 +58,11 @@ bool CDrawKLineChart::TakeBarReply(const BYTE* pPacket, int nLength, CBasePageVi
     if (!pPacket || nLength < kReplyHead) return false;
     uint16_t type = 0;
     std::memcpy(&type, pPacket, 2);
-    if (type >= 0x0B20 && type <= 0x0B3F) return false;  // information marks and their kin
+    if (type >= 0x0B20 && type <= 0x0B2F) {
+        OnInfoMarksReply(pPacket, nLength, pView);
+        return false;
+    }
+    if (type >= 0x0B30 && type <= 0x0B3F) return false;  // kin of the information marks
     type &= 0x0FFF;
     if (((type >> 8) & 0x0F) != 9) return false;
     // Only the answer to the chart's own current request: a late reply for another instrument

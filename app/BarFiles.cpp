@@ -91,6 +91,18 @@ void AddDay(KLineBar& period, const KLineBar& day) {
     period.low = std::min(period.low, day.low);
     period.volume = AddClamped(period.volume, day.volume);
 }
+
+// A stock bar in memory carries its amount as seventh field: summed like the volume.
+struct StockMemoryBar : KLineBar {};
+void FinishWith(StockMemoryBar& period, const StockMemoryBar& lastDay) {
+    period.time = lastDay.time;
+    period.close = lastDay.close;
+}
+void AddDay(StockMemoryBar& period, const StockMemoryBar& day) {
+    AddDay(static_cast<KLineBar&>(period), day);
+    period.openInterest = AddClamped(period.openInterest, day.openInterest);
+}
+time_t PeriodTime(const StockMemoryBar& bar, int) { return bar.time < 0 ? 0 : (time_t)bar.time; }
 // The amount of a week or month is the sum of its days, as its volume is.
 void AddDay(StockFileBar& period, const StockFileBar& day) {
     period.high = std::max(period.high, day.high);
@@ -188,6 +200,18 @@ int CompareTimeByPeriod(time_t t1, time_t t2, int16_t period) {
         return t1 - t2 <= 0 ? -1 : 1;
     }
     return -2;
+}
+
+std::vector<KLineBar> BuildPeriodBars(const KLineBar* pDays, int nCount, int16_t period, bool bStock) {
+    if (!pDays || nCount <= 0) return {};
+    if (!bStock) return AggregateDays(std::vector<KLineBar>(pDays, pDays + nCount), period, 0);
+    static_assert(sizeof(StockMemoryBar) == sizeof(KLineBar));
+    std::vector<StockMemoryBar> days((size_t)nCount);
+    std::memcpy(static_cast<void*>(days.data()), pDays, (size_t)nCount * sizeof(KLineBar));
+    std::vector<StockMemoryBar> built = AggregateDays(days, period, 0);
+    std::vector<KLineBar> out(built.size());
+    if (!built.empty()) std::memcpy(out.data(), static_cast<const void*>(built.data()), built.size() * sizeof(KLineBar));
+    return out;
 }
 
 void RebuildWeekMonthBars(const InstrumentKey& key, int dayOffset) { RebuildFromDays<KLineBar>(key, dayOffset); }

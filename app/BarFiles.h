@@ -3,6 +3,7 @@
 // folders, raw records in ascending time, and the week and month files rebuilt from the days.
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "analysis/KLineBar.h"
 #include "app/Instrument.h"
@@ -60,6 +61,11 @@ int GetBarFilePath(CString& out, const InstrumentKey& key, int16_t period, bool 
 // 0 same week (160) or month (176), 1 t1 later, -1 t1 earlier; -2 for other codes within the
 // code's span in seconds.
 int CompareTimeByPeriod(time_t t1, time_t t2, int16_t period);
+
+// Week (160) or month (176) bars of day bars in memory (times as the chart holds them): each
+// takes its first day's open, its last day's time and close, the extremes and the summed volume;
+// the seventh field is the last day's open interest (futures) or the summed amount (stocks).
+std::vector<KLineBar> BuildPeriodBars(const KLineBar* pDays, int nCount, int16_t period, bool bStock);
 
 // Regenerate ".wek" and ".mnt" from ".day"; dayOffset moves futures times to their trading day.
 void RebuildWeekMonthBars(const InstrumentKey& key, int dayOffset);

@@ -2,8 +2,6 @@
 // subsystem brings the real one (and this definition goes).
 #include "app/MainFrame.h"
 
-// Company files of the technical analysis.
-void CMainFrame::OnCompanyInfoReply(const BYTE*, int) {}
 // The station's file transfer.
 void CMainFrame::OnFileTransferData(const VMNotifyData*) {}
 // The background update download: the station's versions are kept in g_StationNewestVersion

@@ -286,6 +286,15 @@ public:
 
     // Replies of subsystems that keep their own handlers.
     void OnCompanyInfoReply(const BYTE* pReply, int nLength);
+    // F10 (MainFrameCompany.cpp): the local company file of a stock shown, and an update asked
+    // for; 0 for other instruments. A reply is taken only for a request still open, under the
+    // key that request named.
+    int ShowCompanyInfo(const InstrumentKey& key, CBasePageView* pView);
+    struct CompanyRequest {
+        DWORD requester;
+        InstrumentKey key;
+    };
+    std::vector<CompanyRequest> m_CompanyRequests;
     void OnFileTransferData(const VMNotifyData* pRecord);
     void StartUpdateDownload();
 

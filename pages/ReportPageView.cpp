@@ -221,6 +221,11 @@ int CReportPageView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
         }
         return 0;
     }
+    case VK_F10: {
+        int r;
+        if (!g_pMainFrame || !SelectedItem(&r) || !IsStockKey(&m_pCodeList[(size_t)r].key)) return 0;
+        return g_pMainFrame->ShowCompanyInfo(m_pCodeList[(size_t)r].key, this);
+    }
     case VK_DELETE: {
         int r;
         if (m_nEditState == LIST_FIXED || !SelectedItem(&r)) return 0;

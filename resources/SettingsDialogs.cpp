@@ -202,6 +202,27 @@ const DialogItemTemplate kPrompt[] = {
     {IDCANCEL, "BUTTON", "取消", kButton, 0, 140, 29, 50, 14},
 };
 
+// 1096: the custom periods; only the minutes are edited (days and seconds shown disabled, the
+// radio buttons and spin bars hidden).
+const DialogItemTemplate kCustomPeriod[] = {
+    {1013, "BUTTON", "分钟", WS_CHILD | BS_AUTORADIOBUTTON | WS_GROUP, 0, 12, 12, 40, 10},
+    {1014, "BUTTON", "日", WS_CHILD | BS_AUTORADIOBUTTON, 0, 12, 30, 40, 10},
+    {1015, "BUTTON", "秒", WS_CHILD | BS_AUTORADIOBUTTON, 0, 12, 48, 40, 10},
+    {IDC_STATIC, "STATIC", "分钟周期(2-1439)", kLabel, 0, 12, 12, 70, 9},
+    {1022, "EDIT", "", kEdit | ES_NUMBER, WS_EX_CLIENTEDGE, 86, 10, 44, 12},
+    {1023, "msctls_updown32", "", WS_CHILD | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_SETBUDDYINT, 0, 130, 10, 10, 12},
+    {IDC_STATIC, "STATIC", "日周期(2-366)", kLabel, 0, 12, 30, 70, 9},
+    {1030, "EDIT", "", kEdit | ES_NUMBER | WS_DISABLED, WS_EX_CLIENTEDGE, 86, 28, 44, 12},
+    {1031, "msctls_updown32", "", WS_CHILD | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_SETBUDDYINT, 0, 130, 28, 10, 12},
+    {IDC_STATIC, "STATIC", "秒周期(2-120)", kLabel, 0, 12, 48, 70, 9},
+    {1012, "EDIT", "", kEdit | ES_NUMBER | WS_DISABLED, WS_EX_CLIENTEDGE, 86, 46, 44, 12},
+    {1011, "msctls_updown32", "", WS_CHILD | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_SETBUDDYINT, 0, 130, 46, 10, 12},
+    {IDC_STATIC, "STATIC", "注意:1.分钟周期如果大于5, 最好为5的倍数。2.自定义周期改变后,图表需重新调入才有效", kLabel, 0, 12, 66,
+     196, 20},
+    {IDOK, "BUTTON", "确定", kDefButton | WS_GROUP, 0, 158, 9, 50, 14},
+    {IDCANCEL, "BUTTON", "取消", kButton, 0, 158, 29, 50, 14},
+};
+
 const DialogTemplate kSettingsDialogs[] = {
     {119, "MIKE技术指标参数修改", kDialog, 0, 0, 0, 132, 62, 9, "宋体", kMikeParams, std::size(kMikeParams)},
     {145, "成交量平均参数修改", kDialog, 0, 0, 0, 138, 80, 9, "宋体", kVolumeParams, std::size(kVolumeParams)},
@@ -216,6 +237,7 @@ const DialogTemplate kSettingsDialogs[] = {
     {299, "区间统计", kDialog, 0, 0, 0, 162, 206, 9, "宋体", kIntervalStats, std::size(kIntervalStats)},
     {240, "报价表/信息列表行列间隔设置", kDialog, 0, 0, 0, 190, 50, 9, "宋体", kSpacing, std::size(kSpacing)},
     {247, "修改选项卡", kDialog, 0, 0, 0, 230, 114, 9, "宋体", kTabEdit, std::size(kTabEdit), 249},
+    {1096, "自定义周期设置", kDialog, 0, 0, 0, 220, 92, 9, "宋体", kCustomPeriod, std::size(kCustomPeriod)},
     {1100, nullptr, kDialog, 0, 0, 0, 200, 50, 9, "宋体", kPrompt, std::size(kPrompt)},
 };
 

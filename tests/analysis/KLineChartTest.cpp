@@ -558,6 +558,28 @@ TEST_F(LiveBarTest, RefreshWaitsForTheFirstReply) {
     EXPECT_EQ(chart->m_nBarCount, 0);
 }
 
+// Ex-rights adjustment: the panes see the adjusted bars, the chart keeps the raw ones.
+TEST_F(ChartFixture, AdjustModeGivesThePanesAdjustedBars) {
+    CDrawKLineChart* chart = Make(12, 0, 0);
+    std::vector<KLineBar> bars;
+    for (int d = 1; d <= 5; ++d) {
+        const int32_t t = (int32_t)CTime(2024, 7, d, 0, 0, 0).GetTime();
+        bars.push_back(KLineBar { t, 1000, 1000, 1000, 1000, 10, 0 });
+    }
+    chart->MergeReply(bars.data(), (int)bars.size(), &m_view);
+    ASSERT_EQ(chart->m_nBarCount, 5);
+    chart->m_StockData.exRights.records = { ExRightsRecord { EXR_DIVIDEND, 20240703, 0.0f, 20.0f } };
+    chart->m_StockData.exRights.details = { { ExRightsDetail { 0x20, 2.0f } } };
+    chart->SetAdjustMode(ADJUST_FORWARD, &m_view);
+    ASSERT_FALSE(chart->m_Panes.empty());
+    EXPECT_EQ(chart->m_Panes.front()->m_pBars[0].close, 980);
+    EXPECT_EQ(chart->m_Panes.front()->m_pBars[2].close, 1000);
+    EXPECT_EQ(chart->m_pBars[0].close, 1000);
+    chart->SetAdjustMode(ADJUST_NONE, &m_view);
+    EXPECT_EQ(chart->m_Panes.front()->m_pBars, chart->m_pBars);
+    EXPECT_EQ(chart->m_nAdjustMode, ADJUST_NONE);
+}
+
 }  // namespace
 
 namespace {

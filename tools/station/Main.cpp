@@ -1,6 +1,6 @@
 // lirano-station: the simulated market-data station for the demo. Runs until killed.
 //   lirano-station [--port N] [--seed S] [--instruments N] [--silent] [--refuse TEXT] [--message TEXT]
-//                  [--news-push SECONDS]
+//                  [--news-push SECONDS] [--write-exrights FOLDER]
 //   Port 17709 by default; the demo's partner station runs on 17710. The speed test's UDP
 //   probes are echoed on the port plus one.
 //   --instruments  pads the initial data to N instruments (synthetic A shares and options)
@@ -8,12 +8,14 @@
 //   --silent   logs clients in but answers nothing, not even their alive signs
 //   --refuse   refuses every login with TEXT (typed in UTF-8, sent in GBK)
 //   --message  sends TEXT as a station message after every login
+//   --write-exrights  writes the dividend files of the demo's stocks into FOLDER and ends
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/core/EventLoop.h"
 #include "platform/core/Gbk.h"
+#include "tools/station/StationCompany.h"
 #include "tools/station/StationServer.h"
 
 int main(int argc, char** argv) {
@@ -34,11 +36,13 @@ int main(int argc, char** argv) {
             config.strRefusal = platform::Utf8ToGbk(argv[++i]).c_str();
         } else if (std::strcmp(argv[i], "--news-push") == 0 && i + 1 < argc) {
             config.nNewsPushSeconds = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--write-exrights") == 0 && i + 1 < argc) {
+            return WriteStationExRightsFiles(argv[++i]) ? 0 : 1;
         } else if (std::strcmp(argv[i], "--message") == 0 && i + 1 < argc) {
             config.strLoginMessage = platform::Utf8ToGbk(argv[++i]).c_str();
         } else {
             std::fprintf(stderr, "usage: lirano-station [--port N] [--seed S] [--instruments N] [--silent] [--refuse TEXT] [--message TEXT] "
-                                 "[--news-push SECONDS]\n");
+                                 "[--news-push SECONDS] [--write-exrights FOLDER]\n");
             return 2;
         }
     }

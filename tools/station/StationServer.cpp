@@ -15,6 +15,7 @@
 #include "tools/station/QuoteLists.h"
 #include "tools/station/DayTicks.h"
 #include "tools/station/Ticks.h"
+#include "tools/station/StationCompany.h"
 #include "tools/station/StationNews.h"
 
 // The listening socket.
@@ -76,6 +77,7 @@ CStationServer::CStationServer(StationConfig config)
     RegisterQuoteFeedHandlers(*this);
     RegisterNewsHandlers(*this);
     RegisterFeedbackHandlers(*this);
+    RegisterCompanyHandlers(*this);
     SetHandler(kPanesGone, OnPanesGone);
     SetHandler(kBigOrderLevel, OnBigOrderLevel);
 }

@@ -1,0 +1,101 @@
+// The station's company files, information marks and ex-rights files, read back by the client.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "analysis/ExRights.h"
+#include "analysis/InfoMarks.h"
+#include "app/FrameDataFiles.h"
+#include "app/FrameSettings.h"
+#include "app/InfoFiles.h"
+#include "platform/core/Clock.h"
+#include "tests/app/ProgramFolder.h"
+#include "tools/station/InitialData.h"
+#include "tools/station/StationCompany.h"
+
+namespace {
+
+class StationCompanyTest : public ProgramFolder {
+protected:
+    void SetUp() override {
+        ProgramFolder::SetUp();
+        g_ZqzxDir = m_appDir + "Info\\";
+        std::filesystem::create_directories(Native("Info"));
+    }
+    void TearDown() override {
+        CloseDividendFiles();
+        ProgramFolder::TearDown();
+    }
+    static std::vector<BYTE> Request(WORD type, WORD marker, const InstrumentKey& key, int32_t date, int32_t time) {
+        std::vector<BYTE> request(INFO_REQUEST_LENGTH);
+        BuildInfoRequest(request.data(), type, marker, key, date, time);
+        return request;
+    }
+    const time_t m_now = CTime(2025, 6, 16, 10, 0, 0).GetTime();
+    CStationInitialData m_data { 1, m_now };
+    const InstrumentKey m_bank { 0x11, { '6', '0', '0', '0', '0', '0' } };
+};
+
+TEST_F(StationCompanyTest, CompanyFileWholeThenAnEmptyUpdate) {
+    auto first = CompanyFileReply(m_data.Stocks(), Request(0x0B10, COMPANY_MARKER, m_bank, 0, 0).data(), INFO_REQUEST_LENGTH, m_now);
+    InfoReply reply;
+    ASSERT_TRUE(ParseInfoReply(first.data(), (int)first.size(), reply));
+    EXPECT_EQ(reply.type, 0x0B11);
+    CompanyFile file;
+    ASSERT_EQ(ApplyCompanyReply(reply, m_bank, file), COMPANY_WRITTEN);
+    ASSERT_EQ(file.items.size(), 5u);
+    EXPECT_STREQ(file.items[0].title, "公司概况");
+    EXPECT_NE(file.text.substr((size_t)file.items[0].textPos, (size_t)file.items[0].textLength).find("浦发银行"), std::string::npos);
+
+    int32_t date = 0, time = 0;
+    LatestItemStamp(file.items.data(), 5, date, time);
+    auto again = CompanyFileReply(m_data.Stocks(), Request(0x0B10, COMPANY_MARKER, m_bank, date, time).data(), INFO_REQUEST_LENGTH, m_now);
+    ASSERT_TRUE(ParseInfoReply(again.data(), (int)again.size(), reply));
+    EXPECT_EQ(reply.type, 0x0B10);
+    EXPECT_EQ(reply.count, 0);
+    CompanyFile updated;
+    ASSERT_EQ(ApplyCompanyReply(reply, m_bank, updated), COMPANY_WRITTEN);
+    EXPECT_EQ(updated.text, file.text);
+
+    const InstrumentKey unknown { 0x11, { '6', '9', '9', '9', '9', '9' } };
+    EXPECT_TRUE(CompanyFileReply(m_data.Stocks(), Request(0x0B10, COMPANY_MARKER, unknown, 0, 0).data(), INFO_REQUEST_LENGTH, m_now).empty());
+}
+
+TEST_F(StationCompanyTest, MarksWholeThenTheNewerOnes) {
+    auto whole = InfoMarksReply(m_data.Stocks(), Request(0x0B20, INFO_MARKS_MARKER, m_bank, 0, 0).data(), INFO_REQUEST_LENGTH, m_now);
+    InfoMarks marks;
+    ASSERT_TRUE(ApplyInfoMarksReply(whole.data(), (int)whole.size(), m_bank, marks));
+    ASSERT_EQ(marks.items.size(), 12u);
+    for (size_t i = 1; i < marks.items.size(); ++i) EXPECT_LT(marks.items[i - 1].date, marks.items[i].date);
+    EXPECT_LE(marks.newestDate, 20250616);
+
+    // A client that knows the first eight asks for the rest.
+    InfoMarks older;
+    older.items.assign(marks.items.begin(), marks.items.begin() + 8);
+    const InfoItem& known = older.items.back();
+    auto newer = InfoMarksReply(m_data.Stocks(), Request(0x0B20, INFO_MARKS_MARKER, m_bank, known.date, known.time).data(),
+                                INFO_REQUEST_LENGTH, m_now);
+    InfoReply reply;
+    ASSERT_TRUE(ParseInfoReply(newer.data(), (int)newer.size(), reply));
+    EXPECT_EQ(reply.type, 0x0B20);
+    EXPECT_EQ(reply.count, 4);
+    ASSERT_TRUE(ApplyInfoMarksReply(newer.data(), (int)newer.size(), m_bank, older));
+    EXPECT_EQ(older.items.size(), 12u);
+    EXPECT_EQ(older.newestDate, marks.newestDate);
+}
+
+TEST_F(StationCompanyTest, ExRightsFilesOfTheDemoStock) {
+    ASSERT_TRUE(WriteStationExRightsFiles(Native("Info")));
+    ASSERT_TRUE(OpenDividendFiles());
+    ExRightsData data;
+    ASSERT_EQ(LoadExRights(data, m_bank, 100), 3);
+    CString title, text;
+    FormatExRights(data, 0, title, text);
+    EXPECT_EQ(title, CString("除权除息:2023-07-14 "));
+    EXPECT_EQ(text, CString("股改:10股送3股 "));
+    FormatExRights(data, 2, title, text);
+    EXPECT_EQ(text, CString("分红:10股3.2元 "));
+    EXPECT_FLOAT_EQ(data.records[2].amount, 32.0f);
+}
+
+}  // namespace
