@@ -8,7 +8,3 @@ void CMainFrame::OnCompanyInfoReply(const BYTE*, int) {}
 void CMainFrame::CheckPriceAlerts() {}
 // The station's file transfer.
 void CMainFrame::OnFileTransferData(const VMNotifyData*) {}
-// The background update download: the station's versions are kept in g_StationNewestVersion
-// and g_StationMinVersion for it, and the close already heeds its state.
-BYTE g_UpdateState = UPDATE_IDLE;
-void CMainFrame::StartUpdateDownload() {}

@@ -287,12 +287,13 @@ void CMainFrame::CreateAlertList() {
                                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// An update file left by an earlier download. It is never started only because it is there:
-// until downloads are verified, the user is told and the file is left alone.
+// An update file left by an earlier download: started only when its signature verifies.
 void CMainFrame::CheckPendingUpdate() {
     if (!IsUpdatePending() || !PathFileExists(g_UpdateExePath)) return;
-    if (AfxMessageBox("发现未安装的升级文件, 现在安装吗?", MB_YESNO) == IDYES)
-        AfxMessageBox("升级文件未经校验, 不能安装!", MB_OK);
+    if (AfxMessageBox("发现未安装的升级文件, 现在安装吗?", MB_YESNO) == IDYES) {
+        InstallUpdate();
+        return;
+    }
     m_bUpdatePending = 1;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main window and owner of the shared state: its bars, the trade bar, the station link and
 // the start-up of everything the pages rely on.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -219,6 +220,7 @@ public:
     void OnCompanyInfoReply(const BYTE* pReply, int nLength);
     void OnFileTransferData(const VMNotifyData* pRecord);
     void StartUpdateDownload();
+    void InstallUpdate();  // a verified updater is started and the program ends for it
 
     // ---- News (MainFrameNews.cpp): the title store, its replies and text requests, the news
     // categories and their commands.
@@ -301,7 +303,7 @@ extern HICON g_hChartIcons[8];    // 286, 287, 292, 293, 297, 298, 342, 343
 
 // The background update download's state; the close asks a running download to stop.
 enum { UPDATE_IDLE = 0, UPDATE_STARTING = 1, UPDATE_DOWNLOADING = 2, UPDATE_STOP_REQUESTED = 4 };
-extern BYTE g_UpdateState;
+extern std::atomic<BYTE> g_UpdateState;  // the worker and the GUI thread share it
 
 // The station link.
 constexpr int32_t CLIENT_VERSION = 462;
