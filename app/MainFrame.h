@@ -56,6 +56,9 @@ public:
     void RebuildUserBlockMenu();    // after the block editor changed the user blocks
     void ReleaseMenusAndNews();     // shut-down: news counter and store, menus, block ids
     afx_msg void OnExternalProgram(UINT nID);
+    // Help, web, update and feedback commands (MainFrameDownloads.cpp).
+    afx_msg void OnHelpCommand(UINT nID);
+    afx_msg void OnFeedback();
     afx_msg void OnNewsCategoryChoice();
 
     // Member objects, in the order of their construction.

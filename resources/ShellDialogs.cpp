@@ -1,5 +1,5 @@
 // The templates of the shell's small windows: the connect progress dialog, the text viewer and
-// the exit confirmation.
+// the exit confirmation and the feedback.
 #include "platform/dialogs/DialogTemplate.h"
 #include "resources/Resources.h"
 
@@ -31,6 +31,15 @@ const DialogItemTemplate kExitDialog[] = {
     {IDCANCEL, "BUTTON", "取消", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 148, 72, 56, 14},
 };
 
+// 1089: the feedback, or the privileged user's notice (the user id line shows only then).
+const DialogItemTemplate kFeedbackDialog[] = {
+    {1002, "EDIT", "", kChild | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0, 7, 7, 246, 110},
+    {1258, "STATIC", "用户ID(空为所有用户):", WS_CHILD | SS_LEFT, 0, 7, 124, 90, 10},
+    {1257, "EDIT", "", WS_CHILD | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 98, 122, 90, 12},
+    {IDOK, "BUTTON", "发 送", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 140, 142, 50, 14},
+    {IDCANCEL, "BUTTON", "取 消", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 200, 142, 50, 14},
+};
+
 const DialogTemplate kShellDialogs[] = {
     {102, "连接到主站", WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 200, 60, 9, "宋体",
      kConnectProgress, std::size(kConnectProgress)},
@@ -38,6 +47,8 @@ const DialogTemplate kShellDialogs[] = {
      kRichTextViewer, std::size(kRichTextViewer)},
     {1094, "退出确认", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 218, 94, 9, "宋体",
      kExitDialog, std::size(kExitDialog)},
+    {1089, "用户意见输入", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 260, 162, 9, "宋体",
+     kFeedbackDialog, std::size(kFeedbackDialog)},
 };
 
 }  // namespace
