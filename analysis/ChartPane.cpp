@@ -5,10 +5,13 @@
 #include <cstring>
 #include <strings.h>
 
+#include "analysis/ChartData.h"
 #include "analysis/TechObjFormer.h"
 #include "app/BarFiles.h"
 #include "app/MultiIndicatorDialog.h"
+#include "app/Utilities.h"
 #include "formula/FormulaIndex.h"
+#include "framework/DrawMikeTable.h"
 #include "framework/AnalysisHooks.h"
 #include "framework/BasePageView.h"
 
@@ -126,8 +129,24 @@ int CChartPane::AddIndicator(CTechAnalysisObj* pObj, CBasePageView* pView, int16
     ChooseBars();
     pObj->SetLength(m_nPointCount);
     RecalcRange(TRUE, pObj, -1);
+    if (auto* pMike = dynamic_cast<CTechAnalysisMIKE*>(pObj)) {
+        PlaceMikeTable(pMike, pView);
+        m_bFormulaBound = 0;
+    }
     if (pView) Invalidate(pView);
     return 1;
+}
+
+// The level table sits in the plot, 10 pixels in from the sides and 2 above the bottom.
+void CChartPane::PlaceMikeTable(CTechAnalysisMIKE* pMike, CBasePageView* pView) {
+    CRect rect = m_rcInner;
+    rect.DeflateRect(10, 0, 10, 2);
+    if (!pMike->m_pTable) {
+        pMike->m_pTable = std::make_unique<CDrawMikeTable>(rect);
+        pMike->m_pTable->Build(pView);
+    } else {
+        pMike->m_pTable->MoveTo(&rect, pView);
+    }
 }
 
 void CChartPane::AppendIndicator(CTechAnalysisObj* pObj, BOOL bOverlay) {
@@ -232,7 +251,7 @@ int CChartPane::OnFormulaChanged(const char* pszName, CBasePageView* pView) {
             ChooseBars();
             pNew->SetLength(m_nPointCount);
         } else {
-            f->OnStoreChanged();
+            f->ReloadFormula();
         }
     }
     RecalcRange(TRUE, nullptr, -1);
@@ -242,9 +261,19 @@ int CChartPane::OnFormulaChanged(const char* pszName, CBasePageView* pView) {
 
 CTechAnalysisObj* CChartPane::CreateIndicatorByName(const char* pszName, BYTE nChartFlags, const float* pParams,
                                                     const BYTE* pLayoutEntry) {
-    UNUSED_ALWAYS(nChartFlags);
     if (!pszName || !*pszName) return nullptr;
-    // "VOLTICK" and "MIKE2" are built-in objects of the indicator family.
+    if (std::strcmp(pszName, "VOLTICK") == 0) {
+        auto* pObj = new CTechAnalysisVolume;
+        pObj->m_nChartFlags = nChartFlags;
+        pObj->m_nId = INDICATOR_VOLTICK;
+        m_bFixedScale = 1;
+        return pObj;
+    }
+    if (std::strcmp(pszName, "MIKE2") == 0) {
+        auto* pObj = new CTechAnalysisMIKE;
+        pObj->m_nId = INDICATOR_MIKE;
+        return pObj;
+    }
     FormulaIndexRecord* pRecord = nullptr;
     const int index = FindFormulaByName(pszName, &pRecord);
     if (index < 0 || !pRecord || (pRecord->flags & FORMULA_NO_CODE)) return nullptr;
@@ -252,11 +281,19 @@ CTechAnalysisObj* CChartPane::CreateIndicatorByName(const char* pszName, BYTE nC
 }
 
 CTechAnalysisObj* CChartPane::CreateIndicatorById(int nId, BYTE nFlags) {
-    UNUSED_ALWAYS(nFlags);
     if (nId < 0) return nullptr;
     if (nId < g_FormulaCount) return CreateFormulaIndicator(nId, nullptr, nullptr);
-    // 5000 (tower line) and 5004 (MIKE) are built-in objects of the indicator family.
-    return nullptr;
+    CTechAnalysisObj* pObj = nullptr;
+    if (nId == INDICATOR_TOWER) {
+        pObj = new CTechAnalysisTow;
+    } else if (nId == INDICATOR_MIKE) {
+        pObj = new CTechAnalysisMIKE;
+    } else {
+        return nullptr;
+    }
+    pObj->m_nId = nId;
+    pObj->m_nChartFlags = nFlags;
+    return pObj;
 }
 
 CTechAnalysisObj* CChartPane::CreateFormulaIndicator(int nFormula, const float* pParams, const BYTE* pLayoutEntry) {
@@ -648,8 +685,16 @@ void CChartPane::RecalcLayout() {
 }
 
 int CChartPane::MoveTo(const RECT* pRect, CBasePageView* pView) {
-    // The MIKE level table follows the pane with the indicator family.
-    return CDrawChartBase::MoveTo(pRect, pView);
+    const int moved = CDrawChartBase::MoveTo(pRect, pView);
+    if (moved)
+        if (auto* pMike = dynamic_cast<CTechAnalysisMIKE*>(m_pCurrent)) PlaceMikeTable(pMike, pView);
+    return moved;
+}
+
+void CChartPane::SetTopMargin(int nTop) {
+    m_rcMargins.top = nTop;
+    SetInnerRect(m_rcPosition);
+    LayoutBars();
 }
 
 // ---- coordinates ----
@@ -775,4 +820,34 @@ void CChartPane::CommitDrawing(CBasePageView* pView, UINT nFlags) {
 int CChartPane::DeleteSelectedDrawing(CBasePageView* pView) {
     UNUSED_ALWAYS(pView);
     return 0;
+}
+
+// ---- layout entries ----
+
+const LayoutIndicatorEntry* FindLayoutEntry(const ChartLayoutBlock* pBlock, const char* pszName) {
+    if (!pBlock || !pszName) return nullptr;
+    for (const LayoutIndicatorEntry& e : pBlock->indicators) {
+        if (e.name[0] == 0) break;
+        if (std::strncmp(e.name, pszName, sizeof e.name) == 0) return &e;
+    }
+    return nullptr;
+}
+
+int CChartPane::SaveLayout(LayoutIndicatorEntry* pEntries, int* pCount) {
+    for (const auto& p : m_Indicators) {
+        if (*pCount >= 20) return 0;
+        LayoutIndicatorEntry& e = pEntries[*pCount];
+        std::memset((void*)&e, 0, sizeof e);
+        CopyBounded(e.name, p->m_szName, sizeof e.name - 1);
+        e.pane = (BYTE)((m_nPaneIndex & 0x7F) | (p.get() == m_pOverlay ? 0x80 : 0));
+        p->SaveLayoutEntry((BYTE*)&e);
+        ++*pCount;
+    }
+    return 1;
+}
+
+void CChartPane::ApplyLayoutParams(const ChartLayoutBlock* pBlock) {
+    for (const auto& p : m_Indicators) {
+        if (const LayoutIndicatorEntry* e = FindLayoutEntry(pBlock, p->m_szName)) p->ApplyLayoutEntry((const BYTE*)e);
+    }
 }

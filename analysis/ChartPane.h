@@ -12,6 +12,10 @@
 class CDrawKLineChart;
 class CTechObjFormer;
 struct KLineBar;
+struct FormulaDrawRecord;
+class CTechAnalysisMIKE;
+struct ChartLayoutBlock;
+struct LayoutIndicatorEntry;
 
 // What the chart hands a pane: its bars, how many, and the first that changed.
 struct ChartBarSet {
@@ -30,16 +34,12 @@ enum : BYTE {
 // K-line styles chosen by command or by the indicators.
 enum : BYTE { KLINE_CANDLES = 1, KLINE_OHLC = 2, KLINE_TOWER = 3, KLINE_OX = 4 };
 
-// One brick of the tower line.
-#pragma pack(push, 1)
-struct TowerRecord {
-    int32_t top;
-    int32_t bottom;
-    int32_t reference;  // the reversal price with bit 7
-    BYTE flags;         // bit 0 rising, bit 1 extended, bit 7 reversal
-};
-#pragma pack(pop)
-static_assert(sizeof(TowerRecord) == 13);
+
+// The spread data source (0 A, 1 B, 2 C) of the indicator being created.
+extern BYTE g_ArbitrageDataSource;
+
+// The entry of an indicator name among a block's first 20, up to the first empty one; null when none.
+const LayoutIndicatorEntry* FindLayoutEntry(const ChartLayoutBlock* pBlock, const char* pszName);
 
 // Dark red and dark green for pure red and green, else the blue component less 128 (never below 0).
 COLORREF DimColor(COLORREF colour);
@@ -71,6 +71,12 @@ public:
     void SetParamTextAll(const char* pszText);
     bool HoldsIndicator(const CTechAnalysisObj* pObj) const;
 
+    // ---- layout entries ----
+    // An entry per indicator at entry *pCount on; 0 when 20 were stored before it.
+    int SaveLayout(LayoutIndicatorEntry* pEntries, int* pCount);
+    // Each formula indicator takes the entry of its name.
+    void ApplyLayoutParams(const ChartLayoutBlock* pBlock);
+
     // ---- data, scale and scrolling ----
     void SetData(const ChartBarSet* pSet, CBasePageView* pView, int nScroll);
     void SetPointCount(int n) override;
@@ -86,6 +92,7 @@ public:
     void LayoutBars();
     void RecalcLayout() override;
     int MoveTo(const RECT* pRect, CBasePageView* pView) override;
+    void SetTopMargin(int nTop);
 
     // ---- coordinates ----
     int GetBarX(int nBar) const;  // -1 outside the window
@@ -138,6 +145,19 @@ public:
     void DrawSignalArrows(CDC* pDC, const RECT* pClip, const BYTE* conditions, int nCount, UINT nFlags, BYTE nStyle);
     void DrawVolumeBars(CDC* pDC, const RECT* pClip, int nFirst, int nCount, BOOL bTick);
     void DrawTowerLine(CDC* pDC, const RECT* pClip, int nFirst, int nCount, const TowerRecord* records);
+    void DrawDotSeries(CDC* pDC, const RECT* pClip, CTechAnalysisObj* pObj, int nWidth, const float* values,
+                       int nCount, const BYTE* letters, int nKind, COLORREF colour);
+    void DrawLineSticks(CDC* pDC, const RECT* pClip, int nWidth, const float* values, float fTop, float fBottom,
+                        int nCount, int nFirst);
+    // Records from the first bar; the formula drawing functions.
+    void DrawTextWhere(CDC* pDC, const RECT* pClip, int nFirst, int nCount, const FormulaDrawRecord* records,
+                       const char* pszText, BOOL bArrow, COLORREF colour);
+    void DrawIconWhere(CDC* pDC, const RECT* pClip, int nFirst, int nCount, const FormulaDrawRecord* records,
+                       int nIcon);
+    void DrawStickLine(CDC* pDC, const RECT* pClip, COLORREF colour, int nFirst, int nCount,
+                       const FormulaDrawRecord* records, int nWidth, int nEmpty);
+    void DrawPartLine(CDC* pDC, const RECT* pClip, int nFirst, int nCount, const FormulaDrawRecord* records,
+                      int nWidth);
 
     // ---- state ----
     int m_nSelectedDrawing { -1 };
@@ -179,6 +199,7 @@ public:
     BYTE m_bAutoRows { 0 };
     BYTE m_bRowsByCount { 0 };
     BYTE m_nChartFlags { 0 };
+    BYTE m_nDayCountFlag { 0 };  // the chart shows several intraday days
 
 private:
     void Init(CBasePageView* pView, CDrawKLineChart* pChart, int16_t nIndex, BYTE nChartFlags);
@@ -191,6 +212,11 @@ private:
     const KLineBar* BarsOfLeg(BYTE nLeg, int* pDivisor) const;
     CTechObjFormer* AsFormula(CTechAnalysisObj* pObj) const;
     void RecomputeTitleIcons();
+    void PlaceMikeTable(CTechAnalysisMIKE* pMike, CBasePageView* pView);
+    // The range an indicator's values are drawn on (pane, overlay, own or second line).
+    void ScaleFor(const CTechAnalysisObj* pObj, float* pMax, float* pMin) const;
+    int YInRange(double value, float fMax, float fMin) const;
+    void TextMark(CDC* pDC, int nBar, double value, const char* pszText, BOOL bArrow, COLORREF colour);
     void DrawKLines(CDC* pDC, const RECT* pClip, int nFirst, int nCount, BYTE nStyle, const BYTE* conditions,
                     bool bOhlc);
     void DrawArrowFigure(CDC* pDC, int x, int y, int b, bool bSell, UINT nFlags);

@@ -12,11 +12,15 @@
 #include "formula/CompiledFormula.h"
 #include "framework/AnalysisHooks.h"
 #include "framework/ChartPrimitives.h"
+#include "platform/afx/App.h"
 #include "platform/gdi/DC.h"
+#include "platform/wm/Cursor.h"
 
 namespace {
 
 constexpr COLORREF kPureBlue = RGB(0, 0, 255);
+// Dot kinds of the formula draw styles.
+constexpr int DRAW_CROSSDOT_KIND = 3, DRAW_CIRCLEDOT_KIND = 4, DRAW_POINTDOT_KIND = 5;
 
 // Selects a GDI object for the life of the scope.
 template <class T>
@@ -361,7 +365,8 @@ void CChartPane::DrawIntradayAxis(CDC* pDC, const RECT* pClip, float ref, double
 
 void CChartPane::DrawTradingHourLines(CDC* pDC, const RECT* pClip, COLORREF colour) {
     UNUSED_ALWAYS(pClip);
-    if (!HasSessions() || m_pChart->m_nBarsPerDay <= 0) return;
+    if (!HasSessions() || m_pChart->GetBarsPerDay() <= 0) return;
+    const TradingSessionRecord& session = *m_pChart->m_pSession;
     CPen pen(PS_SOLID, m_nLineWidth, colour);
     CSelected<CPen> sel(pDC, &pen);
     const int days = std::max<int>(1, m_pChart->m_nDaysLoaded);
@@ -376,18 +381,18 @@ void CChartPane::DrawTradingHourLines(CDC* pDC, const RECT* pClip, COLORREF colo
         if (x >= 0) PlotDottedVLine(pDC, colour, x, m_rcInner.top + 2, m_rcInner.bottom);
     };
     for (int day = 0; day < days; ++day) {
-        const int base = day * m_pChart->m_nBarsPerDay;
-        const auto& bounds = m_pChart->m_SessionBounds;
-        for (size_t k = 0; k < bounds.size(); ++k) {
+        const int base = m_pChart->m_nFixedFirstBar + day * m_pChart->GetBarsPerDay();
+        const int bounds = std::min<int>(session.impCount, 10);
+        for (int k = 0; k < bounds; ++k) {
             if (day == 0 && k == 0) continue;
             if (days > 1 && k != 0) {
-                dotted(base + bounds[k]);
+                dotted(base + session.impIndexes[k]);
             } else {
-                solid(base + bounds[k]);
+                solid(base + session.impIndexes[k]);
             }
         }
         if (days == 1)
-            for (int mark : m_pChart->m_SessionMarks) dotted(base + mark);
+            for (int k = 0; k < std::min<int>(session.careCount, 7); ++k) dotted(base + session.careIndexes[k]);
     }
 }
 
@@ -489,10 +494,14 @@ void CChartPane::DrawHighLowMarks(CDC* pDC, const RECT* pClip, int nFirst, int n
 
 void CChartPane::DrawValueMark(CDC* pDC, const RECT* pClip, int nBar, double value, const char* pszText, BOOL bArrow) {
     UNUSED_ALWAYS(pClip);
+    TextMark(pDC, nBar, value, pszText, bArrow, GetColor(21));
+}
+
+void CChartPane::TextMark(CDC* pDC, int nBar, double value, const char* pszText, BOOL bArrow, COLORREF colour) {
     const int x = GetBarX(nBar);
     if (x < 0 || !pszText) return;
     const int nOldMode = pDC->SetBkMode(TRANSPARENT);
-    const COLORREF crOld = pDC->SetTextColor(GetColor(21));
+    const COLORREF crOld = pDC->SetTextColor(colour);
     CSelected<CFont> font(pDC, GetFont(21));
     CString text = bArrow ? CString("←") + pszText : CString(pszText);
     CSize size = pDC->GetTextExtent(text, text.GetLength());
@@ -533,8 +542,7 @@ void CChartPane::DrawSecondScale(CDC* pDC, const RECT* pClip, float fMin, float 
 
 // ---- lines ----
 
-void CChartPane::DrawSeriesLine(CDC* pDC, const RECT* pClip, CTechAnalysisObj* pObj, int nWidth, COLORREF colour,
-                                const float* values, int nCount) {
+void CChartPane::ScaleFor(const CTechAnalysisObj* pObj, float* pMax, float* pMin) const {
     float fMax = m_fRangeMax, fMin = m_fRangeMin;
     if (!pObj) {
         fMax = m_fSecondMax;
@@ -551,6 +559,22 @@ void CChartPane::DrawSeriesLine(CDC* pDC, const RECT* pClip, CTechAnalysisObj* p
             fMin -= margin;
         }
     }
+    *pMax = fMax;
+    *pMin = fMin;
+}
+
+// y of a value on a range, kept one border inside the plot; callers check the range first.
+int CChartPane::YInRange(double value, float fMax, float fMin) const {
+    const double d = m_rcInner.Height() * (value - fMin) / ((double)fMax - fMin);
+    const int y = m_nFlip ? m_rcInner.top + (int)std::lround(d) : m_rcInner.bottom - (int)std::lround(d);
+    const int lo = m_rcInner.top + m_nLineWidth;
+    return std::clamp(y, lo, std::max(lo, (int)m_rcInner.bottom - m_nLineWidth));
+}
+
+void CChartPane::DrawSeriesLine(CDC* pDC, const RECT* pClip, CTechAnalysisObj* pObj, int nWidth, COLORREF colour,
+                                const float* values, int nCount) {
+    float fMax, fMin;
+    ScaleFor(pObj, &fMax, &fMin);
     DrawSeriesLineInRange(pDC, pClip, pObj, nWidth, colour, values, nCount, fMax, fMin);
 }
 
@@ -562,7 +586,7 @@ void CChartPane::DrawSeriesLineInRange(CDC* pDC, const RECT* pClip, CTechAnalysi
     if (pClip) clip.IntersectRect(&clip, pClip);
     const int height = m_rcInner.Height(), border = m_nLineWidth;
     const int lo = m_rcInner.top + border, hi = std::max(lo, (int)m_rcInner.bottom - border);
-    const bool dayBreaks = HasSessions() && m_bIntradayPrice && m_pChart->m_nBarsPerDay > 0;
+    const bool dayBreaks = HasSessions() && m_bIntradayPrice && m_pChart->GetBarsPerDay() > 0;
     CPen pen(PenStyle(nWidth), PenWidth(nWidth), colour);
     CSelected<CPen> sel(pDC, &pen);
     const int n = std::min(nCount, m_nVisible);
@@ -579,7 +603,7 @@ void CChartPane::DrawSeriesLineInRange(CDC* pDC, const RECT* pClip, CTechAnalysi
         y = std::clamp(y, lo, hi);
         const CPoint pt((int)m_XPositions[(size_t)i], y);
         const bool in = pt.x >= clip.left && pt.x < clip.right;
-        const bool newDay = dayBreaks && (m_nFirstBar + i) % m_pChart->m_nBarsPerDay == 0;
+        const bool newDay = dayBreaks && (m_nFirstBar + i - m_pChart->m_nFixedFirstBar) % m_pChart->GetBarsPerDay() == 0;
         if (in || (havePrev && prevIn)) {
             if (havePrev && !newDay) {
                 pDC->MoveTo(prev);
@@ -780,4 +804,127 @@ void CChartPane::DrawTowerLine(CDC* pDC, const RECT* pClip, int nFirst, int nCou
     }
     pDC->SelectObject(pOldBrush);
     pDC->SelectObject(pOldPen);
+}
+
+// ---- the formula drawing functions ----
+
+void CChartPane::DrawDotSeries(CDC* pDC, const RECT* pClip, CTechAnalysisObj* pObj, int nWidth, const float* values,
+                               int nCount, const BYTE* letters, int nKind, COLORREF colour) {
+    if (!values || !PlotMeets(pClip)) return;
+    if (nKind != DRAW_CROSSDOT_KIND && nKind != DRAW_CIRCLEDOT_KIND && nKind != DRAW_POINTDOT_KIND) {
+        DrawSeriesLine(pDC, pClip, pObj, nWidth, colour, values, nCount);
+        return;
+    }
+    float fMax, fMin;
+    ScaleFor(pObj, &fMax, &fMin);
+    if (!(fMax > fMin) || !RangeSet(fMax, fMin) || m_rcInner.Height() <= 0) return;
+    CPen plain(PenStyle(nWidth), PenWidth(nWidth), colour);
+    CPen rise(PenStyle(nWidth), PenWidth(nWidth), GetColor(57)), fall(PenStyle(nWidth), PenWidth(nWidth), GetColor(64));
+    CSelected<CPen> sel(pDC, &plain);
+    CBrush* pOldBrush = pDC->GetCurrentBrush();
+    pDC->SelectStockObject(NULL_BRUSH);
+    const int r = std::max(1, (int)(m_fSpacing / 2));
+    const int n = std::min(nCount, m_nVisible);
+    for (int i = 0; i < n; ++i) {
+        if (values[i] >= CHART_NO_VALUE) continue;
+        const int x = (int)m_XPositions[(size_t)i];
+        const int y = YInRange(values[i], fMax, fMin);
+        COLORREF c = colour;
+        if (letters) {
+            c = GetColor(letters[i] ? 57 : 64);
+            pDC->SelectObject(letters[i] ? &rise : &fall);
+        }
+        if (nKind == DRAW_POINTDOT_KIND) {
+            pDC->SetPixel(x, y, c);
+        } else if (nKind == DRAW_CROSSDOT_KIND) {
+            pDC->MoveTo(x - r, y - r);
+            pDC->LineTo(x + r + 1, y + r + 1);
+            pDC->MoveTo(x + r, y - r);
+            pDC->LineTo(x - r - 1, y + r + 1);
+        } else {
+            pDC->Ellipse(x - r, y - r, x + r + 1, y + r + 1);
+        }
+    }
+    if (pOldBrush) pDC->SelectObject(pOldBrush);
+}
+
+void CChartPane::DrawLineSticks(CDC* pDC, const RECT* pClip, int nWidth, const float* values, float fTop,
+                                float fBottom, int nCount, int nFirst) {
+    if (!values || !m_pBars || !PlotMeets(pClip) || !(fTop > fBottom) || nFirst < 0) return;
+    CPen rise(PenStyle(nWidth), PenWidth(nWidth), GetColor(55)), fall(PenStyle(nWidth), PenWidth(nWidth), GetColor(56));
+    CPen* pOld = pDC->SelectObject(&rise);
+    const int n = std::min({ nCount, m_nVisible, m_nPointCount - nFirst });
+    for (int i = 0; i < n; ++i) {
+        if (values[i] >= CHART_NO_VALUE) continue;
+        const KLineBar& bar = m_pBars[nFirst + i];
+        pDC->SelectObject(bar.close >= bar.open ? &rise : &fall);
+        const int x = (int)m_XPositions[(size_t)i];
+        pDC->MoveTo(x, m_rcInner.bottom);
+        pDC->LineTo(x, YInRange(values[i], fTop, fBottom));
+    }
+    pDC->SelectObject(pOld);
+}
+
+void CChartPane::DrawTextWhere(CDC* pDC, const RECT* pClip, int nFirst, int nCount, const FormulaDrawRecord* records,
+                               const char* pszText, BOOL bArrow, COLORREF colour) {
+    if (!records || !pszText || !PlotMeets(pClip) || RangeEmpty()) return;
+    const COLORREF c = colour == (COLORREF)-1 ? GetColor(21) : colour;
+    for (int k = 0; k < nCount; ++k) {
+        const FormulaDrawRecord r = records[k];
+        if (r.mark) TextMark(pDC, nFirst + k, r.value1, pszText, bArrow, c);
+    }
+}
+
+void CChartPane::DrawIconWhere(CDC* pDC, const RECT* pClip, int nFirst, int nCount, const FormulaDrawRecord* records,
+                               int nIcon) {
+    static constexpr UINT kIcons[] = { 286, 287, 342, 343 };
+    if (!records || nIcon < 1 || nIcon > 4 || !PlotMeets(pClip) || RangeEmpty()) return;
+    HICON hIcon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kIcons[nIcon - 1]));
+    if (!hIcon) return;
+    for (int k = 0; k < nCount; ++k) {
+        const FormulaDrawRecord r = records[k];
+        const int x = GetBarX(nFirst + k);
+        if (r.mark && x >= 0) pDC->DrawIcon(x - 4, ValueToY(r.value1, 0, 0), hIcon);
+    }
+}
+
+void CChartPane::DrawStickLine(CDC* pDC, const RECT* pClip, COLORREF colour, int nFirst, int nCount,
+                               const FormulaDrawRecord* records, int nWidth, int nEmpty) {
+    if (!records || !PlotMeets(pClip) || RangeEmpty()) return;
+    CPen pen(nEmpty < 0 ? PS_DOT : PS_SOLID, 1, colour);
+    CBrush fill(nEmpty ? GetColor(1) : colour);
+    CSelected<CPen> selPen(pDC, &pen);
+    CSelected<CBrush> selBrush(pDC, &fill);
+    const int half = std::max(1, nWidth / 2);
+    for (int k = 0; k < nCount; ++k) {
+        const FormulaDrawRecord r = records[k];
+        const int x = GetBarX(nFirst + k);
+        if (r.mark != 0x11 || x < 0) continue;
+        const int y1 = ValueToY(r.value1, 0, 0), y2 = ValueToY(r.value2, 0, 0);
+        pDC->Rectangle(x - half, std::min(y1, y2), x + half + 1, std::max(y1, y2) + 1);
+    }
+}
+
+void CChartPane::DrawPartLine(CDC* pDC, const RECT* pClip, int nFirst, int nCount, const FormulaDrawRecord* records,
+                              int nWidth) {
+    if (!records || !PlotMeets(pClip) || RangeEmpty()) return;
+    bool havePrev = false;
+    CPoint prev;
+    for (int k = 0; k < nCount; ++k) {
+        const FormulaDrawRecord r = records[k];
+        const int x = GetBarX(nFirst + k);
+        if (!r.mark || x < 0) {
+            havePrev = false;
+            continue;
+        }
+        const CPoint pt(x, ValueToY(r.value1, 0, 0));
+        if (havePrev) {
+            CPen pen(PenStyle(nWidth), PenWidth(nWidth), (COLORREF)r.colour);
+            CSelected<CPen> sel(pDC, &pen);
+            pDC->MoveTo(prev);
+            pDC->LineTo(pt);
+        }
+        prev = pt;
+        havePrev = true;
+    }
 }

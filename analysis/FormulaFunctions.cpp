@@ -6,6 +6,7 @@
 
 #include "analysis/TechObjFormer.h"
 #include "app/ErrorLog.h"
+#include "formula/FormulaMath.h"
 #include "formula/FormulaVocabulary.h"
 #include "platform/core/Clock.h"
 
@@ -534,17 +535,12 @@ double CTechObjFormer::OneArgument(const FormulaNode* c, int f, int h) {
         return run;
     }
     case FUNC_RETRUN: return -FLT_MAX;
-    case FUNC_SIN: return std::sin(x(h));
-    case FUNC_COS: return std::cos(x(h));
-    case FUNC_TAN: return std::tan(x(h));
-    case FUNC_ASIN: return std::asin(x(h));
-    case FUNC_ACOS: return std::acos(x(h));
-    case FUNC_ATAN: return std::atan2(x(h), 1.0);
-    case FUNC_EXP: return std::exp(x(h));
-    case FUNC_LN: return std::log(x(h));
-    case FUNC_LOG: return std::log10(x(h));
-    case FUNC_ABS: return std::fabs(x(h));
-    case FUNC_SQRT: return std::sqrt(x(h));
+    case FUNC_SIN: case FUNC_COS: case FUNC_TAN: case FUNC_ASIN: case FUNC_ACOS: case FUNC_ATAN:
+    case FUNC_EXP: case FUNC_LN: case FUNC_LOG: case FUNC_ABS: case FUNC_SQRT: {
+        double result = 0;
+        ApplyMathFunction(f, x(h), &result);
+        return result;
+    }
     default:
         Log(130);
         return 0;

@@ -9,6 +9,7 @@
 #include "app/ErrorLog.h"
 #include "app/InstrumentLookup.h"
 #include "app/InstrumentTables.h"
+#include "formula/FormulaMath.h"
 #include "formula/FormulaVocabulary.h"
 #include "platform/core/Clock.h"
 
@@ -42,26 +43,13 @@ double CTechObjFormer::Evaluate(const FormulaNode* n, int bar) {
     if (kind < 1000) {
         const double left = Evaluate(m_pFormula->GetNode(n->op.left), bar);
         if (left == kNoValue) return kNoValue;
-        if (kind == FN_NEG) return -left;
-        if (kind == FN_NOT) return left == 0 ? 1 : 0;
+        if (IsUnaryFormulaOperator(kind)) return ApplyFormulaUnary(kind, left);
         const double right = Evaluate(m_pFormula->GetNode(n->op.right), bar);
         if (right == kNoValue) return kNoValue;
-        switch (kind) {
-        case FN_ADD: return left + right;
-        case FN_SUB: return left - right;
-        case FN_MUL: return left * right;
-        case FN_DIV: return right == 0 ? 0 : left / right;
-        case FN_AND: return left == 1 && right == 1 ? 1 : 0;
-        case FN_OR: return left == 1 || right == 1 ? 1 : 0;
-        case FN_EQ: return left == right ? 1 : 0;
-        case FN_GT: return left > right ? 1 : 0;
-        case FN_LT: return left < right ? 1 : 0;
-        case FN_GE: return left >= right ? 1 : 0;
-        case FN_LE: return left <= right ? 1 : 0;
-        default:
-            Log(100);
-            return 0;
-        }
+        double result = 0;
+        if (ApplyFormulaOperator(kind, left, right, &result)) return result;
+        Log(100);
+        return 0;
     }
     switch (kind) {
     case FN_NUMBER:

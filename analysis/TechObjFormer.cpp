@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
 #include <cstring>
 
 #include "analysis/ChartPane.h"
@@ -26,26 +27,43 @@ void CTechObjFormer::Reset() {
     while (m_pSarList) m_pSarList = std::move(m_pSarList->m_pNext);
 }
 
-BOOL CTechObjFormer::Bind(CChartPane* pPane, int nFormula, const float* pParams, const BYTE* pLayoutEntry) {
+BOOL CTechObjFormer::Bind(CChartPane* pPane, int nFormula, const float* pParams, const BYTE* pLayoutEntry,
+                          BOOL bAltPalette) {
     if (nFormula < 0 || nFormula >= g_FormulaCount || !g_FormulaIndex) return FALSE;
     const FormulaIndexRecord& record = g_FormulaIndex[nFormula];
     CompiledFormula* pFormula = GetFormulaCode(&record);
     if (!pFormula) return FALSE;
+    m_bAltPalette = bAltPalette ? 1 : 0;
     if (pPane) pPane->m_bFormulaBound = 1;
     m_pPane = pPane;
-    std::memcpy(m_szName, record.name, sizeof(record.name));
-    m_szName[sizeof(record.name)] = 0;
+    char name[sizeof(record.name) + 1];
+    std::memcpy(name, record.name, sizeof(record.name));
+    name[sizeof(record.name)] = 0;
+    // On a spread chart the formula runs on the leg the pane chose and is named after it.
+    BYTE leg = 0;
+    CDrawKLineChart* pChart = pPane ? pPane->m_pChart : nullptr;
+    if (pChart && pChart->m_nChartKind == CHART_KIND_SPREAD && record.type != FORMULA_TYPE_SPREAD &&
+        record.type != FORMULA_TYPE_SPREAD_K) {
+        leg = g_ArbitrageDataSource <= 2 ? (BYTE)(g_ArbitrageDataSource + 1) : 1;
+        std::snprintf(m_szName, sizeof m_szName, "%c.%s", 'A' + leg - 1, name);
+    } else {
+        std::snprintf(m_szName, sizeof m_szName, "%s", name);
+    }
     m_nPaneStyle = pFormula->m_bFlip ? 0x52 : 0x12;
     m_nOverlayKind = pFormula->m_nOverlay;
     m_pFormula = pFormula;
-    if (pPane) UpdateDisplaySettings(pPane->m_pChart);
+    m_nDefaultLeg = leg;
+    if (pPane) UpdateDisplaySettings(pChart);
     // Parameters saved with the layout count only when they are as many as the formula has.
     float saved[6];
-    if (!pParams && pLayoutEntry && pLayoutEntry[10] && pLayoutEntry[10] == pFormula->GetParamCount()) {
-        std::memcpy(saved, pLayoutEntry + 11, sizeof(saved));
+    if (!pParams && pLayoutEntry && pLayoutEntry[FORMER_LAYOUT_PARAMS] &&
+        pLayoutEntry[FORMER_LAYOUT_PARAMS] == pFormula->GetParamCount()) {
+        std::memcpy(saved, pLayoutEntry + FORMER_LAYOUT_PARAMS + 1, sizeof(saved));
         pParams = saved;
     }
-    return BindFormula(pFormula, record.type, pParams) ? TRUE : FALSE;
+    if (!BindFormula(pFormula, record.type, pParams, pLayoutEntry)) return FALSE;
+    m_nDefaultLeg = leg;
+    return TRUE;
 }
 
 void CTechObjFormer::UpdateDisplaySettings(CDrawKLineChart* pChart) {
@@ -53,15 +71,34 @@ void CTechObjFormer::UpdateDisplaySettings(CDrawKLineChart* pChart) {
     const char c = m_pFormula->m_cDecimals;
     m_nDecimals = (BYTE)(c >= '0' && c <= '9' ? c - '0' : 2);
     if (!pChart) return;
-    m_nChartFlags = pChart->m_nChartFlags;
-    if (pChart->m_nBarCount > 0 && (m_nOverlayKind != 0 || c == 'P'))
-        m_nDecimals = (BYTE)std::clamp<int>(pChart->m_nPriceDecimals, 0, 9);
+    if (m_pPane) m_pPane->m_nDayCountFlag = pChart->m_nDayCount > 1 ? 1 : 0;
+    const bool spread = pChart->m_nChartKind == CHART_KIND_SPREAD;
+    const int legSlot = m_nDefaultLeg == 1 || m_nDefaultLeg == 2 ? m_nDefaultLeg - 1 : -1;
+    m_nChartFlags = spread && legSlot >= 0 ? pChart->m_nLegFlags[legSlot] : pChart->m_nChartFlags;
+    // What the interpreter reads of the chart.
+    m_Chart.nKind = pChart->m_nChartKind;
+    m_Chart.nPriceDivisor = pChart->m_nPriceDivisor ? pChart->m_nPriceDivisor : 1;
+    for (int l = 0; l < 2; ++l) {
+        m_Chart.legs[l + 1].pBars = pChart->m_pLegBars[l];
+        m_Chart.legs[l + 1].nBars = pChart->m_nLegBarCount[l];
+        m_Chart.legs[l + 1].nPriceDivisor = pChart->m_nLegDivisor[l] ? pChart->m_nLegDivisor[l] : 1;
+    }
+    if (pChart->m_nBarCount > 0) {
+        if (m_nOverlayKind != 0 || c == 'P') {
+            const int decimals = spread && legSlot >= 0 ? pChart->m_nLegDecimals[legSlot] : pChart->m_nPriceDecimals;
+            m_nDecimals = (BYTE)std::clamp<int>(decimals, 0, 9);
+        }
+        m_nVolumeDivisor = pChart->m_nVolumeDivisor ? pChart->m_nVolumeDivisor : 1;
+        m_Chart.nVolumeDivisor = m_nVolumeDivisor;
+    }
 }
 
-// The store's image may have moved: the formula is found again by name, keeping parameters and
-// leg; one that is gone leaves the object empty rather than pointing into the old image.
-void CTechObjFormer::OnStoreChanged() {
-    if (!m_pFormula) return;
+// The store's image may have moved: the formula is found again by name and bound again keeping
+// parameters, leg and chosen colours; one that is gone or has no code leaves the object empty
+// rather than pointing into the old image.
+void CTechObjFormer::ReloadFormula() {
+    if (!m_szName[0]) return;
+    m_pFormula = nullptr;  // the image it pointed into may be gone
     const char* name = m_szName[0] && m_szName[1] == '.' ? m_szName + 2 : m_szName;
     FormulaIndexRecord* record = nullptr;
     CompiledFormula* pFormula = FindFormulaByName(name, &record) >= 0 ? GetFormulaCode(record) : nullptr;
@@ -70,16 +107,20 @@ void CTechObjFormer::OnStoreChanged() {
         m_pFormula = nullptr;
         return;
     }
+    BYTE entry[FORMER_LAYOUT_SIZE] {};
+    SaveLayoutColours(entry);
     const BYTE leg = m_nDefaultLeg;
-    const int length = m_nLength;
+    // An object emptied while its formula was gone takes the pane's length again.
+    const int length = m_pPane ? m_pPane->m_nPointCount : m_nLength;
     float params[6];
     std::memcpy(params, m_fCurParams, sizeof(params));
-    BindFormula(pFormula, record->type, params);
+    BindFormula(pFormula, record->type, params, entry);
     m_nDefaultLeg = leg;
     SetLength(length);
 }
 
-bool CTechObjFormer::BindFormula(CompiledFormula* pFormula, BYTE nType, const float* pParams) {
+bool CTechObjFormer::BindFormula(CompiledFormula* pFormula, BYTE nType, const float* pParams,
+                                 const BYTE* pLayoutEntry) {
     if (!pFormula) return false;
     m_nDefaultLeg = 0;
     m_nFormulaType = nType;
@@ -93,7 +134,7 @@ bool CTechObjFormer::BindFormula(CompiledFormula* pFormula, BYTE nType, const fl
         m_fCurParams[i] = pParams ? pParams[i] : stored;
     }
     PrepareStatements();
-    SetUpLines();
+    SetUpLines(pLayoutEntry);
     return true;
 }
 
@@ -130,7 +171,7 @@ void CTechObjFormer::PrepareStatements() {
 
 // Outputs, and hidden statements that need history, get lines; a statement that reads open
 // interest only on charts whose flags byte is 2.
-void CTechObjFormer::SetUpLines() {
+void CTechObjFormer::SetUpLines(const BYTE* pLayoutEntry) {
     const FormulaStatement* statements = m_pFormula->GetStatements();
     const int count = m_pFormula->m_nStatementCount;
     int lines = 0;
@@ -182,6 +223,10 @@ void CTechObjFormer::SetUpLines() {
         m_LineInfo.push_back(info);
     }
     m_nLineCount = (int)m_LineInfo.size();
+    SetUpColours(pLayoutEntry);
+    // The formula's extra axis values are reference levels.
+    m_nLevelCount = std::clamp<int>(m_pFormula->m_nAxisCount, 0, 4);
+    m_Levels.assign(m_pFormula->m_fAxisValues, m_pFormula->m_fAxisValues + m_nLevelCount);
     m_Lines.clear();
     m_Lines.resize(m_nLineCount);
     m_LineBytes.clear();
@@ -226,6 +271,14 @@ void CTechObjFormer::Calculate(const KLineBar* pBars, int start, int end) {
     m_nCalcStart = start;
     for (auto& state : m_CallStates) state->nNext = start;
     for (CSarCalc* sar = m_pSarList.get(); sar; sar = sar->m_pNext.get()) sar->m_nNext = start;
+    if (m_nSpecialMode == FORMER_MODE_INTRADAY && m_nLineCount >= 2) {
+        CalculateIntraday(start, end);
+        return;
+    }
+    if (m_nSpecialMode == FORMER_MODE_TICK && m_nLineCount >= 2) {
+        CalculateTicks(end);
+        return;
+    }
     const FormulaStatement* statements = m_pFormula->GetStatements();
     for (int line = 0; line < m_nLineCount; ++line) {
         m_nCurLine = line;

@@ -73,6 +73,15 @@ struct FormulaChartData {
 };
 enum : BYTE { CHART_KIND_TICK = 2, CHART_KIND_SPREAD = 6 };
 
+// Formulas computed or ranged in their own way, by name.
+enum : BYTE { FORMER_MODE_GENERAL = 0, FORMER_MODE_INTRADAY = 1, FORMER_MODE_TICK = 2, FORMER_MODE_ZERO_CENTRED = 3 };
+
+// The layout entry of a formula indicator: name, pane, saved parameters and line colours.
+enum { FORMER_LAYOUT_SIZE = 60, FORMER_LAYOUT_PARAMS = 10, FORMER_LAYOUT_COLOURS = 35 };
+
+// The program-wide "FenShiTu" moving-average choice.
+extern BYTE g_IntradayUseMA;
+
 class CDrawKLineChart;
 
 class CTechObjFormer : public CTechAnalysisObj {
@@ -81,18 +90,37 @@ public:
     CTechObjFormer();
     ~CTechObjFormer() override;
 
-    // Binds the formula of the index entry for the pane: its compiled formula, name, pane
-    // style and overlay kind; the parameters are the given six values, else those saved in the
-    // layout entry when their count agrees, else the formula's. FALSE when the entry has no code.
-    virtual BOOL Bind(CChartPane* pPane, int nFormula, const float* pParams, const BYTE* pLayoutEntry);
-    // Takes decimals and the flags byte from the chart before the pane sets its scale.
+    // Binds the formula of the index entry for the pane: its compiled formula, name (with the
+    // leg on spread charts), pane style and overlay kind; the parameters are the given six
+    // values, else those saved in the layout entry when their count agrees, else the formula's;
+    // line colours from the palette and the layout entry. FALSE when the entry has no code.
+    virtual BOOL Bind(CChartPane* pPane, int nFormula, const float* pParams, const BYTE* pLayoutEntry,
+                      BOOL bAltPalette = FALSE);
+    // Takes decimals, flags byte, divisors and legs from the chart before the pane sets its scale.
     virtual void UpdateDisplaySettings(CDrawKLineChart* pChart);
-    // The formula store changed (a formula was saved).
-    virtual void OnStoreChanged();
+    // The formula store changed: the formula is found again by name. One that is gone leaves the
+    // object without lines, so nothing reads the old image.
+    virtual void ReloadFormula();
+
+    // The pane half: colours, range, drawing, title, parameters and the layout entry.
+    COLORREF GetLineColour(int line) const;
+    int VisibleLineCount() const;
+    void CalcRange(CChartPane* pPane, int nStart, int nEnd, BOOL bReset) override;
+    void Draw(CDC* pDC, CChartPane* pPane, const RECT* pClip, int nFirst, int nCount) override;
+    int DrawTitle(CDC* pDC, const RECT* pRect, int nBar, int nDivisor, int nDecimals) override;
+    // "NAME:value" of a titled line at the bar; false for a line the title leaves out.
+    bool GetTitleText(int line, int nBar, int nDivisor, int nDecimals, char* pszOut, size_t nSize) const;
+    int EditParams(CWnd* pParent) override;
+    void SaveLayoutEntry(BYTE* pEntry) const override;
+    void SaveLayoutColours(BYTE* pEntry) const;
+    void ApplyLayoutEntry(const BYTE* pEntry) override;
+    // "FenShiTu": the price and average values at the bar; false past the lines.
+    bool GetReadoutValues(double* pValues, int bar) const;
 
     // Takes a compiled formula (a stored block or an override) of the given type: statement
     // records, parameters (the formula's current values unless six are given), depths and lines.
-    bool BindFormula(CompiledFormula* pFormula, BYTE nType, const float* pParams = nullptr);
+    bool BindFormula(CompiledFormula* pFormula, BYTE nType, const float* pParams = nullptr,
+                     const BYTE* pLayoutEntry = nullptr);
     // Constant statements and depths again, after a parameter change.
     void PrepareStatements();
 
@@ -124,6 +152,11 @@ public:
     BYTE m_nFormulaType { 0 };
     BYTE m_bExtraFlag { 0 };     // its K-lines in blue
     BYTE m_bReadout { 0 };       // "FenShiTu": answers the cursor read-out
+    BYTE m_nSpecialMode { 0 };   // FORMER_MODE_...
+    BYTE m_bMovingAverage { 0 }; // "FenShiTu": a moving average instead of the day's average
+    BYTE m_bAltPalette { 0 };    // line colours from colour id 144 on
+    int32_t m_nVolumeDivisor { 1 };
+    double m_dIntradaySums[2] {};
     CChartPane* m_pPane { nullptr };
     CompiledFormula* m_pFormula { nullptr };
     std::vector<FormulaLineInfo> m_LineInfo;
@@ -160,7 +193,12 @@ private:
     };
     ArgReader Reader(const FormulaNode* pCall, int k);
 
-    void SetUpLines();
+    void SetUpLines(const BYTE* pLayoutEntry = nullptr);
+    void SetUpColours(const BYTE* pLayoutEntry);
+    void CalculateIntraday(int start, int end);
+    void CalculateTicks(int end);
+    void DrawDrawingLine(CDC* pDC, CChartPane* pPane, const RECT* pClip, int line, int nFirst, int nCount);
+    void DrawPlainLine(CDC* pDC, CChartPane* pPane, const RECT* pClip, int line, int nFirst, int nCount);
     double CallFunction(const FormulaNode* pCall, int bar);
     double Windowed(const FormulaNode* pCall, int f, int count, int h);
     double Smoothing(const FormulaNode* pCall, int f, int count, int h);

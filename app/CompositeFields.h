@@ -30,8 +30,27 @@ static_assert(sizeof(CompositeFieldLink) == 356);
 static_assert(offsetof(CompositeFieldLink, stamps) == 40);
 static_assert(offsetof(CompositeFieldLink, fields) == 46);
 
+constexpr int COMPOSITE_FIELD_COUNT = 5;
+constexpr int COMPOSITE_RELATED_COUNT = 3;
+constexpr WORD FIRST_COMPOSITE_FIELD_ID = 4096;
+constexpr BYTE COMPOSITE_OWN_DECIMALS = 255;  // the price decimals of contract A
+
 extern CArray<CompositeFieldLink> g_CompositeFieldLinks;
 extern BYTE g_CompositeLinksChanged;
+// The menu keys of the lists that show composite-field columns, and whether that list changed.
+extern CArray<DWORD> g_CompositeBlockKeys;
+extern BYTE g_CompositeBlocksChanged;
+// The next quote-table column id for a field name no link uses yet.
+extern WORD g_NextCompositeFieldId;
+
+// A link's contract made concrete as ResolveContinuousContract does, except that a whole
+// product stays one: its selector is kept.
+int ResolveLinkContract(CodeItem* item);
+// Raises g_NextCompositeFieldId above the field ids of the link.
+void RaiseNextCompositeFieldId(const CompositeFieldLink& link);
+// Gives the used fields of a saved link their ids: the id of a field of the same name in
+// another link, else the field's own id, else a new one.
+void AssignCompositeFieldIds(int nLink);
 
 // The first link whose contract A is the item: the first 4 key bytes for a link of a whole
 // product (selector 0xFF), else all 7. Null when none.

@@ -55,6 +55,9 @@ bool RebuildUserBlockPopup();
 void ReleaseDynamicMenus();
 
 DynamicMenuItem* FindMenuItemById(UINT commandId);
+// The page a quote-menu or user-block entry opens (its list, or the composite ranking); false
+// for a type that opens none.
+bool QuoteMenuPage(const DynamicMenuItem& item, PageDescriptor* pd);
 DynamicMenuItem* FindMenuItemByKey(DWORD key);
 // The command of the first item with the key (bit 0x40000000 ignored); 0 when none.
 UINT FindMenuItemIdByKey(DWORD key, DynamicMenuItem** ppItem = nullptr);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "analysis/ChartLayouts.h"
 #include "app/AppPaths.h"
 #include "app/CompositeFields.h"
 #include "app/ErrorLog.h"
@@ -57,19 +58,51 @@ BOOL SaveRecords(const char* path, const CArray<T, ARG>& records) {
     return WriteDataFile(path, records.GetData(), (size_t)records.GetSize() * sizeof(T));
 }
 
-// The default block, then as many whole records as follow; a file shorter than the block is
-// ignored and leaves the block zero and the table empty.
+// The cached table indexes of a stored record are never trusted: they are looked up again.
+void ForgetCodeIndexes(ChartLayoutRecord& record) { record.code.index = -1; }
+void ForgetCodeIndexes(SpreadLayoutRecord& record) {
+    for (CodeItem& code : record.contracts) code.index = -1;
+}
+int LayoutLimit(const LayoutTable<ChartLayoutRecord>&) { return LAYOUT_TABLE_LIMIT; }
+int LayoutLimit(const LayoutTable<SpreadLayoutRecord>&) { return SPREAD_LAYOUT_LIMIT; }
+
+void LogLayoutSkipped(const char* path, const char* what, int index) {
+    CString text;
+    text.Format("版面文件%s: %s %d", what, path, index);
+    LogError(100, 2000, 107, text);
+}
+
+// The default block, then as many whole records as follow, at most the table's limit; a file
+// shorter than the block is ignored and leaves the block zero and the table empty. A block whose
+// counts, names or heights are out of bounds is skipped with a log line.
 template <class RECORD>
 void LoadLayouts(const char* path, LayoutTable<RECORD>& table) {
-    std::memset(&table.defaultBlock, 0, sizeof table.defaultBlock);
+    std::memset((void*)&table.defaultBlock, 0, sizeof table.defaultBlock);
     table.records.RemoveAll();
     table.changed = 0;
+    ReserveLayoutRecords(table);
     std::string bytes = ReadWholeFile(path);
     if (bytes.size() < sizeof(ChartLayoutBlock)) return;
-    std::memcpy(&table.defaultBlock, bytes.data(), sizeof(ChartLayoutBlock));
-    size_t count = (bytes.size() - sizeof(ChartLayoutBlock)) / sizeof(RECORD);
-    table.records.SetSize((int)count);
-    if (count > 0) std::memcpy((void*)table.records.GetData(), bytes.data() + sizeof(ChartLayoutBlock), count * sizeof(RECORD));
+    std::memcpy((void*)&table.defaultBlock, bytes.data(), sizeof(ChartLayoutBlock));
+    if (!IsValidLayoutBlock(table.defaultBlock)) {
+        LogLayoutSkipped(path, "缺省版面有误", -1);
+        std::memset((void*)&table.defaultBlock, 0, sizeof table.defaultBlock);
+    }
+    const size_t count = (bytes.size() - sizeof(ChartLayoutBlock)) / sizeof(RECORD);
+    for (size_t i = 0; i < count; ++i) {
+        if (table.records.GetSize() >= LayoutLimit(table)) {
+            LogLayoutSkipped(path, "记录超出上限", (int)i);
+            break;
+        }
+        RECORD record;
+        std::memcpy((void*)&record, bytes.data() + sizeof(ChartLayoutBlock) + i * sizeof(RECORD), sizeof(RECORD));
+        if (!IsValidLayoutBlock(record.block)) {
+            LogLayoutSkipped(path, "记录有误, 已跳过", (int)i);
+            continue;
+        }
+        ForgetCodeIndexes(record);
+        table.records.Add(record);
+    }
 }
 
 template <class RECORD>
@@ -133,13 +166,13 @@ void LoadCompositeFieldLinks() {
 BOOL SaveCompositeFieldLinks() { return SaveRecords(AppFile("FmFld.dat"), g_CompositeFieldLinks); }
 
 void LoadPriceAlerts() {
-    LoadRecords(AppFile("PredictAlert.dat"), g_PriceAlertItems);
+    LoadRecords(AppFile("PredictAlert.dat"), g_PriceAlerts);
     g_PriceAlertsChanged = 0;
 }
 
 BOOL SavePriceAlerts() {
-    for (int i = 0; i < g_PriceAlertItems.GetSize(); ++i) g_PriceAlertItems[i].state = 0;
-    return SaveRecords(AppFile("PredictAlert.dat"), g_PriceAlertItems);
+    for (int i = 0; i < g_PriceAlerts.GetSize(); ++i) g_PriceAlerts[i].state = 0;
+    return SaveRecords(AppFile("PredictAlert.dat"), g_PriceAlerts);
 }
 
 void LoadFieldAndAlertFiles() {

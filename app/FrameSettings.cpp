@@ -84,7 +84,7 @@ void ReadSetupSettings() {
     v = SetupInt("最大行数", 0);
     if (v >= 25 && v <= 99) g_MaxQuoteRows = v;
     g_AxisWithMA = SetupInt("坐标考虑均线", 0) != 0;
-    g_PriceAlertOn = SetupInt("PredictAlertOn", 0) != 0;
+    g_PriceAlertsOn = SetupInt("PredictAlertOn", 0) != 0;
     g_SoundOff = SetupInt("SoundOff", 0) != 0;
     g_WtCjRefreshOff = SetupInt("WtCjRefreshOff", 0) != 0;
     g_OptionTLayout = SetupInt("Opt_T", 0) != 0;
@@ -193,9 +193,34 @@ void ReadAdSettings() {
 
 bool IsUpdatePending() { return SetupInt("Update", 0) == 1; }
 
+BOOL WriteSettingString(const char* section, const char* key, const char* value, const char* file) {
+    return WritePrivateProfileString(section, key, value, file);
+}
+
+BOOL WriteSettingInt(const char* section, const char* key, int value, const char* file) {
+    CString text;
+    text.Format("%d", value);
+    return WritePrivateProfileString(section, key, text, file);
+}
+
+BOOL WriteSettingSection(const char* section, const CStringArray& keys, const CStringArray& values,
+                         const char* file) {
+    // An empty list has no entries to hand over: the section goes.
+    if (keys.IsEmpty()) return WritePrivateProfileString(section, nullptr, nullptr, file);
+    std::string entries;
+    for (int i = 0; i < keys.GetSize(); ++i) {
+        entries += keys[i].str();
+        entries += '=';
+        if (i < values.GetSize()) entries += values[i].str();
+        entries += '\0';
+    }
+    entries += '\0';
+    return WritePrivateProfileSection(section, entries.data(), file);
+}
+
 void WriteBackSetupSwitches(BYTE ksxdBar, BYTE ksxdBarAtStart) {
     const StartSettings& start = g_SettingsAtStart;
-    if ((g_PriceAlertOn != 0) != (SetupInt("PredictAlertOn", 0) != 0)) SetupWriteInt("PredictAlertOn", g_PriceAlertOn);
+    if ((g_PriceAlertsOn != 0) != (SetupInt("PredictAlertOn", 0) != 0)) SetupWriteInt("PredictAlertOn", g_PriceAlertsOn);
     if (g_SoundOff != start.soundOff) SetupWriteInt("SoundOff", g_SoundOff);
     if (g_WtCjRefreshOff != start.wtCjRefreshOff) SetupWriteInt("WtCjRefreshOff", g_WtCjRefreshOff);
     if (ksxdBar != ksxdBarAtStart) SetupWriteInt("KsxdBar", ksxdBar);

@@ -9,7 +9,7 @@
 // vmClient.cfg [Setup]
 extern int g_ColumnGap;            // "ColSpace": extra pixels between columns, 0..80
 extern BYTE g_AxisWithMA;          // "坐标考虑均线"
-// "PredictAlertOn" is read into g_PriceAlertOn (pages/PriceAlerts.h).
+// "PredictAlertOn" is read into g_PriceAlertsOn (pages/PriceAlerts.h).
 extern BYTE g_SoundOff;            // "SoundOff"
 extern BYTE g_WtCjRefreshOff;      // "WtCjRefreshOff"
 extern BYTE g_OptionTLayout;       // "Opt_T"
@@ -89,3 +89,11 @@ void WriteBackChangedSettings();
 void ReadAdSettings();
 // Whether [Setup] "Update" says an update file waits.
 bool IsUpdatePending();
+
+// A setting changed by a command, written at once. Unlike the start-up reads these create a
+// missing file, so that a changed setting is not lost; FALSE when it could not be written.
+BOOL WriteSettingString(const char* section, const char* key, const char* value, const char* file);
+BOOL WriteSettingInt(const char* section, const char* key, int value, const char* file);
+// Replaces a whole section with "key=value" entries in their order; equal keys are all kept.
+BOOL WriteSettingSection(const char* section, const CStringArray& keys, const CStringArray& values,
+                         const char* file);

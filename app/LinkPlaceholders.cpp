@@ -4,7 +4,5 @@
 
 // Company files of the technical analysis.
 void CMainFrame::OnCompanyInfoReply(const BYTE*, int) {}
-// The price alerts, checked after every quote push.
-void CMainFrame::CheckPriceAlerts() {}
 // The station's file transfer.
 void CMainFrame::OnFileTransferData(const VMNotifyData*) {}

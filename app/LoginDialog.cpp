@@ -5,8 +5,10 @@
 #include <cstring>
 #include <mutex>
 
+#include "app/AppPaths.h"
 #include "app/InitProgressDlg.h"
 #include "app/ProxyDialog.h"
+#include "app/RichTextViewer.h"
 #include "link/VmTcp.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Ini.h"
@@ -26,6 +28,7 @@ constexpr int IDC_COMM_SETTINGS = 1001;
 constexpr int IDC_PROXY = 1002;
 constexpr int IDC_FIND_FASTEST = 1003;
 constexpr int IDC_DISCLAIMER = 1191;
+constexpr int kDeclareMaxLength = 64 * 1024;
 
 const char kStationSection[] = "行情主站";
 constexpr double kVersion = 4.62;
@@ -175,8 +178,7 @@ void CLoginDialog::OnProxy() {
 }
 
 void CLoginDialog::OnDisclaimer() {
-    // TODO(text viewer): "Declare.txt" of the program folder is shown here with ShowTextFile
-    // under the title "免责声明".
+    ShowTextFile("免责声明", g_DeclarePath, kDeclareMaxLength);
 }
 
 BOOL CLoginDialog::StartFindFastestStation() {

@@ -28,6 +28,7 @@ class CDocument;
 class CInfoViewDlg;
 class CNewsPageView;
 class CRichTextViewer;
+class CWatchListDlg;
 struct NewsTitleRecord;
 
 enum {
@@ -54,6 +55,7 @@ public:
     void RegisterMenuCodes();       // hot-key blocks and quick codes into the keyboard wizard
     void RegisterUserBlockCodes();
     void RebuildUserBlockMenu();    // after the block editor changed the user blocks
+    afx_msg void OnDynamicQuoteMenu(UINT nId);  // 34200-34899: a quote-menu or user-block entry
     void ReleaseMenusAndNews();     // shut-down: news counter and store, menus, block ids
     afx_msg void OnExternalProgram(UINT nID);
     // Help, web, update and feedback commands (MainFrameDownloads.cpp).
@@ -85,6 +87,7 @@ public:
     int m_nTabMenuIndex { -1 };
     BYTE m_bTabsReload { 0 };
     BYTE m_bPrintPreview { 0 };
+    BYTE m_bRelayout { 0 };  // the views re-lay out after a spacing change
     time_t m_tTradeCloseWait { 0 };  // 0, or the time from which the frame timer re-posts WM_CLOSE
     BYTE m_bGatewaysClosed { 0 };
     int m_nCodeLookupWidth { 0 };
@@ -196,9 +199,17 @@ public:
     // price alerts and the trade bar hear of it.
     void OnQuotesPush(const VMNotifyData* pRecord);
     void RepaintCarePanes();
+    // Request 0x340 for the care panes of paneBits only (the watch list changed them).
+    void RequestChangedCarePanes(BYTE paneBits);
     // To every view of the page document in order, up to the first that is not a page view.
     void SendToAllViews(UINT message, WPARAM wParam, LPARAM lParam);
     void CheckPriceAlerts();
+
+    // ---- Price alerts (MainFrameAlerts.cpp): the switch, the settings panel, the list.
+    afx_msg void OnPriceAlertSwitch();    // 35323
+    afx_msg void OnUpdatePriceAlertSwitch(CCmdUI* pCmdUI);
+    afx_msg void OnPriceAlertSettings();  // 35324
+    afx_msg void OnPriceAlertList();      // 35325
 
     // ---- Frame commands (MainFrameCommands.cpp): the actions posted as WM_FRAME_COMMAND, the
     // floating panels' reports and the frame's menu commands beside them.
@@ -210,6 +221,7 @@ public:
     void OnUpdateDownloadFailed();              // 261
     void RebuildBlockPages(DWORD key);          // 273
     void OnPanelReport(UINT code, bool bConfirmed);
+    void TakeWatchList(const CWatchListDlg& panel);  // 0x1802: the panel's slots into the care panes
     afx_msg void OnToggleDrawToolBar();         // 33201
     afx_msg void OnUpdateDrawToolBar(CCmdUI* pCmdUI);
     afx_msg void OnHiddenNotice();              // 35304
@@ -218,6 +230,61 @@ public:
     afx_msg void OnCompositeFieldSettings();    // 35319
     afx_msg void OnUpdateOddEvenRows(CCmdUI* pCmdUI);  // 33138
     afx_msg void OnUpdateGridRaster(CCmdUI* pCmdUI);   // 33134-33137
+
+    // ---- Window commands, pane maximising and the small dialogs (MainFrameWindow.cpp).
+    BYTE m_nSizeType { 0 };     // the last WM_SIZE type: 0 restored, 1 minimised, 2 maximised
+    BYTE m_bItem32778On { 1 };
+    BYTE m_bCodeOn { 1 };       // 32911 "CODE"
+    void MaximizePane();        // 33158 (F11) with no pane maximised
+    void RestorePane();         // 33158 while one is
+    void OpenWatchListDialog(int nSlot);
+    afx_msg void OnFrameSize(UINT nID);                // 61186, 61187, 61202
+    afx_msg void OnUpdateFrameSize(CCmdUI* pCmdUI);    // 61184-61187, 61202
+    afx_msg void OnNoAction();                         // 61184, 61185, 32861, 32778
+    afx_msg void OnUpdateItem32778(CCmdUI* pCmdUI);
+    afx_msg void OnToggleCode();                       // 32911
+    afx_msg void OnUpdateCode(CCmdUI* pCmdUI);
+    afx_msg void OnTogglePaneMaximized();              // 33158
+    afx_msg void OnUpdatePaneMaximized(CCmdUI* pCmdUI);
+    afx_msg void OnCommSettings();                     // 32799
+    afx_msg void OnAbout();                            // 35409
+    afx_msg void OnCareSettings();                     // 35005
+    afx_msg LRESULT OnPlayBeep(WPARAM wParam, LPARAM lParam);
+    void OnSize(UINT nType, int cx, int cy) override;
+    // ---- Settings commands (MainFrameSettings.cpp) and the page tabs (MainFrameBars.cpp):
+    // each setting is written at once to the file that holds it.
+    void ApplyStyleToViews();
+    void ApplyColorFile(const char* pszPath);
+    CString ChooseColorFile(BOOL bOpen, const char* pszTitle);
+    afx_msg void OnSetupToggle(UINT nID);        // 32974, 33140, 32975
+    afx_msg void OnUpdateSetupToggle(CCmdUI* pCmdUI);
+    afx_msg void OnSpacing();                    // 33128
+    afx_msg void OnMaxQuoteRows();               // 35406
+    afx_msg void OnGridRaster(UINT nID);         // 33134-33137
+    afx_msg void OnOddEvenRows();                // 33138
+    afx_msg void OnColorStyle();                 // 33129
+    afx_msg void OnSaveColorFile();              // 33132
+    afx_msg void OnLoadColorFile();              // 33133
+    afx_msg void OnNamedColorStyle(UINT nID);    // 34900 + i
+    afx_msg void OnChooseStartScreen();          // 33131
+    afx_msg void OnBlockEditor(UINT nID);        // 32957 user, 33130 manager
+    afx_msg void OnProxySettings();              // 32973
+    afx_msg void OnFlashOrderMode(UINT nID);     // 33179-33181
+    afx_msg void OnUpdateFlashOrderMode(CCmdUI* pCmdUI);
+    afx_msg void OnTradeSettings();              // 33182
+    afx_msg void OnRightPanelMode(UINT nID);     // 33150-33152
+    afx_msg void OnUpdateRightPanelMode(CCmdUI* pCmdUI);
+    afx_msg void OnSse50Index();                 // 33154
+    afx_msg void OnToggleTabBar();               // 33146
+    afx_msg void OnUpdateTabBar(CCmdUI* pCmdUI);
+    afx_msg void OnStyleChoice();                // 35305
+    afx_msg void OnTabClick(NMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnTabRightClick(NMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnTabInsert();                  // 33007
+    afx_msg void OnTabAppend();                  // 33142
+    afx_msg void OnTabDelete();                  // 33143
+    afx_msg void OnTabEdit();                    // 33144
+    afx_msg void OnHotKeySettings();             // 34949
 
     // Replies of subsystems that keep their own handlers.
     void OnCompanyInfoReply(const BYTE* pReply, int nLength);
@@ -297,6 +364,13 @@ extern int g_FrameNonClientWidth;
 extern int g_SelectedCodeId;      // the keyboard wizard's last choice, -1 none
 extern int g_CurInstrumentKind;   // how g_pCurInstrument was chosen, 0 none
 extern BYTE g_PaneMaximized;      // one page pane fills the layout
+extern CVmSplitWnd* g_MaximizedLeaf;  // the leaf of the maximised view
+extern CVmSplitWnd* g_ParkedTree;     // the layout, hidden in the frame meanwhile
+// The system beep of WM_PLAY_BEEP (frequency in Hz, duration in ms); tests replace it.
+extern BOOL (*g_pfnPlayBeep)(DWORD dwFreq, DWORD dwDuration);
+// Opens an http or https address in the desktop's browser (either way of asking); other
+// addresses are refused. Answers 0.
+int OpenInBrowser(const char* pszAddress, BOOL bUseBrowser);
 extern BYTE g_DrawToolBarShown;
 extern BYTE g_KeepChartPeriod;    // the next switch only changes the chart pages' instrument
 // Cursors and icons the page views draw with.

@@ -2,12 +2,16 @@
 #include <cstdlib>
 
 #include "app/AppPaths.h"
+#include "app/DynamicMenus.h"
 #include "app/FrameConfig.h"
+#include "app/FrameSettings.h"
 #include "app/IniFile.h"
 #include "app/MainFrame.h"
 #include "app/StyleChoiceDialog.h"
+#include "app/TabEditDialog.h"
 #include "platform/core/Ini.h"
 #include "platform/controls/TabCtrl.h"
+#include "platform/wm/Cursor.h"
 
 namespace {
 
@@ -17,6 +21,60 @@ int ClientCfgInt(const char* key, int def) {
     int v = def;
     ReadIniInt("Setup", key, &v, g_ClientCfgPath, def);
     return v;
+}
+
+constexpr DWORD kSubmenuTab = CTabEditDialog::SUBMENU_KEY;
+
+// The market popups of the menu bar that the tab and hot-key editors borrow, by position.
+struct MarketPopup {
+    int position;
+    const char* caption;
+};
+const MarketPopup kMarketPopups[] = { {1, "财经信息"}, {2, "行情报价"}, {4, "沪深排行"} };
+
+// Takes the market popups out of the menu bar (from the back, so positions hold). A position
+// that holds another popup (its menu not built) is left alone.
+std::vector<LentPopup> LendMarketPopups(CMenu* pBar) {
+    std::vector<LentPopup> lent;
+    if (!pBar) return lent;
+    bool present[std::size(kMarketPopups)] = {};
+    for (size_t i = 0; i < std::size(kMarketPopups); ++i) {
+        CString caption;
+        pBar->GetMenuString(kMarketPopups[i].position, caption, MF_BYPOSITION);
+        present[i] = pBar->GetSubMenu(kMarketPopups[i].position) && caption == kMarketPopups[i].caption;
+    }
+    for (size_t i = std::size(kMarketPopups); i-- > 0;) {
+        if (!present[i]) continue;
+        lent.insert(lent.begin(), {pBar->GetSubMenu(kMarketPopups[i].position)->GetSafeHmenu(), kMarketPopups[i].caption});
+        pBar->RemoveMenu(kMarketPopups[i].position, MF_BYPOSITION);
+    }
+    return lent;
+}
+
+// Puts them back where they were, from the front.
+void TakeBackMarketPopups(CMenu* pBar, const std::vector<LentPopup>& lent) {
+    if (!pBar) return;
+    for (const LentPopup& popup : lent) {
+        for (const MarketPopup& m : kMarketPopups) {
+            if (popup.strCaption == m.caption)
+                pBar->InsertMenu(m.position, MF_BYPOSITION | MF_POPUP, (UINT_PTR)popup.hMenu, m.caption);
+        }
+    }
+}
+
+DWORD TabKey(CTabCtrl& tabs, int nItem) {
+    TCITEM item {};
+    item.mask = TCIF_PARAM;
+    return tabs.GetItem(nItem, &item) ? (DWORD)item.lParam : 0;
+}
+
+CString TabText(CTabCtrl& tabs, int nItem) {
+    char text[128] = {};
+    TCITEM item {};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    return tabs.GetItem(nItem, &item) ? CString(text) : CString();
 }
 
 }  // namespace
@@ -55,20 +113,18 @@ void CMainFrame::LoadTabs() {
     m_bTabsReload = 0;
 }
 
+// One entry per tab in tab order. Written as a whole section, so that two tabs bound to the same
+// item both come back.
 void CMainFrame::SaveTabs() {
     CTabCtrl& tabs = m_wndTabBar.m_Tabs;
-    WriteIniString("LrTab", nullptr, nullptr, g_BlkAttrCfgPath);
+    CStringArray keys, values;
     for (int i = 0; i < tabs.GetItemCount(); ++i) {
-        char text[64] = {};
-        TCITEM item {};
-        item.mask = TCIF_TEXT | TCIF_PARAM;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        if (!tabs.GetItem(i, &item)) continue;
         CString key;
-        key.Format("%u", (unsigned)(DWORD)item.lParam);
-        WriteIniString("LrTab", key, text, g_BlkAttrCfgPath);
+        key.Format("%u", (unsigned)TabKey(tabs, i));
+        keys.Add(key);
+        values.Add(TabText(tabs, i));
     }
+    WriteSettingSection("LrTab", keys, values, g_BlkAttrCfgPath);
 }
 
 void CMainFrame::ChooseStyle(BYTE atStart) {
@@ -76,22 +132,150 @@ void CMainFrame::ChooseStyle(BYTE atStart) {
     if (atStart && stored != -1) return;
 
     CStyleChoiceDialog dlg;
-    dlg.DoModal();
+    // Closed without its button, the dialog leaves a style chosen before as it was.
+    if (dlg.DoModal() != IDOK && stored != -1) return;
     if (dlg.m_nTabStyle != stored) {
         CStringArray keys, values;
         const char* section = dlg.m_nTabStyle == 1 ? "TabZq" : "TabQh";
         ReadIniSectionPairs(section, keys, values, g_MenuCfgPath);
         if (!keys.IsEmpty()) {
-            WriteIniString("LrTab", nullptr, nullptr, g_BlkAttrCfgPath);
-            for (int i = 0; i < keys.GetSize(); ++i)
-                WriteIniString("LrTab", keys[i], i < values.GetSize() ? values[i].c_str() : "", g_BlkAttrCfgPath);
-            WriteIniString("LrTab", "0", "", g_BlkAttrCfgPath);
+            keys.Add("0");  // the empty tab that ends the row
+            values.Add("");
+            WriteSettingSection("LrTab", keys, values, g_BlkAttrCfgPath);
         }
-        CString value;
-        value.Format("%d", dlg.m_nTabStyle);
-        WriteIniString("System", "Tab", value, g_BlkAttrCfgPath);
+        WriteSettingInt("System", "Tab", dlg.m_nTabStyle, g_BlkAttrCfgPath);
         m_bTabsReload = 1;
     }
     if (atStart && dlg.m_nWindowStyle != 1 && !g_ScreenList.IsEmpty())
         ProfileWriteString("System", "启动屏幕", g_ScreenList[0]);
+}
+
+void CMainFrame::OnStyleChoice() {
+    ChooseStyle(0);
+    if (m_bTabsReload) LoadTabs();
+}
+
+// ---- Page tabs -------------------------------------------------------------------------------
+
+void CMainFrame::OnTabClick(NMHDR*, LRESULT* pResult) {
+    *pResult = 0;
+    CTabCtrl& tabs = m_wndTabBar.m_Tabs;
+    const int nTab = tabs.GetCurSel();
+    if (nTab < 0) return;
+    const DWORD key = TabKey(tabs, nTab);
+    if (key == 0) {
+        // An empty tab is bound here; the last one, once bound, gets a new empty tab behind it.
+        m_nTabMenuIndex = nTab;
+        const bool bLast = nTab == tabs.GetItemCount() - 1;
+        OnTabEdit();
+        if (bLast && TabKey(tabs, nTab) != 0) OnTabAppend();
+        return;
+    }
+    DynamicMenuItem* pItem = nullptr;
+    const UINT command = FindMenuItemIdByKey(key, &pItem);
+    CMenu* pSubmenu = pItem ? CMenu::FromHandle(pItem->hPopup) : nullptr;
+    POINT cursor {};
+    if (!(key & kSubmenuTab) || !pItem || !pSubmenu || !::GetCursorPos(&cursor)) {
+        // A plain menu command stands as its own key.
+        PostMessage(WM_COMMAND, command ? command : key, 0);
+        return;
+    }
+    CRect rect;
+    tabs.GetItemRect(nTab, &rect);
+    POINT inTabs = cursor;
+    tabs.ScreenToClient(&inTabs);
+    if (inTabs.x < (rect.left + rect.right) / 2 - 2) {
+        const UINT first = pSubmenu->GetMenuItemID(0);
+        if (first < 200000) PostMessage(WM_COMMAND, first, 0);
+    } else {
+        pSubmenu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+    }
+}
+
+void CMainFrame::OnTabRightClick(NMHDR*, LRESULT* pResult) {
+    *pResult = 0;
+    CTabCtrl& tabs = m_wndTabBar.m_Tabs;
+    POINT cursor {};
+    ::GetCursorPos(&cursor);
+    TCHITTESTINFO hit {};
+    hit.pt = cursor;
+    tabs.ScreenToClient(&hit.pt);
+    m_nTabMenuIndex = tabs.HitTest(&hit);
+    CMenu menu;
+    if (!menu.LoadMenu(246)) return;
+    if (CMenu* pPopup = menu.GetSubMenu(0)) pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+}
+
+void CMainFrame::OnTabInsert() {
+    CTabCtrl& tabs = m_wndTabBar.m_Tabs;
+    if (m_nTabMenuIndex < 0 || m_nTabMenuIndex > tabs.GetItemCount()) {
+        m_nTabMenuIndex = -1;
+        return;
+    }
+    tabs.InsertItem(TCIF_TEXT | TCIF_PARAM, m_nTabMenuIndex, "", 0, 0);
+    m_bTabsChanged = 1;
+    m_nTabMenuIndex = -1;
+}
+
+void CMainFrame::OnTabAppend() {
+    CTabCtrl& tabs = m_wndTabBar.m_Tabs;
+    tabs.InsertItem(TCIF_TEXT | TCIF_PARAM, tabs.GetItemCount(), "", 0, 0);
+    m_bTabsChanged = 1;
+    m_nTabMenuIndex = -1;
+}
+
+void CMainFrame::OnTabDelete() {
+    CTabCtrl& tabs = m_wndTabBar.m_Tabs;
+    if (m_nTabMenuIndex >= 0 && tabs.DeleteItem(m_nTabMenuIndex)) m_bTabsChanged = 1;
+    m_nTabMenuIndex = -1;
+}
+
+void CMainFrame::OnTabEdit() {
+    CTabCtrl& tabs = m_wndTabBar.m_Tabs;
+    const int nTab = m_nTabMenuIndex;
+    m_nTabMenuIndex = -1;
+    if (nTab < 0 || nTab >= tabs.GetItemCount()) return;
+    const std::vector<LentPopup> lent = LendMarketPopups(GetMenu());
+    CTabEditDialog dlg(TabText(tabs, nTab), (int)TabKey(tabs, nTab), this, lent);
+    dlg.DoModal();
+    if (dlg.m_nKey != 0) {
+        TCITEM item {};
+        item.mask = TCIF_TEXT | TCIF_PARAM;
+        item.pszText = const_cast<char*>(dlg.m_strName.c_str());
+        item.lParam = (LPARAM)dlg.m_nKey;
+        tabs.SetItem(nTab, &item);
+        m_bTabsChanged = 1;
+    }
+    TakeBackMarketPopups(GetMenu(), lent);
+    DrawMenuBar();
+}
+
+void CMainFrame::OnHotKeySettings() {
+    const std::vector<LentPopup> lent = LendMarketPopups(GetMenu());
+    CTabEditDialog dlg("", -1, nullptr, lent);
+    dlg.DoModal();
+    TakeBackMarketPopups(GetMenu(), lent);
+    DrawMenuBar();
+    if (!dlg.m_bHotKeyWritten) return;
+
+    // The keyboard wizard finds the item by its hot key from now on.
+    const UINT lookupId = dlg.m_nCommand + LOOKUP_MENU_ROW_OFFSET;
+    DynamicMenuItem* pItem = FindMenuItemById(dlg.m_nCommand);
+    CString text = GetMenuItemText(pItem);
+    if (text.IsEmpty() && GetMenu()) GetMenu()->GetMenuString(dlg.m_nCommand, text, MF_BYCOMMAND);
+    const int tab = text.Find('\t');
+    const CString itemName = tab >= 0 ? text.Left(tab) : text;
+    LookupRow row;
+    row.key = lookupId;
+    row.textColour = 5;
+    if (dlg.m_nKey >= USER_BLOCK_ID_FIRST && dlg.m_nKey <= USER_BLOCK_ID_LAST) {
+        row.texts[0] = itemName;
+        row.texts[1] = dlg.m_strHotKey;
+        row.texts[2] = "自选板";
+        RewriteLookupRow(row);
+    } else {
+        row.texts[0] = dlg.m_strHotKey;
+        row.texts[2] = dlg.m_strName.IsEmpty() ? itemName : dlg.m_strName;
+        AppendLookupRows({row});
+    }
 }

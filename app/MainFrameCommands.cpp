@@ -8,14 +8,18 @@
 #include "app/AppPaths.h"
 #include "app/CarePanes.h"
 #include "app/ColorFile.h"
+#include "app/CompositeFieldDialog.h"
 #include "app/DynamicMenus.h"
 #include "app/IniFile.h"
+#include "app/InstrumentLookup.h"
 #include "app/InstrumentTables.h"
 #include "app/MainFrame.h"
 #include "app/QuotePush.h"
 #include "app/RequestHeader.h"
 #include "app/SubscribedContracts.h"
 #include "app/TipWindow.h"
+#include "app/Utilities.h"
+#include "app/WatchListDlg.h"
 #include "framework/BasePageView.h"
 #include "pages/AlertListDlg.h"
 #include "pages/ReportPageView.h"
@@ -102,12 +106,17 @@ LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM lParam) {
     case 201: ShowCarePaneMenu((int)lParam - CARE_PANE_FIRST_ID); break;
     case 260: OnUpdateDownloaded(); break;
     case 261: OnUpdateDownloadFailed(); break;
-    case 265:
+    case FRAME_RENEW_SUBSCRIPTIONS:
         RebuildSubscribedContracts();
         RequestCareQuotes(2);
         break;
     case 110: SendNewsCatchUp(); break;
     case 266: RequestCareQuotes(2); break;
+    case 270: {
+        std::unique_ptr<CWnd>& pPanel = m_pPanels[COMPOSITE_FIELD_PANEL_ID - kFirstPanel];
+        if (!pPanel) pPanel = OpenCompositeFieldDialog();
+        break;
+    }
     case 273: RebuildBlockPages((DWORD)lParam); break;
     default: break;  // 250 and 251 among them: nothing to do
     }
@@ -202,8 +211,12 @@ void CMainFrame::RebuildBlockPages(DWORD key) {
 
 void CMainFrame::OnPanelReport(UINT code, bool bConfirmed) {
     const UINT k = code - kFirstPanel;
-    // 1. The care varieties panel hands its choice over when it exists (it is not built yet).
-    if (bConfirmed && code == 0x802 && !m_pPanels[2]) return;
+    // 1. The care varieties panel hands its choice over; without it the report means nothing.
+    if (bConfirmed && code == CWatchListDlg::PANEL_ID) {
+        auto* pWatchList = dynamic_cast<CWatchListDlg*>(m_pPanels[k].get());
+        if (!pWatchList) return;
+        TakeWatchList(*pWatchList);
+    }
     // 2. A report always ends its panel, OK or Cancel.
     if (k < FRAME_PANEL_COUNT && m_pPanels[k]) {
         m_pPanels[k]->DestroyWindow();
@@ -214,6 +227,33 @@ void CMainFrame::OnPanelReport(UINT code, bool bConfirmed) {
         m_PendingPage.pageId = 0x8065;
         SwitchPage();
     }
+}
+
+void CMainFrame::TakeWatchList(const CWatchListDlg& panel) {
+    BYTE changed = 0;
+    bool bStocks = false, bFutures = false;
+    for (int n = 0; n < CARE_PANE_COUNT; ++n) {
+        CarePaneRecord& pane = g_CarePanes[n];
+        CodeItem item = panel.m_Slots[n];
+        ResolveContinuousContract(&item);
+        bool bRedraw = false;
+        if (std::memcmp(&item.key, &pane.item.key, sizeof item.key) != 0) {
+            ClearCarePane(pane);
+            pane.item = item;
+            (IsStockKey(&item.key) ? bStocks : bFutures) = true;
+            changed |= (BYTE)(1 << n);
+            bRedraw = true;
+        }
+        const CString& title = panel.m_strShortNames[n];
+        if (title != CString(pane.label, (int)strnlen(pane.label, sizeof pane.label))) {
+            CopyBounded(pane.label, title, sizeof pane.label - 1);
+            bRedraw = true;
+        }
+        if (bRedraw && m_wndStatusBar.GetSafeHwnd()) m_wndStatusBar.SetPaneContent(CARE_PANE_FIRST_ID + n, 0, TRUE);
+    }
+    if (bStocks) ::RefreshCarePanes(true);
+    if (bFutures) ::RefreshCarePanes(false);
+    if (changed) RequestChangedCarePanes(changed);
 }
 
 void CMainFrame::OnToggleDrawToolBar() {

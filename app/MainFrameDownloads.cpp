@@ -1,9 +1,9 @@
 // The frame's help and web commands and the user's feedback to the station; the update
 // download's frame side is in UpdateDownload.cpp.
 #include "app/AppPaths.h"
-#include "app/FeedbackDialog.h"
 #include "app/MainFrame.h"
 #include "framework/BasePageView.h"
+#include "pages/FeedbackDialog.h"
 #include "platform/controls/WebBrowser.h"
 #include "platform/core/Ini.h"
 #include "platform/dialogs/MessageBox.h"
@@ -40,10 +40,10 @@ void CMainFrame::OnHelpCommand(UINT nID) {
 // Command 32910: feedback, or a notice when the station login is the privileged user's.
 void CMainFrame::OnFeedback() {
     const CString privileged = ProfileGetString("System", "PrivilegedUser", "");
-    const BYTE mode = !privileged.IsEmpty() && m_strUser == privileged ? 1 : 0;
+    const BYTE mode = !privileged.IsEmpty() && m_strUser == privileged ? NOTICE_MODE : FEEDBACK_MODE;
     CFeedbackDialog dlg(mode, this);
     if (dlg.DoModal() != IDOK || dlg.m_strText.IsEmpty()) return;
-    std::vector<BYTE> request = BuildFeedbackRequest(dlg.m_strText, mode ? dlg.m_strUserId : CString());
+    std::vector<BYTE> request = BuildFeedbackMessage(dlg.m_strText, dlg.m_strTargetUser, mode);
     if (request.empty()) return;
     SendRequest(request.data(), (int)request.size(), DYNAMIC_DOWNCAST(CBasePageView, GetActiveView()));
 }

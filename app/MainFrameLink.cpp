@@ -223,7 +223,10 @@ int CMainFrame::GetPaneId(CVmSplitWnd* pSplitWnd) { return pSplitWnd ? pSplitWnd
 void CMainFrame::RecalcSplitTree() {
     if (m_pRootSplitter) m_pRootSplitter->RecalcTree();
 }
-void CMainFrame::SetPrintPreviewMode(BYTE bOn) { m_bPrintPreview = bOn; }
+void CMainFrame::SetPrintPreviewMode(BYTE bOn) {
+    m_bPrintPreview = bOn;
+    if (m_bTabBarOn) ShowControlBar(&m_wndTabBar, !bOn, FALSE);
+}
 void CMainFrame::PostToTradeBar(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_TradeBar.GetSafeHwnd()) m_TradeBar.PostMessage(message, wParam, lParam);
 }

@@ -1,5 +1,6 @@
 // The frame's side of the quotes: the pushes the station sends, the care panes of the status
 // bar and the request that asks the station for them and for the subscribed contracts.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -75,7 +76,8 @@ void CMainFrame::RefreshCarePanes(bool stocks) { ::RefreshCarePanes(stocks); }
 
 void CMainFrame::RequestCareQuotes(BYTE mode) {
     if (mode == 1) RebuildSubscribedContracts();
-    int n = g_SubscribedContracts.GetSize();
+    const std::vector<CodeItem> subscribed = CopySubscribedContracts();
+    int n = (int)subscribed.size();
     if (n > kMaxSubscribed) n = kMaxSubscribed;
     std::vector<BYTE> request(sizeof(CareQuoteRequestHead) + kEntrySize * (size_t)(n + CARE_PANE_COUNT));
     CareQuoteRequestHead head {};
@@ -100,7 +102,7 @@ void CMainFrame::RequestCareQuotes(BYTE mode) {
         }
         RepaintCarePanes();
     }
-    for (int i = 0; i < n; ++i) WriteEntry(pEntries + kEntrySize * entries++, g_SubscribedContracts[i]);
+    for (int i = 0; i < n; ++i) WriteEntry(pEntries + kEntrySize * entries++, subscribed[(size_t)i]);
     if (entries == 0) return;
 
     head.type = kCareQuoteRequest;
@@ -108,4 +110,21 @@ void CMainFrame::RequestCareQuotes(BYTE mode) {
     head.count = (WORD)entries;
     std::memcpy(request.data(), &head, sizeof head);
     SendRequest(request.data(), (int)(sizeof head + kEntrySize * (size_t)entries), nullptr);
+}
+
+void CMainFrame::RequestChangedCarePanes(BYTE paneBits) {
+    BYTE request[sizeof(CareQuoteRequestHead) + kEntrySize * CARE_PANE_COUNT] {};
+    CareQuoteRequestHead head {};
+    int entries = 0;
+    for (int i = 0; i < CARE_PANE_COUNT; ++i) {
+        if (paneBits & (1 << i)) WriteEntry(request + sizeof head + kEntrySize * entries++, g_CarePanes[i].item);
+    }
+    if (entries == 0) return;
+    const int n = std::min(g_SubscribedContracts.GetSize(), kMaxSubscribed);
+    head.type = kCareQuoteRequest;
+    head.paneBits = paneBits;
+    head.slots = (BYTE)(n + CARE_PANE_COUNT);
+    head.count = (WORD)entries;
+    std::memcpy(request, &head, sizeof head);
+    SendRequest(request, (int)(sizeof head + kEntrySize * (size_t)entries), nullptr);
 }

@@ -1,6 +1,12 @@
 #include "app/RichTextViewer.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/Utilities.h"
 #include "platform/afx/App.h"
+#include "platform/dialogs/MessageBox.h"
 
 RECT g_OrderPanelRect {};
 
@@ -13,6 +19,21 @@ CRichTextViewer* s_SystemViewers[3] {};
 int s_nSystemSlot = 0;
 
 bool IsShown(CRichTextViewer* pViewer) { return pViewer && pViewer->IsWindowVisible(); }
+
+struct PlainTextSource {
+    const char* p;
+    size_t left;
+};
+
+DWORD ReadPlainText(DWORD_PTR cookie, LPBYTE pBuffer, LONG cb, LONG* pcb) {
+    auto* src = reinterpret_cast<PlainTextSource*>(cookie);
+    const size_t n = cb > 0 ? std::min(src->left, (size_t)cb) : 0;
+    std::memcpy(pBuffer, src->p, n);
+    src->p += n;
+    src->left -= n;
+    *pcb = (LONG)n;
+    return 0;
+}
 
 }  // namespace
 
@@ -53,7 +74,7 @@ BOOL CRichTextViewer::OnInitDialog() {
     SetWindowText(m_strTitle);
     if (m_Edit.SubclassDlgItem(IDC_VIEWER_TEXT, this)) {
         m_Edit.SetTargetDevice(nullptr, size == 3 ? 1 : 0);  // wraps except in size mode 3
-        m_Edit.SetWindowText(m_strText);
+        SetRichEditPlainText(m_Edit, m_strText);
     }
     CRect client;
     GetClientRect(&client);
@@ -93,13 +114,21 @@ void CRichTextViewer::PostNcDestroy() {
     delete this;
 }
 
+void SetRichEditPlainText(CRichEditCtrl& edit, const char* text) {
+    PlainTextSource src { text ? text : "", text ? std::strlen(text) : 0 };
+    EDITSTREAM es { reinterpret_cast<DWORD_PTR>(&src), 0, ReadPlainText };
+    edit.StreamIn(SF_TEXT, es);
+}
+
 void ShowSystemMessage(const char* pszText, const char* pszTitle, BYTE nMode) {
     if (!pszText) pszText = "";
     CRichTextViewer* pCurrent = s_SystemViewers[s_nSystemSlot];
     if (IsShown(pCurrent)) {
         if (pCurrent->m_strText == pszText) return;
-        s_nSystemSlot = (s_nSystemSlot + 1) % 3;
-        if (IsShown(s_SystemViewers[s_nSystemSlot])) s_nSystemSlot = (s_nSystemSlot + 1) % 3;
+        // The next slot holds the oldest message; it is spared only for a slot whose viewer the
+        // user has closed, so that the ring always keeps the latest three.
+        const int nNext = (s_nSystemSlot + 1) % 3, nAfter = (s_nSystemSlot + 2) % 3;
+        s_nSystemSlot = IsShown(s_SystemViewers[nNext]) && !IsShown(s_SystemViewers[nAfter]) ? nAfter : nNext;
     }
     // Destroying a viewer clears its slot.
     if (CRichTextViewer* pOld = s_SystemViewers[s_nSystemSlot]) pOld->DestroyWindow();
@@ -109,4 +138,19 @@ void ShowSystemMessage(const char* pszText, const char* pszTitle, BYTE nMode) {
         s_SystemViewers[s_nSystemSlot] = nullptr;
         delete pViewer;
     }
+}
+
+int ShowTextFile(const char* pszTitle, const char* pszPath, int nMaxLength, BYTE nMode) {
+    std::string text;
+    const size_t limit = nMaxLength > 0 ? (size_t)nMaxLength : 0;
+    if (!pszPath || !ReadFileBytes(pszPath, text, limit)) {
+        AfxMessageBox("打开文件失败!");
+        return 0;
+    }
+    if (text.size() > limit) {
+        AfxMessageBox("文件太长!");
+        return 0;
+    }
+    ShowSystemMessage(text.c_str(), pszTitle, nMode);
+    return 1;
 }

@@ -32,7 +32,14 @@ private:
     bool m_bModeless { false };
 };
 
+// The edit's whole text replaced by `text` taken as plain text: what others sent is shown as it
+// is, never read as formatting.
+void SetRichEditPlainText(CRichEditCtrl& edit, const char* text);
+
 // Shows a text in one of three modeless viewers titled "系统消息" (or the title given), the size
 // mode as the viewer's. The visible current viewer showing the same text is left alone; a new
-// text takes the next viewer but spares the two most recent visible ones.
+// text replaces the oldest of three, or a viewer the user has closed.
 void ShowSystemMessage(const char* pszText, const char* pszTitle = nullptr, BYTE nMode = 0);
+// Shows a whole file (at most nMaxLength bytes) with ShowSystemMessage; 1 when shown, 0 after
+// telling the user why not.
+int ShowTextFile(const char* pszTitle, const char* pszPath, int nMaxLength, BYTE nMode = 0);

@@ -147,10 +147,10 @@ void BuildNightVariants() {
         if (source >= 0) r = g_TradingSessions[source];
         const NightVariant& nv = kNightVariants[v];
         r.kind = 'N';
-        r.nightConst1 = 20;
-        r.nightConst2 = 4;
-        r.nightConst3 = 8;
-        r.nightConst4 = 16;
+        r.nightStartHour = 20;
+        r.nightEndHour = 4;
+        r.dayStartHour = 8;
+        r.dayEndHour = 16;
         r.nightOpen = nv.open;
         r.nightClose = nv.close;
         r.nightLength = nv.length;
@@ -270,16 +270,53 @@ int16_t MinuteToSessionIndex(int minute, const TradingSessionRecord* r, uint8_t*
     return (int16_t)(minute < r->openMinute ? 0 : minute - r->openMinute);
 }
 
+time_t SessionIndexToTime(const TradingSessionRecord* r, time_t t0, int index) {
+    if (r->lastMinute == 0) return t0 + 60 * (time_t)index;
+    if (index >= r->dayTradingMinutes - 1) return t0 + 60 * (time_t)r->lastMinute;
+    const int16_t starts[3] = {r->break1Start, r->break2Start, r->break3Start};
+    const int16_t lengths[3] = {r->break1Length, r->break2Length, r->break3Length};
+    const int16_t lastIndexes[3] = {r->break1LastIndex, r->break2LastIndex, r->break3LastIndex};
+    for (int b = 2; b >= 0; --b) {
+        if (starts[b] != 0 && index > lastIndexes[b])
+            return t0 + 60 * (time_t)(starts[b] + lengths[b] + (index - lastIndexes[b] - 1));
+    }
+    return t0 + 60 * (time_t)(r->openMinute + index);
+}
+
+namespace {
+
+// Products whose session is not their market's: the stock index futures of the financial
+// exchange keep their own day (record 4).
+struct SessionPattern {
+    char key[7];
+    int length;
+    int record;
+};
+const SessionPattern kSessionPatterns[] = {{{'5', 'I'}, 2, 4}};
+
+}  // namespace
+
 TradingSessionRecord* FindTradingSession(const void* keyBytes) {
     const unsigned char* key = (const unsigned char*)keyBytes;
     if (!key || !g_TradingSessions) return nullptr;
-    for (int i = 0; i < g_NightTradeCount && g_NightSessions; ++i) {
-        const NightTradeItem& item = g_NightTradeItems[i];
-        bool match = std::memcmp(&item, key, 4) == 0 ||
-                     (!std::isdigit(key[2]) && std::memcmp(&item, key, 3) == 0);
-        if (match && item.variant < g_NightSessionCount) return &g_NightSessions[item.variant];
+    if (g_NightSessions) {
+        for (int i = 0; i < g_NightTradeCount; ++i) {
+            const NightTradeItem& item = g_NightTradeItems[i];
+            if (std::memcmp(&item, key, 4) == 0 && item.variant < g_NightSessionCount)
+                return &g_NightSessions[item.variant];
+        }
+        if (!std::isdigit(key[1])) {
+            for (int i = 0; i < g_NightTradeCount; ++i) {
+                const NightTradeItem& item = g_NightTradeItems[i];
+                if (std::memcmp(&item, key, 3) == 0 && item.variant < g_NightSessionCount)
+                    return &g_NightSessions[item.variant];
+            }
+        }
     }
-    // The product patterns of the chart code come with the technical analysis pages.
+    for (const SessionPattern& p : kSessionPatterns) {
+        if (std::memcmp(p.key, key, (size_t)p.length) == 0 && p.record < g_TradingSessionCount)
+            return &g_TradingSessions[p.record];
+    }
     for (int i = 0; i < g_TradingSessionCount; ++i) {
         TradingSessionRecord& r = g_TradingSessions[i];
         if (r.kind == 'P') return nullptr;

@@ -3,6 +3,7 @@
 // of every market, product group or variety, from "JyTime.cfg" and "NightTrade.cfg".
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 #include "platform/core/Types.h"
 
@@ -27,8 +28,9 @@ struct TradingSessionRecord {  // times are minutes of the day
     int16_t careIndexes[7];
     int16_t dayTradingMinutes;
     int32_t openSeconds;
-    int16_t nightOpen, nightClose, nightLength;
-    int16_t nightConst1, nightConst2, nightConst3, nightConst4;
+    int16_t nightOpen, nightClose, nightLength;  // first and last night minute, night grid slots
+    int16_t nightStartHour, nightEndHour;        // the night part, ending on the next day
+    int16_t dayStartHour, dayEndHour;            // the day part of a night variant
 };
 
 struct NightTradeItem {
@@ -42,7 +44,7 @@ struct NightTradeItem {
 static_assert(sizeof(TradingSessionRecord) == 121);
 static_assert(offsetof(TradingSessionRecord, impCount) == 31);
 static_assert(offsetof(TradingSessionRecord, dayTradingMinutes) == 101);
-static_assert(offsetof(TradingSessionRecord, nightConst4) == 119);
+static_assert(offsetof(TradingSessionRecord, dayEndHour) == 119);
 static_assert(sizeof(NightTradeItem) == 6);
 
 constexpr int kMaxNightTradeItems = 60;
@@ -62,6 +64,10 @@ void FreeTradingSessions();
 // minute falls into a break or after the close.
 int16_t MinuteToSessionIndex(int minute, const TradingSessionRecord* record, uint8_t* inBreak);
 
-// The session of an instrument key: night products, then the product patterns, then the
-// 'S' and 'C' records up to the first 'P'.
+// Bar time of a grid index on a day whose origin is t0 (the inverse of MinuteToSessionIndex).
+time_t SessionIndexToTime(const TradingSessionRecord* record, time_t t0, int index);
+
+// The session of an instrument key: night products (four bytes, then three for a code that
+// starts with a letter), then the product patterns, then the 'S' and 'C' records up to the
+// first 'P'.
 TradingSessionRecord* FindTradingSession(const void* key);

@@ -1,10 +1,5 @@
 #include "framework/AnalysisHooks.h"
 
-#include <cstring>
-
-#include "framework/DrawTable.h"
-#include "framework/ValueText.h"
-
 IMPLEMENT_DYNAMIC(CDrawKLineChart, CDrawObj)
 
 CDrawKLineChart::CDrawKLineChart(const RECT& rect) : CDrawObj(rect) {
@@ -12,9 +7,10 @@ CDrawKLineChart::CDrawKLineChart(const RECT& rect) : CDrawObj(rect) {
 }
 
 void CDrawKLineChart::OnCommand(UINT nID, CBasePageView* pView) {
-    UNUSED_ALWAYS(nID);
-    UNUSED_ALWAYS(pView);
+    if (nID == 33098) SaveLayoutAsDefault(pView);
 }
+
+void CDrawKLineChart::OnViewDestroy(CBasePageView* pView) { SaveLayout(pView); }
 
 void CDrawKLineChart::SetAdjustMode(BYTE nMode, CBasePageView* pView) {
     UNUSED_ALWAYS(pView);
@@ -41,10 +37,4 @@ void CDrawKLineChart::OnMarkerDblClk(int x, int y, CBasePageView* pView) {
     UNUSED_ALWAYS(x);
     UNUSED_ALWAYS(y);
     UNUSED_ALWAYS(pView);
-}
-
-// Formula columns are evaluated by the technical analysis; until it exists they show no value.
-void CDrawTable::EvalFormulaColumn(int nFieldId, char* pszOut) {
-    UNUSED_ALWAYS(nFieldId);
-    std::strcpy(pszOut, g_EmptyValueText);
 }

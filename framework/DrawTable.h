@@ -14,9 +14,11 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
 
+struct CompiledFormula;
 struct CompositeFieldDef;
 struct CompositeFieldLink;
 struct FormulaIndexRecord;
+struct FormulaNode;
 struct QuoteColumnInfo;
 
 // Table bits of the object's flag word (the low byte also holds the DRAWOBJ_ bits).
@@ -90,6 +92,7 @@ public:
     InstrumentRecord* m_pLinkedInstruments[3] {};
     CompositeFieldDef* m_pCurFieldDef { nullptr };
     FormulaIndexRecord* m_pCurFormula { nullptr };
+    CompiledFormula* m_pCurColumnFormula { nullptr };  // the code of m_pCurFormula
     int32_t m_nRefPrice { 0 };
     const QuoteColumnInfo* m_pColumnInfo { nullptr };
     CodeItem* m_pCurCode { nullptr };
@@ -201,8 +204,17 @@ public:
     int32_t GetFieldValue(double* pValue);
     void FormatAmount(double value, int16_t decimals, char* pszOut) const;
     void ResolveLinkedCodes();
-    // The value text of a formula column; left as it was when the formula is unknown.
+    // ---- Formula columns (the technical analysis computes them).
+    // The value text of a formula column; the empty-value text when no definition or formula
+    // gives a value.
     void EvalFormulaColumn(int nFieldId, char* pszOut);
+    // The number a column shows for an instrument (the price divided by its divisor), for
+    // sorting a list; 0 when the field does not apply or the instrument is unknown.
+    double SortValue(const CodeItem& item, int nFieldId);
+    double EvalColumnExpr(const FormulaNode* pNode);
+    double EvalColumnArg(const FormulaNode* pCall, int k);
+    double GetColumnQuoteField(int nField, int nLeg);
+    double GetCompositeValue(int nNameOffset, int nLeg);
 
 protected:
     // A DC to measure with: the view's client DC in its mapping, or a memory DC without a view;

@@ -102,6 +102,34 @@ bool CDrawTable::LoadRowContext(int i) {
     return true;
 }
 
+double CDrawTable::SortValue(const CodeItem& item, int nFieldId) {
+    if (nFieldId < 0 || nFieldId >= g_QuoteColumnCount || nFieldId >= g_QuoteColumnInfo.GetSize()) return 0;
+    const QuoteColumnInfo& info = g_QuoteColumnInfo[nFieldId];
+    const BYTE market = item.key.market;
+    // Applicability: stocks only for fields of every instrument or marked for them.
+    if (market < '0') {
+        if (info.restriction != 0 && !(info.restriction & 0x80)) return 0;
+    }
+    // The row context is built for an extra code at the end, then dropped again.
+    m_Codes.push_back(item);
+    const int i = (int)m_Codes.size() - 1;
+    double value = 0;
+    if (LoadRowContext(i)) {
+        const BYTE allow = info.restriction & 0x7F;
+        const bool applies = market < '0' || (!(m_nContractKind & 0x80)
+                                              && (allow == 0 || (allow == 1 && market <= '?')
+                                                  || (allow == 2 && m_pContract && (m_pContract->type & CONTRACT_IN_VARIETY_ROW))));
+        if (applies) {
+            m_pColumnInfo = &info;
+            const int32_t v = GetFieldValue(&value);
+            if (v != kDoubleResult) value = v;
+            if ((info.format & 0x10) && m_nDivisor) value /= m_nDivisor;
+        }
+    }
+    m_Codes.pop_back();
+    return value;
+}
+
 bool CDrawTable::RowUnchanged(int i) const {
     const WORD stamp = m_QuoteStamps[(size_t)i];
     if (stamp == 0 || stamp != Counter(m_pQuote)) return false;

@@ -1,8 +1,4 @@
-// Placeholders for the quote and information pages until they are built: the alert list window
-// and click-to-trade, which waits for the trade bar's quick order entry.
-#include "pages/AlertListDlg.h"
-#include "pages/QuickOrder.h"
+// Placeholder for the user-block editor until it is built: the panel without its template.
+#include "pages/BlockSetDlg.h"
 
-CAlertListDlg::CAlertListDlg(CWnd* pParent) : CDialog(314, pParent) {}
-
-void QuickOrderFromQuote(int, const CodeItem*, int) {}
+CBlockSetDlg::CBlockSetDlg(BYTE nMode, CWnd* pOwner) : CFloatingPanel(0x800, 210, pOwner), m_nMode(nMode) {}

@@ -1,26 +1,44 @@
 #pragma once
-// The price alerts as the shell keeps them: the records of "PredictAlert.dat" and the switch.
+// The price alerts: per instrument an upper and a lower break price, kept in "PredictAlert.dat"
+// and checked after every quote push; what fires becomes a line of the alert list window.
 #include <cstddef>
 
 #include "app/Instrument.h"
 #include "platform/core/Collections.h"
 
+class CAlertListDlg;
+
+// State bits of an alert: which break has fired and waits for the price to come back.
+enum : int32_t {
+    ALERT_UP_FIRED = 1,
+    ALERT_DOWN_FIRED = 2,
+};
+
 #pragma pack(push, 1)
 struct PriceAlertItem {
-    InstrumentKey key;
-    int16_t quoteIndex;  // cached index of the instrument's quote
-    int32_t upPrice;     // break above, scaled by the price divisor
-    int32_t downPrice;   // break below
-    BYTE flags;
-    int32_t state;       // signalled bits; cleared before the file is written
+    CodeItem code;      // index: the stock or futures table index; selector 0
+    int32_t upPrice;    // fires when the last price reaches it, scaled by the price divisor; 0 unused
+    int32_t downPrice;  // fires when the last price falls to it; 0 unused
+    int32_t state;      // ALERT_..._FIRED; 0 in the file
 };
 #pragma pack(pop)
 static_assert(sizeof(PriceAlertItem) == 22);
+static_assert(offsetof(PriceAlertItem, upPrice) == 10);
+static_assert(offsetof(PriceAlertItem, downPrice) == 14);
 static_assert(offsetof(PriceAlertItem, state) == 18);
 
-extern CArray<PriceAlertItem> g_PriceAlertItems;
-extern BYTE g_PriceAlertOn;
-extern BYTE g_PriceAlertsChanged;
+extern CArray<PriceAlertItem> g_PriceAlerts;
+extern BYTE g_PriceAlertsOn;       // the switch: [Setup] "PredictAlertOn" (app/FrameSettings)
+extern BYTE g_PriceAlertsChanged;  // "PredictAlert.dat" is written at exit when set
+
+// One alert against a last price: the breaks that fire now (ALERT_UP_FIRED, ALERT_DOWN_FIRED
+// or both); a fired break is armed again once the price has gone back.
+int TestPriceAlert(PriceAlertItem& alert, int32_t lastPrice);
+// The alert line's kind text: up, down, or both at once.
+const char* AlertKindText(int kind);
+// Every alert against its instrument's quote; what fires goes to the list window. Nothing while
+// the switch is off.
+void CheckPriceAlerts(CAlertListDlg* pList);
 
 // The value list of "FmFldBlk.dat".
 extern CDWordArray g_FmFldBlkValues;

@@ -1,8 +1,12 @@
 #pragma once
-// Click-to-trade from a quote table: a double-click on a buy or sell price hands the contract
-// and the counter price to the trade bar's quick order entry.
+// Click-to-trade: a double-click on a bid or ask price of a quote table, or the quick order
+// bar, opens the trade bar's order panel prefilled with the contract, side and counter price.
 #include "app/Instrument.h"
 
-// The side in the low byte (1 a buy-price cell, 0 a sell-price cell), the clicked cell index in
-// the bytes above it; the row's code; 0.
-void QuickOrderFromQuote(int nSideAndCell, const CodeItem* pCode, int nReserved);
+class CTradeBar;
+
+// Side in the low byte: 0 buy, any other value sell (the quote tables put the clicked cell in
+// the bytes above it). Lots 0: the panel's default.
+void QuickOrderFromQuote(int nSide, const CodeItem* pCode, int nLots);
+// The same against a given trade bar (the frame's, for the call above); nothing without its window.
+void QuickOrderToTradeBar(CTradeBar* pTradeBar, int nSide, const CodeItem* pCode, int nLots);

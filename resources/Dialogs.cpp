@@ -79,14 +79,16 @@ const DialogItemTemplate kDateEditBox[] = {
     {1108, "EDIT", "", kChild | WS_BORDER | WS_DISABLED, 0, 0, 0, 60, 13},
 };
 
-// 294: the tip window, a borderless note.
+// 294: the tip window, a borderless note; the frame sizes the text to the window.
 const DialogItemTemplate kTip[] = {
-    {1001, "STATIC", "", kChild | SS_LEFT | SS_NOPREFIX, 0, 2, 2, 156, 36},
+    {1299, "RICHEDIT", "", kChild | ES_MULTILINE | ES_READONLY, 0, 0, 0, 160, 40},
 };
 
-// 314: the triggered price alerts.
+// 314: the triggered price alerts, one line each.
 const DialogItemTemplate kAlertList[] = {
-    {1001, "LISTBOX", nullptr, kChild | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 0, 4, 4, 192, 92},
+    {1366, "SysListView32", nullptr,
+     kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 0, 0,
+     210, 80},
 };
 
 // 307: the style of the first start.
@@ -118,7 +120,7 @@ const DialogTemplate kDialogs[] = {
     {262, nullptr, kPopup | WS_BORDER, WS_EX_TOOLWINDOW, 0, 0, 166, 136, 9, "宋体", kCodeLookup, std::size(kCodeLookup)},
     {1090, nullptr, kBar, 0, 0, 0, 60, 13, 9, "宋体", kDateEditBox, std::size(kDateEditBox)},
     {294, nullptr, kPopup | WS_BORDER, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 0, 0, 160, 40, 9, "宋体", kTip, std::size(kTip)},
-    {314, "条件预警", kPopup | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, 0, 0, 200, 100, 9, "宋体", kAlertList, std::size(kAlertList)},
+    {314, "条件预警", kPopup | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, 0, 0, 210, 80, 9, "宋体", kAlertList, std::size(kAlertList)},
     {307, "Lirano信息  风格选择", kDialog | DS_CENTER, 0, 0, 0, 210, 120, 9, "宋体", kStyleChoice, std::size(kStyleChoice)},
     {312, "选择关注信息", kDialog | DS_CENTER, 0, 0, 0, 200, 67, 9, "宋体", kNewsCategory, std::size(kNewsCategory), 249},
 };

@@ -14,4 +14,6 @@ void RegisterResources() {
     RegisterCursorResources();
     RegisterToolBarResources();
     RegisterNewsResources();
+    RegisterCompositeFieldDialogResources();
+    RegisterPageDialogResources();
 }

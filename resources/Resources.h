@@ -14,3 +14,5 @@ void RegisterIconResources();
 void RegisterCursorResources();
 void RegisterToolBarResources();
 void RegisterNewsResources();
+void RegisterCompositeFieldDialogResources();
+void RegisterPageDialogResources();

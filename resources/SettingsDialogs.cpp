@@ -1,5 +1,6 @@
 // The templates of the settings dialogs: the column headers, the list picker, the proxy server,
-// the colour style and the indicators of a chart pane.
+// the colour style, the indicators of a chart pane, the built-in indicators' parameters, the row
+// and column spacing, the page tab editor and the one-number prompt.
 #include "platform/dialogs/DialogTemplate.h"
 #include "resources/Resources.h"
 
@@ -95,13 +96,68 @@ const DialogItemTemplate kMultiIndicator[] = {
     {IDOK, "BUTTON", "确定", kDefButton, 0, 55, 129, 50, 14},
 };
 
+// 119 and 145: the integer parameters of the MIKE and tick-volume indicators.
+const DialogItemTemplate kMikeParams[] = {
+    {IDC_STATIC, "STATIC", "MIKE天数参数", kLabel, 0, 12, 14, 60, 9},
+    {1002, "EDIT", "", kEdit | ES_NUMBER, 0, 76, 12, 40, 13},
+    {IDOK, "BUTTON", "确 认", kDefButton | WS_GROUP, 0, 14, 40, 46, 14},
+    {IDCANCEL, "BUTTON", "取 消", kButton, 0, 72, 40, 46, 14},
+};
+const DialogItemTemplate kVolumeParams[] = {
+    {IDC_STATIC, "STATIC", "成交量平均天数A", kLabel, 0, 12, 14, 66, 9},
+    {1002, "EDIT", "", kEdit | ES_NUMBER, 0, 82, 12, 40, 13},
+    {IDC_STATIC, "STATIC", "成交量平均天数B", kLabel, 0, 12, 34, 66, 9},
+    {1003, "EDIT", "", kEdit | ES_NUMBER, 0, 82, 32, 40, 13},
+    {IDOK, "BUTTON", "确 认", kDefButton | WS_GROUP, 0, 16, 58, 46, 14},
+    {IDCANCEL, "BUTTON", "取 消", kButton, 0, 76, 58, 46, 14},
+};
+
+// 240: the extra spacing of the quote tables and information lists.
+const DialogItemTemplate kSpacing[] = {
+    {IDC_STATIC, "STATIC", "行间隔(0-20)", kLabel, 0, 10, 12, 60, 9},
+    {1166, "EDIT", "", kEdit | ES_NUMBER, WS_EX_CLIENTEDGE, 74, 10, 40, 12},
+    {IDC_STATIC, "STATIC", "列间隔(0-80)", kLabel, 0, 10, 32, 60, 9},
+    {1167, "EDIT", "", kEdit | ES_NUMBER, WS_EX_CLIENTEDGE, 74, 30, 40, 12},
+    {IDOK, "BUTTON", "确定", kDefButton | WS_GROUP, 0, 130, 9, 50, 14},
+    {IDCANCEL, "BUTTON", "取消", kButton, 0, 130, 29, 50, 14},
+};
+
+// 247: a page tab (or a hot key) bound to an item of the borrowed market menus above it. The
+// hot-key controls stay hidden in tab mode, the sub-menu box in hot-key mode.
+const DialogItemTemplate kTabEdit[] = {
+    {IDC_STATIC, "STATIC", "请从上面的菜单中选择选项卡对应的菜单项", kLabel, 0, 7, 7, 216, 9},
+    {1294, "STATIC", "选项卡对应菜单项:", kLabel, 0, 7, 24, 72, 9},
+    {1185, "EDIT", "", kEdit | ES_READONLY, WS_EX_CLIENTEDGE, 82, 22, 141, 12},
+    {1295, "STATIC", "选项卡名称:", kLabel, 0, 7, 42, 72, 9},
+    {1183, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 82, 40, 141, 12},
+    {1297, "STATIC", "快捷键:", WS_CHILD | SS_LEFT, 0, 7, 60, 72, 9},
+    {1184, "EDIT", "", WS_CHILD | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_UPPERCASE, WS_EX_CLIENTEDGE, 82, 58, 60, 12},
+    {1296, "STATIC", "", kLabel, 0, 146, 60, 77, 9},
+    {1132, "BUTTON", "选项卡对应菜单项所在子菜单(不选中对应菜单项)", kCheck, 0, 7, 76, 216, 10},
+    {IDOK, "BUTTON", "确定", kDefButton | WS_GROUP, 0, 60, 94, 50, 14},
+    {IDCANCEL, "BUTTON", "取消", kButton, 0, 120, 94, 50, 14},
+};
+
+// 1100: one number asked for, under a label.
+const DialogItemTemplate kPrompt[] = {
+    {1002, "STATIC", "", kLabel, 0, 10, 12, 60, 9},
+    {1001, "EDIT", "", kEdit | ES_NUMBER, WS_EX_CLIENTEDGE, 74, 10, 50, 12},
+    {IDOK, "BUTTON", "确定", kDefButton | WS_GROUP, 0, 140, 9, 50, 14},
+    {IDCANCEL, "BUTTON", "取消", kButton, 0, 140, 29, 50, 14},
+};
+
 const DialogTemplate kSettingsDialogs[] = {
+    {119, "MIKE技术指标参数修改", kDialog, 0, 0, 0, 132, 62, 9, "宋体", kMikeParams, std::size(kMikeParams)},
+    {145, "成交量平均参数修改", kDialog, 0, 0, 0, 138, 80, 9, "宋体", kVolumeParams, std::size(kVolumeParams)},
     {208, "抬头字段设置", kDialog, 0, 0, 0, 290, 218, 9, "宋体", kHeaderFields, std::size(kHeaderFields)},
     {213, "请选择", kDialog, 0, 0, 0, 160, 124, 9, "宋体", kPickList, std::size(kPickList)},
     {214, "代理服务器设置", kDialog, 0, 0, 0, 270, 190, 9, "宋体", kProxy, std::size(kProxy)},
     {241, "颜色设置", kDialog, 0, 0, 0, 300, 230, 9, "宋体", kColorStyle, std::size(kColorStyle)},
     {257, "多重指标 用法,颜色,参数", kDialog, 0, 0, 0, 160, 150, 9, "宋体", kMultiIndicator,
      std::size(kMultiIndicator)},
+    {240, "报价表/信息列表行列间隔设置", kDialog, 0, 0, 0, 190, 50, 9, "宋体", kSpacing, std::size(kSpacing)},
+    {247, "修改选项卡", kDialog, 0, 0, 0, 230, 114, 9, "宋体", kTabEdit, std::size(kTabEdit), 249},
+    {1100, nullptr, kDialog, 0, 0, 0, 200, 50, 9, "宋体", kPrompt, std::size(kPrompt)},
 };
 
 }  // namespace

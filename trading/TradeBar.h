@@ -1,7 +1,20 @@
 #pragma once
 // The trade bar as the frame holds it: a member constructed with the frame. Until the trading
 // subsystem is built it is an object without a window (see Placeholders.cpp).
+#include "app/Instrument.h"
 #include "platform/wm/Wnd.h"
+
+// What an order panel is opened with: the contract, side 0 buy / 1 sell, the exchange
+// instrument id, the price in price units, lots (0 the panel's default), offset and hedge flags.
+struct OrderPanelPrefill {
+    CodeItem code {};
+    int nSide { 0 };
+    char szInstrumentId[31] {};
+    double dPrice { 0 };
+    int nLots { 0 };
+    BYTE nOffset { 0 };
+    BYTE nHedge { 0 };
+};
 
 class CTradeBar : public CWnd {
 public:
@@ -15,6 +28,14 @@ public:
     void RestoreFocus();
     void OnQuoteTick();
     void OnExchangeStatus(BYTE slot, BYTE state, BYTE source);
+    // Opens the order-entry panel prefilled (an open one closes first).
+    void OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,
+                        BYTE nOffset, BYTE nHedge, int nReserved1, int nReserved2);
+    // Asks whether to request a quote for the contract and sends the request on Yes.
+    void RequestForQuote(const CodeItem& code, const char* pszInstrumentId);
 
     BYTE m_ExchangeStates[8] {};  // the last trading state of each exchange slot
+    // Until the order panels are built: the last order asked for, and how many quote requests.
+    OrderPanelPrefill m_LastOrderPrefill;
+    int m_nQuoteRequests { 0 };
 };

@@ -13,6 +13,9 @@ BYTE g_TradeBarFocused = 0;
 BYTE g_TradeLoggedIn = 0;
 BYTE g_TradeLinkDown = 0;
 BYTE g_TradeLinkUp = 0;
+BYTE g_QuickOrderGrab = 0;
+BYTE g_QuickOrderOffset = 0;
+BYTE g_QuickOrderSpeculation = 1;
 CtpAuthStrings g_CtpAuthStrings {};
 TradeListLayout g_TradeListLayouts[TRADE_LIST_KINDS];
 

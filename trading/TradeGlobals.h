@@ -27,6 +27,10 @@ extern BYTE g_TradeBarFocused;    // the trade bar or one of its dialogs has the
 extern BYTE g_TradeLoggedIn;      // an account has logged in
 extern BYTE g_TradeLinkDown;      // the trade link is marked down
 extern BYTE g_TradeLinkUp;        // 1 while the trade link is up
+// The quick order bar's choices that click-to-trade follows.
+extern BYTE g_QuickOrderGrab;          // order at the day's high (buy) or low (sell)
+extern BYTE g_QuickOrderOffset;        // 0 open, 1 close, 2 close today
+extern BYTE g_QuickOrderSpeculation;   // the hedge flag: 1 speculation ("保值" unchecked)
 
 // The two authentication texts the CTP session sends, from the trade INI [System]
 // "CtpProductInfo" and "CtpAuthCode" (empty when not configured).

@@ -36,6 +36,11 @@ enum : UINT {
 constexpr qint64 kMaxPageBytes = 1 << 20;
 constexpr qint64 kMaxFrameBytes = 64 << 10;
 
+bool IsWebAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
+}
+
 bool OpenWithDesktop(const char* url) { return QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray(url))); }
 platform::ExternalUrlOpener g_opener = OpenWithDesktop;
 
@@ -205,8 +210,7 @@ private:
     }
 
     void OnLink(const QUrl& url) {
-        const QString scheme = url.scheme().toLower();
-        if (scheme == "http" || scheme == "https") {
+        if (IsWebAddress(url)) {
             if (g_opener) g_opener(url.toEncoded().constData());
             return;
         }
@@ -294,7 +298,7 @@ namespace platform {
 bool ShellOpen(const char* pszTarget) {
     if (!pszTarget || !*pszTarget || !g_opener) return false;
     if (std::strncmp(pszTarget, "http://", 7) == 0 || std::strncmp(pszTarget, "https://", 8) == 0)
-        return g_opener(pszTarget);
+        return OpenExternalUrl(pszTarget);
     const QString path = QString::fromStdString(NativePath(pszTarget));
     if (!QFileInfo(path).isFile()) return false;
     return g_opener(QUrl::fromLocalFile(path).toEncoded().constData());
@@ -304,6 +308,13 @@ ExternalUrlOpener SetExternalUrlOpener(ExternalUrlOpener opener) {
     ExternalUrlOpener old = g_opener;
     g_opener = opener;
     return old;
+}
+
+bool OpenExternalUrl(const char* pszUrl) {
+    if (!pszUrl) return false;
+    const QUrl url = QUrl::fromEncoded(QByteArray(pszUrl), QUrl::StrictMode);
+    if (!IsWebAddress(url) || !g_opener) return false;
+    return g_opener(url.toEncoded().constData());
 }
 
 }  // namespace platform

@@ -505,7 +505,7 @@ TEST_F(FormulaPaneTest, AReloadedStoreRebindsByNameKeepingTheParameters) {
     // A reload replaces the image the object pointed into.
     FreeFormulaStore();
     LoadFormulaIndex();
-    obj.OnStoreChanged();
+    obj.ReloadFormula();
     FormulaIndexRecord* record = nullptr;
     ASSERT_GE(FindFormulaByName("MACD", &record), 0);
     EXPECT_EQ(obj.m_pFormula, GetFormulaCode(record));
@@ -513,7 +513,7 @@ TEST_F(FormulaPaneTest, AReloadedStoreRebindsByNameKeepingTheParameters) {
     EXPECT_EQ(obj.m_nLength, 40);
 
     std::snprintf(obj.m_szName, sizeof obj.m_szName, "NOSUCHF");
-    obj.OnStoreChanged();
+    obj.ReloadFormula();
     EXPECT_EQ(obj.m_pFormula, nullptr);
     EXPECT_EQ(obj.m_nLineCount, 0);
 }

@@ -45,6 +45,8 @@ class CodeLookupTest : public RunningFrameTest {
 protected:
     void SetUp() override {
         RunningFrameTest::SetUp();
+        // The tests start on the blank page, not on the shipped start screen.
+        Profile("System", "启动屏幕", nullptr);
         CStationInitialData data(7, kWednesday);
         ASSERT_EQ(ProcessInitData(*m_pFrame, data.StockReply(nullptr, 0).data(), (int)data.StockReply(nullptr, 0).size()), 1);
         std::vector<BYTE> futures = data.FuturesReply(nullptr, 0);

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/FeedbackDialog.h"
 #include "platform/controls/WebBrowser.h"
+#include "pages/FeedbackDialog.h"
 #include "platform/core/Ini.h"
 #include "tests/app/RunningFrame.h"
 
@@ -21,7 +21,7 @@ class FeedbackRequestTest : public ::testing::TestWithParam<RequestCase> {};
 
 TEST_P(FeedbackRequestTest, CarriesBothTextsWithTheirLengths) {
     const auto& c = GetParam();
-    const std::vector<BYTE> r = BuildFeedbackRequest(c.text, c.user);
+    const std::vector<BYTE> r = BuildFeedbackMessage(c.text, c.user, *c.user ? NOTICE_MODE : FEEDBACK_MODE);
     ASSERT_EQ(r.size(), c.size);
     if (c.size == 0) return;
     const size_t t = std::strlen(c.text), u = std::strlen(c.user);
@@ -39,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, FeedbackRequestTest, ::testing::Values(
     RequestCase{"", "zhang3", 0}));  // nothing to send
 
 TEST(FeedbackRequestLimits, TextsBeyondTheirLengthFieldAreRefused) {
-    EXPECT_TRUE(BuildFeedbackRequest(CString(std::string(70000, 'a').c_str()), "").empty());
-    EXPECT_EQ(BuildFeedbackRequest(CString(std::string(65535, 'a').c_str()), "").size(), 13u + 65535u);
+    EXPECT_TRUE(BuildFeedbackMessage(CString(std::string(70000, 'a').c_str()), "", FEEDBACK_MODE).empty());
+    EXPECT_EQ(BuildFeedbackMessage(CString(std::string(65535, 'a').c_str()), "", FEEDBACK_MODE).size(), 13u + 65535u);
 }
 
 // The privileged user's login writes a notice with a target user; anyone else gives feedback.
@@ -53,7 +53,7 @@ TEST_P(FeedbackDialogTest, ThePrivilegedLoginGetsTheNoticeEditor) {
     bool userIdShown = false;
     platform::SetModalDialogHook([&](CWnd* pDialog) {
         pDialog->GetWindowText(caption);
-        userIdShown = pDialog->GetDlgItem(CFeedbackDialog::IDC_USER_ID)->IsWindowVisible();
+        userIdShown = pDialog->GetDlgItem(1257)->IsWindowVisible();
         static_cast<CDialog*>(pDialog)->EndDialog(IDCANCEL);
     });
     m_pFrame->SendMessage(WM_COMMAND, 32910, 0);

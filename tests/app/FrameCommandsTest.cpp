@@ -41,15 +41,6 @@ protected:
         m_pFrame->m_pPanels[k] = std::move(pPanel);
         return m_pFrame->m_pPanels[k].get();
     }
-    int Checked(UINT nID) {
-        struct CRecordCmdUI : CCmdUI {
-            int nCheck { -1 };
-            void SetCheck(int n) override { nCheck = n; }
-        } ui;
-        ui.m_nID = nID;
-        ui.DoUpdate(m_pFrame, FALSE);
-        return ui.nCheck;
-    }
 };
 
 TEST_F(FrameCommandsTest, CodesWithoutAnActionChangeNothing) {
@@ -65,6 +56,7 @@ TEST_F(FrameCommandsTest, StartScreenIsLoadedOnlyWhenItsFileExists) {
     Open(114);
     ASSERT_TRUE(m_pFrame->SaveScreen(Native("start.scr").c_str()));
     Open(64);
+    Profile("System", "启动屏幕", nullptr);
     Command(1);  // the default names vmClient.cfg, which holds no layout
     EXPECT_EQ(Active()->m_Page.pageId, 64);
     g_ScreenFileName = "";

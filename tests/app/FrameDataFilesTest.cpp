@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -35,20 +36,43 @@ std::string Image(const CArray<T, ARG>& a) {
     return std::string((const char*)a.GetData(), (size_t)a.GetSize() * sizeof(T));
 }
 
+// A layout block of a few panes and indicators, told apart by the seed.
+ChartLayoutBlock LayoutBlock(int seed) {
+    ChartLayoutBlock b {};
+    b.paneCount = (BYTE)(1 + seed % 15);
+    b.paneHeights[0] = 0.5f + (float)(seed % 10) / 40;
+    std::snprintf(b.indicators[0].name, sizeof b.indicators[0].name, "IND%d", seed % 1000);
+    b.indicators[0].paramCount = 2;
+    b.indicators[0].params[1] = (float)seed;
+    b.indicators[19].colors[5] = 0x01010101u * (DWORD)seed;  // after the list's end: kept as it is
+    return b;
+}
+
 // Every table the exit writes back, filled with distinct bytes and marked changed.
 void FillChangedTables() {
     auto fill = [](void* p, size_t n, int seed) {
         for (size_t i = 0; i < n; ++i) ((BYTE*)p)[i] = (BYTE)(seed + i * 7);
     };
-    fill(&g_SpreadLayouts.defaultBlock, sizeof(ChartLayoutBlock), 1);
+    // Layouts as a chart stores them: distinct but within their bounds, indexes unknown.
+    g_SpreadLayouts.defaultBlock = LayoutBlock(1);
     g_SpreadLayouts.records.SetSize(2);
-    fill(g_SpreadLayouts.records.GetData(), 2 * sizeof(SpreadLayoutRecord), 2);
+    for (int i = 0; i < 2; ++i) {
+        SpreadLayoutRecord& r = g_SpreadLayouts.records[i];
+        fill(&r, offsetof(SpreadLayoutRecord, block), 2 + i);
+        for (CodeItem& code : r.contracts) code.index = -1;
+        r.block = LayoutBlock(2 + i);
+    }
     g_SpreadLayouts.changed = 1;
     for (int family = 0; family < LAYOUT_FAMILY_COUNT; ++family) {
         LayoutTable<ChartLayoutRecord>& table = g_ChartLayouts[family];
-        fill(&table.defaultBlock, sizeof(ChartLayoutBlock), 3 + family);
+        table.defaultBlock = LayoutBlock(3 + family);
         table.records.SetSize(family + 1);
-        fill(table.records.GetData(), (size_t)(family + 1) * sizeof(ChartLayoutRecord), 9 + family);
+        for (int i = 0; i <= family; ++i) {
+            ChartLayoutRecord& r = table.records[i];
+            fill(&r, offsetof(ChartLayoutRecord, block), 9 + family + i);
+            r.code.index = -1;
+            r.block = LayoutBlock(9 + family + i);
+        }
         table.changed = 1;
     }
     g_PanelWidths.SetSize(3);
@@ -60,8 +84,8 @@ void FillChangedTables() {
     g_CompositeFieldLinks.SetSize(2);
     fill(g_CompositeFieldLinks.GetData(), 2 * sizeof(CompositeFieldLink), 30);
     g_CompositeLinksChanged = 1;
-    g_PriceAlertItems.SetSize(3);
-    fill(g_PriceAlertItems.GetData(), 3 * sizeof(PriceAlertItem), 40);
+    g_PriceAlerts.SetSize(3);
+    fill(g_PriceAlerts.GetData(), 3 * sizeof(PriceAlertItem), 40);
     g_PriceAlertsChanged = 1;
 }
 
@@ -74,7 +98,7 @@ std::vector<std::string> TableImages() {
     images.push_back(Image(g_PanelWidths));
     images.push_back(Image(g_FmFldBlkValues));
     images.push_back(Image(g_CompositeFieldLinks));
-    images.push_back(Image(g_PriceAlertItems));
+    images.push_back(Image(g_PriceAlerts));
     return images;
 }
 
@@ -101,17 +125,68 @@ TEST_F(FrameDataFilesTest, TradeOptionsAreNormalisedExceptByte21) {
 }
 
 TEST_F(FrameDataFilesTest, ChartLayoutsTakeWholeRecordsAfterTheHeader) {
-    Write("Cvi.dat", Bytes().fill(CHART_LAYOUT_BLOCK_BYTES, 'h').fill(1317 * 2, 'r').fill(100, 'x').s);
-    Write("TorPanhou.dat", Bytes().fill(CHART_LAYOUT_BLOCK_BYTES, 'k').fill(1277, 'r').fill(1276, 'p').s);
+    const ChartLayoutBlock h = LayoutBlock(7), r = LayoutBlock(0x72);
+    const std::string block((const char*)&h, sizeof h), record((const char*)&r, sizeof r);
+    Write("Cvi.dat", block + std::string(56, 'r') + record + std::string(56, 'r') + record +
+                         std::string(100, 'x'));
+    Write("TorPanhou.dat", block + std::string(16, 'r') + record + std::string(1276, 'p'));
     Write("TorTick.dat", std::string(1000, 'h'));
     LoadChartLayouts();
     EXPECT_EQ(g_SpreadLayouts.records.GetSize(), 2);
-    EXPECT_EQ(g_SpreadLayouts.defaultBlock.paneCount, 'h');
+    EXPECT_EQ(g_SpreadLayouts.defaultBlock.paneCount, 8);
     EXPECT_EQ(g_SpreadLayouts.records[1].block.indicators[19].colors[5], 0x72727272u);
+    EXPECT_EQ(g_SpreadLayouts.records[1].contracts[0].index, -1);  // looked up again, never trusted
     EXPECT_EQ(g_ChartLayouts[LAYOUT_KLINE].records.GetSize(), 1);
     EXPECT_EQ(g_ChartLayouts[LAYOUT_TICK].records.GetSize(), 0);
     EXPECT_EQ(g_ChartLayouts[LAYOUT_TICK].defaultBlock.paneCount, 0);  // too short: ignored, block zero
     EXPECT_EQ(g_ChartLayouts[LAYOUT_INTRADAY].records.GetSize(), 0);
+}
+
+TEST_F(FrameDataFilesTest, LayoutFilesHoldExactRecordsAndSkipBadOnes) {
+    LayoutTable<ChartLayoutRecord> table;
+    table.defaultBlock = LayoutBlock(1);
+    for (int i = 0; i < 3; ++i) {
+        ChartLayoutRecord r {};
+        r.code.index = 17;
+        r.period = (BYTE)(7 + i);
+        r.lastUsed = 1000 + i;
+        r.block = LayoutBlock(20 + i);
+        table.records.Add(r);
+    }
+    table.records[1].block.paneHeights[2] = -1;  // a bad record between two good ones
+    ASSERT_TRUE(SaveLayoutFile(Native("TorPanhou.dat").c_str(), table));
+    EXPECT_EQ(Read("TorPanhou.dat").size(), 1261u + 3 * 1277);
+    LayoutTable<SpreadLayoutRecord> spreads;
+    spreads.records.SetSize(1);
+    ASSERT_TRUE(SaveLayoutFile(Native("Cvi.dat").c_str(), spreads));
+    EXPECT_EQ(Read("Cvi.dat").size(), 1261u + 1317);
+
+    LayoutTable<ChartLayoutRecord> loaded;
+    LoadLayoutFile(Native("TorPanhou.dat").c_str(), loaded);
+    ASSERT_EQ(loaded.records.GetSize(), 2);
+    EXPECT_EQ(loaded.records[0].period, 7);
+    EXPECT_EQ(loaded.records[1].period, 9);
+    EXPECT_EQ(loaded.records[0].code.index, -1);
+    EXPECT_EQ(loaded.records[1].block.indicators[0].params[1], 22);
+    EXPECT_EQ(std::memcmp(&loaded.defaultBlock, &table.defaultBlock, sizeof(ChartLayoutBlock)), 0);
+    EXPECT_NE(Read("log.txt").find("TorPanhou.dat 1"), std::string::npos);
+
+    // Cut inside the last record: the whole ones stay.
+    Write("TorPanhou.dat", Read("TorPanhou.dat").substr(0, 1261 + 2 * 1277 + 100));
+    LoadLayoutFile(Native("TorPanhou.dat").c_str(), loaded);
+    EXPECT_EQ(loaded.records.GetSize(), 1);
+}
+
+TEST_F(FrameDataFilesTest, ALayoutFileTakesNoMoreThanItsTableHolds) {
+    const ChartLayoutBlock block = LayoutBlock(3);
+    std::string bytes((const char*)&block, sizeof block);
+    ChartLayoutRecord r {};
+    r.block = block;
+    for (int i = 0; i < 305; ++i) bytes.append((const char*)&r, sizeof r);
+    Write("TorZoushi.dat", bytes);
+    LayoutTable<ChartLayoutRecord> loaded;
+    LoadLayoutFile(Native("TorZoushi.dat").c_str(), loaded);
+    EXPECT_EQ(loaded.records.GetSize(), 300);
 }
 
 TEST_F(FrameDataFilesTest, RecordFilesIgnoreAPartialLastRecord) {
@@ -121,7 +196,7 @@ TEST_F(FrameDataFilesTest, RecordFilesIgnoreAPartialLastRecord) {
     Write("FormWid.dat", std::string(14 * 3, '\0'));
     LoadFieldAndAlertFiles();
     LoadChartLayouts();
-    EXPECT_EQ(g_PriceAlertItems.GetSize(), 2);
+    EXPECT_EQ(g_PriceAlerts.GetSize(), 2);
     EXPECT_EQ(g_CompositeFieldLinks.GetSize(), 1);
     ASSERT_EQ(g_FmFldBlkValues.GetSize(), 2);
     EXPECT_EQ(g_FmFldBlkValues[1], 9u);
@@ -199,7 +274,7 @@ TEST_F(FrameDataFilesTest, DividendFilesAreCreatedAndTheirIndexRead) {
 TEST_F(FrameDataFilesTest, ChangedTablesRoundTripThroughTheirFiles) {
     FillChangedTables();
     SaveChangedDataFiles();
-    for (int i = 0; i < g_PriceAlertItems.GetSize(); ++i) EXPECT_EQ(g_PriceAlertItems[i].state, 0) << i;  // cleared in memory too
+    for (int i = 0; i < g_PriceAlerts.GetSize(); ++i) EXPECT_EQ(g_PriceAlerts[i].state, 0) << i;  // cleared in memory too
     std::vector<std::string> saved = TableImages();
     EXPECT_FALSE(g_SpreadLayouts.changed || g_ChartLayouts[LAYOUT_TICK].changed || g_PanelWidthsDirty || g_FmFldBlkChanged
                  || g_CompositeLinksChanged || g_PriceAlertsChanged);
@@ -216,8 +291,8 @@ TEST_F(FrameDataFilesTest, ChangedTablesRoundTripThroughTheirFiles) {
 
 TEST_F(FrameDataFilesTest, UnchangedTablesLeaveTheirFilesAlone) {
     // Each file ends in a partial record, which a rewrite would drop.
-    Write("Cvi.dat", std::string(CHART_LAYOUT_BLOCK_BYTES + 5, 'c'));
-    Write("TorTick.dat", std::string(CHART_LAYOUT_BLOCK_BYTES + 1277 + 5, 't'));
+    Write("Cvi.dat", std::string(CHART_LAYOUT_BLOCK_BYTES + 5, '\0'));
+    Write("TorTick.dat", std::string(CHART_LAYOUT_BLOCK_BYTES + 1277 + 5, '\0'));
     Write("FormWid.dat", std::string(14 + 5, 'w'));
     Write("FmFldBlk.dat", std::string(4 + 2, 'b'));
     Write("PredictAlert.dat", std::string(22 + 5, 'p'));

@@ -166,10 +166,10 @@ TEST_F(SettingsTest, ExitWritesBackOnlyChangedSettingsButFakAlways) {
     ReadTradeWaySettings();
     ReadNewsFontAndPeriods();
     ReadChartSettings();
-    EXPECT_EQ(g_PriceAlertOn, 1);
+    EXPECT_EQ(g_PriceAlertsOn, 1);
 
     g_SoundOff = 1;
-    g_PriceAlertOn = 0;
+    g_PriceAlertsOn = 0;
     g_NewsFontSize = 5;
     g_FlexPeriods[1] = 20;
     g_ToolDrawing = 0;

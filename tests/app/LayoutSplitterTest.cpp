@@ -429,7 +429,7 @@ TEST_F(LayoutSplitterTest, SaveDialogSavesWhereTheUserChose) {
     const std::string path = Path("chosen.scr");
     platform::SetModalDialogHook([&](CWnd* pDialog) {
         auto* pFile = static_cast<CFileDialog*>(pDialog);
-        EXPECT_STREQ(pFile->m_ofn.lpstrTitle, "启动屏幕为: 保存为:");
+        EXPECT_STREQ(pFile->m_ofn.lpstrTitle, "启动屏幕为:单窗口.scr 保存为:");  // the shipped start screen
         std::strcpy(pFile->m_ofn.lpstrFile, path.c_str());
         pFile->EndDialog(IDOK);
     });

@@ -218,10 +218,11 @@ TEST_F(MainFrameCloseTest, SaveAndExitOverwritesTheLoadedScreen) {
 
 TEST_F(MainFrameCloseTest, NoNameForTheScreenStillExits) {
     OpenQuotePage();
+    const std::string before = StartScreen();
     m_nAnswer = CExitDialog::IDC_SAVE_AND_EXIT;
     EXPECT_TRUE(Close());
     EXPECT_EQ(m_nNameAsked, 1);
-    EXPECT_EQ(StartScreen(), "");
+    EXPECT_EQ(StartScreen(), before);  // nothing saved, nothing changed
 }
 
 TEST_F(MainFrameCloseTest, PrintPreviewRefusesTheClose) {

@@ -251,7 +251,7 @@ TEST_F(PageSwitchTest, QuoteListCarriesItsListIntoChartsAndBack) {
     pList->m_nListState = 7;
     pList->m_pAuxList = std::make_unique<DWORD[]>(2);
     pList->m_nAuxCount = 2;
-    pList->m_nListPos = 40;
+    pList->m_nListPos = 2;  // a top inside the list: the page moves a top past its end back
     pList->m_nVisibleRows = 20;
     pList->SetSelectedRow(6);
     const CodeItem* pCodes = pList->m_pCodeList.get();
@@ -264,7 +264,7 @@ TEST_F(PageSwitchTest, QuoteListCarriesItsListIntoChartsAndBack) {
     EXPECT_EQ(pState->m_nCarriedPos, 1);
     EXPECT_EQ(pState->m_nListState, 7);
     EXPECT_EQ(pState->m_pAux.get(), pAux);
-    EXPECT_EQ(pState->m_nSavedListPos, 40);
+    EXPECT_EQ(pState->m_nSavedListPos, 2);
     EXPECT_EQ(pState->m_nSavedRow, 6);
 
     // Another instrument page keeps the list.
@@ -278,7 +278,7 @@ TEST_F(PageSwitchTest, QuoteListCarriesItsListIntoChartsAndBack) {
     EXPECT_EQ(pBack->m_nCodeCount, 3);
     EXPECT_EQ(pBack->m_pAuxList.get(), pAux);
     EXPECT_EQ(pBack->m_nAuxCount, 2);
-    EXPECT_EQ(pBack->m_nListPos, 40);
+    EXPECT_EQ(pBack->m_nListPos, 2);
     EXPECT_EQ(pBack->m_nListState, 7);
     EXPECT_EQ(State()->m_pCarried, nullptr);
     EXPECT_EQ(State()->m_nCarried, 0);

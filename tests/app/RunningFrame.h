@@ -8,6 +8,7 @@
 #include "framework/BasePageView.h"
 #include "platform/afx/Document.h"
 #include "platform/core/EventLoop.h"
+#include "platform/wm/CmdUI.h"
 #include "tests/app/ClientFolder.h"
 #include "tests/app/SampleTables.h"
 
@@ -42,6 +43,16 @@ protected:
         pd.subId = subId;
         pd.code.key = key;
         return m_pFrame->SwitchPage();
+    }
+    // The check mark the frame's update handler gives the command, -1 none.
+    int Checked(UINT nID) {
+        struct CRecordCmdUI : CCmdUI {
+            int nCheck { -1 };
+            void SetCheck(int n) override { nCheck = n; }
+        } ui;
+        ui.m_nID = nID;
+        ui.DoUpdate(m_pFrame, FALSE);
+        return ui.nCheck;
     }
     int ViewCount() {
         int n = 0;

@@ -15,6 +15,7 @@
 #include "framework/DrawTable.h"
 #include "pages/MinutePages.h"
 #include "pages/ReportPageView.h"
+#include "pages/ReportTable.h"
 #include "platform/afx/App.h"
 #include "platform/afx/Document.h"
 #include "platform/core/Ini.h"
@@ -458,6 +459,12 @@ class QuoteListInputTest : public PageViewInputTest {
 protected:
     CReportPageView* ListWithTable(CDrawTable** ppTable) {
         auto* view = MakeView<CReportPageView>(300, 200, 114);
+        // The test's own small table stands in for the page's report table.
+        if (view->m_pTable) {
+            view->RemoveDrawObject(view->m_pTable);
+            delete view->m_pTable;
+            view->m_pTable = nullptr;
+        }
         auto* table = new CDrawTable(CRect(0, 0, 300, 200));
         table->m_bFontScaled = 1;
         table->Create(TABLE_SELECTABLE, 1, 1, nullptr, kNoPen, {Column("", TCF_SHOWN), Column("", TCF_SHOWN)},
@@ -470,6 +477,7 @@ protected:
         view->m_pCodeList = std::make_unique<CodeItem[]>(5);
         for (int i = 0; i < 5; ++i) view->m_pCodeList[i].index = (int16_t)i;
         view->m_nCodeCount = 5;
+        view->m_nEditState = LIST_UNCHANGED;  // a user's list
         *ppTable = table;
         return view;
     }
@@ -486,7 +494,7 @@ TEST_F(QuoteListInputTest, RowDragByTheFirstColumnMovesTheListRow) {
     auto* view = ListWithTable(&table);
     Drag(view->m_hWnd, CPoint(50, 30), CPoint(50, 70));
     EXPECT_EQ(Order(view), (std::vector<int> {0, 2, 3, 1, 4}));
-    EXPECT_TRUE(view->m_bListModified);
+    EXPECT_EQ(view->m_nEditState, LIST_MOVED);
     EXPECT_EQ(view->m_nDragMode, DRAG_NONE);
     EXPECT_EQ(::GetCapture(), nullptr);
     Drag(view->m_hWnd, CPoint(50, 70), CPoint(50, 10));  // upwards

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "app/CompositeFields.h"
+#include "formula/FormulaIndex.h"
+#include "formula/FormulaParser.h"
 
 namespace {
 
@@ -293,6 +295,39 @@ TEST_F(CompositeRowTest, ARowFollowsAnyOfItsLinkedQuotes) {
     table.Refresh(nullptr);
     EXPECT_EQ(Cell(table, 0, 0), "+40");
     EXPECT_EQ(g_CompositeFieldLinks[0].stamps[0], 2);
+}
+
+TEST_F(CompositeRowTest, AFormulaColumnFollowsItsRow) {
+    // The column's formula, in a store of one.
+    uint32_t handle = 0;
+    CompiledFormula* formula = NewWorkingFormula(&handle);
+    CFormulaReportTarget messages;
+    ASSERT_EQ(CompileFormulaText(formula, "REAL_NEW+REAL_BUYVOL;", &messages, FORMULA_TYPE_COMPOSITE), 0);
+    FormulaIndexRecord record {};
+    std::strcpy(record.name, "COLF");
+    record.override = handle;
+    FormulaIndexRecord* savedIndex = g_FormulaIndex;
+    const int16_t savedCount = g_FormulaCount;
+    g_FormulaIndex = &record;
+    g_FormulaCount = 1;
+    std::strcpy(g_CompositeFieldLinks[0].fields[0].formulaName, "COLF");
+    g_CompositeFieldLinks[0].fields[0].decimals = 255;
+
+    CDrawTable table(CRect(0, 0, 400, 40));
+    table.m_nLinkOptions = TABLE_LINK_COMPOSITE;
+    table.Create(0, 1, 1, nullptr, kNoPen, { Column("", TCF_SHOWN, 0x1000) }, { Row(20) }, nullptr);
+    CodeItem code = FuturesCode(RB);
+    table.SetCodes(&code, 1, nullptr);
+    EXPECT_EQ(Cell(table, 0, 0), "3550");
+    Futures(RB, { { 8, 3560 }, { 12, 30 } });
+    g_FuturesQuotes[RB].word[0] = 2;
+    table.Refresh(nullptr);
+    EXPECT_EQ(Cell(table, 0, 0), "3590");
+    EXPECT_DOUBLE_EQ(g_CompositeFieldLinks[0].fields[0].lastValue, 3590);
+
+    g_FormulaIndex = savedIndex;
+    g_FormulaCount = savedCount;
+    DeleteWorkingFormula(handle);
 }
 
 TEST_F(CompositeRowTest, FormulaColumnsWaitForEveryLinkedQuote) {

@@ -17,6 +17,8 @@ protected:
 };
 
 TEST_F(LayoutPanesTest, RemovedPaneIsReportedToTheStation) {
+    // No start screen: loading it after the login would take the split below away.
+    Profile("System", "启动屏幕", nullptr);
     ASSERT_TRUE(StartClient());
     CVmSplitWnd* pFirst = Active()->m_pSplitWnd;
     const WORD first = pFirst->m_nPaneId;
@@ -37,7 +39,10 @@ TEST_F(LayoutPanesTest, RemovedPaneIsReportedToTheStation) {
     m_station[0]->ClearLog();
     pNode->DeleteRow(1);
     ASSERT_TRUE(Pump([&] { return StationPanes().count(second) == 0; }));
-    auto frames = m_station[0]->Frames();
+    // Only the pane report counts: timed refreshes may reach the station meanwhile.
+    std::vector<std::vector<BYTE>> frames;
+    for (auto& f : m_station[0]->Frames())
+        if (TypeOf(f) == 0x5000) frames.push_back(f);
     ASSERT_EQ(frames.size(), 1u);
     ASSERT_EQ(frames[0].size(), 14u);
     RequestHeader h;
@@ -50,10 +55,19 @@ TEST_F(LayoutPanesTest, RemovedPaneIsReportedToTheStation) {
     EXPECT_EQ(frames[0][12] | frames[0][13] << 8, second);
     EXPECT_EQ(StationPanes().count(first), 1u);
 
-    // Loading a screen tells the station that every pane is gone.
+    // Loading a screen tells the station that every pane is gone, before the new screen's
+    // pages ask for their own data.
+    m_station[0]->ClearLog();
     ASSERT_TRUE(m_pFrame->LoadScreen(".\\双窗口_横.scr"));
-    ASSERT_TRUE(Pump([&] { return StationPanes().empty(); }));
-    EXPECT_EQ(TypeOf(m_station[0]->Frames().back()), 0x5000);
+    std::vector<BYTE> reset;
+    ASSERT_TRUE(Pump([&] {
+        for (auto& f : m_station[0]->Frames())
+            if (TypeOf(f) == 0x5000) { reset = f; return true; }
+        return false;
+    }));
+    ASSERT_GE(reset.size(), sizeof h);
+    std::memcpy(&h, reset.data(), sizeof h);
+    EXPECT_EQ(h.count, 0);  // every pane
 }
 
 }  // namespace

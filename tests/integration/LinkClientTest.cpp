@@ -147,6 +147,8 @@ TEST_F(LinkClientTest, RefusedLoginShowsTheStationsText) {
 }
 
 TEST_F(LinkClientTest, AliveSignGoesOutAfterSeventySecondsWithoutTraffic) {
+    // No pages: the quote list of the shipped start screen refreshes on its own.
+    Profile("System", "启动屏幕", nullptr);
     ASSERT_NE(StartClient(), nullptr);
     // Every reply to the login's requests is in (the news catch-up too): none moves the clock later.
     ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bStockInitPending && !m_pFrame->m_bFuturesInitPending && g_NewsTitleCount > 0; }));

@@ -12,6 +12,7 @@
 #include "app/SysControl.h"
 #include "framework/DrawTable.h"
 #include "tests/app/InitDataFixture.h"
+#include "tests/app/ShippedTables.h"
 #include "tests/platform/GdiTestSupport.h"
 #include "tools/station/InitialData.h"
 
@@ -25,16 +26,7 @@ protected:
     void SetUp() override {
         InitDataTest::SetUp();
         ASSERT_EQ(Process(data.FuturesReply(nullptr, 0)), 1);
-        // The shipped program folder's configuration.
-        const std::filesystem::path dist =
-            std::filesystem::path(LIRANO_TEST_FIXTURES).parent_path().parent_path().parent_path() / "dist";
-        std::filesystem::copy_file(dist / "InitColor.cfg", dir / "InitColor.cfg");
-        g_TblColCfgPath = (dist / "TblCol.cfg").c_str();
-        g_ClientCfgPath = (dist / "vmClient.cfg").c_str();
-        platform::EnsureApplication();
-        InitColorsAndFonts();
-        ASSERT_EQ(LoadQuoteColumns(), 1);
-        LoadBlockAndHeaderTables();
+        ASSERT_EQ(LoadShippedQuoteTables(dir.path()), 1);
         g_RefreshWay = 0;
         g_CurTimeT = kWednesday;
     }

@@ -54,4 +54,7 @@ struct StationConfig {
     int32_t nNewsTitleKey { 37 };
     int32_t nNewsTextKey { 113 };
     int nNewsPushSeconds { 0 };
+
+    // The user whose messages 0x0C00 are notices to other users; everyone else's are feedback.
+    CString strPrivilegedUser { "admin" };
 };

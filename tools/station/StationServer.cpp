@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <string>
 #include <utility>
 
 #include "link/UdpTestSpeed.h"
 #include "platform/core/Clock.h"
-#include "platform/core/Gbk.h"
 #include "platform/wm/Wnd.h"
 #include "tools/station/DetailData.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
+#include "tools/station/QuoteLists.h"
 #include "tools/station/Ticks.h"
 #include "tools/station/StationNews.h"
 
@@ -60,30 +59,19 @@ void OnBigOrderLevel(CStationSession& session, const BYTE* p, int n) {
     session.SetBigOrderLevel(p[13]);
 }
 
-// Feedback or a notice (0x0C00): {u16 length of U at 8, u16 length of T at 10, T and its 0 at
-// 12, U}. The station thanks for it with a station message; a frame whose lengths do not fit
-// its bytes is dropped.
-void OnFeedback(CStationSession& session, const BYTE* p, int n) {
-    if (n < 13) return;
-    const int lengthU = p[8] | p[9] << 8, lengthT = p[10] | p[11] << 8;
-    if (lengthT == 0 || 13 + lengthT + lengthU > n || p[12 + lengthT] != 0) return;
-    const std::string thanks = lengthU > 0 ? "通知已发送给用户 " + std::string((const char*)p + 13 + lengthT, (size_t)lengthU)
-                                           : "已收到您的意见, 谢谢!";
-    session.SendFrame(StationMessage(platform::Utf8ToGbk(thanks).c_str()));
-}
-
 }  // namespace
 
 CStationServer::CStationServer(StationConfig config)
     : m_Config(std::move(config)), m_pQuoteFeed(std::make_unique<CStationQuoteFeed>(*this)) {
     RegisterInitialDataHandlers(*this);
+    RegisterQuoteListHandlers(*this);
     RegisterTickHandlers(*this);
     RegisterDetailHandlers(*this);
     RegisterQuoteFeedHandlers(*this);
     RegisterNewsHandlers(*this);
+    RegisterFeedbackHandlers(*this);
     SetHandler(kPanesGone, OnPanesGone);
     SetHandler(kBigOrderLevel, OnBigOrderLevel);
-    SetHandler(0x0C00, OnFeedback);
 }
 
 const CStationNews& CStationServer::News() {

@@ -17,6 +17,15 @@ class CStationInitialData;
 class CStationQuoteFeed;
 class CStationNews;
 
+// A message 0x0C00 a user sent: feedback to the operator, or a notice of the privileged user.
+struct StationFeedback {
+    CString strSender;
+    CString strText;
+    CString strTarget;  // a notice's user; empty for all
+    bool bNotice { false };
+    bool bRefused { false };  // a notice from a user without the right
+};
+
 // A station message: the 12-byte header {0x0C00, 0, 0, seq, 0}, the u32 text length at 10
 // (nDeclaredLength, or the text's own when negative) and the text from 14.
 std::vector<BYTE> StationMessage(const char* pszText, WORD wSeq = 0, int nDeclaredLength = -1);
@@ -76,6 +85,8 @@ public:
     // Payloads of the frames received after the logins, in order.
     std::vector<std::vector<BYTE>> Frames() const;
     void ClearLog() { m_Log.clear(); }
+    // The messages 0x0C00 received, in order.
+    std::vector<StationFeedback>& Feedback() { return m_Feedback; }
 
     // Used by the sessions.
     void OnAccept();
@@ -99,4 +110,9 @@ private:
     bool m_bQuoteSteps { false };  // the feed's timer runs
     void StepQuotesLater();
     std::unique_ptr<CStationNews> m_pNews;
+    std::vector<StationFeedback> m_Feedback;
 };
+
+// Takes feedback and notices (0x0C00): a notice of the privileged user goes to its user, or to
+// every logged-in user, as a station message.
+void RegisterFeedbackHandlers(CStationServer& server);

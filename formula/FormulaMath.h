@@ -1,0 +1,12 @@
+#pragma once
+// The arithmetic every evaluator of compiled formulas shares: the operators with their rules
+// (division by 0 gives 0, only the exact value 1 is true, comparisons give 1 or 0) and the
+// one-argument maths functions.
+#include "platform/core/Types.h"
+
+// A two-operand operator on values that are not "no value"; false for an unknown kind.
+bool ApplyFormulaOperator(int kind, double left, double right, double* pResult);
+// NEG and NOT on a value that is not "no value".
+double ApplyFormulaUnary(int kind, double value);
+// SIN, COS, TAN, ASIN, ACOS, ATAN, EXP, LN, LOG, ABS, SQRT; false for another function id.
+bool ApplyMathFunction(int func, double x, double* pResult);

@@ -1,0 +1,732 @@
+// The quote list page over the simulated station's instruments: paging, read-ahead, sorting by
+// the client and by the station, the station's replies and typed codes, and lists built from
+// list definitions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "analysis/ChartData.h"
+#include "app/ColorFile.h"
+#include "app/FrameConfig.h"
+#include "app/MainFrame.h"
+#include "app/QuoteColumns.h"
+#include "app/Startup.h"
+#include "app/SysControl.h"
+#include "framework/PageHost.h"
+#include "link/VmTcp.h"
+#include "pages/BlockFiles.h"
+#include "pages/ReportPageView.h"
+#include "pages/ReportTable.h"
+#include "platform/core/EventLoop.h"
+#include "platform/core/Messages.h"
+#include "tests/app/InitDataFixture.h"
+#include "app/AppPaths.h"
+#include "app/CompositeFields.h"
+#include "app/DynamicMenus.h"
+#include "app/IniFile.h"
+#include "app/QuotePush.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/wm/Wnd.h"
+#include "resources/Resources.h"
+#include "tests/app/ShippedTables.h"
+#include "tools/station/InitialData.h"
+#include "tools/station/QuoteLists.h"
+
+namespace {
+
+constexpr time_t kWednesday = 1774404000;  // 2026-03-25 10:00 China time
+
+// Records the requests the page sends.
+class CRecordingHost : public CPageHost {
+public:
+    std::vector<std::vector<BYTE>> sent;
+    void SendRequest(void* p, int n, CBasePageView*) override { sent.emplace_back((BYTE*)p, (BYTE*)p + n); }
+    void SetPrintPreviewMode(BYTE) override {}
+    void RecalcSplitTree() override {}
+    int GetPaneId(CVmSplitWnd*) override { return 0; }
+    void PostToTradeBar(UINT, WPARAM, LPARAM) override {}
+
+    WORD Type(size_t i) const { return (WORD)(sent[i][0] | sent[i][1] << 8); }
+    WORD Count(size_t i) const { return (WORD)(sent[i][10] | sent[i][11] << 8); }
+};
+
+class QuoteListTest : public InitDataTest {
+protected:
+    void SetUp() override {
+        InitDataTest::SetUp();
+        g_CurTimeT = kWednesday;
+        ASSERT_EQ(Process(data.FuturesReply(nullptr, 0)), 1);
+        ASSERT_EQ(Process(data.StockReply(nullptr, 0)), 1);
+        ASSERT_EQ(LoadShippedQuoteTables(dir.path()), 1);
+        g_pPageHost = &pages;
+        g_SelectedCodeId = -1;
+    }
+    void TearDown() override {
+        page.reset();
+        g_pPageHost = nullptr;
+        g_QuoteColumns.DeleteAll();
+        g_SysControl.Clear();
+        InitDataTest::TearDown();
+    }
+
+    // A page showing the first n futures contracts with `visible` rows.
+    CReportPageView& Page(int n, int visible, bool keys = true) {
+        page = std::make_unique<CReportPageView>();
+        page->m_Page.pageId = 114;
+        page->m_Page.subId = LIST_MENU_ITEM << 8;
+        page->m_pCodeList = std::make_unique<CodeItem[]>((size_t)n);
+        for (int i = 0; i < n; ++i) page->m_pCodeList[(size_t)i] = CodeItem { g_FuturesTable[i].key, (int16_t)i, CODE_EXACT };
+        page->m_nCodeCount = n;
+        if (keys) page->AppendStationKey('0');
+        page->m_nVisibleRows = visible;
+        auto* table = new CReportTable(CRect(0, 0, 900, 600));
+        table->CreateForView(nullptr, visible);
+        page->m_pTable = table;
+        page->AddDrawObject(table);
+        page->RequestData();
+        // As the page does: the table as high as its visible rows (measured with its rows filled).
+        const int rowHeight = std::max(1, table->m_Rows.GetAt(0)->m_nWidth);
+        for (int h = rowHeight * visible; h < rowHeight * (visible + 4) && table->m_nRowsPerPage != visible; ++h) {
+            const CRect rect(0, 0, 900, h);
+            table->MoveTo(&rect, nullptr);
+        }
+        EXPECT_EQ(table->m_nRowsPerPage, visible);
+        pages.sent.clear();
+        return *page;
+    }
+
+    // The table's header column that shows a field id.
+    int ColumnOf(int fieldId) {
+        for (int c = 0; c < page->m_pTable->m_nColumns; ++c)
+            if (page->m_pTable->GetColumnId(c) == fieldId) return c;
+        return -1;
+    }
+
+    // A station reply handed to the page as the frame does.
+    void Reply(const std::vector<BYTE>& bytes) {
+        VMNotifyData n {};
+        n.size = sizeof n;
+        n.kind = VMN_DATA;
+        n.event = VMN_DATA_COMPLETE;
+        n.total = (int)bytes.size();
+        n.done = n.total;
+        n.data = bytes.data();
+        page->m_pTable->OnLinkNotify(reinterpret_cast<VMNotify*>(&n), page.get());
+    }
+
+    CStationInitialData data { 7, kWednesday };
+    CRecordingHost pages;
+    std::unique_ptr<CReportPageView> page;
+};
+
+TEST_F(QuoteListTest, PageKeysWrapAroundTheList) {
+    CReportPageView& p = Page(45, 20);
+    struct Step {
+        UINT key;
+        int top;
+    };
+    const Step steps[] = { { VK_PRIOR, 40 }, { VK_NEXT, 0 }, { VK_NEXT, 20 }, { VK_NEXT, 40 }, { VK_PRIOR, 20 }, { VK_PRIOR, 0 } };
+    for (const Step& s : steps) {
+        EXPECT_EQ(p.HandleKey(s.key, 1, 0), 1);
+        EXPECT_EQ(p.m_nListPos, s.top) << s.key;
+    }
+    // The last page shows the five rows left.
+    p.HandleKey(VK_PRIOR, 1, 0);
+    EXPECT_EQ(p.m_pTable->m_nUsedRows, 5);
+    EXPECT_EQ(pages.Type(pages.sent.size() - 1), 0x300);
+    EXPECT_EQ(pages.Count(pages.sent.size() - 1), 5);
+}
+
+TEST_F(QuoteListTest, ArrowScrollingReadsAheadOnce) {
+    CReportPageView& p = Page(100, 20);
+    p.m_pTable->m_nSelRow = 19;
+    for (int i = 0; i < 3; ++i) p.HandleKey(VK_DOWN, 1, 0);
+    EXPECT_EQ(p.m_nListPos, 3);
+    ASSERT_EQ(pages.sent.size(), 1u);
+    EXPECT_EQ(pages.Count(0), 36);
+    // The first item of the request is row 1: market byte and futures index.
+    int32_t index;
+    std::memcpy(&index, &pages.sent[0][13], 4);
+    EXPECT_EQ(pages.sent[0][12], g_FuturesTable[1].key.market);
+    EXPECT_EQ(index, 1);
+}
+
+TEST_F(QuoteListTest, DownOnTheEndOfAShortListAppendsAnEmptyRow) {
+    CReportPageView& p = Page(5, 20);
+    p.m_pTable->m_nSelRow = 4;
+    EXPECT_EQ(p.m_pTable->OnKeyDown(VK_DOWN, 1, 0, &p), -5);
+    p.HandleKey(VK_DOWN, 1, 0);
+    EXPECT_EQ(p.m_pTable->m_nUsedRows, 6);
+    EXPECT_EQ(p.m_pTable->OnKeyDown(VK_DOWN, 1, 0, &p), 1);
+}
+
+TEST_F(QuoteListTest, StationColumnSortsShortListsHereAndLongOnesOnTheStation) {
+    struct Case {
+        int items;
+        bool keys;
+        WORD type;
+        int count;
+    };
+    const Case cases[] = { { 25, true, 0x3A0, 25 }, { 26, true, 0x7000, 2 }, { 40, false, 0x3A0, 40 } };
+    for (const Case& c : cases) {
+        pages.sent.clear();
+        CReportPageView& p = Page(c.items, 20, c.keys);
+        const int column = ColumnOf(7);
+        ASSERT_GE(column, 0);
+        p.OnSortCommand(35306, column);
+        ASSERT_EQ(pages.sent.size(), 1u) << c.items;
+        EXPECT_EQ(pages.Type(0) & 0xFF00, c.type & 0xFF00) << c.items;
+        EXPECT_EQ(pages.Count(0), c.count) << c.items;
+        if (c.type == 0x7000) {
+            EXPECT_EQ(pages.Type(0), 0x7000 | 7);
+            EXPECT_EQ(pages.sent[0].size(), 19u + 7);
+        }
+        EXPECT_EQ(p.m_Page.subId & 0xFF, p.m_nSortFlags & ~SORT_APPLIED);
+    }
+}
+
+TEST_F(QuoteListTest, SameSortTwiceSendsNothingAndColumn30ClearsIt) {
+    CReportPageView& p = Page(30, 20);
+    const int column = ColumnOf(7);
+    p.OnSortCommand(35306, column);
+    const size_t sent = pages.sent.size();
+    p.OnSortCommand(35306, column);
+    EXPECT_EQ(pages.sent.size(), sent);
+    p.OnSortCommand(35307, column);
+    EXPECT_EQ(pages.Type(pages.sent.size() - 1), 0x7107);
+    const int noSort = ColumnOf(30);
+    if (noSort >= 0) {
+        p.OnSortCommand(35306, noSort);
+        EXPECT_EQ(p.m_nSortFlags, 0);
+        EXPECT_EQ(p.m_Page.subId & 0x00FF00FF, 0u);
+    }
+}
+
+TEST_F(QuoteListTest, NameColumnSortsTheWholeListHere) {
+    CReportPageView& p = Page(30, 20);
+    p.OnSortCommand(35307, 0);  // the name column
+    EXPECT_EQ(p.m_nSortFlags & SORT_BY_CLIENT, SORT_BY_CLIENT);
+    for (int i = 1; i < p.m_nCodeCount; ++i) {
+        const InstrumentRecord* a = LookupInstrument(&p.m_pCodeList[(size_t)i - 1].key, nullptr);
+        const InstrumentRecord* b = LookupInstrument(&p.m_pCodeList[(size_t)i].key, nullptr);
+        ASSERT_LE(std::memcmp(a->name, b->name, 8), 0) << i;
+    }
+    p.OnSortCommand(35306, 0);
+    const InstrumentRecord* first = LookupInstrument(&p.m_pCodeList[0].key, nullptr);
+    const InstrumentRecord* last = LookupInstrument(&p.m_pCodeList[(size_t)p.m_nCodeCount - 1].key, nullptr);
+    EXPECT_GE(std::memcmp(first->name, last->name, 8), 0);
+}
+
+TEST_F(QuoteListTest, StationSortFollowsTheLiveFigures) {
+    CReportPageView& p = Page(40, 20);
+    p.OnSortCommand(35307, ColumnOf(7));  // ascending
+    ASSERT_EQ(pages.sent.size(), 1u);
+    // The live figure falls with the contract's index: ascending puts the last contract first.
+    const LiveColumnValue live = [](int contract, int column, int64_t* pValue) {
+        *pValue = column == 7 ? -contract : 0;
+        return true;
+    };
+    const std::vector<BYTE> reply = QuoteListReply(data, pages.sent[0].data(), (int)pages.sent[0].size(), live);
+    const int count = reply[10] | reply[11] << 8;
+    ASSERT_GT(count, 1);
+    int previous = INT32_MAX;
+    for (int i = 0; i < count; ++i) {
+        int16_t index;
+        std::memcpy(&index, &reply[12 + 7 * (size_t)i + 1], 2);
+        EXPECT_LT(index, previous);
+        previous = index;
+    }
+}
+
+TEST_F(QuoteListTest, StationSortedReplyReplacesTheList) {
+    CReportPageView& p = Page(40, 20);
+    p.OnSortCommand(35306, ColumnOf(7));
+    ASSERT_EQ(pages.sent.size(), 1u);
+    const std::vector<BYTE> reply = QuoteListReply(data, pages.sent[0].data(), (int)pages.sent[0].size());
+    ASSERT_GT(reply.size(), 12u);
+    Reply(reply);
+    const int count = (reply[10] | reply[11] << 8);
+    EXPECT_EQ(p.m_nCodeCount, count);
+    for (int i = 0; i < count; ++i) {
+        int16_t index;
+        std::memcpy(&index, &reply[12 + 7 * (size_t)i + 1], 2);
+        EXPECT_EQ(p.m_pCodeList[(size_t)i].index, index);
+    }
+
+    // A stock the client does not know leaves an empty row; a count past the bytes is cut.
+    std::vector<BYTE> odd(reply.begin(), reply.begin() + 12);
+    odd[10] = 5;
+    odd[11] = 0;
+    const BYTE unknown[7] = { 0x11, '9', '9', '9', '9', '9', '9' };
+    odd.insert(odd.end(), unknown, unknown + 7);
+    odd.insert(odd.end(), reply.begin() + 12, reply.begin() + 19);
+    Reply(odd);
+    ASSERT_EQ(p.m_nCodeCount, 2);
+    EXPECT_EQ(p.m_pCodeList[0].key.market, 0);
+    EXPECT_EQ(p.m_pCodeList[1].key.market, reply[12]);
+}
+
+TEST_F(QuoteListTest, TypedCodeOnTheEmptyLastRowIsAppendedWhenConfirmed) {
+    CReportPageView& p = Page(3, 20);
+    p.m_nEditState = LIST_UNCHANGED;
+    p.m_pTable->m_nSelRow = 3;  // the empty row after the list
+    g_pCurInstrument = &g_FuturesTable[10];
+    g_SelectedCodeId = 10;
+    EXPECT_EQ(p.HandleKey(VK_RETURN, 1, 0), 1);
+    ASSERT_EQ(pages.sent.size(), 1u);
+    EXPECT_EQ(pages.Type(0), 0x311);
+    int16_t position;
+    std::memcpy(&position, &pages.sent[0][8], 2);
+    EXPECT_EQ(position, -2);
+    EXPECT_EQ(g_SelectedCodeId, -1);
+
+    // Another reply type with those bits is no confirmation.
+    std::vector<BYTE> other = pages.sent[0];
+    other[0] = 0x1F;
+    other[1] = 0x03;
+    Reply(other);
+    EXPECT_EQ(p.m_nCodeCount, 3);
+
+    Reply(QuoteListReply(data, pages.sent[0].data(), (int)pages.sent[0].size()));
+    ASSERT_EQ(p.m_nCodeCount, 4);
+    EXPECT_EQ(p.m_pCodeList[3].index, 10);
+    EXPECT_EQ(p.m_nEditState, LIST_CHANGED);
+}
+
+TEST_F(QuoteListTest, ReplacementIsIgnoredWhenItsRowChanged) {
+    CReportPageView& p = Page(5, 20);
+    p.m_pTable->m_nSelRow = 2;
+    g_pCurInstrument = &g_FuturesTable[12];
+    g_SelectedCodeId = 12;
+    p.HandleKey(VK_RETURN, 1, 0);
+    ASSERT_EQ(pages.Type(0), 0x310);
+    const std::vector<BYTE> confirmation = QuoteListReply(data, pages.sent[0].data(), (int)pages.sent[0].size());
+    std::swap(p.m_pCodeList[2], p.m_pCodeList[3]);
+    Reply(confirmation);
+    EXPECT_EQ(p.m_pCodeList[2].index, 3);
+    std::swap(p.m_pCodeList[2], p.m_pCodeList[3]);
+    Reply(confirmation);
+    EXPECT_EQ(p.m_pCodeList[2].index, 12);
+}
+
+TEST_F(QuoteListTest, DeleteOnlyOnListsThatCanBeSaved) {
+    CReportPageView& p = Page(5, 20);
+    p.m_pTable->m_nSelRow = 1;
+    p.m_nEditState = LIST_FIXED;
+    EXPECT_EQ(p.HandleKey(VK_DELETE, 1, 0), 0);
+    EXPECT_EQ(p.m_nCodeCount, 5);
+    p.m_nEditState = LIST_UNCHANGED;
+    EXPECT_EQ(p.HandleKey(VK_DELETE, 1, 0), 1);
+    EXPECT_EQ(p.m_nCodeCount, 4);
+    EXPECT_EQ(p.m_pCodeList[1].index, 2);
+    EXPECT_EQ(p.m_nEditState, LIST_CHANGED);
+}
+
+TEST_F(QuoteListTest, DraggedRowMovesAndMarksTheList) {
+    CReportPageView& p = Page(10, 20);
+    p.m_nEditState = LIST_UNCHANGED;
+    p.MoveListRow(3, 7);
+    const int expected[10] = { 0, 1, 2, 4, 5, 6, 7, 3, 8, 9 };
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(p.m_pCodeList[(size_t)i].index, expected[i]);
+    EXPECT_EQ(p.m_nEditState, LIST_MOVED);
+}
+
+TEST_F(QuoteListTest, RestoringTheDefaultSetRebuildsTheColumnsByContent) {
+    CReportPageView& p = Page(10, 20);
+    p.m_pTable->m_nColumnSet = 2;
+    p.m_pTable->RebuildColumns(nullptr, 20);
+    p.m_Page.viewOption = 2;
+    p.OnRestoreDefaultSet();
+    EXPECT_EQ(p.m_Page.viewOption, 0);  // futures choose set 0 at once
+    EXPECT_EQ(p.m_pTable->m_nColumnSet, 0);
+    EXPECT_EQ(p.m_pTable->GetColumnId(0), FIELD_NAME);
+    EXPECT_EQ(p.m_pTable->m_nUsedRows, 10);
+}
+
+TEST_F(QuoteListTest, SelectedRowBecomesASpreadContract) {
+    CReportPageView& p = Page(10, 20);
+    p.m_pTable->m_nSelRow = 4;
+    p.OnChooseSpreadContract(34999);
+    CodeItem b;
+    std::memcpy(&b, &g_SpreadAnalysisSetup[SPREAD_CONTRACT_B], sizeof b);
+    EXPECT_EQ(b.index, 4);
+    EXPECT_EQ(std::memcmp(&b.key, &g_FuturesTable[4].key, 7), 0);
+}
+
+TEST_F(QuoteListTest, DefinitionsListContractsAndKeys) {
+    page = std::make_unique<CReportPageView>();
+    CReportPageView& p = *page;
+    // Every listed SHFE contract whose code starts with "rb".
+    p.AppendDefinition('B', "30 rb", true);
+    ASSERT_GT(p.m_nCodeCount, 0);
+    for (int i = 0; i < p.m_nCodeCount; ++i) {
+        EXPECT_EQ(p.m_pCodeList[(size_t)i].key.market, '0');
+        EXPECT_EQ(std::memcmp(p.m_pCodeList[(size_t)i].key.code, "rb", 2), 0);
+    }
+    ASSERT_EQ(p.m_StationKeys.size(), 1u);
+    EXPECT_EQ(std::memcmp(&p.m_StationKeys[0], "0rb\0\0\0\0", 7), 0);
+    // '?' matches any character.
+    const int rb = p.m_nCodeCount;
+    p.AppendDefinition('B', "30 r?", false);
+    EXPECT_GE(p.m_nCodeCount - rb, rb);
+    // Whole markets: the stocks of a category, Shenzhen before Shanghai below 0x10.
+    p.ResetList();
+    p.m_Page.subId = LIST_MARKET << 8;
+    p.m_Page.code.key.market = 0;
+    p.BuildList();
+    ASSERT_GT(p.m_nCodeCount, 0);
+    EXPECT_EQ(p.m_pCodeList[0].key.market & 0xF0, 0x20);
+    EXPECT_EQ(p.m_pCodeList[(size_t)p.m_nCodeCount - 1].key.market & 0xF0, 0x10);
+    EXPECT_EQ(p.m_StationKeys.size(), 1u);
+    EXPECT_EQ(p.DefaultColumnSet(), 1);
+}
+
+// The page's own files in the test folder, message boxes answered and kept, a menu item for the list.
+class QuoteListCommandTest : public QuoteListTest {
+protected:
+    void SetUp() override {
+        QuoteListTest::SetUp();
+        const std::filesystem::path dist = std::filesystem::path((const char*)g_ClientCfgPath).parent_path();
+        std::filesystem::copy_file(dist / "vmClient.cfg", dir.path() / "vmClient.cfg");
+        std::filesystem::copy_file(dist / "BlkAttr.cfg", dir.path() / "BlkAttr.cfg");
+        RegisterResources();
+        g_ClientCfgPath = (dir.path() / "vmClient.cfg").c_str();
+        g_BlkAttrCfgPath = (dir.path() / "BlkAttr.cfg").c_str();
+        platform::SetMessageBoxHook([this](const CString& text, const CString&, UINT) {
+            messages.push_back(text.str());
+            return IDOK;
+        });
+        g_BlockTitles.RemoveAll();
+        g_CompositeBlockKeys.RemoveAll();
+        item.key = 1234;
+        item.type = 'B';
+    }
+    void TearDown() override {
+        platform::SetModalDialogHook(nullptr);
+        platform::SetMessageBoxHook(nullptr);
+        g_BigOrderLevel = 0;
+        QuoteListTest::TearDown();
+    }
+    CString Ini(const char* section, const char* key) {
+        CString v;
+        ReadIniString(section, key, v, g_BlkAttrCfgPath);
+        return v;
+    }
+    // A page of n futures contracts with the stock of market 0x11 or 0x12 first when asked.
+    CReportPageView& ListPage(int n, bool withStock) {
+        CReportPageView& p = Page(n, 20);
+        if (withStock) {
+            for (int i = 0; i < g_StockCount; ++i) {
+                const BYTE m = g_StockTable[i].key.market;
+                if (m != 0x11 && m != 0x12) continue;
+                p.m_pCodeList[0] = CodeItem { g_StockTable[i].key, (int16_t)i, CODE_EXACT };
+                break;
+            }
+        }
+        p.m_pMenuItem = &item;
+        return p;
+    }
+    DynamicMenuItem item {};
+    std::vector<std::string> messages;
+};
+
+TEST_F(QuoteListCommandTest, ListColumnSetIsStoredPerMenuKey) {
+    CReportPageView& p = ListPage(10, false);
+    EXPECT_TRUE(p.SetListColumnSet(1));
+    EXPECT_EQ(p.m_Page.viewOption, 1);
+    EXPECT_EQ(Ini("BlkTitle", "1234"), "1");
+    ASSERT_EQ(g_BlockTitles.GetSize(), 1);
+    EXPECT_EQ(g_BlockTitles[0].header, 1);
+    // -1 removes the key and keeps the table entry with -1.
+    EXPECT_TRUE(p.SetListColumnSet(-1));
+    EXPECT_EQ(Ini("BlkTitle", "1234"), "");
+    ASSERT_EQ(g_BlockTitles.GetSize(), 1);
+    EXPECT_EQ(g_BlockTitles[0].header, -1);
+    // Refused: a set that is not there, a list without its menu item, extra columns shown.
+    EXPECT_FALSE(p.SetListColumnSet(g_HeaderNames.GetSize()));
+    p.SetColumnOptions(REPORT_COMPOSITE);
+    EXPECT_FALSE(p.SetListColumnSet(0));
+    EXPECT_EQ(messages, std::vector<std::string> { "用户不能改变大单抬头!" });
+    p.SetColumnOptions(0);
+    p.m_pMenuItem = nullptr;
+    EXPECT_FALSE(p.SetListColumnSet(0));
+    EXPECT_EQ(p.m_Page.viewOption, -1);
+}
+
+TEST_F(QuoteListCommandTest, SaveAsMakesANewSetTheListsOwn) {
+    CReportPageView& p = ListPage(10, false);
+    const int sets = g_HeaderNames.GetSize();
+    platform::SetModalDialogHook([](CWnd* w) {
+        w->SetDlgItemText(1188, g_HeaderNames[0]);  // a name in use keeps the dialog open
+        w->SendMessage(WM_COMMAND, IDOK);
+        w->SetDlgItemText(1188, "我的抬头");
+        w->SendMessage(WM_COMMAND, IDOK);
+    });
+    p.SaveColumnSetAs();
+    ASSERT_EQ(messages, std::vector<std::string> { "输入的抬头名与已有抬头名相同，请重新输入！" });
+    ASSERT_EQ(g_HeaderNames.GetSize(), sets + 1);
+    EXPECT_EQ(g_HeaderNames[sets], "我的抬头");
+    EXPECT_EQ(g_HeaderDefs[sets], g_HeaderDefs[0]);  // the table showed set 0
+    EXPECT_EQ(p.m_pTable->m_nColumnSet, sets);
+    EXPECT_EQ(p.m_Page.viewOption, sets);
+    EXPECT_EQ(Ini("BlkTitle", "1234"), CString(std::to_string(sets).c_str()));
+    CString written;
+    ReadIniString("抬头", "我的抬头", written, g_ClientCfgPath);
+    EXPECT_EQ(written, g_HeaderDefs[0]);
+    // The shown set is the user's now: saving it is allowed, and asks before overwriting.
+    messages.clear();
+    p.SaveColumnSet();
+    EXPECT_EQ(messages, std::vector<std::string> { "您将覆盖抬头：我的抬头" });
+}
+
+TEST_F(QuoteListCommandTest, BigOrderColumnsNeedAnExchangeStock) {
+    struct Case {
+        bool stock;
+        BYTE level;
+        bool shown;
+    } cases[] = { { false, 0, false }, { true, 6, false }, { true, 5, true }, { true, 0, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stock << " " << (int)c.level);
+        CReportPageView& p = ListPage(10, c.stock);
+        g_BigOrderLevel = c.level;
+        const int columns = p.m_pTable->m_nColumns;
+        p.OnToggleBigOrder();
+        EXPECT_EQ((p.ColumnOptions() & REPORT_BIG_ORDER) != 0, c.shown);
+        if (!c.shown) {
+            EXPECT_TRUE(pages.sent.empty());
+            EXPECT_EQ(p.m_pTable->m_nColumns, columns);
+            continue;
+        }
+        // The subscription, then the window's quotes with the big-order bit.
+        ASSERT_GE(pages.sent.size(), 1u);
+        ASSERT_EQ(pages.sent[0].size(), 19u);
+        EXPECT_EQ(pages.Type(0), 0x20);
+        EXPECT_EQ(pages.Count(0), 1);
+        EXPECT_EQ(pages.sent[0][13], c.level);
+        EXPECT_GT(p.m_pTable->m_nColumns, columns);
+        EXPECT_EQ(p.m_pTable->GetColumnId(4), g_BigOrderColumns[0]);
+        pages.sent.clear();
+        p.RequestData();
+        ASSERT_EQ(pages.sent.size(), 1u);
+        EXPECT_EQ(pages.Type(0), 0x308);
+        // The level changes: subscribed again; off: unsubscribed and the columns go.
+        pages.sent.clear();
+        p.OnBigOrderLevelChanged(0, 0);
+        ASSERT_EQ(pages.sent.size(), 1u);
+        p.OnToggleBigOrder();
+        EXPECT_EQ(pages.Type(1), 0x21);
+        EXPECT_EQ(p.m_pTable->m_nColumns, columns);
+        pages.sent.clear();
+        p.OnBigOrderLevelChanged(0, 0);
+        EXPECT_TRUE(pages.sent.empty());
+    }
+}
+
+TEST_F(QuoteListCommandTest, CompositeColumnsFollowTheListsMenuKey) {
+    CReportPageView& p = ListPage(10, false);
+    p.OnToggleComposite();
+    EXPECT_TRUE(p.ColumnOptions() & REPORT_COMPOSITE);
+    ASSERT_EQ(g_CompositeBlockKeys.GetSize(), 1);
+    EXPECT_EQ(g_CompositeBlockKeys[0], 1234u);
+    EXPECT_EQ(g_CompositeBlocksChanged, 1);
+    // Column sets cannot change while they show.
+    p.SaveColumnSet();
+    EXPECT_EQ(messages, std::vector<std::string> { "用户不能改变大单抬头!" });
+    p.OnToggleComposite();
+    EXPECT_FALSE(p.ColumnOptions() & REPORT_COMPOSITE);
+    EXPECT_EQ(g_CompositeBlockKeys.GetSize(), 0);
+    g_CompositeBlocksChanged = 0;
+}
+
+TEST_F(QuoteListCommandTest, OptionAndCombinationListsBecomeTheMarketsMenuList) {
+    struct Case {
+        DWORD key;
+        UINT command;
+        const char* param;
+        const char* section;
+        const char* entry;
+        const char* value;
+    } cases[] = {
+        { 88, 33169, "31 m", "_DceOpt", "Opt", "L 31 m" },
+        { 94, 35407, "35 IF", "_CffexComb", "Comb", "M 35 IF" },
+        { 88, 35407, "30 cu", "_ShComb", "Comb", "" },   // the other menu's command
+        { 120, 33169, "30 cu", "_ShOpt", "Opt", "" },    // not an option list
+        { 88, 33169, "36 x", "_ShOpt", "Opt", "" },      // no exchange of that byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.param);
+        CReportPageView& p = ListPage(2, false);
+        item.key = c.key;
+        item.param = c.param;
+        p.OnChooseMenuList(c.command);
+        EXPECT_EQ(Ini(c.section, c.entry), c.value);
+    }
+}
+
+TEST_F(QuoteListCommandTest, FunctionKeysMakeTheSelectedStockCurrent) {
+    CReportPageView& p = ListPage(10, true);
+    g_CurInstrumentKind = 0;
+    p.m_pTable->m_nSelRow = 1;  // a futures contract: nothing
+    EXPECT_EQ(p.HandleKey(VK_F1, 1, 0), 0);
+    EXPECT_EQ(g_CurInstrumentKind, 0);
+    p.m_pTable->m_nSelRow = 0;
+    EXPECT_EQ(p.HandleKey(VK_F2, 1, 0), 0);
+    EXPECT_EQ(g_CurInstrumentKind, 4);
+    EXPECT_EQ(std::memcmp(&g_pCurInstrument->key, &p.m_pCodeList[0].key, 7), 0);
+}
+
+// A block file's path as the file system spells it.
+std::filesystem::path BlockFile(DWORD id) {
+    std::string path = (const char*)BlockFilePath(id);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+// A tradable contract (one of a variety row) of the loaded tables.
+int TradableContract() {
+    for (int i = 0; i < g_FuturesCount; ++i)
+        if ((g_FuturesContracts[i].type & CONTRACT_IN_VARIETY_ROW) && IsListedContract(i)) return i;
+    return -1;
+}
+
+TEST_F(QuoteListCommandTest, BlockFilesRoundTripAndIgnoreAPartialRecord) {
+    std::filesystem::create_directories(dir.path() / "blk");
+    const int c = TradableContract();
+    ASSERT_GE(c, 0);
+    const CodeItem items[] = {
+        { g_StockTable[3].key, 3, CODE_EXACT },
+        { g_FuturesTable[c].key, (int16_t)c, CODE_EXACT },
+        { g_FuturesTable[c].key, (int16_t)c, 3 },
+        { g_FuturesTable[c].key, (int16_t)c, CODE_MAIN },
+    };
+    const CString path = BlockFilePath(5001);
+    ASSERT_TRUE(WriteBlockFile(items, 4, path));
+    EXPECT_EQ(std::filesystem::file_size(BlockFile(5001)), 40u);
+    const std::vector<CodeItem> back = ReadBlockFile(path, true);
+    ASSERT_EQ(back.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(std::memcmp(&back[i].key, &items[i].key, 7), 0) << i;
+        EXPECT_EQ(back[i].selector, items[i].selector) << i;
+    }
+    EXPECT_EQ(back[0].index, 3);  // the stock's server id turned back into its index
+    std::filesystem::resize_file(BlockFile(5001), 25);
+    EXPECT_EQ(ReadBlockFile(path, true).size(), 2u);
+    EXPECT_TRUE(ReadBlockFile(BlockFilePath(5999), false).empty());
+}
+
+TEST_F(QuoteListCommandTest, AppendingWritesEachEntryOnce) {
+    std::filesystem::create_directories(dir.path() / "blk");
+    const int c = TradableContract();
+    ASSERT_GE(c, 0);
+    const CodeItem contract { g_FuturesTable[c].key, (int16_t)c, CODE_EXACT };
+    const auto size = [] { return std::filesystem::file_size(BlockFile(MAIN_USER_BLOCK)); };
+    EXPECT_EQ(AppendToBlock(34937, contract, MAIN_USER_BLOCK), 1);  // "C3加入"
+    EXPECT_EQ(AppendToBlock(34937, contract, MAIN_USER_BLOCK), 0);
+    EXPECT_EQ(size(), 10u);
+    EXPECT_EQ(AppendToBlock(34938, contract, MAIN_USER_BLOCK), 1);  // "C4加入"
+    EXPECT_EQ(AppendToBlock(34934, contract, MAIN_USER_BLOCK), 1);
+    EXPECT_EQ(AppendToBlock(34934, contract, MAIN_USER_BLOCK), 0);
+    EXPECT_EQ(size(), 30u);
+    const std::vector<CodeItem> back = ReadBlockFile(BlockFilePath(MAIN_USER_BLOCK), true);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].selector, 3);
+    EXPECT_EQ(back[1].selector, 4);
+    EXPECT_EQ(back[2].selector, CODE_EXACT);
+}
+
+TEST_F(QuoteListCommandTest, BlockNamesAndIdsAreChecked) {
+    const struct {
+        const char* name;
+        bool ok;
+    } names[] = { { "我的板块", true }, { "A1", true }, { "", false }, { "  ", false }, { "a=b", false },
+                  { "x;y", false }, { "[x", false }, { "y]", false }, { "System", false }, { "userblock", false },
+                  { "BlkTitle", false }, { "_ShOpt", false }, { "_CffexComb", false } };
+    for (const auto& n : names) EXPECT_EQ(IsValidBlockName(n.name), n.ok) << n.name;
+    const struct {
+        const char* text;
+        bool ok;
+        DWORD id;
+    } ids[] = { { "5001", true, 5001 }, { " 5002 ", true, 5002 }, { "", false, 0 }, { "50a", false, 0 },
+                { "../5001", false, 0 }, { "5001/../x", false, 0 }, { "-1", false, 0 }, { "999999999", false, 0 } };
+    for (const auto& t : ids) {
+        DWORD id = 0;
+        EXPECT_EQ(ParseBlockId(t.text, &id), t.ok) << t.text;
+        if (t.ok) {
+            EXPECT_EQ(id, t.id);
+        }
+    }
+}
+
+TEST_F(QuoteListCommandTest, ASavedBlockReopensWithItsChanges) {
+    std::filesystem::create_directories(dir.path() / "blk");
+    CReportPageView& p = ListPage(10, false);
+    item.type = 'Z';
+    item.key = 5001;
+    p.m_nEditState = LIST_UNCHANGED;
+    p.m_pTable->m_nSelRow = 2;
+    ASSERT_EQ(p.HandleKey(VK_DELETE, 1, 0), 1);
+    ASSERT_EQ(p.m_nEditState, LIST_CHANGED);
+    p.SaveBlock();
+    EXPECT_EQ(p.m_nEditState, LIST_UNCHANGED);
+    CReportPageView again;
+    again.AppendDefinition('Z', "5001", false);
+    ASSERT_EQ(again.m_nCodeCount, 9);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(again.m_pCodeList[(size_t)i].index, i < 2 ? i : i + 1);
+}
+
+TEST_F(QuoteListCommandTest, SavingASingleInstrumentAsABlockAsksItsName) {
+    std::filesystem::create_directories(dir.path() / "blk");
+    CReportPageView& p = ListPage(3, false);
+    p.m_Page.subId = LIST_SINGLE << 8;
+    p.m_nEditState = LIST_CHANGED;
+    g_NextUserBlockId = 5007;
+    struct Case {
+        const char* typed;  // null: cancelled
+        bool saved;
+        const char* message;
+    } cases[] = { { nullptr, false, nullptr }, { "A=B", false, kBadBlockNameText }, { "UserBlock", false, kBadBlockNameText },
+                  { "新板块", true, nullptr } };
+    for (const Case& c : cases) {
+        messages.clear();
+        platform::SetModalDialogHook([&](CWnd* w) {
+            if (!c.typed) {
+                w->SendMessage(WM_COMMAND, IDCANCEL);
+                return;
+            }
+            w->SetDlgItemText(1123, c.typed);
+            w->SendMessage(WM_COMMAND, IDOK);
+        });
+        p.SaveBlock();
+        SCOPED_TRACE(c.typed ? c.typed : "cancel");
+        EXPECT_EQ(p.m_nEditState, c.saved ? LIST_UNCHANGED : LIST_CHANGED);
+        EXPECT_EQ(messages.size(), c.message ? 1u : 0u);
+    }
+    EXPECT_EQ(p.m_nBlockId, 5007);
+    EXPECT_EQ(g_NextUserBlockId, 5008);
+    EXPECT_EQ(p.m_strTitle, "新板块");
+    EXPECT_EQ(Ini("UserBlock", "新板块"), "5007");
+    EXPECT_EQ(ReadBlockFile(BlockFilePath(5007), true).size(), 3u);
+}
+
+TEST_F(QuoteListCommandTest, WholeProductsAreSavedAsOneEntry) {
+    std::filesystem::create_directories(dir.path() / "blk");
+    const int c = TradableContract();
+    ASSERT_GE(c, 0);
+    // The block's whole product, read back expanded, then written folded.
+    const CodeItem product { g_FuturesTable[c].key, (int16_t)c, CODE_PRODUCT };
+    ASSERT_TRUE(WriteBlockFile(&product, 1, BlockFilePath(5002)));
+    const std::vector<CodeItem> expanded = ReadBlockFile(BlockFilePath(5002), false);
+    ASSERT_GT(expanded.size(), 1u);
+    EXPECT_EQ(expanded[0].selector, CODE_PRODUCT);
+    for (size_t i = 1; i < expanded.size(); ++i) {
+        EXPECT_EQ(expanded[i].selector, CODE_EXACT);
+        EXPECT_EQ(std::memcmp(&expanded[i].key, &product.key, 4), 0);
+    }
+    ASSERT_TRUE(WriteBlockFileFolded(expanded.data(), (int)expanded.size(), BlockFilePath(5002)));
+    EXPECT_EQ(std::filesystem::file_size(BlockFile(5002)), 10u);
+}
+
+}  // namespace
