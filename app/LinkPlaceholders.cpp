@@ -4,5 +4,3 @@
 
 // Company files of the technical analysis.
 void CMainFrame::OnCompanyInfoReply(const BYTE*, int) {}
-// The station's file transfer.
-void CMainFrame::OnFileTransferData(const VMNotifyData*) {}

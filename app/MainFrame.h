@@ -61,6 +61,11 @@ public:
     // Help, web, update and feedback commands (MainFrameDownloads.cpp).
     afx_msg void OnHelpCommand(UINT nID);
     afx_msg void OnFeedback();
+    // The after-hours download (AfterHoursDownload.cpp).
+    afx_msg void OnAfterHoursDownload();  // 32897
+    afx_msg LRESULT OnAfterHoursDone(WPARAM wParam, LPARAM lParam);
+    void WritePackageFile(const BYTE* pReply, int nLength);
+    CString m_strPhTempDir;  // "phtemp" of the program folder, with its '\'
     afx_msg void OnNewsCategoryChoice();
 
     // Member objects, in the order of their construction.

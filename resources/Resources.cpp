@@ -16,4 +16,5 @@ void RegisterResources() {
     RegisterNewsResources();
     RegisterCompositeFieldDialogResources();
     RegisterPageDialogResources();
+    RegisterDownloadDialogResources();
 }

@@ -16,3 +16,4 @@ void RegisterToolBarResources();
 void RegisterNewsResources();
 void RegisterCompositeFieldDialogResources();
 void RegisterPageDialogResources();
+void RegisterDownloadDialogResources();

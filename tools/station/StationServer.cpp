@@ -8,6 +8,7 @@
 #include "link/UdpTestSpeed.h"
 #include "platform/core/Clock.h"
 #include "platform/wm/Wnd.h"
+#include "tools/station/AfterHours.h"
 #include "tools/station/DetailData.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
@@ -70,6 +71,7 @@ CStationServer::CStationServer(StationConfig config)
     RegisterQuoteFeedHandlers(*this);
     RegisterNewsHandlers(*this);
     RegisterFeedbackHandlers(*this);
+    RegisterAfterHoursHandlers(*this);
     SetHandler(kPanesGone, OnPanesGone);
     SetHandler(kBigOrderLevel, OnBigOrderLevel);
 }
