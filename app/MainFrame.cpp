@@ -75,6 +75,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(33003, &CMainFrame::OnNewsSupplement)
     ON_COMMAND_RANGE(35353, 35358, &CMainFrame::OnNewsFontSize)
     ON_COMMAND_RANGE(EXT_PROGRAM_FIRST_ID, EXT_PROGRAM_LAST_ID, &CMainFrame::OnExternalProgram)
+    ON_COMMAND_RANGE(32912, 32919, &CMainFrame::OnHelpCommand)
+    ON_COMMAND(32910, &CMainFrame::OnFeedback)
+    ON_COMMAND(32897, &CMainFrame::OnAfterHoursDownload)
+    ON_MESSAGE(WM_AFTERHOURS_DONE, &CMainFrame::OnAfterHoursDone)
     ON_COMMAND(NEWS_CATEGORY_CHOICE_ID, &CMainFrame::OnNewsCategoryChoice)
     ON_COMMAND_RANGE(32773, 32775, &CMainFrame::OnIndexShortcut)
     ON_COMMAND_RANGE(32777, 32777, &CMainFrame::OnIndexShortcut)
@@ -344,12 +348,13 @@ void CMainFrame::CreateAlertList() {
                                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// An update file left by an earlier download. It is never started only because it is there:
-// until downloads are verified, the user is told and the file is left alone.
+// An update file left by an earlier download: started only when its signature verifies.
 void CMainFrame::CheckPendingUpdate() {
     if (!IsUpdatePending() || !PathFileExists(g_UpdateExePath)) return;
-    if (AfxMessageBox("发现未安装的升级文件, 现在安装吗?", MB_YESNO) == IDYES)
-        AfxMessageBox("升级文件未经校验, 不能安装!", MB_OK);
+    if (AfxMessageBox("发现未安装的升级文件, 现在安装吗?", MB_YESNO) == IDYES) {
+        InstallUpdate();
+        return;
+    }
     m_bUpdatePending = 1;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main window and owner of the shared state: its bars, the trade bar, the station link and
 // the start-up of everything the pages rely on.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -57,6 +58,14 @@ public:
     afx_msg void OnDynamicQuoteMenu(UINT nId);  // 34200-34899: a quote-menu or user-block entry
     void ReleaseMenusAndNews();     // shut-down: news counter and store, menus, block ids
     afx_msg void OnExternalProgram(UINT nID);
+    // Help, web, update and feedback commands (MainFrameDownloads.cpp).
+    afx_msg void OnHelpCommand(UINT nID);
+    afx_msg void OnFeedback();
+    // The after-hours download (AfterHoursDownload.cpp).
+    afx_msg void OnAfterHoursDownload();  // 32897
+    afx_msg LRESULT OnAfterHoursDone(WPARAM wParam, LPARAM lParam);
+    void WritePackageFile(const BYTE* pReply, int nLength);
+    CString m_strPhTempDir;  // "phtemp" of the program folder, with its '\'
     afx_msg void OnNewsCategoryChoice();
 
     // Member objects, in the order of their construction.
@@ -297,6 +306,7 @@ public:
     std::vector<CompanyRequest> m_CompanyRequests;
     void OnFileTransferData(const VMNotifyData* pRecord);
     void StartUpdateDownload();
+    void InstallUpdate();  // a verified updater is started and the program ends for it
 
     // ---- News (MainFrameNews.cpp): the title store, its replies and text requests, the news
     // categories and their commands.
@@ -386,7 +396,7 @@ extern HICON g_hChartIcons[8];    // 286, 287, 292, 293, 297, 298, 342, 343
 
 // The background update download's state; the close asks a running download to stop.
 enum { UPDATE_IDLE = 0, UPDATE_STARTING = 1, UPDATE_DOWNLOADING = 2, UPDATE_STOP_REQUESTED = 4 };
-extern BYTE g_UpdateState;
+extern std::atomic<BYTE> g_UpdateState;  // the worker and the GUI thread share it
 
 // The station link.
 constexpr int32_t CLIENT_VERSION = 462;

@@ -164,8 +164,7 @@ void CMainFrame::ShowCarePaneMenu(int nPane) {
     pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, this);
 }
 
-// The download is not verified by anything, so it is never started from here: the user is told
-// and the file waits, as it does at start-up.
+// The downloaded updater runs only once its signature is verified (InstallUpdate).
 void CMainFrame::OnUpdateDownloaded() {
     if (m_pUpdateDlg) m_pUpdateDlg->DestroyWindow();
     m_pUpdateDlg.reset();
@@ -174,7 +173,10 @@ void CMainFrame::OnUpdateDownloaded() {
         AfxMessageBox("升级文件下载完毕, 现在安装", MB_OK);
     else
         bInstall = AfxMessageBox("升级文件下载完毕, 现在安装吗?", MB_YESNO) == IDYES;
-    if (bInstall) AfxMessageBox("升级文件未经校验, 不能安装!", MB_OK);
+    if (bInstall) {
+        InstallUpdate();
+        return;
+    }
     WriteIniString("Setup", "Update", "1", g_ClientCfgPath);
     m_bUpdatePending = 1;
 }

@@ -17,4 +17,5 @@ void RegisterResources() {
     RegisterCompositeFieldDialogResources();
     RegisterPageDialogResources();
     RegisterFormulaResources();
+    RegisterDownloadDialogResources();
 }

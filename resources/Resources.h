@@ -17,3 +17,4 @@ void RegisterNewsResources();
 void RegisterCompositeFieldDialogResources();
 void RegisterPageDialogResources();
 void RegisterFormulaResources();
+void RegisterDownloadDialogResources();

@@ -1,6 +1,8 @@
 // The web browser control (class "WebBrowser") over a QTextBrowser. The page's HTML is kept as
 // loaded and written; what is shown is that HTML with its scripts taken out and its frames of
 // local pages replaced by those pages' bodies. Resources load from local files only.
+#include <cstring>
+
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -292,6 +294,15 @@ CString CWebBrowser::GetDocumentHtml() const { return Query(this, WBM_GETHTML); 
 CString CWebBrowser::GetDocumentText() const { return Query(this, WBM_GETTEXT); }
 
 namespace platform {
+
+bool ShellOpen(const char* pszTarget) {
+    if (!pszTarget || !*pszTarget || !g_opener) return false;
+    if (std::strncmp(pszTarget, "http://", 7) == 0 || std::strncmp(pszTarget, "https://", 8) == 0)
+        return OpenExternalUrl(pszTarget);
+    const QString path = QString::fromStdString(NativePath(pszTarget));
+    if (!QFileInfo(path).isFile()) return false;
+    return g_opener(QUrl::fromLocalFile(path).toEncoded().constData());
+}
 
 ExternalUrlOpener SetExternalUrlOpener(ExternalUrlOpener opener) {
     ExternalUrlOpener old = g_opener;

@@ -37,6 +37,9 @@ namespace platform {
 // Opens an outside address in the desktop's browser; tests replace it. True when handed over.
 typedef bool (*ExternalUrlOpener)(const char* pszUrl);
 LIRANO_EXPORT ExternalUrlOpener SetExternalUrlOpener(ExternalUrlOpener opener);  // the previous one
+// The shell's "open" of a web address (http or https) or of a local file (GBK path) in the
+// desktop's program for it; false for anything else, a missing file, or when nothing took it.
+LIRANO_EXPORT bool ShellOpen(const char* pszTarget);
 // Hands an http or https address to the opener; false for any other address.
 LIRANO_EXPORT bool OpenExternalUrl(const char* pszUrl);
 

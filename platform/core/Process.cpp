@@ -94,4 +94,11 @@ bool StartProgram(const char* path, const std::vector<CString>& args, const char
     return true;
 }
 
+bool MakeExecutable(const char* path) {
+    std::string native = NativePath(path);
+    struct stat st {};
+    if (native.empty() || ::stat(native.c_str(), &st) != 0) return false;
+    return ::chmod(native.c_str(), st.st_mode | S_IXUSR) == 0;
+}
+
 }  // namespace platform

@@ -22,5 +22,7 @@ LIRANO_EXPORT bool IsExecutableFile(const char* path);
 // Starts the program (GBK path) with the arguments in the working folder (empty: the current
 // one) and does not wait for it; false when it could not be started.
 LIRANO_EXPORT bool StartProgram(const char* path, const std::vector<CString>& args, const char* workDir);
+// Lets the owner run the file (a downloaded program, once it has been checked).
+LIRANO_EXPORT bool MakeExecutable(const char* path);
 
 }  // namespace platform

@@ -1,9 +1,10 @@
 // lirano-station: the simulated market-data station for the demo. Runs until killed.
 //   lirano-station [--port N] [--seed S] [--instruments N] [--silent] [--refuse TEXT] [--message TEXT]
-//                  [--news-push SECONDS] [--write-exrights FOLDER]
+//                  [--news-push SECONDS] [--write-exrights FOLDER] [--http-port N]
 //   Port 17709 by default; the demo's partner station runs on 17710. The speed test's UDP
 //   probes are echoed on the port plus one.
 //   --instruments  pads the initial data to N instruments (synthetic A shares and options)
+//   --http-port  also serves the signed updater over HTTP on 127.0.0.1:N
 //   --news-push  a news flash to every client that caught up, every SECONDS (45; 0 none)
 //   --silent   logs clients in but answers nothing, not even their alive signs
 //   --refuse   refuses every login with TEXT (typed in UTF-8, sent in GBK)
@@ -17,9 +18,11 @@
 #include "platform/core/Gbk.h"
 #include "tools/station/StationCompany.h"
 #include "tools/station/StationServer.h"
+#include "tools/station/UpdateFiles.h"
 
 int main(int argc, char** argv) {
     UINT nPort = 17709;
+    UINT nHttpPort = 0;
     StationConfig config;
     config.nNewsPushSeconds = 45;
     for (int i = 1; i < argc; ++i) {
@@ -27,6 +30,8 @@ int main(int argc, char** argv) {
             nPort = (UINT)std::strtoul(argv[++i], nullptr, 10);
         } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
             config.nSeed = (DWORD)std::strtoul(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--http-port") == 0 && i + 1 < argc) {
+            nHttpPort = (UINT)std::strtoul(argv[++i], nullptr, 10);
         } else if (std::strcmp(argv[i], "--instruments") == 0 && i + 1 < argc) {
             config.nInstruments = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--silent") == 0) {
@@ -42,7 +47,7 @@ int main(int argc, char** argv) {
             config.strLoginMessage = platform::Utf8ToGbk(argv[++i]).c_str();
         } else {
             std::fprintf(stderr, "usage: lirano-station [--port N] [--seed S] [--instruments N] [--silent] [--refuse TEXT] [--message TEXT] "
-                                 "[--news-push SECONDS] [--write-exrights FOLDER]\n");
+                                 "[--news-push SECONDS] [--write-exrights FOLDER] [--http-port N]\n");
             return 2;
         }
     }
@@ -52,6 +57,14 @@ int main(int argc, char** argv) {
     if (!server.Start(nPort)) {
         std::fprintf(stderr, "lirano-station: cannot listen on 127.0.0.1:%u\n", nPort);
         return 1;
+    }
+    CHttpFileServer web;
+    if (nHttpPort != 0) {
+        if (!web.Start(nHttpPort)) {
+            std::fprintf(stderr, "lirano-station: cannot serve HTTP on 127.0.0.1:%u\n", nHttpPort);
+            return 1;
+        }
+        web.ServeDemoUpdates();
     }
     std::printf("lirano-station: listening on 127.0.0.1:%u\n", server.Port());
     std::fflush(stdout);

@@ -9,6 +9,7 @@
 #include "platform/core/Clock.h"
 #include "platform/wm/Wnd.h"
 #include "tools/station/Bars.h"
+#include "tools/station/AfterHours.h"
 #include "tools/station/DetailData.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
@@ -78,6 +79,7 @@ CStationServer::CStationServer(StationConfig config)
     RegisterNewsHandlers(*this);
     RegisterFeedbackHandlers(*this);
     RegisterCompanyHandlers(*this);
+    RegisterAfterHoursHandlers(*this);
     SetHandler(kPanesGone, OnPanesGone);
     SetHandler(kBigOrderLevel, OnBigOrderLevel);
 }
