@@ -16,8 +16,6 @@
 #include "platform/core/Messages.h"
 
 IMPLEMENT_DYNCREATE(CReportPageView, CBasePageView)
-IMPLEMENT_DYNCREATE(CSpecialReportPageView, CBasePageView)
-IMPLEMENT_DYNCREATE(CSpecialReportPageView11, CBasePageView)
 
 namespace {
 
@@ -320,10 +318,4 @@ void CReportPageView::OnRestoreDefaultSet() {
     m_pTable->m_nColumnSet = set;
     m_pTable->RebuildColumns(this, m_nVisibleRows, m_pCodeList.get(), m_nCodeCount);
     ShowVisibleWindow();
-}
-
-void CSpecialReportPageView11::SelectList(CDrawObj* pFocused, CDrawObj* pClicked) {
-    if (pFocused) InvalidateObject(pFocused);
-    m_pFocusedList = pClicked;
-    if (pClicked) InvalidateObject(pClicked);
 }

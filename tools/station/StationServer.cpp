@@ -12,6 +12,7 @@
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/QuoteLists.h"
+#include "tools/station/Rankings.h"
 #include "tools/station/Ticks.h"
 #include "tools/station/StationNews.h"
 
@@ -65,6 +66,7 @@ CStationServer::CStationServer(StationConfig config)
     : m_Config(std::move(config)), m_pQuoteFeed(std::make_unique<CStationQuoteFeed>(*this)) {
     RegisterInitialDataHandlers(*this);
     RegisterQuoteListHandlers(*this);
+    RegisterRankingHandlers(*this);
     RegisterTickHandlers(*this);
     RegisterDetailHandlers(*this);
     RegisterQuoteFeedHandlers(*this);
