@@ -47,7 +47,7 @@ BEGIN_MESSAGE_MAP(CBlockSetDlg, CFloatingPanel)
 END_MESSAGE_MAP()
 
 CBlockSetDlg::CBlockSetDlg(BYTE nMode, CWnd* pOwner)
-    : CFloatingPanel(BLOCK_EDITOR_PANEL_ID, 210, pOwner), m_nMode(nMode), m_strIniPath(g_BlkAttrCfgPath) {}
+    : CFloatingPanel(BLOCK_EDITOR_PANEL_ID, 210, pOwner), m_nMode(nMode) {}
 
 DWORD CBlockSetDlg::PackedId(const CodeItem& item) {
     if (item.index < 0) return 0;
@@ -79,6 +79,7 @@ int CBlockSetDlg::LineSelector(int n) const {
 
 BOOL CBlockSetDlg::OnInitDialog() {
     CFloatingPanel::OnInitDialog();
+    m_strIniPath = g_BlkAttrCfgPath;
     m_Blocks.SubclassDlgItem(kBlockCombo, this);
     m_Entries.SubclassDlgItem(kEntryList, this);
     SendDlgItemMessage(kSelectorEdit, EM_SETEVENTMASK, 0, ENM_CHANGE);

@@ -63,12 +63,12 @@ void SendRankingRequest(CBasePageView* pView, WORD nType, int16_t nCount, BYTE n
     pView->SendRequest(req, (int)sizeof req);
 }
 
-// An instrument of a reply as the pages keep it; unknown ones come back with index -1.
+// An instrument of a reply as the pages keep it; an unknown one is an empty entry (index -1).
 CodeItem ItemOfKey(const BYTE* pKey) {
     CodeItem item {};
     std::memcpy(&item.key, pKey, sizeof item.key);
     int index = -1;
-    if (!LookupInstrument(&item.key, &index) || index < 0) return CodeItem {};
+    if (!LookupInstrument(&item.key, &index) || index < 0) return CodeItem { {}, -1, CODE_EXACT };
     item.index = (int16_t)index;
     item.selector = CODE_EXACT;
     return item;
@@ -175,9 +175,9 @@ void CSpecialReportPageView::OnRankingReply(const BYTE* pData, int nLength) {
     // Only the rows that are in the reply and were asked for.
     const int received = std::max(0, std::min<int>({n, (nLength - 14) / kSingleItemSize, m_nReqRows}));
     const int expected = std::min(m_nReqRows, m_nTotal - m_nReqTop);
+    m_nShown = std::max(m_nShown, m_nReqTop + received);
     if (received < expected) {
-        // The rows up to the end of this reply exist: the ranking is never shorter than that.
-        m_nTotal = std::max(m_nTotal + received - expected, m_nReqTop + received);
+        m_nTotal = std::max(m_nTotal + received - expected, m_nShown);
         if (received < 1) {
             const int v = std::max(1, m_nVisibleRows);
             const int top = v * ((std::max(1, m_nTotal) - 1) / v);
@@ -227,6 +227,7 @@ int CSpecialReportPageView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
     case VK_TAB:
         m_Page.code.key.market = NextMarket(m_Page.code.key.market);
         m_nListPos = 0;
+        m_nShown = 0;
         m_nTotal = GetMarketCategoryCount(m_Page.code.key.market);
         m_strTitle = GetReportPageTitle(m_Page);
         UpdateFrameTitle();
@@ -330,7 +331,7 @@ void CRankingTable::OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) {
     m_Received.clear();
     for (int i = 0; i < count; ++i) {
         const CodeItem item = ItemOfKey(data + 18 + kNineItemSize * i);
-        if (item.index < 0 || item.key.market == 0) continue;  // unknown to this client
+        if (item.index < 0) continue;  // unknown to this client
         m_Received.push_back(item);
     }
     SetCodeList(m_Received.data(), (int)m_Received.size(), pView);

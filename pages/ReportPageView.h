@@ -184,6 +184,9 @@ public:
     // The window the last request asked for: a short reply is measured against it.
     int32_t m_nReqTop { 0 };
     int32_t m_nReqRows { 0 };
+    // Rows the station has shown of this market's ranking: a short reply does not make the
+    // ranking shorter than that.
+    int32_t m_nShown { 0 };
 
     int GetSelectedRow() const;
     void SetSelectedRow(int nRow);
