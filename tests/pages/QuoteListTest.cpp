@@ -966,7 +966,9 @@ TEST_F(BlockEditorTest, NewBlockGetsEntriesSelectorsAndIsSaved) {
     for (const auto& c : cases) {
         panel.SetDlgItemText(1022, c.typed);
         EXPECT_EQ(Text(1022), c.shown) << c.typed;
-        if (c.selector) EXPECT_EQ(panel.LineSelector(0), c.selector) << c.typed;
+        if (c.selector) {
+            EXPECT_EQ(panel.LineSelector(0), c.selector) << c.typed;
+        }
     }
     panel.SetDlgItemText(1022, "25");
     Click(1128);
