@@ -123,6 +123,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(33129, &CMainFrame::OnColorStyle)
     ON_COMMAND(33132, &CMainFrame::OnSaveColorFile)
     ON_COMMAND(33133, &CMainFrame::OnLoadColorFile)
+    ON_COMMAND(34932, &CMainFrame::OnNewEmptyBlock)  // ahead of the colour styles' range, which it lies in
     ON_COMMAND_RANGE(34900, 34948, &CMainFrame::OnNamedColorStyle)
     ON_COMMAND(33131, &CMainFrame::OnChooseStartScreen)
     ON_COMMAND_RANGE(32957, 32957, &CMainFrame::OnBlockEditor)

@@ -275,6 +275,7 @@ public:
     afx_msg void OnNamedColorStyle(UINT nID);    // 34900 + i
     afx_msg void OnChooseStartScreen();          // 33131
     afx_msg void OnBlockEditor(UINT nID);        // 32957 user, 33130 manager
+    afx_msg void OnNewEmptyBlock();              // 34932
     afx_msg void OnProxySettings();              // 32973
     afx_msg void OnFlashOrderMode(UINT nID);     // 33179-33181
     afx_msg void OnUpdateFlashOrderMode(CCmdUI* pCmdUI);

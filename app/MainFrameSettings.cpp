@@ -7,13 +7,16 @@
 #include "app/ColorStyleDialog.h"
 #include "app/DynamicMenus.h"
 #include "app/FrameSettings.h"
+#include "app/IniFile.h"
 #include "app/InstrumentLookup.h"
 #include "app/MainFrame.h"
+#include "app/NameDialogs.h"
 #include "app/ProxyDialog.h"
 #include "app/ScreenFile.h"
 #include "app/SpacingDialog.h"
 #include "framework/BasePageView.h"
 #include "framework/DrawTable.h"
+#include "pages/BlockFiles.h"
 #include "pages/BlockSetDlg.h"
 #include "pages/DadanView.h"
 #include "pages/NewsPageView.h"
@@ -191,6 +194,27 @@ void CMainFrame::OnBlockEditor(UINT nID) {
     if (!pEditor->Create(210, this)) return;
     pEditor->ShowWindow(SW_SHOW);
     pSlot = std::move(pEditor);
+}
+
+void CMainFrame::OnNewEmptyBlock() {
+    CBlockNameDialog dlg("", this);
+    if (dlg.DoModal() != IDOK || dlg.m_strName.IsEmpty()) return;
+    const CString name = dlg.m_strName;
+    if (!IsValidBlockName(name)) {
+        AfxMessageBox(kBadBlockNameText);
+        return;
+    }
+    CString existing;
+    if (ReadIniString("UserBlock", name, existing, g_BlkAttrCfgPath)) {
+        AfxMessageBox("已有同名自选板, 产生失败!");
+        return;
+    }
+    const DWORD id = (DWORD)g_NextUserBlockId++;
+    CString value;
+    value.Format("%u", (unsigned)id);
+    WriteIniString("UserBlock", name, value, g_BlkAttrCfgPath);
+    WriteBlockFile(nullptr, 0, BlockFilePath(id));
+    RebuildUserBlockMenu();
 }
 
 void CMainFrame::OnProxySettings() {

@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kRecordSize = 10;
 constexpr int kProductSpan = 36;  // contracts of one product looked at around the found one
+// Market byte and the 3-character product code: what relative entries of one variety share, for
+// the duplicate test as for folding.
+constexpr size_t kVarietyKeyBytes = 4;
 
 #pragma pack(push, 1)
 struct BlockRecord {
@@ -50,10 +53,24 @@ std::vector<int> ProductContracts(const InstrumentKey& key) {
     std::vector<int> out;
     if (!g_FuturesTable || !g_FuturesContracts) return out;
     for (int i = 0; i < g_FuturesCount && (int)out.size() < kProductSpan; ++i) {
-        if (std::memcmp(&g_FuturesTable[i].key, &key, 4) != 0) continue;
+        if (std::memcmp(&g_FuturesTable[i].key, &key, kVarietyKeyBytes) != 0) continue;
         if (key.market > '5' ? IsCurrentContract(i) : IsListedContract(i)) out.push_back(i);
     }
     return out;
+}
+
+// A relative entry whose variety this client does not know (a product no longer listed, or
+// tables not loaded) stays in the block as stored, reported, so that saving keeps it.
+bool KeepUnknownVariety(std::vector<CodeItem>& items, CodeItem item) {
+    if (item.selector == CODE_EXACT || FindFuturesVariety(&item.key)) return false;
+    char code[sizeof item.key.code + 1] {};
+    std::memcpy(code, item.key.code, sizeof item.key.code);
+    CString text;
+    text.Format("Block entry of unknown variety kept: %c%s", item.key.market, code);
+    LogError(200, 3300, 111, text);
+    item.index = -1;
+    items.push_back(item);
+    return true;
 }
 
 bool WriteRecords(const std::vector<BlockRecord>& records, const char* pszPath, int place) {
@@ -96,6 +113,8 @@ std::vector<CodeItem> ReadBlockFile(const char* pszPath, bool bKeepRelative) {
         if (IsStock(item)) {
             item.index = StockIndexOfServerId(item.key, r.index);
             if (item.index < 0) continue;
+        } else if (KeepUnknownVariety(items, item)) {
+            continue;
         } else if (!bKeepRelative && item.selector == CODE_PRODUCT) {
             const std::vector<int> contracts = ProductContracts(item.key);
             for (size_t k = 0; k < contracts.size(); ++k) {
@@ -127,7 +146,7 @@ bool WriteBlockFileFolded(const CodeItem* pItems, int nCount, const char* pszPat
     for (int i = 0; i < nCount; ++i) {
         const CodeItem& item = pItems[i];
         const bool covered = item.selector != CODE_PRODUCT &&
-            std::any_of(products.begin(), products.end(), [&](const InstrumentKey& k) { return std::memcmp(&k, &item.key, 4) == 0; });
+            std::any_of(products.begin(), products.end(), [&](const InstrumentKey& k) { return std::memcmp(&k, &item.key, kVarietyKeyBytes) == 0; });
         if (!covered) records.push_back(RecordOf(item));
     }
     return WriteRecords(records, pszPath, 100);
@@ -153,7 +172,7 @@ int AppendToBlock(UINT nCommand, CodeItem item, DWORD nBlockId) {
     if (n && file.Read(records.data(), (UINT)(n * kRecordSize)) != n * kRecordSize) return -1;
     for (const BlockRecord& r : records) {
         const bool same = (r.selector == 0 && item.selector == 0 && std::memcmp(&r.key, &item.key, 7) == 0)
-                       || (r.selector != 0 && r.selector == item.selector && std::memcmp(&r.key, &item.key, 3) == 0);
+                       || (r.selector != 0 && r.selector == item.selector && std::memcmp(&r.key, &item.key, kVarietyKeyBytes) == 0);
         if (same) return 0;
     }
     const BlockRecord record { item.key, item.index, item.selector };

@@ -13,7 +13,9 @@ enum : DWORD { MAIN_USER_BLOCK = 5000 };
 CString BlockFilePath(DWORD nBlockId);
 
 // The entries of a block file, relative entries resolved (whole products expanded) unless
-// bKeepRelative; entries that name no instrument are dropped. Empty when the file cannot be read.
+// bKeepRelative; entries that name no instrument are dropped, but a relative entry of a variety
+// this client does not know is kept as stored with index -1 (and logged). Empty when the file
+// cannot be read.
 std::vector<CodeItem> ReadBlockFile(const char* pszPath, bool bKeepRelative);
 // Creates or empties the file and writes the entries (stocks by their server ids); false on failure.
 bool WriteBlockFile(const CodeItem* pItems, int nCount, const char* pszPath);

@@ -16,8 +16,6 @@
 #include "platform/core/Messages.h"
 
 IMPLEMENT_DYNCREATE(CReportPageView, CBasePageView)
-IMPLEMENT_DYNCREATE(CSpecialReportPageView, CBasePageView)
-IMPLEMENT_DYNCREATE(CSpecialReportPageView11, CBasePageView)
 
 namespace {
 
@@ -148,17 +146,8 @@ void CReportPageView::OnInitialUpdate() {
 }
 
 int CReportPageView::Layout() {
-    if (!m_pTable || !GetSafeHwnd()) return 1;
-    CRect client;
-    GetLogicalClientRect(&client);
-    if (client.Width() <= 9 || client.Height() <= 9) return 1;
-    const int rows = std::max(1, GetVisibleLineCount(client.left, client.top, client.right, client.bottom));
-    if (rows != m_nVisibleRows) {
-        m_nVisibleRows = rows;
-        m_pTable->SetRowsPerPage(rows);
-        RequestData();
-    }
-    m_pTable->MoveTo(&client, this);
+    // The table moves first; the new rows are asked for where they now stand.
+    if (m_pTable && m_pTable->FitToClient(this, &m_nVisibleRows)) RequestData();
     return 1;
 }
 
@@ -325,10 +314,4 @@ void CReportPageView::OnRestoreDefaultSet() {
     m_pTable->m_nColumnSet = set;
     m_pTable->RebuildColumns(this, m_nVisibleRows, m_pCodeList.get(), m_nCodeCount);
     ShowVisibleWindow();
-}
-
-void CSpecialReportPageView11::SelectList(CDrawObj* pFocused, CDrawObj* pClicked) {
-    if (pFocused) InvalidateObject(pFocused);
-    m_pFocusedList = pClicked;
-    if (pClicked) InvalidateObject(pClicked);
 }

@@ -2,14 +2,14 @@
 // The quote list page (page 114): a list of instruments from a market category, a list
 // definition of the dynamic menus or a single instrument, shown as a report table that pages,
 // sorts (by the client or by the station), takes typed codes and saves itself as a user block.
-// The rankings (page 272) keep what the frame and the page framework use of them until the
-// ranking pages are built: the list position, the selected row and the focused table of the
-// nine-list ranking page.
+// The ranking pages (page 272) show the station's rankings of a stock market category: one
+// ranking as a paged table, or nine short ones at a time.
 #include <ctime>
 #include <memory>
 #include <vector>
 
 #include "framework/BasePageView.h"
+#include "framework/DrawTable.h"
 
 class CReportTable;
 struct DynamicMenuItem;
@@ -165,28 +165,100 @@ private:
     void RebuildTable();
 };
 
+// One station ranking of a stock market category (page 272, sub ids 320 to 329), paged in the
+// order the station gives.
 class CSpecialReportPageView : public CBasePageView {
     DECLARE_DYNCREATE(CSpecialReportPageView)
 public:
-    CSpecialReportPageView() = default;
+    CSpecialReportPageView();
+    ~CSpecialReportPageView() override;
 
-    int32_t m_nListPos { 0 };
-    int GetSelectedRow() const { return m_nSelectedRow; }
-    void SetSelectedRow(int nRow) { m_nSelectedRow = nRow; }
+    int32_t m_nReceived { 0 };               // instruments of the last reply
+    time_t m_tRequest { 0 };
+    CReportTable* m_pTable { nullptr };      // in the draw list, which owns it
+    std::unique_ptr<CodeItem[]> m_pCodes;    // the received instruments
+    int32_t m_nTotal { 0 };                  // rows of the ranking as far as known
+    int32_t m_nVisibleRows { 0 };
+    int32_t m_nListPos { 0 };                // top row
+    int m_nSelectedRow { -1 };               // while there is no table
+    // The window the last request asked for: a short reply is measured against it.
+    int32_t m_nReqTop { 0 };
+    int32_t m_nReqRows { 0 };
+    // Rows the station has shown of this market's ranking: a short reply does not make the
+    // ranking shorter than that.
+    int32_t m_nShown { 0 };
+
+    int GetSelectedRow() const;
+    void SetSelectedRow(int nRow);
     int GetVisibleRowCount() const { return m_nVisibleRows; }
+    // The request type of the page's ranking, 0 for the kinds the station does not rank.
+    WORD RequestType() const;
 
-    int m_nSelectedRow { -1 };
-    int m_nVisibleRows { 0 };
+    void OnInitialUpdate() override;
+    void ExpireHighlights(CTime now) override;
+    int HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void RequestData() override;
+    int Layout() override;
+    // A reply to the page's last request: the rows it brings.
+    void OnRankingReply(const BYTE* pData, int nLength);
+
+    afx_msg LRESULT OnRankingNotify(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnAddToMainBlock();
+
+protected:
+    DECLARE_MESSAGE_MAP()
 };
 
-// The ranking page of sub id 330: nine ranking tables on one page.
+// One of the nine short rankings of the composite ranking page, identified by its list bit.
+class CRankingTable : public CDrawTable {
+public:
+    CRankingTable(int nListBit, const RECT& rect);
+
+    int32_t m_nListBit;
+    std::vector<CodeItem> m_Received;
+    std::vector<int16_t> m_RowWords;
+
+    // Columns and rows; the draw value is the list's first row over all nine lists.
+    int CreateForView(CBasePageView* pView, int nRowsPerList);
+    void OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) override;
+    // The instrument of the selected row, null when none.
+    CodeItem* CurrentCode();
+};
+
+// The composite ranking page (sub id 330): nine short rankings in a 3 x 3 grid, each under its
+// title band.
 class CSpecialReportPageView11 : public CBasePageView {
     DECLARE_DYNCREATE(CSpecialReportPageView11)
 public:
-    CSpecialReportPageView11() = default;
+    CSpecialReportPageView11();
 
-    // The clicked table becomes the focused list.
+    static constexpr int kLists = 9;
+    int32_t m_nTitleHeight { 20 };
+    CRankingTable* m_pTables[kLists] {};     // in the draw list, which owns them
+    CString m_strBandTitle;  // reused for each band
+    int32_t m_nListBits { 0 };
+    int32_t m_nRowsPerList { 6 };
+    CRect m_rcBands[kLists];
+    int32_t m_nCurList { 0 };
+    int32_t m_nPrevList { -1 };
+    time_t m_tRequest { 0 };
+
+    static int ListBit(int nPosition);
+    static const char* ListTitle(int nPosition);
+    int PositionOf(const CDrawObj* pTable) const;
+
+    void OnInitialUpdate() override;
+    CodeItem* GetCurrentCode() override;
+    void DrawBackground(CDC* pDC) override;
+    void ExpireHighlights(CTime now) override;
+    int HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void RequestData() override;
+    int Layout() override;
+    // The table the mouse was pressed on becomes the current list.
     void SelectList(CDrawObj* pFocused, CDrawObj* pClicked);
 
-    CDrawObj* m_pFocusedList { nullptr };
+    afx_msg void OnAddToMainBlock();
+
+protected:
+    DECLARE_MESSAGE_MAP()
 };

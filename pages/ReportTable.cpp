@@ -108,6 +108,21 @@ void CReportTable::SetRowsPerPage(int n) {
     m_nRowsPerPage = n;
 }
 
+bool CReportTable::FitToClient(CBasePageView* pView, int32_t* pVisibleRows) {
+    if (!pView || !pView->GetSafeHwnd()) return false;
+    CRect client;
+    pView->GetLogicalClientRect(&client);
+    if (client.Width() <= 9 || client.Height() <= 9) return false;
+    const int rows = std::max(1, pView->GetVisibleLineCount(client.left, client.top, client.right, client.bottom));
+    const bool changed = rows != *pVisibleRows;
+    if (changed) {
+        *pVisibleRows = rows;
+        SetRowsPerPage(rows);
+    }
+    MoveTo(&client, pView);
+    return changed;
+}
+
 int CReportTable::GetColumnId(int nColumn) const {
     if (nColumn < 0 || nColumn >= m_nColumns || nColumn >= m_Columns.GetSize()) return 0;
     return m_Columns.GetAt(nColumn)->m_nFieldId;

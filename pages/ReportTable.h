@@ -39,6 +39,9 @@ public:
     int CreateForView(CBasePageView* pView, int nRowsPerPage, const CodeItem* pList = nullptr, int nCount = 0);
     int RebuildColumns(CBasePageView* pView, int nRowsPerPage, const CodeItem* pList = nullptr, int nCount = 0);
     void SetRowsPerPage(int n);
+    // Moves the table onto the page's client area (when it is wider and taller than 9 pixels),
+    // with as many rows as fit there: true when that count changed (the page asks again).
+    bool FitToClient(CBasePageView* pView, int32_t* pVisibleRows);
     int GetColumnId(int nColumn) const;
     bool HasColumn(int nFieldId) const;
     // 1 when the selected column's cell of the last row is a single blank, else minus the rows.

@@ -108,6 +108,7 @@ const MenuTemplateItem kMainMenu[] = {
         MenuSeparator(),
         MenuItem(32957, "自选板块设定"),
         MenuItem(33130, "板块设置(管理员)"),
+        MenuItem(34932, "新建空白自选板"),
         MenuItem(34949, "快捷键设置"),
         MenuItem(35005, "关注品种设置"),
         MenuItem(35321, "选择关注信息类别"),

@@ -1,5 +1,5 @@
-// The templates of the quote pages' dialogs: the alert settings panel, the alert price dialog
-// and the feedback dialog.
+// The templates of the quote pages' dialogs: the block editor, the alert settings panel, the
+// alert price dialog and the feedback dialog.
 #include "platform/dialogs/DialogTemplate.h"
 #include "resources/Resources.h"
 
@@ -48,7 +48,29 @@ const DialogItemTemplate kFeedback[] = {
     {IDCANCEL, "BUTTON", "取 消", kButton, 0, 233, 182, 50, 14},
 };
 
+// 210: the user blocks, the entries of the current one, a new block's name and the selector of
+// the selected entry.
+const DialogItemTemplate kBlockSet[] = {
+    {IDC_STATIC, "STATIC", "自选板块", kLabel, 0, 7, 9, 36, 9},
+    {1028, "COMBOBOX", "", kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 44, 7, 96, 120},
+    {1125, "LISTBOX", "", kChild | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS, 0, 7, 24, 133, 160},
+    {IDC_STATIC, "STATIC", "名称", kLabel, 0, 148, 9, 20, 9},
+    {1123, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 170, 7, 56, 12},
+    {1029, "BUTTON", "新建确认", kButton, 0, 170, 22, 56, 14},
+    {IDC_STATIC, "BUTTON", "相对合约或全部合约", kChild | BS_GROUPBOX, 0, 146, 42, 84, 74},
+    {1022, "RICHEDIT", "", kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 152, 54, 40, 12},
+    {IDC_STATIC, "STATIC", "注:空为非相对合约", kLabel, 0, 152, 70, 76, 9},
+    {IDC_STATIC, "STATIC", "255 为全部合约", kLabel, 0, 152, 82, 76, 9},
+    {IDC_STATIC, "STATIC", "240 为主力合约", kLabel, 0, 152, 94, 76, 9},
+    {1009, "BUTTON", "清空当前板块", kButton, 0, 150, 122, 76, 14},
+    {1031, "BUTTON", "删除当前板块", kButton, 0, 150, 139, 76, 14},
+    {1128, "BUTTON", "保存当前板块", kButton, 0, 150, 156, 76, 14},
+    {IDCANCEL, "BUTTON", "返回", kButton, 0, 150, 173, 76, 14},
+};
+
 const DialogTemplate kPageDialogs[] = {
+    {210, "板块设定", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, WS_EX_TOOLWINDOW, 0, 0, 236, 192, 9, "宋体",
+     kBlockSet, std::size(kBlockSet)},
     {1093, "预警设置", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, WS_EX_TOOLWINDOW, 0, 0, 326, 158, 9, "宋体",
      kAlertSettings, std::size(kAlertSettings)},
     {313, "修改预警价位", kDialog | DS_CENTER, 0, 0, 0, 210, 70, 9, "宋体", kAlertPrice, std::size(kAlertPrice)},

@@ -288,14 +288,19 @@ TEST_F(PageSwitchTest, SavedRowComesBackOnlyWithinTheVisibleRows) {
     ASSERT_EQ(Open(272, 321), 1);
     auto* pRanking = DYNAMIC_DOWNCAST(CSpecialReportPageView, Active());
     ASSERT_NE(pRanking, nullptr);
-    pRanking->m_nListPos = 12;
-    pRanking->SetSelectedRow(25);
-    ASSERT_EQ(Open(114, 0x8400), 1);
-    m_pFrame->GoBack();
-    pRanking = DYNAMIC_DOWNCAST(CSpecialReportPageView, Active());
-    ASSERT_NE(pRanking, nullptr);
-    EXPECT_EQ(pRanking->m_nListPos, 12);
-    EXPECT_EQ(pRanking->GetSelectedRow(), -1);  // 25 is past its (zero) visible rows
+    const int visible = pRanking->GetVisibleRowCount();
+    ASSERT_GT(visible, 3);
+    // A row past the visible ones leaves the table's own selection (its first row).
+    for (auto [saved, back] : {std::pair {3, 3}, std::pair {visible + 5, 0}}) {
+        pRanking->m_nListPos = 12;
+        pRanking->SetSelectedRow(saved);
+        ASSERT_EQ(Open(114, 0x8400), 1);
+        m_pFrame->GoBack();
+        pRanking = DYNAMIC_DOWNCAST(CSpecialReportPageView, Active());
+        ASSERT_NE(pRanking, nullptr);
+        EXPECT_EQ(pRanking->m_nListPos, 12);
+        EXPECT_EQ(pRanking->GetSelectedRow(), back) << saved;
+    }
 }
 
 // Leaving the instrument pages for another page drops the carried list; Back does not.

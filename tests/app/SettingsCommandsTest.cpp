@@ -251,9 +251,12 @@ TEST_F(SettingsCommandsTest, StartScreenChoiceIsWrittenToTheProfile) {
 }
 
 TEST_F(SettingsCommandsTest, EditorsWithoutTheirSubsystemOpenNothing) {
+    // The block editor opens once for either command.
     Command(32957);
+    CWnd* pEditor = m_pFrame->m_pPanels[0].get();
+    ASSERT_NE(pEditor, nullptr);
     Command(33130);
-    EXPECT_FALSE(m_pFrame->m_pPanels[0]);
+    EXPECT_EQ(m_pFrame->m_pPanels[0].get(), pEditor);
     Command(33182);
     Command(33154);  // no SSE 50 index in the sample tables
     EXPECT_TRUE(m_messages.empty());

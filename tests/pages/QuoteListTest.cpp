@@ -1,6 +1,7 @@
 // The quote list page over the simulated station's instruments: paging, read-ahead, sorting by
 // the client and by the station, the station's replies and typed codes, and lists built from
-// list definitions.
+// list definitions; the single ranking page's paging and replies; user block files and the
+// block editor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "framework/PageHost.h"
 #include "link/VmTcp.h"
 #include "pages/BlockFiles.h"
+#include "pages/BlockSetDlg.h"
 #include "pages/ReportPageView.h"
 #include "pages/ReportTable.h"
 #include "platform/core/EventLoop.h"
@@ -727,6 +729,294 @@ TEST_F(QuoteListCommandTest, WholeProductsAreSavedAsOneEntry) {
     }
     ASSERT_TRUE(WriteBlockFileFolded(expanded.data(), (int)expanded.size(), BlockFilePath(5002)));
     EXPECT_EQ(std::filesystem::file_size(BlockFile(5002)), 10u);
+}
+
+// ---- The single ranking page ------------------------------------------------------------------
+
+class RankingTest : public QuoteListTest {
+protected:
+    void TearDown() override {
+        ranking.reset();
+        QuoteListTest::TearDown();
+    }
+    CSpecialReportPageView& Ranking(uint32_t subId, int total, int visible) {
+        ranking = std::make_unique<CSpecialReportPageView>();
+        ranking->m_Page.pageId = 272;
+        ranking->m_Page.subId = subId;
+        ranking->m_Page.code.key.market = 0x11;
+        ranking->m_nTotal = total;
+        ranking->m_nVisibleRows = visible;
+        return *ranking;
+    }
+    // The window of the last request: first row and row count; -1 when nothing was sent.
+    std::pair<int, int> Asked() const {
+        if (pages.sent.empty()) return { -1, -1 };
+        const std::vector<BYTE>& r = pages.sent.back();
+        int16_t first, rows;
+        std::memcpy(&first, &r[13], 2);
+        std::memcpy(&rows, &r[15], 2);
+        return { first, rows };
+    }
+    // A reply of n rows (stock keys; the last unknown when asked) to the page's last request.
+    void Answer(int n, bool unknownLast = false, int seqOffset = 0) {
+        std::vector<BYTE> bytes(14 + 130 * (size_t)n, 0);
+        const WORD type = 0x801;
+        const uint16_t seq = (uint16_t)(ranking->m_nReqSeq + seqOffset);
+        const int16_t count = (int16_t)n;
+        std::memcpy(&bytes[0], &type, 2);
+        std::memcpy(&bytes[8], &seq, 2);
+        std::memcpy(&bytes[12], &count, 2);
+        for (int i = 0; i < n; ++i) {
+            InstrumentKey key = g_StockTable[i % g_StockCount].key;
+            if (unknownLast && i == n - 1) std::memcpy(key.code, "999999", 6);
+            std::memcpy(&bytes[14 + 130 * (size_t)i], &key, sizeof key);
+        }
+        VMNotifyData notify {};
+        notify.size = sizeof notify;
+        notify.kind = VMN_DATA;
+        notify.event = VMN_DATA_COMPLETE;
+        notify.total = (int)bytes.size();
+        notify.done = notify.total;
+        notify.data = bytes.data();
+        ranking->OnRankingNotify(0, (LPARAM)&notify);
+    }
+    std::unique_ptr<CSpecialReportPageView> ranking;
+};
+
+TEST_F(RankingTest, PagesWalkTheCategoryAndTabTurnsTheMarket) {
+    CSpecialReportPageView& p = Ranking(320, 45, 20);
+    p.RequestData();
+    ASSERT_EQ(pages.sent.size(), 1u);
+    EXPECT_EQ(pages.Type(0), 0x801);
+    EXPECT_EQ(pages.Count(0), 1);
+    EXPECT_EQ(pages.sent[0].size(), 19u);
+    EXPECT_EQ(pages.sent[0][12], 0x11);
+    EXPECT_EQ(Asked(), std::make_pair(0, 20));
+    const std::pair<UINT, std::pair<int, int>> steps[] = {
+        { VK_NEXT, { 20, 20 } }, { VK_NEXT, { 40, 5 } }, { VK_NEXT, { 0, 20 } }, { VK_PRIOR, { 40, 5 } }, { VK_UP, { 39, 6 } },
+    };
+    for (const auto& [key, window] : steps) {
+        EXPECT_EQ(p.HandleKey(key, 1, 0), 1);
+        EXPECT_EQ(Asked(), window) << key;
+    }
+    // Tab walks the stock markets and starts each at its first row.
+    const std::pair<BYTE, BYTE> markets[] = { { 0x24, 0x11 }, { 0x11, 0x12 }, { 0x22, 0x14 } };
+    for (const auto& [from, to] : markets) {
+        p.m_Page.code.key.market = from;
+        p.m_nListPos = 7;
+        p.HandleKey(VK_TAB, 1, 0);
+        EXPECT_EQ(p.m_Page.code.key.market, to);
+        EXPECT_EQ(p.m_nListPos, 0);
+        EXPECT_EQ(p.m_nTotal, GetMarketCategoryCount(to));
+    }
+    // The kinds the station does not rank ask nothing.
+    pages.sent.clear();
+    Ranking(324, 45, 20).RequestData();
+    EXPECT_TRUE(pages.sent.empty());
+}
+
+TEST_F(RankingTest, ShortRepliesShrinkTheTotalButNeverBelowTheRowsShown) {
+    CSpecialReportPageView& p = Ranking(320, 45, 20);
+    p.RequestData();
+    Answer(20);
+    EXPECT_EQ(p.m_nReceived, 20);
+    EXPECT_EQ(p.m_nTotal, 45);
+    p.HandleKey(VK_NEXT, 1, 0);
+    Answer(10, true);
+    EXPECT_EQ(p.m_nTotal, 35);
+    ASSERT_EQ(p.m_nReceived, 10);
+    EXPECT_GE(p.m_pCodes[0].index, 0);
+    EXPECT_EQ(p.m_pCodes[9].index, -1);  // unknown to the client: an empty entry
+    p.HandleKey(VK_NEXT, 1, 0);
+    EXPECT_EQ(Asked(), std::make_pair(0, 20));
+    // Nothing at the top: the last page of what is known is asked, but the 30 rows shown stay.
+    Answer(0);
+    EXPECT_EQ(p.m_nTotal, 30);
+    EXPECT_EQ(Asked(), std::make_pair(20, 10));
+    const size_t sent = pages.sent.size();
+    Answer(0);
+    EXPECT_EQ(p.m_nTotal, 30);
+    EXPECT_EQ(pages.sent.size(), sent);  // the same window is not asked again and again
+    EXPECT_EQ(p.m_nReceived, 10);        // the rows shown stay
+    Answer(3, false, -1);                // a reply to an earlier request
+    EXPECT_EQ(p.m_nReceived, 10);
+}
+
+// ---- Block files: one variety width, unknown varieties kept --------------------------------
+
+TEST_F(QuoteListCommandTest, RelativeEntriesOfOneVarietyShareFourKeyBytes) {
+    std::filesystem::create_directories(dir.path() / "blk");
+    const int c = TradableContract();
+    ASSERT_GE(c, 0);
+    const CodeItem contract { g_FuturesTable[c].key, (int16_t)c, CODE_EXACT };
+    CodeItem other = contract;  // same market and first two code characters, another variety
+    other.key.code[2] = other.key.code[2] == 'Z' ? 'Y' : 'Z';
+    other.selector = 3;
+    ASSERT_TRUE(WriteBlockFile(&other, 1, BlockFilePath(5003)));
+    EXPECT_EQ(AppendToBlock(34937, contract, 5003), 1);  // "C3加入" of its own variety
+    EXPECT_EQ(std::filesystem::file_size(BlockFile(5003)), 20u);
+    // Folding takes the same width: another variety's whole product covers nothing here.
+    other.selector = CODE_PRODUCT;
+    const CodeItem both[] = { other, contract };
+    ASSERT_TRUE(WriteBlockFileFolded(both, 2, BlockFilePath(5004)));
+    EXPECT_EQ(std::filesystem::file_size(BlockFile(5004)), 20u);
+}
+
+TEST_F(QuoteListCommandTest, EntriesOfUnknownVarietiesAreKeptAndTheRestLoad) {
+    std::filesystem::create_directories(dir.path() / "blk");
+    const int c = TradableContract();
+    ASSERT_GE(c, 0);
+    CodeItem gone { g_FuturesTable[c].key, -1, CODE_PRODUCT };
+    std::memcpy(gone.key.code, "qq0", 3);
+    CodeItem goneMonth = gone;  // another unknown variety
+    goneMonth.key.code[1] = 'p';
+    goneMonth.selector = 2;
+    const CodeItem items[] = { gone, { g_FuturesTable[c].key, (int16_t)c, CODE_EXACT }, goneMonth };
+    ASSERT_TRUE(WriteBlockFile(items, 3, BlockFilePath(5005)));
+    for (bool keep : { false, true }) {
+        const std::vector<CodeItem> back = ReadBlockFile(BlockFilePath(5005), keep);
+        ASSERT_EQ(back.size(), 3u) << keep;
+        EXPECT_EQ(back[0].index, -1);
+        EXPECT_EQ(back[0].selector, CODE_PRODUCT);
+        EXPECT_EQ(back[1].index, c);
+        EXPECT_EQ(back[2].selector, 2);
+        // Saved again, nothing is lost.
+        ASSERT_TRUE(WriteBlockFileFolded(back.data(), (int)back.size(), BlockFilePath(5006)));
+        EXPECT_EQ(std::filesystem::file_size(BlockFile(5006)), 30u);
+    }
+}
+
+// ---- The block editor ---------------------------------------------------------------------------
+
+class BlockEditorTest : public QuoteListCommandTest {
+protected:
+    void SetUp() override {
+        QuoteListCommandTest::SetUp();
+        std::filesystem::create_directories(dir.path() / "blk");
+        platform::SetMessageBoxHook([this](const CString& text, const CString&, UINT type) {
+            messages.push_back(text.str());
+            return (type & 0x0F) == MB_YESNO || (type & 0x0F) == MB_YESNOCANCEL ? answer : IDOK;
+        });
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+        contract = TradableContract();
+        ASSERT_GE(contract, 0);
+    }
+    void TearDown() override {
+        if (panel.GetSafeHwnd()) panel.DestroyWindow();
+        owner.DestroyWindow();
+        QuoteListCommandTest::TearDown();
+    }
+    void Click(UINT id) { panel.SendMessage(WM_COMMAND, id, (LPARAM)panel.GetDlgItem(id)->GetSafeHwnd()); }
+    CString Text(UINT id) {
+        CString text;
+        panel.GetDlgItemText(id, text);
+        return text;
+    }
+    bool Enabled(UINT id) { return panel.GetDlgItem(id)->IsWindowEnabled(); }
+    CodeItem Contract() const { return { g_FuturesTable[contract].key, (int16_t)contract, CODE_EXACT }; }
+
+    CWnd owner;
+    CBlockSetDlg panel { 1, &owner };
+    int answer { IDYES };
+    int contract { -1 };
+};
+
+TEST_F(BlockEditorTest, NewBlockGetsEntriesSelectorsAndIsSaved) {
+    ASSERT_TRUE(panel.Create(210, &owner));
+    CString caption;
+    panel.GetWindowText(caption);
+    EXPECT_EQ(caption, "板块设定");
+    ASSERT_EQ(panel.m_Blocks.GetCount(), 1);  // the shipped "自选合约"
+    EXPECT_EQ(panel.m_strBlockId, "5000");
+    EXPECT_FALSE(Enabled(1128));
+
+    g_NextUserBlockId = 5009;
+    panel.SetDlgItemText(1123, "趋势");
+    EXPECT_TRUE(Enabled(1029));
+    Click(1029);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "要新添加板块\"趋势\"吗?");
+    EXPECT_EQ(panel.m_Blocks.GetCount(), 2);
+    EXPECT_EQ(panel.m_strBlockId, "5009");
+    EXPECT_EQ(g_NextUserBlockId, 5010);
+    // The new block is saved when the answer is Yes; then its name is taken.
+    messages.clear();
+    panel.SetDlgItemText(1123, "趋势");
+    Click(1029);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "板块已经改变。\n保存设定吗？");
+    EXPECT_EQ(messages[1], "本名字已存在，\n请换一个板块名。");
+    EXPECT_EQ(panel.m_Blocks.GetCount(), 2);
+
+    messages.clear();
+    EXPECT_TRUE(panel.AddInstrument(Contract()));
+    EXPECT_FALSE(panel.AddInstrument(Contract()));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(" 已在用户自选股列表中"), std::string::npos);
+    EXPECT_TRUE(Enabled(1128));
+    EXPECT_TRUE(Enabled(1022));  // a contract of a variety row takes a selector
+
+    // Typed one character at a time: 2 then 5 is the whole product; 2 then 6 and a pasted 255
+    // are refused.
+    const struct {
+        const char* typed;
+        const char* shown;
+        int selector;
+    } cases[] = { { "2", "2", 2 }, { "25", "255", CODE_PRODUCT }, { "26", "", 0 }, { "255", "", 0 }, { "240", "240", CODE_MAIN } };
+    for (const auto& c : cases) {
+        panel.SetDlgItemText(1022, c.typed);
+        EXPECT_EQ(Text(1022), c.shown) << c.typed;
+        if (c.selector) {
+            EXPECT_EQ(panel.LineSelector(0), c.selector) << c.typed;
+        }
+    }
+    panel.SetDlgItemText(1022, "25");
+    Click(1128);
+    EXPECT_FALSE(Enabled(1128));
+    EXPECT_EQ(Ini("UserBlock", "趋势"), "5009");
+    const std::vector<CodeItem> saved = ReadBlockFile(BlockFilePath(5009), true);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].selector, CODE_PRODUCT);
+}
+
+TEST_F(BlockEditorTest, DeletingABlockKeepsItsFileAndClosingAsksToSave) {
+    const CodeItem item = Contract();
+    ASSERT_TRUE(WriteBlockFile(&item, 1, BlockFilePath(MAIN_USER_BLOCK)));
+    ASSERT_TRUE(panel.Create(210, &owner));
+    ASSERT_EQ(panel.m_Entries.GetCount(), 1);
+    EXPECT_EQ(panel.m_Entries.GetItemData(0), 0x20000u + (DWORD)contract);
+
+    // Emptied, then the answer No to deleting leaves everything.
+    Click(1009);
+    EXPECT_EQ(panel.m_Entries.GetCount(), 0);
+    EXPECT_FALSE(Enabled(1009));
+    answer = IDNO;
+    Click(1031);
+    EXPECT_EQ(panel.m_Blocks.GetCount(), 1);
+    answer = IDYES;
+    Click(1031);
+    EXPECT_EQ(panel.m_Blocks.GetCount(), 0);
+    EXPECT_EQ(Ini("UserBlock", "自选合约"), "");
+    EXPECT_TRUE(std::filesystem::exists(BlockFile(MAIN_USER_BLOCK)));
+    EXPECT_FALSE(Enabled(1031));
+    messages.clear();
+    panel.SendMessage(WM_COMMAND, 33199, 0);  // a pick without the popup does nothing
+    EXPECT_TRUE(messages.empty());
+
+    // A changed block is saved on closing when the answer is Yes.
+    ASSERT_TRUE(WriteIniString("UserBlock", "自选合约", "5000", g_BlkAttrCfgPath));
+    CBlockSetDlg again(1, &owner);
+    ASSERT_TRUE(again.Create(210, &owner));
+    again.m_Entries.SetCurSel(0);
+    again.SendMessage(WM_COMMAND, MAKEWPARAM(1125, LBN_DBLCLK), (LPARAM)again.GetDlgItem(1125)->GetSafeHwnd());
+    EXPECT_EQ(again.m_Entries.GetCount(), 0);
+    EXPECT_TRUE(again.m_bChanged);
+    messages.clear();
+    again.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "板块已经改变。\n保存设定吗?");
+    EXPECT_EQ(std::filesystem::file_size(BlockFile(MAIN_USER_BLOCK)), 0u);
+    if (again.GetSafeHwnd()) again.DestroyWindow();
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ public:
 
     // Request 0x340: the entries it names are watched from now on and pushed in full.
     void OnCareRequest(CStationSession& session, const BYTE* pRequest, int nLength);
+    // The session watches these instruments from now on; they are pushed in full at once.
+    void Watch(CStationSession& session, const std::vector<StationQuoteKey>& keys);
     // The session watches the default instruments (pushed in full when new to it).
     void WatchDefaults(CStationSession& session);
     // One step: every watched instrument may trade, then each session gets its changes.
@@ -79,7 +81,6 @@ private:
     Instrument& State(const StationQuoteKey& key);
     void Open(const StationQuoteKey& key, Instrument& s);
     void Trade(const StationQuoteKey& key, Instrument& s);
-    void Watch(CStationSession& session, const std::vector<StationQuoteKey>& keys);
 
     CStationServer& m_Server;
     std::map<StationQuoteKey, Instrument> m_States;

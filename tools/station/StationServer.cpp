@@ -15,6 +15,7 @@
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/QuoteLists.h"
 #include "tools/station/DayTicks.h"
+#include "tools/station/Rankings.h"
 #include "tools/station/Ticks.h"
 #include "tools/station/StationCompany.h"
 #include "tools/station/StationNews.h"
@@ -69,6 +70,7 @@ CStationServer::CStationServer(StationConfig config)
     : m_Config(std::move(config)), m_pQuoteFeed(std::make_unique<CStationQuoteFeed>(*this)) {
     RegisterInitialDataHandlers(*this);
     RegisterQuoteListHandlers(*this);
+    RegisterRankingHandlers(*this);
     RegisterTickHandlers(*this);
     RegisterBarHandlers(*this);
     // After the bars: the newest one-minute piece of a contract is its day so far.
