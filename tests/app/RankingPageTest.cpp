@@ -67,8 +67,12 @@ TEST_F(RankingPageTest, NineListsAreLaidOutThreeByThreeUnderTheirBands) {
         EXPECT_EQ(band.bottom, table.top);
         lefts.insert(table.left);
         tops.insert(table.top);
-        if (i % 3) EXPECT_GT(table.left, pPage->m_pTables[i - 1]->m_rcPosition.left) << i;
-        if (i >= 3) EXPECT_GT(table.top, pPage->m_pTables[i - 3]->m_rcPosition.top) << i;
+        if (i % 3) {
+            EXPECT_GT(table.left, pPage->m_pTables[i - 1]->m_rcPosition.left) << i;
+        }
+        if (i >= 3) {
+            EXPECT_GT(table.top, pPage->m_pTables[i - 3]->m_rcPosition.top) << i;
+        }
     }
     EXPECT_EQ(lefts.size(), 3u);
     EXPECT_EQ(tops.size(), 3u);
