@@ -46,8 +46,7 @@ const CRuntimeClass* PageIdToViewClass(const PageDescriptor* pd) {
     case 2:
         return RUNTIME_CLASS(CBlankView);
     case 96:
-        // A contract's minute page is its minute chart built from the day's ticks.
-        return IsStockKey(&pd->code.key) ? RUNTIME_CLASS(CTechZoushiView) : RUNTIME_CLASS(CStockAnalisysPageView);
+        return RUNTIME_CLASS(CTechZoushiView);
     case 99:
         return RUNTIME_CLASS(CTechAnalisysPageView);
     case 114:
