@@ -232,6 +232,8 @@ void RegisterBarHandlers(CStationServer& server) {
         const int contract = CStationBarBook::RequestContract(s->InitialData(), p, n);
         const int32_t run = contract >= 0 ? s->QuoteFeed().Quote(StationQuoteKey { false, contract }).volume : 0;
         session.SendFrame(book->Reply(s->InitialData(), s->Config().nSeed, session.Id(), p, n, run));
+        // A charted contract is pushed from now on: its quote panel and live bar follow the market.
+        if (contract >= 0) s->QuoteFeed().Watch(session, { StationQuoteKey { false, contract } });
     };
     for (WORD base : { 0x0900, 0x8900 }) {
         for (WORD nibble = 0x10; nibble <= 0xB0; nibble += 0x10) {
