@@ -11,6 +11,7 @@
 #include "platform/core/Clock.h"
 #include "tests/app/BarFolder.h"
 #include "tests/app/InstrumentFixture.h"
+#include "tests/app/SampleTables.h"
 
 namespace {
 
@@ -164,6 +165,48 @@ TEST_F(ChartHistoryTest, AWeekChartAsksForDaysAndAChartWithoutFileAsksAsUsual) {
     ASSERT_EQ(m_host.sent.size(), 2u);
     EXPECT_EQ(m_pView->m_pChart->m_nBarCount, 0);
     EXPECT_EQ(m_pView->m_bRequesting, 1);
+}
+
+// A stock's day page asks for its information marks just before its first bar request.
+class StockMarksRequestTest : public ChartHistoryTest {
+protected:
+    void TearDown() override {
+        delete m_pStock;
+        ChartHistoryTest::TearDown();
+    }
+    void OpenStock(int period) {
+        FreeInstrumentTables();
+        InstallSampleStocks();
+        m_pStock = new CTechAnalisysPageView;
+        InitPageDescriptor(&m_pStock->m_Page);
+        m_pStock->m_Page.pageId = 0x8063;
+        m_pStock->m_Page.subId = (uint32_t)period;
+        m_pStock->m_Page.code = MakeItem(0x11, "600000", 10);
+        m_pStock->m_Code = m_pStock->m_Page.code;
+        m_pStock->SetPeriodCode((BYTE)period);
+        m_pStock->m_pChart = new CDrawKLineChart(CRect(0, 0, 0, 0), m_pStock, &m_pStock->m_Code, (BYTE)period, 0, 0);
+        m_pStock->m_pChart->AddToView(m_pStock);
+        m_pStock->InitChartLayout();
+    }
+    CTechAnalisysPageView* m_pStock { nullptr };
+};
+
+TEST_F(StockMarksRequestTest, OnlyTheFirstRequestOfADayChartAsksForMarks) {
+    for (int period : { 12, 15, 6 }) {
+        m_host.sent.clear();
+        delete m_pStock;
+        OpenStock(period);
+        m_pStock->RequestData();
+        m_pStock->m_bRequesting = 0;
+        m_pStock->RequestData();
+        const bool day = period != 6;
+        ASSERT_EQ(m_host.sent.size(), day ? 3u : 2u) << period;
+        if (day) {
+            EXPECT_EQ(m_host.sent[0].header.type, 0x0B20) << period;
+            EXPECT_EQ(m_host.sent[0].length, 26) << period;
+        }
+        EXPECT_NE(m_host.sent.back().header.type, 0x0B20) << period;
+    }
 }
 
 }  // namespace
