@@ -141,7 +141,10 @@ CDrawKLineChart::CDrawKLineChart(const RECT& rect, CBasePageView* pView, CodeIte
     SetPeriod(nPeriod, pCode, pView, FALSE);
 }
 
-CDrawKLineChart::~CDrawKLineChart() = default;
+CDrawKLineChart::~CDrawKLineChart() {
+    // The bars the station added to the local day file are kept for the next chart.
+    m_StockData.history.Write();
+}
 
 void CDrawKLineChart::Reset(CBasePageView* pView) {
     m_bCursorShown = 0;
@@ -252,9 +255,7 @@ int CDrawKLineChart::SetPeriod(int nPeriod, CodeItem* pCode, CBasePageView* pVie
         BindLayout(const_cast<CodeItem*>(code), nPeriod, pView);
         if (pView->m_pLayoutBlock) ApplyLayoutToPanes(pView);
     }
-    const int needed = SetInstrument(pCode, pView);
-    // Day-or-longer charts without a request would take their bars from the history cache here.
-    return needed;
+    return SetInstrument(pCode, pView);
 }
 
 void CDrawKLineChart::BuildInstrumentText() {
@@ -337,6 +338,16 @@ int CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
     }
     m_StockData.adjusted.clear();
     m_StockData.marks = InfoMarks {};
+    // Another instrument (or continuous variant) writes back and drops the history; a change
+    // between day, week and month keeps it and rebuilds the bars from it.
+    const bool sameHistory = m_pCode && m_nHistoryVariant == m_nVariant &&
+                             std::memcmp(&m_HistoryKey, &m_pCode->key, sizeof(InstrumentKey)) == 0;
+    if (!sameHistory) {
+        m_StockData.history.Write();
+        m_StockData.history.Reset();
+        if (m_pCode) m_HistoryKey = m_pCode->key;
+        m_nHistoryVariant = m_nVariant;
+    }
     if (known && IsStockKey(&m_pCode->key)) {
         LoadChartExRights(m_StockData, m_pCode->key, m_nPriceDivisor);
         if (m_nChartKind == CHART_KIND_BARS && m_nPeriod == CHART_PERIOD_DAY) LoadInfoMarks(m_pCode->key, m_StockData.marks);
@@ -355,6 +366,7 @@ int CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
     m_nAskedSeq = -1;
     m_bAwaiting = 0;
     m_fSpacing = g_ChartSpacing > 0 ? g_ChartSpacing : kDefaultSpacing;
+    OnHistoryLoaded(pView);
     return Zoom(0, pView);
 }
 
@@ -368,7 +380,28 @@ void CDrawKLineChart::OnInfoMarksReply(const BYTE* pReply, int nLength, CBasePag
     if (m_nBarCount > 0 && pView) Invalidate(pView);
 }
 
-int CDrawKLineChart::IsHistoryComplete() { return -1; }
+static bool IsHistoryPeriod(int nPeriod) { return nPeriod >= CHART_PERIOD_DAY && nPeriod <= CHART_PERIOD_MONTH; }
+
+int CDrawKLineChart::IsHistoryComplete() {
+    if (!IsHistoryPeriod(m_nPeriod) || !m_StockData.history.HasArray()) return -1;
+    if (m_pRequestState) *m_pRequestState = REQ_STATE_COMPLETE;
+    return 0;
+}
+
+int CDrawKLineChart::CheckHistoryCache(CBasePageView* pView) {
+    if (!m_pCode) return HISTORY_NO_CACHE;
+    const InstrumentRecord* record = FindInstrument(m_pCode, false);
+    const int32_t refPrice = record ? record->refPrice : 0;
+    const int answer = m_StockData.history.Check(m_pCode->key, m_nPeriod, m_nVariant, m_nChartFlags, m_nTimeOffset, refPrice);
+    if (answer > 0) OnHistoryLoaded(pView);
+    return answer;
+}
+
+void CDrawKLineChart::OnHistoryLoaded(CBasePageView* pView) {
+    if (!IsHistoryPeriod(m_nPeriod) || !m_StockData.history.HasArray()) return;
+    SetBars(m_StockData.history.BuildBars(m_nPeriod));
+    if (m_nBarCount > 0) Recalculate(pView, 0);
+}
 
 void CDrawKLineChart::GetDrawingKey(BYTE* pKey) {
     std::memset(pKey, 0, 29);

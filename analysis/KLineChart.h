@@ -120,6 +120,8 @@ public:
     std::vector<KLineBar> m_BarStore;   // the array m_pBars points into
     // A stock's ex-rights events, adjusted bars, information marks and day history.
     ChartStockData m_StockData;
+    InstrumentKey m_HistoryKey {};  // the instrument the history array belongs to
+    BYTE m_nHistoryVariant { 0 };
     BYTE* m_pSpreadSetup { nullptr };   // a spread chart's set-up (the page's), its layout head first
 
     // The multi-day intraday grid: the chart's copy of its session record (none: no grid),
@@ -164,6 +166,11 @@ public:
     virtual void DrawTitle(CDC* pDC, const RECT* pClip);
     // -1 without a history cache; 0 (the page state then 3) when a history array is held.
     virtual int IsHistoryComplete();
+    // Before each bar request: HISTORY_ALL_LOCAL nothing to ask, n > 0 the bars beyond the
+    // local day file (its bars are shown at once), HISTORY_NO_CACHE ask as usual.
+    int CheckHistoryCache(CBasePageView* pView);
+    // Day, week or month bars rebuilt from the history; the chart recalculates.
+    virtual void OnHistoryLoaded(CBasePageView* pView);
     // An information-mark reply (0x0B20..0x0B2F) for this chart.
     void OnInfoMarksReply(const BYTE* pReply, int nLength, CBasePageView* pView);
     virtual void OnCommand(UINT nID, CBasePageView* pView);

@@ -95,6 +95,12 @@ bool CDrawKLineChart::TakeBarReply(const BYTE* pPacket, int nLength, CBasePageVi
     }
     m_bAwaiting = 0;
     MergeReply(bars.data(), n, pView);
+    if (m_nPeriod > CHART_PERIOD_MINUTE_LAST && m_StockData.history.HasArray()) {
+        // The history now reaches today: nothing older is asked for.
+        m_nReplyCount = 0;
+        if (m_pRequestState) *m_pRequestState = REQ_STATE_COMPLETE;
+        return true;
+    }
     m_nReplyCount = n;
     if ((type & 4) && m_pRequestState) *m_pRequestState = REQ_STATE_COMPLETE;
     return true;
@@ -132,6 +138,11 @@ int CDrawKLineChart::InsertBars(const KLineBar* pBars, int n) {
         }
         if (b.volume < 0) b.volume = 0;
         if (!futures && b.openInterest < 0) b.openInterest = 0;
+    }
+    if (m_nPeriod >= CHART_PERIOD_DAY && m_nPeriod <= CHART_PERIOD_MONTH && m_StockData.history.HasArray()) {
+        m_StockData.history.Merge(in.data(), n);
+        SetBars(m_StockData.history.BuildBars(m_nPeriod));
+        return 0;
     }
     const int held = m_pBars ? m_nBarCount : 0;
     if (held <= 0) {

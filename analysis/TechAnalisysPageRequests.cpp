@@ -1,9 +1,11 @@
 // The chart page's bar requests: the request words of its period, the request states, even
 // sequence numbers, and asking for older pieces of the history.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "analysis/TechAnalisysPageView.h"
+#include "app/InfoFiles.h"
 #include "app/InstrumentLookup.h"
 
 void CTechAnalisysPageView::SetPeriodCode(int nPeriod) {
@@ -31,6 +33,7 @@ void CTechAnalisysPageView::FillRequestInstrument(BarRequest& request) const {
 
 void CTechAnalisysPageView::RequestData() {
     if (m_bRequesting || m_nRequestState == REQ_STATE_COMPLETE || !m_pChart) return;
+    const bool first = m_nRequestState == REQ_STATE_NEW;
     if (m_nRequestState == REQ_STATE_NEW) {
         m_Request.type = (uint16_t)m_nRequestWords[REQUEST_WORD_NEW];
         m_nRequestState = REQ_STATE_MORE;
@@ -45,8 +48,25 @@ void CTechAnalisysPageView::RequestData() {
     m_Request.seq = g_RequestSeq;
     m_nReqSeq = (int16_t)g_RequestSeq;
     FillRequestInstrument(m_Request);
+    const int cached = m_pChart->CheckHistoryCache(this);
+    if (cached == HISTORY_ALL_LOCAL) {
+        // Nothing goes out, so no reply would ever clear a busy flag: the page stays free.
+        m_pChart->IsHistoryComplete();
+        return;
+    }
+    if (cached > 0) {
+        // The chart builds weeks and months itself: only the newer days are asked for.
+        const int nibble = m_Request.type & 0xF0;
+        if (nibble == 0xA0 || nibble == 0xB0) m_Request.type = (uint16_t)((m_Request.type & ~0xF0) | 0x90);
+        m_Request.count = (int16_t)-std::min(cached, 32767);
+    }
     const int16_t custom = (int16_t)(m_Page.subId >> 16);
     if (custom) m_Request.customLength = custom;
+    if (first && IsStockKey(&m_Code.key) && (m_nRequestWords[REQUEST_WORD_PLAIN] & 0xF0) == 0x90) {
+        BYTE marks[INFO_REQUEST_LENGTH];
+        BuildChartMarksRequest(m_pChart->m_StockData, m_Code.key, marks);
+        SendRequest(marks, (int)sizeof marks);
+    }
     m_bRequesting = 1;
     m_pChart->NoteRequest(m_Request.seq);
     SendRequest(&m_Request, (int)sizeof m_Request);

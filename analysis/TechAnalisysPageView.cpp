@@ -272,8 +272,15 @@ int CTechAnalisysPageView::ScrollZoomKey(UINT nChar) {
     }
 }
 
+int CTechAnalisysPageView::ShowCompanyKey() {
+    if (!g_pMainFrame || !IsStockKey(&m_Code.key)) return 0;
+    g_pMainFrame->ShowCompanyInfo(m_Code.key, this);
+    return 1;
+}
+
 int CTechAnalisysPageView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (int r = CBasePageView::HandleKey(nChar, nRepCnt, nFlags)) return r;
+    if (nChar == VK_F10) return ShowCompanyKey();
     if (!m_pChart) return 0;
     if (ScrollZoomKey(nChar)) return 0;
     if (nChar != VK_F8) return 0;
@@ -387,6 +394,7 @@ void CTechZoushiView::OnInitialUpdate() {
 
 int CTechZoushiView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (int r = CBasePageView::HandleKey(nChar, nRepCnt, nFlags)) return r;
+    if (nChar == VK_F10) return ShowCompanyKey();
     return m_pChart ? ScrollZoomKey(nChar) : 0;
 }
 
@@ -462,6 +470,7 @@ void CQhTickPageView::OnInitialUpdate() {
 
 int CQhTickPageView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (int r = CBasePageView::HandleKey(nChar, nRepCnt, nFlags)) return r;
+    if (nChar == VK_F10) return ShowCompanyKey();
     if (!m_pChart) return 0;
     if (ScrollZoomKey(nChar)) return 0;
     if (nChar != VK_F1) return 0;

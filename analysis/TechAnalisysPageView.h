@@ -53,6 +53,8 @@ public:
     void SetPeriod(int nPeriod) override;
     int Layout() override;
     void RequestData() override;
+    // F10: the company file of a stock page's instrument; 1 when taken.
+    int ShowCompanyKey();
     CodeItem* GetCurrentCode() override { return &m_Code; }
 
     void CreateSideObjects(const RECT& rect, BYTE nContractType, BOOL bSmallMinChart);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "analysis/TechAnalisysPageView.h"
 #include "app/FrameSettings.h"
 #include "app/InfoFiles.h"
 #include "app/MainFrame.h"
@@ -170,6 +171,16 @@ TEST_F(CompanyFileTest, ReplyForAnotherKeyIsRefused) {
 // The frame: F10 asks, the reply of that request is stored under its key
 
 class CompanyFrameTest : public RunningFrameTest {};
+
+TEST_F(CompanyFrameTest, F10OnAStockChartPageAsksForItsCompanyFile) {
+    CTechAnalisysPageView page;
+    page.m_Code = CodeItem { MakeKey('1', "rb2405"), -1, 0 };
+    EXPECT_EQ(page.HandleKey(VK_F10, 1, 0), 0);  // futures have none
+    EXPECT_TRUE(m_pFrame->m_CompanyRequests.empty());
+    page.m_Code = CodeItem { kBank, -1, 0 };
+    EXPECT_EQ(page.HandleKey(VK_F10, 1, 0), 1);
+    EXPECT_EQ(m_pFrame->m_CompanyRequests.size(), 1u);
+}
 
 TEST_F(CompanyFrameTest, ReplyStoredOnlyUnderTheKeyOfAnOpenRequest) {
     CBasePageView* pView = Active();

@@ -1,0 +1,212 @@
+// A day chart page served from the local day file: the file's bars at once, only the newer
+// days asked for, the reply kept in the file, and later requests answered locally.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "analysis/HistoryCache.h"
+#include "analysis/TechAnalisysPageView.h"
+#include "app/MainFrame.h"
+#include "framework/PageHost.h"
+#include "platform/core/Clock.h"
+#include "tests/app/BarFolder.h"
+#include "tests/app/InstrumentFixture.h"
+#include "tests/app/SampleTables.h"
+
+namespace {
+
+int32_t At(int y, int mo, int d) { return (int32_t)CTime(y, mo, d, 15, 0, 0).GetTime(); }
+
+KLineBar Day(int32_t time, int32_t close) { return KLineBar { time, close, close + 5, close - 5, close, 10, 500 }; }
+
+class RecordingHost : public CPageHost {
+public:
+    RecordingHost() { g_pPageHost = this; }
+    ~RecordingHost() override { g_pPageHost = nullptr; }
+    void SendRequest(void* pRequest, int nLength, CBasePageView* pView) override {
+        UNUSED_ALWAYS(pView);
+        RequestHeader h;
+        std::memcpy(&h, pRequest, sizeof h);
+        sent.push_back({ h, nLength });
+    }
+    void SetPrintPreviewMode(BYTE bOn) override { UNUSED_ALWAYS(bOn); }
+    void RecalcSplitTree() override {}
+    int GetPaneId(CVmSplitWnd* pSplitWnd) override { return pSplitWnd ? 1 : 0; }
+    void PostToTradeBar(UINT message, WPARAM wParam, LPARAM lParam) override {
+        UNUSED_ALWAYS(message);
+        UNUSED_ALWAYS(wParam);
+        UNUSED_ALWAYS(lParam);
+    }
+    struct Sent {
+        RequestHeader header;
+        int length;
+    };
+    std::vector<Sent> sent;
+};
+
+// The continuous-contract file name of rb0705 on a variety-row chart.
+constexpr const char* kDayFile = "data/QhChn/day/rb0005.day";
+
+class ChartHistoryTest : public BarFolder {
+protected:
+    void SetUp() override {
+        BarFolder::SetUp();
+        g_DataDirFlags = 3;
+        FuturesTableBuilder b;
+        b.AddFutures('0', "rb0705", "螺纹", "rb2705", 1);
+        b.Install();
+        m_days = { Day(At(2024, 3, 4), 100), Day(At(2024, 3, 5), 101), Day(At(2024, 3, 6), 102),
+                   Day(At(2024, 3, 7), 103), Day(At(2024, 3, 8), 104) };
+        WriteBars(kDayFile, m_days);
+        g_CurTimeT = At(2024, 3, 11) + 3600;
+    }
+    void TearDown() override {
+        delete m_pView;
+        FreeInstrumentTables();
+        g_DataDirFlags = 0;
+        g_CurTimeT = 0;
+        BarFolder::TearDown();
+    }
+    void Open(int period) {
+        m_pView = new CQhTechAnalisysPageView;
+        InitPageDescriptor(&m_pView->m_Page);
+        m_pView->m_Page.pageId = 0x8063;
+        m_pView->m_Page.subId = (uint32_t)period;
+        m_pView->m_Page.code = MakeItem('0', "rb0705", 0);
+        m_pView->m_Code = m_pView->m_Page.code;
+        m_pView->m_nContractType = CONTRACT_IN_VARIETY_ROW;
+        m_pView->SetPeriodCode((BYTE)period);
+        m_pView->m_pChart = new CDrawKLineChart(CRect(0, 0, 0, 0), m_pView, &m_pView->m_Code, (BYTE)period, 0x02, 0);
+        m_pView->m_pChart->AddToView(m_pView);
+        m_pView->InitChartLayout();
+    }
+    // The station's answer to the page's last request.
+    bool Answer(const std::vector<KLineBar>& bars) {
+        const RequestHeader& asked = m_host.sent.back().header;
+        // Bit 0 of the type: a record of running totals follows the bars.
+        const size_t totals = (asked.type & 1) ? sizeof(KLineBar) : 0;
+        std::vector<BYTE> packet(12 + bars.size() * sizeof(KLineBar) + totals);
+        std::memcpy(packet.data(), &asked, 10);
+        const int16_t n = (int16_t)bars.size();
+        std::memcpy(packet.data() + 10, &n, 2);
+        std::memcpy(packet.data() + 12, bars.data(), bars.size() * sizeof(KLineBar));
+        return m_pView->m_pChart->TakeBarReply(packet.data(), (int)packet.size(), m_pView);
+    }
+
+    RecordingHost m_host;
+    CQhTechAnalisysPageView* m_pView { nullptr };
+    std::vector<KLineBar> m_days;
+};
+
+TEST_F(ChartHistoryTest, TheFileIsShownAtOnceAndOnlyNewerDaysAreAsked) {
+    Open(12);
+    m_pView->RequestData();
+    ASSERT_EQ(m_host.sent.size(), 1u);
+    EXPECT_EQ(m_host.sent[0].header.type & 0xF0, 0x90);
+    EXPECT_EQ((int16_t)m_host.sent[0].header.count, -12);  // ten, and five a week since the last day
+    CDrawKLineChart* chart = m_pView->m_pChart;
+    ASSERT_EQ(chart->m_nBarCount, 5);
+    EXPECT_EQ(chart->m_pBars[4].close, 104);
+    EXPECT_EQ(m_pView->m_bRequesting, 1);
+
+    // The station repeats Friday and brings Monday: the history grows, nothing older is wanted.
+    ASSERT_TRUE(Answer({ m_days[4], Day(At(2024, 3, 11), 105) }));
+    ASSERT_EQ(chart->m_nBarCount, 6);
+    EXPECT_EQ(chart->m_pBars[5].close, 105);
+    EXPECT_EQ(chart->TakeReplyCount(), 0);
+    EXPECT_EQ(m_pView->m_nRequestState, REQ_STATE_COMPLETE);
+
+    // Closing the page keeps Monday in the file.
+    delete m_pView;
+    m_pView = nullptr;
+    auto written = ReadBars<KLineBar>(kDayFile);
+    ASSERT_EQ(written.size(), 6u);
+    EXPECT_EQ(written[5].time, At(2024, 3, 11));
+    EXPECT_EQ(written[5].close, 105);
+    EXPECT_EQ(std::memcmp(&written[0], &m_days[0], sizeof(KLineBar)), 0);
+}
+
+TEST_F(ChartHistoryTest, LaterRequestsAreAnsweredLocallyWithoutTheBusyFlag) {
+    Open(12);
+    m_pView->RequestData();
+    ASSERT_TRUE(Answer({ Day(At(2024, 3, 11), 105) }));
+    m_pView->m_bRequesting = 0;  // the page's reply handling
+
+    // A refresh and a switch to weeks ask the station nothing and leave the page free.
+    m_pView->m_nRequestState = REQ_STATE_NEW;
+    m_pView->RequestData();
+    EXPECT_EQ(m_host.sent.size(), 1u);
+    EXPECT_EQ(m_pView->m_bRequesting, 0);
+    EXPECT_EQ(m_pView->m_nRequestState, REQ_STATE_COMPLETE);
+
+    EXPECT_EQ(m_pView->HandleKey(VK_F8, 1, 0), 1);
+    ASSERT_EQ(m_pView->m_pChart->m_nPeriod, 13);
+    m_pView->RequestData();
+    EXPECT_EQ(m_host.sent.size(), 1u);
+    EXPECT_EQ(m_pView->m_bRequesting, 0);
+    EXPECT_EQ(m_pView->m_nRequestState, REQ_STATE_COMPLETE);
+    ASSERT_EQ(m_pView->m_pChart->m_nBarCount, 2);  // the week of 4 March and the week of 11 March
+    EXPECT_EQ(m_pView->m_pChart->m_pBars[0].close, 104);
+    EXPECT_EQ(m_pView->m_pChart->m_pBars[1].close, 105);
+}
+
+TEST_F(ChartHistoryTest, AWeekChartAsksForDaysAndAChartWithoutFileAsksAsUsual) {
+    Open(13);
+    m_pView->RequestData();
+    ASSERT_EQ(m_host.sent.size(), 1u);
+    EXPECT_EQ(m_host.sent[0].header.type & 0xF0, 0x90);
+    EXPECT_EQ(m_pView->m_pChart->m_nBarCount, 1);  // one week from the file's five days
+    delete m_pView;
+    m_pView = nullptr;
+
+    std::filesystem::remove(Native(kDayFile));
+    Open(12);
+    m_pView->RequestData();
+    ASSERT_EQ(m_host.sent.size(), 2u);
+    EXPECT_EQ(m_pView->m_pChart->m_nBarCount, 0);
+    EXPECT_EQ(m_pView->m_bRequesting, 1);
+}
+
+// A stock's day page asks for its information marks just before its first bar request.
+class StockMarksRequestTest : public ChartHistoryTest {
+protected:
+    void TearDown() override {
+        delete m_pStock;
+        ChartHistoryTest::TearDown();
+    }
+    void OpenStock(int period) {
+        FreeInstrumentTables();
+        InstallSampleStocks();
+        m_pStock = new CTechAnalisysPageView;
+        InitPageDescriptor(&m_pStock->m_Page);
+        m_pStock->m_Page.pageId = 0x8063;
+        m_pStock->m_Page.subId = (uint32_t)period;
+        m_pStock->m_Page.code = MakeItem(0x11, "600000", 10);
+        m_pStock->m_Code = m_pStock->m_Page.code;
+        m_pStock->SetPeriodCode((BYTE)period);
+        m_pStock->m_pChart = new CDrawKLineChart(CRect(0, 0, 0, 0), m_pStock, &m_pStock->m_Code, (BYTE)period, 0, 0);
+        m_pStock->m_pChart->AddToView(m_pStock);
+        m_pStock->InitChartLayout();
+    }
+    CTechAnalisysPageView* m_pStock { nullptr };
+};
+
+TEST_F(StockMarksRequestTest, OnlyTheFirstRequestOfADayChartAsksForMarks) {
+    for (int period : { 12, 15, 6 }) {
+        m_host.sent.clear();
+        delete m_pStock;
+        OpenStock(period);
+        m_pStock->RequestData();
+        m_pStock->m_bRequesting = 0;
+        m_pStock->RequestData();
+        const bool day = period != 6;
+        ASSERT_EQ(m_host.sent.size(), day ? 3u : 2u) << period;
+        if (day) {
+            EXPECT_EQ(m_host.sent[0].header.type, 0x0B20) << period;
+            EXPECT_EQ(m_host.sent[0].length, 26) << period;
+        }
+        EXPECT_NE(m_host.sent.back().header.type, 0x0B20) << period;
+    }
+}
+
+}  // namespace
