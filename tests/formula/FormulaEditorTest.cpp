@@ -119,6 +119,21 @@ protected:
         return editor.DoModal();
     }
 
+    // The next picker clicks its first row, types the first parameter's value and confirms.
+    void PickFirstRow(const char* value) {
+        m_steps.push_back([=](CWnd* d) {
+            auto* pList = static_cast<CListCtrl*>(d->GetDlgItem(IDC_LIST));
+            pList->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+            NMITEMACTIVATE click {};
+            click.hdr.hwndFrom = pList->GetSafeHwnd();
+            click.hdr.idFrom = IDC_LIST;
+            click.hdr.code = NM_CLICK;
+            d->SendMessage(WM_NOTIFY, IDC_LIST, (LPARAM)&click);
+            d->SetDlgItemText(1266, value);
+            d->SendMessage(WM_COMMAND, IDOK);
+        });
+    }
+
     std::vector<std::function<void(CWnd*)>> m_steps;
     std::vector<std::string> m_captions;
 };
@@ -439,17 +454,7 @@ TEST_F(FormulaEditorTest, PickedParameterValueIsWrittenAtOnce) {
     ASSERT_EQ(WriteFormula("PICKME", "A:MA(C,N);"), IDOK);
     const std::string before = Read("former.con");
     auto pick = [this](const char* value) {
-        m_steps.push_back([=](CWnd* d) {
-            auto* pList = static_cast<CListCtrl*>(d->GetDlgItem(IDC_LIST));
-            pList->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-            NMITEMACTIVATE click {};
-            click.hdr.hwndFrom = pList->GetSafeHwnd();
-            click.hdr.idFrom = IDC_LIST;
-            click.hdr.code = NM_CLICK;
-            d->SendMessage(WM_NOTIFY, IDC_LIST, (LPARAM)&click);
-            d->SetDlgItemText(1266, value);
-            d->SendMessage(WM_COMMAND, IDOK);
-        });
+        PickFirstRow(value);
         CFormulaManagerDlg picker(FORMULA_PICK_INDICATOR);
         EXPECT_EQ(picker.DoModal(), IDOK);
         EXPECT_EQ(picker.m_strChosenName, "PICKME");
@@ -492,18 +497,7 @@ TEST_F(FormulaEditorTest, ChosenFormulaOpensOnTheChart) {
     pChart->OnCommand(33082, &view);  // cancelled
     EXPECT_EQ(findLine(), nullptr);
 
-    m_steps.push_back([](CWnd* d) {
-        auto* pList = static_cast<CListCtrl*>(d->GetDlgItem(IDC_LIST));
-        ASSERT_GT(pList->GetItemCount(), 0);
-        pList->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-        NMITEMACTIVATE click {};
-        click.hdr.hwndFrom = pList->GetSafeHwnd();
-        click.hdr.idFrom = IDC_LIST;
-        click.hdr.code = NM_CLICK;
-        d->SendMessage(WM_NOTIFY, IDC_LIST, (LPARAM)&click);
-        d->SetDlgItemText(1266, "8");
-        d->SendMessage(WM_COMMAND, IDOK);
-    });
+    PickFirstRow("8");
     pChart->OnCommand(33082, &view);
     const CTechAnalysisObj* pLine = findLine();
     ASSERT_NE(pLine, nullptr);
