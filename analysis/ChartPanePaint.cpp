@@ -648,7 +648,7 @@ void CChartPane::DrawVolSticks(CDC* pDC, const RECT* pClip, int nFirst, int nCou
     if (!values || !m_pBars || !PlotMeets(pClip) || RangeEmpty() || nFirst < 0 || nCount < 1 ||
         nFirst + nCount > m_nPointCount)
         return;
-    CPen risePen(PS_SOLID, 1, GetColor(55)), fallPen(PS_SOLID, 1, GetColor(56));
+    CPen risePen(PS_SOLID, 1, GetColor(55)), fallPen(PS_SOLID, 1, GetColor(56)), unknownPen(PS_SOLID, 1, GetColor(17));
     CBrush hollow(GetColor(1)), fallBrush(GetColor(56));
     CPen* pOldPen = pDC->SelectObject(&risePen);
     CBrush* pOldBrush = pDC->SelectObject(&hollow);
@@ -713,7 +713,7 @@ void CChartPane::DrawVolumeBars(CDC* pDC, const RECT* pClip, int nFirst, int nCo
     if (!m_pBars || !PlotMeets(pClip) || RangeEmpty() || nFirst < 0 || nCount < 1 || nFirst + nCount > m_nPointCount)
         return;
     const int yBase = ValueToY(m_fRangeMin, 0, 0) + 1;
-    CPen risePen(PS_SOLID, 1, GetColor(55)), fallPen(PS_SOLID, 1, GetColor(56));
+    CPen risePen(PS_SOLID, 1, GetColor(55)), fallPen(PS_SOLID, 1, GetColor(56)), unknownPen(PS_SOLID, 1, GetColor(17));
     CBrush hollow(GetColor(1)), fallBrush(GetColor(56));
     CPen* pOldPen = pDC->SelectObject(&risePen);
     CBrush* pOldBrush = pDC->SelectObject(&hollow);
@@ -724,8 +724,10 @@ void CChartPane::DrawVolumeBars(CDC* pDC, const RECT* pClip, int nFirst, int nCo
         const int y = ValueToY((float)bar.volume, 0, 0);
         const bool rising = bar.close >= bar.open;
         if (bTick) {
-            // Tick records carry their side in the chart of ticks; the open-close move stands in.
-            pDC->SelectObject(rising ? &risePen : &fallPen);
+            // The trade's side byte (offset 15 of the tick record): buys in the rise colour,
+            // sells in the fall colour.
+            const BYTE side = reinterpret_cast<const BYTE*>(&bar)[15];
+            pDC->SelectObject(side == 'B' ? &risePen : side == 'S' ? &fallPen : &unknownPen);
             pDC->MoveTo(x, yBase);
             pDC->LineTo(x, y);
             continue;
@@ -754,7 +756,7 @@ void CChartPane::DrawVolumeBars(CDC* pDC, const RECT* pClip, int nFirst, int nCo
 void CChartPane::DrawTowerLine(CDC* pDC, const RECT* pClip, int nFirst, int nCount, const TowerRecord* records) {
     if (!records || !PlotMeets(pClip) || RangeEmpty() || nFirst < 0 || nCount < 1 || nFirst + nCount > m_nPointCount)
         return;
-    CPen risePen(PS_SOLID, 1, GetColor(55)), fallPen(PS_SOLID, 1, GetColor(56));
+    CPen risePen(PS_SOLID, 1, GetColor(55)), fallPen(PS_SOLID, 1, GetColor(56)), unknownPen(PS_SOLID, 1, GetColor(17));
     CBrush hollow(GetColor(1)), fallBrush(GetColor(56));
     CPen* pOldPen = pDC->SelectObject(&risePen);
     CBrush* pOldBrush = pDC->SelectObject(&hollow);

@@ -17,6 +17,7 @@
 struct FuturesQuote;
 struct StockQuote;
 struct ChartLayoutBlock;
+class CChartDataListDlg;
 class CDrawDataWindow;
 class CDrawTitleEx;
 class CDrawQuoteStrip;
@@ -108,6 +109,7 @@ public:
     int m_nSelectedPaneNo { 0 };
     int m_nReplyCount { 0 };            // bars of the last reply
     int32_t m_nTimeOffset { 0 };        // of the contract's exchange, seconds
+    CChartDataListDlg* m_pDataList { nullptr };  // the open data list
     int m_nFuturesIndex { -1 };
     int16_t m_nLastTick { 0 };          // the quote's update counter last seen
     BYTE m_bDataReceived { 0 };
@@ -213,7 +215,8 @@ public:
     void ZoomToRange(int nFirst, int nLast, CBasePageView* pView);
     // The day's minute chart of the selected bar (kind-4 stock charts); 1 when sent.
     int RequestDayMinuteChart(CBasePageView* pView, int nMinBar);
-    void ShowDataList(CBasePageView* pView);
+    // The data list of the chart's records, once: a second call while it runs does nothing.
+    virtual void ShowDataList(CBasePageView* pView);
     int FirstVisibleBar() const;
     int VisibleBarCount() const;
     int SelectPane(CChartPane* pPane, CBasePageView* pView, UINT nFlags);  // 1 when it changed
@@ -264,10 +267,12 @@ public:
 
 protected:
     void Reset(CBasePageView* pView);
+    // The data list dialog (bars, mode 4, or ticks, mode 2) run modal while m_pDataList points to it.
+    void RunDataList(const void* pData, int nCount, BYTE nMode, CBasePageView* pView);
     const CStringArray& DefaultList() const;
     bool IsIntradayGrid() const { return m_nDayCount > 0 && m_pSession; }
     void SetBars(std::vector<KLineBar> bars);
-    void DrawTimeAxis(CDC* pDC);
+    virtual void DrawTimeAxis(CDC* pDC);
     void DrawIntradayAxis(CDC* pDC, int y, int step);
     // The next visible bar from nFrom on whose calendar unit differs from the bar before; -1 none.
     int NextAxisLabel(int nFrom, int nLast) const;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "analysis/ChartDataDialogs.h"
 #include "analysis/ChartPane.h"
 #include "analysis/TechAnalisysPageView.h"
 #include "analysis/TechAnalysisObj.h"
@@ -14,16 +15,12 @@
 #include "app/RequestHeader.h"
 #include "app/Utilities.h"
 #include "formula/FormulaIndex.h"
+#include "formula/FormulaManagerDlg.h"
 #include "framework/AnalysisHooks.h"
 #include "framework/DrawDataWindow.h"
 #include "framework/DrawTitle.h"
 #include "framework/PageHost.h"
 #include "platform/dialogs/MessageBox.h"
-
-int (*g_pfnChooseFormula)(int nMode, CBasePageView* pView) = nullptr;
-int (*g_pfnIntervalStats)(CDrawKLineChart* pChart, int nFirst, int nLast, int nMode, int* pFirst, int* pLast,
-                          CBasePageView* pView) = nullptr;
-void (*g_pfnShowChartDataList)(CDrawKLineChart* pChart, CBasePageView* pView) = nullptr;
 
 namespace {
 
@@ -430,16 +427,27 @@ int CDrawKLineChart::ReplaceIndicator(CTechAnalysisObj* pObj, CBasePageView* pVi
     return 1;
 }
 
-// A formula chosen in the selection dialog goes into the selected pane, else the first one.
-static void AddChosenFormula(CDrawKLineChart* pChart, int nFormula, BOOL bSecondAxis, CBasePageView* pView) {
-    if (nFormula < 0 || nFormula >= g_FormulaCount || !g_FormulaIndex) return;
-    const FormulaIndexRecord& record = g_FormulaIndex[nFormula];
-    if (record.flags & FORMULA_NO_CODE) return;
-    const bool spread = pChart->m_nChartKind == 6;
-    if ((record.type == FORMULA_TYPE_SPREAD || record.type == FORMULA_TYPE_SPREAD_K) && !spread) return;
+// A formula chosen in the selection dialog goes into the selected pane, else the first one, with
+// the parameter values taken in the dialog.
+static void AddChosenFormula(CDrawKLineChart* pChart, const CFormulaManagerDlg& dlg, BOOL bSecondAxis,
+                             CBasePageView* pView) {
+    if (dlg.m_strChosenName.IsEmpty()) return;
     CChartPane* pPane = pChart->m_pSelectedPane ? pChart->m_pSelectedPane
                                                 : (pChart->m_Panes.empty() ? nullptr : pChart->m_Panes.front());
     if (!pPane) return;
+    FormulaIndexRecord* pRecord = nullptr;
+    const int nFormula = FindFormulaByName(dlg.m_strChosenName.c_str(), &pRecord);
+    if (nFormula < 0 || !pRecord) {
+        // A special formula the program computes itself.
+        pChart->ReplaceIndicator(
+            pPane->CreateIndicatorByName(dlg.m_strChosenName.c_str(), pChart->m_nChartFlags, nullptr, nullptr), pView,
+            pPane, bSecondAxis ? 4 : g_IndicatorOverlay, FALSE);
+        return;
+    }
+    const FormulaIndexRecord& record = *pRecord;
+    if (record.flags & FORMULA_NO_CODE) return;
+    const bool spread = pChart->m_nChartKind == 6;
+    if ((record.type == FORMULA_TYPE_SPREAD || record.type == FORMULA_TYPE_SPREAD_K) && !spread) return;
     BYTE mode = g_IndicatorOverlay;
     if (record.type == 1 || record.type == 2) {
         if (!PaneHasPriceBars(pPane)) {
@@ -450,7 +458,8 @@ static void AddChosenFormula(CDrawKLineChart* pChart, int nFormula, BOOL bSecond
     } else if (bSecondAxis) {
         mode = 4;
     }
-    pChart->ReplaceIndicator(pPane->CreateFormulaIndicator(nFormula, nullptr, nullptr), pView, pPane, mode, FALSE);
+    const float* pParams = dlg.m_nParamCount > 0 ? dlg.m_fParams : nullptr;
+    pChart->ReplaceIndicator(pPane->CreateFormulaIndicator(nFormula, pParams, nullptr), pView, pPane, mode, FALSE);
 }
 
 void CDrawKLineChart::SetPaneCount(int nCount, CBasePageView* pView) {
@@ -528,8 +537,8 @@ void CDrawKLineChart::OnCommand(UINT nID, CBasePageView* pView) {
             return;
         }
         const int mode = m_nChartKind == 6 ? 2 : m_nChartKind == 2 ? 17 : 1;
-        const int chosen = g_pfnChooseFormula ? g_pfnChooseFormula(mode, pView) : -1;
-        AddChosenFormula(this, chosen, nID == 33084, pView);
+        CFormulaManagerDlg dlg(mode, pView);
+        if (dlg.DoModal() == IDOK) AddChosenFormula(this, dlg, nID == 33084, pView);
         return;
     }
     if (nID >= 33085 && nID <= 33092) {
@@ -573,10 +582,10 @@ void CDrawKLineChart::SelectRange(int x1, int y1, int x2, int y2, CBasePageView*
     if (last > m_nBarCount || last <= 0) last = m_nBarCount;
     if (last < first) return;
     if (m_nChartKind == 4 && !bNoDialog) {
-        int from = first - 1, to = last - 1;
-        const int mode = m_nPeriod < 12 ? 16 : 1;
-        if (g_pfnIntervalStats && g_pfnIntervalStats(this, first - 1, last - 1, mode, &from, &to, pView))
-            ZoomToRange(from, to, pView);
+        if (!m_pCode) return;
+        CIntervalStatsDlg dlg((BYTE)m_nPeriod, *m_pCode, first - 1, last - 1, &m_nBarCount, &m_pBars, m_nTimeOffset,
+                              pView);
+        if (dlg.DoModal() == IDOK && dlg.m_bZoom) ZoomToRange(dlg.m_nFirst, dlg.m_nLast, pView);
         return;
     }
     ZoomToRange(first - 1, last - 1, pView);
@@ -594,7 +603,17 @@ void CDrawKLineChart::ZoomToRange(int nFirst, int nLast, CBasePageView* pView) {
     if (pView) pView->InvalidateObject(this);
 }
 
-void CDrawKLineChart::ShowDataList(CBasePageView* pView) {
-    if (!m_pBars || m_nBarCount <= 0 || !m_pCode) return;
-    if (g_pfnShowChartDataList) g_pfnShowChartDataList(this, pView);
+void CDrawKLineChart::ShowDataList(CBasePageView* pView) { RunDataList(m_pBars, m_nBarCount, DATA_LIST_BARS, pView); }
+
+void CDrawKLineChart::RunDataList(const void* pData, int nCount, BYTE nMode, CBasePageView* pView) {
+    if (m_pDataList || !pData || nCount <= 0 || !m_pCode) return;
+    // The list works on a copy: a reply or the live bar may replace the chart's array while it runs
+    // (the tick chart hands the list its new array with every trade).
+    std::vector<KLineBar> copy((size_t)nCount);
+    std::memcpy(copy.data(), pData, copy.size() * sizeof(KLineBar));
+    CChartDataListDlg dlg(copy.data(), nCount, m_nChartFlags, *m_pCode, nMode, (BYTE)m_nPeriod, m_nTimeOffset,
+                          m_strCaption.c_str(), pView);
+    m_pDataList = &dlg;
+    dlg.DoModal();
+    m_pDataList = nullptr;
 }

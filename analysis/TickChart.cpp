@@ -8,6 +8,7 @@
 #include "analysis/ChartDataDialogs.h"
 #include "analysis/ChartLayouts.h"
 #include "analysis/ChartPane.h"
+#include "analysis/GdiScope.h"
 #include "app/InstrumentLookup.h"
 #include "app/InstrumentTables.h"
 #include "app/MainFrame.h"
@@ -21,6 +22,8 @@
 #include "framework/DrawTitle.h"
 #include "link/VmTcp.h"
 #include "platform/core/Clock.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Gdi.h"
 
 int32_t GetTickOiChange(const ChartTick& tick) {
     const int32_t raw = tick.oiChange[0] | (tick.oiChange[1] << 8) | (tick.oiChange[2] << 16);
@@ -202,7 +205,10 @@ int CQhTickChart::InsertTicks(const ChartTick* pTicks, int n, CBasePageView* pVi
     int16_t unit = 1;
     if (stock && m_pCode && FindInstrument(m_pCode, false) && g_StockTable) unit = g_StockTable[m_pCode->index].volumeUnit;
     const int added = ::InsertTicks(m_Ticks, pTicks, n, stock, unit, &m_nSelectedTick);
-    if (added > 0) ShowTicks(pView, 0);
+    if (added > 0) {
+        if (m_pDataList) m_pDataList->AppendTicks((int)m_Ticks.size(), 0, m_Ticks.data());
+        ShowTicks(pView, 0);
+    }
     return added;
 }
 
@@ -266,4 +272,59 @@ bool CQhTickChart::GetReadout(int nTick, int32_t* pValues) const {
     pValues[6] = t.dayVolume;
     pValues[7] = (BYTE)t.side;
     return true;
+}
+
+void CQhTickChart::ShowDataList(CBasePageView* pView) {
+    RunDataList(m_Ticks.data(), (int)m_Ticks.size(), DATA_LIST_TICKS, pView);
+}
+
+void CQhTickChart::UpdateReadout(CBasePageView* pView, CDC* pDC) {
+    int32_t values[8];
+    if (!GetReadout(m_nCursorBar, values)) {
+        if (m_pDataWindow) m_pDataWindow->SetShown(0, pView);
+        return;
+    }
+    if (!m_pDataWindow) return;
+    m_pDataWindow->SetShown(1, pView);
+    m_pDataWindow->FillValues(values, pView, pDC);
+}
+
+void CQhTickChart::DrawTimeAxis(CDC* pDC) {
+    const int count = (int)m_Ticks.size();
+    if (count <= 0 || m_Panes.empty()) return;
+    CChartPane* pane = m_Panes.front();
+    CSelected<CFont> font(pDC, GetFont(20));
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(GetColor(21));
+    CPen pen(PS_SOLID, 1, GetColor(96));
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    const int y = m_rcPosition.bottom - 19;
+    const int step = std::max(1, (int)(pDC->GetTextExtent("12345", 5).cx / std::max(0.01f, m_fSpacing)));
+    const int first = std::clamp(pane->m_nFirstBar, 0, count - 1);
+    const int end = std::min(count, first + std::max(1, pane->m_nVisible));
+    const ChartTick* ticks = m_Ticks.data();
+    char hour[8];
+    char date[16];
+    bool any = false;
+    for (int i = NextHourLabel(ticks, end, first, hour, sizeof hour); i >= 0;
+         i = NextHourLabel(ticks, end, i + step - 1, hour, sizeof hour)) {
+        const int x = pane->GetBarX(i);
+        if (x < 0) break;
+        if (!any) {
+            const CTime t((time_t)ticks[i].time);
+            std::snprintf(date, sizeof date, "%04d/%02d/%02d", t.GetYear(), t.GetMonth(), t.GetDay());
+            pDC->TextOut(std::max<int>(x - 60, m_rcPosition.left), y + 3, date, (int)std::strlen(date));
+        } else {
+            pDC->MoveTo(x, y);
+            pDC->LineTo(x, y + 5);
+            pDC->TextOut(x + 2, y + 3, hour, (int)std::strlen(hour));
+        }
+        any = true;
+    }
+    if (!any) {
+        const CTime t((time_t)ticks[first].time);
+        std::snprintf(date, sizeof date, "%04d/%02d/%02d", t.GetYear(), t.GetMonth(), t.GetDay());
+        pDC->TextOut(std::max(0, pane->GetBarX(first)), y + 3, date, (int)std::strlen(date));
+    }
+    pDC->SelectObject(pOldPen);
 }

@@ -79,9 +79,16 @@ public:
     // The read-out of the selected tick: date-time number, open interest, price, volume, day change,
     // the trade's change, cumulative volume, side; false out of range.
     bool GetReadout(int nTick, int32_t* pValues) const;
+    // The data list of the held ticks; the open list is fed the new trades.
+    void ShowDataList(CBasePageView* pView) override;
+    // The read-out of the tick under the cursor.
+    void UpdateReadout(CBasePageView* pView, CDC* pDC) override;
 
-    CChartDataListDlg* m_pDataList { nullptr };  // an open data list, fed the new trades
     int m_nSelectedTick { -1 };
+
+protected:
+    // Labelled by the hour: the date first, then each hour where it changes.
+    void DrawTimeAxis(CDC* pDC) override;
 
 private:
     void ShowTicks(CBasePageView* pView, int nFirstChanged);

@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "analysis/ChartDataDialogs.h"
+#include "analysis/ChartLayouts.h"
+#include "analysis/ChartPane.h"
+#include "analysis/KLineChart.h"
 #include "app/AppPaths.h"
+#include "framework/BasePageView.h"
 #include "framework/ValueText.h"
 #include "tests/analysis/ModalDialogTest.h"
 
@@ -227,6 +231,94 @@ TEST_F(ChartDialogTest, PickingAStartAfterTheEndClosesTheDialog) {
         EXPECT_FALSE(w->ContinueModal());
     };
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// ---- opened from the bar chart's commands ----
+
+class ChartCommandDialogTest : public ChartDialogTest {
+protected:
+    void SetUp() override {
+        ChartDialogTest::SetUp();
+        m_saved = g_DefaultIndicatorLists[CHART_KLINE];
+        g_DefaultIndicatorLists[CHART_KLINE].RemoveAll();
+        m_code = Code('0', "rb2405");
+        m_pChart = new CDrawKLineChart(CRect(0, 0, 400, 420), nullptr, &m_code, 12, CHART_FLAG_OPEN_INTEREST, 0);
+        m_pChart->AddToView(&m_view);
+        m_pChart->SetPaneCount(2, &m_view);
+        m_bars = Bars(60);
+        m_pChart->m_pBars = m_bars.data();
+        m_pChart->m_nBarCount = (int)m_bars.size();
+        for (size_t i = 0; i < m_pChart->m_Panes.size(); ++i) {
+            const CRect r(0, (int)i * 200, 400, (int)(i + 1) * 200);
+            m_pChart->m_Panes[i]->MoveTo(&r, &m_view);
+        }
+        m_pChart->GiveBarsToPanes(&m_view, 0);
+    }
+    void TearDown() override {
+        g_DefaultIndicatorLists[CHART_KLINE].RemoveAll();
+        g_DefaultIndicatorLists[CHART_KLINE].Append(m_saved);
+        ChartDialogTest::TearDown();
+    }
+    // The x of visible bar n of the first pane.
+    int BarX(int n) const {
+        const CChartPane* pPane = m_pChart->m_Panes.front();
+        return pPane->m_rcInner.left + 2 + (int)((float)n * pPane->m_fSpacing + 1);
+    }
+
+    CStringArray m_saved;
+    CodeItem m_code {};
+    std::vector<KLineBar> m_bars;
+    CBasePageView m_view;
+    CDrawKLineChart* m_pChart { nullptr };  // the view's
+};
+
+TEST_F(ChartCommandDialogTest, ViewChartDataListsTheBarsOnce) {
+    int opened = 0, rows = -1;
+    std::string title, lastDate;
+    m_drive = [&](CWnd* w) {
+        ++opened;
+        CString caption;
+        w->GetWindowText(caption);
+        title = caption.str();
+        auto* pList = static_cast<CListCtrl*>(w->GetDlgItem(1165));
+        rows = pList->GetItemCount();
+        lastDate = pList->GetItemText(rows - 1, 0).str();
+        m_pChart->OnCommand(35322, &m_view);  // already open: nothing
+    };
+    m_pChart->OnCommand(35322, &m_view);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(title, "查看图表数据");
+    EXPECT_EQ(rows, 60);
+    EXPECT_EQ(lastDate, CTime((time_t)m_bars.back().time).Format("%Y-%m-%d").str());
+    EXPECT_EQ(m_pChart->m_pDataList, nullptr);
+    // No bars: nothing opens.
+    m_pChart->m_nBarCount = 0;
+    m_pChart->OnCommand(35322, &m_view);
+    EXPECT_EQ(opened, 1);
+}
+
+// A range picked with the mouse shows its statistics; "区间放大" zooms to it, "返回" does not.
+TEST_F(ChartCommandDialogTest, ARangeSelectionOpensItsStatistics) {
+    const int first = m_pChart->FirstVisibleBar();
+    const float spacing = m_pChart->m_fSpacing;
+    for (const bool zoom : {false, true}) {
+        SCOPED_TRACE(zoom);
+        std::string count, open;
+        m_drive = [&](CWnd* w) {
+            count = Text(w, 1110);
+            open = Text(w, 1111);
+            if (zoom) w->GetDlgItem(1007)->SendMessage(BM_CLICK);
+        };
+        m_pChart->SelectRange(BarX(2), 50, BarX(11), 50, &m_view, FALSE);
+        EXPECT_EQ(count, "10");
+        EXPECT_EQ(open, std::to_string(m_bars[(size_t)(first + 2)].open));
+        if (!zoom) {
+            EXPECT_FLOAT_EQ(m_pChart->m_fSpacing, spacing);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(m_pChart->m_fSpacing, (float)(m_pChart->m_Panes.front()->m_rcInner.Width() - 2) / 10.0f);
+        EXPECT_EQ(m_pChart->m_Panes.front()->m_nFirstBar, first + 2);
+    }
 }
 
 }  // namespace

@@ -266,6 +266,7 @@ constexpr COLORREF kGrid = RGB(128, 0, 0);      // 37
 constexpr COLORREF kRise = RGB(255, 60, 60);    // 55
 constexpr COLORREF kFall = RGB(0, 230, 230);    // 56
 constexpr COLORREF kLine = RGB(255, 255, 0);
+constexpr COLORREF kUnknownSide = RGB(90, 90, 90);  // 17
 
 class PanePaintTest : public ::testing::Test {
 protected:
@@ -274,7 +275,7 @@ protected:
         const std::pair<int, COLORREF> colours[] = { { 1, kBack }, { 4, RGB(0, 0, 200) }, { 21, kWhite },
                                                      { 37, kGrid }, { 55, kRise }, { 56, kFall },
                                                      { 66, RGB(0, 200, 0) }, { 80, RGB(200, 200, 200) },
-                                                     { 96, kFrame } };
+                                                     { 96, kFrame }, { 17, kUnknownSide } };
         for (const auto& [id, c] : colours) g_SysControl.AddColor(id, c);
         for (int id : { 20, 21, 22 }) g_SysControl.SetFont(id, CSysControl::CreateFont("宋体", 12, 0, 0));
         m_chart.m_nPriceDivisor = 1000;
@@ -436,6 +437,25 @@ TEST_F(PanePaintTest, VolumeBarsStandOnTheRangeMinimum) {
     EXPECT_EQ(canvas.At(x0, pane->ValueToY(250, 0, 0)), kBack);
     EXPECT_EQ(canvas.At(x1, pane->ValueToY(250, 0, 0)), kFall);    // filled
     EXPECT_EQ(canvas.At(x1, pane->ValueToY(1000, 0, 0) - 3), kBack);
+}
+
+// Tick volume lines take the colour of the trade's side (byte 15 of the tick record), not of
+// the price move.
+TEST_F(PanePaintTest, TickVolumeLinesAreColouredByTheSide) {
+    std::vector<KLineBar> bars(3, Bar(10000, 12000, 9000, 11000, 800));  // all rising
+    const char sides[3] = { 'B', 'S', '-' };
+    for (size_t i = 0; i < 3; ++i) reinterpret_cast<BYTE*>(&bars[i])[15] = (BYTE)sides[i];
+    std::unique_ptr<CChartPane> pane(MakePane(CRect(0, 0, 462, 214), CRect(60, 14, 0, 0), 1, &m_chart));
+    pane->AddIndicator(new FakeIndicator("VOLTICK", 1000, 0), nullptr, 1, 0, 0);
+    pane->SetBarSpacing(40, nullptr);
+    ChartBarSet set { 3, 0, bars.data() };
+    pane->SetData(&set, nullptr, 0);
+    MemoryCanvas canvas(462, 214, kBack);
+    pane->DrawVolumeBars(&canvas.dc, nullptr, 0, 3, TRUE);
+    const int y = pane->ValueToY(400, 0, 0);
+    EXPECT_EQ(canvas.At(pane->GetBarX(0), y), kRise);
+    EXPECT_EQ(canvas.At(pane->GetBarX(1), y), kFall);
+    EXPECT_EQ(canvas.At(pane->GetBarX(2), y), kUnknownSide);
 }
 
 }  // namespace

@@ -13,7 +13,11 @@
 #include "app/MainFrame.h"
 #include "app/Quote.h"
 #include "framework/BasePageView.h"
+#include "platform/controls/ListCtrl.h"
 #include "platform/core/Clock.h"
+#include "platform/core/EventLoop.h"
+#include "platform/dialogs/Dialog.h"
+#include "resources/Resources.h"
 #include "tests/analysis/FormulaRun.h"
 #include "tests/app/InstrumentFixture.h"
 
@@ -283,6 +287,36 @@ TEST_F(TickChartTest, RepliesOfTheCurrentRequestBecomeTheBarsAndLiveTradesFollow
     EXPECT_EQ(readout[2], 3504);
     EXPECT_EQ(readout[7], 'B');
     EXPECT_FALSE(m_chart->GetReadout(3, readout));
+}
+
+// F1's data list shows the held trades, opens once, and gets the live trades while it is open.
+TEST_F(TickChartTest, TheDataListShowsTheTicksAndTheLiveTrades) {
+    platform::EnsureApplication();
+    RegisterResources();
+    std::vector<BYTE> reply = Reply({Tick(kNine, 3500, 2), Tick(kNine + 5, 3502, 4)}, {}, true, 6);
+    std::memcpy(reply.data() + 8, "\x2a\x00", 2);
+    m_chart->NoteRequest(42);
+    ASSERT_TRUE(Take(reply));
+    int opened = 0, rows = -1, rowsAfterTrade = -1;
+    CString title;
+    platform::SetModalDialogHook([&](CWnd* w) {
+        ++opened;
+        w->GetWindowText(title);
+        auto* pList = static_cast<CListCtrl*>(w->GetDlgItem(1165));
+        rows = pList->GetItemCount();
+        m_chart->ShowDataList(&m_view);  // already open: nothing
+        Quote(9, 3504, QUOTE_TRADED | QUOTE_BUY_SIDE);
+        m_chart->Refresh(&m_view);
+        rowsAfterTrade = pList->GetItemCount();
+        w->SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    m_chart->ShowDataList(&m_view);
+    platform::SetModalDialogHook(nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(title, CString("成交、持仓变化、开平仓明细列表"));
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(rowsAfterTrade, 3);
+    EXPECT_EQ(m_chart->m_pDataList, nullptr);
 }
 
 TEST_F(TickChartTest, WithoutAReplyTheFirstQuoteOnlySeedsTheVolume) {

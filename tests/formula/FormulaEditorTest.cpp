@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "analysis/ChartPane.h"
+#include "analysis/KLineChart.h"
+#include "analysis/TechAnalysisObj.h"
 #include "app/EnterDat.h"
 #include "app/FrameConfig.h"
 #include "app/FrameSettings.h"
@@ -15,6 +19,7 @@
 #include "formula/FormulaIndex.h"
 #include "formula/FormulaManagerDlg.h"
 #include "formula/FormulaPassword.h"
+#include "framework/BasePageView.h"
 #include "platform/afx/App.h"
 #include "platform/controls/Button.h"
 #include "platform/core/EventLoop.h"
@@ -112,6 +117,21 @@ protected:
         });
         CFormulaEditorDlg editor(0, -1);
         return editor.DoModal();
+    }
+
+    // The next picker clicks its first row, types the first parameter's value and confirms.
+    void PickFirstRow(const char* value) {
+        m_steps.push_back([=](CWnd* d) {
+            auto* pList = static_cast<CListCtrl*>(d->GetDlgItem(IDC_LIST));
+            pList->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+            NMITEMACTIVATE click {};
+            click.hdr.hwndFrom = pList->GetSafeHwnd();
+            click.hdr.idFrom = IDC_LIST;
+            click.hdr.code = NM_CLICK;
+            d->SendMessage(WM_NOTIFY, IDC_LIST, (LPARAM)&click);
+            d->SetDlgItemText(1266, value);
+            d->SendMessage(WM_COMMAND, IDOK);
+        });
     }
 
     std::vector<std::function<void(CWnd*)>> m_steps;
@@ -434,17 +454,7 @@ TEST_F(FormulaEditorTest, PickedParameterValueIsWrittenAtOnce) {
     ASSERT_EQ(WriteFormula("PICKME", "A:MA(C,N);"), IDOK);
     const std::string before = Read("former.con");
     auto pick = [this](const char* value) {
-        m_steps.push_back([=](CWnd* d) {
-            auto* pList = static_cast<CListCtrl*>(d->GetDlgItem(IDC_LIST));
-            pList->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-            NMITEMACTIVATE click {};
-            click.hdr.hwndFrom = pList->GetSafeHwnd();
-            click.hdr.idFrom = IDC_LIST;
-            click.hdr.code = NM_CLICK;
-            d->SendMessage(WM_NOTIFY, IDC_LIST, (LPARAM)&click);
-            d->SetDlgItemText(1266, value);
-            d->SendMessage(WM_COMMAND, IDOK);
-        });
+        PickFirstRow(value);
         CFormulaManagerDlg picker(FORMULA_PICK_INDICATOR);
         EXPECT_EQ(picker.DoModal(), IDOK);
         EXPECT_EQ(picker.m_strChosenName, "PICKME");
@@ -457,4 +467,40 @@ TEST_F(FormulaEditorTest, PickedParameterValueIsWrittenAtOnce) {
     FreeFormulaStore();
     LoadFormulaIndex();
     EXPECT_EQ(GetFormulaCode(&g_FormulaIndex[0])->m_Params[0].current, 8.0f);
+}
+
+// "选择指标" on a chart: a formula just written in the editor goes into the chart's pane with the
+// parameter value typed in the picker; cancelling the picker adds nothing.
+TEST_F(FormulaEditorTest, ChosenFormulaOpensOnTheChart) {
+    ASSERT_EQ(WriteFormula("MYLINE", "A:MA(C,N);"), IDOK);
+    CodeItem code {};
+    code.key.market = '0';
+    std::memcpy(code.key.code, "rb2405", 6);
+    code.index = -1;
+    std::vector<KLineBar> bars(30);
+    for (int i = 0; i < 30; ++i) bars[(size_t)i] = {1709276400 + i * 86400, 100 + i, 110 + i, 95 + i, 105 + i, 10, 500};
+    CBasePageView view;
+    auto* pChart = new CDrawKLineChart(CRect(0, 0, 400, 420), nullptr, &code, 12, 0, 0);
+    pChart->AddToView(&view);
+    pChart->SetPaneCount(1, &view);
+    ASSERT_EQ(pChart->m_Panes.size(), 1u);
+    pChart->m_pBars = bars.data();
+    pChart->m_nBarCount = (int)bars.size();
+    pChart->GiveBarsToPanes(&view, 0);
+    const CChartPane* pPane = pChart->m_Panes.front();
+    auto findLine = [&]() -> const CTechAnalysisObj* {
+        for (const auto& p : pPane->m_Indicators)
+            if (std::string(p->m_szName) == "MYLINE") return p.get();
+        return nullptr;
+    };
+
+    pChart->OnCommand(33082, &view);  // cancelled
+    EXPECT_EQ(findLine(), nullptr);
+
+    PickFirstRow("8");
+    pChart->OnCommand(33082, &view);
+    const CTechAnalysisObj* pLine = findLine();
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_EQ(pLine->m_nId, FindFormulaByName("MYLINE"));
+    EXPECT_EQ(pLine->m_fCurParams[0], 8.0f);
 }
