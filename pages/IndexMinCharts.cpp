@@ -29,6 +29,19 @@ const int32_t* StockWords(const CodeItem& code) {
     return g_StockQuotes[code.index].word;
 }
 
+// The stock's quote when it is new to the chart (its stamp moved, remembered in *pStamp) and
+// traded at a point below nPoints; null otherwise. *pMinute is that point.
+const int32_t* NewTradedQuote(const CodeItem& code, int nCount, int16_t* pStamp, int nPoints, int* pMinute) {
+    const int32_t* w = StockWords(code);
+    if (!w || nCount == 0) return nullptr;
+    const int16_t stamp = (int16_t)(w[QUOTE_STAMP] & 0xFFFF);
+    if (stamp == *pStamp) return nullptr;
+    *pStamp = stamp;
+    if (!((w[QUOTE_STAMP] >> 16) & QUOTE_TRADED)) return nullptr;
+    *pMinute = w[QUOTE_TIME];
+    return *pMinute >= 0 && *pMinute < nPoints ? w : nullptr;
+}
+
 // The records of a minute reply that fit both the day and the bytes received.
 int Fitting(int declared, int nLength, int offset, int size, int nPoints) {
     return std::clamp(declared, 0, std::min(nPoints, std::max(0, (nLength - offset) / size)));
@@ -194,14 +207,9 @@ void CIndexMinChart::TakeLower(int i, const int32_t* w) {
 }
 
 void CIndexMinChart::Refresh(CBasePageView* pView) {
-    const int32_t* w = StockWords(m_Code);
-    if (!w || m_nCount == 0) return;
-    const int16_t stamp = (int16_t)(w[QUOTE_STAMP] & 0xFFFF);
-    if (stamp == m_nQuoteStamp) return;
-    m_nQuoteStamp = stamp;
-    if (!((w[QUOTE_STAMP] >> 16) & QUOTE_TRADED)) return;
-    const int m = w[QUOTE_TIME];
-    if (m < 0 || m >= m_Day.PointCount()) return;
+    int m = 0;
+    const int32_t* w = NewTradedQuote(m_Code, m_nCount, &m_nQuoteStamp, m_Day.PointCount(), &m);
+    if (!w) return;
     const int oldCount = m_nCount;
     const int64_t cum = w[QUOTE_VOLUME];
     if (m < m_nCount) {
@@ -378,14 +386,9 @@ void CMarketMinChart::OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) {
 }
 
 void CMarketMinChart::Refresh(CBasePageView* pView) {
-    const int32_t* w = StockWords(m_Code);
-    if (!w || m_nCount == 0) return;
-    const int16_t stamp = (int16_t)(w[QUOTE_STAMP] & 0xFFFF);
-    if (stamp == m_nQuoteStamp) return;
-    m_nQuoteStamp = stamp;
-    if (!((w[QUOTE_STAMP] >> 16) & QUOTE_TRADED)) return;
-    const int m = w[QUOTE_TIME];
-    if (m < 0 || m >= 241) return;
+    int m = 0;
+    const int32_t* w = NewTradedQuote(m_Code, m_nCount, &m_nQuoteStamp, 241, &m);
+    if (!w) return;
     const int oldCount = m_nCount;
     const int64_t cum = w[QUOTE_VOLUME];
     if (m < m_nCount) {
