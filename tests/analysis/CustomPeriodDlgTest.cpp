@@ -2,45 +2,27 @@
 // program's custom periods.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
-
 #include "analysis/CustomPeriodDlg.h"
 #include "app/FrameSettings.h"
-#include "platform/core/EventLoop.h"
-#include "resources/Resources.h"
-#include "tests/app/ProgramFolder.h"
+#include "tests/analysis/ModalDialogTest.h"
 
 namespace {
 
-class CustomPeriodDlgTest : public ProgramFolder {
+class CustomPeriodDlgTest : public ModalDialogTest {
 protected:
     void SetUp() override {
-        ProgramFolder::SetUp();
-        platform::EnsureApplication();
-        RegisterResources();
-        platform::SetModalDialogHook([this](CWnd* w) {
-            if (m_drive) m_drive(w);
-            if (w->ContinueModal()) w->SendMessage(WM_COMMAND, IDCANCEL);
-        });
-        g_FlexPeriods[0] = 10;
-        g_FlexPeriods[1] = 15;
-        g_FlexPeriods[2] = 30;
+        ModalDialogTest::SetUp();
+        ResetPeriods();
     }
     void TearDown() override {
-        platform::SetModalDialogHook(nullptr);
+        ResetPeriods();
+        ModalDialogTest::TearDown();
+    }
+    static void ResetPeriods() {
         g_FlexPeriods[0] = 10;
         g_FlexPeriods[1] = 15;
         g_FlexPeriods[2] = 30;
-        ProgramFolder::TearDown();
     }
-    static void SetText(CWnd* w, int id, const char* text) { w->GetDlgItem(id)->SetWindowText(text); }
-    static std::string Text(CWnd* w, int id) {
-        CString s;
-        w->GetDlgItem(id)->GetWindowText(s);
-        return s.str();
-    }
-    std::function<void(CWnd*)> m_drive;
 };
 
 TEST_F(CustomPeriodDlgTest, MinutesOutsideTheirRangeAreRefused) {
