@@ -290,7 +290,7 @@ void RegisterBarHandlers(CStationServer& server) {
         int32_t runVolume = 0, runAmount = 0;
         if (key.index >= 0) {
             const StationQuote& q = s->QuoteFeed().Quote(key);
-            runVolume = q.volume;
+            runVolume = q.volume * s->QuoteFeed().WireUnit(key);
             runAmount = (int32_t)std::min(q.amount, 2147483647.0);
         }
         session.SendFrame(book->Reply(s->InitialData(), s->Config().nSeed, session.Id(), p, n, runVolume, runAmount));
