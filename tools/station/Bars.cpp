@@ -1,6 +1,7 @@
 #include "tools/station/Bars.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -192,6 +193,98 @@ const std::vector<StationBar>& CStationBarBook::Minutes(const CStationInitialDat
     return it->second;
 }
 
+int CStationBarBook::RequestStock(const CStationInitialData& data, const BYTE* pRequest, int nLength) {
+    if (nLength < 19 || (pRequest[1] & 0x80)) return -1;
+    const std::string code((const char*)pRequest + 13, 6);
+    const auto& stocks = data.Stocks();
+    for (size_t i = 0; i < stocks.size(); ++i)
+        if (stocks[i].market == pRequest[12] && stocks[i].code == code) return (int)i;
+    return -1;
+}
+
+const std::vector<StationBar>& CStationBarBook::StockMinutes(const CStationInitialData& data, DWORD nSeed, int nStock) {
+    auto it = m_StockMinutes.find(nStock);
+    if (it == m_StockMinutes.end()) {
+        // A stock trades the financial exchange's day (9:30-11:30, 13:00-15:00) in cents.
+        const StationStock& stock = data.Stocks()[(size_t)nStock];
+        StationContract walk {};
+        walk.market = STATION_CFFEX;
+        walk.refPrice = stock.refPrice;
+        walk.tickNumerator = std::max(1, stock.refPrice / 2000);
+        std::vector<StationBar> minutes = StationMinuteBars(walk, 100000 + nStock, nSeed, data.TradingDate(), kHistoryDays);
+        for (StationBar& b : minutes) b.openInterest = 0;
+        it = m_StockMinutes.emplace(nStock, std::move(minutes)).first;
+    }
+    return it->second;
+}
+
+std::vector<std::pair<int32_t, int32_t>> StockMinutesToday(const StationQuote& quote, time_t now, DWORD nSalt) {
+    struct tm t {};
+    platform::LocalTime(now, &t);
+    const int m = t.tm_hour * 60 + t.tm_min;
+    // 9:30 is point 0, 11:30 point 120, 13:01 point 121, 15:00 point 240.
+    const int n = m < 570 ? 0 : m <= 690 ? m - 570 + 1 : m <= 780 ? 121 : m <= 900 ? 121 + m - 780 : 241;
+    std::vector<std::pair<int32_t, int32_t>> out;
+    if (quote.last <= 0) return out;
+    CRandom random(nSalt ^ (DWORD)(now / 86400));
+    const int32_t open = quote.open > 0 ? quote.open : quote.last;
+    const int32_t low = quote.low > 0 ? quote.low : std::min(open, quote.last);
+    const int32_t high = std::max({ quote.high, open, quote.last });
+    for (int i = 0; i < n; ++i) {
+        const double f = n > 1 ? (double)i / (n - 1) : 1.0;
+        const double swing = std::sin(f * 9.0 + random.Between(-0.3, 0.3)) * (1 - f) * (high - low) / 2.0;
+        int32_t price = std::clamp((int32_t)std::llround(open + (quote.last - open) * f + swing), low, high);
+        if (i + 1 == n) price = quote.last;
+        out.emplace_back(price, (int32_t)((int64_t)quote.volume * (i + 1) / n));
+    }
+    return out;
+}
+
+std::vector<BYTE> CStationBarBook::StockReply(const CStationInitialData& data, DWORD nSeed, int nSession,
+                                              const BYTE* pRequest, int nLength, const StationQuote& today, time_t now) {
+    CBytes out;
+    WORD type = (WORD)(pRequest[0] | pRequest[1] << 8);
+    const int stock = RequestStock(data, pRequest, nLength);
+    int16_t count = 0;
+    std::memcpy(&count, pRequest + 10, 2);
+    const int nibble = type & 0xF0;
+    int16_t custom = 0;
+    if (nLength >= 21) std::memcpy(&custom, pRequest + 19, 2);
+    std::vector<StationBar> bars;
+    int from = 0;
+    if (stock >= 0 && count < 0) {
+        const std::vector<StationBar> series = AggregateBars(StockMinutes(data, nSeed, stock), nibble, custom);
+        int& sent = m_Sent[{ nSession, -1 - stock, nibble, nibble == 0x30 || nibble == 0x90 ? custom : 0 }];
+        if (type & 3) sent = 0;
+        const int want = std::min<int>(-count, kMaxPiece);
+        const int end = std::max(0, (int)series.size() - sent);
+        from = std::max(0, end - want);
+        bars.assign(series.begin() + from, series.begin() + end);
+        sent += (int)bars.size();
+    }
+    if (from == 0) type |= 4;
+    ReplyHeader(out, type, pRequest, nLength);
+    out.i16((int)bars.size());
+    for (const StationBar& b : bars) {
+        struct tm t {};
+        platform::LocalTime(b.time, &t);
+        const int32_t stamp = nibble >= 0x90 ? (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday
+                                             : (t.tm_mon + 1) * 1000000 + t.tm_mday * 10000 + t.tm_hour * 100 + t.tm_min;
+        out.i32(stamp).i32(b.open).i32(b.high).i32(b.low).i32(b.close).i32(b.volume).i32(0);
+    }
+    if ((type & 3) == 3) {
+        DWORD salt = 0;
+        if (stock >= 0)
+            for (char ch : data.Stocks()[(size_t)stock].code) salt = salt * 131 + (BYTE)ch;
+        const auto minutes = StockMinutesToday(today, now, nSeed ^ salt);
+        out.i32(today.volume).i32((int32_t)today.amount).i16((int)minutes.size()).zeros(198);
+        for (const auto& [price, volume] : minutes) out.i32(price).i32(volume);
+    } else if (type & 1) {
+        out.i32(today.volume).i32((int32_t)today.amount).zeros(20);
+    }
+    return out.Take();
+}
+
 std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD nSeed, int nSession,
                                          const BYTE* pRequest, int nLength, int32_t nRunVolume) {
     CBytes out;
@@ -229,6 +322,14 @@ void RegisterBarHandlers(CStationServer& server) {
     CStationServer* s = &server;
     auto book = std::make_shared<CStationBarBook>();
     auto handler = [s, book](CStationSession& session, const BYTE* p, int n) {
+        const int stock = CStationBarBook::RequestStock(s->InitialData(), p, n);
+        if (stock >= 0) {
+            const StationQuoteKey key { true, stock };
+            session.SendFrame(book->StockReply(s->InitialData(), s->Config().nSeed, session.Id(), p, n,
+                                               s->QuoteFeed().Quote(key), platform::Now()));
+            s->QuoteFeed().Watch(session, { key });
+            return;
+        }
         const int contract = CStationBarBook::RequestContract(s->InitialData(), p, n);
         const int32_t run = contract >= 0 ? s->QuoteFeed().Quote(StationQuoteKey { false, contract }).volume : 0;
         session.SendFrame(book->Reply(s->InitialData(), s->Config().nSeed, session.Id(), p, n, run));
