@@ -241,7 +241,8 @@ const std::vector<StationBar>& CStationBarBook::Minutes(const CStationInitialDat
 }
 
 std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD nSeed, int nSession,
-                                         const BYTE* pRequest, int nLength, int32_t nRunVolume, int32_t nRunAmount) {
+                                         const BYTE* pRequest, int nLength, int32_t nRunVolume, int32_t nRunAmount,
+                                         const std::vector<std::pair<int32_t, int32_t>>& todayMinutes) {
     CBytes out;
     WORD type = nLength >= 2 ? (WORD)(pRequest[0] | pRequest[1] << 8) : 0;
     const StationQuoteKey key = RequestInstrument(data, pRequest, nLength);
@@ -278,8 +279,35 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
         }
         out.i32(time).i32(b.open).i32(b.high).i32(b.low).i32(b.close).i32(b.volume).i32(b.openInterest);
     }
-    if (type & 1) out.i32(nRunVolume).i32(key.stock ? nRunAmount : 0).zeros(20);
+    if (key.stock && (type & 3) == 3) {
+        out.i32(nRunVolume).i32(nRunAmount).i16((int)todayMinutes.size()).zeros(198);
+        for (const auto& [price, volume] : todayMinutes) out.i32(price).i32(volume);
+    } else if (type & 1) {
+        out.i32(nRunVolume).i32(key.stock ? nRunAmount : 0).zeros(20);
+    }
     return out.Take();
+}
+
+std::vector<std::pair<int32_t, int32_t>> StockMinutesToday(const StationQuote& quote, time_t now, DWORD nSalt) {
+    struct tm t {};
+    platform::LocalTime(now, &t);
+    const int m = t.tm_hour * 60 + t.tm_min;
+    // 9:30 is point 0, 11:30 point 120, 13:01 point 121, 15:00 point 240.
+    const int n = m < 570 ? 0 : m <= 690 ? m - 570 + 1 : m <= 780 ? 121 : m <= 900 ? 121 + m - 780 : 241;
+    std::vector<std::pair<int32_t, int32_t>> out;
+    if (quote.last <= 0) return out;
+    CRandom random(nSalt ^ (DWORD)(now / 86400));
+    const int32_t open = quote.open > 0 ? quote.open : quote.last;
+    const int32_t low = quote.low > 0 ? quote.low : std::min(open, quote.last);
+    const int32_t high = std::max({ quote.high, open, quote.last });
+    for (int i = 0; i < n; ++i) {
+        const double f = n > 1 ? (double)i / (n - 1) : 1.0;
+        const double swing = std::sin(f * 9.0 + random.Between(-0.3, 0.3)) * (1 - f) * (high - low) / 2.0;
+        int32_t price = std::clamp((int32_t)std::llround(open + (quote.last - open) * f + swing), low, high);
+        if (i + 1 == n) price = quote.last;
+        out.emplace_back(price, (int32_t)((int64_t)quote.volume * (i + 1) / n));
+    }
+    return out;
 }
 
 void RegisterBarHandlers(CStationServer& server) {
@@ -288,12 +316,21 @@ void RegisterBarHandlers(CStationServer& server) {
     auto handler = [s, book](CStationSession& session, const BYTE* p, int n) {
         const StationQuoteKey key = CStationBarBook::RequestInstrument(s->InitialData(), p, n);
         int32_t runVolume = 0, runAmount = 0;
+        std::vector<std::pair<int32_t, int32_t>> today;
         if (key.index >= 0) {
             const StationQuote& q = s->QuoteFeed().Quote(key);
-            runVolume = q.volume * s->QuoteFeed().WireUnit(key);
+            const int unit = s->QuoteFeed().WireUnit(key);
+            runVolume = q.volume * unit;
             runAmount = (int32_t)std::min(q.amount, 2147483647.0);
+            if (key.stock) {
+                DWORD salt = 0;
+                for (char ch : s->InitialData().Stocks()[(size_t)key.index].code) salt = salt * 131 + (BYTE)ch;
+                today = StockMinutesToday(q, platform::Now(), s->Config().nSeed ^ salt);
+                for (auto& point : today) point.second *= unit;  // shares, as the quotes travel
+            }
         }
-        session.SendFrame(book->Reply(s->InitialData(), s->Config().nSeed, session.Id(), p, n, runVolume, runAmount));
+        session.SendFrame(
+            book->Reply(s->InitialData(), s->Config().nSeed, session.Id(), p, n, runVolume, runAmount, today));
         // A charted instrument is pushed from now on: its quote panel and live bar follow the market.
         if (key.index >= 0) s->QuoteFeed().Watch(session, { key });
     };

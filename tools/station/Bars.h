@@ -6,8 +6,10 @@
 // aggregated from these minutes. A session is served the newest piece first, then ever older
 // pieces. Stock bars carry their amount (ten thousand yuan) where futures bars carry the open
 // interest, and date numbers instead of times.
+#include <ctime>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -34,14 +36,20 @@ std::vector<StationBar> StationStockMinuteBars(const StationStock& stock, int nS
 // interest (the last one kept).
 std::vector<StationBar> AggregateBars(const std::vector<StationBar>& minutes, int nNibble, int nCustom,
                                       bool bSumSeventh = false);
+// Today's minutes of a stock up to now: {price, running volume in lots} a point from 9:30, from
+// the quote's open to its last price within its day range, the volume ending at the quote's.
+std::vector<std::pair<int32_t, int32_t>> StockMinutesToday(const StationQuote& quote, time_t now, DWORD nSalt);
 
 // What one session was sent of each series, to serve the next older piece.
 class CStationBarBook {
 public:
     // The reply to a bar request {type, header, i16 -count at 10, instrument at 12, i16 custom
     // at 19}; the running volume (and a stock's amount) go into the totals of a first request.
+    // A stock's first request for a new instrument (low bits 3) also carries today's minutes
+    // {price, running volume} behind an empty tick part, for the page's small minute chart.
     std::vector<BYTE> Reply(const CStationInitialData& data, DWORD nSeed, int nSession, const BYTE* pRequest,
-                            int nLength, int32_t nRunVolume, int32_t nRunAmount = 0);
+                            int nLength, int32_t nRunVolume, int32_t nRunAmount = 0,
+                            const std::vector<std::pair<int32_t, int32_t>>& todayMinutes = {});
     // The contract (futures pages: by table index or key) or stock (by key) a request names;
     // index -1 none.
     static StationQuoteKey RequestInstrument(const CStationInitialData& data, const BYTE* pRequest, int nLength);
