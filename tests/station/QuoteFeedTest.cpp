@@ -61,8 +61,7 @@ protected:
             EXPECT_EQ(w[QUOTE_LAST_PRICE], q.last);
             EXPECT_EQ(w[QUOTE_HIGH], q.high);
             EXPECT_EQ(w[QUOTE_LOW], q.low);
-            // Stock volumes travel in shares, the client's lots times the stock's unit.
-            EXPECT_EQ(w[QUOTE_VOLUME], q.volume * feed().WireUnit(key));
+            EXPECT_EQ(w[QUOTE_VOLUME], q.volume);
             EXPECT_EQ(w[QUOTE_AMOUNT], (int32_t)q.amount);
             if (key.stock) continue;
             EXPECT_EQ(w[QUOTE_BID_PRICE], q.bid[0]);
@@ -83,11 +82,8 @@ TEST_F(QuoteFeedTest, PushesMergeIntoTheClientsQuotes) {
     ExpectSameQuotes();
     EXPECT_EQ(g_StockQuotes[keys[1].index].lastPrice, feed().Quote(keys[1]).last);  // a Shenzhen stock
     EXPECT_TRUE(g_FuturesQuotes[keys[3].index].flags & QUOTE_TRADED);
-    // Divided by the record's unit, a stock's volume is its lots again; indexes and futures are as they are.
-    EXPECT_EQ(g_StockQuotes[keys[0].index].word[QUOTE_VOLUME] / g_StockTable[keys[0].index].volumeUnit,
-              feed().Quote(keys[0]).volume);
-    EXPECT_EQ(feed().WireUnit(keys[2]), 1);
-    EXPECT_EQ(feed().WireUnit(keys[3]), 1);
+    // Stock volumes arrive in lots: the record's divisor leaves them as they are.
+    EXPECT_EQ(g_StockTable[keys[0].index].volumeUnit, 1);
 
     int traded = 0;
     for (int step = 0; step < 30; ++step) {

@@ -319,14 +319,12 @@ void RegisterBarHandlers(CStationServer& server) {
         std::vector<std::pair<int32_t, int32_t>> today;
         if (key.index >= 0) {
             const StationQuote& q = s->QuoteFeed().Quote(key);
-            const int unit = s->QuoteFeed().WireUnit(key);
-            runVolume = q.volume * unit;
+            runVolume = q.volume;
             runAmount = (int32_t)std::min(q.amount, 2147483647.0);
             if (key.stock) {
                 DWORD salt = 0;
                 for (char ch : s->InitialData().Stocks()[(size_t)key.index].code) salt = salt * 131 + (BYTE)ch;
                 today = StockMinutesToday(q, platform::Now(), s->Config().nSeed ^ salt);
-                for (auto& point : today) point.second *= unit;  // shares, as the quotes travel
             }
         }
         session.SendFrame(

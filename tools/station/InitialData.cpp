@@ -825,7 +825,8 @@ std::vector<BYTE> CStationInitialData::StockReply(const BYTE* pRequest, int nLen
     }
     out.i16(m_nShIds).i16(m_nSzIds).i32(1).i32(1);
     for (const StationStock& s : m_Stocks) {
-        out.u8(s.market).text(s.code, 6, ' ').text(s.name, 8, ' ').i16(s.volumeUnit).i32(s.refPrice).i16(s.id);
+        // Every stock volume the station sends is counted in lots already: the divisor is 1.
+        out.u8(s.market).text(s.code, 6, ' ').text(s.name, 8, ' ').i16(1).i32(s.refPrice).i16(s.id);
         out.text(s.pinyin, 4, ' ').i32(s.avgDailyVolume);
     }
     // Per stock id: the previous close's averages (EMA12, EMA26, DEA), then the finance records.

@@ -32,7 +32,7 @@ struct StationStock {
     std::string name;      // GBK, at most 8 bytes
     std::string pinyin;    // initials, at most 4
     int16_t id;            // server stock id within its market
-    int16_t volumeUnit;    // shares per lot
+    int16_t volumeUnit;    // shares per lot (for amounts: the volumes it sends are in lots)
     int32_t refPrice;      // previous close times the category's divisor
     int32_t avgDailyVolume;
 };

@@ -99,7 +99,6 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
         s.divisor = threeDecimals ? 1000 : 100;
         s.index = (st.market & 0x0F) == 0;
         s.multiplier = 100;
-        s.unit = s.index ? 1 : std::max<int>(1, st.volumeUnit);
         q.ref = st.refPrice;
         // Indexes move by a few hundredths of a percent a step.
         s.tick = s.index ? std::max(1, st.refPrice / 8000) : 1;
@@ -208,31 +207,30 @@ void CStationQuoteFeed::Trade(const StationQuoteKey& key, Instrument& s) {
 namespace {
 
 // The quote words of an instrument as the client's records hold them.
-std::vector<int32_t> WordsOf(const StationQuote& q, bool stock, int divisor, int multiplier, int unit) {
+std::vector<int32_t> WordsOf(const StationQuote& q, bool stock, int divisor, int multiplier) {
     std::vector<int32_t> w(32, 0);
-    auto volume = [unit](int64_t lots) { return (int32_t)std::min<int64_t>(lots * unit, 2147483647); };
     w[1] = q.time;
-    w[2] = volume(q.outerVolume);
-    w[3] = volume(q.innerVolume);
-    w[4] = volume(q.lastVolume);
+    w[2] = q.outerVolume;
+    w[3] = q.innerVolume;
+    w[4] = q.lastVolume;
     w[5] = q.open;
     w[6] = q.high;
     w[7] = q.low;
     w[8] = q.last;
-    w[9] = volume(q.volume);
+    w[9] = q.volume;
     w[10] = (int32_t)std::min(q.amount, 2147483647.0);
     if (stock) {
         for (int i = 0; i < 3; ++i) {
             w[11 + 2 * i] = q.bid[i];
-            w[12 + 2 * i] = volume(q.bidVolume[i]);
+            w[12 + 2 * i] = q.bidVolume[i];
             w[17 + 2 * i] = q.ask[i];
-            w[18 + 2 * i] = volume(q.askVolume[i]);
+            w[18 + 2 * i] = q.askVolume[i];
         }
         for (int i = 0; i < 2; ++i) {
             w[23 + 2 * i] = q.bid[3 + i];
-            w[24 + 2 * i] = volume(q.bidVolume[3 + i]);
+            w[24 + 2 * i] = q.bidVolume[3 + i];
             w[27 + 2 * i] = q.ask[3 + i];
-            w[28 + 2 * i] = volume(q.askVolume[3 + i]);
+            w[28 + 2 * i] = q.askVolume[3 + i];
         }
         return w;
     }
@@ -275,7 +273,7 @@ std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey
                 }
                 if (words.empty()) continue;
             }
-            const std::vector<int32_t> values = WordsOf(q, key.stock, s.divisor, s.multiplier, s.unit);
+            const std::vector<int32_t> values = WordsOf(q, key.stock, s.divisor, s.multiplier);
             DWORD mask = 0;
             for (int w : words) mask |= 1u << BitOfWord(w);
             if (!key.stock && full) mask |= 1u;  // the previous settlement into the contract record
@@ -361,9 +359,9 @@ void CStationQuoteFeed::OnCareRequest(CStationSession& session, const BYTE* pReq
 
 bool CStationQuoteFeed::Advance(const StationQuoteKey& key) {
     Instrument& s = State(key);
-    const std::vector<int32_t> before = WordsOf(s.quote, key.stock, s.divisor, s.multiplier, s.unit);
+    const std::vector<int32_t> before = WordsOf(s.quote, key.stock, s.divisor, s.multiplier);
     Trade(key, s);
-    const std::vector<int32_t> after = WordsOf(s.quote, key.stock, s.divisor, s.multiplier, s.unit);
+    const std::vector<int32_t> after = WordsOf(s.quote, key.stock, s.divisor, s.multiplier);
     s.changed.clear();
     if (!s.quote.traded) return false;
     for (int w = 1; w < 32; ++w) {

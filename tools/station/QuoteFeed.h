@@ -59,9 +59,6 @@ public:
 
     const std::set<StationQuoteKey>& Watched(int nSession) { return m_Watched[nSession]; }
     const StationQuote& Quote(const StationQuoteKey& key);
-    // Shares a lot: stock volumes travel in shares (the client divides them by the stock's unit),
-    // futures and index volumes as they are.
-    int WireUnit(const StationQuoteKey& key) { return State(key).unit; }
     // The client's view of a stock: its market byte and index within its market's part.
     BYTE Market(const StationQuoteKey& key);
     int PushIndex(const StationQuoteKey& key);
@@ -75,7 +72,6 @@ private:
         int tick { 1 };        // price tick in scaled units
         int divisor { 1 };
         int multiplier { 1 };  // futures: contract size; stocks 100 shares a lot
-        int unit { 1 };        // see WireUnit
         int typicalLots { 1 };
         bool index { false };
         std::vector<int> changed;  // words changed in the last step
