@@ -696,12 +696,8 @@ CChartPane* CDrawKLineChart::DrawCursorLines(CDC* pDC, char* pszValue) {
     for (CChartPane* p : m_Panes) {
         if (m_nCursorY < p->m_rcInner.top || m_nCursorY >= p->m_rcInner.bottom) continue;
         hit = p;
-        pDC->MoveTo(p->m_rcInner.left, m_nCursorY);
-        pDC->LineTo(p->m_rcInner.right, m_nCursorY);
-        if (pszValue) {
-            const float v = p->YToValue(m_nCursorY, TRUE);
-            std::snprintf(pszValue, 32, "%.*f", std::max<int>(0, p->m_nDecimals), v);
-        }
+        // The value reads from the bottom of the plot, from the top on a flipped pane.
+        p->DrawCursorHLine(pDC, m_nCursorY, pszValue, 32, p->m_nFlip != 0);
         break;
     }
     pDC->SetROP2(oldRop);
