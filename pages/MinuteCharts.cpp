@@ -13,7 +13,9 @@
 #include "framework/BasePageView.h"
 #include "link/VmTcp.h"
 #include "platform/core/Clock.h"
+#include "platform/afx/App.h"
 #include "platform/gdi/DC.h"
+#include "platform/wm/Cursor.h"
 
 IMPLEMENT_DYNAMIC(CMinuteChart, CDrawObj)
 
@@ -289,10 +291,10 @@ void CMinuteChart::MarkerDblClk(CBasePageView* pView, const std::vector<InfoItem
 
 void CMinuteChart::DrawMarkers(CDC* pDC, const std::vector<InfoItem>& items) {
     if (items.empty() || !m_pPricePane || m_nCount == 0) return;
+    HICON hIcon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(293));
+    if (!hIcon) return;
     for (const InfoItem& item : items) {
         const int x = m_pPricePane->GetPointX(ItemPoint(item, m_Code.key.market));
-        if (x < 0) continue;
-        const CRect mark(x - 3, m_pPricePane->m_rcInner.top, x + 3, m_pPricePane->m_rcInner.top + 6);
-        pDC->FillSolidRect(mark, GetColor(51));
+        if (x >= 0) pDC->DrawIcon(x - 3, m_pPricePane->m_rcInner.top, hIcon);
     }
 }
