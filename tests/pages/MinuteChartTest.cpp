@@ -290,6 +290,15 @@ protected:
         q.word[QUOTE_REF_PRICE] = 3100;
     }
 
+    // The rb page after a reply of two ticks (9:00 and 9:02), without a live quote.
+    CStockAnalisysPageView* OpenWithTwoMinutes() {
+        CStockAnalisysPageView* view = Open(0x30, "rb0000");
+        SetFuturesQuote(0, 0, 0, 0, 0);
+        Deliver(view, TickReply((uint16_t)view->m_nReqSeq, { { At(2026, 12, 15, 9, 0, 5), 3110, 4, 1010 },
+                                                             { At(2026, 12, 15, 9, 2, 5), 3111, 2, 1011 } }));
+        return view;
+    }
+
     std::unique_ptr<SessionFixture> m_sessions;
     FakeHost m_host;
 };
@@ -461,11 +470,8 @@ TEST_F(StockMinChartTest, InfoMineListsAreCopiedWithinTheirBytes) {
 }
 
 TEST_F(StockMinChartTest, CursorKeysAndTheDataWindow) {
-    CStockAnalisysPageView* view = Open(0x30, "rb0000");
+    CStockAnalisysPageView* view = OpenWithTwoMinutes();
     CStockMinChart* chart = view->m_pMinChart;
-    SetFuturesQuote(0, 0, 0, 0, 0);
-    Deliver(view, TickReply((uint16_t)view->m_nReqSeq, { { At(2026, 12, 15, 9, 0, 5), 3110, 4, 1010 },
-                                                         { At(2026, 12, 15, 9, 2, 5), 3111, 2, 1011 } }));
     EXPECT_EQ(chart->OnKeyDown(VK_HOME, 1, 0, view), 0);  // no cursor: not taken
     EXPECT_EQ(chart->OnKeyDown(VK_LEFT, 1, 0, view), 1);
     EXPECT_EQ(chart->m_nCursorPoint, chart->m_nCount - 1);
@@ -482,11 +488,8 @@ TEST_F(StockMinChartTest, CursorKeysAndTheDataWindow) {
 }
 
 TEST_F(StockMinChartTest, CrossHairLabelShowsTheValueUnderTheMouse) {
-    CStockAnalisysPageView* view = Open(0x30, "rb0000");
+    CStockAnalisysPageView* view = OpenWithTwoMinutes();
     CStockMinChart* chart = view->m_pMinChart;
-    SetFuturesQuote(0, 0, 0, 0, 0);
-    Deliver(view, TickReply((uint16_t)view->m_nReqSeq, { { At(2026, 12, 15, 9, 0, 5), 3110, 4, 1010 },
-                                                         { At(2026, 12, 15, 9, 2, 5), 3111, 2, 1011 } }));
     CDrawChartBase* price = chart->m_pPricePane;
     const CRect plot = price->m_rcInner;
     ASSERT_GT(plot.Height(), 10);
