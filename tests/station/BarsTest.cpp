@@ -132,6 +132,54 @@ TEST(StationBarsTest, ASessionGetsTheNewestPieceThenOlderOnes) {
     EXPECT_EQ(second.back().time, first.back().time);
 }
 
+TEST(StationBarsTest, StocksAreDatedAndCarryTheirAmount) {
+    CStationInitialData data(7, kWednesday);
+    const BYTE key[7] = { 0x11, '6', '0', '0', '0', '0', '0' };
+    const int stock = data.FindStock(key);
+    ASSERT_GE(stock, 0);
+    const StationStock& st = data.Stocks()[(size_t)stock];
+    CStationBarBook book;
+    auto request = [&](WORD type, int16_t count) {
+        std::vector<BYTE> r(21, 0);
+        std::memcpy(&r[0], &type, 2);
+        const int16_t minus = (int16_t)-count;
+        std::memcpy(&r[10], &minus, 2);
+        std::memcpy(&r[12], key, 7);
+        return r;
+    };
+    auto bar = [](const std::vector<BYTE>& reply, int i) {
+        StationBar b {};
+        std::memcpy(&b, reply.data() + 12 + 28 * i, 28);
+        return b;
+    };
+    EXPECT_EQ(CStationBarBook::RequestInstrument(data, request(0x0993, 1).data(), 21).stock, true);
+
+    std::vector<BYTE> reply = book.Reply(data, 7, 1, request(0x0993, 30).data(), 21, 777, 888);
+    ASSERT_EQ(reply.size(), 12u + 30 * 28 + 28);
+    int32_t totals[2] = {};
+    std::memcpy(totals, reply.data() + 12 + 30 * 28, 8);
+    EXPECT_EQ(totals[0], 777);
+    EXPECT_EQ(totals[1], 888);
+    const StationBar last = bar(reply, 29);
+    EXPECT_EQ(last.close, st.refPrice);  // yesterday's close is the quote's reference
+    EXPECT_LT(last.time, data.TradingDate());
+    EXPECT_GT(last.time, data.TradingDate() - 10);
+    for (int i = 0; i < 30; ++i) {
+        const StationBar b = bar(reply, i);
+        ASSERT_GE(b.time, 20000101);  // a date number
+        ASSERT_LT(b.time, 21000101);
+        // The amount is about volume x price: a lot is a hundred shares, ten thousand yuan a unit.
+        const double yuan = (double)b.volume * st.volumeUnit * b.close / 100.0;
+        ASSERT_NEAR(b.openInterest, yuan / 10000.0, yuan / 10000.0 * 0.05 + 1);
+    }
+
+    reply = book.Reply(data, 7, 1, request(0x0943, 48).data(), 21, 0);  // 5-minute bars
+    ASSERT_EQ(reply.size(), 12u + 48 * 28 + 28);
+    const StationBar five = bar(reply, 47);
+    EXPECT_EQ(five.time % 10000, 1455);          // MMDDhhmm of the day's last bar
+    EXPECT_EQ(five.time / 10000, last.time % 10000);
+}
+
 TEST(StationBarsTest, UnknownInstrumentsGetNoBars) {
     CStationInitialData data(7, kWednesday);
     CStationBarBook book;
@@ -150,65 +198,54 @@ TEST(StationBarsTest, UnknownInstrumentsGetNoBars) {
     EXPECT_EQ(book.Reply(data, 7, 1, r.data(), 11, 0).size(), 12u + 28);
 }
 
-// A stock's chart: date numbers in the time field, the history ending at its previous close,
-// and the first request's tail with today's minutes for the small minute chart.
-TEST(StationBarsTest, StockBarsCarryDateNumbersAndTodaysMinutes) {
-    CStationInitialData data(7, kWednesday);  // 10:00 in Shanghai: 31 minutes traded
-    const auto& stocks = data.Stocks();
-    size_t bank = 0;
-    while (bank < stocks.size() && stocks[bank].code != "600000") ++bank;
-    ASSERT_LT(bank, stocks.size());
-    StationContract key {};
-    key.market = stocks[bank].market;
-    key.keyCode = "600000";
-    StationQuote today {};
-    today.open = 11000;
-    today.high = 11300;
-    today.low = 10900;
-    today.last = 11200;
-    today.volume = 5000;
-    today.amount = 550;
-    CStationBarBook book;
+// A stock's first request for a new instrument also brings today's minutes so far behind an empty
+// tick part, for the small minute chart beside the bars; other requests only the totals.
+TEST(StationBarsTest, AStocksFirstReplyCarriesTodaysMinutes) {
+    CStationInitialData data(7, kWednesday);
+    StationContract bank {};
+    bank.market = 0x11;
+    bank.keyCode = "600000";
+    StationQuote quote {};
+    quote.open = 11000;
+    quote.high = 11300;
+    quote.low = 10900;
+    quote.last = 11200;
+    quote.volume = 5000;
+    // Points by the clock (Shanghai): none before the open, 31 at 10:00, the whole day after the close.
     struct Case {
-        WORD type;
-        int count;
-        int32_t lowStamp, highStamp;  // the range of the time field
+        int hour, minute;
+        size_t points;
     };
-    const Case cases[] = { { 0x0993, 100, 20250101, 20260324 }, { 0x09A1, 20, 20250101, 20260324 },
-                           { 0x0941, 30, 3010930, 3241500 } };
-    for (const Case& c : cases) {
-        const std::vector<BYTE> reply = book.StockReply(data, 7, 1, Request(c.type, (int16_t)c.count, key).data(), 21,
-                                                        today, kWednesday);
-        int16_t n = 0;
-        std::memcpy(&n, reply.data() + 10, 2);
-        ASSERT_EQ(n, c.count) << c.type;
-        int32_t previous = 0, close = 0;
-        for (int i = 0; i < n; ++i) {
-            int32_t stamp = 0;
-            std::memcpy(&stamp, reply.data() + 12 + 28 * i, 4);
-            EXPECT_GT(stamp, previous) << c.type;
-            EXPECT_GE(stamp, c.lowStamp) << c.type;
-            EXPECT_LE(stamp, c.highStamp) << c.type;
-            previous = stamp;
-        }
-        std::memcpy(&close, reply.data() + 12 + 28 * (n - 1) + 16, 4);
-        EXPECT_EQ(close, stocks[bank].refPrice) << c.type;
-        const size_t B = 12 + 28 * (size_t)n;
-        if (c.type == 0x0993) {
-            int16_t minutes = 0;
-            int32_t volume = 0, last[2] {};
-            std::memcpy(&volume, reply.data() + B, 4);
-            std::memcpy(&minutes, reply.data() + B + 8, 2);
-            ASSERT_EQ(minutes, 31);
-            ASSERT_EQ(reply.size(), B + 208 + 31 * 8);
-            std::memcpy(last, reply.data() + B + 208 + 30 * 8, 8);
-            EXPECT_EQ(volume, 5000);
-            EXPECT_EQ(last[0], 11200);
-            EXPECT_EQ(last[1], 5000);
-        } else {
-            EXPECT_EQ(reply.size(), B + 28) << c.type;  // the running totals
+    for (const Case& c : { Case { 8, 0, 0 }, Case { 10, 0, 31 }, Case { 12, 0, 121 }, Case { 16, 0, 241 } }) {
+        const time_t at = kWednesday + (c.hour - 10) * 3600 + c.minute * 60;
+        const auto minutes = StockMinutesToday(quote, at, 1);
+        ASSERT_EQ(minutes.size(), c.points) << c.hour;
+        if (minutes.empty()) continue;
+        EXPECT_EQ(minutes.back(), std::make_pair(11200, 5000)) << c.hour;
+        for (const auto& [price, volume] : minutes) {
+            ASSERT_GE(price, quote.low);
+            ASSERT_LE(price, quote.high);
         }
     }
+    const auto today = StockMinutesToday(quote, kWednesday, 1);
+    CStationBarBook book;
+    const std::vector<BYTE> reply = book.Reply(data, 7, 1, Request(0x0993, 20, bank).data(), 21, 5000, 550, &today);
+    const size_t B = 12 + 20 * 28;
+    ASSERT_EQ(reply.size(), B + 208 + 31 * 8);
+    int32_t totals[2] {}, last[2] {};
+    int16_t count = 0;
+    std::memcpy(totals, reply.data() + B, 8);
+    std::memcpy(&count, reply.data() + B + 8, 2);
+    std::memcpy(last, reply.data() + B + 208 + 30 * 8, 8);
+    EXPECT_EQ(totals[0], 5000);
+    EXPECT_EQ(totals[1], 550);
+    EXPECT_EQ(count, 31);
+    EXPECT_EQ(last[0], 11200);
+    EXPECT_EQ(last[1], 5000);
+    // A period change (low bits 1) and a futures first request keep the 28-byte totals.
+    EXPECT_EQ(book.Reply(data, 7, 1, Request(0x09A1, 5, bank).data(), 21, 5000, 550, &today).size(), 12u + 5 * 28 + 28);
+    const StationContract& rb = data.Contracts()[(size_t)data.FindContract("rb2610")];
+    EXPECT_EQ(book.Reply(data, 7, 1, Request(0x0993, 5, rb).data(), 21, 5000, 0, &today).size(), 12u + 5 * 28 + 28);
 }
 
 }  // namespace
