@@ -173,6 +173,9 @@ public:
     int CheckHistoryCache(CBasePageView* pView);
     // Day, week or month bars rebuilt from the history; the chart recalculates.
     virtual void OnHistoryLoaded(CBasePageView* pView);
+    // Bars shown from the local history with nothing left to ask: the quote seen last is taken
+    // again, so that the live last bar is applied at once.
+    void NotifyHistoryShown(CBasePageView* pView);
     // An information-mark reply (0x0B20..0x0B2F) for this chart.
     void OnInfoMarksReply(const BYTE* pReply, int nLength, CBasePageView* pView);
     virtual void OnCommand(UINT nID, CBasePageView* pView);

@@ -78,9 +78,15 @@ protected:
     std::vector<CDrawObj*> m_Parts;
     bool m_bPartsOnPage { false };
     int m_nCursorY { -1 };
+    // The cross-hair: a horizontal line at the mouse y over the pane under it, with its value.
+    bool m_bCrossHair { false };
+    int m_nLineY { -1 };             // where the drawn horizontal line lies, -1 none
+    char m_szCursorValue[32] {};     // the value at that line, empty none
 
     // The reply record when the notice is a complete reply to the page's last request.
     static const BYTE* ReplyBytes(VMNotify* pNotify, CBasePageView* pView, int* pLength, bool bCheckSeq);
+    // The cursor's vertical line and, on a cross-hair chart, its horizontal line at m_nLineY
+    // (the value there into m_szCursorValue). XOR: drawn twice it is gone.
     void DrawCursorLine(CDC* pDC);
     virtual int CursorBottom();
     // Time labels under the volume pane, every second grid line.
