@@ -124,7 +124,8 @@ void CChartPane::Draw(CDC* pDC, const RECT* pClip) {
         p->Draw(pDC, this, pClip, m_nFirstBar, n);
         volume = volume || p->m_nId == 5001;
     }
-    // User drawings and the ex-rights icons come with the drawing tools and the ex-rights records.
+    DrawUserDrawings(pDC);
+    // The ex-rights icons come with the ex-rights records.
     if ((m_nChartFlags & 2) && volume) DrawSecondScale(pDC, pClip, m_fSecondMin, m_fSecondMax, GetColor(66));
 }
 

@@ -336,6 +336,7 @@ int CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
             p->SetScale(m_nPriceDivisor, m_nPriceDecimals);
         }
     }
+    SwapDrawings(!m_bFirstLoad);
     m_StockData.adjusted.clear();
     m_StockData.marks = InfoMarks {};
     // Another instrument (or continuous variant) writes back and drops the history; a change
@@ -401,6 +402,14 @@ void CDrawKLineChart::OnHistoryLoaded(CBasePageView* pView) {
     if (!IsHistoryPeriod(m_nPeriod) || !m_StockData.history.HasArray()) return;
     SetBars(m_StockData.history.BuildBars(m_nPeriod));
     if (m_nBarCount > 0) Recalculate(pView, 0);
+}
+
+void CDrawKLineChart::SwapDrawings(BOOL bSavePrevious) {
+    for (CChartPane* p : m_Panes) {
+        if (bSavePrevious) SaveTechDrawings(p);
+        else p->m_Drawings.clear();
+        LoadTechDrawings(p);
+    }
 }
 
 void CDrawKLineChart::GetDrawingKey(BYTE* pKey) {
