@@ -220,6 +220,31 @@ TEST_F(DrawingStoreTest, RecordsOfEveryShapeAndACutBlock) {
     EXPECT_EQ(Loaded(chart).size(), 2u);
 }
 
+// A change of the chart's key saves each pane's drawings under the old key and loads the new.
+TEST_F(DrawingStoreTest, AKeyChangeSwapsEveryPanesDrawings) {
+    StartWithCapacity(20);
+    CKeyChart chart(1, 12);
+    for (int16_t i = 0; i < 2; ++i) chart.m_Panes.push_back(Pane(chart, i));
+    chart.SwapDrawings(FALSE);
+    chart.m_Panes[0]->m_Drawings = Drawings(1, 2);
+    chart.m_Panes[1]->m_Drawings = Drawings(2, 1);
+
+    chart.m_nCode = 2;
+    chart.SwapDrawings(TRUE);
+    EXPECT_TRUE(chart.m_Panes[0]->m_Drawings.empty());
+    EXPECT_TRUE(chart.m_Panes[1]->m_Drawings.empty());
+    chart.m_Panes[0]->m_Drawings = Drawings(3, 1);
+
+    chart.m_nCode = 1;
+    chart.SwapDrawings(TRUE);
+    EXPECT_EQ(chart.m_Panes[0]->m_Drawings, Drawings(1, 2));
+    EXPECT_EQ(chart.m_Panes[1]->m_Drawings, Drawings(2, 1));
+    for (CChartPane* p : chart.m_Panes) delete p;
+    chart.m_Panes.clear();
+    CKeyChart other(2, 12);
+    EXPECT_EQ(Loaded(other), Drawings(3, 1));
+}
+
 TEST(DrawingRecordTest, PointCountsAndSizes) {
     const struct {
         int tool, points;
