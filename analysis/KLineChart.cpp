@@ -339,6 +339,7 @@ int CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
             p->SetScale(m_nPriceDivisor, m_nPriceDecimals);
         }
     }
+    SwapDrawings(!m_bFirstLoad);
     m_StockData.adjusted.clear();
     m_StockData.marks = InfoMarks {};
     // Another instrument (or continuous variant) writes back and drops the history; a change
@@ -412,6 +413,14 @@ void CDrawKLineChart::NotifyHistoryShown(CBasePageView* pView) {
     m_bDataReceived = 1;
     m_nLastTick = 0;
     if (pView && pView->GetSafeHwnd()) pView->SendMessage(WM_QUOTES_UPDATED, 0, 0);
+}
+
+void CDrawKLineChart::SwapDrawings(BOOL bSavePrevious) {
+    for (CChartPane* p : m_Panes) {
+        if (bSavePrevious) SaveTechDrawings(p);
+        else p->m_Drawings.clear();
+        LoadTechDrawings(p);
+    }
 }
 
 void CDrawKLineChart::GetDrawingKey(BYTE* pKey) {

@@ -165,6 +165,9 @@ public:
     virtual void SetAdjustMode(BYTE nMode, CBasePageView* pView);
     // The 29-byte image of a drawing index entry: key, variant at 14, period at 18.
     virtual void GetDrawingKey(BYTE* pKey);
+    // Every pane's user drawings follow the chart's drawing key: those held are saved under the
+    // key they were loaded with (not on the first load), then those of the current key loaded.
+    void SwapDrawings(BOOL bSavePrevious);
     virtual void DrawTitle(CDC* pDC, const RECT* pClip);
     // -1 without a history cache; 0 (the page state then 3) when a history array is held.
     virtual int IsHistoryComplete();
