@@ -79,13 +79,17 @@ int ResolveSpreadLeg(CodeItem* pItem) {
     if (!pItem || !pItem->key.market) return 0;
     const BYTE selector = pItem->selector;
     if (selector == SPREAD_SELECTOR_MAIN || selector == SPREAD_SELECTOR_INDEX) {
+        // Both chart the variety's main contract (the station splices the index from it); the
+        // stored contract stands when no main contract is found.
         if (!FindInstrument(pItem, false)) return 0;
-        CodeItem main = *pItem;
-        main.selector = CODE_MAIN;
-        if (!ResolveContinuousContract(&main)) return 0;
-        main.selector = selector;
-        *pItem = main;
-        return FindInstrument(pItem, false) ? 1 : 0;
+        InstrumentKey key = pItem->key;
+        if (FindMainContract(&key) && std::memcmp(&key, &pItem->key, sizeof key) != 0) {
+            CodeItem main = *pItem;
+            main.key = key;
+            main.index = -1;
+            if (FindInstrument(&main, false)) *pItem = main;
+        }
+        return 1;
     }
     if (selector != CODE_EXACT) {
         if (!ResolveContinuousContract(pItem)) return 0;

@@ -201,14 +201,17 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
     if (nLength >= 12) std::memcpy(&count, pRequest + 10, 2);
     const int nibble = type & 0xF0;
     int16_t custom = 0;
-    if (nLength >= 21) std::memcpy(&custom, pRequest + 19, 2);
+    // A spread's first leg request (26 bytes) carries its partner where a custom length would be.
+    if (nLength >= 21 && nLength < 26 && !(type & 0x4000)) std::memcpy(&custom, pRequest + 19, 2);
     const bool first = (type & 3) != 0;
 
     std::vector<StationBar> bars;
     int from = 0;
     if (contract >= 0 && count < 0) {
         const std::vector<StationBar> series = AggregateBars(Minutes(data, nSeed, contract), nibble, custom);
-        int& sent = m_Sent[{ nSession, contract, nibble, nibble == 0x30 || nibble == 0x90 ? custom : 0 }];
+        // A spread's legs keep their own place apart from a chart of the same contract.
+        const int place = (nibble == 0x30 || nibble == 0x90 ? custom : 0) | (type & 0x4000 ? 0x10000 : 0);
+        int& sent = m_Sent[{ nSession, contract, nibble, place }];
         if (first) sent = 0;
         const int want = std::min<int>(-count, kMaxPiece);
         const int end = std::max(0, (int)series.size() - sent);
@@ -235,7 +238,8 @@ void RegisterBarHandlers(CStationServer& server) {
         // A charted contract is pushed from now on: its quote panel and live bar follow the market.
         if (contract >= 0) s->QuoteFeed().Watch(session, { StationQuoteKey { false, contract } });
     };
-    for (WORD base : { 0x0900, 0x8900 }) {
+    // Chart bars, and the legs of a spread (0x4908 stocks, 0xC908 futures).
+    for (WORD base : { 0x0900, 0x8900, 0x4908, 0xC908 }) {
         for (WORD nibble = 0x10; nibble <= 0xB0; nibble += 0x10) {
             for (WORD low : { 0, 1, 3 }) server.SetHandler((WORD)(base | nibble | low), handler);
         }
