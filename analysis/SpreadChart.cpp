@@ -449,6 +449,8 @@ void CQhTechCompTu::PublishAligned() {
         m_pLegBars[l] = m_Aligned[l].empty() ? nullptr : m_Aligned[l].data();
         m_nLegBarCount[l] = (int)m_Aligned[l].size();
     }
+    // The formulas hold the leg arrays they read: they take the new ones.
+    GiveScales(nullptr);
 }
 
 void CQhTechCompTu::ToggleRatioSpread(CBasePageView* pView) {

@@ -180,6 +180,9 @@ TEST(StationBarsTest, SpreadLegsAreServedBesideTheChartOfTheSameContract) {
     const std::vector<BYTE> a = leg(0xC99B, 120, rb, hc);
     std::vector<BYTE> reply = book.Reply(data, 7, 1, a.data(), (int)a.size(), 0);
     ASSERT_EQ(count(reply), 120);  // day bars, not 2-day bars from the partner's bytes
+    WORD type = 0;
+    std::memcpy(&type, reply.data(), 2);
+    EXPECT_EQ(type, 0x099B);  // within the types the client hands to its pages
     EXPECT_EQ(reply.size(), 12u + 120 * 28 + 28);
     StationBar last {};
     std::memcpy(&last, reply.data() + 12 + 119 * 28, 28);

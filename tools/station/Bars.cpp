@@ -220,6 +220,9 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
         sent += (int)bars.size();
     }
     if (from == 0) type |= 4;  // nothing older
+    // A spread leg's reply goes back without the leg's high bits: the client passes replies above
+    // 0x9000 to no page, and the sequence number tells the legs apart.
+    if (type & 0x4000) type &= 0x0FFF;
     ReplyHeader(out, type, pRequest, nLength);
     out.i16((int)bars.size());
     for (const StationBar& b : bars)
