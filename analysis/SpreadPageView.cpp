@@ -63,7 +63,7 @@ void CQhTechCompView::OnInitialUpdate() {
         CodeItem code {};
         std::memcpy(&code, m_Setup + 10 * l, sizeof code);
         if (!ResolveSpreadLeg(&code)) {
-            m_bPageFailed = 1;
+            m_bSetupInvalid = 1;
             return;
         }
     }
@@ -71,7 +71,7 @@ void CQhTechCompView::OnInitialUpdate() {
         CodeItem code {};
         std::memcpy(&code, m_Setup + offset, sizeof code);
         if (code.key.market && !FindInstrument(&code, false)) {
-            m_bPageFailed = 1;
+            m_bSetupInvalid = 1;
             return;
         }
     }

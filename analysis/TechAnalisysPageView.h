@@ -169,6 +169,8 @@ public:
     enum { LEG_REPLY_TIMEOUT = 15 };  // seconds a leg waits for its reply before it is asked again
     BYTE m_Setup[SPREAD_SETUP_SIZE + 1] {};  // its copy of g_SpreadAnalysisSetup and the display mode
     BYTE m_bSetupGiven { 0 };                // the set-up came with the page (a screen file)
+    // A contract of the set-up does not resolve: the page stays, empty; nothing is asked.
+    BYTE m_bSetupInvalid { 0 };
     CDrawKLineChart* m_pChart { nullptr };
     int32_t m_nLegTypes[2][3] {};
     BYTE m_LegRequest[2][19] {};

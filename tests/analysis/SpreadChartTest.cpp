@@ -366,7 +366,7 @@ TEST_F(SpreadChartTest, LegsAskWithAlternatingParityAndLegACarriesB) {
     Install();
     g_RequestSeq = 8;  // another page took 8: A takes 10, B 11
     Open(KPERIOD_DAY, 0);
-    ASSERT_FALSE(m_pView->m_bPageFailed);
+    ASSERT_FALSE(m_pView->m_bSetupInvalid);
     for (int l = 0; l < 40; l += 10) EXPECT_EQ(g_SpreadAnalysisSetup[l], 0) << "the page took the contracts";
     m_pView->RequestMoreBars(150, TRUE);
     ASSERT_EQ(m_host.sent.size(), 2u);
@@ -449,7 +449,7 @@ TEST_F(SpreadChartTest, AContractThatDoesNotResolveMakesThePageInvalid) {
     std::memcpy(g_SpreadAnalysisSetup, &a, sizeof a);
     m_pView = new CQhTechCompView;
     m_pView->OnInitialUpdate();
-    EXPECT_TRUE(m_pView->m_bPageFailed);
+    EXPECT_TRUE(m_pView->m_bSetupInvalid);
     EXPECT_EQ(m_pView->m_pChart, nullptr);
     m_pView->RequestMoreBars(100, TRUE);
     EXPECT_TRUE(m_host.sent.empty());
