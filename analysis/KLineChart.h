@@ -57,6 +57,9 @@ int PeriodSeconds(int nPeriod, int nCustomMinutes);
 // The time of a stock quote: its minute index (the low half of the time word) on the market's date.
 time_t StockQuoteTime(BYTE market, int32_t word);
 
+// Received bars merged by time into the held ones (oldest first); the bars now in front.
+int MergeBarsByTime(std::vector<KLineBar>& held, std::vector<KLineBar> in);
+
 // The product part of an 8-byte GBK name: 4, 5, 6 or 7 bytes, never splitting a character.
 int ProductNameLength(const char* pszName8);
 

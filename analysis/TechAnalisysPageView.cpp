@@ -21,7 +21,6 @@ IMPLEMENT_DYNCREATE(CTechZoushiView, CTechAnalisysPageView)
 IMPLEMENT_DYNCREATE(CBigTechAnalisysPageView, CTechAnalisysPageView)
 IMPLEMENT_DYNCREATE(CQhTickPageView, CTechAnalisysPageView)
 IMPLEMENT_DYNCREATE(CQhTechAnalisysPageView, CTechAnalisysPageView)
-IMPLEMENT_DYNCREATE(CQhTechCompView, CBasePageView)
 
 BEGIN_MESSAGE_MAP(CTechAnalisysPageView, CBasePageView)
     ON_COMMAND(35004, &CTechAnalisysPageView::OnToggleMinuteTick)

@@ -250,14 +250,18 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
     if (nLength >= 12) std::memcpy(&count, pRequest + 10, 2);
     const int nibble = type & 0xF0;
     int16_t custom = 0;
-    if (nLength >= 21) std::memcpy(&custom, pRequest + 19, 2);
+    // A spread's first leg request (26 bytes) carries its partner where a custom length would be.
+    const bool spreadLeg = (type & 0x4000) != 0;
+    if (nLength >= 21 && nLength < 26 && !spreadLeg) std::memcpy(&custom, pRequest + 19, 2);
     const bool first = (type & 3) != 0;
 
     std::vector<StationBar> bars;
     int from = 0;
     if (key.index >= 0 && count < 0) {
         const std::vector<StationBar> series = AggregateBars(Minutes(data, nSeed, key), nibble, custom, key.stock);
-        int& sent = m_Sent[{ nSession, key, nibble, nibble == 0x30 || nibble == 0x90 ? custom : 0 }];
+        // A spread's legs keep their own place apart from a chart of the same contract.
+        const int place = (nibble == 0x30 || nibble == 0x90 ? custom : 0) | (spreadLeg ? 0x10000 : 0);
+        int& sent = m_Sent[{ nSession, key, nibble, place }];
         if (first) sent = 0;
         const int want = std::min<int>(-count, kMaxPiece);
         const int end = std::max(0, (int)series.size() - sent);
@@ -266,6 +270,9 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
         sent += (int)bars.size();
     }
     if (from == 0) type |= 4;  // nothing older
+    // A spread leg's reply goes back without the leg's high bits: the client passes replies above
+    // 0x9000 to no page, and the sequence number tells the legs apart.
+    if (spreadLeg) type &= 0x0FFF;
     ReplyHeader(out, type, pRequest, nLength);
     out.i16((int)bars.size());
     for (const StationBar& b : bars) {
@@ -279,7 +286,7 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
         }
         out.i32(time).i32(b.open).i32(b.high).i32(b.low).i32(b.close).i32(b.volume).i32(b.openInterest);
     }
-    if (key.stock && (type & 3) == 3) {
+    if (key.stock && !spreadLeg && (type & 3) == 3) {
         out.i32(nRunVolume).i32(nRunAmount).i16((int)todayMinutes.size()).zeros(198);
         for (const auto& [price, volume] : todayMinutes) out.i32(price).i32(volume);
     } else if (type & 1) {
@@ -332,7 +339,8 @@ void RegisterBarHandlers(CStationServer& server) {
         // A charted instrument is pushed from now on: its quote panel and live bar follow the market.
         if (key.index >= 0) s->QuoteFeed().Watch(session, { key });
     };
-    for (WORD base : { 0x0900, 0x8900 }) {
+    // Chart bars, and the legs of a spread (0x4908 stocks, 0xC908 futures).
+    for (WORD base : { 0x0900, 0x8900, 0x4908, 0xC908 }) {
         for (WORD nibble = 0x10; nibble <= 0xB0; nibble += 0x10) {
             for (WORD low : { 0, 1, 3 }) server.SetHandler((WORD)(base | nibble | low), handler);
         }
