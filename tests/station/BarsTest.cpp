@@ -131,6 +131,54 @@ TEST(StationBarsTest, ASessionGetsTheNewestPieceThenOlderOnes) {
     EXPECT_EQ(second.back().time, first.back().time);
 }
 
+TEST(StationBarsTest, StocksAreDatedAndCarryTheirAmount) {
+    CStationInitialData data(7, kWednesday);
+    const BYTE key[7] = { 0x11, '6', '0', '0', '0', '0', '0' };
+    const int stock = data.FindStock(key);
+    ASSERT_GE(stock, 0);
+    const StationStock& st = data.Stocks()[(size_t)stock];
+    CStationBarBook book;
+    auto request = [&](WORD type, int16_t count) {
+        std::vector<BYTE> r(21, 0);
+        std::memcpy(&r[0], &type, 2);
+        const int16_t minus = (int16_t)-count;
+        std::memcpy(&r[10], &minus, 2);
+        std::memcpy(&r[12], key, 7);
+        return r;
+    };
+    auto bar = [](const std::vector<BYTE>& reply, int i) {
+        StationBar b {};
+        std::memcpy(&b, reply.data() + 12 + 28 * i, 28);
+        return b;
+    };
+    EXPECT_EQ(CStationBarBook::RequestInstrument(data, request(0x0993, 1).data(), 21).stock, true);
+
+    std::vector<BYTE> reply = book.Reply(data, 7, 1, request(0x0993, 30).data(), 21, 777, 888);
+    ASSERT_EQ(reply.size(), 12u + 30 * 28 + 28);
+    int32_t totals[2] = {};
+    std::memcpy(totals, reply.data() + 12 + 30 * 28, 8);
+    EXPECT_EQ(totals[0], 777);
+    EXPECT_EQ(totals[1], 888);
+    const StationBar last = bar(reply, 29);
+    EXPECT_EQ(last.close, st.refPrice);  // yesterday's close is the quote's reference
+    EXPECT_LT(last.time, data.TradingDate());
+    EXPECT_GT(last.time, data.TradingDate() - 10);
+    for (int i = 0; i < 30; ++i) {
+        const StationBar b = bar(reply, i);
+        ASSERT_GE(b.time, 20000101);  // a date number
+        ASSERT_LT(b.time, 21000101);
+        // The amount is about volume x price: a lot is a hundred shares, ten thousand yuan a unit.
+        const double yuan = (double)b.volume * st.volumeUnit * b.close / 100.0;
+        ASSERT_NEAR(b.openInterest, yuan / 10000.0, yuan / 10000.0 * 0.05 + 1);
+    }
+
+    reply = book.Reply(data, 7, 1, request(0x0943, 48).data(), 21, 0);  // 5-minute bars
+    ASSERT_EQ(reply.size(), 12u + 48 * 28 + 28);
+    const StationBar five = bar(reply, 47);
+    EXPECT_EQ(five.time % 10000, 1455);          // MMDDhhmm of the day's last bar
+    EXPECT_EQ(five.time / 10000, last.time % 10000);
+}
+
 TEST(StationBarsTest, UnknownInstrumentsGetNoBars) {
     CStationInitialData data(7, kWednesday);
     CStationBarBook book;

@@ -785,6 +785,14 @@ int CStationInitialData::FindContract(const std::string& instrumentId) const {
     return -1;
 }
 
+int CStationInitialData::FindStock(const BYTE* pKey) const {
+    for (size_t i = 0; i < m_Stocks.size(); ++i) {
+        const StationStock& s = m_Stocks[i];
+        if (s.market == pKey[0] && s.code.size() == 6 && std::memcmp(s.code.data(), pKey + 1, 6) == 0) return (int)i;
+    }
+    return -1;
+}
+
 int CStationInitialData::FindProduct(BYTE market, const std::string& letters) const {
     for (size_t i = 0; i < m_Products.size(); ++i) {
         if (m_Products[i].market == market && m_Products[i].letters == letters) return (int)i;

@@ -102,6 +102,7 @@ public:
     const std::vector<StationContract>& Contracts() const { return m_Contracts; }
     int FuturesCount() const { return m_nFuturesCount; }  // the first group: futures
     int FindContract(const std::string& instrumentId) const;  // -1 when absent
+    int FindStock(const BYTE* pKey) const;  // by the 7-byte key (market, code); -1 when absent
     int FindProduct(BYTE market, const std::string& letters) const;
 
     int32_t StockStamp() const { return m_nStamp; }
