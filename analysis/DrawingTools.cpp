@@ -294,7 +294,9 @@ void CChartPane::DrawUserDrawings(CDC* pDC) {
     const bool placing = m_pView->m_nDrawTool && m_pView->m_bToolBusy >= 2 && g_ToolPane == this;
     if (!placing && m_Drawings.empty()) return;
     CXorScope xorScope(pDC, m_rcInner);
-    if (placing) DrawToolFigure(pDC, g_ToolPoints, m_pView->m_nDrawTool, m_pView->m_bToolBusy);
+    // Until the third point moves, only the base line is on screen.
+    const int state = m_pView->m_bToolBusy;
+    if (placing) DrawToolFigure(pDC, g_ToolPoints, m_pView->m_nDrawTool, state == 3 ? 2 : state);
     DrawDrawings(pDC);
 }
 
@@ -343,8 +345,8 @@ void CChartPane::DrawDrawings(CDC* pDC) {
             if (HICON hIcon = MarkIcon(tool)) pDC->DrawIcon(pts[0].x - 4, pts[0].y, hIcon);
         } else if (tool == TOOL_TEXT) {
             CFont font;
-            font.CreateFont(RecordField<int32_t>(r, NOTE_HEIGHT), 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0,
-                            "宋体");
+            font.CreateFont(RecordField<int32_t>(r, NOTE_HEIGHT), 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0,
+                            0, 0, "宋体");
             CSelected<CFont> keep(pDC, &font);
             const int nMode = pDC->SetBkMode(TRANSPARENT);
             const COLORREF crOld = pDC->SetTextColor((COLORREF)RecordField<int32_t>(r, NOTE_COLOUR));
@@ -403,13 +405,29 @@ int CChartPane::OnToolMouse(int x, int y, CBasePageView* pView, UINT nEvent) {
         return 1;
     }
 
+    if (tool == TOOL_TEXT) {
+        if (!press || state > 1) return 1;
+        EndTool(pView, 1);
+        CDrawTextNoteDlg dlg("", pView);
+        if (dlg.DoModal() != IDOK || dlg.m_strText.IsEmpty()) return 1;
+        DrawingBytes probe = AllocDrawingRecord(TOOL_TEXT, 1);
+        SetRecordField<float>(probe, 4, m_fSpacing);
+        DrawingPoint stored;
+        if (!ScreenToStored(pt, &stored, probe)) return 1;
+        m_Drawings.push_back(MakeTextNote(stored, m_fSpacing, dlg.m_nFontHeight, dlg.m_crText, dlg.m_strText));
+        RedrawPane(this, pView);
+        return 1;
+    }
+
     CClientDC dc(pView);
     pView->OnPrepareDC(&dc, nullptr);
     CXorScope xorScope(&dc, m_rcInner);
 
     if (IsTwoPointTool(tool) || IsThreePointTool(tool) || tool == TOOL_CYCLE) {
         const bool cycle = tool == TOOL_CYCLE;
-        auto shown = [&](int s) { return s >= 2 && (!cycle || std::abs(g_ToolPoints[1].x - g_ToolPoints[0].x) >= m_fSpacing); };
+        auto shown = [&](int s) {
+            return s >= 2 && (!cycle || std::abs(g_ToolPoints[1].x - g_ToolPoints[0].x) >= m_fSpacing);
+        };
         if (cycle) SnapToBar(&pt);
         if (state >= 3) {  // the third point follows every event; a press puts it down
             if (release) return 1;
@@ -466,18 +484,6 @@ int CChartPane::OnToolMouse(int x, int y, CBasePageView* pView, UINT nEvent) {
             state = 0;
         else EndTool(pView, 1);
         return 1;
-    case TOOL_TEXT: {
-        EndTool(pView, 1);
-        CDrawTextNoteDlg dlg("", pView);
-        if (dlg.DoModal() != IDOK || dlg.m_strText.IsEmpty()) return 1;
-        DrawingBytes probe = AllocDrawingRecord(TOOL_TEXT, 1);
-        SetRecordField<float>(probe, 4, m_fSpacing);
-        DrawingPoint stored;
-        if (!ScreenToStored(pt, &stored, probe)) return 1;
-        m_Drawings.push_back(MakeTextNote(stored, m_fSpacing, dlg.m_nFontHeight, dlg.m_crText, dlg.m_strText));
-        RedrawPane(this, pView);
-        return 1;
-    }
     default:
         return 0;
     }
@@ -634,7 +640,8 @@ void CChartPane::CommitDrawing(CBasePageView* pView, UINT nFlags) {
         dlg.m_crText = (COLORREF)RecordField<int32_t>(r, NOTE_COLOUR);
         if (dlg.DoModal() != IDOK || dlg.m_strText.IsEmpty()) return;
         DrawingBytes& note = m_Drawings[(size_t)m_nSelectedDrawing];
-        note = MakeTextNote(GetDrawingPoint(note, 0), RecordSpacing(note), dlg.m_nFontHeight, dlg.m_crText, dlg.m_strText);
+        note = MakeTextNote(GetDrawingPoint(note, 0), RecordSpacing(note), dlg.m_nFontHeight, dlg.m_crText,
+                            dlg.m_strText);
         RedrawPane(this, pView);
         return;
     }

@@ -287,6 +287,30 @@ TEST_F(DrawingToolsTest, PointsFollowSpacingTicksAndFlippedPanes) {
     m_pane->m_pView = m_view;
 }
 
+// A stored line is drawn in XOR at its value across the plot: twice erases it, and hidden
+// drawings are not drawn.
+TEST_F(DrawingToolsTest, StoredDrawingsPaintInXorUnlessHidden) {
+    g_SysControl.AddColor(134, kWhite);
+    DrawingBytes line = AllocDrawingRecord(TOOL_HORIZONTAL, 1);
+    SetRecordField<float>(line, 4, 6.0f);
+    SetDrawingPoint(line, 0, DrawingPoint { BarTime(150), 200, 0 });
+    m_pane->m_Drawings.push_back(line);
+    MemoryCanvas canvas(660, 420, kBlack);
+    m_pane->DrawUserDrawings(&canvas.dc);
+    EXPECT_EQ(canvas.At(61, 214), kWhite);
+    EXPECT_EQ(canvas.At(650, 214), kWhite);
+    EXPECT_EQ(canvas.At(650, 213), kBlack);
+    EXPECT_EQ(canvas.At(30, 214), kBlack);  // the left margin stays clear
+    m_pane->DrawUserDrawings(&canvas.dc);
+    EXPECT_EQ(canvas.At(300, 214), kBlack);
+
+    g_DrawingsHidden = 1;
+    m_pane->DrawUserDrawings(&canvas.dc);
+    g_DrawingsHidden = 0;
+    const CRect ink = canvas.Ink(kBlack);
+    EXPECT_TRUE(ink.IsRectEmpty()) << ink.left << "," << ink.top << "," << ink.right << "," << ink.bottom;
+}
+
 TEST(ChannelTest, MirrorPointAcrossTheBaseLine) {
     const struct {
         POINT p0, p1, p2, m;
