@@ -234,6 +234,8 @@ public:
     void SetVolumeRatio(float ratio, CBasePageView* pView);
     // One MACD step at a point; the same point again starts again from the committed state.
     int32_t StepMinuteMacd(int32_t price, int nPoint);
+    // Both MACD states from the stock's seeds of the day before (the previous close where missing).
+    void ResetMacd(const InstrumentRecord* pRecord);
     void OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) override;
     void Refresh(CBasePageView* pView) override;
     void Draw(CDC* pDC, const RECT* pClip) override;
@@ -246,7 +248,6 @@ protected:
 private:
     void ReloadPanes(int nFirst, int32_t high, int32_t low, CBasePageView* pView);
     void PlaceParts(CBasePageView* pView) override;
-    void ResetMacd();
 };
 
 // The small minute chart in the side column of the chart pages.

@@ -654,6 +654,42 @@ TEST_F(IndexChartsTest, MacdStepRecomputesTheSameMinute) {
     EXPECT_EQ(chart.StepMinuteMacd(303000, 2), 0);       // no reference: no value, no division
 }
 
+TEST_F(IndexChartsTest, MacdStatesStartFromTheSeedsOfTheDayBefore) {
+    FreeInstrumentTables();
+    StockTableSet set = StockTableBuilder()
+                            .Add(0x10, "000001", "上证指数", "SZZS", 0, 300000)
+                            .Add(0x11, "600000", "浦发银行", "PFYH", 9, 1000)
+                            .Add(0x21, "000002", "万科A", "WKA", 1, 800)
+                            .Build(4, 4);
+    set.idFloats.assign(8, StockIdFloatRecord {});
+    set.idFloats[0] = { { 310000.f, 305000.f, 1000.f } };
+    set.idFloats[4 + 1] = { { 0.f, -1.f, 7.f } };  // Shenzhen ids follow the four Shanghai ones
+    InstallStockTables(std::move(set));
+    struct Case {
+        const char* code;
+        BYTE market;
+        double ema12, ema26, dea;
+    };
+    const Case cases[] = {
+        { "000001", 0x10, 310000, 305000, 1000 },
+        { "000002", 0x21, 800, 800, 7 },  // states not above 0 are the previous close
+        { "600000", 0x11, 1000, 1000, 0 },  // an id beyond the table: no seeds
+    };
+    CMarketMinChart chart(CRect(0, 0, 600, 400), 0.4f, MakeItem(0x10, "000001"), m_view);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        CodeItem item = MakeItem(c.market, c.code);
+        const InstrumentRecord* pRecord = FindInstrument(&item, false);
+        ASSERT_NE(pRecord, nullptr);
+        chart.m_nReference = pRecord->refPrice;
+        chart.ResetMacd(pRecord);
+        EXPECT_EQ(chart.m_Committed.ema12, c.ema12);
+        EXPECT_EQ(chart.m_Committed.ema26, c.ema26);
+        EXPECT_EQ(chart.m_Committed.dea, c.dea);
+        EXPECT_EQ(chart.m_Working.ema12, c.ema12);
+    }
+}
+
 TEST_F(IndexChartsTest, SmallChartShowingAPastDayIgnoresLiveQuotes) {
     CSmallMinChart chart(CRect(0, 0, 300, 200), m_view, MakeItem(0x11, "600000", 1));
     // Today's minutes behind a tick part of one tick.
