@@ -62,6 +62,12 @@ TEST(StationTicksTest, RepliesCarryElevenTicksThenTheMinutes) {
 
     const std::vector<BYTE> both = MinuteTickReply(data, 7, kWednesday, Request(0x403, 9, rb).data(), 19);
     EXPECT_EQ(both.size(), (size_t)STATION_MINUTES_AT + 60 * 16);
+    // The bid and ask volumes alone are those of the minutes with them.
+    const std::vector<BYTE> bidAsk = MinuteTickReply(data, 7, kWednesday, Request(0x402, 9, rb).data(), 19);
+    ASSERT_EQ(bidAsk.size(), 12u + 60 * 8);
+    EXPECT_EQ(bidAsk[10], 60);
+    for (int m = 0; m < 60; ++m)
+        EXPECT_EQ(std::memcmp(bidAsk.data() + 12 + 8 * m, both.data() + STATION_MINUTES_AT + 16 * m + 8, 8), 0) << m;
     const InstrumentKey unknown { '0', { 'z', 'z', '9', '9', '9', '9' } };
     EXPECT_EQ(MinuteTickReply(data, 7, kWednesday, Request(0x401, 9, unknown).data(), 19).size(), 12u);
     EXPECT_EQ(MinuteTickReply(data, 7, kWednesday, Request(0x401, 9, rb).data(), 18).size(), 12u);

@@ -74,6 +74,11 @@ std::vector<BYTE> MinuteTickReply(const CStationInitialData& data, DWORD nSeed, 
         buys.push_back((int32_t)(traded * random.Between(0.3, 0.7)));
     }
     out.i16((int)prices.size());
+    if (type == 0x402) {
+        // The bid and ask volumes alone (as 0x403 carries them), for a page that has the minutes.
+        for (size_t m = 0; m < prices.size(); ++m) out.i32(buys[m]).i32(volumes[m] - buys[m]);
+        return out.Take();
+    }
 
     for (int i = 0; i < STATION_TICKS; ++i) {
         price = step(price);
@@ -180,5 +185,6 @@ void RegisterTickHandlers(CStationServer& server) {
         session.SendFrame(MinuteTickReply(s->InitialData(), s->Config().nSeed, platform::Now(), p, n));
     };
     server.SetHandler(0x401, minutes);
+    server.SetHandler(0x402, minutes);
     server.SetHandler(0x403, minutes);
 }
