@@ -11,6 +11,7 @@
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/ReplyBytes.h"
 #include "tools/station/StationServer.h"
+#include "tools/station/Ticks.h"
 
 namespace {
 
@@ -108,6 +109,9 @@ void RegisterIndexMinuteHandlers(CStationServer& server) {
     for (WORD type : { 0x600, 0x601, 0x602, 0x603, 0x700 })
         server.SetHandler(type, [s](CStationSession& session, const BYTE* p, int n) {
             session.SendFrame(IndexMinuteReply(*s, platform::Now(), p, n));
+            // The index shown is pushed from now on: its chart follows the market.
+            const int index = n >= 19 ? StationStockIndex(s->InitialData(), p + 12) : -1;
+            if (index >= 0) s->QuoteFeed().Watch(session, { StationQuoteKey { true, index } });
         });
     server.SetHandler(0x0D00, [s](CStationSession& session, const BYTE* p, int n) {
         for (const std::vector<BYTE>& reply : MainIndexMinuteReplies(*s, platform::Now(), p, n)) session.SendFrame(reply);
