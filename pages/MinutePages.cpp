@@ -121,6 +121,16 @@ float RowShare(CBasePageView* pView, int row, int H) {
     return (float)r.Height() / (float)H;
 }
 
+// A market or lead chart over column 0, its volume pane as high as row 1; false without height.
+bool PlaceMarketChart(CBasePageView* pView, CMarketMinChart* pChart) {
+    const CRect chart = ChartColumn(pView);
+    const int H = chart.Height();
+    if (H <= 0) return false;
+    pChart->MoveTo(&chart, pView);
+    pChart->SetVolumeRatio(RowShare(pView, 1, H), pView);
+    return true;
+}
+
 // The side column of a trend page: the title strip at its height, the index list below.
 void PlaceIndexSide(CBasePageView* pView, CDrawTitleStrip* pTitle, CDrawCodeList* pList, int nTitleHeight) {
     CRect side;
@@ -205,11 +215,7 @@ void CDaPanPageView::RequestData() {
 
 int CDaPanPageView::Layout() {
     if (!m_pChart || m_Grid.IsEmpty()) return 1;
-    const CRect chart = ChartColumn(this);
-    const int H = chart.Height();
-    if (H <= 0) return 0;
-    m_pChart->MoveTo(&chart, this);
-    m_pChart->SetVolumeRatio(RowShare(this, 1, H), this);
+    if (!PlaceMarketChart(this, m_pChart)) return 0;
     PlaceIndexSide(this, m_pTitleStrip, m_pIndexList, m_nTitleHeight);
     return 1;
 }
@@ -273,12 +279,7 @@ void CLeadPageView::RequestData() {
 
 int CLeadPageView::Layout() {
     if (!m_pChart || m_Grid.IsEmpty()) return 1;
-    const CRect chart = ChartColumn(this);
-    const int H = chart.Height();
-    if (H <= 0) return 0;
-    m_pChart->MoveTo(&chart, this);
-    m_pChart->SetVolumeRatio(RowShare(this, 1, H), this);
-    return 1;
+    return PlaceMarketChart(this, m_pChart) ? 1 : 0;
 }
 
 // ---- the composite page ----

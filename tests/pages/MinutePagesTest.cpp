@@ -16,6 +16,7 @@
 #include "pages/MinutePages.h"
 #include "platform/core/Clock.h"
 #include "tests/app/InstrumentFixture.h"
+#include "tests/framework/LinkReply.h"
 
 namespace {
 
@@ -78,14 +79,8 @@ protected:
     }
 
     static void Deliver(CWnd* view, const std::vector<BYTE>& data) {
-        VMNotifyData n {};
-        n.size = sizeof n;
-        n.kind = VMN_DATA;
-        n.event = VMN_DATA_COMPLETE;
-        n.total = (int32_t)data.size();
-        n.done = n.total;
-        n.data = data.data();
-        view->SendMessage(g_WmLinkNotify, 0, reinterpret_cast<LPARAM>(&n));
+        LinkReply reply(data);
+        view->SendMessage(g_WmLinkNotify, 0, reinterpret_cast<LPARAM>(reply.Notify()));
     }
 
     static void SetQuote(int index, int16_t stamp, int minute, int32_t last, int32_t volume) {
