@@ -441,14 +441,15 @@ int CStockAnalisysPageView::Layout() {
 
 int CStockAnalisysPageView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (int r = CBasePageView::HandleKey(nChar, nRepCnt, nFlags)) return r;
+    // End and Home that the chart left (its cursor takes them first), and F10.
     switch (nChar) {
-    case '#':
+    case VK_END:
         StepLayoutMode(TRUE);
         return 1;
-    case '$':
+    case VK_HOME:
         StepLayoutMode(FALSE);
         return 1;
-    case 'y':
+    case VK_F10:
         if (g_pMainFrame && IsStockKey(&m_Code.key)) g_pMainFrame->ShowCompanyInfo(m_Code.key, this);
         return 1;
     default:

@@ -218,12 +218,13 @@ TEST_F(MinutePagesTest, CompositeLayoutKeysCycleAndFetchTheBidAskOnce) {
     EXPECT_EQ(view->m_bBidAskLoaded, 0);
     EXPECT_EQ(view->m_Grid.GetRowCount(), 3);
     EXPECT_EQ(view->m_Grid.m_Rows[1].flags, (DWORD)(PANE_PERCENT | 34));
-    // Up: 49 asks for the bid and ask volumes alone; 50; back to 48; 49 again asks nothing.
+    // End up: 49 asks for the bid and ask volumes alone; 50; back to 48; 49 again asks nothing.
     struct Step {
         UINT key;
         int mode;
         size_t sent;
-    } steps[] = { { '#', 49, 2 }, { '#', 50, 2 }, { '#', 48, 2 }, { '#', 49, 2 }, { '$', 48, 2 }, { '$', 50, 2 } };
+    } steps[] = { { VK_END, 49, 2 },  { VK_END, 50, 2 },  { VK_END, 48, 2 },
+                  { VK_END, 49, 2 },  { VK_HOME, 48, 2 }, { VK_HOME, 50, 2 } };
     for (const Step& s : steps) {
         EXPECT_EQ(view->HandleKey(s.key, 1, 0), 1);
         EXPECT_EQ(view->LayoutMode(), s.mode);
@@ -247,8 +248,8 @@ TEST_F(MinutePagesTest, CompositePageOpenedInBuySellModeAsksForMinutesWithBidAsk
     ASSERT_EQ(m_host.sent.size(), 1u);
     EXPECT_EQ(m_host.sent[0].header.type, 0x403);
     EXPECT_EQ(view->m_bBidAskLoaded, 1);
-    view->HandleKey('#', 1, 0);
-    view->HandleKey('$', 1, 0);
+    view->HandleKey(VK_END, 1, 0);
+    view->HandleKey(VK_HOME, 1, 0);
     EXPECT_EQ(m_host.sent.size(), 1u);
 }
 
@@ -257,7 +258,7 @@ TEST_F(MinutePagesTest, FuturesOnTheCompositePage) {
     ASSERT_FALSE(view->m_bPageFailed);
     EXPECT_EQ(view->IsTradableCode(), 1);
     // The layout keys are taken and change nothing.
-    for (UINT key : { '#', '$', 'y' }) EXPECT_EQ(view->HandleKey(key, 1, 0), 1);
+    for (UINT key : { VK_END, VK_HOME, VK_F10 }) EXPECT_EQ(view->HandleKey(key, 1, 0), 1);
     EXPECT_EQ(view->LayoutMode(), 48);
     EXPECT_EQ(m_host.sent.size(), 1u);
     g_CurInstrumentKind = 0;
@@ -275,7 +276,7 @@ TEST_F(MinutePagesTest, FuturesOnTheCompositePage) {
 
 TEST_F(MinutePagesTest, ChangeCodeRebindsThePageAndAsksAgain) {
     auto* view = Open<CStockAnalisysPageView>(96, 0x11, "600000", 49);
-    view->HandleKey('#', 1, 0);  // 50
+    view->HandleKey(VK_END, 1, 0);  // 50
     ASSERT_EQ(m_host.sent.size(), 1u);
     EXPECT_FALSE(view->ChangeCode(MakeKey(0x11, "609999")));
     EXPECT_EQ(m_host.sent.size(), 1u);
