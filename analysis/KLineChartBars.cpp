@@ -39,6 +39,28 @@ time_t StockQuoteTime(BYTE market, int32_t word) {
     return day + 60 * (time_t)MinuteIndexToTime(market, (int16_t)(word & 0xFFFF));
 }
 
+int MergeBarsByTime(std::vector<KLineBar>& held, std::vector<KLineBar> in) {
+    std::stable_sort(in.begin(), in.end(), [](const KLineBar& a, const KLineBar& b) { return a.time < b.time; });
+    // A held bar keeps its place (it may carry the live quote); a received bar of the same time
+    // is dropped.
+    std::vector<KLineBar> out;
+    out.reserve(held.size() + in.size());
+    size_t i = 0;
+    size_t j = 0;
+    int before = 0;
+    while (i < in.size() || j < held.size()) {
+        if (j == held.size() || (i < in.size() && in[i].time < held[j].time)) {
+            if (j == 0) ++before;
+            out.push_back(in[i++]);
+        } else {
+            if (i < in.size() && in[i].time == held[j].time) ++i;
+            out.push_back(held[j++]);
+        }
+    }
+    held = std::move(out);
+    return before;
+}
+
 // ---- replies ----
 
 void CDrawKLineChart::OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) {
@@ -151,23 +173,8 @@ int CDrawKLineChart::InsertBars(const KLineBar* pBars, int n) {
     }
     std::vector<KLineBar> old(m_pBars, m_pBars + held);
     if (!IsIntradayGrid()) {
-        std::stable_sort(in.begin(), in.end(), [](const KLineBar& a, const KLineBar& b) { return a.time < b.time; });
-        // Merged by time: a held bar keeps its place (it may carry the live quote), a received
-        // bar of the same time is dropped.
-        std::vector<KLineBar> out;
-        out.reserve(old.size() + in.size());
-        size_t i = 0;
-        size_t j = 0;
-        int before = 0;
-        while (i < in.size() || j < old.size()) {
-            if (j == old.size() || (i < in.size() && in[i].time < old[j].time)) {
-                if (j == 0) ++before;
-                out.push_back(in[i++]);
-            } else {
-                if (i < in.size() && in[i].time == old[j].time) ++i;
-                out.push_back(old[j++]);
-            }
-        }
+        std::vector<KLineBar> out = std::move(old);
+        const int before = MergeBarsByTime(out, std::move(in));
         SetBars(std::move(out));
         return before;
     }

@@ -146,13 +146,46 @@ public:
     int IsTradableCode() override;
 };
 
-// The multi-contract (spread) chart.
+class CQhTechCompTu;
+
+// The multi-contract (spread) chart page: its own copy of the set-up, the bar requests of the
+// two legs and the spread chart that takes their replies.
 class CQhTechCompView : public CBasePageView {
     DECLARE_DYNCREATE(CQhTechCompView)
 public:
     CQhTechCompView() = default;
 
+    void OnInitialUpdate() override;
+    void OnFormulaChanged(const char* pszName) override;
+    int HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void SetPeriod(int nPeriod) override;
+    void RequestData() override;
+    int Layout() override;
+    // The one-second tick: a leg whose reply is overdue is asked again.
+    void ExpireHighlights(CTime now) override;
+
+    // More bars for both legs; with the reset flag the chart remembers them as wanted.
+    void RequestMoreBars(int nWanted, BOOL bReset);
+    void BuildLegRequestTypes(int nPeriod, int nLeg);
+    CQhTechCompTu* Chart() const;
+
+    enum { LEG_TYPE_NEW, LEG_TYPE_PERIOD, LEG_TYPE_MORE };
+    enum { LEG_REPLY_TIMEOUT = 15 };  // seconds a leg waits for its reply before it is asked again
     BYTE m_Setup[SPREAD_SETUP_SIZE + 1] {};  // its copy of g_SpreadAnalysisSetup and the display mode
     BYTE m_bSetupGiven { 0 };                // the set-up came with the page (a screen file)
+    // A contract of the set-up does not resolve: the page stays, empty; nothing is asked.
+    BYTE m_bSetupInvalid { 0 };
     CDrawKLineChart* m_pChart { nullptr };
+    int32_t m_nLegTypes[2][3] {};
+    BYTE m_LegRequest[2][19] {};
+    int32_t m_nLegState[2] { 4, 4 };        // 4 new instrument, 1 new period, 2 more, 3 complete
+    int16_t m_nLegCount[2] {};
+    BYTE m_bLegSent[2] {};
+    int32_t m_nThirdState { 0 };
+    time_t m_tLegAsked[2] {};               // when the outstanding request went out, 0 none
+    BYTE m_LegResend[2][26] {};             // the outstanding request as sent
+    int m_nLegResendLength[2] {};
+
+private:
+    void SendLeg(int nLeg, const BYTE* pRequest, int nLength);
 };

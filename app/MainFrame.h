@@ -233,6 +233,7 @@ public:
     afx_msg void OnBigOrderLevel(UINT nID);     // 35310-35315
     afx_msg void OnUpdateBigOrderLevel(CCmdUI* pCmdUI);
     afx_msg void OnCompositeFieldSettings();    // 35319
+    afx_msg void OnSpreadAnalysis();            // 32997
     afx_msg void OnFormulaManager();            // 33185
     afx_msg void OnFormulaPassword();           // 35320
     afx_msg void OnUpdateOddEvenRows(CCmdUI* pCmdUI);  // 33138

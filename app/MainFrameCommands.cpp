@@ -9,6 +9,7 @@
 #include "app/CarePanes.h"
 #include "app/ColorFile.h"
 #include "app/CompositeFieldDialog.h"
+#include "app/SpreadSetupPanel.h"
 #include "app/DynamicMenus.h"
 #include "app/IniFile.h"
 #include "app/InstrumentLookup.h"
@@ -225,7 +226,7 @@ void CMainFrame::OnPanelReport(UINT code, bool bConfirmed) {
         m_pPanels[k].reset();
     }
     // 3. The multi-contract set-up opens its chart.
-    if (bConfirmed && code == 0x801) {
+    if (bConfirmed && code == SPREAD_SETUP_PANEL_ID) {
         m_PendingPage.pageId = 0x8065;
         SwitchPage();
     }
@@ -292,6 +293,12 @@ void CMainFrame::OnBigOrderLevel(UINT nID) {
 void CMainFrame::OnUpdateBigOrderLevel(CCmdUI* pCmdUI) { pCmdUI->SetCheck(pCmdUI->m_nID - 35310 == g_BigOrderLevel ? 1 : 0); }
 
 void CMainFrame::OnCompositeFieldSettings() { PostMessage(WM_FRAME_COMMAND, 270, 0); }
+
+void CMainFrame::OnSpreadAnalysis() {
+    // One set-up panel at a time.
+    std::unique_ptr<CWnd>& pPanel = m_pPanels[SPREAD_SETUP_PANEL_ID - kFirstPanel];
+    if (!pPanel) pPanel = OpenSpreadSetupPanel(this);
+}
 
 void CMainFrame::OnFormulaManager() {
     CFormulaManagerDlg dlg(0, nullptr);
