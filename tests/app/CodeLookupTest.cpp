@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(SimulatedInstruments, FilterTest, ::testing::Values(
     // Pinyin initials.
     FilterCase{"ZGPA", "601318", "601318", "601328"},
     // A stock by the tail of its code.
-    FilterCase{"0001", "000001", "000001", "600000"},
+    FilterCase{"0001", "0A0001", "0A0001 000001", "600000"},
     FilterCase{"C12", "CJ612", "cu2612 CJ612", "cu2611 CF611"}));
 
 TEST_F(CodeLookupTest, EmptyInputShowsTheScopeAndLeavesTheSelection) {

@@ -116,7 +116,7 @@ TEST(IndexMinutesTest, MinutesOfTheDaySoFarEndAtTheFeedsQuote) {
     const auto& stocks = server.InitialData().Stocks();
     int index = -1;
     for (size_t i = 0; i < stocks.size(); ++i)
-        if (stocks[i].market == 0x10 && stocks[i].code == "000001") index = (int)i;
+        if (stocks[i].market == 0x10 && stocks[i].code == "0A0001") index = (int)i;
     ASSERT_GE(index, 0);
     const StationQuote& q = server.QuoteFeed().Quote({ true, index });
     struct Case {
@@ -129,7 +129,7 @@ TEST(IndexMinutesTest, MinutesOfTheDaySoFarEndAtTheFeedsQuote) {
         BYTE request[19] = {};
         std::memcpy(request, &c.type, 2);
         request[12] = 0x10;
-        std::memcpy(request + 13, "000001", 6);
+        std::memcpy(request + 13, "0A0001", 6);
         const std::vector<BYTE> reply = IndexMinuteReply(server, At(c.h, c.m), request, sizeof request);
         int16_t n;
         std::memcpy(&n, reply.data() + 18, 2);
@@ -147,7 +147,7 @@ TEST(IndexMinutesTest, MainIndexesComeAsOneReplyEachWithTheTrendPagesMinutes) {
     CStationServer server { Seeded(9) };
     BYTE request[26] = { 0x00, 0x0D, 0, 0, 7, 0, 0, 0, 42, 0, 2, 0 };
     request[12] = 0x10;
-    std::memcpy(request + 13, "000001", 6);
+    std::memcpy(request + 13, "0A0001", 6);
     request[19] = 0x20;
     std::memcpy(request + 20, "399001", 6);
     const std::vector<std::vector<BYTE>> replies = MainIndexMinuteReplies(server, At(10, 0), request, sizeof request);

@@ -45,7 +45,7 @@ TEST(StationDetailTest, DealsRunThroughTheDayWithGrowingVolume) {
 
 TEST(StationDetailTest, IndexMinutesCoverEveryMinuteIndex) {
     CStationInitialData data(7, kWednesday);
-    const StationStock& index = StockOf(data, 0x10, "000001");
+    const StationStock& index = StockOf(data, 0x10, "0A0001");
     const std::vector<BYTE> minutes = StationIndexMinutes(index, 7, 240);
     ASSERT_EQ(minutes.size(), 241u * 16);
     int32_t first, last, lastVolume;

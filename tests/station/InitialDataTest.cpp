@@ -136,7 +136,7 @@ TEST_F(StationTablesTest, StocksParseIntoTheirMarketsAndCategories) {
     char name[16];
     EXPECT_STREQ(TrimRightCopy(name, maotai->name, 8), "贵州茅台");
     EXPECT_EQ(memcmp(maotai->pinyin, "GZMT", 4), 0);
-    EXPECT_STREQ(TrimRightCopy(name, FindStockRecord("000001", 0x10, FIND_BY_CODE)->name, 8), "上证指数");
+    EXPECT_STREQ(TrimRightCopy(name, FindStockRecord("0A0001", 0x10, FIND_BY_CODE)->name, 8), "上证指数");
     EXPECT_STREQ(TrimRightCopy(name, FindStockRecord("000001", 0x21, FIND_BY_CODE)->name, 8), "平安银行");
     EXPECT_STREQ(TrimRightCopy(name, GetIndexRecordForPage(16)->name, 8), "上证180");
     EXPECT_STREQ(TrimRightCopy(name, GetIndexRecordForPage(29)->name, 8), "深证综指");

@@ -41,7 +41,7 @@ protected:
         ASSERT_EQ(Process(server.InitialData().FuturesReply(nullptr, 0)), 1);
         g_QuotePushCycle = 1;
         keys = { { true, StockIndex(server, 0x11, "600519") }, { true, StockIndex(server, 0x21, "000001") },
-                 { true, StockIndex(server, 0x10, "000001") }, { false, NearestContract(server, STATION_SHFE, "rb") },
+                 { true, StockIndex(server, 0x10, "0A0001") }, { false, NearestContract(server, STATION_SHFE, "rb") },
                  { false, NearestContract(server, STATION_SHFE, "au") }, { false, server.InitialData().FuturesCount() } };
         for (const auto& k : keys) ASSERT_GE(k.index, 0);
     }

@@ -26,7 +26,6 @@ struct StockSpec {
 };
 
 const StockSpec kStocks[] = {
-    { 0x10, "000001", "上证指数", "SZZS", 3350 },
     { 0x10, "000002", "A股指数", "AGZS", 3510 },
     { 0x10, "000003", "B股指数", "BGZS", 260 },
     { 0x10, "000004", "工业指数", "GYZS", 2850 },
@@ -41,6 +40,8 @@ const StockSpec kStocks[] = {
     { 0x10, "000688", "科创50", "KC50", 1000 },
     { 0x10, "000852", "中证1000", "ZZ10", 6300 },
     { 0x10, "000905", "中证500", "ZZ50", 5900 },
+    // The Shanghai composite index goes by the code the client takes for its market's main index.
+    { 0x10, "0A0001", "上证指数", "SZZS", 3350 },
     { 0x11, "600000", "浦发银行", "PFYH", 11.20 },
     { 0x11, "600004", "白云机场", "BYJC", 9.80 },
     { 0x11, "600009", "上海机场", "SHJC", 32.50 },

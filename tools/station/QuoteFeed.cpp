@@ -23,7 +23,7 @@ struct DefaultStock {
     BYTE market;
     const char* code;
 };
-const DefaultStock kDefaults[] = { { 0x10, "000001" }, { 0x20, "399001" } };
+const DefaultStock kDefaults[] = { { 0x10, "0A0001" }, { 0x20, "399001" } };
 
 // Words each kind of quote carries (see the client's quote records).
 const std::vector<int> kIndexWords = { 1, 5, 6, 7, 8, 9, 10 };
