@@ -130,6 +130,8 @@ public:
     void DrawCandles(CDC* pDC, const RECT* pClip, int nFirst, int nCount, BYTE nStyle);
     void DrawOhlcBars(CDC* pDC, const RECT* pClip, int nFirst, int nCount, BYTE nStyle);
     void DrawHighLowMarks(CDC* pDC, const RECT* pClip, int nFirst, int nCount);
+    // The ex-rights and information icons of a stock's day chart on the bars first .. first + n - 1.
+    void DrawMarkerIcons(CDC* pDC, int nFirst, int nCount);
     void DrawValueMark(CDC* pDC, const RECT* pClip, int nBar, double value, const char* pszText, BOOL bArrow);
     void DrawSecondScale(CDC* pDC, const RECT* pClip, float fMin, float fMax, COLORREF colour);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "analysis/ChartPane.h"
+#include "analysis/KLineChart.h"
 #include "analysis/TechObjFormer.h"
 #include "app/BarFiles.h"
 #include "app/SysControl.h"
@@ -124,8 +125,29 @@ void CChartPane::Draw(CDC* pDC, const RECT* pClip) {
         p->Draw(pDC, this, pClip, m_nFirstBar, n);
         volume = volume || p->m_nId == 5001;
     }
-    // User drawings and the ex-rights icons come with the drawing tools and the ex-rights records.
+    // User drawings come with the drawing tools.
+    if (m_nPaneIndex == 0) DrawMarkerIcons(pDC, m_nFirstBar, n);
     if ((m_nChartFlags & 2) && volume) DrawSecondScale(pDC, pClip, m_fSecondMin, m_fSecondMax, GetColor(66));
+}
+
+void CChartPane::DrawMarkerIcons(CDC* pDC, int nFirst, int nCount) {
+    CDrawKLineChart* pChart = m_pChart;
+    if (!pChart || pChart->m_nChartKind != CHART_KIND_BARS || pChart->m_nPeriod != CHART_PERIOD_DAY) return;
+    ChartStockData& data = pChart->m_StockData;
+    if (data.exRights.records.empty() && data.marks.items.empty()) return;
+    const std::vector<MarkerIcon> icons = CollectMarkerIcons(data, pChart->m_pBars, pChart->m_nBarCount, nFirst, nCount);
+    if (icons.empty()) return;
+    HICON hExRights = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(292));
+    HICON hInfo = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(293));
+    for (const MarkerIcon& icon : icons) {
+        const int x = GetBarX(icon.bar);
+        if (x < 0) continue;
+        if (icon.strip == MARKER_STRIP_EXRIGHTS) {
+            if (hExRights) pDC->DrawIcon(x - 3, m_rcInner.bottom - MARKER_STRIP_HEIGHT, hExRights);
+        } else if (hInfo) {
+            pDC->DrawIcon(x - 3, m_rcInner.top + 1, hInfo);
+        }
+    }
 }
 
 void CChartPane::DrawFrame(CDC* pDC, const RECT* pClip, BYTE nMode) {

@@ -60,6 +60,29 @@ int FindMarkerRecord(const ChartStockData& data, int nStrip, const KLineBar* pBa
     return -1;
 }
 
+std::vector<MarkerIcon> CollectMarkerIcons(ChartStockData& data, const KLineBar* pBars, int nCount, int nFirst, int n) {
+    std::vector<MarkerIcon> icons;
+    if (!pBars || nFirst < 0) return icons;
+    const int end = std::min(nCount, nFirst + std::max(0, n));
+    for (int i = nFirst; i < end; ++i) {
+        const int32_t date = BarDateNumber(pBars[i].time);
+        const int event = FindExRights(data.exRights.records, date);
+        if (event >= 0) {
+            ExRightsRecord& r = data.exRights.records[(size_t)event];
+            if (!(r.flags & EXR_OWN_DAY)) {
+                icons.push_back({ i, MARKER_STRIP_EXRIGHTS });
+            } else if (i + 1 < nCount) {
+                r.date = BarDateNumber(pBars[i + 1].time);
+                r.flags = (BYTE)(r.flags & ~EXR_OWN_DAY);
+                // Inside the window the next round finds it on its new day.
+                if (i + 1 >= end) icons.push_back({ i + 1, MARKER_STRIP_EXRIGHTS });
+            }
+        }
+        if (FindInfoMark(data.marks, date) >= 0) icons.push_back({ i, MARKER_STRIP_INFO });
+    }
+    return icons;
+}
+
 void FormatMarkerTip(const ChartStockData& data, int nStrip, int nRecord, CString& title, CString& text) {
     title.Empty();
     text.Empty();

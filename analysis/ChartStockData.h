@@ -42,6 +42,17 @@ int MarkerStrip(const RECT& plot, int y);
 // are at most a pixel apart, the first found among the bars nBar - k .. nBar + k - 1 with
 // k = 3 / spacing. An event of its own day flagged 0x80 shows nothing. -1 none.
 int FindMarkerRecord(const ChartStockData& data, int nStrip, const KLineBar* pBars, int nCount, int nBar, float fSpacing);
+// An icon of the first pane: the bar it stands on and its strip.
+struct MarkerIcon {
+    int bar;
+    int strip;
+};
+// The icons of the bars nFirst .. nFirst + n - 1: an event on its day's bar, a mark on its day's
+// bar. An event flagged 0x80 (it counts from the next day) goes to the following bar and is
+// re-anchored there: its date becomes that bar's day and the flag goes, which keeps what it
+// adjusts and lets its tip be found on the bar that shows it.
+std::vector<MarkerIcon> CollectMarkerIcons(ChartStockData& data, const KLineBar* pBars, int nCount, int nFirst, int n);
+
 // The tip of a record of a strip.
 void FormatMarkerTip(const ChartStockData& data, int nStrip, int nRecord, CString& title, CString& text);
 

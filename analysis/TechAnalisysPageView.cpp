@@ -14,6 +14,7 @@
 #include "framework/DrawQuotePanel.h"
 #include "framework/DrawQuoteStrip.h"
 #include "framework/DrawTickList.h"
+#include "pages/MinuteCharts.h"
 
 IMPLEMENT_DYNCREATE(CTechAnalisysPageView, CBasePageView)
 IMPLEMENT_DYNCREATE(CTechZoushiView, CTechAnalisysPageView)
@@ -31,7 +32,7 @@ BEGIN_MESSAGE_MAP(CTechZoushiView, CTechAnalisysPageView)
     ON_UPDATE_COMMAND_UI_RANGE(35342, 35346, &CTechZoushiView::OnUpdateDayCount)
 END_MESSAGE_MAP()
 
-BYTE g_MinuteTickToggle = 1;
+BYTE g_MinuteTickToggle = 0;
 int16_t g_ZoushiDayCount = 1;
 
 namespace {
@@ -160,9 +161,12 @@ void CTechAnalisysPageView::CreateSideObjects(const RECT& rect, BYTE nContractTy
     add(pPanel);
     pPanel->Build(this);
     pPanel->SetCodes(&m_Code, 1, this);
-    // The small minute chart of the K-line page comes with the minute charts; until then the
-    // tick list takes its place.
-    UNUSED_ALWAYS(bSmallMinChart);
+    if (bSmallMinChart) {
+        // Its two panes go into the draw list before it; the side array holds the chart.
+        auto* pSmall = new CSmallMinChart(rect, this, m_Code);
+        pSmall->AddToPage(this);
+        m_SideObjects.push_back(pSmall);
+    }
     auto* pTicks = new CDrawTickList(rect);
     add(pTicks);
     pTicks->Build(this);

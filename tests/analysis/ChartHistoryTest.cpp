@@ -2,12 +2,16 @@
 // days asked for, the reply kept in the file, and later requests answered locally.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "analysis/HistoryCache.h"
 #include "analysis/TechAnalisysPageView.h"
 #include "app/MainFrame.h"
+#include "app/Quote.h"
+#include "framework/DrawTickList.h"
 #include "framework/PageHost.h"
+#include "pages/MinuteCharts.h"
 #include "platform/core/Clock.h"
 #include "tests/app/BarFolder.h"
 #include "tests/app/InstrumentFixture.h"
@@ -207,6 +211,63 @@ TEST_F(StockMarksRequestTest, OnlyTheFirstRequestOfADayChartAsksForMarks) {
         }
         EXPECT_NE(m_host.sent.back().header.type, 0x0B20) << period;
     }
+}
+
+// The K-line page of a stock: the small minute chart beside the bars, filled by the reply to the
+// page's first request and moved on by the live quote.
+TEST_F(StockMarksRequestTest, TheSmallMinuteChartIsFilledByTheFirstReplyAndRefreshed) {
+    OpenStock(12);
+    m_pStock->CreateSideObjects(CRect(0, 0, 0, 0), 0, TRUE);
+    ASSERT_EQ(m_pStock->m_SideObjects.size(), 4u);
+    auto* pSmall = dynamic_cast<CSmallMinChart*>(m_pStock->m_SideObjects[2]);
+    ASSERT_NE(pSmall, nullptr);
+    EXPECT_NE(dynamic_cast<CDrawTickList*>(m_pStock->m_SideObjects[3]), nullptr);
+    // Its panes are drawn before it.
+    std::vector<CDrawObj*> list;
+    for (POSITION pos = m_pStock->m_DrawList.GetHeadPosition(); pos;) list.push_back(m_pStock->m_DrawList.GetNext(pos));
+    const auto at = [&](CDrawObj* p) { return std::find(list.begin(), list.end(), p) - list.begin(); };
+    EXPECT_LT(at(pSmall->m_pStockPrice), at(pSmall));
+    EXPECT_LT(at(pSmall->m_pVolumePane), at(pSmall));
+
+    m_pStock->RequestData();
+    const RequestHeader asked = m_host.sent.back().header;
+    EXPECT_EQ(asked.type, 0x0993);
+    // One day bar, the running totals, two minutes behind the tick part.
+    const int B = 12 + 28;
+    std::vector<BYTE> reply((size_t)B + 208 + 16);
+    std::memcpy(reply.data(), &asked, 10);
+    const int16_t one = 1, minutes = 2;
+    std::memcpy(reply.data() + 10, &one, 2);
+    const KLineBar bar { 20261210, 1040, 1060, 1030, 1050, 500, 0 };
+    std::memcpy(reply.data() + 12, &bar, sizeof bar);
+    std::memcpy(reply.data() + B + 8, &minutes, 2);
+    const int32_t records[4] = { 1045, 100, 1048, 300 };
+    std::memcpy(reply.data() + B + 208, records, sizeof records);
+    VMNotifyData n {};
+    n.size = sizeof n;
+    n.kind = VMN_DATA;
+    n.event = VMN_DATA_COMPLETE;
+    n.total = n.done = (int32_t)reply.size();
+    n.data = reply.data();
+    for (CDrawObj* p : list) p->OnLinkNotify(reinterpret_cast<VMNotify*>(&n), m_pStock);
+    ASSERT_EQ(pSmall->m_nCount, 2);
+    EXPECT_EQ(pSmall->m_Price[1], 1048);
+    EXPECT_EQ(pSmall->m_Volume[1], 200);
+
+    // A live quote at minute 3 fills the gap and extends the day.
+    const int index = pSmall->m_Code.index;
+    ASSERT_GE(index, 0);
+    StockQuote& q = g_StockQuotes[index];
+    q.word[QUOTE_STAMP] = 7u | (uint32_t)QUOTE_TRADED << 16;
+    q.word[QUOTE_TIME] = 3;
+    q.word[QUOTE_LAST_PRICE] = 1052;
+    q.word[QUOTE_VOLUME] = 450;
+    for (CDrawObj* p : list) p->Refresh(m_pStock);
+    ASSERT_EQ(pSmall->m_nCount, 4);
+    EXPECT_EQ(pSmall->m_Price[2], 1048);
+    EXPECT_EQ(pSmall->m_Volume[2], 0);
+    EXPECT_EQ(pSmall->m_Price[3], 1052);
+    EXPECT_EQ(pSmall->m_Volume[3], 150);
 }
 
 }  // namespace

@@ -114,3 +114,46 @@ TEST_F(ChartStockDataTest, TipsAndTheMarksRequest) {
 }
 
 }  // namespace
+
+TEST_F(ChartStockDataTest, IconsOfTheVisibleBars) {
+    auto icons = [&](int first, int n) {
+        std::vector<std::pair<int, int>> out;
+        for (const MarkerIcon& i : CollectMarkerIcons(m_data, m_bars.data(), (int)m_bars.size(), first, n))
+            out.emplace_back(i.bar, i.strip);
+        return out;
+    };
+    using V = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(icons(0, 10), (V { { 4, MARKER_STRIP_EXRIGHTS }, { 7, MARKER_STRIP_INFO } }));
+    EXPECT_EQ(icons(5, 5), (V { { 7, MARKER_STRIP_INFO } }));
+    EXPECT_EQ(icons(0, 4), V {});
+    EXPECT_EQ(icons(8, 20), V {});  // past the bars
+    EXPECT_EQ(m_data.exRights.records[0].date, 20240705);
+}
+
+TEST_F(ChartStockDataTest, AnOwnDayEventMovesToTheNextBarOnce) {
+    AddEvent(EXR_OWN_DAY);
+    // Drawn once on the 6th (inside the window), re-anchored there with its tip.
+    const auto icons = CollectMarkerIcons(m_data, m_bars.data(), (int)m_bars.size(), 0, 10);
+    ASSERT_EQ(icons.size(), 2u);
+    EXPECT_EQ(icons[0].bar, 5);
+    EXPECT_EQ(icons[0].strip, MARKER_STRIP_EXRIGHTS);
+    EXPECT_EQ(m_data.exRights.records[0].date, 20240706);
+    EXPECT_EQ(m_data.exRights.records[0].flags, EXR_DIVIDEND);
+    EXPECT_EQ(Find(MARKER_STRIP_EXRIGHTS, 5, 8.0f), 0);
+    CString title, text;
+    FormatMarkerTip(m_data, MARKER_STRIP_EXRIGHTS, 0, title, text);
+    EXPECT_EQ(title, CString("除权除息:2024-07-06 "));
+    // The adjustment is the same: the 5th keeps its price, the 6th on is shifted back.
+    ASSERT_TRUE(SetChartAdjustMode(m_data, ADJUST_BACKWARD, CHART_PERIOD_DAY, m_bars.data(), 10));
+    EXPECT_EQ(m_data.adjusted[4].close, 1000);
+    EXPECT_EQ(m_data.adjusted[5].close, 1020);
+
+    // On the window's last bar it is drawn on the next bar beyond; on the last bar, nowhere.
+    AddEvent(EXR_OWN_DAY);
+    const auto edge = CollectMarkerIcons(m_data, m_bars.data(), (int)m_bars.size(), 0, 5);
+    ASSERT_EQ(edge.size(), 1u);
+    EXPECT_EQ(edge[0].bar, 5);
+    m_data.exRights.records = { ExRightsRecord { EXR_DIVIDEND | EXR_OWN_DAY, 20240710, 0.0f, 20.0f } };
+    EXPECT_TRUE(CollectMarkerIcons(m_data, m_bars.data(), (int)m_bars.size(), 0, 10).size() == 1u);  // the mark only
+    EXPECT_EQ(m_data.exRights.records[0].date, 20240710);
+}

@@ -46,6 +46,10 @@ void LinkClientTest::SetUp() {
     Profile("行情主站", "Port1", port1);
     Profile("SvrRelate", "RelateCnt", "1");
     Profile("SvrRelate", "0", "0 1");
+    // The shipped links name the demo's web port: a demo running meanwhile must not serve these
+    // clients an update. Port 9 has no server.
+    Profile("System", "UpdateLink", "http://127.0.0.1:9/update/KOVA.exe");
+    Profile("System", "DeltaUpdLink", "http://127.0.0.1:9/update/KOVA_delta.exe");
 
     LoginSeam::calls = 0;
     LoginSeam::answer = IDOK;

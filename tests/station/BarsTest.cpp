@@ -8,6 +8,7 @@
 
 #include "tools/station/Bars.h"
 #include "tools/station/InitialData.h"
+#include "tools/station/QuoteFeed.h"
 
 namespace {
 
@@ -131,6 +132,54 @@ TEST(StationBarsTest, ASessionGetsTheNewestPieceThenOlderOnes) {
     EXPECT_EQ(second.back().time, first.back().time);
 }
 
+TEST(StationBarsTest, StocksAreDatedAndCarryTheirAmount) {
+    CStationInitialData data(7, kWednesday);
+    const BYTE key[7] = { 0x11, '6', '0', '0', '0', '0', '0' };
+    const int stock = data.FindStock(key);
+    ASSERT_GE(stock, 0);
+    const StationStock& st = data.Stocks()[(size_t)stock];
+    CStationBarBook book;
+    auto request = [&](WORD type, int16_t count) {
+        std::vector<BYTE> r(21, 0);
+        std::memcpy(&r[0], &type, 2);
+        const int16_t minus = (int16_t)-count;
+        std::memcpy(&r[10], &minus, 2);
+        std::memcpy(&r[12], key, 7);
+        return r;
+    };
+    auto bar = [](const std::vector<BYTE>& reply, int i) {
+        StationBar b {};
+        std::memcpy(&b, reply.data() + 12 + 28 * i, 28);
+        return b;
+    };
+    EXPECT_EQ(CStationBarBook::RequestInstrument(data, request(0x0993, 1).data(), 21).stock, true);
+
+    std::vector<BYTE> reply = book.Reply(data, 7, 1, request(0x0991, 30).data(), 21, 777, 888);
+    ASSERT_EQ(reply.size(), 12u + 30 * 28 + 28);
+    int32_t totals[2] = {};
+    std::memcpy(totals, reply.data() + 12 + 30 * 28, 8);
+    EXPECT_EQ(totals[0], 777);
+    EXPECT_EQ(totals[1], 888);
+    const StationBar last = bar(reply, 29);
+    EXPECT_EQ(last.close, st.refPrice);  // yesterday's close is the quote's reference
+    EXPECT_LT(last.time, data.TradingDate());
+    EXPECT_GT(last.time, data.TradingDate() - 10);
+    for (int i = 0; i < 30; ++i) {
+        const StationBar b = bar(reply, i);
+        ASSERT_GE(b.time, 20000101);  // a date number
+        ASSERT_LT(b.time, 21000101);
+        // The amount is about volume x price: a lot is a hundred shares, ten thousand yuan a unit.
+        const double yuan = (double)b.volume * st.volumeUnit * b.close / 100.0;
+        ASSERT_NEAR(b.openInterest, yuan / 10000.0, yuan / 10000.0 * 0.05 + 1);
+    }
+
+    reply = book.Reply(data, 7, 1, request(0x0941, 48).data(), 21, 0);  // 5-minute bars
+    ASSERT_EQ(reply.size(), 12u + 48 * 28 + 28);
+    const StationBar five = bar(reply, 47);
+    EXPECT_EQ(five.time % 10000, 1455);          // MMDDhhmm of the day's last bar
+    EXPECT_EQ(five.time / 10000, last.time % 10000);
+}
+
 TEST(StationBarsTest, UnknownInstrumentsGetNoBars) {
     CStationInitialData data(7, kWednesday);
     CStationBarBook book;
@@ -201,6 +250,68 @@ TEST(StationBarsTest, SpreadLegsAreServedBesideTheChartOfTheSameContract) {
     EXPECT_EQ(count(book.Reply(data, 7, 1, byIndex.data(), 21, 0)), 50);
     const std::vector<BYTE> more = leg(0xC998, 500, rb, -1);
     EXPECT_EQ(count(book.Reply(data, 7, 1, more.data(), (int)more.size(), 0)), 380);
+}
+
+// A stock's chart: date numbers in the time field, the history ending at its previous close,
+// and the first request's tail with today's minutes for the small minute chart.
+TEST(StationBarsTest, StockBarsCarryDateNumbersAndTodaysMinutes) {
+    CStationInitialData data(7, kWednesday);  // 10:00 in Shanghai: 31 minutes traded
+    const auto& stocks = data.Stocks();
+    size_t bank = 0;
+    while (bank < stocks.size() && stocks[bank].code != "600000") ++bank;
+    ASSERT_LT(bank, stocks.size());
+    StationContract key {};
+    key.market = stocks[bank].market;
+    key.keyCode = "600000";
+    StationQuote today {};
+    today.open = 11000;
+    today.high = 11300;
+    today.low = 10900;
+    today.last = 11200;
+    today.volume = 5000;
+    today.amount = 550;
+    CStationBarBook book;
+    struct Case {
+        WORD type;
+        int count;
+        int32_t lowStamp, highStamp;  // the range of the time field
+    };
+    const Case cases[] = { { 0x0993, 100, 20250101, 20260324 }, { 0x09A1, 20, 20250101, 20260324 },
+                           { 0x0941, 30, 3010930, 3241500 } };
+    for (const Case& c : cases) {
+        const std::vector<BYTE> reply =
+            book.Reply(data, 7, 1, Request(c.type, (int16_t)c.count, key).data(), 21, today.volume,
+                       (int32_t)today.amount, StockMinutesToday(today, kWednesday, 99));
+        int16_t n = 0;
+        std::memcpy(&n, reply.data() + 10, 2);
+        ASSERT_EQ(n, c.count) << c.type;
+        int32_t previous = 0, close = 0;
+        for (int i = 0; i < n; ++i) {
+            int32_t stamp = 0;
+            std::memcpy(&stamp, reply.data() + 12 + 28 * i, 4);
+            EXPECT_GT(stamp, previous) << c.type;
+            EXPECT_GE(stamp, c.lowStamp) << c.type;
+            EXPECT_LE(stamp, c.highStamp) << c.type;
+            previous = stamp;
+        }
+        std::memcpy(&close, reply.data() + 12 + 28 * (n - 1) + 16, 4);
+        EXPECT_EQ(close, stocks[bank].refPrice) << c.type;
+        const size_t B = 12 + 28 * (size_t)n;
+        if (c.type == 0x0993) {
+            int16_t minutes = 0;
+            int32_t volume = 0, last[2] {};
+            std::memcpy(&volume, reply.data() + B, 4);
+            std::memcpy(&minutes, reply.data() + B + 8, 2);
+            ASSERT_EQ(minutes, 31);
+            ASSERT_EQ(reply.size(), B + 208 + 31 * 8);
+            std::memcpy(last, reply.data() + B + 208 + 30 * 8, 8);
+            EXPECT_EQ(volume, 5000);
+            EXPECT_EQ(last[0], 11200);
+            EXPECT_EQ(last[1], 5000);
+        } else {
+            EXPECT_EQ(reply.size(), B + 28) << c.type;  // the running totals
+        }
+    }
 }
 
 }  // namespace

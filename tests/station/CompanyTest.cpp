@@ -1,6 +1,7 @@
 // The station's company files, information marks and ex-rights files, read back by the client.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "analysis/ExRights.h"
@@ -96,6 +97,48 @@ TEST_F(StationCompanyTest, ExRightsFilesOfTheDemoStock) {
     FormatExRights(data, 2, title, text);
     EXPECT_EQ(text, CString("分红:10股3.2元 "));
     EXPECT_FLOAT_EQ(data.records[2].amount, 32.0f);
+}
+
+// The viewer asks for one item's text by the position the item gave: a mark by its date, a
+// company chapter by its offset in the company text.
+TEST_F(StationCompanyTest, ItemTextsByTheirPosition) {
+    auto whole = InfoMarksReply(m_data.Stocks(), Request(0x0B20, 29426, m_bank, 0, 0).data(), INFO_REQUEST_LENGTH, m_now);
+    InfoMarks marks;
+    ASSERT_TRUE(ApplyInfoMarksReply(whole.data(), (int)whole.size(), m_bank, marks));
+    const InfoItem& last = marks.items.back();
+    struct Case {
+        WORD type;
+        uint32_t position;
+        std::string starts;
+    };
+    const std::string markTitle(last.title);
+    const Case cases[] = {
+        { 0x0B40, (uint32_t)last.textPos, markTitle },
+        { 0x0B50, 0, "【公司概况】" },
+        { 0x0B40, 12345, "本条信息内容暂缺" },
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> request(INFO_REQUEST_LENGTH);
+        BuildInfoRequest(request.data(), c.type, 30454, m_bank, 0, 0);
+        std::memcpy(request.data() + 19, &c.position, 4);
+        const std::vector<BYTE> reply = ItemTextReply(m_data.Stocks(), request.data(), (int)request.size(), m_now);
+        ASSERT_GE(reply.size(), 21u) << c.type;
+        EXPECT_EQ(std::memcmp(reply.data(), request.data(), 8), 0);
+        uint16_t marker = 0;
+        uint32_t length = 0;
+        std::memcpy(&marker, reply.data() + 8, 2);
+        std::memcpy(&length, reply.data() + 17, 4);
+        EXPECT_EQ(marker, 30454);
+        EXPECT_EQ(std::memcmp(reply.data() + 10, &m_bank, 7), 0);
+        ASSERT_EQ(length, reply.size() - 21);
+        EXPECT_EQ(std::string((const char*)reply.data() + 21, length).rfind(c.starts, 0), 0u) << c.type << " " << c.position;
+    }
+    // Another marker or an unknown stock: no answer.
+    std::vector<BYTE> request(INFO_REQUEST_LENGTH);
+    BuildInfoRequest(request.data(), 0x0B40, 29426, m_bank, 0, 0);
+    EXPECT_TRUE(ItemTextReply(m_data.Stocks(), request.data(), (int)request.size(), m_now).empty());
+    BuildInfoRequest(request.data(), 0x0B40, 30454, InstrumentKey { 0x11, { '9', '9', '9', '9', '9', '9' } }, 0, 0);
+    EXPECT_TRUE(ItemTextReply(m_data.Stocks(), request.data(), (int)request.size(), m_now).empty());
 }
 
 }  // namespace

@@ -82,6 +82,8 @@ TEST_F(QuoteFeedTest, PushesMergeIntoTheClientsQuotes) {
     ExpectSameQuotes();
     EXPECT_EQ(g_StockQuotes[keys[1].index].lastPrice, feed().Quote(keys[1]).last);  // a Shenzhen stock
     EXPECT_TRUE(g_FuturesQuotes[keys[3].index].flags & QUOTE_TRADED);
+    // Stock volumes arrive in lots: the record's divisor leaves them as they are.
+    EXPECT_EQ(g_StockTable[keys[0].index].volumeUnit, 1);
 
     int traded = 0;
     for (int step = 0; step < 30; ++step) {

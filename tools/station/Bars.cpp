@@ -1,6 +1,7 @@
 #include "tools/station/Bars.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -83,13 +84,22 @@ int32_t Bucket(const StationBar& b, int nNibble, int nCustom) {
 
 }  // namespace
 
-std::vector<StationBar> StationMinuteBars(const StationContract& contract, int nContract, DWORD nSeed, int nDate,
-                                          int days) {
-    const bool financial = contract.market == STATION_CFFEX;
-    const Span* spans = financial ? kFinancialDay : kCommodityDay;
-    const size_t spanCount = financial ? std::size(kFinancialDay) : std::size(kCommodityDay);
-    CRandom random(nSeed * 2654435761u ^ (DWORD)(nContract + 1) * 40503u);
-    const int32_t tick = std::max<int32_t>(1, contract.tickNumerator);
+namespace {
+
+// What a walk needs of an instrument.
+struct Walk {
+    bool dayOnly;          // no night session
+    int32_t tick, refPrice, openInterest;
+    double lotsPerMinute;  // typical volume of a minute
+    double lotYuan;        // stocks: yuan a lot per price unit; 0 futures (open interest kept)
+    DWORD salt;
+};
+
+std::vector<StationBar> WalkMinutes(const Walk& w, int nDate, int days) {
+    const Span* spans = w.dayOnly ? kFinancialDay : kCommodityDay;
+    const size_t spanCount = w.dayOnly ? std::size(kFinancialDay) : std::size(kCommodityDay);
+    CRandom random(w.salt);
+    const int32_t tick = std::max<int32_t>(1, w.tick);
 
     std::vector<StationBar> bars;
     std::vector<double> activity;  // busy and quiet days
@@ -115,8 +125,8 @@ std::vector<StationBar> StationMinuteBars(const StationContract& contract, int n
         mv = u < 0.2 ? -2 : u < 0.45 ? -1 : u < 0.55 ? 0 : u < 0.8 ? 1 : 2;
         sum += mv;
     }
-    int32_t price = std::max<int32_t>(tick * 50, (int32_t)(contract.refPrice - sum * tick));
-    int32_t openInterest = std::max<int32_t>(1000, contract.openInterest);
+    int32_t price = std::max<int32_t>(tick * 50, (int32_t)(w.refPrice - sum * tick));
+    int32_t openInterest = std::max<int32_t>(1000, w.openInterest);
     for (size_t i = 0; i < bars.size(); ++i) {
         StationBar& b = bars[i];
         b.open = price;
@@ -124,14 +134,41 @@ std::vector<StationBar> StationMinuteBars(const StationContract& contract, int n
         b.close = price;
         b.high = std::max(b.open, b.close) + (int32_t)random.Between(0, 2) * tick;
         b.low = std::max<int32_t>(tick, std::min(b.open, b.close) - (int32_t)random.Between(0, 2) * tick);
-        b.volume = (int32_t)(random.Between(20, 400) * activity[(size_t)b.volume]);
-        openInterest = std::max<int32_t>(100, openInterest + 2 * (int32_t)random.Between(-b.volume / 4.0, b.volume / 4.0));
-        b.openInterest = openInterest;
+        b.volume = std::max<int32_t>(1, (int32_t)(w.lotsPerMinute * random.Between(0.1, 1.9) * activity[(size_t)b.volume]));
+        if (w.lotYuan > 0) {
+            b.openInterest = (int32_t)std::llround(b.volume * w.lotYuan * b.close / 10000.0);
+        } else {
+            openInterest = std::max<int32_t>(100, openInterest + 2 * (int32_t)random.Between(-b.volume / 4.0, b.volume / 4.0));
+            b.openInterest = openInterest;
+        }
     }
     return bars;
 }
 
-std::vector<StationBar> AggregateBars(const std::vector<StationBar>& minutes, int nNibble, int nCustom) {
+}  // namespace
+
+std::vector<StationBar> StationMinuteBars(const StationContract& contract, int nContract, DWORD nSeed, int nDate,
+                                          int days) {
+    const Walk w { contract.market == STATION_CFFEX, contract.tickNumerator, contract.refPrice, contract.openInterest,
+                   210.0, 0.0, nSeed * 2654435761u ^ (DWORD)(nContract + 1) * 40503u };
+    return WalkMinutes(w, nDate, days);
+}
+
+std::vector<StationBar> StationStockMinuteBars(const StationStock& stock, int nStock, DWORD nSeed, int nDate,
+                                               int days) {
+    const bool index = (stock.market & 0x0F) == 0;
+    const bool threeDecimals = stock.market == 0x12 || (stock.market & 0x0F) == 3;
+    const double divisor = threeDecimals ? 1000.0 : 100.0;
+    // The same units as the quote pushes: lots, and an index lot of 1250 yuan.
+    const double lotsPerMinute = index ? 250000000.0 / 240 : std::max(1, stock.avgDailyVolume) / 240.0;
+    const double lotYuan = index ? 1250.0 / std::max(1, stock.refPrice) : std::max<int>(1, stock.volumeUnit) / divisor;
+    const Walk w { true, index ? std::max(1, stock.refPrice / 8000) : 1, stock.refPrice, 0, lotsPerMinute, lotYuan,
+                   nSeed * 2246822519u ^ (DWORD)(nStock + 1) * 3266489917u };
+    return WalkMinutes(w, nDate, days);
+}
+
+std::vector<StationBar> AggregateBars(const std::vector<StationBar>& minutes, int nNibble, int nCustom,
+                                      bool bSumSeventh) {
     if (nNibble == 0x10) return minutes;
     std::vector<StationBar> out;
     int32_t key = 0;
@@ -162,41 +199,53 @@ std::vector<StationBar> AggregateBars(const std::vector<StationBar>& minutes, in
         b.low = std::min(b.low, m.low);
         b.close = m.close;
         b.volume += m.volume;
-        b.openInterest = m.openInterest;
+        b.openInterest = bSumSeventh ? b.openInterest + m.openInterest : m.openInterest;
     }
     return out;
 }
 
-int CStationBarBook::RequestContract(const CStationInitialData& data, const BYTE* pRequest, int nLength) {
-    if (nLength < 19) return -1;
+StationQuoteKey CStationBarBook::RequestInstrument(const CStationInitialData& data, const BYTE* pRequest,
+                                                   int nLength) {
+    if (nLength < 19) return { false, -1 };
     const WORD type = (WORD)(pRequest[0] | pRequest[1] << 8);
     const auto& contracts = data.Contracts();
     if (type & 0x8000) {
         int32_t index = 0;
         std::memcpy(&index, pRequest + 13, 4);
-        if (index < 0 || index >= (int)contracts.size() || contracts[(size_t)index].market != pRequest[12]) return -1;
-        return index;
+        if (index < 0 || index >= (int)contracts.size() || contracts[(size_t)index].market != pRequest[12])
+            return { false, -1 };
+        return { false, index };
     }
     const std::string code((const char*)pRequest + 13, 6);
     for (size_t i = 0; i < contracts.size(); ++i) {
-        if (contracts[i].market == pRequest[12] && contracts[i].keyCode == code) return (int)i;
+        if (contracts[i].market == pRequest[12] && contracts[i].keyCode == code) return { false, (int)i };
     }
-    return -1;
+    const int stock = data.FindStock(pRequest + 12);
+    return { stock >= 0, stock };
 }
 
-const std::vector<StationBar>& CStationBarBook::Minutes(const CStationInitialData& data, DWORD nSeed, int nContract) {
-    auto it = m_Minutes.find(nContract);
-    if (it == m_Minutes.end())
-        it = m_Minutes.emplace(nContract, StationMinuteBars(data.Contracts()[(size_t)nContract], nContract, nSeed,
-                                                           data.TradingDate(), kHistoryDays)).first;
+const std::vector<StationBar>& CStationBarBook::Minutes(const CStationInitialData& data, DWORD nSeed,
+                                                        StationQuoteKey key) {
+    auto it = m_Minutes.find(key);
+    if (it == m_Minutes.end()) {
+        const size_t i = (size_t)key.index;
+        it = m_Minutes
+                 .emplace(key, key.stock
+                                   ? StationStockMinuteBars(data.Stocks()[i], key.index, nSeed, data.TradingDate(),
+                                                            kHistoryDays)
+                                   : StationMinuteBars(data.Contracts()[i], key.index, nSeed, data.TradingDate(),
+                                                       kHistoryDays))
+                 .first;
+    }
     return it->second;
 }
 
 std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD nSeed, int nSession,
-                                         const BYTE* pRequest, int nLength, int32_t nRunVolume) {
+                                         const BYTE* pRequest, int nLength, int32_t nRunVolume, int32_t nRunAmount,
+                                         const std::vector<std::pair<int32_t, int32_t>>& todayMinutes) {
     CBytes out;
     WORD type = nLength >= 2 ? (WORD)(pRequest[0] | pRequest[1] << 8) : 0;
-    const int contract = RequestContract(data, pRequest, nLength);
+    const StationQuoteKey key = RequestInstrument(data, pRequest, nLength);
     int16_t count = 0;
     if (nLength >= 12) std::memcpy(&count, pRequest + 10, 2);
     const int nibble = type & 0xF0;
@@ -207,11 +256,11 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
 
     std::vector<StationBar> bars;
     int from = 0;
-    if (contract >= 0 && count < 0) {
-        const std::vector<StationBar> series = AggregateBars(Minutes(data, nSeed, contract), nibble, custom);
-        // A spread's legs keep their own place apart from a chart of the same contract.
+    if (key.index >= 0 && count < 0) {
+        const std::vector<StationBar> series = AggregateBars(Minutes(data, nSeed, key), nibble, custom, key.stock);
+        // A spread's legs keep their own place apart from a chart of the same instrument.
         const int place = (nibble == 0x30 || nibble == 0x90 ? custom : 0) | (type & 0x4000 ? 0x10000 : 0);
-        int& sent = m_Sent[{ nSession, contract, nibble, place }];
+        int& sent = m_Sent[{ nSession, key, nibble, place }];
         if (first) sent = 0;
         const int want = std::min<int>(-count, kMaxPiece);
         const int end = std::max(0, (int)series.size() - sent);
@@ -225,21 +274,69 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
     if (type & 0x4000) type &= 0x0FFF;
     ReplyHeader(out, type, pRequest, nLength);
     out.i16((int)bars.size());
-    for (const StationBar& b : bars)
-        out.i32(b.time).i32(b.open).i32(b.high).i32(b.low).i32(b.close).i32(b.volume).i32(b.openInterest);
-    if (type & 1) out.i32(nRunVolume).zeros(24);
+    for (const StationBar& b : bars) {
+        int32_t time = b.time;
+        if (key.stock) {
+            // Stocks are dated: yyyymmdd for days and longer, MMDDhhmm for minutes.
+            struct tm l {};
+            platform::LocalTime(b.time, &l);
+            time = nibble >= 0x90 ? b.tradingDate
+                                  : (l.tm_mon + 1) * 1000000 + l.tm_mday * 10000 + l.tm_hour * 100 + l.tm_min;
+        }
+        out.i32(time).i32(b.open).i32(b.high).i32(b.low).i32(b.close).i32(b.volume).i32(b.openInterest);
+    }
+    if (key.stock && (type & 3) == 3) {
+        out.i32(nRunVolume).i32(nRunAmount).i16((int)todayMinutes.size()).zeros(198);
+        for (const auto& [price, volume] : todayMinutes) out.i32(price).i32(volume);
+    } else if (type & 1) {
+        out.i32(nRunVolume).i32(key.stock ? nRunAmount : 0).zeros(20);
+    }
     return out.Take();
+}
+
+std::vector<std::pair<int32_t, int32_t>> StockMinutesToday(const StationQuote& quote, time_t now, DWORD nSalt) {
+    struct tm t {};
+    platform::LocalTime(now, &t);
+    const int m = t.tm_hour * 60 + t.tm_min;
+    // 9:30 is point 0, 11:30 point 120, 13:01 point 121, 15:00 point 240.
+    const int n = m < 570 ? 0 : m <= 690 ? m - 570 + 1 : m <= 780 ? 121 : m <= 900 ? 121 + m - 780 : 241;
+    std::vector<std::pair<int32_t, int32_t>> out;
+    if (quote.last <= 0) return out;
+    CRandom random(nSalt ^ (DWORD)(now / 86400));
+    const int32_t open = quote.open > 0 ? quote.open : quote.last;
+    const int32_t low = quote.low > 0 ? quote.low : std::min(open, quote.last);
+    const int32_t high = std::max({ quote.high, open, quote.last });
+    for (int i = 0; i < n; ++i) {
+        const double f = n > 1 ? (double)i / (n - 1) : 1.0;
+        const double swing = std::sin(f * 9.0 + random.Between(-0.3, 0.3)) * (1 - f) * (high - low) / 2.0;
+        int32_t price = std::clamp((int32_t)std::llround(open + (quote.last - open) * f + swing), low, high);
+        if (i + 1 == n) price = quote.last;
+        out.emplace_back(price, (int32_t)((int64_t)quote.volume * (i + 1) / n));
+    }
+    return out;
 }
 
 void RegisterBarHandlers(CStationServer& server) {
     CStationServer* s = &server;
     auto book = std::make_shared<CStationBarBook>();
     auto handler = [s, book](CStationSession& session, const BYTE* p, int n) {
-        const int contract = CStationBarBook::RequestContract(s->InitialData(), p, n);
-        const int32_t run = contract >= 0 ? s->QuoteFeed().Quote(StationQuoteKey { false, contract }).volume : 0;
-        session.SendFrame(book->Reply(s->InitialData(), s->Config().nSeed, session.Id(), p, n, run));
-        // A charted contract is pushed from now on: its quote panel and live bar follow the market.
-        if (contract >= 0) s->QuoteFeed().Watch(session, { StationQuoteKey { false, contract } });
+        const StationQuoteKey key = CStationBarBook::RequestInstrument(s->InitialData(), p, n);
+        int32_t runVolume = 0, runAmount = 0;
+        std::vector<std::pair<int32_t, int32_t>> today;
+        if (key.index >= 0) {
+            const StationQuote& q = s->QuoteFeed().Quote(key);
+            runVolume = q.volume;
+            runAmount = (int32_t)std::min(q.amount, 2147483647.0);
+            if (key.stock) {
+                DWORD salt = 0;
+                for (char ch : s->InitialData().Stocks()[(size_t)key.index].code) salt = salt * 131 + (BYTE)ch;
+                today = StockMinutesToday(q, platform::Now(), s->Config().nSeed ^ salt);
+            }
+        }
+        session.SendFrame(
+            book->Reply(s->InitialData(), s->Config().nSeed, session.Id(), p, n, runVolume, runAmount, today));
+        // A charted instrument is pushed from now on: its quote panel and live bar follow the market.
+        if (key.index >= 0) s->QuoteFeed().Watch(session, { key });
     };
     // Chart bars, and the legs of a spread (0x4908 stocks, 0xC908 futures).
     for (WORD base : { 0x0900, 0x8900, 0x4908, 0xC908 }) {

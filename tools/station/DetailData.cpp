@@ -41,9 +41,8 @@ DWORD SeedOf(const StationStock& s, DWORD nSeed) {
 }
 
 const StationStock* FindStock(const CStationInitialData& data, const BYTE* pKey) {
-    for (const StationStock& s : data.Stocks())
-        if (s.market == pKey[0] && std::memcmp(s.code.data(), pKey + 1, 6) == 0) return &s;
-    return nullptr;
+    const int i = data.FindStock(pKey);
+    return i < 0 ? nullptr : &data.Stocks()[(size_t)i];
 }
 
 }  // namespace

@@ -785,6 +785,14 @@ int CStationInitialData::FindContract(const std::string& instrumentId) const {
     return -1;
 }
 
+int CStationInitialData::FindStock(const BYTE* pKey) const {
+    for (size_t i = 0; i < m_Stocks.size(); ++i) {
+        const StationStock& s = m_Stocks[i];
+        if (s.market == pKey[0] && s.code.size() == 6 && std::memcmp(s.code.data(), pKey + 1, 6) == 0) return (int)i;
+    }
+    return -1;
+}
+
 int CStationInitialData::FindProduct(BYTE market, const std::string& letters) const {
     for (size_t i = 0; i < m_Products.size(); ++i) {
         if (m_Products[i].market == market && m_Products[i].letters == letters) return (int)i;
@@ -817,7 +825,8 @@ std::vector<BYTE> CStationInitialData::StockReply(const BYTE* pRequest, int nLen
     }
     out.i16(m_nShIds).i16(m_nSzIds).i32(1).i32(1);
     for (const StationStock& s : m_Stocks) {
-        out.u8(s.market).text(s.code, 6, ' ').text(s.name, 8, ' ').i16(s.volumeUnit).i32(s.refPrice).i16(s.id);
+        // Every stock volume the station sends is counted in lots already: the divisor is 1.
+        out.u8(s.market).text(s.code, 6, ' ').text(s.name, 8, ' ').i16(1).i32(s.refPrice).i16(s.id);
         out.text(s.pinyin, 4, ' ').i32(s.avgDailyVolume);
     }
     // Per stock id: the previous close's averages (EMA12, EMA26, DEA), then the finance records.

@@ -32,7 +32,7 @@ struct StationStock {
     std::string name;      // GBK, at most 8 bytes
     std::string pinyin;    // initials, at most 4
     int16_t id;            // server stock id within its market
-    int16_t volumeUnit;    // shares per lot
+    int16_t volumeUnit;    // shares per lot (for amounts: the volumes it sends are in lots)
     int32_t refPrice;      // previous close times the category's divisor
     int32_t avgDailyVolume;
 };
@@ -102,6 +102,7 @@ public:
     const std::vector<StationContract>& Contracts() const { return m_Contracts; }
     int FuturesCount() const { return m_nFuturesCount; }  // the first group: futures
     int FindContract(const std::string& instrumentId) const;  // -1 when absent
+    int FindStock(const BYTE* pKey) const;  // by the 7-byte key (market, code); -1 when absent
     int FindProduct(BYTE market, const std::string& letters) const;
 
     int32_t StockStamp() const { return m_nStamp; }

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum { kRequestLength = 26, kCompanyMarker = 29169, kMarksMarker = 29426, kDetailsStamp = 20250430 };
+enum { kRequestLength = 26, kCompanyMarker = 29169, kMarksMarker = 29426, kItemTextMarker = 30454, kDetailsStamp = 20250430 };
 
 template <class T>
 T Read(const BYTE* p) {
@@ -117,7 +117,31 @@ std::vector<BYTE> InfoMarksReply(const std::vector<StationStock>& stocks, const 
             return m.date < knownDate || (m.date == knownDate && m.time <= knownTime);
         });
     CBytes b = ReplyHead(whole ? 0x0B21 : 0x0B20, pRequest, kMarksMarker, (int)marks.size(), 0);
-    for (const StationInfoItem& m : marks) Item(b, m, -1);
+    // A mark's text is asked for by its position: the station numbers the marks by their date.
+    for (const StationInfoItem& m : marks) Item(b, m, m.date);
+    return b.Take();
+}
+
+std::vector<BYTE> ItemTextReply(const std::vector<StationStock>& stocks, const BYTE* pRequest, int nLength, time_t now) {
+    if (nLength < kRequestLength || Read<uint16_t>(pRequest + 8) != kItemTextMarker) return {};
+    const StationStock* stock = FindStock(stocks, pRequest + 12);
+    if (!stock) return {};
+    const uint32_t position = Read<uint32_t>(pRequest + 19);
+    std::string text;
+    if (Read<uint16_t>(pRequest) == 0x0B50) {
+        uint32_t at = 0;
+        for (const StationInfoItem& c : StationCompanyChapters(*stock, now)) {
+            if (at == position) text = c.text;
+            at += (uint32_t)c.text.size();
+        }
+    }
+    if (text.empty())
+        for (const StationInfoItem& m : StationInfoMarks(*stock, now))
+            if ((uint32_t)m.date == position) text = m.text;
+    if (text.empty()) text = "本条信息内容暂缺。\r\n";
+    CBytes b;
+    b.Raw(pRequest, 8).u16(kItemTextMarker).Raw(pRequest + 12, 7).u32((uint32_t)text.size());
+    b.Raw(text.data(), text.size());
     return b.Take();
 }
 
@@ -163,4 +187,10 @@ void RegisterCompanyHandlers(CStationServer& server) {
         std::vector<BYTE> reply = InfoMarksReply(s->InitialData().Stocks(), p, n, platform::Now());
         if (!reply.empty()) session.SendFrame(reply);
     });
+    for (WORD type : { 0x0B40, 0x0B50 }) {
+        server.SetHandler(type, [s](CStationSession& session, const BYTE* p, int n) {
+            std::vector<BYTE> reply = ItemTextReply(s->InitialData().Stocks(), p, n, platform::Now());
+            if (!reply.empty()) session.SendFrame(reply);
+        });
+    }
 }

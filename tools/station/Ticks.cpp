@@ -18,7 +18,6 @@ struct Listing {
     bool futures { false };
     int32_t refPrice { 0 };
     int32_t tick { 1 };     // price step
-    int lot { 1 };          // stocks: shares per lot
     DWORD salt { 0 };       // from the key, so that every instrument walks its own way
 };
 
@@ -26,12 +25,12 @@ bool FindListing(const CStationInitialData& data, const BYTE* key, Listing* out)
     const std::string code((const char*)key + 1, 6);
     for (const StationContract& c : data.Contracts()) {
         if (c.market != key[0] || c.keyCode != code) continue;
-        *out = Listing { true, c.refPrice, std::max(1, (int)c.tickNumerator), 1, 0 };
+        *out = Listing { true, c.refPrice, std::max(1, (int)c.tickNumerator), 0 };
         break;
     }
     for (const StationStock& s : data.Stocks()) {
         if (out->refPrice || s.market != key[0] || s.code != code) continue;
-        *out = Listing { false, s.refPrice, 1, std::max<int>(1, s.volumeUnit), 0 };
+        *out = Listing { false, s.refPrice, 1, 0 };
         break;
     }
     for (int i = 0; i < 7; ++i) out->salt = out->salt * 131 + key[i];
@@ -67,7 +66,7 @@ std::vector<BYTE> MinuteTickReply(const CStationInitialData& data, DWORD nSeed, 
     int32_t price = listing.refPrice, volume = 0;
     for (int m = 0; m < minutes; ++m) {
         price = step(price);
-        const int32_t traded = (int32_t)random.Between(20, 400) * listing.lot;
+        const int32_t traded = (int32_t)random.Between(20, 400);
         volume += traded;
         prices.push_back(price);
         volumes.push_back(volume);
@@ -77,7 +76,7 @@ std::vector<BYTE> MinuteTickReply(const CStationInitialData& data, DWORD nSeed, 
 
     for (int i = 0; i < STATION_TICKS; ++i) {
         price = step(price);
-        const int32_t traded = (int32_t)random.Between(1, 30) * listing.lot;
+        const int32_t traded = (int32_t)random.Between(1, 30);
         const bool bought = random.Unit() < 0.5;
         const int32_t time = (int32_t)(now - now % 60 - (STATION_TICKS - 1 - i) * 5);
         if (listing.futures) {
@@ -139,7 +138,7 @@ std::vector<BYTE> TickChartReply(const CStationInitialData& data, DWORD nSeed, t
     int32_t price = listing.refPrice, dayVolume = 0, interest = 50000 + (int32_t)(listing.salt % 50000);
     for (time_t at = start; at <= end; at += 3 + (time_t)random.Between(0, 10)) {
         price = std::max(listing.tick, price + (int)random.Between(-2.6, 2.6) * listing.tick);
-        const int32_t volume = (int32_t)random.Between(1, 30) * listing.lot;
+        const int32_t volume = (int32_t)random.Between(1, 30);
         const int32_t change = listing.futures && open ? 2 * (int32_t)random.Between(-volume / 2.0, volume / 2.0 + 1) : 0;
         dayVolume += volume;
         interest += change;
