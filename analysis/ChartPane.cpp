@@ -65,7 +65,8 @@ CChartPane::CChartPane(CBasePageView* pView, CDrawKLineChart* pChart, int16_t nI
 }
 
 CChartPane::~CChartPane() {
-    // The drawings are saved by the drawing files before the indicators go.
+    // The key of the drawings names the first indicator: they are saved before it goes.
+    SaveTechDrawings(this);
     m_Indicators.clear();
 }
 
@@ -117,6 +118,7 @@ int CChartPane::AddIndicator(CTechAnalysisObj* pObj, CBasePageView* pView, int16
     if (!pObj) return 0;
     if (m_pCurrent && strcasecmp(pObj->m_szName, m_pCurrent->m_szName) == 0) return 0;
     if (nMode == 0) {
+        SaveTechDrawings(this);
         m_nStyleByCommand = 0;
         m_pOverlay = nullptr;
         std::fill(std::begin(m_pSpreadK), std::end(m_pSpreadK), nullptr);
@@ -133,6 +135,7 @@ int CChartPane::AddIndicator(CTechAnalysisObj* pObj, CBasePageView* pView, int16
         PlaceMikeTable(pMike, pView);
         m_bFormulaBound = 0;
     }
+    if (nMode == 0) LoadTechDrawings(this);
     if (pView) Invalidate(pView);
     return 1;
 }
@@ -558,6 +561,7 @@ void CChartPane::CopyViewState(const CChartPane* pFrom) {
     m_nBodyWidth = pFrom->m_nBodyWidth;
     m_nFirstBar = pFrom->m_nFirstBar;
     m_nVisible = pFrom->m_nVisible;
+    LoadTechDrawings(this);
 }
 
 int CChartPane::GetMissingBars() { return GetBarsNeeded() + m_nVisible - m_nPointCount; }
@@ -797,40 +801,6 @@ void CChartPane::OnDblClk(int nHit, CBasePageView* pView) {
         Invalidate(pView);
         pView->RedrawObject(this);
     }
-}
-
-// ---- user drawings: the drawing tools hold them ----
-
-int CChartPane::HitTestDrawing(int x, int y, int* pPoint) {
-    UNUSED_ALWAYS(x);
-    UNUSED_ALWAYS(y);
-    if (pPoint) *pPoint = -1;
-    return -1;
-}
-
-int CChartPane::SelectDrawing(int x, int y, int nIndex, int nPoint, CBasePageView* pView) {
-    UNUSED_ALWAYS(x);
-    UNUSED_ALWAYS(y);
-    UNUSED_ALWAYS(nPoint);
-    UNUSED_ALWAYS(pView);
-    if (nIndex == -1) m_nSelectedDrawing = -1;
-    return -1;
-}
-
-void CChartPane::DragDrawing(int x, int y, CBasePageView* pView) {
-    UNUSED_ALWAYS(x);
-    UNUSED_ALWAYS(y);
-    UNUSED_ALWAYS(pView);
-}
-
-void CChartPane::CommitDrawing(CBasePageView* pView, UINT nFlags) {
-    UNUSED_ALWAYS(pView);
-    UNUSED_ALWAYS(nFlags);
-}
-
-int CChartPane::DeleteSelectedDrawing(CBasePageView* pView) {
-    UNUSED_ALWAYS(pView);
-    return 0;
 }
 
 // ---- layout entries ----

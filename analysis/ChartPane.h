@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 
+#include "analysis/DrawingRecords.h"
 #include "analysis/TechAnalysisObj.h"
 #include "framework/DrawChartBase.h"
 
@@ -110,6 +111,8 @@ public:
     void OnDblClk(int nHit, CBasePageView* pView) override;
 
     // ---- user drawings (the drawing tools) ----
+    // A press (MK_ flags), a move (0x0400 added) or a release (0x02 added) of the active tool.
+    int OnToolMouse(int x, int y, CBasePageView* pView, UINT nEvent) override;
     // The drawing near the point and *pPoint its point (8888 the whole drawing), or -1.
     int HitTestDrawing(int x, int y, int* pPoint);
     // Below 0 when nothing could be selected; index -1 clears the selection.
@@ -117,6 +120,18 @@ public:
     void DragDrawing(int x, int y, CBasePageView* pView);
     void CommitDrawing(CBasePageView* pView, UINT nFlags);
     int DeleteSelectedDrawing(CBasePageView* pView);  // 1 when one was deleted
+    // The figure being placed and the stored drawings, unless hidden (a step of Draw).
+    void DrawUserDrawings(CDC* pDC);
+    // Every stored drawing and the selection marks, in XOR.
+    void DrawDrawings(CDC* pDC);
+    // The figure of a tool through screen points; state 10 draws a stored figure whole.
+    void DrawToolFigure(CDC* pDC, const POINT* pts, int nTool, int nState);
+    int ScreenToStored(POINT pt, DrawingPoint* pOut, const DrawingBytes& record);
+    int StoredToScreen(POINT* pOut, const DrawingPoint& point, float storedSpacing) const;
+    int ScreenXToBar(int x, int y, int16_t* pOffset) const;
+    void SnapToBar(POINT* pt) const;
+    // The mirror point of a channel's third point across its base line.
+    static POINT ChannelMirror(const POINT* pts);
 
     // ---- painting ----
     void Draw(CDC* pDC, const RECT* pClip) override;
@@ -205,6 +220,16 @@ public:
     BYTE m_nChartFlags { 0 };
     BYTE m_nDayCountFlag { 0 };  // the chart shows several intraday days
     BYTE m_bVolumePane { 0 };    // chosen as the volume pane (command 33031)
+    // The user drawings, in drawing order, and the selected one's tool, screen points and point
+    // (0..2, 8888 the whole figure); the last mouse point while it is edited.
+    std::vector<DrawingBytes> m_Drawings;
+    int m_nSelectedTool { 0 };
+    POINT m_SelectedPoints[3] {};
+    int m_nSelectedPoint { -1 };
+    POINT m_ptDrawingMouse {};
+    // The image of the pane's drawing index entry (key, offset, length) and its ring slot.
+    BYTE m_DrawingEntry[DRAWING_ENTRY_SIZE] {};
+    int m_nDrawingSlot { -1 };
 
 private:
     void Init(CBasePageView* pView, CDrawKLineChart* pChart, int16_t nIndex, BYTE nChartFlags);
@@ -227,4 +252,10 @@ private:
     void DrawArrowFigure(CDC* pDC, int x, int y, int b, bool bSell, UINT nFlags);
     // A value label centred on y in the left margin.
     void MarginLabel(CDC* pDC, const char* text, int y, HFONT hUnderline);
+    // A record of the view's tool from g_ToolPoints, appended unless a point cannot be stored.
+    void CreateDrawingFromPoints(CBasePageView* pView);
+    void DrawSelectionMarks(CDC* pDC, const DrawingBytes& r, const POINT* pts);
 };
+
+// The screen points of the figure being placed.
+extern POINT g_ToolPoints[3];

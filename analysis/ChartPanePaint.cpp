@@ -125,7 +125,7 @@ void CChartPane::Draw(CDC* pDC, const RECT* pClip) {
         p->Draw(pDC, this, pClip, m_nFirstBar, n);
         volume = volume || p->m_nId == 5001;
     }
-    // User drawings come with the drawing tools.
+    DrawUserDrawings(pDC);
     if (m_nPaneIndex == 0) DrawMarkerIcons(pDC, m_nFirstBar, n);
     if ((m_nChartFlags & 2) && volume) DrawSecondScale(pDC, pClip, m_fSecondMin, m_fSecondMax, GetColor(66));
 }

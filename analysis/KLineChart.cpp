@@ -10,6 +10,7 @@
 #include "analysis/ChartLayouts.h"
 #include "analysis/GdiScope.h"
 #include "analysis/TechAnalisysPageView.h"
+#include "app/AppMessages.h"
 #include "app/AppPaths.h"
 #include "app/InstrumentLookup.h"
 #include "app/InstrumentTables.h"
@@ -255,7 +256,9 @@ int CDrawKLineChart::SetPeriod(int nPeriod, CodeItem* pCode, CBasePageView* pVie
         BindLayout(const_cast<CodeItem*>(code), nPeriod, pView);
         if (pView->m_pLayoutBlock) ApplyLayoutToPanes(pView);
     }
-    return SetInstrument(pCode, pView);
+    const int needed = SetInstrument(pCode, pView);
+    if (nPeriod > CHART_PERIOD_MINUTE_LAST && needed == 0) NotifyHistoryShown(pView);
+    return needed;
 }
 
 void CDrawKLineChart::BuildInstrumentText() {
@@ -336,6 +339,7 @@ int CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
             p->SetScale(m_nPriceDivisor, m_nPriceDecimals);
         }
     }
+    SwapDrawings(!m_bFirstLoad);
     m_StockData.adjusted.clear();
     m_StockData.marks = InfoMarks {};
     // Another instrument (or continuous variant) writes back and drops the history; a change
@@ -401,6 +405,22 @@ void CDrawKLineChart::OnHistoryLoaded(CBasePageView* pView) {
     if (!IsHistoryPeriod(m_nPeriod) || !m_StockData.history.HasArray()) return;
     SetBars(m_StockData.history.BuildBars(m_nPeriod));
     if (m_nBarCount > 0) Recalculate(pView, 0);
+}
+
+void CDrawKLineChart::NotifyHistoryShown(CBasePageView* pView) {
+    if (!IsHistoryPeriod(m_nPeriod) || !m_StockData.history.HasArray() || m_nBarCount <= 0) return;
+    // The history's bars count as received: the live bar may extend them.
+    m_bDataReceived = 1;
+    m_nLastTick = 0;
+    if (pView && pView->GetSafeHwnd()) pView->SendMessage(WM_QUOTES_UPDATED, 0, 0);
+}
+
+void CDrawKLineChart::SwapDrawings(BOOL bSavePrevious) {
+    for (CChartPane* p : m_Panes) {
+        if (bSavePrevious) SaveTechDrawings(p);
+        else p->m_Drawings.clear();
+        LoadTechDrawings(p);
+    }
 }
 
 void CDrawKLineChart::GetDrawingKey(BYTE* pKey) {
@@ -700,12 +720,8 @@ CChartPane* CDrawKLineChart::DrawCursorLines(CDC* pDC, char* pszValue) {
     for (CChartPane* p : m_Panes) {
         if (m_nCursorY < p->m_rcInner.top || m_nCursorY >= p->m_rcInner.bottom) continue;
         hit = p;
-        pDC->MoveTo(p->m_rcInner.left, m_nCursorY);
-        pDC->LineTo(p->m_rcInner.right, m_nCursorY);
-        if (pszValue) {
-            const float v = p->YToValue(m_nCursorY, TRUE);
-            std::snprintf(pszValue, 32, "%.*f", std::max<int>(0, p->m_nDecimals), v);
-        }
+        // The value reads from the bottom of the plot, from the top on a flipped pane.
+        p->DrawCursorHLine(pDC, m_nCursorY, pszValue, 32, p->m_nFlip != 0);
         break;
     }
     pDC->SetROP2(oldRop);

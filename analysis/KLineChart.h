@@ -168,6 +168,9 @@ public:
     virtual void SetAdjustMode(BYTE nMode, CBasePageView* pView);
     // The 29-byte image of a drawing index entry: key, variant at 14, period at 18.
     virtual void GetDrawingKey(BYTE* pKey);
+    // Every pane's user drawings follow the chart's drawing key: those held are saved under the
+    // key they were loaded with (not on the first load), then those of the current key loaded.
+    void SwapDrawings(BOOL bSavePrevious);
     virtual void DrawTitle(CDC* pDC, const RECT* pClip);
     // -1 without a history cache; 0 (the page state then 3) when a history array is held.
     virtual int IsHistoryComplete();
@@ -176,6 +179,9 @@ public:
     int CheckHistoryCache(CBasePageView* pView);
     // Day, week or month bars rebuilt from the history; the chart recalculates.
     virtual void OnHistoryLoaded(CBasePageView* pView);
+    // Bars shown from the local history with nothing left to ask: the quote seen last is taken
+    // again, so that the live last bar is applied at once.
+    void NotifyHistoryShown(CBasePageView* pView);
     // An information-mark reply (0x0B20..0x0B2F) for this chart.
     void OnInfoMarksReply(const BYTE* pReply, int nLength, CBasePageView* pView);
     virtual void OnCommand(UINT nID, CBasePageView* pView);

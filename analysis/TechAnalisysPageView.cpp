@@ -11,10 +11,12 @@
 #include "app/MainFrame.h"
 #include "app/Quote.h"
 #include "app/VmSplitWnd.h"
+#include "framework/DrawCodeList.h"
 #include "framework/DrawQuotePanel.h"
 #include "framework/DrawQuoteStrip.h"
 #include "framework/DrawTickList.h"
 #include "pages/MinuteCharts.h"
+#include "pages/MinutePages.h"
 
 IMPLEMENT_DYNCREATE(CTechAnalisysPageView, CBasePageView)
 IMPLEMENT_DYNCREATE(CTechZoushiView, CTechAnalisysPageView)
@@ -207,6 +209,16 @@ int CTechAnalisysPageView::LayoutSideObjects() {
     m_pChart->LayoutPanes(this);
     CRect right;
     GetPaneRect(1, 0, right);
+    if (m_SideObjects.size() == 2) {
+        // A title strip and one table under it (the index page's list).
+        const int height = right.IsRectEmpty() ? 0 : m_SideObjects[0]->m_rcPosition.Height();
+        CRect title(right.left, right.top, right.right, std::min<int>(right.bottom, right.top + height));
+        CRect rest(right.left, title.bottom, right.right, right.bottom);
+        if (right.IsRectEmpty()) title.SetRectEmpty(), rest.SetRectEmpty();
+        m_SideObjects[0]->MoveTo(&title, this);
+        m_SideObjects[1]->MoveTo(&rest, this);
+        return 1;
+    }
     if (m_SideObjects.size() < 3) return 1;
     int top = right.top;
     for (size_t i = 0; i < 2; ++i) {
@@ -333,9 +345,12 @@ void CTechAnalisysPageView::OnFormulaChanged(const char* pszName) {
 }
 
 void CTechAnalisysPageView::OnToggleMinuteTick() {
-    if (IsKindOf(RUNTIME_CLASS(CQhTickPageView)) || IsKindOf(RUNTIME_CLASS(CQhTechAnalisysPageView))
-        || IsKindOf(RUNTIME_CLASS(CTechZoushiView)))
+    // The intraday page has no side chart to switch: it opens the one-day composite page.
+    if (IsKindOf(RUNTIME_CLASS(CTechZoushiView))) {
+        RequestRelatedPage(35004);
         return;
+    }
+    if (IsKindOf(RUNTIME_CLASS(CQhTickPageView)) || IsKindOf(RUNTIME_CLASS(CQhTechAnalisysPageView))) return;
     const size_t shown = 2 + g_MinuteTickToggle;
     g_MinuteTickToggle = g_MinuteTickToggle ? 0 : 1;
     const size_t next = 2 + g_MinuteTickToggle;
@@ -446,6 +461,41 @@ int CQhTickPageView::SelectTradeContract(BYTE nSelector) { return SelectPageTrad
 int CQhTickPageView::IsTradableCode() { return IsPageTradable(this); }
 int CQhTechAnalisysPageView::SelectTradeContract(BYTE nSelector) { return SelectPageTradeContract(this, nSelector); }
 int CQhTechAnalisysPageView::IsTradableCode() { return IsPageTradable(this); }
+
+// ---- the index K-line page ----
+
+void CBigTechAnalisysPageView::OnInitialUpdate() {
+    CBasePageView::OnInitialUpdate();
+    m_Code = m_Page.code;
+    if (!FindInstrument(&m_Code, false)) {
+        m_bPageFailed = 1;
+        return;
+    }
+    int period = PagePeriod();
+    if (g_LoadingScreen || g_KeepChartPeriod) {
+        g_KeepChartPeriod = 0;
+    } else {
+        period = g_AnalysisPeriod < 5 ? kDefaultPeriod : g_AnalysisPeriod;
+        SetPagePeriod(period);
+    }
+    SetPeriodCode(period);
+    m_pChart = new CDrawKLineChart(CRect(0, 0, 0, 0), this, &m_Code, period, 0, 0);
+    m_pChart->AddToView(this);
+    const CRect empty(0, 0, 0, 0);
+    auto* pTitle = new CDrawTitleStrip(empty);
+    pTitle->Build(this);
+    pTitle->SetCodes(&m_Code, 1, this);
+    AddDrawObject(pTitle);
+    m_SideObjects.push_back(pTitle);
+    CodeItem list[4] {};
+    const int count = BuildIndexCodeList(FindInstrument(&m_Code, false), m_Code.key.market & 0xF0, list, 4);
+    auto* pList = new CDrawCodeList(empty);
+    pList->Build(this, count);
+    pList->SetCodes(list, count, this);
+    AddDrawObject(pList);
+    m_SideObjects.push_back(pList);
+    InitChartLayout();
+}
 
 // ---- the tick page --------------------------------------------------------------------------
 

@@ -119,8 +119,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// The K-line page of a stock index: the index's title strip and its market's index list beside
+// the chart.
 class CBigTechAnalisysPageView : public CTechAnalisysPageView {
     DECLARE_DYNCREATE(CBigTechAnalisysPageView)
+public:
+    void OnInitialUpdate() override;
 };
 
 class CQhTickPageView : public CTechAnalisysPageView {

@@ -238,7 +238,7 @@ void LoadTechDrawIndex() {
     ring.nextFree = 0;
     CFile file;
     DrawingIndexHeader header {};
-    if (!file.Open(AppFile("TechDraw.idx"), CFile::modeReadWrite | CFile::typeBinary | CFile::shareDenyNone)
+    if (!file.Open(g_DataDir + "TechDraw.idx", CFile::modeReadWrite | CFile::typeBinary | CFile::shareDenyNone)
         || file.Read(&header, sizeof header) < sizeof header.magic || header.magic != DRAWING_MAGIC) {
         ring.slots.RemoveAll();
         ring.slots.SetSize(DRAWING_DEFAULT_CAPACITY);
@@ -291,7 +291,7 @@ BOOL SaveTechDrawIndex() {
         } else {
             bytes.append(slots, (size_t)used * sizeof(DrawingEntry));
         }
-        ok = WriteDataFile(AppFile("TechDraw.idx"), bytes.data(), bytes.size());
+        ok = WriteDataFile(g_DataDir + "TechDraw.idx", bytes.data(), bytes.size());
     }
     ring.slots.RemoveAll();
     ring.nextWrite = 0;

@@ -11,6 +11,7 @@
 #include "app/InstrumentLookup.h"
 #include "app/MainFrame.h"
 #include "app/PageViewList.h"
+#include "pages/MinutePages.h"
 #include "pages/ReportPageView.h"
 
 BYTE g_KeepChartPeriod = 0;
@@ -170,6 +171,20 @@ int CMainFrame::PrepareInstrumentPage() {
     return result;
 }
 
+namespace {
+
+// A stock chosen while the composite page shows a stock is shown by that page itself. The page
+// is asked only when it is the active view: page 96 may be another view.
+bool HandCodeToCompositePage(CBasePageView* pActive, const PageDescriptor& next) {
+    auto* pPage = DYNAMIC_DOWNCAST(CStockAnalisysPageView, pActive);
+    if (!pPage || next.pageId != 96 || pPage->m_Page.pageId != 96) return false;
+    if (!IsStockKey(&pPage->m_Page.code.key) || !IsStockKey(&next.code.key) || (next.code.key.market & 0x0F) == 0)
+        return false;
+    return pPage->ChangeCode(next.code.key);
+}
+
+}  // namespace
+
 // Enter: the chosen instrument's page; with window linkage a quote list leaves it to the linked
 // chart panes and stays where it is.
 void CMainFrame::OnEnterKey() {
@@ -198,7 +213,7 @@ void CMainFrame::OnEnterKey() {
             return;
         }
     }
-    if (bPrepared) SwitchPage();
+    if (bPrepared && !HandCodeToCompositePage(pList, m_PendingPage)) SwitchPage();
 }
 
 // ---- PageUp and PageDown ----------------------------------------------------------------------
@@ -360,6 +375,11 @@ LRESULT CMainFrame::OnSwitchRelatedPage(WPARAM, LPARAM lParam) {
             next.pageId = 96;
             next.subId = (pd->subId & 0xFF00FF00u) | 0x30;
         }
+    } else if (nCommand == ID_TOGGLE_SMALL_CHART) {
+        // From the multi-day intraday page to the one-day composite page of the instrument.
+        if (pd->pageId != 96) return 0;
+        next.flags |= PAGE_COMPOSITE;
+        next.subId = WithLowByte(pd->subId, MINUTE_LAYOUT_PLAIN);
     } else if (nCommand == kTickCommand) {
         if (bIndex) return 0;
         next.pageId = 0x8060;

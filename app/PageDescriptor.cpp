@@ -6,6 +6,7 @@
 #include "app/BlankView.h"
 #include "pages/DadanView.h"
 #include "pages/DetailTables.h"
+#include "pages/IndexPages.h"
 #include "pages/MinutePages.h"
 #include "pages/NewsPageView.h"
 #include "pages/ReportPageView.h"
@@ -46,7 +47,7 @@ const CRuntimeClass* PageIdToViewClass(const PageDescriptor* pd) {
     case 2:
         return RUNTIME_CLASS(CBlankView);
     case 96:
-        return RUNTIME_CLASS(CTechZoushiView);
+        return pd->flags & PAGE_COMPOSITE ? RUNTIME_CLASS(CStockAnalisysPageView) : RUNTIME_CLASS(CTechZoushiView);
     case 99:
         return RUNTIME_CLASS(CTechAnalisysPageView);
     case 114:
@@ -77,9 +78,8 @@ const CRuntimeClass* PageIdToViewClass(const PageDescriptor* pd) {
         return RUNTIME_CLASS(CStockDealTablePageView);
     case 98:
         return RUNTIME_CLASS(CFenPriceTablePageView);
-    // The market and news pages show the blank page until they are built.
     case 47:
-        return RUNTIME_CLASS(CBlankView);
+        return RUNTIME_CLASS(CBigMainIndexPageView);
     default:
         return nullptr;
     }

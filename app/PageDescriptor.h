@@ -24,6 +24,7 @@ static_assert(offsetof(PageDescriptor, viewOption) == 18);
 
 enum : BYTE {
     PAGE_NOT_LINKED = 0x01,  // the pane does not follow window linkage
+    PAGE_COMPOSITE = 0x02,   // page 96 is the one-day composite page, not the multi-day chart
 };
 
 // Side-panel states kept in the view option of chart pages.

@@ -96,7 +96,7 @@ public:
     CList<CDrawObj*, CDrawObj*> m_Selection;  // not owned
     BYTE m_nMenuKind { 0 };           // picks the context menu
     int m_nDrawTool { 0 };            // command id of the active drawing tool, 0 none
-    BOOL m_bToolBusy { FALSE };       // a drawing tool is placing a figure
+    BOOL m_bToolBusy { FALSE };       // tool state: 0 idle, 1 first point, 2 second, 3 and 4 third
     CVmSplitWnd* m_pSplitWnd { nullptr };  // the splitter pane that holds the view
     int m_nSideWidth { 0 };           // width of the right-hand side column when shown
     const DWORD m_nRequesterId;       // this view in request headers

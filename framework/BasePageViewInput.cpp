@@ -711,7 +711,8 @@ void CBasePageView::OnDrawingTool(UINT nID) {
         dlg.DoModal();
     } else if (g_DrawingsHidden) {
         AfxMessageBox("请先取消隐藏,再选择画线工具!", MB_OK);
-    } else if (!m_bToolBusy) {
+    } else if (!m_nDrawTool || !m_bToolBusy) {
+        // A finished one-click figure leaves its state behind with no tool: that blocks nothing.
         m_nDrawTool = (int)nID;
         m_bToolBusy = FALSE;
     }

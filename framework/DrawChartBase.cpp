@@ -92,6 +92,19 @@ float CDrawChartBase::YToValue(int y, BOOL bFromTop) {
     return (float)(m_fRangeMin + (double)(m_fRangeMax - m_fRangeMin) * d / height);
 }
 
+void CDrawChartBase::DrawCursorHLine(CDC* pDC, int y, char* pszValue, int nSize, BOOL bFromTop) {
+    if (pszValue && nSize > 0) pszValue[0] = '\0';
+    if (y < m_rcInner.top || y >= m_rcInner.bottom) return;
+    if (pDC) {
+        pDC->MoveTo(m_rcInner.left, y);
+        pDC->LineTo(m_rcInner.right, y);
+    }
+    if (!pszValue || nSize <= 0 || m_fRangeMax <= m_fRangeMin) return;
+    const double value = YToValue(y, bFromTop);
+    std::snprintf(pszValue, (size_t)nSize, "%.*f", std::clamp(m_nDecimals, 0, 20),
+                  m_nValueDivisor ? value / m_nValueDivisor : value);
+}
+
 void CDrawChartBase::RecalcLayout() {
     if (m_nPointCount <= 0) return;
     m_ColumnLines.clear();

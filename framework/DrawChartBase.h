@@ -46,6 +46,11 @@ public:
     virtual float YToValue(int y, BOOL bFromTop);
     virtual void RecalcLayout();
 
+    // The cross-hair's horizontal line across the plot at y, with the DC's pen and raster
+    // operation, and the value there as the left axis shows it ("%.*f" with the decimals, divided
+    // by the divisor when there is one). Nothing, and an empty text, when y is off the plot.
+    void DrawCursorHLine(CDC* pDC, int y, char* pszValue, int nSize, BOOL bFromTop);
+
     int GetPointX(int i) const;  // -1 outside the points
     int GetGridX(int i) const;   // -1 outside the column lines
     // The inner rect between the points a and b, one unit wider on either side.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/InstrumentLookup.h"
+#include "app/InstrumentTables.h"
 #include "app/Quote.h"
 #include "app/SysControl.h"
 #include "framework/BasePageView.h"
@@ -313,10 +314,20 @@ void CMarketMinChart::PlaceParts(CBasePageView* pView) {
     PlaceQuoteStrip(price, pView);
 }
 
-void CMarketMinChart::ResetMacd() {
-    // The previous close stands in for the states of the day before.
-    const double seed = m_nReference;
-    m_Committed = m_Working = MacdState { seed, seed, 0 };
+void CMarketMinChart::ResetMacd(const InstrumentRecord* pRecord) {
+    MacdState seed { 0, 0, 0 };
+    if (IsStockKey(&pRecord->key) && g_StockIdFloats) {
+        // Shenzhen ids follow the Shanghai ones.
+        const int id = pRecord->id;
+        const int entry = id + ((pRecord->key.market & 0xF0) == 0x10 ? 0 : g_StockIdCounts[0]);
+        if (id >= 0 && entry < g_StockIdFloatCount) {
+            const StockIdFloatRecord& f = g_StockIdFloats[entry];
+            seed = MacdState { f.value[0], f.value[1], f.value[2] };
+        }
+    }
+    if (seed.ema12 <= 0) seed.ema12 = m_nReference;
+    if (seed.ema26 <= 0) seed.ema26 = m_nReference;
+    m_Committed = m_Working = seed;
     m_nMacdPoint = -1;
 }
 
@@ -361,7 +372,7 @@ void CMarketMinChart::OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) {
     if (!ReplyBytes(pNotify, pView, &length, true) || !pRecord || length < 20) return;
     if (type != 0x600 && type != 0x700) return;
     m_nReference = pRecord->refPrice;
-    ResetMacd();
+    ResetMacd(pRecord);
     const bool lead = type == 0x700;
     if (lead) {
         if (m_Lead.empty()) m_Lead.assign(241, 0);

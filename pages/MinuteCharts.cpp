@@ -13,7 +13,9 @@
 #include "framework/BasePageView.h"
 #include "link/VmTcp.h"
 #include "platform/core/Clock.h"
+#include "platform/afx/App.h"
 #include "platform/gdi/DC.h"
+#include "platform/wm/Cursor.h"
 
 IMPLEMENT_DYNAMIC(CMinuteChart, CDrawObj)
 
@@ -78,16 +80,29 @@ void CMinuteChart::PlaceQuoteStrip(const CRect& price, CBasePageView* pView) {
 int CMinuteChart::CursorBottom() { return m_pVolumePane ? m_pVolumePane->m_rcPosition.bottom : m_rcPosition.bottom; }
 
 void CMinuteChart::DrawCursorLine(CDC* pDC) {
+    m_szCursorValue[0] = '\0';
     if (!m_bCursorShown || m_nCursorPoint < 0 || !m_pPricePane) return;
     const int x = m_pPricePane->GetPointX(m_nCursorPoint);
     if (x < 0) return;
     CPen pen(PS_SOLID, 1, GetColor(39));
-    CPen* pOld = pDC->SelectObject(&pen);
-    const int rop = pDC->SetROP2(R2_XORPEN);
-    pDC->MoveTo(x, m_pPricePane->m_rcInner.top + 1);
-    pDC->LineTo(x, CursorBottom());
-    pDC->SetROP2(rop);
-    pDC->SelectObject(pOld);
+    CPen* pOld = pDC ? pDC->SelectObject(&pen) : nullptr;
+    const int rop = pDC ? pDC->SetROP2(R2_XORPEN) : 0;
+    if (pDC) {
+        pDC->MoveTo(x, m_pPricePane->m_rcInner.top + 1);
+        pDC->LineTo(x, CursorBottom());
+    }
+    if (m_bCrossHair && m_nLineY >= 0) {
+        CDrawChartBase* panes[] = { m_pPricePane, m_pVolumePane, LowerPane() };
+        for (CDrawChartBase* p : panes) {
+            if (!p || m_nLineY < p->m_rcInner.top || m_nLineY >= p->m_rcInner.bottom) continue;
+            p->DrawCursorHLine(pDC, m_nLineY, m_szCursorValue, (int)sizeof m_szCursorValue, FALSE);
+            break;
+        }
+    }
+    if (pDC) {
+        pDC->SetROP2(rop);
+        pDC->SelectObject(pOld);
+    }
 }
 
 void CMinuteChart::DrawTimeLabels(CDC* pDC, const RECT* pClip, bool bSnapFutures) {
@@ -126,8 +141,9 @@ void CMinuteChart::DrawTimeLabels(CDC* pDC, const RECT* pClip, bool bSnapFutures
 
 void CMinuteChart::FillDataWindow(CBasePageView*, CDC*) {}
 
-void CMinuteChart::SetCursorPoint(int nPoint, int, CBasePageView* pView) {
-    if (nPoint == m_nCursorPoint && (nPoint < 0) == !m_bCursorShown) return;
+void CMinuteChart::SetCursorPoint(int nPoint, int y, CBasePageView* pView) {
+    const int lineY = m_bCrossHair && nPoint >= 0 ? y : -1;
+    if (nPoint == m_nCursorPoint && lineY == m_nLineY && (nPoint < 0) == !m_bCursorShown) return;
     CClientDC* pDC = nullptr;
     if (pView && pView->GetSafeHwnd()) {
         pDC = new CClientDC(pView);
@@ -135,12 +151,14 @@ void CMinuteChart::SetCursorPoint(int nPoint, int, CBasePageView* pView) {
         DrawCursorLine(pDC);
     }
     m_nCursorPoint = nPoint;
+    m_nLineY = lineY;
     m_bCursorShown = nPoint >= 0;
     if (m_pDataWindow) {
         if (nPoint < 0) m_pDataWindow->SetShown(0, pView);
         else if (!m_pDataWindow->m_bShown) m_pDataWindow->SetShown(1, pView);
     }
-    if (pDC) DrawCursorLine(pDC);
+    // Without a window only the value at the line is taken.
+    DrawCursorLine(pDC);
     if (nPoint >= 0) FillDataWindow(pView, pDC);
     delete pDC;
 }
@@ -150,6 +168,8 @@ int CMinuteChart::OnKeyDown(UINT nChar, UINT, UINT, CBasePageView* pView) {
     switch (nChar) {
     case VK_RETURN:
         if (shown) return 1;
+        // A code typed into the keyboard wizard is the frame's to open.
+        if (g_pMainFrame && g_pMainFrame->m_nTypedCodeLength > 0) return 0;
         // Enter toggles between this minute page and the chart page of the instrument.
         if (pView && pView->GetSafeHwnd()) {
             pView->PostMessage(WM_KEYDOWN, g_DblClkToggle ? VK_ESCAPE : VK_F5, 0);
@@ -271,10 +291,10 @@ void CMinuteChart::MarkerDblClk(CBasePageView* pView, const std::vector<InfoItem
 
 void CMinuteChart::DrawMarkers(CDC* pDC, const std::vector<InfoItem>& items) {
     if (items.empty() || !m_pPricePane || m_nCount == 0) return;
+    HICON hIcon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(293));
+    if (!hIcon) return;
     for (const InfoItem& item : items) {
         const int x = m_pPricePane->GetPointX(ItemPoint(item, m_Code.key.market));
-        if (x < 0) continue;
-        const CRect mark(x - 3, m_pPricePane->m_rcInner.top, x + 3, m_pPricePane->m_rcInner.top + 6);
-        pDC->FillSolidRect(mark, GetColor(51));
+        if (x >= 0) pDC->DrawIcon(x - 3, m_pPricePane->m_rcInner.top, hIcon);
     }
 }

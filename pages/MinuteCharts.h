@@ -78,9 +78,15 @@ protected:
     std::vector<CDrawObj*> m_Parts;
     bool m_bPartsOnPage { false };
     int m_nCursorY { -1 };
+    // The cross-hair: a horizontal line at the mouse y over the pane under it, with its value.
+    bool m_bCrossHair { false };
+    int m_nLineY { -1 };             // where the drawn horizontal line lies, -1 none
+    char m_szCursorValue[32] {};     // the value at that line, empty none
 
     // The reply record when the notice is a complete reply to the page's last request.
     static const BYTE* ReplyBytes(VMNotify* pNotify, CBasePageView* pView, int* pLength, bool bCheckSeq);
+    // The cursor's vertical line and, on a cross-hair chart, its horizontal line at m_nLineY
+    // (the value there into m_szCursorValue). XOR: drawn twice it is gone.
     void DrawCursorLine(CDC* pDC);
     virtual int CursorBottom();
     // Time labels under the volume pane, every second grid line.
@@ -228,6 +234,8 @@ public:
     void SetVolumeRatio(float ratio, CBasePageView* pView);
     // One MACD step at a point; the same point again starts again from the committed state.
     int32_t StepMinuteMacd(int32_t price, int nPoint);
+    // Both MACD states from the stock's seeds of the day before (the previous close where missing).
+    void ResetMacd(const InstrumentRecord* pRecord);
     void OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) override;
     void Refresh(CBasePageView* pView) override;
     void Draw(CDC* pDC, const RECT* pClip) override;
@@ -240,7 +248,6 @@ protected:
 private:
     void ReloadPanes(int nFirst, int32_t high, int32_t low, CBasePageView* pView);
     void PlaceParts(CBasePageView* pView) override;
-    void ResetMacd();
 };
 
 // The small minute chart in the side column of the chart pages.

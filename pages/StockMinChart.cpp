@@ -100,6 +100,7 @@ CStockMinChart::CStockMinChart(const RECT& rect, CBasePageView* pView, const Cod
     const HFONT hFont = pFont ? (HFONT)*pFont : nullptr;
     m_pTimeLabel = new CDrawTitleEx(CRect(0, 40, 50, 90), "Test", hFont, 38);
     m_pValueLabel = new CDrawTitleEx(CRect(0, 40, 50, 90), "Test", hFont, 38);
+    m_bCrossHair = true;
     // Drawing order on the page: panes, the chart over them, its labels, then the side parts.
     m_Parts = { m_pStockPrice, m_pVolumePane, m_pBuySellPane, m_pRatioPane, nullptr, m_pTimeLabel, m_pValueLabel,
                 m_pDataWindow, m_pQuoteStrip };
@@ -606,7 +607,20 @@ void CStockMinChart::SetCursorPoint(int nPoint, int y, CBasePageView* pView) {
     if (m_nLayoutMode == 49) m_pBuySellPane->SetReadout(nPoint, pView, nullptr);
     else if (m_nLayoutMode == 50) m_pRatioPane->SetReadout(nPoint, pView, nullptr);
     m_pTimeLabel->SetShown(0, pView);
+    m_pValueLabel->SetShown(0, pView);
     if (nPoint < 0) return;
+    if (y >= 0 && m_szCursorValue[0]) {
+        CRect place(m_rcPosition.left, y, m_rcPosition.left + 63, y + 17);
+        // Never over the data window: then just above it.
+        if (m_pDataWindow && m_pDataWindow->IsShown()) {
+            const CRect& window = m_pDataWindow->m_rcPosition;
+            CRect both;
+            if (both.IntersectRect(&place, &window)) place.SetRect(place.left, window.top - 21, place.right, window.top - 2);
+        }
+        m_pValueLabel->m_rcPosition = place;
+        m_pValueLabel->SetText(m_szCursorValue, pView);
+        m_pValueLabel->SetShown(1, pView);
+    }
     struct tm t {};
     platform::LocalTime(m_Day.PointTime(nPoint), &t);
     char text[32];

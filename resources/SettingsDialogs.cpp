@@ -1,7 +1,7 @@
 // The templates of the settings dialogs: the column headers, the list picker, the proxy server,
 // the colour style, the indicators of a chart pane, the indicators' parameters, the row and column
-// spacing, the page tab editor, the one-number prompt, and a chart's data list and interval
-// statistics.
+// spacing, the page tab editor, the one-number prompt, a chart's data list and interval
+// statistics, and the drawing tools' settings and text note.
 #include "platform/dialogs/DialogTemplate.h"
 #include "resources/Resources.h"
 
@@ -223,6 +223,32 @@ const DialogItemTemplate kCustomPeriod[] = {
     {IDCANCEL, "BUTTON", "取消", kButton, 0, 158, 29, 50, 14},
 };
 
+// 283: the drawing tools that stay active after a figure.
+const DialogItemTemplate kDrawToolSet[] = {
+    {IDC_STATIC, "BUTTON", "可连续使用工具", kGroup, 0, 7, 7, 129, 78},
+    {1132, "BUTTON", "线段", kCheck, 0, 16, 20, 50, 10},
+    {1133, "BUTTON", "直线", kCheck, 0, 16, 34, 50, 10},
+    {1134, "BUTTON", "射线", kCheck, 0, 16, 48, 50, 10},
+    {1135, "BUTTON", "矩形", kCheck, 0, 16, 62, 50, 10},
+    {1136, "BUTTON", "圆和椭圆", kCheck, 0, 74, 20, 56, 10},
+    {1137, "BUTTON", "上涨标记", kCheck, 0, 74, 34, 56, 10},
+    {1138, "BUTTON", "下跌标记", kCheck, 0, 74, 48, 56, 10},
+    {IDC_STATIC, "STATIC", "说明:按鼠标右键停用", kLabel, 0, 7, 92, 129, 9},
+    {IDOK, "BUTTON", "确认", kDefButton | WS_GROUP, 0, 20, 108, 44, 14},
+    {IDCANCEL, "BUTTON", "取消", kButton, 0, 80, 108, 44, 14},
+};
+
+// 1091: a text note: its text, colour and font height.
+const DialogItemTemplate kTextNote[] = {
+    {1280, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 7, 7, 179, 13},
+    {IDOK, "BUTTON", "确认", kDefButton | WS_GROUP, 0, 148, 26, 38, 14},
+    {1007, "BUTTON", "颜色", kButton, 0, 7, 26, 30, 14},
+    {1168, "BUTTON", "", kButton | WS_DISABLED, 0, 40, 26, 16, 14},
+    {IDC_STATIC, "STATIC", "字体大小", kLabel, 0, 66, 29, 34, 9},
+    {1278, "EDIT", "", kEdit | ES_NUMBER, WS_EX_CLIENTEDGE, 102, 27, 26, 12},
+    {1369, "msctls_updown32", "", WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 128, 27, 10, 12},
+};
+
 const DialogTemplate kSettingsDialogs[] = {
     {119, "MIKE技术指标参数修改", kDialog, 0, 0, 0, 132, 62, 9, "宋体", kMikeParams, std::size(kMikeParams)},
     {145, "成交量平均参数修改", kDialog, 0, 0, 0, 138, 80, 9, "宋体", kVolumeParams, std::size(kVolumeParams)},
@@ -237,6 +263,8 @@ const DialogTemplate kSettingsDialogs[] = {
     {299, "区间统计", kDialog, 0, 0, 0, 162, 206, 9, "宋体", kIntervalStats, std::size(kIntervalStats)},
     {240, "报价表/信息列表行列间隔设置", kDialog, 0, 0, 0, 190, 50, 9, "宋体", kSpacing, std::size(kSpacing)},
     {247, "修改选项卡", kDialog, 0, 0, 0, 230, 114, 9, "宋体", kTabEdit, std::size(kTabEdit), 249},
+    {283, "画线工具设置", kDialog, 0, 0, 0, 143, 130, 9, "宋体", kDrawToolSet, std::size(kDrawToolSet)},
+    {1091, "画线工具-文字注释", kDialog, 0, 0, 0, 193, 46, 9, "宋体", kTextNote, std::size(kTextNote)},
     {1096, "自定义周期设置", kDialog, 0, 0, 0, 220, 92, 9, "宋体", kCustomPeriod, std::size(kCustomPeriod)},
     {1100, nullptr, kDialog, 0, 0, 0, 200, 50, 9, "宋体", kPrompt, std::size(kPrompt)},
 };

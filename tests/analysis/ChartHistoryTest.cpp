@@ -13,6 +13,7 @@
 #include "framework/PageHost.h"
 #include "pages/MinuteCharts.h"
 #include "platform/core/Clock.h"
+#include "platform/core/EventLoop.h"
 #include "tests/app/BarFolder.h"
 #include "tests/app/InstrumentFixture.h"
 #include "tests/app/SampleTables.h"
@@ -128,6 +129,32 @@ TEST_F(ChartHistoryTest, TheFileIsShownAtOnceAndOnlyNewerDaysAreAsked) {
     EXPECT_EQ(written[5].time, At(2024, 3, 11));
     EXPECT_EQ(written[5].close, 105);
     EXPECT_EQ(std::memcmp(&written[0], &m_days[0], sizeof(KLineBar)), 0);
+}
+
+// A period change shown wholly from the history applies the live quote at once.
+TEST_F(ChartHistoryTest, APeriodShownFromTheHistoryTakesTheLiveQuoteAtOnce) {
+    platform::EnsureApplication();
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "chart", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600), nullptr, 0));
+    Open(12);
+    ASSERT_TRUE(m_pView->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), &parent, AFX_IDW_PANE_FIRST, nullptr));
+    m_pView->RequestData();
+    ASSERT_TRUE(Answer({ m_days[4], Day(At(2024, 3, 11), 105) }));
+    FuturesQuote& q = g_FuturesQuotes[0];
+    q.word[QUOTE_STAMP] = 9u | (uint32_t)QUOTE_TRADED << 16;
+    q.word[QUOTE_TIME] = At(2024, 3, 11) - 3600;
+    q.word[QUOTE_LAST_PRICE] = 111;
+    q.word[QUOTE_VOLUME] = 20;
+    q.word[QUOTE_FIRST_PUSH_FIELD] = 104;
+    q.word[QUOTE_HIGH] = 112;
+    q.word[QUOTE_LOW] = 103;
+    CDrawKLineChart* chart = m_pView->m_pChart;
+    ASSERT_EQ(chart->SetPeriod(13, nullptr, m_pView, TRUE), 0);
+    ASSERT_EQ(chart->m_nBarCount, 2);  // two weeks from the history
+    EXPECT_EQ(chart->m_pBars[1].close, 111);
+    m_pView->DestroyWindow();  // the view deletes itself
+    m_pView = nullptr;
+    parent.DestroyWindow();
 }
 
 TEST_F(ChartHistoryTest, LaterRequestsAreAnsweredLocallyWithoutTheBusyFlag) {

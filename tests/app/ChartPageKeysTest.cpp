@@ -7,6 +7,7 @@
 
 #include "analysis/ChartData.h"
 #include "analysis/TechAnalisysPageView.h"
+#include "pages/MinuteCharts.h"
 #include "tests/app/RunningFrame.h"
 
 namespace {
@@ -76,6 +77,20 @@ TEST_F(ChartPageKeysTest, ArrowKeysMoveTheCursorOverTheBars) {
     Press(VK_ESCAPE);
     EXPECT_EQ(pChart->m_bCursorShown, 0);
     EXPECT_EQ(Active()->m_Page.pageId, 0x8063);  // Esc took the cursor away, the page stays
+}
+
+// Enter on a minute chart without its cursor toggles between the pages, unless a code was typed
+// into the keyboard wizard: that one is the frame's to open.
+TEST_F(ChartPageKeysTest, EnterOnAMinuteChartLeavesATypedCodeToTheFrame) {
+    ASSERT_EQ(Open(114, 0x8400), 1);
+    CBasePageView* pView = Active();
+    CIndexMinChart chart(CRect(0, 0, 600, 400), pView, MakeItem(0x10, "000001"), 21);
+    m_pFrame->SetTypedCode("600");
+    EXPECT_EQ(chart.OnKeyDown(VK_RETURN, 1, 0, pView), 0);
+    EXPECT_EQ(g_DblClkToggle, 0);
+    m_pFrame->ClearTypedCode();
+    EXPECT_EQ(chart.OnKeyDown(VK_RETURN, 1, 0, pView), 1);
+    EXPECT_EQ(g_DblClkToggle, 1);  // F5 went to the page
 }
 
 }  // namespace

@@ -204,6 +204,7 @@ TEST_F(FrameDataFilesTest, RecordFilesIgnoreAPartialLastRecord) {
 }
 
 TEST_F(FrameDataFilesTest, TechDrawIndexWithBadCapacityIsReportedAndRewritten) {
+    g_DataDir = m_appDir;  // the drawing files live in the stock data folder
     Write("TechDraw.idx", Bytes().i32(462).i32(0).i32(5).i32(300).s);
     LoadTechDrawIndex();
     ASSERT_EQ(m_messages.size(), 1u);
@@ -217,6 +218,7 @@ TEST_F(FrameDataFilesTest, TechDrawIndexWithBadCapacityIsReportedAndRewritten) {
 }
 
 TEST_F(FrameDataFilesTest, TechDrawIndexRingPositions) {
+    g_DataDir = m_appDir;
     LoadTechDrawIndex();  // no file
     EXPECT_EQ(g_DrawingRing.GetCapacity(), 20);
     EXPECT_TRUE(m_messages.empty());
@@ -366,6 +368,7 @@ void AddDrawings(int n) {
 }
 
 TEST_F(FrameDataFilesTest, TechDrawIndexAfterAWrapHoldsTheNewestOldestFirst) {
+    g_DataDir = m_appDir;
     LoadTechDrawIndex();
     g_DrawingRing.nextFree = 640;
     AddDrawings(25);
@@ -385,6 +388,7 @@ TEST_F(FrameDataFilesTest, TechDrawIndexAfterAWrapHoldsTheNewestOldestFirst) {
 }
 
 TEST_F(FrameDataFilesTest, TechDrawIndexSavesOnlyUsedSlots) {
+    g_DataDir = m_appDir;
     LoadTechDrawIndex();
     ASSERT_TRUE(SaveTechDrawIndex());  // an empty ring writes nothing
     EXPECT_FALSE(std::filesystem::exists(Native("TechDraw.idx")));

@@ -156,6 +156,34 @@ TEST(YToValueTest, EmptyRangeGivesZero) {
     EXPECT_EQ(chart.YToValue(10, TRUE), 0.0f);
 }
 
+// The cross-hair's value text: read from the bottom (from the top on a flipped pane), divided
+// by the divisor, empty off the plot or without a range.
+TEST(DrawChartBaseTest, CursorLineValueText) {
+    CDrawChartBase chart(CRect(0, 0, 200, 130), CRect(10, 20, 10, 10), FALSE);  // plot 20..120
+    chart.m_fRangeMin = 5000;
+    chart.m_fRangeMax = 15000;
+    chart.m_nValueDivisor = 100;
+    chart.m_nDecimals = 2;
+    struct Case {
+        int y;
+        BOOL fromTop;
+        int divisor;
+        const char* text;
+    };
+    const Case cases[] = { { 20, FALSE, 100, "150.00" }, { 70, FALSE, 100, "100.00" }, { 20, TRUE, 100, "50.00" },
+                           { 119, FALSE, 0, "5100.00" }, { 19, FALSE, 100, "" }, { 120, FALSE, 100, "" } };
+    for (const Case& c : cases) {
+        chart.m_nValueDivisor = c.divisor;
+        char text[32] = "x";
+        chart.DrawCursorHLine(nullptr, c.y, text, (int)sizeof text, c.fromTop);
+        EXPECT_STREQ(text, c.text) << c.y;
+    }
+    chart.m_fRangeMax = chart.m_fRangeMin;
+    char text[32] = "x";
+    chart.DrawCursorHLine(nullptr, 70, text, (int)sizeof text, FALSE);
+    EXPECT_STREQ(text, "");
+}
+
 TEST(DrawChartBaseTest, MarginsWiderThanTheRectGiveAnEmptyInnerRect) {
     CDrawChartBase chart(CRect(0, 0, 30, 20), CRect(40, 5, 40, 30), TRUE);
     EXPECT_EQ(chart.m_rcInner, CRect(0, 0, 0, 0));

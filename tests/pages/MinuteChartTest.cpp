@@ -290,6 +290,15 @@ protected:
         q.word[QUOTE_REF_PRICE] = 3100;
     }
 
+    // The rb page after a reply of two ticks (9:00 and 9:02), without a live quote.
+    CStockAnalisysPageView* OpenWithTwoMinutes() {
+        CStockAnalisysPageView* view = Open(0x30, "rb0000");
+        SetFuturesQuote(0, 0, 0, 0, 0);
+        Deliver(view, TickReply((uint16_t)view->m_nReqSeq, { { At(2026, 12, 15, 9, 0, 5), 3110, 4, 1010 },
+                                                             { At(2026, 12, 15, 9, 2, 5), 3111, 2, 1011 } }));
+        return view;
+    }
+
     std::unique_ptr<SessionFixture> m_sessions;
     FakeHost m_host;
 };
@@ -461,11 +470,8 @@ TEST_F(StockMinChartTest, InfoMineListsAreCopiedWithinTheirBytes) {
 }
 
 TEST_F(StockMinChartTest, CursorKeysAndTheDataWindow) {
-    CStockAnalisysPageView* view = Open(0x30, "rb0000");
+    CStockAnalisysPageView* view = OpenWithTwoMinutes();
     CStockMinChart* chart = view->m_pMinChart;
-    SetFuturesQuote(0, 0, 0, 0, 0);
-    Deliver(view, TickReply((uint16_t)view->m_nReqSeq, { { At(2026, 12, 15, 9, 0, 5), 3110, 4, 1010 },
-                                                         { At(2026, 12, 15, 9, 2, 5), 3111, 2, 1011 } }));
     EXPECT_EQ(chart->OnKeyDown(VK_HOME, 1, 0, view), 0);  // no cursor: not taken
     EXPECT_EQ(chart->OnKeyDown(VK_LEFT, 1, 0, view), 1);
     EXPECT_EQ(chart->m_nCursorPoint, chart->m_nCount - 1);
@@ -479,6 +485,43 @@ TEST_F(StockMinChartTest, CursorKeysAndTheDataWindow) {
     EXPECT_EQ(chart->m_nCursorPoint, -1);
     EXPECT_FALSE(chart->m_pDataWindow->m_bShown);
     EXPECT_EQ(chart->OnKeyDown(VK_ESCAPE, 1, 0, view), 0);
+}
+
+TEST_F(StockMinChartTest, CrossHairLabelShowsTheValueUnderTheMouse) {
+    CStockAnalisysPageView* view = OpenWithTwoMinutes();
+    CStockMinChart* chart = view->m_pMinChart;
+    CDrawChartBase* price = chart->m_pPricePane;
+    const CRect plot = price->m_rcInner;
+    ASSERT_GT(plot.Height(), 10);
+    price->m_fRangeMin = 3000;
+    price->m_fRangeMax = (float)(3000 + plot.Height());  // one unit a pixel
+    price->m_nValueDivisor = 1;
+    price->m_nDecimals = 0;
+    chart->m_pDataWindow->SetShown(0, view);
+    chart->m_pDataWindow->m_rcPosition.SetRect(0, 0, 0, 0);
+    struct Case {
+        int y;
+        const char* text;  // nullptr: no label
+    };
+    const std::string top = std::to_string(3000 + plot.Height()), ten = std::to_string(3010);
+    const Case cases[] = { { plot.top, top.c_str() }, { plot.bottom - 10, ten.c_str() }, { plot.top - 1, nullptr },
+                           { -1, nullptr } };
+    for (const Case& c : cases) {
+        chart->SetCursorPoint(1, c.y, view);
+        EXPECT_EQ(chart->m_pValueLabel->m_bShown != 0, c.text != nullptr) << c.y;
+        if (!c.text) continue;
+        EXPECT_EQ(std::string(chart->m_pValueLabel->m_strText), c.text) << c.y;
+        EXPECT_EQ(chart->m_pValueLabel->m_rcPosition, CRect(chart->m_rcPosition.left, c.y, chart->m_rcPosition.left + 63, c.y + 17));
+    }
+    // Over the data window the label moves just above it.
+    chart->m_pDataWindow->m_rcPosition.SetRect(0, plot.top + 20, 120, plot.top + 80);
+    chart->m_pDataWindow->SetShown(1, view);
+    chart->SetCursorPoint(1, plot.top + 30, view);
+    EXPECT_EQ(chart->m_pValueLabel->m_rcPosition.bottom, plot.top + 18);
+    EXPECT_EQ(chart->m_pValueLabel->m_rcPosition.top, plot.top - 1);
+    // Hiding the cursor takes the label away.
+    chart->OnKeyDown(VK_ESCAPE, 1, 0, view);
+    EXPECT_FALSE(chart->m_pValueLabel->m_bShown);
 }
 
 }  // namespace
@@ -609,6 +652,42 @@ TEST_F(IndexChartsTest, MacdStepRecomputesTheSameMinute) {
     EXPECT_NE(chart.StepMinuteMacd(303000, 1), first);   // the next minute goes on from it
     chart.m_nReference = 0;
     EXPECT_EQ(chart.StepMinuteMacd(303000, 2), 0);       // no reference: no value, no division
+}
+
+TEST_F(IndexChartsTest, MacdStatesStartFromTheSeedsOfTheDayBefore) {
+    FreeInstrumentTables();
+    StockTableSet set = StockTableBuilder()
+                            .Add(0x10, "000001", "上证指数", "SZZS", 0, 300000)
+                            .Add(0x11, "600000", "浦发银行", "PFYH", 9, 1000)
+                            .Add(0x21, "000002", "万科A", "WKA", 1, 800)
+                            .Build(4, 4);
+    set.idFloats.assign(8, StockIdFloatRecord {});
+    set.idFloats[0] = { { 310000.f, 305000.f, 1000.f } };
+    set.idFloats[4 + 1] = { { 0.f, -1.f, 7.f } };  // Shenzhen ids follow the four Shanghai ones
+    InstallStockTables(std::move(set));
+    struct Case {
+        const char* code;
+        BYTE market;
+        double ema12, ema26, dea;
+    };
+    const Case cases[] = {
+        { "000001", 0x10, 310000, 305000, 1000 },
+        { "000002", 0x21, 800, 800, 7 },  // states not above 0 are the previous close
+        { "600000", 0x11, 1000, 1000, 0 },  // an id beyond the table: no seeds
+    };
+    CMarketMinChart chart(CRect(0, 0, 600, 400), 0.4f, MakeItem(0x10, "000001"), m_view);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        CodeItem item = MakeItem(c.market, c.code);
+        const InstrumentRecord* pRecord = FindInstrument(&item, false);
+        ASSERT_NE(pRecord, nullptr);
+        chart.m_nReference = pRecord->refPrice;
+        chart.ResetMacd(pRecord);
+        EXPECT_EQ(chart.m_Committed.ema12, c.ema12);
+        EXPECT_EQ(chart.m_Committed.ema26, c.ema26);
+        EXPECT_EQ(chart.m_Committed.dea, c.dea);
+        EXPECT_EQ(chart.m_Working.ema12, c.ema12);
+    }
 }
 
 TEST_F(IndexChartsTest, SmallChartShowingAPastDayIgnoresLiveQuotes) {

@@ -198,60 +198,6 @@ TEST(StationBarsTest, UnknownInstrumentsGetNoBars) {
     EXPECT_EQ(book.Reply(data, 7, 1, r.data(), 11, 0).size(), 12u + 28);
 }
 
-// The legs of a spread: futures by table position with a variant byte; leg A's first request
-// carries leg B's instrument part where a chart request has its custom length.
-TEST(StationBarsTest, SpreadLegsAreServedBesideTheChartOfTheSameContract) {
-    CStationInitialData data(7, kWednesday);
-    const int rb = ContractIndex(data, "rb2610");
-    const int hc = ContractIndex(data, "hc2610");
-    ASSERT_GE(rb, 0);
-    ASSERT_GE(hc, 0);
-    auto leg = [&](WORD type, int16_t count, int contract, int partner) {
-        std::vector<BYTE> r(partner >= 0 ? 26 : 19, 0);
-        std::memcpy(&r[0], &type, 2);
-        const int16_t minus = (int16_t)-count;
-        std::memcpy(&r[10], &minus, 2);
-        for (int k = 0; k < (partner >= 0 ? 2 : 1); ++k) {
-            const int c = k ? partner : contract;
-            r[(size_t)(12 + 7 * k)] = data.Contracts()[(size_t)c].market;
-            const int32_t index = c;
-            std::memcpy(&r[(size_t)(13 + 7 * k)], &index, 4);
-            r[(size_t)(17 + 7 * k)] = 2;  // "C2": the station serves the contract named
-        }
-        return r;
-    };
-    auto count = [](const std::vector<BYTE>& reply) {
-        int16_t n = -1;
-        std::memcpy(&n, reply.data() + 10, 2);
-        return n;
-    };
-    CStationBarBook book;
-    const std::vector<BYTE> a = leg(0xC99B, 120, rb, hc);
-    std::vector<BYTE> reply = book.Reply(data, 7, 1, a.data(), (int)a.size(), 0);
-    ASSERT_EQ(count(reply), 120);  // day bars, not 2-day bars from the partner's bytes
-    WORD type = 0;
-    std::memcpy(&type, reply.data(), 2);
-    EXPECT_EQ(type, 0x099B);  // within the types the client hands to its pages
-    EXPECT_EQ(reply.size(), 12u + 120 * 28 + 28);
-    StationBar last {};
-    std::memcpy(&last, reply.data() + 12 + 119 * 28, 28);
-    EXPECT_EQ(last.close, data.Contracts()[(size_t)rb].refPrice);
-    const std::vector<BYTE> b = leg(0xC99B, 120, hc, -1);
-    reply = book.Reply(data, 7, 1, b.data(), (int)b.size(), 0);
-    ASSERT_EQ(count(reply), 120);
-    std::memcpy(&last, reply.data() + 12 + 119 * 28, 28);
-    EXPECT_EQ(last.close, data.Contracts()[(size_t)hc].refPrice);
-
-    // A chart of rb opened meanwhile starts from the newest; the leg goes on with older bars.
-    const std::vector<BYTE> chart = Request(0x8993, 50, data.Contracts()[(size_t)rb]);
-    std::vector<BYTE> byIndex = chart;
-    const int32_t index = rb;
-    std::memcpy(&byIndex[13], &index, 4);
-    EXPECT_EQ(count(book.Reply(data, 7, 1, byIndex.data(), 21, 0)), 50);
-    const std::vector<BYTE> more = leg(0xC998, 500, rb, -1);
-    EXPECT_EQ(count(book.Reply(data, 7, 1, more.data(), (int)more.size(), 0)), 380);
-}
-
 // A stock's chart: date numbers in the time field, the history ending at its previous close,
 // and the first request's tail with today's minutes for the small minute chart.
 TEST(StationBarsTest, StockBarsCarryDateNumbersAndTodaysMinutes) {
@@ -312,6 +258,60 @@ TEST(StationBarsTest, StockBarsCarryDateNumbersAndTodaysMinutes) {
             EXPECT_EQ(reply.size(), B + 28) << c.type;  // the running totals
         }
     }
+}
+
+// The legs of a spread: futures by table position with a variant byte; leg A's first request
+// carries leg B's instrument part where a chart request has its custom length.
+TEST(StationBarsTest, SpreadLegsAreServedBesideTheChartOfTheSameContract) {
+    CStationInitialData data(7, kWednesday);
+    const int rb = ContractIndex(data, "rb2610");
+    const int hc = ContractIndex(data, "hc2610");
+    ASSERT_GE(rb, 0);
+    ASSERT_GE(hc, 0);
+    auto leg = [&](WORD type, int16_t count, int contract, int partner) {
+        std::vector<BYTE> r(partner >= 0 ? 26 : 19, 0);
+        std::memcpy(&r[0], &type, 2);
+        const int16_t minus = (int16_t)-count;
+        std::memcpy(&r[10], &minus, 2);
+        for (int k = 0; k < (partner >= 0 ? 2 : 1); ++k) {
+            const int c = k ? partner : contract;
+            r[(size_t)(12 + 7 * k)] = data.Contracts()[(size_t)c].market;
+            const int32_t index = c;
+            std::memcpy(&r[(size_t)(13 + 7 * k)], &index, 4);
+            r[(size_t)(17 + 7 * k)] = 2;  // "C2": the station serves the contract named
+        }
+        return r;
+    };
+    auto count = [](const std::vector<BYTE>& reply) {
+        int16_t n = -1;
+        std::memcpy(&n, reply.data() + 10, 2);
+        return n;
+    };
+    CStationBarBook book;
+    const std::vector<BYTE> a = leg(0xC99B, 120, rb, hc);
+    std::vector<BYTE> reply = book.Reply(data, 7, 1, a.data(), (int)a.size(), 0);
+    ASSERT_EQ(count(reply), 120);  // day bars, not 2-day bars from the partner's bytes
+    WORD type = 0;
+    std::memcpy(&type, reply.data(), 2);
+    EXPECT_EQ(type, 0x099B);  // within the types the client hands to its pages
+    EXPECT_EQ(reply.size(), 12u + 120 * 28 + 28);
+    StationBar last {};
+    std::memcpy(&last, reply.data() + 12 + 119 * 28, 28);
+    EXPECT_EQ(last.close, data.Contracts()[(size_t)rb].refPrice);
+    const std::vector<BYTE> b = leg(0xC99B, 120, hc, -1);
+    reply = book.Reply(data, 7, 1, b.data(), (int)b.size(), 0);
+    ASSERT_EQ(count(reply), 120);
+    std::memcpy(&last, reply.data() + 12 + 119 * 28, 28);
+    EXPECT_EQ(last.close, data.Contracts()[(size_t)hc].refPrice);
+
+    // A chart of rb opened meanwhile starts from the newest; the leg goes on with older bars.
+    const std::vector<BYTE> chart = Request(0x8993, 50, data.Contracts()[(size_t)rb]);
+    std::vector<BYTE> byIndex = chart;
+    const int32_t index = rb;
+    std::memcpy(&byIndex[13], &index, 4);
+    EXPECT_EQ(count(book.Reply(data, 7, 1, byIndex.data(), 21, 0)), 50);
+    const std::vector<BYTE> more = leg(0xC998, 500, rb, -1);
+    EXPECT_EQ(count(book.Reply(data, 7, 1, more.data(), (int)more.size(), 0)), 380);
 }
 
 }  // namespace

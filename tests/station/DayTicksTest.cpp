@@ -143,4 +143,34 @@ TEST(IndexMinutesTest, MinutesOfTheDaySoFarEndAtTheFeedsQuote) {
     }
 }
 
+TEST(IndexMinutesTest, MainIndexesComeAsOneReplyEachWithTheTrendPagesMinutes) {
+    CStationServer server { Seeded(9) };
+    BYTE request[26] = { 0x00, 0x0D, 0, 0, 7, 0, 0, 0, 42, 0, 2, 0 };
+    request[12] = 0x10;
+    std::memcpy(request + 13, "000001", 6);
+    request[19] = 0x20;
+    std::memcpy(request + 20, "399001", 6);
+    const std::vector<std::vector<BYTE>> replies = MainIndexMinuteReplies(server, At(10, 0), request, sizeof request);
+    ASSERT_EQ(replies.size(), 2u);
+    for (int16_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<BYTE>& r = replies[(size_t)i];
+        ASSERT_GE(r.size(), 14u);
+        EXPECT_EQ(r[0] | r[1] << 8, 0x0D00);
+        EXPECT_EQ(r[8], 42);  // the sequence echoed
+        int16_t number, n;
+        std::memcpy(&number, r.data() + 10, 2);
+        std::memcpy(&n, r.data() + 12, 2);
+        EXPECT_EQ(number, i);
+        EXPECT_EQ(n, 31);
+        ASSERT_EQ(r.size(), 14u + 8u * (size_t)n);
+        // The same minutes as the index's trend page.
+        BYTE one[19] = { 0x00, 0x06 };
+        std::memcpy(one + 12, request + 12 + 7 * i, 7);
+        const std::vector<BYTE> trend = IndexMinuteReply(server, At(10, 0), one, sizeof one);
+        EXPECT_EQ(std::memcmp(r.data() + 14, trend.data() + 20, 8u * (size_t)n), 0);
+    }
+    EXPECT_TRUE(MainIndexMinuteReplies(server, At(10, 0), request, 25).empty());
+}
+
 }  // namespace

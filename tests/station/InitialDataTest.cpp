@@ -143,6 +143,7 @@ TEST_F(StationTablesTest, StocksParseIntoTheirMarketsAndCategories) {
     EXPECT_EQ(GetStockPriceDivisor(0x13), 1000);
     EXPECT_EQ(FindStockByShortId(maotai->id), maotai);
     EXPECT_EQ(g_SzMarketCategories.slot[60] | g_SzMarketCategories.slot[61] << 16, 20260325);
+    EXPECT_EQ(g_ShMarketCategories.slot[0] | g_ShMarketCategories.slot[1] << 16, 20260325);  // the minute charts' date
     EXPECT_EQ(host.rows.size(), data.Stocks().size() + data.Contracts().size());
 }
 

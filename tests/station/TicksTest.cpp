@@ -9,11 +9,13 @@
 #include "app/SysControl.h"
 #include "framework/BasePageView.h"
 #include "framework/DrawTickList.h"
+#include "pages/MinutePages.h"
 #include "platform/core/Clock.h"
 #include "tests/app/InitDataFixture.h"
 #include "tests/framework/LinkReply.h"
 #include "tests/station/StationLink.h"
 #include "tools/station/InitialData.h"
+#include "tools/station/QuoteFeed.h"
 #include "tools/station/Ticks.h"
 
 namespace {
@@ -62,9 +64,43 @@ TEST(StationTicksTest, RepliesCarryElevenTicksThenTheMinutes) {
 
     const std::vector<BYTE> both = MinuteTickReply(data, 7, kWednesday, Request(0x403, 9, rb).data(), 19);
     EXPECT_EQ(both.size(), (size_t)STATION_MINUTES_AT + 60 * 16);
+    // The bid and ask volumes alone are those of the minutes with them.
+    const std::vector<BYTE> bidAsk = MinuteTickReply(data, 7, kWednesday, Request(0x402, 9, rb).data(), 19);
+    ASSERT_EQ(bidAsk.size(), 12u + 60 * 8);
+    EXPECT_EQ(bidAsk[10], 60);
+    for (int m = 0; m < 60; ++m)
+        EXPECT_EQ(std::memcmp(bidAsk.data() + 12 + 8 * m, both.data() + STATION_MINUTES_AT + 16 * m + 8, 8), 0) << m;
     const InstrumentKey unknown { '0', { 'z', 'z', '9', '9', '9', '9' } };
     EXPECT_EQ(MinuteTickReply(data, 7, kWednesday, Request(0x401, 9, unknown).data(), 19).size(), 12u);
     EXPECT_EQ(MinuteTickReply(data, 7, kWednesday, Request(0x401, 9, rb).data(), 18).size(), 12u);
+}
+
+TEST(StationTicksTest, StockMinutesEndAtTheFeedsQuote) {
+    CStationInitialData data(7, kWednesday);
+    InstrumentKey pufa { 0x11, { '6', '0', '0', '0', '0', '0' } };
+    StationQuote q;
+    q.ref = 1120;
+    q.open = 1130;
+    q.high = 1150;
+    q.low = 1110;
+    q.last = 1125;
+    q.volume = 52000;
+    const std::vector<BYTE> reply = MinuteTickReply(data, 7, kWednesday, Request(0x403, 3, pufa).data(), 19, &q);
+    ASSERT_EQ(reply.size(), (size_t)STATION_MINUTES_AT + 30 * 16);
+    int32_t last[4], first[2];
+    std::memcpy(first, reply.data() + STATION_MINUTES_AT, 8);
+    std::memcpy(last, reply.data() + STATION_MINUTES_AT + 29 * 16, 16);
+    EXPECT_EQ(first[0], 1130);
+    EXPECT_EQ(last[0], 1125);
+    EXPECT_EQ(last[1], 52000);
+    for (int m = 0; m < 30; ++m) {
+        int32_t r[4];
+        std::memcpy(r, reply.data() + STATION_MINUTES_AT + 16 * m, 16);
+        EXPECT_GE(r[0], 1110);
+        EXPECT_LE(r[0], 1150);
+        EXPECT_GE(r[2], 0);
+    }
+    EXPECT_LE(+TickAt(reply, STATION_TICKS - 1).volume, 52000);
 }
 
 TEST(StationTicksTest, StockTicksCarryRunningVolumes) {
@@ -166,6 +202,38 @@ TEST_F(StationTickListTest, TheTickListReadsTheStationsTradesThroughTheLink) {
     list.GetCellText(4, 0, nature);
     EXPECT_FALSE(nature.IsEmpty());
     VMCloseAll(nullptr);
+    platform::ProcessPendingEvents();
+}
+
+}  // namespace
+
+namespace {
+
+class StationCompositePageTest : public StationTickListTest {};
+
+// The composite page of a station stock draws the station's minutes of the day so far.
+TEST_F(StationCompositePageTest, CompositePageTakesTheStationsStockMinutes) {
+    CStationInitialData data(7, kWednesday);
+    ASSERT_EQ(Process(data.StockReply(nullptr, 0)), 1);
+    ASSERT_EQ(Process(data.FuturesReply(nullptr, 0)), 1);
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "pages", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 600), nullptr, 0));
+    auto* view = new CStockAnalisysPageView;
+    view->m_Page.pageId = 96;
+    view->m_Page.subId = 48;
+    view->m_Page.code = CodeItem { { 0x11, { '6', '0', '0', '0', '0', '0' } }, -1, 0 };
+    ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 600), &parent, AFX_IDW_PANE_FIRST, nullptr));
+    view->OnInitialUpdate();
+    ASSERT_FALSE(view->m_bPageFailed);
+    BYTE request[19] = { 0x01, 0x04 };
+    std::memcpy(request + 8, &view->m_nReqSeq, 2);
+    std::memcpy(request + 12, &view->m_Code.key, 7);
+    const std::vector<BYTE> reply = MinuteTickReply(data, 7, kWednesday, request, sizeof request);
+    LinkReply notice(reply);
+    view->SendMessage(g_WmLinkNotify, 0, reinterpret_cast<LPARAM>(notice.Notify()));
+    EXPECT_EQ(view->m_pMinChart->m_nCount, 30);  // 09:30 to 10:00
+    EXPECT_GT(view->m_pMinChart->m_Price[29], 0);
+    parent.DestroyWindow();
     platform::ProcessPendingEvents();
 }
 

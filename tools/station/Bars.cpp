@@ -251,15 +251,16 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
     const int nibble = type & 0xF0;
     int16_t custom = 0;
     // A spread's first leg request (26 bytes) carries its partner where a custom length would be.
-    if (nLength >= 21 && nLength < 26 && !(type & 0x4000)) std::memcpy(&custom, pRequest + 19, 2);
+    const bool spreadLeg = (type & 0x4000) != 0;
+    if (nLength >= 21 && nLength < 26 && !spreadLeg) std::memcpy(&custom, pRequest + 19, 2);
     const bool first = (type & 3) != 0;
 
     std::vector<StationBar> bars;
     int from = 0;
     if (key.index >= 0 && count < 0) {
         const std::vector<StationBar> series = AggregateBars(Minutes(data, nSeed, key), nibble, custom, key.stock);
-        // A spread's legs keep their own place apart from a chart of the same instrument.
-        const int place = (nibble == 0x30 || nibble == 0x90 ? custom : 0) | (type & 0x4000 ? 0x10000 : 0);
+        // A spread's legs keep their own place apart from a chart of the same contract.
+        const int place = (nibble == 0x30 || nibble == 0x90 ? custom : 0) | (spreadLeg ? 0x10000 : 0);
         int& sent = m_Sent[{ nSession, key, nibble, place }];
         if (first) sent = 0;
         const int want = std::min<int>(-count, kMaxPiece);
@@ -271,7 +272,7 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
     if (from == 0) type |= 4;  // nothing older
     // A spread leg's reply goes back without the leg's high bits: the client passes replies above
     // 0x9000 to no page, and the sequence number tells the legs apart.
-    if (type & 0x4000) type &= 0x0FFF;
+    if (spreadLeg) type &= 0x0FFF;
     ReplyHeader(out, type, pRequest, nLength);
     out.i16((int)bars.size());
     for (const StationBar& b : bars) {
@@ -285,7 +286,7 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
         }
         out.i32(time).i32(b.open).i32(b.high).i32(b.low).i32(b.close).i32(b.volume).i32(b.openInterest);
     }
-    if (key.stock && (type & 3) == 3) {
+    if (key.stock && !spreadLeg && (type & 3) == 3) {
         out.i32(nRunVolume).i32(nRunAmount).i16((int)todayMinutes.size()).zeros(198);
         for (const auto& [price, volume] : todayMinutes) out.i32(price).i32(volume);
     } else if (type & 1) {

@@ -34,4 +34,8 @@ void RegisterDayTickHandlers(CStationServer& server);
 // (with rising and falling counts), 0x602 (ADL), 0x603 (buy and sell) and 0x700 (lead), for the
 // request {header, InstrumentKey at 12}; high, low and the minutes of the stock day so far.
 std::vector<BYTE> IndexMinuteReply(CStationServer& server, time_t now, const BYTE* pRequest, int nLength);
+// The Shanghai and the Shenzhen main index of one request (0x0D00, keys at 12 and 19): one reply
+// each with its number (0, 1), the point count and the minutes' value and running volume.
+std::vector<std::vector<BYTE>> MainIndexMinuteReplies(CStationServer& server, time_t now, const BYTE* pRequest,
+                                                      int nLength);
 void RegisterIndexMinuteHandlers(CStationServer& server);

@@ -11,6 +11,7 @@
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/ReplyBytes.h"
 #include "tools/station/StationServer.h"
+#include "tools/station/Ticks.h"
 
 namespace {
 
@@ -81,10 +82,38 @@ std::vector<BYTE> IndexMinuteReply(CStationServer& server, time_t now, const BYT
     return out.Take();
 }
 
+std::vector<std::vector<BYTE>> MainIndexMinuteReplies(CStationServer& server, time_t now, const BYTE* p, int nLength) {
+    std::vector<std::vector<BYTE>> replies;
+    if (nLength < 26) return replies;
+    for (int16_t i = 0; i < 2; ++i) {
+        // The index's price and running volume are those of its trend page.
+        BYTE one[19] = {};
+        std::memcpy(one, p, 12);
+        one[0] = 0x00;
+        one[1] = 0x06;
+        std::memcpy(one + 12, p + 12 + 7 * i, 7);
+        const std::vector<BYTE> minutes = IndexMinuteReply(server, now, one, (int)sizeof one);
+        CBytes out;
+        ReplyHeader(out, 0x0D00, p, nLength);
+        int16_t n = 0;
+        if (minutes.size() >= 20) std::memcpy(&n, minutes.data() + 18, 2);
+        out.i16(i).i16(n);
+        for (int k = 0; k < n && 20 + 8 * (size_t)(k + 1) <= minutes.size(); ++k) out.Raw(minutes.data() + 20 + 8 * k, 8);
+        replies.push_back(out.Take());
+    }
+    return replies;
+}
+
 void RegisterIndexMinuteHandlers(CStationServer& server) {
     CStationServer* s = &server;
     for (WORD type : { 0x600, 0x601, 0x602, 0x603, 0x700 })
         server.SetHandler(type, [s](CStationSession& session, const BYTE* p, int n) {
             session.SendFrame(IndexMinuteReply(*s, platform::Now(), p, n));
+            // The index shown is pushed from now on: its chart follows the market.
+            const int index = n >= 19 ? StationStockIndex(s->InitialData(), p + 12) : -1;
+            if (index >= 0) s->QuoteFeed().Watch(session, { StationQuoteKey { true, index } });
         });
+    server.SetHandler(0x0D00, [s](CStationSession& session, const BYTE* p, int n) {
+        for (const std::vector<BYTE>& reply : MainIndexMinuteReplies(*s, platform::Now(), p, n)) session.SendFrame(reply);
+    });
 }

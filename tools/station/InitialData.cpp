@@ -819,8 +819,9 @@ std::vector<BYTE> CStationInitialData::StockReply(const BYTE* pRequest, int nLen
             slot[k + 10] = 13 * 60;
             slot[k + 11] = 15 * 60;
         }
-        slot[60] = (WORD)(m_nDate & 0xFFFF);
-        slot[61] = (WORD)((uint32_t)m_nDate >> 16);
+        // The date twice: the minute charts read the block's first two words, the frame the last two.
+        slot[0] = slot[60] = (WORD)(m_nDate & 0xFFFF);
+        slot[1] = slot[61] = (WORD)((uint32_t)m_nDate >> 16);
         for (WORD w : slot) out.u16(w);
     }
     out.i16(m_nShIds).i16(m_nSzIds).i32(1).i32(1);

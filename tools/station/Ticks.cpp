@@ -9,6 +9,7 @@
 
 #include "platform/core/Clock.h"
 #include "tools/station/InitialData.h"
+#include "tools/station/QuoteFeed.h"
 #include "tools/station/ReplyBytes.h"
 #include "tools/station/StationServer.h"
 
@@ -47,8 +48,16 @@ int SessionMinutes(bool futures, time_t now) {
 
 }  // namespace
 
+int StationStockIndex(const CStationInitialData& data, const BYTE* pKey) {
+    const auto& stocks = data.Stocks();
+    const std::string code((const char*)pKey + 1, 6);
+    for (size_t i = 0; i < stocks.size(); ++i)
+        if (stocks[i].market == pKey[0] && stocks[i].code == code) return (int)i;
+    return -1;
+}
+
 std::vector<BYTE> MinuteTickReply(const CStationInitialData& data, DWORD nSeed, time_t now, const BYTE* pRequest,
-                                  int nLength) {
+                                  int nLength, const StationQuote* pQuote) {
     CBytes out;
     const WORD type = nLength >= 2 ? (WORD)(pRequest[0] | pRequest[1] << 8) : 0x401;
     ReplyHeader(out, type, pRequest, nLength);
@@ -72,7 +81,31 @@ std::vector<BYTE> MinuteTickReply(const CStationInitialData& data, DWORD nSeed, 
         volumes.push_back(volume);
         buys.push_back((int32_t)(traded * random.Between(0.3, 0.7)));
     }
+    if (pQuote && !listing.futures && minutes > 0 && pQuote->last > 0) {
+        // A stock's minutes lead from the feed's opening price to its last one within its day
+        // range, and its running volume ends at the feed's: the live pushes carry on from them.
+        const StationQuote& q = *pQuote;
+        const int32_t low = std::min(q.low, q.last), high = std::max(q.high, q.last);
+        int32_t before = 0;
+        for (int m = 0; m < minutes; ++m) {
+            const double f = minutes > 1 ? (double)m / (minutes - 1) : 1.0;
+            const double wave = (prices[(size_t)m] - listing.refPrice) * (1 - f) * 0.3;
+            const int32_t open = q.open > 0 ? q.open : q.last;
+            prices[(size_t)m] = m + 1 == minutes ? q.last
+                                                 : std::clamp((int32_t)std::llround(open + (q.last - open) * f + wave), low, high);
+            volumes[(size_t)m] = (int32_t)((int64_t)q.volume * (m + 1) / minutes);
+            buys[(size_t)m] = (int32_t)((volumes[(size_t)m] - before) * random.Between(0.3, 0.7));
+            before = volumes[(size_t)m];
+        }
+        price = q.last;
+        volume = std::max(0, q.volume - STATION_TICKS * 30 * listing.lot);
+    }
     out.i16((int)prices.size());
+    if (type == 0x402) {
+        // The bid and ask volumes alone (as 0x403 carries them), for a page that has the minutes.
+        for (size_t m = 0; m < prices.size(); ++m) out.i32(buys[m]).i32(volumes[m] - buys[m]);
+        return out.Take();
+    }
 
     for (int i = 0; i < STATION_TICKS; ++i) {
         price = step(price);
@@ -176,8 +209,13 @@ void RegisterTickHandlers(CStationServer& server) {
     for (WORD base : {0x09D0, 0x89D0})
         for (WORD low : {0, 1, 3}) server.SetHandler((WORD)(base | low), ticks);
     auto minutes = [s](CStationSession& session, const BYTE* p, int n) {
-        session.SendFrame(MinuteTickReply(s->InitialData(), s->Config().nSeed, platform::Now(), p, n));
+        // A stock whose minutes are shown follows the feed and is pushed from now on.
+        const int stock = n >= 19 ? StationStockIndex(s->InitialData(), p + 12) : -1;
+        const StationQuote* pQuote = stock >= 0 ? &s->QuoteFeed().Quote({ true, stock }) : nullptr;
+        session.SendFrame(MinuteTickReply(s->InitialData(), s->Config().nSeed, platform::Now(), p, n, pQuote));
+        if (stock >= 0) s->QuoteFeed().Watch(session, { StationQuoteKey { true, stock } });
     };
     server.SetHandler(0x401, minutes);
+    server.SetHandler(0x402, minutes);
     server.SetHandler(0x403, minutes);
 }
