@@ -212,17 +212,12 @@ int CQhTechCompTu::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
     // 4.
     ComputeFactors();
     GiveScales(pView);
-    FollowDrawingKey();
+    SwapDrawings(!m_bFirstLoad);
     m_bFirstLoad = 0;
     m_strInstrumentText = BuildTitle();
     if (m_pDataWindow) m_pDataWindow->SetShown(0, pView);
     m_fSpacing = g_ChartSpacing > 0 ? g_ChartSpacing : 6.0f;
     return Zoom(0, pView);
-}
-
-void CQhTechCompTu::FollowDrawingKey() {
-    // Placeholder: the panes' user drawings are to be saved under the previous drawing key and
-    // those of GetDrawingKey loaded here, once the chart's drawing files exist.
 }
 
 void CQhTechCompTu::ChooseRatioDivisor(double v) {

@@ -115,8 +115,6 @@ private:
     float SetupFloat(int nOffset) const;
     void ChooseRatioDivisor(double v);
     void GiveScales(CBasePageView* pView);
-    // The panes' user drawings follow a changed drawing key.
-    void FollowDrawingKey();
     // Live quote into a leg's newest bar; true when it changed.
     bool UpdateLegFromQuote(int nLeg);
     void PublishAligned();

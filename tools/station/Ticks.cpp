@@ -98,7 +98,7 @@ std::vector<BYTE> MinuteTickReply(const CStationInitialData& data, DWORD nSeed, 
             before = volumes[(size_t)m];
         }
         price = q.last;
-        volume = std::max(0, q.volume - STATION_TICKS * 30 * listing.lot);
+        volume = std::max(0, q.volume - STATION_TICKS * 30);
     }
     out.i16((int)prices.size());
     if (type == 0x402) {
