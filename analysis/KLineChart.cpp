@@ -579,18 +579,22 @@ void CDrawKLineChart::Draw(CDC* pDC, const RECT* pClip) {
 
 void CDrawKLineChart::DrawTitle(CDC* pDC, const RECT* pClip) {
     UNUSED_ALWAYS(pClip);
+    const bool withInstrument = m_pQuoteStrip && m_pQuoteStrip->m_nStyle == 1 && !m_strInstrumentText.IsEmpty();
+    DrawTitleStrip(pDC, m_strCaption, withInstrument ? m_strInstrumentText : CString(), 70);
+}
+
+void CDrawKLineChart::DrawTitleStrip(CDC* pDC, const CString& strText, const CString& strMore, int nMoreAt) {
     CRect strip(m_rcPosition.left + 1, m_rcPosition.top + 1, m_rcPosition.right - 1, m_rcPlot.top - 6);
     if (strip.Height() <= 0) return;
     pDC->FillSolidRect(&strip, GetColor(1));
     CSelected<CFont> font(pDC, GetFont(3));
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(GetColor(41));
-    pDC->DrawText(m_strCaption, &strip, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    if (m_pQuoteStrip && m_pQuoteStrip->m_nStyle == 1 && !m_strInstrumentText.IsEmpty()) {
-        CRect text = strip;
-        text.left += 70;
-        pDC->DrawText(m_strInstrumentText, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    }
+    pDC->DrawText(strText, &strip, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (strMore.IsEmpty()) return;
+    CRect text = strip;
+    text.left += nMoreAt;
+    pDC->DrawText(strMore, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 }
 
 int CDrawKLineChart::NextAxisLabel(int nFrom, int nLast) const {

@@ -286,6 +286,8 @@ protected:
     // The next visible bar from nFrom on whose calendar unit differs from the bar before; -1 none.
     int NextAxisLabel(int nFrom, int nLast) const;
     void BuildInstrumentText();
+    // The title strip above the panes: the text, then a second one nMoreAt pixels in (none when empty).
+    void DrawTitleStrip(CDC* pDC, const CString& strText, const CString& strMore, int nMoreAt);
 
 private:
     bool CanSaveLayout(CBasePageView* pView) const;

@@ -212,6 +212,8 @@ int CQhTechCompTu::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
     // 4.
     ComputeFactors();
     GiveScales(pView);
+    SwapDrawings(!m_bFirstLoad);
+    m_bFirstLoad = 0;
     m_strInstrumentText = BuildTitle();
     if (m_pDataWindow) m_pDataWindow->SetShown(0, pView);
     m_fSpacing = g_ChartSpacing > 0 ? g_ChartSpacing : 6.0f;
@@ -716,13 +718,7 @@ CString CQhTechCompTu::BuildTitle() const {
 
 void CQhTechCompTu::DrawTitle(CDC* pDC, const RECT* pClip) {
     UNUSED_ALWAYS(pClip);
-    CRect strip(m_rcPosition.left + 1, m_rcPosition.top + 1, m_rcPosition.right - 1, m_rcPlot.top - 6);
-    if (strip.Height() <= 0) return;
-    pDC->FillSolidRect(&strip, GetColor(1));
-    CSelected<CFont> font(pDC, GetFont(3));
-    pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(GetColor(41));
-    pDC->DrawText(m_strCaption + " " + m_strInstrumentText, &strip, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    DrawTitleStrip(pDC, m_strCaption + " " + m_strInstrumentText, CString(), 0);
 }
 
 void CQhTechCompTu::UpdateReadout(CBasePageView* pView, CDC* pDC) {

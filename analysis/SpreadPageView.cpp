@@ -122,14 +122,7 @@ void CQhTechCompView::SetPeriod(int nPeriod) {
 int CQhTechCompView::Layout() {
     CQhTechCompTu* pChart = Chart();
     if (m_Grid.IsEmpty() || !pChart) return 1;
-    CRect left;
-    for (int row = 0; row < m_Grid.GetRowCount(); ++row) {
-        CRect r;
-        GetPaneRect(0, row, r);
-        if (r.IsRectEmpty()) continue;
-        if (left.IsRectEmpty()) left = r;
-        else left.UnionRect(left, r);
-    }
+    const CRect left = ChartColumnRect(this);
     if (left.IsRectEmpty()) return 0;
     pChart->MoveTo(&left, this);
     pChart->LayoutPanes(this);

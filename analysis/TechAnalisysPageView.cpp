@@ -175,6 +175,18 @@ void CTechAnalisysPageView::CreateSideObjects(const RECT& rect, BYTE nContractTy
     pTicks->SetCodes(&m_Code, 1, this);
 }
 
+CRect ChartColumnRect(CBasePageView* pView) {
+    CRect left;
+    for (int row = 0; row < pView->m_Grid.GetRowCount(); ++row) {
+        CRect r;
+        pView->GetPaneRect(0, row, r);
+        if (r.IsRectEmpty()) continue;
+        if (left.IsRectEmpty()) left = r;
+        else left.UnionRect(left, r);
+    }
+    return left;
+}
+
 void CTechAnalisysPageView::InitChartLayout() {
     if (!m_pChart) return;
     m_pChart->m_pRequestState = &m_nRequestState;
@@ -191,14 +203,7 @@ int CTechAnalisysPageView::LayoutSideObjects() {
     for (size_t i = 3; i < m_SideObjects.size(); ++i)
         if (i != lowest) m_SideObjects[i]->MoveTo(&empty, this);
     // The chart takes the whole left column.
-    CRect left;
-    for (int row = 0; row < m_Grid.GetRowCount(); ++row) {
-        CRect r;
-        GetPaneRect(0, row, r);
-        if (r.IsRectEmpty()) continue;
-        if (left.IsRectEmpty()) left = r;
-        else left.UnionRect(left, r);
-    }
+    const CRect left = ChartColumnRect(this);
     if (left.IsRectEmpty()) return 0;
     m_pChart->MoveTo(&left, this);
     m_pChart->LayoutPanes(this);

@@ -38,6 +38,8 @@ int NextChartPeriod(int nPeriod, BOOL bDayOrLonger);
 // The futures contract of the key's variety with the largest open interest (else volume) whose
 // delivery month is not past; 0 when none. The key is replaced by the chosen contract's.
 int FindMainContract(InstrumentKey* pKey);
+// The union of the view's pane column 0 (the chart's place); empty when the column has no height.
+CRect ChartColumnRect(CBasePageView* pView);
 
 class CTechAnalisysPageView : public CBasePageView {
     DECLARE_DYNCREATE(CTechAnalisysPageView)

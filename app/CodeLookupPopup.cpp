@@ -400,3 +400,14 @@ void CCodeLookupPopup::OnKillFocus(CWnd* pNewWnd) {
 void CCodeLookupPopup::OnInputKillFocus() { HideWhenFocusLeft(::GetFocus()); }
 
 HWND CCodeLookupPopup::GetInputWnd() const { return m_Input.m_hWnd; }
+
+bool CCodeLookupPopup::TakePick(CodeItem* pItem) const {
+    InstrumentRecord* pRecord = m_nPickedKey >= 0x10000 ? InstrumentFromId(m_nPickedKey) : nullptr;
+    if (!pRecord || !pItem) return false;
+    const bool bStock = IsStockKey(&pRecord->key);
+    *pItem = CodeItem {};
+    pItem->key = pRecord->key;
+    pItem->index = (int16_t)(pRecord - (bStock ? g_StockTable : g_FuturesTable));
+    pItem->selector = CODE_EXACT;
+    return true;
+}

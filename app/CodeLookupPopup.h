@@ -69,6 +69,8 @@ public:
     const FuturesContractRecord* GetPickedContract(InstrumentRecord** ppInstrument = nullptr) const;
 
     int m_nPickedKey { 0 };        // row key of the last choice, -1 none
+    // The last choice as an exact list entry; false when it names no instrument.
+    bool TakePick(CodeItem* pItem) const;
     CodeItem m_PickedContract {};  // "=": the contract chosen, index -1 none
     BYTE m_bNotifyOnEsc { 0 };     // an order panel hears of Esc
 

@@ -284,15 +284,7 @@ int CCompositeFieldDialog::SaveWorkingLink() {
 void CCompositeFieldDialog::OnCodeChosen() {
     const int n = SelectedSlot();
     if (n < 0 || !m_pCodePopup || !::IsWindow(m_pCodePopup->GetSafeHwnd())) return;
-    const int key = m_pCodePopup->m_nPickedKey;
-    InstrumentRecord* pRecord = key >= 0x10000 ? InstrumentFromId(key) : nullptr;
-    if (!pRecord) return;
-    const bool bStock = IsStockKey(&pRecord->key);
-    CodeItem& slot = m_Slots[n];
-    slot = {};
-    slot.key = pRecord->key;
-    slot.index = (int16_t)(pRecord - (bStock ? g_StockTable : g_FuturesTable));
-    slot.selector = CODE_EXACT;
+    if (!m_pCodePopup->TakePick(&m_Slots[n])) return;
     ShowSlot(n);
     m_pCodePopup->SetInput("");
     if (n < COMPOSITE_SLOT_COUNT - 1) CheckRadioButton(IDC_SLOT_A, IDC_SLOT_A + 3, IDC_SLOT_A + n + 1);

@@ -205,15 +205,8 @@ void CSpreadSetupPanel::Beep() {
 void CSpreadSetupPanel::OnCodeChosen() {
     const int n = SelectedContract();
     if (n < 0 || !m_pCodePopup || !::IsWindow(m_pCodePopup->GetSafeHwnd())) return;
-    const int key = m_pCodePopup->m_nPickedKey;
-    InstrumentRecord* pRecord = key >= 0x10000 ? InstrumentFromId(key) : nullptr;
-    if (!pRecord) return;
-    const bool bStock = IsStockKey(&pRecord->key);
     CodeItem* item = Contract(n);
-    *item = CodeItem {};
-    item->key = pRecord->key;
-    item->index = (int16_t)(pRecord - (bStock ? g_StockTable : g_FuturesTable));
-    item->selector = CODE_EXACT;
+    if (!m_pCodePopup->TakePick(item)) return;
     if (n < 2) g_SpreadAnalysisSetup[SPREAD_SETUP_TYPE_A + n] = ContractType(item);
     ShowContract(n);
     m_pCodePopup->SetInput("");
