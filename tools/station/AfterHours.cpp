@@ -8,6 +8,7 @@
 #include "platform/core/Gbk.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/ReplyBytes.h"
+#include "tools/station/StationDates.h"
 #include "tools/station/StationServer.h"
 
 namespace {
@@ -35,22 +36,12 @@ DWORD Hash(const BYTE* key, DWORD seed) {
     return h;
 }
 
-// Local midnight of a yyyymmdd date.
-time_t DateTime(int date) {
-    struct tm t {};
-    t.tm_year = date / 10000 - 1900;
-    t.tm_mon = date / 100 % 100 - 1;
-    t.tm_mday = date % 100;
-    t.tm_isdst = -1;
-    return mktime(&t);
-}
-
 // The weekdays from start to end (yyyymmdd), at most `limit`, the latest kept.
 std::vector<int> TradingDays(int start, int end, int limit) {
     std::vector<int> days;
     if (start > end) return days;
-    time_t t = DateTime(std::max(start, 19900101));
-    const time_t last = DateTime(end);
+    time_t t = LocalMidnight(std::max(start, 19900101));
+    const time_t last = LocalMidnight(end);
     for (; t <= last && t != (time_t)-1; t += 86400) {
         struct tm d {};
         if (!platform::LocalTime(t + 43200, &d)) break;  // noon: no daylight-saving edge
@@ -123,7 +114,7 @@ void DayBars(CBytes& out, const Instrument& in, DWORD seed, const std::vector<in
             out.i32(day).i32(b.open).i32(b.high).i32(b.low).i32(b.close);
             out.i32((int32_t)std::min(amount / 1000, 2.0e9)).i32(b.volume).zeros(12);
         } else {
-            out.i32((int32_t)(DateTime(day) + 15 * 3600)).i32(b.open).i32(b.high).i32(b.low).i32(b.close);
+            out.i32((int32_t)(LocalMidnight(day) + 15 * 3600)).i32(b.open).i32(b.high).i32(b.low).i32(b.close);
             out.i32(b.volume).i32(b.volume * 3);
         }
     }
@@ -143,7 +134,7 @@ void FiveMinuteBars(CBytes& out, const Instrument& in, DWORD seed, const std::ve
     static const std::vector<int> ends = FiveMinuteEnds();
     out.Raw(in.key, 7).i16((int)(days.size() * ends.size()));
     for (int day : days) {
-        const time_t midnight = DateTime(day);
+        const time_t midnight = LocalMidnight(day);
         for (int m : ends) {
             const time_t t = midnight + m * 60;
             const Bar b = MakeBar(in, seed, t, 0.004);

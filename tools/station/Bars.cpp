@@ -10,6 +10,7 @@
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/ReplyBytes.h"
+#include "tools/station/StationDates.h"
 #include "tools/station/StationServer.h"
 #include "tools/station/StationSession.h"
 
@@ -27,21 +28,6 @@ const Span kCommodityDay[] = { { 21 * 60, 23 * 60, true }, { 9 * 60, 10 * 60 + 1
                                { 10 * 60 + 30, 11 * 60 + 30, false }, { 13 * 60 + 30, 15 * 60, false } };
 const Span kFinancialDay[] = { { 9 * 60 + 30, 11 * 60 + 30, false }, { 13 * 60, 15 * 60, false } };
 
-time_t Midnight(int date) {
-    struct tm t {};
-    t.tm_year = date / 10000 - 1900;
-    t.tm_mon = date / 100 % 100 - 1;
-    t.tm_mday = date % 100;
-    t.tm_isdst = -1;
-    return mktime(&t);
-}
-
-int DateOf(time_t t) {
-    struct tm l {};
-    platform::LocalTime(t, &l);
-    return (l.tm_year + 1900) * 10000 + (l.tm_mon + 1) * 100 + l.tm_mday;
-}
-
 int WeekdayOf(time_t t) {
     struct tm l {};
     platform::LocalTime(t, &l);
@@ -51,12 +37,12 @@ int WeekdayOf(time_t t) {
 // The trading days before nDate, oldest first, with the evening before each (its night).
 std::vector<std::pair<time_t, time_t>> TradingDays(int nDate, int days) {
     std::vector<std::pair<time_t, time_t>> out;
-    time_t day = Midnight(nDate);
+    time_t day = LocalMidnight(nDate);
     while ((int)out.size() < days) {
-        day = Midnight(DateOf(day - 12 * 3600));
+        day = LocalMidnight(DateNumber(day - 12 * 3600));
         if (WeekdayOf(day) == 0 || WeekdayOf(day) == 6) continue;
-        time_t evening = Midnight(DateOf(day - 12 * 3600));
-        while (WeekdayOf(evening) == 0 || WeekdayOf(evening) == 6) evening = Midnight(DateOf(evening - 12 * 3600));
+        time_t evening = LocalMidnight(DateNumber(day - 12 * 3600));
+        while (WeekdayOf(evening) == 0 || WeekdayOf(evening) == 6) evening = LocalMidnight(DateNumber(evening - 12 * 3600));
         out.emplace_back(day, evening);
     }
     std::reverse(out.begin(), out.end());
@@ -73,10 +59,10 @@ int32_t Bucket(const StationBar& b, int nNibble, int nCustom) {
         const int c = seconds[nNibble >> 4];
         return b.time - b.time % c;
     }
-    const time_t day = Midnight(b.tradingDate);
+    const time_t day = LocalMidnight(b.tradingDate);
     if (nNibble == 0xA0) {
         const int back = (WeekdayOf(day) + 6) % 7;  // days since Monday
-        return (int32_t)DateOf(day - back * 86400);
+        return (int32_t)DateNumber(day - back * 86400);
     }
     if (nNibble == 0xB0) return b.tradingDate / 100;
     return b.tradingDate;
@@ -104,7 +90,7 @@ std::vector<StationBar> WalkMinutes(const Walk& w, int nDate, int days) {
     std::vector<StationBar> bars;
     std::vector<double> activity;  // busy and quiet days
     for (const auto& [day, evening] : TradingDays(nDate, days)) {
-        const int date = DateOf(day);
+        const int date = DateNumber(day);
         activity.push_back(random.Between(0.4, 1.8));
         for (size_t s = 0; s < spanCount; ++s) {
             const time_t base = spans[s].night ? evening : day;
@@ -190,7 +176,7 @@ std::vector<StationBar> AggregateBars(const std::vector<StationBar>& minutes, in
             key = k;
             StationBar b = m;
             // Minute periods start on their clock boundary; days and longer at the first day's close.
-            b.time = nNibble >= 0x90 ? (int32_t)(Midnight(m.tradingDate) + 15 * 3600) : k;
+            b.time = nNibble >= 0x90 ? (int32_t)(LocalMidnight(m.tradingDate) + 15 * 3600) : k;
             out.push_back(b);
             continue;
         }
@@ -279,10 +265,7 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
         int32_t time = b.time;
         if (key.stock) {
             // Stocks are dated: yyyymmdd for days and longer, MMDDhhmm for minutes.
-            struct tm l {};
-            platform::LocalTime(b.time, &l);
-            time = nibble >= 0x90 ? b.tradingDate
-                                  : (l.tm_mon + 1) * 1000000 + l.tm_mday * 10000 + l.tm_hour * 100 + l.tm_min;
+            time = nibble >= 0x90 ? b.tradingDate : MinuteNumber(b.time);
         }
         out.i32(time).i32(b.open).i32(b.high).i32(b.low).i32(b.close).i32(b.volume).i32(b.openInterest);
     }

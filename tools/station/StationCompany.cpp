@@ -7,6 +7,7 @@
 #include "platform/core/Clock.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/ReplyBytes.h"
+#include "tools/station/StationDates.h"
 #include "tools/station/StationServer.h"
 #include "tools/station/StationSession.h"
 
@@ -25,12 +26,6 @@ const StationStock* FindStock(const std::vector<StationStock>& stocks, const BYT
     for (const StationStock& s : stocks)
         if (s.market == key[0] && std::memcmp(s.code.data(), key + 1, 6) == 0) return &s;
     return nullptr;
-}
-
-int DateNumber(time_t t) {
-    struct tm local {};
-    platform::LocalTime(t, &local);
-    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
 
 unsigned CodeNumber(const StationStock& stock) { return (unsigned)std::strtoul(stock.code.c_str(), nullptr, 10); }
