@@ -29,11 +29,8 @@ bool FindListing(const CStationInitialData& data, const BYTE* key, Listing* out)
         *out = Listing { true, c.refPrice, std::max(1, (int)c.tickNumerator), 0 };
         break;
     }
-    for (const StationStock& s : data.Stocks()) {
-        if (out->refPrice || s.market != key[0] || s.code != code) continue;
-        *out = Listing { false, s.refPrice, 1, 0 };
-        break;
-    }
+    const int stock = out->refPrice ? -1 : data.FindStock(key);
+    if (stock >= 0) *out = Listing { false, data.Stocks()[(size_t)stock].refPrice, 1, 0 };
     for (int i = 0; i < 7; ++i) out->salt = out->salt * 131 + key[i];
     return out->refPrice > 0;
 }
