@@ -336,16 +336,21 @@ void CIndicatorLinePane::SetData(const MinutePaneData* pData, CBasePageView* pVi
     float low = m_fRangeMin;
     const float high = MaxOfIntSeries(m_pSeries, first, m_nCount, m_fRangeMax, &low);
     m_nReadoutPoint = m_nCount - 1;
-    if (high != m_fRangeMax || low != m_fRangeMin) {
-        m_fRangeMax = high;
-        m_fRangeMin = low;
-        RoundRange();
+    if (TakeRange(high, low)) {
         Invalidate(pView);
     } else {
         InvalidateColumns(this, first, m_nCount - 1, pView);
         m_rcInvalid.UnionRect(&m_rcInvalid, &m_rcReadout);
         if (pView) pView->InvalidateObject(this);
     }
+}
+
+bool CIndicatorLinePane::TakeRange(float high, float low) {
+    if (high == m_fRangeMax && low == m_fRangeMin) return false;
+    m_fRangeMax = high;
+    m_fRangeMin = low;
+    RoundRange();
+    return true;
 }
 
 void CIndicatorLinePane::PlaceReadout() {
@@ -484,14 +489,8 @@ void CBuySellPane::SetData(const MinutePaneData* pData, CBasePageView* pView) {
     float high = MaxOfIntSeries(m_pSeries, first, m_nCount, m_fRangeMax, &low);
     high = MaxOfIntSeries(m_pSell, first, m_nCount, high, &low);
     m_nReadoutPoint = m_nCount - 1;
-    if (high != m_fRangeMax || low != m_fRangeMin) {
-        m_fRangeMax = high;
-        m_fRangeMin = low;
-        RoundRange();
-        Invalidate(pView);
-    } else {
-        InvalidateColumns(this, first, m_nCount - 1, pView);
-    }
+    if (TakeRange(high, low)) Invalidate(pView);
+    else InvalidateColumns(this, first, m_nCount - 1, pView);
 }
 
 void CBuySellPane::SetReadout(int nPoint, CBasePageView* pView, CDC* pDC) {

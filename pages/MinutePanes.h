@@ -103,6 +103,8 @@ public:
 
 protected:
     void RoundRange();
+    // A new value range, rounded; false when it is the one held.
+    bool TakeRange(float high, float low);
     void DrawFrame(CDC* pDC);
     void DrawReadout(CDC* pDC);
     virtual void DrawLine(CDC* pDC, const RECT* pClip);
