@@ -6,6 +6,7 @@
 
 #include "platform/core/Clock.h"
 #include "tools/station/InitialData.h"
+#include "tools/station/PriceWalk.h"
 #include "tools/station/StationServer.h"
 
 namespace {
@@ -82,6 +83,9 @@ CStationQuoteFeed::Instrument& CStationQuoteFeed::State(const StationQuoteKey& k
     auto it = m_States.find(key);
     if (it != m_States.end()) return it->second;
     Instrument& s = m_States[key];
+    const CStationInitialData& data = m_Server.InitialData();
+    if (key.stock) s.id = char(data.Stocks()[(size_t)key.index].market) + data.Stocks()[(size_t)key.index].code;
+    else s.id = data.Contracts()[(size_t)key.index].instrumentId;
     s.rng.seed(m_Server.Config().nSeed * 2654435761u ^ (key.stock ? 0x5151u : 0xF7F7u) ^ (DWORD)key.index * 40503u);
     Open(key, s);
     return s;
@@ -119,7 +123,8 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
     }
     const double ref = q.ref;
     q.open = RoundToTick(ref * (1 + between(-0.006, 0.006)), s.tick);
-    q.last = RoundToTick(ref * (1 + between(-0.012, 0.012)), s.tick);
+    s.step = platform::Now();
+    q.last = WalkPrice(m_Server.Config().nSeed, s.id, q.ref, s.tick, s.step);
     q.high = std::max(q.open, q.last) + s.tick * (int32_t)between(0, 6);
     q.low = std::max(s.tick, std::min(q.open, q.last) - s.tick * (int32_t)between(0, 6));
     q.amount = (double)q.volume * s.LotYuan(q.last) / 10000.0;
@@ -144,21 +149,17 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
     q.time = key.stock ? StockMinuteIndex() : (int32_t)platform::Now();
 }
 
-// One step of the random walk: most steps trade, at the same price or a tick or two away,
-// drawn back towards the previous close, now and then in a big lot.
+// One step: the instrument trades when the walk does, at the walk's price, now and then in a
+// big lot.
 void CStationQuoteFeed::Trade(const StationQuoteKey& key, Instrument& s) {
     StationQuote& q = s.quote;
     q.traded = false;
     q.openInterestChange = 0;
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    if (unit(s.rng) > 0.7) return;
-
-    const double drift = std::clamp(0.5 - 6.0 * (q.last - q.ref) / (double)q.ref, 0.2, 0.8);
-    const int up = unit(s.rng) < drift ? 1 : -1;
-    const double r = unit(s.rng);
-    const int ticks = r < 0.4 ? 0 : r < 0.85 ? 1 : 2;
-    const int32_t limit = std::max(s.tick, (int32_t)(q.ref * 0.08));
-    const int32_t price = std::clamp(q.last + up * ticks * s.tick, std::max(s.tick, q.ref - limit), q.ref + limit);
+    s.step = std::max<int64_t>(s.step + 1, platform::Now());
+    const DWORD seed = m_Server.Config().nSeed;
+    if (!WalkTrades(seed, s.id, s.step)) return;
+    const int32_t price = WalkPrice(seed, s.id, q.ref, s.tick, s.step);
 
     int32_t lots = std::max(1, (int32_t)(s.typicalLots * std::exp(2.0 * unit(s.rng) - 1.5)));
     if (!s.index && unit(s.rng) < 0.04) lots += (int32_t)(150 + 900 * unit(s.rng));  // a big order

@@ -2,13 +2,15 @@
 // The simulated station's quote feed. Every session watches the station's default instruments
 // (the Shanghai and Shenzhen composite indexes) once it has asked for the stock initial data,
 // and whatever its care-quote requests (0x340) name; a request is answered at once with full
-// snapshots of what it names. On every step of the feed each watched instrument may trade: a
-// random walk from the seed in whole price ticks, with volumes, amounts, the book and, for
-// futures, open interest; each session then gets one push (0x0500) of what changed among the
-// instruments it watches.
+// snapshots of what it names. On every step of the feed each watched instrument may trade at
+// the price of the shared walk (PriceWalk.h) for its step, the wall-clock second (a step never
+// repeats one, so direct calls in tests move on), with volumes, amounts, the book and, for
+// futures, open interest from the seed; each session then gets one push (0x0500) of what
+// changed among the instruments it watches.
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -75,6 +77,8 @@ private:
         int typicalLots { 1 };
         bool index { false };
         std::vector<int> changed;  // words changed in the last step
+        std::string id;            // the walk's name of the instrument
+        int64_t step { 0 };        // the walk's step the quote shows
         // Yuan a lot trades for; an index lot is a hundred shares at a market's average price.
         double LotYuan(int32_t price) const { return index ? 1250.0 : (double)price / divisor * multiplier; }
     };
