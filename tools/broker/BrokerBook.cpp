@@ -1,0 +1,535 @@
+#include "tools/broker/BrokerBook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "ctp/CtpWire.h"
+#include "platform/core/Clock.h"
+#include "tools/broker/BrokerText.h"
+#include "tools/station/InitialData.h"
+
+using namespace brokertext;
+namespace slot = ctpwire::spi;
+
+namespace {
+
+constexpr int kLotsPerStep = 5;        // what the market takes of one order in one second
+constexpr int kMaxOrderLots = 1000;
+
+}  // namespace
+
+const std::vector<BrokerBank>& CBrokerBook::Banks() {
+    static const std::vector<BrokerBank> banks = { { "1", "中国工商银行" }, { "2", "中国农业银行" }, { "3", "中国建设银行(停用)" } };
+    return banks;
+}
+
+CBrokerBook::CBrokerBook(uint32_t seed, std::vector<BrokerAccountConfig> accounts) : m_nSeed(seed) {
+    for (const auto& config : accounts) {
+        BrokerAccount a;
+        a.config = config;
+        a.fundsPassword = config.password;
+        a.preBalance = config.funds;
+        m_Accounts.push_back(std::move(a));
+    }
+    for (const auto& e : CBrokerInstruments::Exchanges()) m_ExchangeStatus.push_back({ e.first, THOST_FTDC_IS_Continous });
+}
+
+void CBrokerBook::LoadInstruments(const CStationInitialData& data) {
+    m_Instruments.Load(data);
+    UpdateTradingDay();
+}
+
+void CBrokerBook::Log(const char* format, ...) {
+    if (!onLog) return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    onLog(text);
+}
+
+BrokerAccount* CBrokerBook::FindAccount(const std::string& broker, const std::string& user) {
+    for (auto& a : m_Accounts) {
+        if (a.config.broker == broker && a.config.user == user) return &a;
+    }
+    return nullptr;
+}
+
+double CBrokerBook::PriceNow(const BrokerInstrument& instrument) const {
+    return WalkPriceAt(m_nSeed, instrument, (int64_t)platform::Now());
+}
+
+void CBrokerBook::Push(BrokerAccount& a, int s, const CThostFtdcRspInfoField* info, const void* record, uint32_t size) {
+    BrokerFlowItem item { s, info != nullptr, info ? *info : CThostFtdcRspInfoField {}, {} };
+    item.record.assign((const uint8_t*)record, (const uint8_t*)record + size);
+    a.privateFlow.push_back(item);
+    if (onPrivate) onPrivate(a, a.privateFlow.back(), (uint32_t)a.privateFlow.size());
+}
+
+void CBrokerBook::PushOrder(BrokerAccount& a, const BrokerOrder& order) {
+    Push(a, slot::OnRtnOrder, nullptr, &order.record, sizeof(order.record));
+}
+
+// ---- the trading day and the exchanges ------------------------------------------------------
+
+void CBrokerBook::UpdateTradingDay() {
+    const std::string day = TradingDayOf(platform::Now());
+    if (day == m_TradingDay) return;
+    const bool first = m_TradingDay.empty();
+    if (!first) Log("trading day %s begins after %s", day.c_str(), m_TradingDay.c_str());
+    m_TradingDay = day;
+    if (!first) {
+        for (auto& a : m_Accounts) {
+            a.preBalance = Funds(a).Balance;
+            for (auto& p : a.positions) {
+                p.ydLots += p.todayLots;
+                p.todayLots = 0;
+                p.ydStart = p.ydLots;
+                p.frozenToday = p.frozenYd = 0;
+                p.ydSettlementCost = p.openCost;
+            }
+            a.positions.erase(std::remove_if(a.positions.begin(), a.positions.end(), [](const BrokerPosition& p) { return p.Lots() == 0; }),
+                              a.positions.end());
+            a.deposit = a.withdraw = a.closeProfit = a.commission = a.frozenMargin = a.frozenCommission = 0;
+            a.maxOrderRef = 0;
+            a.orders.clear();
+            a.trades.clear();
+            a.execOrders.clear();
+            a.selfCloses.clear();
+            a.transfers.clear();
+            a.privateFlow.clear();
+        }
+    }
+    m_PublicFlow.clear();
+    for (const auto& e : m_ExchangeStatus) SetExchangeStatus(e.first, e.second);
+}
+
+char CBrokerBook::ExchangeStatus(const std::string& exchange) const {
+    for (const auto& e : m_ExchangeStatus) {
+        if (e.first == exchange) return e.second;
+    }
+    return THOST_FTDC_IS_Closed;
+}
+
+bool CBrokerBook::SetExchangeStatus(const std::string& exchange, char status) {
+    auto it = std::find_if(m_ExchangeStatus.begin(), m_ExchangeStatus.end(), [&](const auto& e) { return e.first == exchange; });
+    if (it == m_ExchangeStatus.end() || status < THOST_FTDC_IS_BeforeTrading || status > THOST_FTDC_IS_Closed) return false;
+    it->second = status;
+    const struct tm now = LocalNow();
+    std::vector<std::string> products;
+    for (const auto& in : m_Instruments.All()) {
+        if (in.exchange == exchange && std::find(products.begin(), products.end(), in.product) == products.end()) products.push_back(in.product);
+    }
+    for (const std::string& product : products) {
+        CThostFtdcInstrumentStatusField s {};
+        SetText(s.ExchangeID, exchange.c_str());
+        SetText(s.InstrumentID, product.c_str());
+        s.InstrumentStatus = status;
+        s.TradingSegmentSN = 1;
+        SetText(s.EnterTime, TimeText(now).c_str());
+        s.EnterReason = THOST_FTDC_IER_Automatic;
+        BrokerFlowItem item { slot::OnRtnInstrumentStatus, false, {}, {} };
+        item.record.assign((const uint8_t*)&s, (const uint8_t*)&s + sizeof(s));
+        m_PublicFlow.push_back(item);
+        if (onPublic) onPublic(m_PublicFlow.back(), (uint32_t)m_PublicFlow.size());
+    }
+    Log("exchange %s status %c", exchange.c_str(), status);
+    return true;
+}
+
+void CBrokerBook::AddTradingNotice(const std::string& text) {
+    const struct tm now = LocalNow();
+    for (auto& a : m_Accounts) {
+        CThostFtdcTradingNoticeInfoField info {};
+        SetText(info.BrokerID, a.config.broker.c_str());
+        SetText(info.InvestorID, a.config.user.c_str());
+        SetText(info.SendTime, TimeText(now).c_str());
+        SetText(info.FieldContent, text.c_str());
+        info.SequenceNo = (int)m_TradingNotices.size() + 1;
+        Push(a, slot::OnRtnTradingNotice, nullptr, &info, sizeof(info));
+    }
+    CThostFtdcTradingNoticeField notice {};
+    notice.InvestorRange = THOST_FTDC_IR_All;
+    SetText(notice.SendTime, TimeText(now).c_str());
+    SetText(notice.FieldContent, text.c_str());
+    notice.SequenceNo = (int)m_TradingNotices.size() + 1;
+    m_TradingNotices.push_back(notice);
+    Log("trading notice: %s", text.c_str());
+}
+
+// ---- funds and positions --------------------------------------------------------------------
+
+double CBrokerBook::Commission(const BrokerInstrument& in, int lots, double price) const {
+    return lots * in.commissionByVolume + lots * price * in.multiplier * in.commissionByMoney;
+}
+
+BrokerPosition* CBrokerBook::FindPosition(BrokerAccount& a, const std::string& instrument, char direction, char hedge) {
+    for (auto& p : a.positions) {
+        if (p.instrument == instrument && p.direction == direction && p.hedge == hedge) return &p;
+    }
+    return nullptr;
+}
+
+BrokerPosition& CBrokerBook::PositionFor(BrokerAccount& a, const std::string& instrument, char direction, char hedge) {
+    if (BrokerPosition* p = FindPosition(a, instrument, direction, hedge)) return *p;
+    BrokerPosition p;
+    p.instrument = instrument;
+    p.direction = direction;
+    p.hedge = hedge;
+    a.positions.push_back(p);
+    return a.positions.back();
+}
+
+CThostFtdcTradingAccountField CBrokerBook::Funds(const BrokerAccount& a) const {
+    double positionProfit = 0, margin = 0;
+    for (const auto& p : a.positions) {
+        const BrokerInstrument* in = m_Instruments.Find(p.instrument);
+        if (!in || p.Lots() == 0) continue;
+        const double worth = PriceNow(*in) * p.Lots() * in->multiplier;
+        positionProfit += (worth - p.openCost) * (p.direction == THOST_FTDC_PD_Long ? 1 : -1);
+        margin += p.margin;
+    }
+    CThostFtdcTradingAccountField f {};
+    SetText(f.BrokerID, a.config.broker.c_str());
+    SetText(f.AccountID, a.config.user.c_str());
+    f.PreBalance = a.preBalance;
+    f.Deposit = a.deposit;
+    f.Withdraw = a.withdraw;
+    f.FrozenMargin = a.frozenMargin;
+    f.FrozenCommission = a.frozenCommission;
+    f.CurrMargin = margin;
+    f.ExchangeMargin = margin;
+    f.Commission = a.commission;
+    f.CloseProfit = a.closeProfit;
+    f.PositionProfit = positionProfit;
+    f.Balance = a.preBalance + a.deposit - a.withdraw + a.closeProfit + positionProfit - a.commission;
+    f.Available = f.Balance - margin - a.frozenMargin - a.frozenCommission;
+    f.WithdrawQuota = std::max(0.0, f.Available - std::max(0.0, positionProfit));
+    SetText(f.TradingDay, m_TradingDay.c_str());
+    SetText(f.CurrencyID, "CNY");
+    f.BizType = THOST_FTDC_BZTP_Future;
+    return f;
+}
+
+// ---- orders ---------------------------------------------------------------------------------
+
+void CBrokerBook::Reject(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputOrderField& in, int error, const char* text) {
+    const CThostFtdcRspInfoField info = Info(error, text);
+    Answer(c, slot::OnRspOrderInsert, &info, &in);
+    Push(a, slot::OnErrRtnOrderInsert, &info, &in, sizeof(in));
+    Log("order %s/%s ref %s %s refused: %d %s", a.config.broker.c_str(), a.config.user.c_str(), Text(in.OrderRef).c_str(),
+        Text(in.InstrumentID).c_str(), error, text);
+}
+
+void CBrokerBook::InsertOrder(BrokerAccount& a, const BrokerCaller& c, CThostFtdcInputOrderField in) {
+    UpdateTradingDay();
+    const std::string id = Text(in.InstrumentID);
+    const BrokerInstrument* inst = m_Instruments.Find(id);
+    const char offset = in.CombOffsetFlag[0], hedge = in.CombHedgeFlag[0];
+    const bool buy = in.Direction == THOST_FTDC_D_Buy;
+    if (a.confirmedDay != m_TradingDay) return Reject(a, c, in, 42, "CTP:结算结果未确认");
+    if (!inst) return Reject(a, c, in, 16, "CTP:找不到合约");
+    const bool limit = in.OrderPriceType == THOST_FTDC_OPT_LimitPrice;
+    const bool fieldsOk = in.VolumeTotalOriginal > 0 && in.VolumeTotalOriginal <= kMaxOrderLots
+                          && (in.Direction == THOST_FTDC_D_Buy || in.Direction == THOST_FTDC_D_Sell)
+                          && std::strchr("0134", offset) && offset && std::strchr("1235", hedge) && hedge
+                          && (limit ? in.LimitPrice > 0 && inst->OnTick(in.LimitPrice)
+                                    : in.OrderPriceType == THOST_FTDC_OPT_AnyPrice && in.TimeCondition == THOST_FTDC_TC_IOC)
+                          && std::strchr("123", in.TimeCondition) && in.TimeCondition
+                          && (in.VolumeCondition == THOST_FTDC_VC_AV || in.VolumeCondition == THOST_FTDC_VC_CV)
+                          && (in.ExchangeID[0] == 0 || Text(in.ExchangeID) == inst->exchange);
+    if (!fieldsOk) return Reject(a, c, in, 15, "CTP:报单字段有误");
+    if (in.OrderRef[0] == 0) SetText(in.OrderRef, std::to_string(a.maxOrderRef + 1).c_str());
+    for (const auto& o : a.orders) {
+        if (o.record.FrontID == c.frontId && o.record.SessionID == c.sessionId && SameRef(o.record.OrderRef, in.OrderRef))
+            return Reject(a, c, in, 22, "CTP:报单错误：不允许重复报单");
+    }
+    const char status = ExchangeStatus(inst->exchange);
+    if (status != THOST_FTDC_IS_Continous && status != THOST_FTDC_IS_AuctionOrdering) return Reject(a, c, in, 17, "CTP:合约不能交易");
+
+    BrokerOrder o;
+    const int lots = in.VolumeTotalOriginal;
+    const double price = limit ? in.LimitPrice : PriceNow(*inst);
+    if (offset == THOST_FTDC_OF_Open) {
+        const bool marginDue = inst->productClass != THOST_FTDC_PC_Options || !buy;
+        o.frozenMargin = marginDue ? price * lots * inst->multiplier * inst->marginRatio : 0;
+        if (inst->productClass == THOST_FTDC_PC_Options && buy) o.frozenMargin = price * lots * inst->multiplier;  // the premium
+        o.frozenCommission = Commission(*inst, lots, price);
+        if (Funds(a).Available < o.frozenMargin + o.frozenCommission) return Reject(a, c, in, 31, "CTP:资金不足");
+    } else {
+        BrokerPosition* p = FindPosition(a, id, buy ? THOST_FTDC_PD_Short : THOST_FTDC_PD_Long, hedge);
+        const int today = p ? p->todayLots - p->frozenToday : 0, older = p ? p->ydLots - p->frozenYd : 0;
+        if (inst->ClosesTodayApart()) {
+            if (offset == THOST_FTDC_OF_CloseToday) {
+                if (today < lots) return Reject(a, c, in, 50, "CTP:平今仓位不足");
+                o.frozenToday = lots;
+            } else {
+                if (older < lots) return Reject(a, c, in, 51, "CTP:平昨仓位不足");
+                o.frozenYd = lots;
+            }
+        } else if (offset == THOST_FTDC_OF_CloseYesterday) {
+            if (older < lots) return Reject(a, c, in, 51, "CTP:平昨仓位不足");
+            o.frozenYd = lots;
+        } else {
+            if (today + older < lots) return Reject(a, c, in, 30, "CTP:平仓量超过持仓量");
+            o.frozenYd = std::min(older, lots);
+            o.frozenToday = lots - o.frozenYd;
+        }
+        p->frozenToday += o.frozenToday;
+        p->frozenYd += o.frozenYd;
+        o.frozenCommission = Commission(*inst, lots, price);
+    }
+    a.frozenMargin += o.frozenMargin;
+    a.frozenCommission += o.frozenCommission;
+    a.maxOrderRef = std::max(a.maxOrderRef, std::atoi(in.OrderRef));
+
+    // Accepted by the front: the order as the exchange will see it.
+    const struct tm now = LocalNow();
+    CThostFtdcOrderField& r = o.record;
+    std::memcpy(r.BrokerID, in.BrokerID, sizeof(r.BrokerID));
+    std::memcpy(r.InvestorID, in.InvestorID, sizeof(r.InvestorID));
+    std::memcpy(r.OrderRef, in.OrderRef, sizeof(r.OrderRef));
+    std::memcpy(r.UserID, in.UserID, sizeof(r.UserID));
+    r.OrderPriceType = in.OrderPriceType;
+    r.Direction = in.Direction;
+    std::memcpy(r.CombOffsetFlag, in.CombOffsetFlag, sizeof(r.CombOffsetFlag));
+    std::memcpy(r.CombHedgeFlag, in.CombHedgeFlag, sizeof(r.CombHedgeFlag));
+    r.LimitPrice = in.LimitPrice;
+    r.VolumeTotalOriginal = lots;
+    r.TimeCondition = in.TimeCondition;
+    r.VolumeCondition = in.VolumeCondition;
+    r.MinVolume = in.MinVolume;
+    r.ContingentCondition = in.ContingentCondition;
+    r.ForceCloseReason = in.ForceCloseReason;
+    r.RequestID = c.requestId;
+    SetText(r.OrderLocalID, Number12(++m_nextLocalId).c_str());
+    SetText(r.ExchangeID, inst->exchange.c_str());
+    SetText(r.ParticipantID, "0001");
+    SetText(r.ClientID, a.config.user.c_str());
+    SetText(r.TraderID, "0001_00001");
+    r.InstallID = 1;
+    r.OrderSubmitStatus = THOST_FTDC_OSS_InsertSubmitted;
+    SetText(r.TradingDay, m_TradingDay.c_str());
+    r.OrderSource = THOST_FTDC_OSRC_Participant;
+    r.OrderStatus = THOST_FTDC_OST_Unknown;
+    r.OrderType = THOST_FTDC_ORDT_Normal;
+    r.VolumeTotal = lots;
+    SetText(r.InsertDate, DateText(now).c_str());
+    SetText(r.InsertTime, TimeText(now).c_str());
+    r.FrontID = c.frontId;
+    r.SessionID = c.sessionId;
+    SetText(r.StatusMsg, "报单已提交");
+    r.BrokerOrderSeq = (int)a.orders.size() + 1;
+    SetText(r.InstrumentID, id.c_str());
+    SetText(r.ExchangeInstID, id.c_str());
+    o.working = true;
+    a.orders.push_back(o);
+    BrokerOrder& order = a.orders.back();
+    Log("order %s/%s ref %s %s %s %c %d@%.4g accepted, local %d", a.config.broker.c_str(), a.config.user.c_str(),
+        Text(r.OrderRef).c_str(), id.c_str(), buy ? "buy" : "sell", offset, lots, price, m_nextLocalId);
+    PushOrder(a, order);
+
+    // The exchange: a price outside the day's limits is turned away.
+    CThostFtdcOrderField& x = order.record;
+    if (limit && (in.LimitPrice > inst->UpperLimit() + 1e-9 || in.LimitPrice < inst->LowerLimit() - 1e-9)) {
+        x.OrderSubmitStatus = THOST_FTDC_OSS_InsertRejected;
+        const std::string text = "已撤单报单被拒绝" + inst->exchange + ":价格超出涨跌停板";
+        EndOrder(a, order, THOST_FTDC_OST_Canceled, text.c_str());
+        const CThostFtdcRspInfoField info = Info(91, "CTP：交易所返回的错误");
+        Push(a, slot::OnErrRtnOrderInsert, &info, &in, sizeof(in));
+        return;
+    }
+    SetText(x.OrderSysID, Number12(++m_nextSysId).c_str());
+    x.SequenceNo = ++m_nextSequence;
+    x.OrderSubmitStatus = THOST_FTDC_OSS_Accepted;
+    x.OrderStatus = THOST_FTDC_OST_NoTradeQueueing;
+    SetText(x.StatusMsg, "未成交");
+    PushOrder(a, order);
+    TryFill(a, order, true);
+}
+
+void CBrokerBook::Release(BrokerAccount& a, BrokerOrder& order) {
+    a.frozenMargin -= order.frozenMargin;
+    a.frozenCommission -= order.frozenCommission;
+    if (std::fabs(a.frozenMargin) < 1e-6) a.frozenMargin = 0;
+    if (std::fabs(a.frozenCommission) < 1e-6) a.frozenCommission = 0;
+    order.frozenMargin = order.frozenCommission = 0;
+    const CThostFtdcOrderField& r = order.record;
+    const char side = r.Direction == THOST_FTDC_D_Buy ? THOST_FTDC_PD_Short : THOST_FTDC_PD_Long;
+    if (BrokerPosition* p = FindPosition(a, Text(r.InstrumentID), side, r.CombHedgeFlag[0])) {
+        p->frozenToday -= order.frozenToday;
+        p->frozenYd -= order.frozenYd;
+    }
+    order.frozenToday = order.frozenYd = 0;
+}
+
+void CBrokerBook::EndOrder(BrokerAccount& a, BrokerOrder& order, char status, const char* message) {
+    const struct tm now = LocalNow();
+    CThostFtdcOrderField& r = order.record;
+    r.OrderStatus = status;
+    SetText(r.StatusMsg, message);
+    if (status == THOST_FTDC_OST_Canceled || status == THOST_FTDC_OST_PartTradedNotQueueing || status == THOST_FTDC_OST_NoTradeNotQueueing)
+        SetText(r.CancelTime, TimeText(now).c_str());
+    SetText(r.UpdateTime, TimeText(now).c_str());
+    order.working = false;
+    Release(a, order);
+    PushOrder(a, order);
+    Log("order %s/%s ref %s ends %c: %s", a.config.broker.c_str(), a.config.user.c_str(), Text(r.OrderRef).c_str(), status, message);
+}
+
+// The order trades with what the market offers at the walk's price this second: a buy at or
+// above it, a sell at or below it, at most kLotsPerStep lots.
+void CBrokerBook::TryFill(BrokerAccount& a, BrokerOrder& order, bool arriving) {
+    const CThostFtdcOrderField& r = order.record;
+    const BrokerInstrument* inst = m_Instruments.Find(Text(r.InstrumentID));
+    if (!order.working || !inst) return;
+    const char status = ExchangeStatus(inst->exchange);
+    if (!arriving && status != THOST_FTDC_IS_Continous) return;
+    const double market = PriceNow(*inst);
+    const bool buy = r.Direction == THOST_FTDC_D_Buy;
+    const bool marketable = r.OrderPriceType == THOST_FTDC_OPT_AnyPrice || (buy ? r.LimitPrice >= market - 1e-9 : r.LimitPrice <= market + 1e-9);
+    const bool immediate = r.TimeCondition == THOST_FTDC_TC_IOC;
+    const bool allOrNone = immediate && r.VolumeCondition == THOST_FTDC_VC_CV;
+    if (!marketable || status != THOST_FTDC_IS_Continous || (allOrNone && r.VolumeTotal > kLotsPerStep)) {
+        if (immediate) EndOrder(a, order, THOST_FTDC_OST_Canceled, "已撤单");
+        return;
+    }
+    Fill(a, order, std::min(r.VolumeTotal, kLotsPerStep), market);
+    if (order.working && immediate) EndOrder(a, order, THOST_FTDC_OST_PartTradedNotQueueing, "部分成交已撤单");
+}
+
+void CBrokerBook::Fill(BrokerAccount& a, BrokerOrder& order, int lots, double price) {
+    CThostFtdcOrderField& r = order.record;
+    const std::string id = Text(r.InstrumentID);
+    const BrokerInstrument& inst = *m_Instruments.Find(id);
+    const bool buy = r.Direction == THOST_FTDC_D_Buy;
+    const char offset = r.CombOffsetFlag[0], hedge = r.CombHedgeFlag[0];
+    const double worth = price * lots * inst.multiplier;
+    const int before = r.VolumeTotal;
+
+    // The frozen amounts of the lots that trade are spent.
+    const double marginShare = order.frozenMargin * lots / before, commissionShare = order.frozenCommission * lots / before;
+    order.frozenMargin -= marginShare;
+    order.frozenCommission -= commissionShare;
+    a.frozenMargin -= marginShare;
+    a.frozenCommission -= commissionShare;
+
+    if (offset == THOST_FTDC_OF_Open) {
+        BrokerPosition& p = PositionFor(a, id, buy ? THOST_FTDC_PD_Long : THOST_FTDC_PD_Short, hedge);
+        p.todayLots += lots;
+        p.openCost += worth;
+        if (inst.productClass != THOST_FTDC_PC_Options || !buy) p.margin += worth * inst.marginRatio;
+    } else {
+        BrokerPosition& p = *FindPosition(a, id, buy ? THOST_FTDC_PD_Short : THOST_FTDC_PD_Long, hedge);
+        const int fromYd = std::min(order.frozenYd, lots), fromToday = lots - fromYd;
+        const double average = p.openCost / std::max(1, p.Lots());
+        const double ydAverage = p.ydSettlementCost / std::max(1, p.ydLots);
+        const double cost = average * lots;
+        a.closeProfit += (worth - cost) * (p.direction == THOST_FTDC_PD_Long ? 1 : -1);
+        p.margin -= p.margin * lots / std::max(1, p.Lots());
+        p.openCost -= cost;
+        p.ydSettlementCost -= ydAverage * fromYd;
+        p.ydLots -= fromYd;
+        p.todayLots -= fromToday;
+        p.frozenYd -= fromYd;
+        p.frozenToday -= fromToday;
+        order.frozenYd -= fromYd;
+        order.frozenToday -= fromToday;
+        if (p.Lots() == 0) p.openCost = p.ydSettlementCost = p.margin = 0;
+    }
+    a.commission += Commission(inst, lots, price);
+
+    const struct tm now = LocalNow();
+    r.VolumeTraded += lots;
+    r.VolumeTotal -= lots;
+    SetText(r.UpdateTime, TimeText(now).c_str());
+    if (r.VolumeTotal == 0) {
+        r.OrderStatus = THOST_FTDC_OST_AllTraded;
+        SetText(r.StatusMsg, "全部成交报单已提交");
+        order.working = false;
+        Release(a, order);
+    } else {
+        r.OrderStatus = THOST_FTDC_OST_PartTradedQueueing;
+        SetText(r.StatusMsg, "部分成交还在队列中");
+    }
+
+    CThostFtdcTradeField t {};
+    std::memcpy(t.BrokerID, r.BrokerID, sizeof(t.BrokerID));
+    std::memcpy(t.InvestorID, r.InvestorID, sizeof(t.InvestorID));
+    std::memcpy(t.OrderRef, r.OrderRef, sizeof(t.OrderRef));
+    std::memcpy(t.UserID, r.UserID, sizeof(t.UserID));
+    std::memcpy(t.ExchangeID, r.ExchangeID, sizeof(t.ExchangeID));
+    SetText(t.TradeID, Number12(++m_nextTradeId).c_str());
+    t.Direction = r.Direction;
+    std::memcpy(t.OrderSysID, r.OrderSysID, sizeof(t.OrderSysID));
+    std::memcpy(t.ParticipantID, r.ParticipantID, sizeof(t.ParticipantID));
+    std::memcpy(t.ClientID, r.ClientID, sizeof(t.ClientID));
+    t.TradingRole = THOST_FTDC_ER_Broker;
+    t.OffsetFlag = offset;
+    t.HedgeFlag = hedge;
+    t.Price = price;
+    t.Volume = lots;
+    SetText(t.TradeDate, DateText(now).c_str());
+    SetText(t.TradeTime, TimeText(now).c_str());
+    t.TradeType = THOST_FTDC_TRDT_Common;
+    t.PriceSource = THOST_FTDC_PSRC_LastPrice;
+    std::memcpy(t.TraderID, r.TraderID, sizeof(t.TraderID));
+    std::memcpy(t.OrderLocalID, r.OrderLocalID, sizeof(t.OrderLocalID));
+    t.SequenceNo = ++m_nextSequence;
+    SetText(t.TradingDay, m_TradingDay.c_str());
+    t.BrokerOrderSeq = r.BrokerOrderSeq;
+    t.TradeSource = THOST_FTDC_TSRC_NORMAL;
+    std::memcpy(t.InstrumentID, r.InstrumentID, sizeof(t.InstrumentID));
+    std::memcpy(t.ExchangeInstID, r.ExchangeInstID, sizeof(t.ExchangeInstID));
+    a.trades.push_back(t);
+    Log("trade %s/%s ref %s %s %s %c %d@%.4g trade %d", a.config.broker.c_str(), a.config.user.c_str(), Text(r.OrderRef).c_str(),
+        id.c_str(), buy ? "buy" : "sell", offset, lots, price, m_nextTradeId);
+    PushOrder(a, order);
+    Push(a, slot::OnRtnTrade, nullptr, &t, sizeof(t));
+}
+
+void CBrokerBook::OrderAction(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputOrderActionField& in) {
+    auto refuse = [&](int error, const char* text) {
+        const CThostFtdcRspInfoField info = Info(error, text);
+        Answer(c, slot::OnRspOrderAction, &info, &in);
+        CThostFtdcOrderActionField action {};
+        std::memcpy(action.BrokerID, in.BrokerID, sizeof(action.BrokerID));
+        std::memcpy(action.InvestorID, in.InvestorID, sizeof(action.InvestorID));
+        action.OrderActionRef = in.OrderActionRef;
+        std::memcpy(action.OrderRef, in.OrderRef, sizeof(action.OrderRef));
+        action.RequestID = in.RequestID;
+        action.FrontID = in.FrontID;
+        action.SessionID = in.SessionID;
+        std::memcpy(action.ExchangeID, in.ExchangeID, sizeof(action.ExchangeID));
+        std::memcpy(action.OrderSysID, in.OrderSysID, sizeof(action.OrderSysID));
+        action.ActionFlag = in.ActionFlag;
+        action.OrderActionStatus = THOST_FTDC_OAS_Rejected;
+        std::memcpy(action.UserID, in.UserID, sizeof(action.UserID));
+        SetText(action.StatusMsg, text);
+        std::memcpy(action.InstrumentID, in.InstrumentID, sizeof(action.InstrumentID));
+        Push(a, slot::OnErrRtnOrderAction, &info, &action, sizeof(action));
+        Log("cancel %s/%s ref %s refused: %d %s", a.config.broker.c_str(), a.config.user.c_str(), Text(in.OrderRef).c_str(), error, text);
+    };
+    if (in.ActionFlag != THOST_FTDC_AF_Delete) return refuse(27, "CTP:不支持的功能");
+    BrokerOrder* found = nullptr;
+    for (auto& o : a.orders) {
+        const CThostFtdcOrderField& r = o.record;
+        const bool byRef = in.OrderRef[0] && r.FrontID == in.FrontID && r.SessionID == in.SessionID && SameRef(r.OrderRef, in.OrderRef);
+        const bool bySys = in.OrderSysID[0] && SameRef(r.OrderSysID, in.OrderSysID) && Text(r.ExchangeID) == Text(in.ExchangeID);
+        if (byRef || bySys) found = &o;
+    }
+    if (!found) return refuse(25, "CTP:撤单找不到相应报单");
+    if (!found->working) return refuse(26, "CTP:报单已全成交或已撤销，不能再撤");
+    EndOrder(a, *found, found->record.VolumeTraded > 0 ? THOST_FTDC_OST_PartTradedNotQueueing : THOST_FTDC_OST_Canceled, "已撤单");
+}
+
+void CBrokerBook::Match() {
+    UpdateTradingDay();
+    for (auto& a : m_Accounts) {
+        for (size_t i = 0; i < a.orders.size(); ++i) TryFill(a, a.orders[i], false);
+    }
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The simulated broker's books: accounts with their funds, positions, orders and trades, the
+// rules a front checks an order against, the matching of orders against the station's price
+// walk, and the answers to the queries, the settlement, the bank transfers, exercise,
+// self-close and request-for-quote. The link side (CBrokerServer) hands requests in and
+// carries answers and flow returns out through the callbacks below.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ctp/ThostFtdcUserApiStruct.h"
+#include "tools/broker/BrokerConfig.h"
+#include "tools/broker/BrokerInstruments.h"
+
+// One position: an instrument, side and hedge flag, with today's and older lots apart.
+struct BrokerPosition {
+    std::string instrument;
+    char direction { THOST_FTDC_PD_Long };  // '2' long, '3' short
+    char hedge { THOST_FTDC_HF_Speculation };
+    int todayLots { 0 };
+    int ydLots { 0 };               // lots held from an earlier trading day
+    int ydStart { 0 };              // the older lots at the start of the day
+    int frozenToday { 0 };          // reserved by closing orders still working
+    int frozenYd { 0 };
+    double openCost { 0 };          // price x lots x multiplier of the lots held
+    double ydSettlementCost { 0 };  // the part of openCost of the older lots
+    double margin { 0 };
+    int Lots() const { return todayLots + ydLots; }
+};
+
+struct BrokerOrder {
+    CThostFtdcOrderField record {};
+    double frozenMargin { 0 };
+    double frozenCommission { 0 };
+    int frozenToday { 0 };  // lots of a closing order reserved from today's and older lots
+    int frozenYd { 0 };
+    bool working { false };
+};
+
+struct BrokerBank {
+    const char* id;
+    const char* name;  // GBK
+};
+
+// A flow return as it was first sent, to be sent again to a client that resumes.
+struct BrokerFlowItem {
+    int slot;
+    bool hasInfo;
+    CThostFtdcRspInfoField info;
+    std::vector<uint8_t> record;
+};
+
+struct BrokerAccount {
+    BrokerAccountConfig config;
+    std::string fundsPassword;
+    double preBalance { 0 };
+    double deposit { 0 }, withdraw { 0 };
+    double closeProfit { 0 }, commission { 0 };
+    double frozenMargin { 0 }, frozenCommission { 0 };
+    std::string confirmedDay;  // trading day of the last settlement confirmation
+    std::string confirmDate, confirmTime;
+    int maxOrderRef { 0 };
+    std::vector<BrokerPosition> positions;
+    std::vector<BrokerOrder> orders;
+    std::vector<CThostFtdcTradeField> trades;
+    std::vector<CThostFtdcExecOrderField> execOrders;
+    std::vector<CThostFtdcOptionSelfCloseField> selfCloses;
+    std::vector<CThostFtdcTransferSerialField> transfers;
+    double bankBalance[2] { 500000.0, 500000.0 };
+    std::vector<BrokerFlowItem> privateFlow;  // this trading day's returns, sequence = index + 1
+};
+
+// Whom a request came from; answer is empty for orders placed through the control port.
+struct BrokerCaller {
+    int frontId { 0 };
+    int sessionId { 0 };
+    int requestId { 0 };
+    std::function<void(int slot, const CThostFtdcRspInfoField* info, const void* record, uint32_t size, bool last)> answer;
+};
+
+class CBrokerBook {
+public:
+    // What the book sends out: a return on an account's private flow, a public return, a log line.
+    std::function<void(BrokerAccount& account, const BrokerFlowItem& item, uint32_t sequence)> onPrivate;
+    std::function<void(const BrokerFlowItem& item, uint32_t sequence)> onPublic;
+    std::function<void(const std::string& line)> onLog;
+
+    CBrokerBook(uint32_t seed, std::vector<BrokerAccountConfig> accounts);
+    void LoadInstruments(const class CStationInitialData& data);
+    const CBrokerInstruments& Instruments() const { return m_Instruments; }
+
+    BrokerAccount* FindAccount(const std::string& broker, const std::string& user);
+    std::vector<BrokerAccount>& Accounts() { return m_Accounts; }
+    const std::string& TradingDay() const { return m_TradingDay; }
+    // Rolls to the trading day of the clock when it changed: today's lots become older lots,
+    // the balance is carried over, the day's orders, trades and flows start empty.
+    void UpdateTradingDay();
+    // Public returns of this trading day (instrument statuses), sequence = index + 1.
+    const std::vector<BrokerFlowItem>& PublicFlow() const { return m_PublicFlow; }
+
+    // The trading state of an exchange ('2' continuous until told otherwise).
+    bool SetExchangeStatus(const std::string& exchange, char status);
+    char ExchangeStatus(const std::string& exchange) const;
+    void AddTradingNotice(const std::string& text);
+
+    // Requests of a logged-in user of the account.
+    void InsertOrder(BrokerAccount& a, const BrokerCaller& c, CThostFtdcInputOrderField in);
+    void OrderAction(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputOrderActionField& in);
+    void ConfirmSettlement(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcSettlementInfoConfirmField& in);
+    void InsertExecOrder(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputExecOrderField& in);
+    void ExecOrderAction(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputExecOrderActionField& in);
+    void InsertForQuote(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputForQuoteField& in);
+    void InsertSelfClose(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputOptionSelfCloseField& in);
+    void SelfCloseAction(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputOptionSelfCloseActionField& in);
+    void UpdateUserPassword(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcUserPasswordUpdateField& in);
+    void UpdateFundsPassword(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcTradingAccountPasswordUpdateField& in);
+    void Transfer(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcReqTransferField& in, bool toFutures);
+    void QueryBankBalance(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcReqQueryAccountField& in);
+    void QueryToken(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcQueryCFMMCTradingAccountTokenField& in);
+    // A query by its request kind and record; false when the book does not know the kind.
+    bool Query(BrokerAccount& a, const BrokerCaller& c, uint16_t kind, const uint8_t* record);
+
+    // Matches the working orders against the walk at the clock's second.
+    void Match();
+    // The funds of an account at the walk's prices now.
+    CThostFtdcTradingAccountField Funds(const BrokerAccount& a) const;
+    double PriceNow(const BrokerInstrument& instrument) const;
+
+    static const std::vector<BrokerBank>& Banks();
+
+private:
+    void Reject(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputOrderField& in, int error, const char* text);
+    void Push(BrokerAccount& a, int slot, const CThostFtdcRspInfoField* info, const void* record, uint32_t size);
+    void PushOrder(BrokerAccount& a, const BrokerOrder& order);
+    void TryFill(BrokerAccount& a, BrokerOrder& order, bool arriving);
+    void Fill(BrokerAccount& a, BrokerOrder& order, int lots, double price);
+    void Release(BrokerAccount& a, BrokerOrder& order);
+    void EndOrder(BrokerAccount& a, BrokerOrder& order, char status, const char* message);
+    BrokerPosition& PositionFor(BrokerAccount& a, const std::string& instrument, char direction, char hedge);
+    BrokerPosition* FindPosition(BrokerAccount& a, const std::string& instrument, char direction, char hedge);
+    double Commission(const BrokerInstrument& in, int lots, double price) const;
+    std::string SettlementText(const BrokerAccount& a, const std::string& day);
+    void Log(const char* format, ...);
+
+    uint32_t m_nSeed;
+    CBrokerInstruments m_Instruments;
+    std::vector<BrokerAccount> m_Accounts;
+    std::string m_TradingDay;
+    std::vector<std::pair<std::string, char>> m_ExchangeStatus;
+    std::vector<BrokerFlowItem> m_PublicFlow;
+    std::vector<CThostFtdcTradingNoticeField> m_TradingNotices;
+    int m_nextLocalId { 0 };
+    int m_nextSysId { 0 };
+    int m_nextTradeId { 0 };
+    int m_nextSequence { 0 };   // the exchange's order sequence
+    int m_nextSerial { 0 };     // bank transfers
+    int m_nextTokenKey { 0 };
+};

@@ -1,0 +1,95 @@
+#pragma once
+// lirano-broker's front: listens on 127.0.0.1, speaks the frames of ctp/CtpWire.h to our CTP
+// library (also as its name server), authenticates and logs users in, hands their requests to
+// the books, sends answers and the private and public flows (replayed from where a client
+// stopped), and keeps idle links alive with heartbeats. It runs on the caller's thread and
+// event loop, so tests drive it next to the library in one process.
+//
+// Controls, for fault tests and the demo (Control(), or one text line each on the control
+// port): "drop" ends every link; "silent on" / "silent off" stops and resumes answering
+// anything; "order BROKER USER INSTRUMENT buy|sell open|close|closetoday|closeyesterday PRICE
+// LOTS" places an order from another terminal (PRICE 0: at any price); "status EXCHANGE CODE"
+// sets an exchange's trading state (CODE '0'-'6' of the interface, '2' trading, '6' closed);
+// "notice TEXT" pushes a trading notice to every account; "help" lists them.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ctp/CtpWire.h"
+#include "platform/core/Types.h"
+#include "tools/broker/BrokerBook.h"
+#include "tools/broker/BrokerConfig.h"
+#include "tools/broker/BrokerSession.h"
+
+class CBrokerListener;
+class CBrokerControlLink;
+class CStationInitialData;
+
+class CBrokerServer {
+public:
+    explicit CBrokerServer(BrokerConfig config);
+    ~CBrokerServer();
+    CBrokerServer(const CBrokerServer&) = delete;
+    CBrokerServer& operator=(const CBrokerServer&) = delete;
+
+    // Listens on 127.0.0.1:nPort (0: a free port, see Port()); false when it cannot.
+    bool Start(UINT nPort = 0);
+    // The control port on 127.0.0.1:nPort (0: a free one, see ControlPort()).
+    bool StartControl(UINT nPort = 0);
+    void Stop();
+    UINT Port() const { return m_nPort; }
+    UINT ControlPort() const { return m_nControlPort; }
+
+    BrokerConfig& Config() { return m_Config; }
+    CBrokerBook& Book() { return *m_pBook; }
+
+    // A control line and its one-line answer ("ok ..." or "error ...").
+    std::string Control(const std::string& line);
+    void DropLinks();
+    void SetSilent(bool silent) { m_bSilent = silent; }
+    // Matches the working orders now (the timer does it every nMatchIntervalMs).
+    void Step();
+
+    int SessionCount() const { return (int)m_Sessions.size(); }
+    CBrokerSession* Session(int nIndex) const;  // in accept order, closed ones included
+    int OpenLinks() const;
+    const std::vector<std::string>& LogLines() const { return m_LogLines; }
+    void Log(const char* format, ...);
+
+    // Used by the links.
+    void OnAccept();
+    void OnControlAccept();
+    void OnFrame(CBrokerSession& session, const ctpwire::Frame& frame);
+
+private:
+    void OnHello(CBrokerSession& s, const ctpwire::Frame& f);
+    void OnNameQuery(CBrokerSession& s);
+    void OnRequest(CBrokerSession& s, const ctpwire::Frame& f);
+    void Authenticate(CBrokerSession& s, int requestId, const CThostFtdcReqAuthenticateField& in);
+    void Login(CBrokerSession& s, int requestId, const CThostFtdcReqUserLoginField& in);
+    void ReplayFlows(CBrokerSession& s);
+    void SendPrivate(BrokerAccount& a, const BrokerFlowItem& item, uint32_t sequence);
+    void SendPublic(const BrokerFlowItem& item, uint32_t sequence);
+    void Tick();
+    void TickLater();
+    std::string ControlOrder(const std::vector<std::string>& words);
+
+    BrokerConfig m_Config;
+    std::unique_ptr<CStationInitialData> m_pInstruments;
+    std::unique_ptr<CBrokerBook> m_pBook;
+    std::unique_ptr<CBrokerListener> m_pListener;
+    std::unique_ptr<CBrokerListener> m_pControlListener;
+    std::vector<std::unique_ptr<CBrokerControlLink>> m_ControlLinks;
+    UINT m_nPort { 0 };
+    UINT m_nControlPort { 0 };
+    std::vector<std::unique_ptr<CBrokerSession>> m_Sessions;
+    int m_nNextSessionId { 0x1001 };
+    int m_nNextOtherRef { 0 };
+    bool m_bSilent { false };
+    bool m_bTicking { false };
+    long long m_nLastMatchMs { 0 };
+    std::vector<std::string> m_LogLines;
+    FILE* m_pLogFile { nullptr };
+    std::shared_ptr<char> m_pAlive { std::make_shared<char>() };
+};

@@ -1,0 +1,97 @@
+#pragma once
+// Small helpers of the simulated broker's books: answer records, times and texts as the
+// interface writes them.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "ctp/CtpWire.h"
+#include "platform/core/Clock.h"
+#include "tools/broker/BrokerBook.h"
+
+namespace brokertext {
+
+using ctpwire::SetText;
+using ctpwire::Text;
+
+inline CThostFtdcRspInfoField Info(int id, const char* text) {
+    CThostFtdcRspInfoField info {};
+    info.ErrorID = id;
+    SetText(info.ErrorMsg, text);
+    return info;
+}
+inline const CThostFtdcRspInfoField kOk = Info(0, "CTP:正确");
+
+inline struct tm LocalNow() {
+    struct tm t {};
+    platform::LocalTime(platform::Now(), &t);
+    return t;
+}
+
+inline std::string DateText(const struct tm& t) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    return text;
+}
+
+inline std::string TimeText(const struct tm& t) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+    return text;
+}
+
+// The trading day of a moment: the night session from 20:00 belongs to the next weekday.
+inline std::string TradingDayOf(time_t now) {
+    struct tm t {};
+    platform::LocalTime(now, &t);
+    time_t day = now;
+    if (t.tm_hour >= 20) day += 86400;
+    platform::LocalTime(day, &t);
+    while (t.tm_wday == 0 || t.tm_wday == 6) {
+        day += 86400;
+        platform::LocalTime(day, &t);
+    }
+    return DateText(t);
+}
+
+inline std::string Number12(int n) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "%12d", n);
+    return text;
+}
+
+// Order references compare as numbers when both are numbers (a reference may come blank-padded).
+inline bool SameRef(const char* a, const char* b) {
+    char* endA = nullptr;
+    char* endB = nullptr;
+    const long na = std::strtol(a, &endA, 10), nb = std::strtol(b, &endB, 10);
+    if (endA != a && endB != b && *endA == 0 && *endB == 0) return na == nb;
+    return std::strcmp(a, b) == 0;
+}
+
+template <class R>
+void Answer(const BrokerCaller& c, int s, const CThostFtdcRspInfoField* info, const R* record, bool last = true) {
+    if (c.answer) c.answer(s, info, record, record ? (uint32_t)sizeof(R) : 0, last);
+}
+
+// Splits GBK text into pieces of at most n bytes without cutting a double-byte character.
+inline std::vector<std::string> SplitText(const std::string& text, size_t n) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = start;
+        while (end < text.size()) {
+            const size_t step = ((unsigned char)text[end] >= 0x81 && end + 1 < text.size()) ? 2 : 1;
+            if (end + step - start > n) break;
+            end += step;
+        }
+        pieces.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return pieces;
+}
+
+}  // namespace brokertext

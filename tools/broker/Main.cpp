@@ -1,0 +1,87 @@
+// lirano-broker: the simulated CTP broker front for the demo and for trying a client by hand.
+// Runs until killed.
+//   lirano-broker [--port N] [--seed S] [--account BROKER:USER:PASSWORD:APPID:AUTHCODE[:FUNDS]]...
+//                 [--accounts FILE] [--control-port N] [--log FILE] [--heartbeat SECONDS]
+//                 [--queries-per-second N]
+//   Port 17711 by default, control port the port plus one (0: none); the seed is the station's,
+//   so that orders fill at the prices the station shows. Without accounts it serves
+//   9999:10001:123456:: (no terminal authentication). See tools/broker/BrokerServer.h for the
+//   control commands.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/EventLoop.h"
+#include "tools/broker/BrokerServer.h"
+
+namespace {
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: lirano-broker [--port N] [--seed S] [--account BROKER:USER:PASSWORD:APPID:AUTHCODE[:FUNDS]]... "
+                 "[--accounts FILE] [--control-port N] [--log FILE] [--heartbeat SECONDS] [--queries-per-second N]\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    UINT nPort = 17711;
+    long nControlPort = -1;
+    BrokerConfig config;
+    config.logPath = "lirano-broker.log";
+    for (int i = 1; i < argc; ++i) {
+        const bool more = i + 1 < argc;
+        std::string error;
+        if (std::strcmp(argv[i], "--port") == 0 && more) {
+            nPort = (UINT)std::strtoul(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--seed") == 0 && more) {
+            config.nSeed = (uint32_t)std::strtoul(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--account") == 0 && more) {
+            BrokerAccountConfig account;
+            if (!ParseAccountSpec(argv[++i], account, error)) {
+                std::fprintf(stderr, "lirano-broker: --account %s: %s\n", argv[i], error.c_str());
+                return 2;
+            }
+            config.accounts.push_back(account);
+        } else if (std::strcmp(argv[i], "--accounts") == 0 && more) {
+            if (!LoadAccountsFile(argv[++i], config.accounts, error)) {
+                std::fprintf(stderr, "lirano-broker: %s\n", error.c_str());
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--control-port") == 0 && more) {
+            nControlPort = std::strtol(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--log") == 0 && more) {
+            config.logPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--heartbeat") == 0 && more) {
+            config.nHeartbeatSeconds = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--queries-per-second") == 0 && more) {
+            config.nQueriesPerSecond = std::max(0, std::atoi(argv[++i]));
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    if (config.accounts.empty()) {
+        BrokerAccountConfig account;
+        std::string error;
+        ParseAccountSpec("9999:10001:123456::", account, error);
+        config.accounts.push_back(account);
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // a server without windows
+    platform::EnsureApplication();
+    CBrokerServer server(config);
+    if (!server.Start(nPort)) {
+        std::fprintf(stderr, "lirano-broker: cannot listen on 127.0.0.1:%u\n", nPort);
+        return 1;
+    }
+    if (nControlPort < 0) nControlPort = server.Port() + 1;
+    if (nControlPort > 0 && !server.StartControl((UINT)nControlPort)) {
+        std::fprintf(stderr, "lirano-broker: cannot listen for controls on 127.0.0.1:%ld\n", nControlPort);
+        return 1;
+    }
+    std::printf("lirano-broker: listening on 127.0.0.1:%u, controls on %u, trading day %s\n", server.Port(), server.ControlPort(),
+                server.Book().TradingDay().c_str());
+    std::fflush(stdout);
+    for (;;) platform::ProcessPendingEvents(1000);
+}
