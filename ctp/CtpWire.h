@@ -69,9 +69,12 @@ struct HelloBody {
     uint16_t reserved2;
     uint32_t privateSequence;  // last one received
     uint32_t publicSequence;
+    uint32_t flowGeneration;   // of the front that sent them (WelcomeBody)
 };
 
-// kWelcome: the front's number, trading day, heartbeat period and query limits.
+// kWelcome: the front's number, trading day, heartbeat period and query limits, and which
+// keeping of the flows it serves: a front that started its flows afresh (a simulator that was
+// restarted) has another generation, and positions in the old flows mean nothing there.
 struct WelcomeBody {
     int32_t frontId;
     char tradingDay[9];
@@ -79,6 +82,7 @@ struct WelcomeBody {
     uint32_t heartbeatSeconds;
     uint32_t queriesPerSecond;
     uint32_t queriesInFlight;
+    uint32_t flowGeneration;
 };
 
 // kNameAnswer: a count and that many front addresses of kAddressLength bytes.
@@ -86,8 +90,8 @@ constexpr int kAddressLength = 64;
 constexpr uint32_t kMaxAddresses = 16;
 #pragma pack(pop)
 static_assert(sizeof(FrameHeader) == 24);
-static_assert(sizeof(HelloBody) == 36);
-static_assert(sizeof(WelcomeBody) == 28);
+static_assert(sizeof(HelloBody) == 40);
+static_assert(sizeof(WelcomeBody) == 32);
 
 // The slots of the calls and callbacks the library and the front carry (6.7.2 order).
 namespace api {

@@ -68,10 +68,12 @@ std::string FlowFolder(const char* path) {
     return out;
 }
 
-// Where a flow stopped: its trading day and the last sequence number delivered.
+// Where a flow stopped: its trading day, the last sequence number delivered and the front's
+// generation of its flows.
 struct FlowPosition {
     char day[9] {};
     uint32_t sequence { 0 };
+    uint32_t generation { 0 };
 };
 
 bool ValidDay(const char* day) {
@@ -81,16 +83,18 @@ bool ValidDay(const char* day) {
     return day[8] == 0;
 }
 
-// A flow file holds one line: "yyyymmdd sequence".
+// A flow file holds one line: "yyyymmdd sequence generation".
 FlowPosition ReadFlow(const std::string& path) {
     FlowPosition flow;
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) return flow;
     char day[16] = {};
-    unsigned long sequence = 0;
-    if (std::fscanf(f, "%15s %lu", day, &sequence) == 2 && std::strlen(day) == 8 && ValidDay(day) && sequence <= 0xFFFFFFFFul) {
+    unsigned long sequence = 0, generation = 0;
+    if (std::fscanf(f, "%15s %lu %lu", day, &sequence, &generation) == 3 && std::strlen(day) == 8 && ValidDay(day)
+        && sequence <= 0xFFFFFFFFul && generation <= 0xFFFFFFFFul) {
         ctpwire::SetText(flow.day, day);
         flow.sequence = (uint32_t)sequence;
+        flow.generation = (uint32_t)generation;
     }
     std::fclose(f);
     return flow;
@@ -108,7 +112,9 @@ void WriteText(const std::string& path, const std::string& text) {
         Trace("cannot write %s: %s", path.c_str(), std::strerror(errno));
 }
 
-std::string FlowLine(const FlowPosition& flow) { return ctpwire::Text(flow.day) + " " + std::to_string(flow.sequence) + "\n"; }
+std::string FlowLine(const FlowPosition& flow) {
+    return ctpwire::Text(flow.day) + " " + std::to_string(flow.sequence) + " " + std::to_string(flow.generation) + "\n";
+}
 
 }  // namespace
 
@@ -579,10 +585,14 @@ bool CLiranoTraderApi::SendHello(int fd) {
         hello.privateMode = mode(m_privateMode);
         hello.publicMode = mode(m_publicMode);
     }
+    // A flow started again from its beginning is delivered again in full.
+    if (hello.privateMode == THOST_TERT_RESTART) m_private.sequence = 0;
+    if (hello.publicMode == THOST_TERT_RESTART) m_public.sequence = 0;
     std::memcpy(hello.privateDay, m_private.day, sizeof(hello.privateDay));
     std::memcpy(hello.publicDay, m_public.day, sizeof(hello.publicDay));
     hello.privateSequence = m_private.sequence;
     hello.publicSequence = m_public.sequence;
+    hello.flowGeneration = m_private.generation;
     const std::vector<uint8_t> frame = ctpwire::EncodeControl(ctpwire::kHello, &hello, sizeof(hello));
     return ctplink::SendAll(fd, frame.data(), frame.size(), m_stopFd, ctplink::NowMs() + kConnectTimeoutMs);
 }
@@ -710,11 +720,12 @@ void CLiranoTraderApi::OnWelcome(const ctpwire::Frame& frame) {
     std::memcpy(&welcome, frame.body, sizeof(welcome));
     welcome.tradingDay[8] = 0;
     m_heartbeatSeconds = welcome.heartbeatSeconds > 0 ? welcome.heartbeatSeconds : 10;
-    // A new trading day starts both flows again.
+    // A new trading day, or flows the front started afresh, start both flows again.
     for (FlowPosition* flow : { &m_private, &m_public }) {
-        if (std::strcmp(flow->day, welcome.tradingDay) != 0) {
+        if (std::strcmp(flow->day, welcome.tradingDay) != 0 || flow->generation != welcome.flowGeneration) {
             std::memcpy(flow->day, welcome.tradingDay, sizeof(flow->day));
             flow->sequence = 0;
+            flow->generation = welcome.flowGeneration;
             m_flowsChanged = true;
         }
     }
@@ -745,7 +756,12 @@ bool CLiranoTraderApi::HandleFrame(const ctpwire::Frame& frame, bool& up) {
     const ctpwire::CallbackShape shape = ctpwire::CallbackShapeOf(h.kind);
     if ((shape.form == ctpwire::CallbackForm::kAnswer || shape.form == ctpwire::CallbackForm::kError) && (h.flags & ctpwire::kLast)) {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (m_queryInFlight && h.requestId == m_queryRequestId) m_queryInFlight = false;
+        if (m_queryInFlight && h.requestId == m_queryRequestId) {
+            m_queryInFlight = false;
+            // The front counted the query when it came, some time before this answer: the
+            // second is counted from here, so that the next ones never come early for it.
+            if (!m_querySends.empty()) m_querySends.back() = ctplink::NowMs();
+        }
     }
     if (h.flow == ctpwire::kPrivateFlow || h.flow == ctpwire::kPublicFlow) {
         // A flow item already delivered (a replay that overlaps) is not delivered twice.

@@ -30,14 +30,15 @@ std::string LeadingLetters(const std::string& id) {
 }  // namespace
 
 double BrokerInstrument::UpperLimit() const {
-    const int32_t limit = std::max(tick, (int32_t)(std::max(ref, tick) * 0.08));
-    return (double)(std::max(ref, tick) + limit) / divisor;
+    int32_t lower, upper;
+    WalkLimits(ref, tick, lower, upper);
+    return (double)upper / divisor;
 }
 
 double BrokerInstrument::LowerLimit() const {
-    const int32_t r = std::max(ref, tick);
-    const int32_t limit = std::max(tick, (int32_t)(r * 0.08));
-    return (double)std::max(tick, r - limit) / divisor;
+    int32_t lower, upper;
+    WalkLimits(ref, tick, lower, upper);
+    return (double)lower / divisor;
 }
 
 bool BrokerInstrument::OnTick(double price) const {

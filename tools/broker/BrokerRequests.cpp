@@ -25,6 +25,13 @@ void AnswerRows(const BrokerCaller& c, int s, const std::vector<R>& rows) {
     for (size_t i = 0; i < rows.size(); ++i) Answer(c, s, nullptr, &rows[i], i + 1 == rows.size());
 }
 
+template <class R>
+R WithoutPasswords(R r) {
+    std::memset(r.BankPassWord, 0, sizeof(r.BankPassWord));
+    std::memset(r.Password, 0, sizeof(r.Password));
+    return r;
+}
+
 bool Matches(const char* filter, const std::string& value) { return filter[0] == 0 || value == filter; }
 
 int BankIndex(const char* bankId) {
@@ -292,9 +299,11 @@ void CBrokerBook::Transfer(BrokerAccount& a, const BrokerCaller& c, const CThost
     else if (toFutures && amount > a.bankBalance[bank]) info = Info(2014, "CTP:转帐金额错误");
     else if (!toFutures && amount > Funds(a).WithdrawQuota) info = Info(2014, "CTP:转帐金额错误");
     const int answer = toFutures ? slot::OnRspFromBankToFutureByFuture : slot::OnRspFromFutureToBankByFuture;
-    Answer(c, answer, &info, &in);
+    // The request goes back without its passwords: the error return stays in the flow.
+    const CThostFtdcReqTransferField echo = WithoutPasswords(in);
+    Answer(c, answer, &info, &echo);
     if (info.ErrorID != 0) {
-        Push(a, toFutures ? slot::OnErrRtnBankToFutureByFuture : slot::OnErrRtnFutureToBankByFuture, &info, &in, sizeof(in));
+        Push(a, toFutures ? slot::OnErrRtnBankToFutureByFuture : slot::OnErrRtnFutureToBankByFuture, &info, &echo, sizeof(echo));
         Log("transfer %s/%s %.2f refused: %d", a.config.broker.c_str(), a.config.user.c_str(), amount, info.ErrorID);
         return;
     }
@@ -326,6 +335,7 @@ void CBrokerBook::Transfer(BrokerAccount& a, const BrokerCaller& c, const CThost
     a.transfers.push_back(s);
 
     CThostFtdcRspTransferField r {};
+    static_assert(offsetof(CThostFtdcRspTransferField, TransferStatus) == offsetof(CThostFtdcReqTransferField, TransferStatus));
     std::memcpy(&r, &in, offsetof(CThostFtdcReqTransferField, LongCustomerName));
     SetText(r.BankAccount, bankAccount.c_str());
     SetText(r.TradeDate, DateText(now).c_str());
@@ -348,12 +358,14 @@ void CBrokerBook::QueryBankBalance(BrokerAccount& a, const BrokerCaller& c, cons
     CThostFtdcRspInfoField info = kOk;
     if (bank < 0) info = Info(1002, "CTP:银期转账：不合法的转账银行");
     else if (Text(in.Password) != a.fundsPassword || in.BankPassWord[0] == 0) info = Info(2001, "CTP:资金密码错误");
-    Answer(c, slot::OnRspQueryBankAccountMoneyByFuture, &info, &in);
+    const CThostFtdcReqQueryAccountField echo = WithoutPasswords(in);
+    Answer(c, slot::OnRspQueryBankAccountMoneyByFuture, &info, &echo);
     if (info.ErrorID != 0) {
-        Push(a, slot::OnErrRtnQueryBankBalanceByFuture, &info, &in, sizeof(in));
+        Push(a, slot::OnErrRtnQueryBankBalanceByFuture, &info, &echo, sizeof(echo));
         return;
     }
     CThostFtdcNotifyQueryAccountField r {};
+    static_assert(offsetof(CThostFtdcNotifyQueryAccountField, TID) == offsetof(CThostFtdcReqQueryAccountField, TID));
     std::memcpy(&r, &in, offsetof(CThostFtdcReqQueryAccountField, LongCustomerName));
     std::memset(r.BankPassWord, 0, sizeof(r.BankPassWord));
     std::memset(r.Password, 0, sizeof(r.Password));

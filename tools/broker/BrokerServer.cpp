@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <random>
 #include <sstream>
 
 #include "ctp/CtpWireLists.h"
@@ -85,6 +86,9 @@ CBrokerServer::CBrokerServer(BrokerConfig config) : m_Config(std::move(config)) 
     m_pBook->onPrivate = [this](BrokerAccount& a, const BrokerFlowItem& item, uint32_t sequence) { SendPrivate(a, item, sequence); };
     m_pBook->onPublic = [this](const BrokerFlowItem& item, uint32_t sequence) { SendPublic(item, sequence); };
     m_pBook->LoadInstruments(*m_pInstruments);
+    // The flows live as long as this front: a client's place in an earlier front's flows
+    // means nothing here.
+    m_nFlowGeneration = std::random_device {}() | 1u;
 }
 
 CBrokerServer::~CBrokerServer() {
@@ -218,8 +222,8 @@ void CBrokerServer::Step() {
 // ---- frames -------------------------------------------------------------------------------
 
 void CBrokerServer::OnFrame(CBrokerSession& s, const ctpwire::Frame& f) {
-    if (m_bSilent) return;
     s.lastReceivedMs = BrokerSteadyMs();
+    if (m_bSilent) return;
     const uint16_t kind = f.header.kind;
     if (kind == ctpwire::kHeartbeat) return;
     if (kind == ctpwire::kHello && !s.helloSeen) return OnHello(s, f);
@@ -240,6 +244,7 @@ void CBrokerServer::OnHello(CBrokerSession& s, const ctpwire::Frame& f) {
     welcome.heartbeatSeconds = (uint32_t)std::max(1, m_Config.nHeartbeatSeconds);
     welcome.queriesPerSecond = (uint32_t)std::max(0, m_Config.nQueriesPerSecond);
     welcome.queriesInFlight = 1;
+    welcome.flowGeneration = m_nFlowGeneration;
     s.Send(ctpwire::EncodeControl(ctpwire::kWelcome, &welcome, sizeof(welcome)));
     Log("link %d: session %d, private flow mode %d from %s/%u, public mode %d", s.Id(), s.SessionId(), s.hello.privateMode,
         s.hello.privateDay, s.hello.privateSequence, s.hello.publicMode);
@@ -387,10 +392,11 @@ void CBrokerServer::Login(CBrokerSession& s, int requestId, const CThostFtdcReqU
 // on this trading day, or from now on.
 void CBrokerServer::ReplayFlows(CBrokerSession& s) {
     const std::string& day = m_pBook->TradingDay();
-    auto start = [&day](uint8_t mode, const char* stoppedDay, uint32_t stopped, size_t count) -> size_t {
+    const bool sameFlows = s.hello.flowGeneration == m_nFlowGeneration;
+    auto start = [&day, sameFlows](uint8_t mode, const char* stoppedDay, uint32_t stopped, size_t count) -> size_t {
         switch (mode) {
         case THOST_TERT_RESTART: return 0;
-        case THOST_TERT_RESUME: return day == stoppedDay ? std::min<size_t>(stopped, count) : 0;
+        case THOST_TERT_RESUME: return sameFlows && day == stoppedDay ? std::min<size_t>(stopped, count) : 0;
         default: return count;
         }
     };

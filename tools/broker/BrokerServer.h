@@ -86,6 +86,7 @@ private:
     std::vector<std::unique_ptr<CBrokerSession>> m_Sessions;
     int m_nNextSessionId { 0x1001 };
     int m_nNextOtherRef { 0 };
+    uint32_t m_nFlowGeneration { 1 };
     bool m_bSilent { false };
     bool m_bTicking { false };
     long long m_nLastMatchMs { 0 };

@@ -8,6 +8,7 @@
 //   9999:10001:123456:: (no terminal authentication). See tools/broker/BrokerServer.h for the
 //   control commands.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,14 @@
 #include "tools/broker/BrokerServer.h"
 
 namespace {
+
+// A whole decimal number up to max; false for anything else.
+bool Number(const char* text, unsigned long max, unsigned long& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoul(text, &end, 10);
+    return *text >= '0' && *text <= '9' && end && *end == 0 && errno == 0 && out <= max;
+}
 
 void Usage() {
     std::fprintf(stderr,
@@ -33,10 +42,25 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;
         std::string error;
+        unsigned long value = 0;
+        // The numbers: a port, the seed, seconds, a count.
+        const struct {
+            const char* option;
+            unsigned long max;
+        } numbers[] = { { "--port", 65535 }, { "--seed", 0xFFFFFFFFul }, { "--control-port", 65535 }, { "--heartbeat", 3600 },
+                        { "--queries-per-second", 1000 } };
+        for (const auto& n : numbers) {
+            if (std::strcmp(argv[i], n.option) == 0 && more && !Number(argv[i + 1], n.max, value)) {
+                std::fprintf(stderr, "lirano-broker: %s %s: not a number from 0 to %lu\n", n.option, argv[i + 1], n.max);
+                return 2;
+            }
+        }
         if (std::strcmp(argv[i], "--port") == 0 && more) {
-            nPort = (UINT)std::strtoul(argv[++i], nullptr, 10);
+            nPort = (UINT)value;
+            ++i;
         } else if (std::strcmp(argv[i], "--seed") == 0 && more) {
-            config.nSeed = (uint32_t)std::strtoul(argv[++i], nullptr, 10);
+            config.nSeed = (uint32_t)value;
+            ++i;
         } else if (std::strcmp(argv[i], "--account") == 0 && more) {
             BrokerAccountConfig account;
             if (!ParseAccountSpec(argv[++i], account, error)) {
@@ -50,13 +74,16 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--control-port") == 0 && more) {
-            nControlPort = std::strtol(argv[++i], nullptr, 10);
+            nControlPort = (long)value;
+            ++i;
         } else if (std::strcmp(argv[i], "--log") == 0 && more) {
             config.logPath = argv[++i];
         } else if (std::strcmp(argv[i], "--heartbeat") == 0 && more) {
-            config.nHeartbeatSeconds = std::max(1, std::atoi(argv[++i]));
+            config.nHeartbeatSeconds = std::max(1, (int)value);
+            ++i;
         } else if (std::strcmp(argv[i], "--queries-per-second") == 0 && more) {
-            config.nQueriesPerSecond = std::max(0, std::atoi(argv[++i]));
+            config.nQueriesPerSecond = (int)value;
+            ++i;
         } else {
             Usage();
             return 2;

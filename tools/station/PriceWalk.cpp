@@ -52,13 +52,22 @@ int32_t PriceAt(uint64_t key, int32_t ref, int32_t tick, int64_t step) {
     const double reach = std::max(kSpread * ref, (double)kMinReachTicks * tick);
     const double raw = ref + reach * Offset(key, step);
     const int32_t price = std::max<int64_t>(1, std::llround(raw / tick)) * tick;
-    const int32_t limit = std::max(tick, (int32_t)(ref * 0.08));
-    return std::clamp(price, std::max(tick, ref - limit), ref + limit);
+    int32_t lower, upper;
+    WalkLimits(ref, tick, lower, upper);
+    return std::clamp(price, lower, upper);
 }
 
 bool TradesAt(uint64_t key, int64_t step) { return Unit(Mix(key ^ Mix((uint64_t)step ^ 0x7EADull << 48))) < kTradeShare; }
 
 }  // namespace
+
+void WalkLimits(int32_t nRef, int32_t nTick, int32_t& nLower, int32_t& nUpper) {
+    const int32_t tick = std::max(1, nTick);
+    const int32_t ref = std::max(nRef, tick);
+    const int32_t limit = std::max(tick, (int32_t)(ref * 0.08));
+    nUpper = (ref + limit) / tick * tick;
+    nLower = std::max(tick, (ref - limit + tick - 1) / tick * tick);
+}
 
 bool WalkTrades(uint32_t nSeed, std::string_view instrumentId, int64_t nStep) {
     return TradesAt(InstrumentKey(nSeed, instrumentId), nStep);

@@ -13,5 +13,8 @@
 // The price at a step, in whole ticks of the instrument's scaled units: the price of the last
 // step up to this one that traded.
 int32_t WalkPrice(uint32_t nSeed, std::string_view instrumentId, int32_t nRef, int32_t nTick, int64_t nStep);
+// The day's price limits the path keeps within, on whole ticks: about 8% either side of the
+// reference.
+void WalkLimits(int32_t nRef, int32_t nTick, int32_t& nLower, int32_t& nUpper);
 // Whether the instrument trades at the step.
 bool WalkTrades(uint32_t nSeed, std::string_view instrumentId, int64_t nStep);

@@ -1,0 +1,259 @@
+// Our thosttraderapi_se when links fail: the front dropping or falling silent, reconnecting
+// and picking up the private flow where it stopped, the query limits, and frames that do not
+// fit on either side.
+#include <set>
+
+#include "tests/ctp/CtpHarness.h"
+#include "tests/ctp/RawSocket.h"
+
+namespace {
+
+class CtpLinkTest : public CtpTest {
+protected:
+    // Every trade the client was told of, by its trade id; false when one came twice.
+    bool TradeIds(CtpClient& c, std::set<std::string>& ids) {
+        ids.clear();
+        for (auto& e : c.spi.Events("OnRtnTrade")) {
+            if (!ids.insert(e.As<CThostFtdcTradeField>().TradeID).second) return false;
+        }
+        return true;
+    }
+    // The order returns of one order (front, session, reference).
+    std::vector<char> Statuses(CtpClient& c, int frontId, int sessionId, const std::string& ref) {
+        std::vector<char> out;
+        for (auto& e : c.spi.Events("OnRtnOrder")) {
+            const auto o = e.As<CThostFtdcOrderField>();
+            if (o.FrontID == frontId && o.SessionID == sessionId && ctpwire::Text(o.OrderRef) == ref) out.push_back(o.OrderStatus);
+        }
+        return out;
+    }
+    int SessionOf(CtpClient& c) {
+        auto logins = c.spi.Events("OnRspUserLogin");
+        return logins.empty() ? 0 : logins.back().As<CThostFtdcRspUserLoginField>().SessionID;
+    }
+    std::string Buy(CtpClient& c, int ref) {
+        CThostFtdcInputOrderField order = LimitOrder(Rebar().id, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, Rebar().UpperLimit(), 1, ref);
+        EXPECT_EQ(c.api->ReqOrderInsert(&order, c.NextId()), 0);
+        return std::to_string(ref);
+    }
+};
+
+TEST_F(CtpLinkTest, DroppedFrontIsResumedWithoutLossOrRepeat) {
+    StartFront();
+    CtpClient& c = NewClient();
+    c.Start(front->Port(), THOST_TERT_RESUME);
+    ASSERT_TRUE(c.LogIn());
+    const int session = SessionOf(c);
+    Buy(c, 1);
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnRtnTrade") == 1; }));
+
+    EXPECT_EQ(front->Control("drop"), "ok dropped");
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnFrontDisconnected") == 1; }));
+    EXPECT_EQ(c.spi.Events("OnFrontDisconnected")[0].value, 0x1001);
+    // While the link is down another terminal of the account trades twice.
+    const std::string ordered = front->Control("order 9999 10001 " + Rebar().id + " buy open " + std::to_string(Rebar().UpperLimit()) + " 2");
+    EXPECT_EQ(ordered.rfind("ok order ref", 0), 0u) << ordered;
+    CThostFtdcQryTradingAccountField q {};
+    EXPECT_EQ(c.api->ReqQryTradingAccount(&q, 99), -1);
+
+    // The library reconnects by itself; after the next login the missed returns arrive.
+    ASSERT_TRUE(c.LogIn());
+    EXPECT_NE(SessionOf(c), session);
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnRtnTrade") >= 2; }));
+    Buy(c, 2);
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnRtnTrade") >= 3; }));
+    std::set<std::string> ids;
+    EXPECT_TRUE(TradeIds(c, ids));
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_EQ(Statuses(c, 1, session, "1"), (std::vector<char> { THOST_FTDC_OST_Unknown, THOST_FTDC_OST_NoTradeQueueing, THOST_FTDC_OST_AllTraded }));
+    EXPECT_EQ(Statuses(c, 99, 99, "           1").size(), 3u);
+    EXPECT_EQ(Statuses(c, 1, SessionOf(c), "2").size(), 3u);
+
+    // A program started again on the same flow folder resumes after all of it; started with
+    // "restart" it gets the day's returns in full, once.
+    c.Release();
+    CtpClient& again = NewClient("a");
+    again.Start(front->Port(), THOST_TERT_RESUME);
+    ASSERT_TRUE(again.LogIn());
+    Buy(again, 3);
+    ASSERT_TRUE(WaitFor([&] { return again.spi.Count("OnRtnTrade") == 1; }));
+    again.Release();
+    CtpClient& fresh = NewClient("a");
+    fresh.Start(front->Port(), THOST_TERT_RESTART);
+    ASSERT_TRUE(fresh.LogIn());
+    ASSERT_TRUE(WaitFor([&] { return fresh.spi.Count("OnRtnTrade") == 4; }));
+    EXPECT_TRUE(TradeIds(fresh, ids));
+    EXPECT_EQ(ids.size(), 4u);
+}
+
+// A front that starts its flows afresh (a simulator started again) is not resumed from the
+// old front's places: its returns all arrive.
+TEST_F(CtpLinkTest, RestartedFrontsFlowsArriveInFull) {
+    StartFront();
+    {
+        CtpClient& c = NewClient();
+        c.Start(front->Port());
+        ASSERT_TRUE(c.LogIn());
+        Buy(c, 1);
+        Buy(c, 2);
+        ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnRtnTrade") == 2; }));
+        clients.clear();
+    }
+    StartFront();
+    CtpClient& c = NewClient();
+    c.Start(front->Port());
+    ASSERT_TRUE(c.LogIn());
+    Buy(c, 1);
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnRtnTrade") == 1; }));
+}
+
+TEST_F(CtpLinkTest, SilentFrontIsWarnedAboutAndLeft) {
+    config.nHeartbeatSeconds = 1;
+    StartFront();
+    CtpClient& c = NewClient();
+    c.Start(front->Port());
+    ASSERT_TRUE(c.LogIn());
+    front->SetSilent(true);
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnFrontDisconnected") == 1; }, 8000));
+    EXPECT_EQ(c.spi.Count("OnHeartBeatWarning"), 1);
+    EXPECT_EQ(c.spi.Events("OnFrontDisconnected")[0].value, 0x2001);
+    front->SetSilent(false);
+    ASSERT_TRUE(WaitFor([&] { return c.Up(); }));
+}
+
+// One query at a time, and no more a second than the front allows.
+TEST_F(CtpLinkTest, QueriesAreHeldToTheFrontsLimits) {
+    config.nQueriesPerSecond = 2;
+    StartFront();
+    CtpClient& c = NewClient();
+    c.Start(front->Port());
+    ASSERT_TRUE(c.LogIn());
+    CThostFtdcQryTradingAccountField q {};
+    ctpwire::SetText(q.BrokerID, kBroker);
+    ctpwire::SetText(q.InvestorID, kUser);
+    ASSERT_EQ(c.api->ReqQryTradingAccount(&q, 10), 0);
+    EXPECT_EQ(c.api->ReqQryTradingAccount(&q, 11), -2);
+    // Orders are no queries: they go while one is in flight.
+    CThostFtdcInputOrderField order = LimitOrder(Rebar().id, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, RebarPrice(), 1, 1);
+    EXPECT_EQ(c.api->ReqOrderInsert(&order, 12), 0);
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Answered(10); }));
+    ASSERT_EQ(c.api->ReqQryTradingAccount(&q, 13), 0);
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Answered(13); }));
+    EXPECT_EQ(c.api->ReqQryTradingAccount(&q, 14), -3);
+    // A second on, the next one goes.
+    int result = -3;
+    ASSERT_TRUE(WaitFor([&] { return (result = c.api->ReqQryTradingAccount(&q, 15)) == 0; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Answered(15); }));
+    EXPECT_EQ(c.spi.Answers(15).back().errorId, 0);
+}
+
+// The name server names the front; the library then trades through it.
+TEST_F(CtpLinkTest, NameServerNamesTheFront) {
+    StartFront();
+    CtpClient& c = NewClient();
+    c.api = CThostFtdcTraderApi::CreateFtdcTraderApi(FlowFolder("a").c_str());
+    c.api->RegisterSpi(&c.spi);
+    CThostFtdcFensUserInfoField fens {};
+    ctpwire::SetText(fens.BrokerID, kBroker);
+    ctpwire::SetText(fens.UserID, kUser);
+    fens.LoginMode = THOST_FTDC_LM_Trade;
+    c.api->RegisterFensUserInfo(&fens);
+    std::string address = "tcp://127.0.0.1:" + std::to_string(front->Port());
+    c.api->RegisterNameServer(&address[0]);
+    c.api->SubscribePrivateTopic(THOST_TERT_QUICK);
+    c.api->SubscribePublicTopic(THOST_TERT_QUICK);
+    c.api->Init();
+    ASSERT_TRUE(c.LogIn());
+    EXPECT_GE(front->SessionCount(), 2);  // the name query, then the front
+}
+
+// Frames that do not fit end that link, logged; the other clients go on.
+TEST_F(CtpLinkTest, MalformedFramesCloseOnlyTheirLink) {
+    StartFront();
+    CtpClient& c = NewClient();
+    c.Start(front->Port());
+    ASSERT_TRUE(c.LogIn());
+    ctpwire::HelloBody hello {};
+    hello.version = ctpwire::kVersion;
+    CThostFtdcInputOrderField order {};
+    std::vector<uint8_t> oversized = ctpwire::EncodeControl(ctpwire::kHeartbeat, nullptr, 0);
+    const uint32_t huge = 0x7FFFFFFF;
+    std::memcpy(oversized.data() + 4, &huge, 4);
+    std::vector<uint8_t> wrongSize = ctpwire::EncodeFrame(ctpwire::RequestKind(ctpwire::api::ReqOrderInsert), 1, 0, 0, 0, nullptr, &order,
+                                                          sizeof(order) - 8);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool hello;  // sent after a proper hello
+    } cases[] = {
+        { "garbage", std::vector<uint8_t>(64, 0x5A), false },
+        { "a body of 2 GB", oversized, false },
+        { "an order cut short", wrongSize, true },
+        { "a request before the hello", ctpwire::EncodeFrame(ctpwire::RequestKind(ctpwire::api::ReqOrderInsert), 1, 0, 0, 0, nullptr, &order, sizeof(order)), false },
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const size_t logged = front->LogLines().size();
+        const int fd = RawLink();
+        ASSERT_GE(fd, 0);
+        if (k.hello) {
+            ASSERT_TRUE(rawsocket::SendAll(fd, ctpwire::EncodeControl(ctpwire::kHello, &hello, sizeof(hello))));
+        }
+        ASSERT_TRUE(rawsocket::SendAll(fd, k.bytes));
+        // The front closes the link: reading ends (after the welcome, if one was owed).
+        EXPECT_TRUE(WaitFor([&] { return rawsocket::PeerClosed(fd); }));
+        rawsocket::Close(fd);
+        bool explained = false;
+        for (size_t i = logged; i < front->LogLines().size(); ++i) {
+            explained |= front->LogLines()[i].find("the link is closed") != std::string::npos;
+        }
+        EXPECT_TRUE(explained);
+    }
+    // The client's link is untouched.
+    EXPECT_EQ(c.spi.Count("OnFrontDisconnected"), 0);
+    CThostFtdcQryTradingAccountField q {};
+    ctpwire::SetText(q.BrokerID, kBroker);
+    ctpwire::SetText(q.InvestorID, kUser);
+    EXPECT_EQ(c.Query([&](int id) { return c.api->ReqQryTradingAccount(&q, id); }).size(), 1u);
+}
+
+// A front that sends what does not fit is left with the reason for it, and the library goes
+// on trying.
+TEST_F(CtpLinkTest, LibraryLeavesAFrontThatSendsBadFrames) {
+    int port = 0;
+    const int listener = rawsocket::Listen(port);
+    ASSERT_GE(listener, 0);
+    CtpClient& c = NewClient();
+    c.Start((UINT)port);
+
+    ctpwire::WelcomeBody welcome {};
+    welcome.frontId = 1;
+    ctpwire::SetText(welcome.tradingDay, "20260310");
+    welcome.heartbeatSeconds = 10;
+    welcome.queriesPerSecond = 1;
+    welcome.queriesInFlight = 1;
+    const auto welcomeFrame = ctpwire::EncodeControl(ctpwire::kWelcome, &welcome, sizeof(welcome));
+    CThostFtdcOrderField order {};
+    // A return whose body is longer than it says, and an order return without its record.
+    std::vector<uint8_t> bad = ctpwire::EncodeFrame(ctpwire::CallbackKind(ctpwire::spi::OnRtnOrder), 0, 0, 1, 1, nullptr, &order, 100);
+    const std::vector<uint8_t> badFrames[] = { bad, ctpwire::EncodeControl(ctpwire::CallbackKind(ctpwire::spi::OnRtnOrder), nullptr, 0) };
+    int round = 0;
+    for (const auto& frame : badFrames) {
+        SCOPED_TRACE(round);
+        const int fd = rawsocket::Accept(listener, 5000);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(rawsocket::ReceiveExact(fd, sizeof(ctpwire::FrameHeader) + sizeof(ctpwire::HelloBody), 5000));
+        ASSERT_TRUE(rawsocket::SendAll(fd, welcomeFrame));
+        ASSERT_TRUE(rawsocket::SendAll(fd, frame));
+        ++round;
+        ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnFrontDisconnected") == round; }));
+        EXPECT_EQ(c.spi.Events("OnFrontDisconnected").back().value, 0x2003);
+        rawsocket::Close(fd);
+    }
+    EXPECT_EQ(c.spi.Count("OnFrontConnected"), 2);
+    EXPECT_EQ(c.spi.Count("OnRtnOrder"), 0);
+    c.Release();
+    rawsocket::Close(listener);
+}
+
+}  // namespace

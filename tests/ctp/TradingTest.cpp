@@ -1,0 +1,345 @@
+// A program trading through our thosttraderapi_se against the simulated broker front: login,
+// orders that fill at the station's price walk, cancels, rejections, queries.
+#include <cmath>
+#include <cstring>
+
+#include "tests/ctp/CtpHarness.h"
+#include "tools/station/InitialData.h"
+#include "tools/station/QuoteFeed.h"
+#include "tools/station/StationServer.h"
+
+namespace {
+
+class CtpTradingTest : public CtpTest {
+protected:
+    void SetUp() override {
+        CtpTest::SetUp();
+        StartFront();
+        client = &NewClient();
+        client->Start(front->Port());
+    }
+    std::vector<char> Statuses(const std::string& ref) {
+        std::vector<char> out;
+        for (auto& e : client->spi.Events("OnRtnOrder")) {
+            const auto o = e.As<CThostFtdcOrderField>();
+            if (ref == o.OrderRef) out.push_back(o.OrderStatus);
+        }
+        return out;
+    }
+    CThostFtdcOrderField LastOrder(const std::string& ref) {
+        CThostFtdcOrderField last {};
+        for (auto& e : client->spi.Events("OnRtnOrder")) {
+            const auto o = e.As<CThostFtdcOrderField>();
+            if (ref == o.OrderRef) last = o;
+        }
+        return last;
+    }
+    bool Ended(const std::string& ref) {
+        const std::vector<char> s = Statuses(ref);
+        return !s.empty() && (s.back() == THOST_FTDC_OST_AllTraded || s.back() == THOST_FTDC_OST_Canceled);
+    }
+    std::vector<CThostFtdcInvestorPositionField> Positions() {
+        CThostFtdcQryInvestorPositionField q {};
+        ctpwire::SetText(q.BrokerID, kBroker);
+        ctpwire::SetText(q.InvestorID, kUser);
+        std::vector<CThostFtdcInvestorPositionField> rows;
+        for (auto& e : client->Query([&](int id) { return client->api->ReqQryInvestorPosition(&q, id); })) {
+            if (!e.record.empty()) rows.push_back(e.As<CThostFtdcInvestorPositionField>());
+        }
+        return rows;
+    }
+    CThostFtdcTradingAccountField Funds() {
+        CThostFtdcQryTradingAccountField q {};
+        ctpwire::SetText(q.BrokerID, kBroker);
+        ctpwire::SetText(q.InvestorID, kUser);
+        auto answers = client->Query([&](int id) { return client->api->ReqQryTradingAccount(&q, id); });
+        return answers.empty() ? CThostFtdcTradingAccountField {} : answers.back().As<CThostFtdcTradingAccountField>();
+    }
+
+    CtpClient* client { nullptr };
+};
+
+TEST_F(CtpTradingTest, LimitOrderFillsAtTheWalkAndShowsInPositionAndFunds) {
+    ASSERT_TRUE(client->LogIn());
+    EXPECT_STREQ(client->api->GetTradingDay(), "20260310");
+    const BrokerInstrument& rb = Rebar();
+    const double price = RebarPrice();
+    CThostFtdcInputOrderField order = LimitOrder(rb.id, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, price + 2 * rb.Tick(), 2, 1);
+    const int id = client->NextId();
+    ASSERT_EQ(client->api->ReqOrderInsert(&order, id), 0);
+    ASSERT_TRUE(WaitFor([&] { return Ended("1") && client->spi.Count("OnRtnTrade") == 1; }));
+
+    // Submitted, queueing, all traded; the front's answer to the request itself only comes
+    // with an error.
+    EXPECT_EQ(Statuses("1"), (std::vector<char> { THOST_FTDC_OST_Unknown, THOST_FTDC_OST_NoTradeQueueing, THOST_FTDC_OST_AllTraded }));
+    EXPECT_EQ(client->spi.Count("OnRspOrderInsert"), 0);
+    const CThostFtdcOrderField o = LastOrder("1");
+    EXPECT_EQ(o.RequestID, id);
+    EXPECT_EQ(o.VolumeTraded, 2);
+    EXPECT_EQ(o.VolumeTotal, 0);
+    EXPECT_STREQ(o.ExchangeID, "SHFE");
+    EXPECT_NE(o.OrderSysID[0], 0);
+    const auto trade = client->spi.Events("OnRtnTrade")[0].As<CThostFtdcTradeField>();
+    EXPECT_DOUBLE_EQ(trade.Price, price);  // the walk's, not the limit
+    EXPECT_EQ(trade.Volume, 2);
+    EXPECT_STREQ(trade.OrderRef, "1");
+    EXPECT_STREQ(trade.OrderSysID, o.OrderSysID);
+    EXPECT_EQ(trade.Direction, THOST_FTDC_D_Buy);
+    EXPECT_EQ(trade.OffsetFlag, THOST_FTDC_OF_Open);
+
+    const auto rows = Positions();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_STREQ(rows[0].InstrumentID, rb.id.c_str());
+    EXPECT_EQ(rows[0].PosiDirection, THOST_FTDC_PD_Long);
+    EXPECT_EQ(rows[0].HedgeFlag, THOST_FTDC_HF_Speculation);
+    EXPECT_EQ(rows[0].PositionDate, THOST_FTDC_PSD_Today);
+    EXPECT_EQ(rows[0].Position, 2);
+    EXPECT_EQ(rows[0].TodayPosition, 2);
+    EXPECT_EQ(rows[0].YdPosition, 0);
+    const double margin = price * 2 * rb.multiplier * rb.marginRatio;
+    EXPECT_NEAR(rows[0].UseMargin, margin, 1e-6);
+    EXPECT_NEAR(rows[0].OpenCost, price * 2 * rb.multiplier, 1e-6);
+
+    const auto funds = Funds();
+    const double commission = 2 * rb.commissionByVolume + price * 2 * rb.multiplier * rb.commissionByMoney;
+    EXPECT_NEAR(funds.CurrMargin, margin, 1e-6);
+    EXPECT_NEAR(funds.Commission, commission, 1e-6);
+    EXPECT_NEAR(funds.FrozenMargin, 0, 1e-6);
+    EXPECT_NEAR(funds.Balance, 1000000.0 - commission, 1e-6);
+    EXPECT_NEAR(funds.Available, 1000000.0 - commission - margin, 1e-6);
+
+    // Selling the lots back today closes them at the same price.
+    order = LimitOrder(rb.id, THOST_FTDC_D_Sell, THOST_FTDC_OF_CloseToday, price - rb.Tick(), 2, 2);
+    ASSERT_EQ(client->api->ReqOrderInsert(&order, client->NextId()), 0);
+    ASSERT_TRUE(WaitFor([&] { return Ended("2"); }));
+    EXPECT_EQ(LastOrder("2").OrderStatus, THOST_FTDC_OST_AllTraded);
+    EXPECT_TRUE(Positions().empty());
+    EXPECT_NEAR(Funds().CurrMargin, 0, 1e-6);
+}
+
+// The broker fills at the price the station shows for the same seed at the same second.
+TEST_F(CtpTradingTest, FillPriceIsTheStationsLastPrice) {
+    StationConfig stationConfig;
+    stationConfig.nSeed = config.nSeed;
+    stationConfig.nQuoteIntervalMs = 0;
+    CStationServer station(stationConfig);
+    const auto& contracts = station.InitialData().Contracts();
+    const BrokerInstrument& rb = Rebar();
+    int index = -1;
+    for (size_t i = 0; i < contracts.size(); ++i) {
+        if (contracts[i].instrumentId == rb.id) index = (int)i;
+    }
+    ASSERT_GE(index, 0);
+    const StationQuoteKey key { false, index };
+    for (int second = 0; second < 5; ++second) {
+        SCOPED_TRACE(second);
+        if (second > 0) {
+            platform::AdvanceFakeClock(1000);
+            station.QuoteFeed().Advance(key);
+        }
+        EXPECT_EQ(std::lround(RebarPrice() * rb.divisor), station.QuoteFeed().Quote(key).last);
+    }
+}
+
+TEST_F(CtpTradingTest, RestingOrderIsCancelled) {
+    ASSERT_TRUE(client->LogIn());
+    const BrokerInstrument& rb = Rebar();
+    CThostFtdcInputOrderField order = LimitOrder(rb.id, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, RebarPrice() - 10 * rb.Tick(), 3, 5);
+    ASSERT_EQ(client->api->ReqOrderInsert(&order, client->NextId()), 0);
+    ASSERT_TRUE(WaitFor([&] { return Statuses("5").size() == 2; }));
+    EXPECT_EQ(Statuses("5").back(), THOST_FTDC_OST_NoTradeQueueing);
+    front->Step();  // the walk has not come down to it
+    EXPECT_GT(Funds().FrozenMargin, 0);
+
+    const CThostFtdcOrderField working = LastOrder("5");
+    CThostFtdcInputOrderActionField action {};
+    ctpwire::SetText(action.BrokerID, kBroker);
+    ctpwire::SetText(action.InvestorID, kUser);
+    ctpwire::SetText(action.UserID, kUser);
+    ctpwire::SetText(action.OrderRef, "5");
+    ctpwire::SetText(action.InstrumentID, rb.id.c_str());
+    action.FrontID = working.FrontID;
+    action.SessionID = working.SessionID;
+    action.ActionFlag = THOST_FTDC_AF_Delete;
+    ASSERT_EQ(client->api->ReqOrderAction(&action, client->NextId()), 0);
+    ASSERT_TRUE(WaitFor([&] { return Ended("5"); }));
+    EXPECT_EQ(LastOrder("5").OrderStatus, THOST_FTDC_OST_Canceled);
+    EXPECT_STREQ(LastOrder("5").StatusMsg, "已撤单");
+    EXPECT_NEAR(Funds().FrozenMargin, 0, 1e-6);
+
+    // Cancelling it again is refused, as the answer and as an error return.
+    const int again = client->NextId();
+    ASSERT_EQ(client->api->ReqOrderAction(&action, again), 0);
+    ASSERT_TRUE(WaitFor([&] { return client->spi.Answered(again) && client->spi.Count("OnErrRtnOrderAction") == 1; }));
+    const auto answer = client->spi.Answers(again);
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(answer[0].name, "OnRspOrderAction");
+    EXPECT_EQ(answer[0].errorId, 26);
+    EXPECT_EQ(answer[0].errorMsg, "CTP:报单已全成交或已撤销，不能再撤");
+}
+
+// What the front turns away, with its error numbers and texts.
+TEST_F(CtpTradingTest, RejectedOrdersCarryTheFrontsErrors) {
+    const BrokerInstrument& rb = Rebar();
+    const double price = RebarPrice();
+    const struct {
+        const char* what;
+        const char* user;
+        std::string instrument;
+        char offset;
+        double price;
+        int lots;
+        const char* control;  // sent to the front first
+        int error;            // of OnRspOrderInsert; 0: accepted, then ended by the exchange
+        const char* text;
+    } cases[] = {
+        { "unknown instrument", kUser, "zz9999", THOST_FTDC_OF_Open, price, 1, nullptr, 16, "CTP:找不到合约" },
+        { "not enough funds", "10002", rb.id, THOST_FTDC_OF_Open, price, 10, nullptr, 31, "CTP:资金不足" },
+        { "nothing to close", kUser, rb.id, THOST_FTDC_OF_CloseToday, price, 1, nullptr, 50, "CTP:平今仓位不足" },
+        { "off the tick", kUser, rb.id, THOST_FTDC_OF_Open, price + rb.Tick() / 2, 1, nullptr, 15, "CTP:报单字段有误" },
+        { "over the price limit", kUser, rb.id, THOST_FTDC_OF_Open, rb.UpperLimit() + 5 * rb.Tick(), 1, nullptr, 0,
+          "已撤单报单被拒绝SHFE:价格超出涨跌停板" },
+        { "market closed", kUser, rb.id, THOST_FTDC_OF_Open, price, 1, "status SHFE 6", 17, "CTP:合约不能交易" },
+    };
+    int ref = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clients.clear();
+        CtpClient& cl = NewClient(c.user);
+        cl.Start(front->Port());
+        ASSERT_TRUE(cl.LogIn(c.user));
+        if (c.control) {
+            EXPECT_EQ(front->Control(c.control).rfind("ok", 0), 0u);
+            // Every product of the exchange goes to the new state on the public flow.
+            auto closed = [&] {
+                for (auto& e : cl.spi.Events("OnRtnInstrumentStatus")) {
+                    const auto status = e.As<CThostFtdcInstrumentStatusField>();
+                    if (status.InstrumentStatus == THOST_FTDC_IS_Closed && ctpwire::Text(status.ExchangeID) == "SHFE"
+                        && rb.product == status.InstrumentID)
+                        return true;
+                }
+                return false;
+            };
+            ASSERT_TRUE(WaitFor(closed));
+        }
+        const std::string orderRef = std::to_string(++ref);
+        CThostFtdcInputOrderField order = LimitOrder(c.instrument, THOST_FTDC_D_Buy, c.offset, c.price, c.lots, ref, c.user);
+        const int id = cl.NextId();
+        ASSERT_EQ(cl.api->ReqOrderInsert(&order, id), 0);
+        ASSERT_TRUE(WaitFor([&] { return cl.spi.Count("OnErrRtnOrderInsert") == 1; }));
+        const CtpEvent err = cl.spi.Events("OnErrRtnOrderInsert")[0];
+        EXPECT_STREQ(err.As<CThostFtdcInputOrderField>().OrderRef, orderRef.c_str());
+        if (c.error) {
+            ASSERT_TRUE(WaitFor([&] { return cl.spi.Answered(id); }));
+            const auto answers = cl.spi.Answers(id);
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_EQ(answers[0].name, "OnRspOrderInsert");
+            EXPECT_EQ(answers[0].errorId, c.error);
+            EXPECT_EQ(answers[0].errorMsg, c.text);
+            EXPECT_EQ(err.errorId, c.error);
+            EXPECT_TRUE(cl.spi.Events("OnRtnOrder").empty());
+        } else {
+            // Accepted by the front, turned away by the exchange: the order ends cancelled.
+            EXPECT_EQ(err.errorId, 91);
+            std::vector<char> statuses;
+            std::string lastText;
+            for (auto& e : cl.spi.Events("OnRtnOrder")) {
+                statuses.push_back(e.As<CThostFtdcOrderField>().OrderStatus);
+                lastText = e.As<CThostFtdcOrderField>().StatusMsg;
+            }
+            EXPECT_EQ(statuses, (std::vector<char> { THOST_FTDC_OST_Unknown, THOST_FTDC_OST_Canceled }));
+            EXPECT_EQ(lastText, c.text);
+        }
+    }
+}
+
+TEST_F(CtpTradingTest, OrdersWaitForTheSettlementConfirmation) {
+    ASSERT_TRUE(WaitFor([&] { return client->Up(); }));
+    CThostFtdcReqAuthenticateField auth {};
+    ctpwire::SetText(auth.BrokerID, kBroker);
+    ctpwire::SetText(auth.UserID, kUser);
+    ctpwire::SetText(auth.AppID, kAppId);
+    ctpwire::SetText(auth.AuthCode, "WRONG");
+    CThostFtdcReqUserLoginField login {};
+    ctpwire::SetText(login.BrokerID, kBroker);
+    ctpwire::SetText(login.UserID, kUser);
+    ctpwire::SetText(login.Password, kPassword);
+    // Unauthenticated, wrongly authenticated, wrong password.
+    auto errorOf = [&](const std::function<int(int)>& send) {
+        const int id = client->NextId();
+        EXPECT_EQ(send(id), 0);
+        EXPECT_TRUE(WaitFor([&] { return client->spi.Answered(id); }));
+        const auto answers = client->spi.Answers(id);
+        return answers.empty() ? -1 : answers.back().errorId;
+    };
+    EXPECT_EQ(errorOf([&](int id) { return client->api->ReqUserLogin(&login, id); }), 64);
+    EXPECT_EQ(errorOf([&](int id) { return client->api->ReqAuthenticate(&auth, id); }), 63);
+    ctpwire::SetText(auth.AuthCode, kAuthCode);
+    EXPECT_EQ(errorOf([&](int id) { return client->api->ReqAuthenticate(&auth, id); }), 0);
+    ctpwire::SetText(login.Password, "654321");
+    EXPECT_EQ(errorOf([&](int id) { return client->api->ReqUserLogin(&login, id); }), 3);
+    ctpwire::SetText(login.Password, kPassword);
+    EXPECT_EQ(errorOf([&](int id) { return client->api->ReqUserLogin(&login, id); }), 0);
+
+    // The day's settlement is readable before it is confirmed; orders are not taken until then.
+    CThostFtdcQrySettlementInfoField q {};
+    ctpwire::SetText(q.BrokerID, kBroker);
+    ctpwire::SetText(q.InvestorID, kUser);
+    const auto pieces = client->Query([&](int id) { return client->api->ReqQrySettlementInfo(&q, id); });
+    ASSERT_FALSE(pieces.empty());
+    std::string text;
+    for (auto& p : pieces) text += ctpwire::Text(p.As<CThostFtdcSettlementInfoField>().Content);
+    EXPECT_NE(text.find(kUser), std::string::npos);
+    CThostFtdcInputOrderField order = LimitOrder(Rebar().id, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, RebarPrice(), 1, 1);
+    EXPECT_EQ(errorOf([&](int id) { return client->api->ReqOrderInsert(&order, id); }), 42);
+}
+
+// A request the library does not carry is answered on the API's thread, and nothing is sent
+// while no front is up.
+TEST_F(CtpTradingTest, UnsupportedRequestsAndLinkDown) {
+    CThostFtdcQryProductField product {};
+    EXPECT_EQ(client->api->ReqQryProduct(&product, 1), -1);  // perhaps not connected yet
+    ASSERT_TRUE(WaitFor([&] { return client->Up(); }));
+    ASSERT_EQ(client->api->ReqQryProduct(&product, 77), 0);
+    ASSERT_TRUE(WaitFor([&] { return client->spi.Answered(77); }));
+    const auto answers = client->spi.Answers(77);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].name, "OnRspError");
+    EXPECT_EQ(answers[0].errorId, 27);
+    EXPECT_TRUE(answers[0].last);
+    front->Stop();
+    ASSERT_TRUE(WaitFor([&] { return client->spi.Count("OnFrontDisconnected") == 1; }));
+    CThostFtdcQryTradingAccountField q {};
+    EXPECT_EQ(client->api->ReqQryTradingAccount(&q, 78), -1);
+}
+
+TEST_F(CtpTradingTest, BankTransferMovesFunds) {
+    ASSERT_TRUE(client->LogIn());
+    const auto banks = client->Query([&](int id) {
+        CThostFtdcQryContractBankField q {};
+        ctpwire::SetText(q.BrokerID, kBroker);
+        return client->api->ReqQryContractBank(&q, id);
+    });
+    ASSERT_FALSE(banks.empty());
+    const auto bank = banks[0].As<CThostFtdcContractBankField>();
+    CThostFtdcReqTransferField t {};
+    ctpwire::SetText(t.BrokerID, kBroker);
+    ctpwire::SetText(t.BankID, bank.BankID);
+    ctpwire::SetText(t.AccountID, kUser);
+    ctpwire::SetText(t.Password, kPassword);
+    ctpwire::SetText(t.BankPassWord, "888888");
+    ctpwire::SetText(t.CurrencyID, "CNY");
+    t.TradeAmount = 12345.5;
+    ASSERT_TRUE(client->Succeeds([&](int id) { return client->api->ReqFromBankToFutureByFuture(&t, id); }));
+    ASSERT_TRUE(WaitFor([&] { return client->spi.Count("OnRtnFromBankToFutureByFuture") == 1; }));
+    const auto done = client->spi.Events("OnRtnFromBankToFutureByFuture")[0].As<CThostFtdcRspTransferField>();
+    EXPECT_DOUBLE_EQ(done.TradeAmount, 12345.5);
+    EXPECT_EQ(done.Password[0], 0);  // never sent back
+    EXPECT_EQ(done.BankPassWord[0], 0);
+    EXPECT_NEAR(Funds().Deposit, 12345.5, 1e-6);
+    // The wrong funds password.
+    ctpwire::SetText(t.Password, "000000");
+    EXPECT_FALSE(client->Succeeds([&](int id) { return client->api->ReqFromBankToFutureByFuture(&t, id); }));
+}
+
+}  // namespace
