@@ -151,12 +151,12 @@ public:
     explicit CtpClient(std::string flowFolder) : m_flow(std::move(flowFolder)) {}
     ~CtpClient() { Release(); }
 
-    void Start(UINT port, THOST_TE_RESUME_TYPE mode = THOST_TERT_RESUME) {
+    void Start(UINT port, THOST_TE_RESUME_TYPE mode = THOST_TERT_RESUME) { Start("tcp://127.0.0.1:" + std::to_string(port), mode); }
+    void Start(std::string front, THOST_TE_RESUME_TYPE mode = THOST_TERT_RESUME) {
         api = CThostFtdcTraderApi::CreateFtdcTraderApi(m_flow.c_str());
         api->RegisterSpi(&spi);
         api->SubscribePrivateTopic(mode);
         api->SubscribePublicTopic(mode);
-        std::string front = "tcp://127.0.0.1:" + std::to_string(port);
         api->RegisterFront(&front[0]);
         api->Init();
     }

@@ -167,6 +167,18 @@ TEST_F(CtpLinkTest, NameServerNamesTheFront) {
     EXPECT_GE(front->SessionCount(), 2);  // the name query, then the front
 }
 
+// A front behind a SOCKS5 proxy with a user, as the address's proxy part names it.
+TEST_F(CtpLinkTest, FrontThroughASocks5Proxy) {
+    StartFront();
+    rawsocket::Socks5Proxy proxy;
+    CtpClient& c = NewClient();
+    const std::string target = "127.0.0.1:" + std::to_string(front->Port());
+    c.Start("tcp://" + target + " sock5://trader:s3cret@127.0.0.1:" + std::to_string(proxy.Port()));
+    ASSERT_TRUE(c.LogIn());
+    EXPECT_EQ(proxy.Seen(), "trader:s3cret " + target);
+    EXPECT_EQ(proxy.Links(), 1);
+}
+
 // Frames that do not fit end that link, logged; the other clients go on.
 TEST_F(CtpLinkTest, MalformedFramesCloseOnlyTheirLink) {
     StartFront();

@@ -496,21 +496,12 @@ void CBrokerBook::OrderAction(BrokerAccount& a, const BrokerCaller& c, const CTh
     auto refuse = [&](int error, const char* text) {
         const CThostFtdcRspInfoField info = Info(error, text);
         Answer(c, slot::OnRspOrderAction, &info, &in);
-        CThostFtdcOrderActionField action {};
-        std::memcpy(action.BrokerID, in.BrokerID, sizeof(action.BrokerID));
-        std::memcpy(action.InvestorID, in.InvestorID, sizeof(action.InvestorID));
+        auto action = RefusedAction<CThostFtdcOrderActionField>(in, info);
         action.OrderActionRef = in.OrderActionRef;
         std::memcpy(action.OrderRef, in.OrderRef, sizeof(action.OrderRef));
         action.RequestID = in.RequestID;
-        action.FrontID = in.FrontID;
-        action.SessionID = in.SessionID;
-        std::memcpy(action.ExchangeID, in.ExchangeID, sizeof(action.ExchangeID));
         std::memcpy(action.OrderSysID, in.OrderSysID, sizeof(action.OrderSysID));
-        action.ActionFlag = in.ActionFlag;
-        action.OrderActionStatus = THOST_FTDC_OAS_Rejected;
         std::memcpy(action.UserID, in.UserID, sizeof(action.UserID));
-        SetText(action.StatusMsg, text);
-        std::memcpy(action.InstrumentID, in.InstrumentID, sizeof(action.InstrumentID));
         Push(a, slot::OnErrRtnOrderAction, &info, &action, sizeof(action));
         Log("cancel %s/%s ref %s refused: %d %s", a.config.broker.c_str(), a.config.user.c_str(), Text(in.OrderRef).c_str(), error, text);
     };

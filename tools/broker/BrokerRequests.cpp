@@ -161,17 +161,8 @@ void CBrokerBook::ExecOrderAction(BrokerAccount& a, const BrokerCaller& c, const
     if (!found || found->ExecResult != THOST_FTDC_OER_NoExec) {
         const CThostFtdcRspInfoField info = found ? Info(72, "CTP:执行宣告撤单已报送，不允许重复撤单") : Info(73, "CTP:执行宣告撤单找不到相应执行宣告");
         Answer(c, slot::OnRspExecOrderAction, &info, &in);
-        CThostFtdcExecOrderActionField action {};
-        std::memcpy(action.BrokerID, in.BrokerID, sizeof(action.BrokerID));
-        std::memcpy(action.InvestorID, in.InvestorID, sizeof(action.InvestorID));
+        auto action = RefusedAction<CThostFtdcExecOrderActionField>(in, info);
         std::memcpy(action.ExecOrderRef, in.ExecOrderRef, sizeof(action.ExecOrderRef));
-        action.FrontID = in.FrontID;
-        action.SessionID = in.SessionID;
-        std::memcpy(action.ExchangeID, in.ExchangeID, sizeof(action.ExchangeID));
-        action.ActionFlag = in.ActionFlag;
-        action.OrderActionStatus = THOST_FTDC_OAS_Rejected;
-        std::memcpy(action.StatusMsg, info.ErrorMsg, sizeof(action.StatusMsg));
-        std::memcpy(action.InstrumentID, in.InstrumentID, sizeof(action.InstrumentID));
         Push(a, slot::OnErrRtnExecOrderAction, &info, &action, sizeof(action));
         return;
     }
@@ -242,17 +233,8 @@ void CBrokerBook::SelfCloseAction(BrokerAccount& a, const BrokerCaller& c, const
     if (!found || found->ExecResult == THOST_FTDC_OER_Canceled) {
         const CThostFtdcRspInfoField info = found ? Info(26, "CTP:报单已全成交或已撤销，不能再撤") : Info(25, "CTP:撤单找不到相应报单");
         Answer(c, slot::OnRspOptionSelfCloseAction, &info, &in);
-        CThostFtdcOptionSelfCloseActionField action {};
-        std::memcpy(action.BrokerID, in.BrokerID, sizeof(action.BrokerID));
-        std::memcpy(action.InvestorID, in.InvestorID, sizeof(action.InvestorID));
+        auto action = RefusedAction<CThostFtdcOptionSelfCloseActionField>(in, info);
         std::memcpy(action.OptionSelfCloseRef, in.OptionSelfCloseRef, sizeof(action.OptionSelfCloseRef));
-        action.FrontID = in.FrontID;
-        action.SessionID = in.SessionID;
-        std::memcpy(action.ExchangeID, in.ExchangeID, sizeof(action.ExchangeID));
-        action.ActionFlag = in.ActionFlag;
-        action.OrderActionStatus = THOST_FTDC_OAS_Rejected;
-        std::memcpy(action.StatusMsg, info.ErrorMsg, sizeof(action.StatusMsg));
-        std::memcpy(action.InstrumentID, in.InstrumentID, sizeof(action.InstrumentID));
         Push(a, slot::OnErrRtnOptionSelfCloseAction, &info, &action, sizeof(action));
         return;
     }

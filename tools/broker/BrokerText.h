@@ -32,13 +32,13 @@ inline struct tm LocalNow() {
 }
 
 inline std::string DateText(const struct tm& t) {
-    char text[16];
+    char text[40];
     std::snprintf(text, sizeof(text), "%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
     return text;
 }
 
 inline std::string TimeText(const struct tm& t) {
-    char text[16];
+    char text[40];
     std::snprintf(text, sizeof(text), "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
     return text;
 }
@@ -75,6 +75,22 @@ inline bool SameRef(const char* a, const char* b) {
 template <class R>
 void Answer(const BrokerCaller& c, int s, const CThostFtdcRspInfoField* info, const R* record, bool last = true) {
     if (c.answer) c.answer(s, info, record, record ? (uint32_t)sizeof(R) : 0, last);
+}
+
+// The error return of a refused cancel: the action as it was asked for, rejected, with the reason.
+template <class Action, class Input>
+Action RefusedAction(const Input& in, const CThostFtdcRspInfoField& info) {
+    Action action {};
+    std::memcpy(action.BrokerID, in.BrokerID, sizeof(action.BrokerID));
+    std::memcpy(action.InvestorID, in.InvestorID, sizeof(action.InvestorID));
+    action.FrontID = in.FrontID;
+    action.SessionID = in.SessionID;
+    std::memcpy(action.ExchangeID, in.ExchangeID, sizeof(action.ExchangeID));
+    action.ActionFlag = in.ActionFlag;
+    action.OrderActionStatus = THOST_FTDC_OAS_Rejected;
+    std::memcpy(action.StatusMsg, info.ErrorMsg, sizeof(action.StatusMsg));
+    std::memcpy(action.InstrumentID, in.InstrumentID, sizeof(action.InstrumentID));
+    return action;
 }
 
 // Splits GBK text into pieces of at most n bytes without cutting a double-byte character.
