@@ -135,7 +135,9 @@ TEST_F(CtpTradingTest, FillPriceIsTheStationsLastPrice) {
         SCOPED_TRACE(second);
         if (second > 0) {
             platform::AdvanceFakeClock(1000);
-            station.QuoteFeed().Advance(key);
+            // The station's timer steps at the clock's second, twice when it comes early.
+            station.QuoteFeed().Advance(key, platform::Now());
+            station.QuoteFeed().Advance(key, platform::Now());
         }
         EXPECT_EQ(std::lround(RebarPrice() * rb.divisor), station.QuoteFeed().Quote(key).last);
     }

@@ -151,12 +151,13 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
 
 // One step: the instrument trades when the walk does, at the walk's price, now and then in a
 // big lot.
-void CStationQuoteFeed::Trade(const StationQuoteKey& key, Instrument& s) {
+void CStationQuoteFeed::Trade(const StationQuoteKey& key, Instrument& s, int64_t nStep) {
     StationQuote& q = s.quote;
     q.traded = false;
     q.openInterestChange = 0;
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    s.step = std::max<int64_t>(s.step + 1, platform::Now());
+    if (nStep && nStep <= s.step) return;  // this second is shown already
+    s.step = nStep ? nStep : std::max<int64_t>(s.step + 1, platform::Now());
     const DWORD seed = m_Server.Config().nSeed;
     if (!WalkTrades(seed, s.id, s.step)) return;
     const int32_t price = WalkPrice(seed, s.id, q.ref, s.tick, s.step);
@@ -358,10 +359,10 @@ void CStationQuoteFeed::OnCareRequest(CStationSession& session, const BYTE* pReq
     Watch(session, CareRequestKeys(pRequest, nLength));
 }
 
-bool CStationQuoteFeed::Advance(const StationQuoteKey& key) {
+bool CStationQuoteFeed::Advance(const StationQuoteKey& key, int64_t nStep) {
     Instrument& s = State(key);
     const std::vector<int32_t> before = WordsOf(s.quote, key.stock, s.divisor, s.multiplier);
-    Trade(key, s);
+    Trade(key, s, nStep);
     const std::vector<int32_t> after = WordsOf(s.quote, key.stock, s.divisor, s.multiplier);
     s.changed.clear();
     if (!s.quote.traded) return false;
@@ -372,7 +373,7 @@ bool CStationQuoteFeed::Advance(const StationQuoteKey& key) {
     return true;
 }
 
-void CStationQuoteFeed::Step() {
+void CStationQuoteFeed::Step(int64_t nStep) {
     // Sessions that are gone watch nothing.
     for (auto it = m_Watched.begin(); it != m_Watched.end();) {
         CStationSession* s = m_Server.Session(it->first);
@@ -381,7 +382,7 @@ void CStationQuoteFeed::Step() {
     }
     std::set<StationQuoteKey> all;
     for (const auto& [id, watched] : m_Watched) all.insert(watched.begin(), watched.end());
-    for (const StationQuoteKey& key : all) Advance(key);
+    for (const StationQuoteKey& key : all) Advance(key, nStep);
     for (const auto& [id, watched] : m_Watched) {
         std::vector<BYTE> push = BuildPush(std::vector<StationQuoteKey>(watched.begin(), watched.end()), false);
         if (!push.empty()) m_Server.Session(id)->SendFrame(push);

@@ -52,10 +52,11 @@ public:
     void Watch(CStationSession& session, const std::vector<StationQuoteKey>& keys);
     // The session watches the default instruments (pushed in full when new to it).
     void WatchDefaults(CStationSession& session);
-    // One step: every watched instrument may trade, then each session gets its changes.
-    void Step();
-    // One step of one instrument's market; true when it traded.
-    bool Advance(const StationQuoteKey& key);
+    // One step: every watched instrument may trade, then each session gets its changes. At
+    // nStep, the walk's step of the clock's second, or (0) at each one's next step.
+    void Step(int64_t nStep = 0);
+    // One step of one instrument's market (nStep as above); true when it traded.
+    bool Advance(const StationQuoteKey& key, int64_t nStep = 0);
     // The instruments a care-quote request names; none when its count overruns it.
     std::vector<StationQuoteKey> CareRequestKeys(const BYTE* pRequest, int nLength);
 
@@ -84,7 +85,7 @@ private:
     };
     Instrument& State(const StationQuoteKey& key);
     void Open(const StationQuoteKey& key, Instrument& s);
-    void Trade(const StationQuoteKey& key, Instrument& s);
+    void Trade(const StationQuoteKey& key, Instrument& s, int64_t nStep);
 
     CStationServer& m_Server;
     std::map<StationQuoteKey, Instrument> m_States;

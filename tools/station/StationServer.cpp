@@ -107,7 +107,8 @@ void CStationServer::StepQuotesLater() {
         if (life.expired()) return;
         m_bQuoteSteps = false;
         if (!m_pListener) return;
-        m_pQuoteFeed->Step();
+        // The walk's step is the clock's second: the prices shown never run ahead of it.
+        m_pQuoteFeed->Step(platform::Now());
         StepQuotesLater();
     });
 }
