@@ -315,6 +315,84 @@ TEST_F(CtpTradingTest, UnsupportedRequestsAndLinkDown) {
     EXPECT_EQ(client->api->ReqQryTradingAccount(&q, 78), -1);
 }
 
+// A bought option is exercised, the exercise cancelled; what the front turns away.
+TEST_F(CtpTradingTest, OptionsAreExercisedAndSelfClosed) {
+    ASSERT_TRUE(client->LogIn());
+    const BrokerInstrument* option = nullptr;
+    for (const BrokerInstrument& in : front->Book().Instruments().All()) {
+        if (!option && in.productClass == THOST_FTDC_PC_Options) option = &in;
+    }
+    ASSERT_NE(option, nullptr);
+    CThostFtdcInputOrderField order = LimitOrder(option->id, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, option->UpperLimit(), 2, 1);
+    ASSERT_EQ(client->api->ReqOrderInsert(&order, client->NextId()), 0);
+    ASSERT_TRUE(WaitFor([&] { return client->spi.Count("OnRtnTrade") == 1; }));
+
+    auto exec = [&](int lots, const char* ref) {
+        CThostFtdcInputExecOrderField e {};
+        ctpwire::SetText(e.BrokerID, kBroker);
+        ctpwire::SetText(e.InvestorID, kUser);
+        ctpwire::SetText(e.UserID, kUser);
+        ctpwire::SetText(e.InstrumentID, option->id.c_str());
+        ctpwire::SetText(e.ExecOrderRef, ref);
+        e.Volume = lots;
+        e.OffsetFlag = THOST_FTDC_OF_Close;
+        e.HedgeFlag = THOST_FTDC_HF_Speculation;
+        e.ActionType = THOST_FTDC_ACTP_Exec;
+        e.PosiDirection = THOST_FTDC_PD_Long;
+        e.ReservePositionFlag = THOST_FTDC_EOPF_UnReserve;
+        e.CloseFlag = THOST_FTDC_EOCF_AutoClose;
+        const int id = client->NextId();
+        EXPECT_EQ(client->api->ReqExecOrderInsert(&e, id), 0);
+        return id;
+    };
+    const int tooMany = exec(3, "1");
+    ASSERT_TRUE(WaitFor([&] { return client->spi.Answered(tooMany); }));
+    EXPECT_EQ(client->spi.Answers(tooMany).back().errorId, 74);
+    exec(2, "2");
+    ASSERT_TRUE(WaitFor([&] { return client->spi.Count("OnRtnExecOrder") == 1; }));
+    const auto declared = client->spi.Events("OnRtnExecOrder")[0].As<CThostFtdcExecOrderField>();
+    EXPECT_EQ(declared.ExecResult, THOST_FTDC_OER_NoExec);
+    EXPECT_EQ(declared.Volume, 2);
+
+    CThostFtdcInputExecOrderActionField action {};
+    ctpwire::SetText(action.BrokerID, kBroker);
+    ctpwire::SetText(action.InvestorID, kUser);
+    ctpwire::SetText(action.ExecOrderSysID, declared.ExecOrderSysID);
+    ctpwire::SetText(action.ExchangeID, declared.ExchangeID);
+    ctpwire::SetText(action.InstrumentID, option->id.c_str());
+    action.ActionFlag = THOST_FTDC_AF_Delete;
+    ASSERT_EQ(client->api->ReqExecOrderAction(&action, client->NextId()), 0);
+    ASSERT_TRUE(WaitFor([&] { return client->spi.Count("OnRtnExecOrder") == 2; }));
+    EXPECT_EQ(client->spi.Events("OnRtnExecOrder")[1].As<CThostFtdcExecOrderField>().ExecResult, THOST_FTDC_OER_Canceled);
+    const int again = client->NextId();
+    ASSERT_EQ(client->api->ReqExecOrderAction(&action, again), 0);
+    ASSERT_TRUE(WaitFor([&] { return client->spi.Answered(again) && client->spi.Count("OnErrRtnExecOrderAction") == 1; }));
+    EXPECT_EQ(client->spi.Answers(again).back().errorId, 72);
+
+    CThostFtdcInputOptionSelfCloseField selfClose {};
+    ctpwire::SetText(selfClose.BrokerID, kBroker);
+    ctpwire::SetText(selfClose.InvestorID, kUser);
+    ctpwire::SetText(selfClose.UserID, kUser);
+    ctpwire::SetText(selfClose.InstrumentID, option->id.c_str());
+    ctpwire::SetText(selfClose.OptionSelfCloseRef, "3");
+    selfClose.Volume = 1;
+    selfClose.HedgeFlag = THOST_FTDC_HF_Speculation;
+    selfClose.OptSelfCloseFlag = THOST_FTDC_OSCF_CloseSelfOptionPosition;
+    ASSERT_EQ(client->api->ReqOptionSelfCloseInsert(&selfClose, client->NextId()), 0);
+    ASSERT_TRUE(WaitFor([&] { return client->spi.Count("OnRtnOptionSelfClose") == 1; }));
+    EXPECT_EQ(client->spi.Events("OnRtnOptionSelfClose")[0].As<CThostFtdcOptionSelfCloseField>().Volume, 1);
+
+    // A request for quote is for options only.
+    CThostFtdcInputForQuoteField quote {};
+    ctpwire::SetText(quote.BrokerID, kBroker);
+    ctpwire::SetText(quote.InvestorID, kUser);
+    ctpwire::SetText(quote.InstrumentID, Rebar().id.c_str());
+    const int forQuote = client->NextId();
+    ASSERT_EQ(client->api->ReqForQuoteInsert(&quote, forQuote), 0);
+    ASSERT_TRUE(WaitFor([&] { return client->spi.Answered(forQuote); }));
+    EXPECT_EQ(client->spi.Answers(forQuote).back().errorId, 83);
+}
+
 TEST_F(CtpTradingTest, BankTransferMovesFunds) {
     ASSERT_TRUE(client->LogIn());
     const auto banks = client->Query([&](int id) {
