@@ -143,6 +143,50 @@ TEST_F(CtpTradingTest, FillPriceIsTheStationsLastPrice) {
     }
 }
 
+// The market takes five lots of an order a second: what is left waits, or ends at once for
+// fill-and-kill; fill-or-kill takes all or nothing.
+TEST_F(CtpTradingTest, TimeAndVolumeConditions) {
+    ASSERT_TRUE(client->LogIn());
+    const BrokerInstrument& rb = Rebar();
+    const double price = RebarPrice();
+    const struct {
+        const char* what;
+        char timeCondition;
+        char volumeCondition;
+        int lots;
+        double price;
+        std::vector<char> statuses;  // after the first match
+        int traded;
+    } cases[] = {
+        { "day order, partly filled", THOST_FTDC_TC_GFD, THOST_FTDC_VC_AV, 8, price,
+          { THOST_FTDC_OST_Unknown, THOST_FTDC_OST_NoTradeQueueing, THOST_FTDC_OST_PartTradedQueueing }, 5 },
+        { "fill and kill", THOST_FTDC_TC_IOC, THOST_FTDC_VC_AV, 8, price,
+          { THOST_FTDC_OST_Unknown, THOST_FTDC_OST_NoTradeQueueing, THOST_FTDC_OST_PartTradedQueueing, THOST_FTDC_OST_PartTradedNotQueueing }, 5 },
+        { "fill or kill, too many", THOST_FTDC_TC_IOC, THOST_FTDC_VC_CV, 8, price,
+          { THOST_FTDC_OST_Unknown, THOST_FTDC_OST_NoTradeQueueing, THOST_FTDC_OST_Canceled }, 0 },
+        { "fill or kill", THOST_FTDC_TC_IOC, THOST_FTDC_VC_CV, 3, price,
+          { THOST_FTDC_OST_Unknown, THOST_FTDC_OST_NoTradeQueueing, THOST_FTDC_OST_AllTraded }, 3 },
+        { "fill and kill below the market", THOST_FTDC_TC_IOC, THOST_FTDC_VC_AV, 2, price - rb.Tick(),
+          { THOST_FTDC_OST_Unknown, THOST_FTDC_OST_NoTradeQueueing, THOST_FTDC_OST_Canceled }, 0 },
+    };
+    int ref = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string orderRef = std::to_string(++ref);
+        CThostFtdcInputOrderField order = LimitOrder(rb.id, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, c.price, c.lots, ref);
+        order.TimeCondition = c.timeCondition;
+        order.VolumeCondition = c.volumeCondition;
+        ASSERT_EQ(client->api->ReqOrderInsert(&order, client->NextId()), 0);
+        ASSERT_TRUE(WaitFor([&] { return Statuses(orderRef).size() == c.statuses.size(); }));
+        EXPECT_EQ(Statuses(orderRef), c.statuses);
+        EXPECT_EQ(LastOrder(orderRef).VolumeTraded, c.traded);
+    }
+    // The day order's rest trades at the next match.
+    front->Step();
+    ASSERT_TRUE(WaitFor([&] { return Ended("11") && client->spi.Count("OnRtnTrade") == 4; }));
+    EXPECT_EQ(LastOrder("11").VolumeTraded, 8);
+}
+
 TEST_F(CtpTradingTest, RestingOrderIsCancelled) {
     ASSERT_TRUE(client->LogIn());
     const BrokerInstrument& rb = Rebar();
