@@ -243,6 +243,7 @@ TEST_F(CtpTradingTest, RejectedOrdersCarryTheFrontsErrors) {
         { "not enough funds", "10002", rb.id, THOST_FTDC_OF_Open, price, 10, nullptr, 31, "CTP:资金不足" },
         { "nothing to close", kUser, rb.id, THOST_FTDC_OF_CloseToday, price, 1, nullptr, 50, "CTP:平今仓位不足" },
         { "off the tick", kUser, rb.id, THOST_FTDC_OF_Open, price + rb.Tick() / 2, 1, nullptr, 15, "CTP:报单字段有误" },
+        { "no price at all", kUser, rb.id, THOST_FTDC_OF_Open, HUGE_VAL, 1, nullptr, 15, "CTP:报单字段有误" },
         { "over the price limit", kUser, rb.id, THOST_FTDC_OF_Open, rb.UpperLimit() + 5 * rb.Tick(), 1, nullptr, 0,
           "已撤单报单被拒绝SHFE:价格超出涨跌停板" },
         { "market closed", kUser, rb.id, THOST_FTDC_OF_Open, price, 1, "status SHFE 6", 17, "CTP:合约不能交易" },

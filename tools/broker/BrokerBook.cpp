@@ -237,7 +237,7 @@ void CBrokerBook::InsertOrder(BrokerAccount& a, const BrokerCaller& c, CThostFtd
     const bool fieldsOk = in.VolumeTotalOriginal > 0 && in.VolumeTotalOriginal <= kMaxOrderLots
                           && (in.Direction == THOST_FTDC_D_Buy || in.Direction == THOST_FTDC_D_Sell)
                           && std::strchr("0134", offset) && offset && std::strchr("1235", hedge) && hedge
-                          && (limit ? in.LimitPrice > 0 && inst->OnTick(in.LimitPrice)
+                          && (limit ? std::isfinite(in.LimitPrice) && in.LimitPrice > 0 && inst->OnTick(in.LimitPrice)
                                     : in.OrderPriceType == THOST_FTDC_OPT_AnyPrice && in.TimeCondition == THOST_FTDC_TC_IOC)
                           && std::strchr("123", in.TimeCondition) && in.TimeCondition
                           && (in.VolumeCondition == THOST_FTDC_VC_AV || in.VolumeCondition == THOST_FTDC_VC_CV)
@@ -285,7 +285,7 @@ void CBrokerBook::InsertOrder(BrokerAccount& a, const BrokerCaller& c, CThostFtd
     }
     a.frozenMargin += o.frozenMargin;
     a.frozenCommission += o.frozenCommission;
-    a.maxOrderRef = std::max(a.maxOrderRef, std::atoi(in.OrderRef));
+    a.maxOrderRef = std::max(a.maxOrderRef, std::atoi(Text(in.OrderRef).c_str()));
 
     // Accepted by the front: the order as the exchange will see it.
     const struct tm now = LocalNow();

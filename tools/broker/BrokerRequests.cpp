@@ -32,12 +32,16 @@ R WithoutPasswords(R r) {
     return r;
 }
 
-bool Matches(const char* filter, const std::string& value) { return filter[0] == 0 || value == filter; }
+template <size_t N>
+bool Matches(const char (&filter)[N], const std::string& value) {
+    return filter[0] == 0 || value == Text(filter);
+}
 
-int BankIndex(const char* bankId) {
+template <size_t N>
+int BankIndex(const char (&bankId)[N]) {
     const auto& banks = CBrokerBook::Banks();
     for (size_t i = 0; i < 2 && i < banks.size(); ++i) {
-        if (std::strcmp(bankId, banks[i].id) == 0) return (int)i;
+        if (Text(bankId) == banks[i].id) return (int)i;
     }
     return -1;  // unknown, or a bank no longer used for transfers
 }

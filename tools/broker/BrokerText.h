@@ -64,12 +64,17 @@ inline std::string Number12(int n) {
 }
 
 // Order references compare as numbers when both are numbers (a reference may come blank-padded).
-inline bool SameRef(const char* a, const char* b) {
+inline bool SameRefText(const std::string& a, const std::string& b) {
     char* endA = nullptr;
     char* endB = nullptr;
-    const long na = std::strtol(a, &endA, 10), nb = std::strtol(b, &endB, 10);
-    if (endA != a && endB != b && *endA == 0 && *endB == 0) return na == nb;
-    return std::strcmp(a, b) == 0;
+    const long na = std::strtol(a.c_str(), &endA, 10), nb = std::strtol(b.c_str(), &endB, 10);
+    if (endA != a.c_str() && endB != b.c_str() && *endA == 0 && *endB == 0) return na == nb;
+    return a == b;
+}
+// Fields from the link need not end in a NUL: they are read up to their size.
+template <size_t N, size_t M>
+bool SameRef(const char (&a)[N], const char (&b)[M]) {
+    return SameRefText(Text(a), Text(b));
 }
 
 template <class R>
