@@ -5,6 +5,7 @@
 //
 //   ctp_sample_client --front tcp://127.0.0.1:17711 [--broker 9999] [--user 10001] [--password 123456]
 //                     [--appid ID --authcode CODE] [--instrument ID] [--flow FOLDER/]
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -22,9 +23,12 @@ struct Options {
     std::string appId, authCode, instrument, flow;
 };
 
+// Text into a fixed field, cut to fit, the rest zero.
 template <size_t N>
 void Put(char (&field)[N], const std::string& text) {
-    std::snprintf(field, N, "%s", text.c_str());
+    const size_t n = std::min(text.size(), N - 1);
+    std::memcpy(field, text.data(), n);
+    std::memset(field + n, 0, N - n);
 }
 
 class SampleSpi : public CThostFtdcTraderSpi {
