@@ -3,6 +3,7 @@
 // subsystem is built it is an object without a window (see Placeholders.cpp).
 #include "market/Instrument.h"
 #include "market/TradeState.h"
+#include "trading/book/TradeBook.h"
 #include "platform/wm/Wnd.h"
 
 // What an order panel is opened with: the contract, side 0 buy / 1 sell, the exchange
@@ -17,7 +18,7 @@ struct OrderPanelPrefill {
     BYTE nHedge { 0 };
 };
 
-class CTradeBar : public CWnd, public ITradeBarHooks {
+class CTradeBar : public CWnd, public CTradeBook, public ITradeBarHooks {
 public:
     CTradeBar();
     ~CTradeBar() override;
