@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/AppPaths.h"
-#include "app/InstrumentLookup.h"
-#include "app/InstrumentTables.h"
-#include "app/Utilities.h"
 #include "framework/DrawTickList.h"
 #include "framework/ValueText.h"
+#include "market/AppPaths.h"
+#include "market/InstrumentLookup.h"
+#include "market/InstrumentTables.h"
+#include "market/Utilities.h"
 #include "platform/core/File.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/dialogs/MessageBox.h"

@@ -3,9 +3,9 @@
 // text file) and the statistics of a range of bars chosen with the mouse.
 #include <vector>
 
-#include "analysis/KLineBar.h"
 #include "analysis/TickChart.h"
-#include "app/Instrument.h"
+#include "market/Instrument.h"
+#include "market/KLineBar.h"
 #include "platform/controls/DateTimeCtrl.h"
 #include "platform/controls/ListCtrl.h"
 #include "platform/dialogs/Dialog.h"

@@ -2,7 +2,7 @@
 // Saved chart layouts: which layout serves a chart (by instrument class, flags and period, or
 // by the two contracts of a spread), which record a changed layout is written to (the least
 // recently used one once a table is full), and the checks a layout read from a file must pass.
-#include "analysis/ChartData.h"
+#include "market/ChartData.h"
 
 // What a single-instrument chart looks its layout up by: the first 12 bytes of its record.
 struct LayoutKey {

@@ -5,19 +5,19 @@
 #include <cstring>
 #include <strings.h>
 
-#include "analysis/ChartData.h"
+#include "analysis/DrawToolDialogs.h"
+#include "analysis/KLineChart.h"
+#include "analysis/MultiIndicatorDialog.h"
 #include "analysis/TechObjFormer.h"
-#include "app/BarFiles.h"
-#include "app/MultiIndicatorDialog.h"
-#include "app/Utilities.h"
 #include "formula/FormulaIndex.h"
-#include "framework/DrawMikeTable.h"
-#include "framework/AnalysisHooks.h"
 #include "framework/BasePageView.h"
+#include "framework/DrawMikeTable.h"
+#include "market/BarFiles.h"
+#include "market/ChartData.h"
+#include "market/Utilities.h"
 
 IMPLEMENT_DYNAMIC(CChartPane, CDrawChartBase)
 
-BYTE g_ArbitrageDataSource = 0;
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "analysis/DrawingRecords.h"
 #include "analysis/TechAnalysisObj.h"
+#include "framework/ChartInput.h"
 #include "framework/DrawChartBase.h"
 
 class CDrawKLineChart;
@@ -36,16 +37,13 @@ enum : BYTE {
 enum : BYTE { KLINE_CANDLES = 1, KLINE_OHLC = 2, KLINE_TOWER = 3, KLINE_OX = 4 };
 
 
-// The spread data source (0 A, 1 B, 2 C) of the indicator being created.
-extern BYTE g_ArbitrageDataSource;
-
 // The entry of an indicator name among a block's first 20, up to the first empty one; null when none.
 const LayoutIndicatorEntry* FindLayoutEntry(const ChartLayoutBlock* pBlock, const char* pszName);
 
 // Dark red and dark green for pure red and green, else the blue component less 128 (never below 0).
 COLORREF DimColor(COLORREF colour);
 
-class CChartPane : public CDrawChartBase {
+class CChartPane : public CDrawChartBase, public IDrawingPane {
     DECLARE_DYNAMIC(CChartPane)
 public:
     // The first indicator by name ("A.NAME" picks the spread data source first); none for an
@@ -114,12 +112,12 @@ public:
     // A press (MK_ flags), a move (0x0400 added) or a release (0x02 added) of the active tool.
     int OnToolMouse(int x, int y, CBasePageView* pView, UINT nEvent) override;
     // The drawing near the point and *pPoint its point (8888 the whole drawing), or -1.
-    int HitTestDrawing(int x, int y, int* pPoint);
+    int HitTestDrawing(int x, int y, int* pPoint) override;
     // Below 0 when nothing could be selected; index -1 clears the selection.
-    int SelectDrawing(int x, int y, int nIndex, int nPoint, CBasePageView* pView);
-    void DragDrawing(int x, int y, CBasePageView* pView);
-    void CommitDrawing(CBasePageView* pView, UINT nFlags);
-    int DeleteSelectedDrawing(CBasePageView* pView);  // 1 when one was deleted
+    int SelectDrawing(int x, int y, int nIndex, int nPoint, CBasePageView* pView) override;
+    void DragDrawing(int x, int y, CBasePageView* pView) override;
+    void CommitDrawing(CBasePageView* pView, UINT nFlags) override;
+    int DeleteSelectedDrawing(CBasePageView* pView) override;  // 1 when one was deleted
     // The figure being placed and the stored drawings, unless hidden (a step of Draw).
     void DrawUserDrawings(CDC* pDC);
     // Every stored drawing and the selection marks, in XOR.

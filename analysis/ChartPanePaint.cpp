@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "analysis/ChartPane.h"
+#include "analysis/DrawToolDialogs.h"
+#include "analysis/GdiScope.h"
 #include "analysis/KLineChart.h"
 #include "analysis/TechObjFormer.h"
-#include "app/BarFiles.h"
-#include "app/SysControl.h"
 #include "formula/CompiledFormula.h"
-#include "analysis/GdiScope.h"
-#include "framework/AnalysisHooks.h"
 #include "framework/ChartPrimitives.h"
+#include "market/BarFiles.h"
+#include "market/SysControl.h"
 #include "platform/afx/App.h"
 #include "platform/gdi/DC.h"
 #include "platform/wm/Cursor.h"

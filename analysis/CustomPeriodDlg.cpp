@@ -1,6 +1,6 @@
 #include "analysis/CustomPeriodDlg.h"
 
-#include "app/FrameSettings.h"
+#include "market/FrameSettings.h"
 #include "platform/dialogs/DataExchange.h"
 
 CCustomPeriodDlg::CCustomPeriodDlg(CWnd* pParent)

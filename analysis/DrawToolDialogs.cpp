@@ -1,7 +1,7 @@
 #include "analysis/DrawToolDialogs.h"
 
-#include "app/FrameSettings.h"
-#include "app/SysControl.h"
+#include "market/FrameSettings.h"
+#include "market/SysControl.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/dialogs/DataExchange.h"
 #include "platform/gdi/DC.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "analysis/ChartData.h"
-#include "app/ErrorLog.h"
-#include "app/Utilities.h"
+#include "market/ChartData.h"
+#include "market/ErrorLog.h"
+#include "market/Utilities.h"
 #include "platform/core/Clock.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "analysis/KLineBar.h"
-#include "app/Instrument.h"
+#include "market/Instrument.h"
+#include "market/KLineBar.h"
 #include "platform/core/String.h"
 
 #pragma pack(push, 1)

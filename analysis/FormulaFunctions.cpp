@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "analysis/TechObjFormer.h"
-#include "app/ErrorLog.h"
 #include "formula/FormulaMath.h"
 #include "formula/FormulaVocabulary.h"
+#include "market/ErrorLog.h"
 #include "platform/core/Clock.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <new>
 
 #include "analysis/TechObjFormer.h"
-#include "app/ErrorLog.h"
-#include "app/InstrumentLookup.h"
-#include "app/InstrumentTables.h"
 #include "formula/FormulaMath.h"
 #include "formula/FormulaVocabulary.h"
+#include "market/ErrorLog.h"
+#include "market/InstrumentLookup.h"
+#include "market/InstrumentTables.h"
 #include "platform/core/Clock.h"
 
 namespace {

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/AppPaths.h"
-#include "app/BarFiles.h"
-#include "app/MainFrame.h"
-#include "app/RichTextViewer.h"
-#include "app/Utilities.h"
+#include "framework/FrameServices.h"
+#include "framework/RichTextViewer.h"
+#include "market/AppPaths.h"
+#include "market/BarFiles.h"
+#include "market/FrameGlobals.h"
+#include "market/Utilities.h"
 #include "platform/core/Clock.h"
 #include "platform/core/File.h"
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "analysis/KLineBar.h"
-#include "app/Instrument.h"
+#include "market/Instrument.h"
+#include "market/KLineBar.h"
 #include "platform/core/String.h"
 
 // Chart periods of the day family.

@@ -5,10 +5,11 @@
 #include <cstring>
 
 #include "analysis/ChartPane.h"
+#include "analysis/DrawToolDialogs.h"
+#include "analysis/KLineChart.h"
 #include "analysis/TechObjFormer.h"
-#include "app/IniFile.h"
 #include "formula/FormulaIndex.h"
-#include "framework/AnalysisHooks.h"
+#include "market/IniFile.h"
 #include "platform/controls/SpinButtonCtrl.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/dialogs/DataExchange.h"

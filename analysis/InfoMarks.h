@@ -3,7 +3,7 @@
 // information folder and kept current by the station.
 #include <vector>
 
-#include "app/InfoFiles.h"
+#include "market/InfoFiles.h"
 
 struct InfoMarks {
     std::vector<InfoItem> items;  // oldest first

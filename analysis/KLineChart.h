@@ -9,8 +9,8 @@
 #include "analysis/ChartPane.h"
 #include "analysis/ChartStockData.h"
 #include "analysis/TechObjFormer.h"
-#include "app/Instrument.h"
-#include "app/TradingSession.h"
+#include "market/Instrument.h"
+#include "market/TradingSession.h"
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
 
@@ -63,7 +63,7 @@ int MergeBarsByTime(std::vector<KLineBar>& held, std::vector<KLineBar> in);
 // The product part of an 8-byte GBK name: 4, 5, 6 or 7 bytes, never splitting a character.
 int ProductNameLength(const char* pszName8);
 
-class CDrawKLineChart : public CDrawObj {
+class CDrawKLineChart : public CDrawObj, public IKLineChartInput {
     DECLARE_DYNAMIC(CDrawKLineChart)
 public:
     // The base form, for derived charts: the state reset only.
@@ -165,7 +165,8 @@ public:
 
     // ---- the chart's own slots ----
     virtual int SetInstrument(CodeItem* pCode, CBasePageView* pView);  // bars needed
-    virtual void SetAdjustMode(BYTE nMode, CBasePageView* pView);
+    void SetAdjustMode(BYTE nMode, CBasePageView* pView) override;
+    BYTE AdjustMode() const override { return m_nAdjustMode; }
     // The 29-byte image of a drawing index entry: key, variant at 14, period at 18.
     virtual void GetDrawingKey(BYTE* pKey);
     // Every pane's user drawings follow the chart's drawing key: those held are saved under the
@@ -184,10 +185,10 @@ public:
     void NotifyHistoryShown(CBasePageView* pView);
     // An information-mark reply (0x0B20..0x0B2F) for this chart.
     void OnInfoMarksReply(const BYTE* pReply, int nLength, CBasePageView* pView);
-    virtual void OnCommand(UINT nID, CBasePageView* pView);
-    virtual void SelectRange(int x1, int y1, int x2, int y2, CBasePageView* pView, BOOL bZoom);
-    virtual int OnMarkerMouseMove(int x, int y, CBasePageView* pView);  // 1 when handled
-    virtual void OnMarkerDblClk(int x, int y, CBasePageView* pView);
+    void OnCommand(UINT nID, CBasePageView* pView) override;
+    void SelectRange(int x1, int y1, int x2, int y2, CBasePageView* pView, BOOL bZoom) override;
+    int OnMarkerMouseMove(int x, int y, CBasePageView* pView) override;  // 1 when handled
+    void OnMarkerDblClk(int x, int y, CBasePageView* pView) override;
 
     // ---- set-up ----
     void AddToView(CBasePageView* pView);

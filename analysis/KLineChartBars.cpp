@@ -5,15 +5,16 @@
 #include <vector>
 
 #include "analysis/KLineChart.h"
-#include "app/InstrumentLookup.h"
-#include "app/InstrumentTables.h"
-#include "app/MainFrame.h"
-#include "app/Quote.h"
-#include "app/RequestHeader.h"
-#include "app/Utilities.h"
 #include "framework/BasePageView.h"
 #include "framework/DrawDataWindow.h"
+#include "framework/FrameServices.h"
 #include "link/VmTcp.h"
+#include "market/FrameGlobals.h"
+#include "market/InstrumentLookup.h"
+#include "market/InstrumentTables.h"
+#include "market/Quote.h"
+#include "market/RequestHeader.h"
+#include "market/Utilities.h"
 
 namespace {
 

@@ -7,19 +7,20 @@
 
 #include "analysis/ChartDataDialogs.h"
 #include "analysis/ChartPane.h"
+#include "analysis/DrawToolDialogs.h"
+#include "analysis/KLineChart.h"
 #include "analysis/TechAnalisysPageView.h"
 #include "analysis/TechAnalysisObj.h"
 #include "analysis/TechObjFormer.h"
-#include "app/InstrumentLookup.h"
-#include "app/MainFrame.h"
-#include "app/RequestHeader.h"
-#include "app/Utilities.h"
 #include "formula/FormulaIndex.h"
 #include "formula/FormulaManagerDlg.h"
-#include "framework/AnalysisHooks.h"
 #include "framework/DrawDataWindow.h"
 #include "framework/DrawTitle.h"
-#include "framework/PageHost.h"
+#include "framework/FrameServices.h"
+#include "market/FrameGlobals.h"
+#include "market/InstrumentLookup.h"
+#include "market/RequestHeader.h"
+#include "market/Utilities.h"
 #include "platform/dialogs/MessageBox.h"
 
 namespace {
@@ -209,7 +210,7 @@ int CDrawKLineChart::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags, CBasePageV
     int target = -2;  // the bar to select; -2 none
     switch (nChar) {
     case VK_RETURN:
-        if (g_pMainFrame && g_pMainFrame->m_nTypedCodeLength > 0) break;
+        if (g_pMainFrame && g_pMainFrame->TypedCodeLength() > 0) break;
         if (on) {
             if (m_nChartKind == 4 && m_nCursorBar >= 0 && m_pCode && IsStockKey(&m_pCode->key)) {
                 RequestDayMinuteChart(pView, 0);

@@ -2,12 +2,13 @@
 // minutes, the breaks between sessions removed and gaps padded with flat bars.
 #include <algorithm>
 
-#include "app/InstrumentLookup.h"
-#include "app/MainFrame.h"
-#include "app/Quote.h"
-#include "app/Utilities.h"
 #include "analysis/KLineChart.h"
 #include "framework/BasePageView.h"
+#include "framework/FrameServices.h"
+#include "market/FrameGlobals.h"
+#include "market/InstrumentLookup.h"
+#include "market/Quote.h"
+#include "market/Utilities.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "analysis/ChartLayouts.h"
-#include "app/MainFrame.h"
 #include "analysis/KLineChart.h"
 #include "framework/BasePageView.h"
+#include "framework/FrameServices.h"
+#include "market/FrameGlobals.h"
 
 void CDrawKLineChart::BindLayout(CodeItem* pCode, int nPeriod, CBasePageView* pView) {
     if (!pView || !pCode) return;

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/KLineBar.h"
 #include "formula/CompiledFormula.h"
+#include "market/KLineBar.h"
 
 enum : BYTE { SAR_FALLING = 0, SAR_RISING = 1, SAR_NO_VALUE = 0x10 };
 

@@ -4,23 +4,25 @@
 #include <cmath>
 #include <cstring>
 
-#include "analysis/ChartData.h"
 #include "analysis/GdiScope.h"
 #include "analysis/TechAnalisysPageView.h"
-#include "app/AppPaths.h"
-#include "app/ErrorLog.h"
-#include "app/InstrumentLookup.h"
-#include "app/InstrumentTables.h"
-#include "app/Quote.h"
-#include "app/RequestHeader.h"
-#include "app/Utilities.h"
+#include "formula/FormulaIndex.h"
 #include "framework/BasePageView.h"
 #include "framework/DrawDataWindow.h"
 #include "framework/DrawTitle.h"
-#include "app/SysControl.h"
-#include "app/MainFrame.h"
-#include "platform/gdi/DC.h"
+#include "framework/FrameServices.h"
 #include "link/VmTcp.h"
+#include "market/AppPaths.h"
+#include "market/ChartData.h"
+#include "market/ErrorLog.h"
+#include "market/FrameGlobals.h"
+#include "market/InstrumentLookup.h"
+#include "market/InstrumentTables.h"
+#include "market/Quote.h"
+#include "market/RequestHeader.h"
+#include "market/SysControl.h"
+#include "market/Utilities.h"
+#include "platform/gdi/DC.h"
 
 IMPLEMENT_DYNAMIC(CQhTechCompTu, CDrawKLineChart)
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "analysis/HistoryCache.h"
-#include "analysis/KLineBar.h"
 #include "analysis/KLineChart.h"
+#include "market/KLineBar.h"
 
 // Offsets of the spread set-up record (the page's copy of g_SpreadAnalysisSetup).
 enum {

@@ -6,9 +6,10 @@
 #include "analysis/ChartLayouts.h"
 #include "analysis/SpreadChart.h"
 #include "analysis/TechAnalisysPageView.h"
-#include "app/InstrumentLookup.h"
-#include "app/MainFrame.h"
-#include "app/RequestHeader.h"
+#include "framework/FrameServices.h"
+#include "market/FrameGlobals.h"
+#include "market/InstrumentLookup.h"
+#include "market/RequestHeader.h"
 #include "platform/dialogs/MessageBox.h"
 
 IMPLEMENT_DYNCREATE(CQhTechCompView, CBasePageView)
@@ -253,3 +254,5 @@ void CQhTechCompView::ExpireHighlights(CTime now) {
         SendRequest(m_LegResend[l], m_nLegResendLength[l]);
     }
 }
+
+IKLineChartInput* CQhTechCompView::PageChart() const { return m_pChart; }

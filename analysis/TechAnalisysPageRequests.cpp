@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "analysis/TechAnalisysPageView.h"
-#include "app/InfoFiles.h"
-#include "app/InstrumentLookup.h"
+#include "market/InfoFiles.h"
+#include "market/InstrumentLookup.h"
 
 void CTechAnalisysPageView::SetPeriodCode(int nPeriod) {
     const int word = m_nRequestBase | PeriodRequestNibble(nPeriod);

@@ -5,16 +5,16 @@
 #include <ctime>
 
 #include "analysis/TickChart.h"
-#include "app/AppPaths.h"
-#include "app/FrameSettings.h"
-#include "app/InstrumentLookup.h"
-#include "app/MainFrame.h"
-#include "app/Quote.h"
-#include "app/VmSplitWnd.h"
 #include "framework/DrawCodeList.h"
 #include "framework/DrawQuotePanel.h"
 #include "framework/DrawQuoteStrip.h"
 #include "framework/DrawTickList.h"
+#include "framework/FrameServices.h"
+#include "market/AppPaths.h"
+#include "market/FrameGlobals.h"
+#include "market/FrameSettings.h"
+#include "market/InstrumentLookup.h"
+#include "market/Quote.h"
 #include "pages/MinuteCharts.h"
 #include "pages/MinutePages.h"
 
@@ -586,3 +586,6 @@ int CQhTechAnalisysPageView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (nChar == VK_F10) return CBasePageView::HandleKey(nChar, nRepCnt, nFlags);
     return CTechAnalisysPageView::HandleKey(nChar, nRepCnt, nFlags);
 }
+
+IKLineChartInput* CTechAnalisysPageView::PageChart() const { return m_pChart; }
+IChartMarkers* CTechAnalisysPageView::MarkerChart() const { return m_pChart; }

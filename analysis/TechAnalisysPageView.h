@@ -5,9 +5,10 @@
 // or tick list). The spread chart page keeps its own set-up.
 #include <vector>
 
-#include "analysis/ChartData.h"
-#include "framework/AnalysisHooks.h"
+#include "analysis/DrawToolDialogs.h"
+#include "analysis/KLineChart.h"
 #include "framework/BasePageView.h"
+#include "market/ChartData.h"
 
 // The side object shown in the lowest place of the right column: 0 the small minute chart,
 // 1 the tick list (command 35004).
@@ -58,6 +59,8 @@ public:
     // F10: the company file of a stock page's instrument; 1 when taken.
     int ShowCompanyKey();
     CodeItem* GetCurrentCode() override { return &m_Code; }
+    IKLineChartInput* PageChart() const override;
+    IChartMarkers* MarkerChart() const override;
 
     void CreateSideObjects(const RECT& rect, BYTE nContractType, BOOL bSmallMinChart);
     void InitChartLayout();
@@ -165,6 +168,7 @@ public:
     int Layout() override;
     // The one-second tick: a leg whose reply is overdue is asked again.
     void ExpireHighlights(CTime now) override;
+    IKLineChartInput* PageChart() const override;
 
     // More bars for both legs; with the reset flag the chart remembers them as wanted.
     void RequestMoreBars(int nWanted, BOOL bReset);

@@ -6,10 +6,10 @@
 
 #include "analysis/ChartPane.h"
 #include "analysis/IndicatorParamDialogs.h"
-#include "app/IniFile.h"
-#include "app/RichTextViewer.h"
-#include "app/SysControl.h"
 #include "framework/DrawMikeTable.h"
+#include "framework/RichTextViewer.h"
+#include "market/IniFile.h"
+#include "market/SysControl.h"
 #include "platform/gdi/DC.h"
 
 IMPLEMENT_DYNAMIC(CTechAnalysisObj, CObject)

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/KLineBar.h"
+#include "market/KLineBar.h"
 #include "platform/core/Object.h"
 #include "platform/core/Rect.h"
 #include "platform/core/Types.h"

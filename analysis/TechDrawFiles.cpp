@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <string>
 
-#include "analysis/ChartData.h"
 #include "analysis/ChartPane.h"
 #include "analysis/DrawingRecords.h"
 #include "analysis/KLineChart.h"
 #include "analysis/TechObjFormer.h"
-#include "app/AppPaths.h"
-#include "app/ErrorLog.h"
-#include "app/Utilities.h"
+#include "market/AppPaths.h"
+#include "market/ChartData.h"
+#include "market/ErrorLog.h"
+#include "market/Utilities.h"
 #include "platform/core/File.h"
 #include "platform/core/Gbk.h"
 

@@ -6,9 +6,10 @@
 #include <cstring>
 
 #include "analysis/ChartPane.h"
+#include "analysis/DrawToolDialogs.h"
+#include "analysis/KLineChart.h"
 #include "formula/FormulaIndex.h"
 #include "formula/FormulaVocabulary.h"
-#include "framework/AnalysisHooks.h"
 
 IMPLEMENT_DYNAMIC(CTechObjFormer, CTechAnalysisObj)
 

@@ -8,8 +8,8 @@
 
 #include "analysis/SarCalc.h"
 #include "analysis/TechAnalysisObj.h"
-#include "app/Instrument.h"
 #include "formula/CompiledFormula.h"
+#include "market/Instrument.h"
 
 #pragma pack(push, 1)
 // One bar of a drawing function's line.

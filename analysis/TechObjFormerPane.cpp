@@ -6,14 +6,15 @@
 #include <cstring>
 
 #include "analysis/ChartPane.h"
+#include "analysis/DrawToolDialogs.h"
 #include "analysis/IndicatorParamDialogs.h"
+#include "analysis/KLineChart.h"
 #include "analysis/TechObjFormer.h"
-#include "app/FrameSettings.h"
-#include "app/SysControl.h"
 #include "formula/FormulaIndex.h"
 #include "formula/FormulaVocabulary.h"
-#include "framework/AnalysisHooks.h"
 #include "framework/BasePageView.h"
+#include "market/FrameSettings.h"
+#include "market/SysControl.h"
 #include "platform/gdi/DC.h"
 
 BYTE g_IntradayUseMA = 0;

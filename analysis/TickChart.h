@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/KLineChart.h"
-#include "app/Instrument.h"
+#include "market/Instrument.h"
 #include "platform/core/String.h"
 
 #pragma pack(push, 1)

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "analysis/TechObjFormer.h"
-#include "app/AppPaths.h"
 #include "formula/FormulaIndex.h"
+#include "market/AppPaths.h"
 
 namespace {
 

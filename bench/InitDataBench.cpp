@@ -14,12 +14,12 @@
 #include <memory>
 #include <string>
 
-#include "app/AppPaths.h"
-#include "app/CodeLookupPopup.h"
-#include "app/InitData.h"
-#include "app/InstrumentTables.h"
-#include "app/Utilities.h"
 #include "bench/BenchStation.h"
+#include "framework/CodeLookupPopup.h"
+#include "market/AppPaths.h"
+#include "market/InitData.h"
+#include "market/InstrumentTables.h"
+#include "market/Utilities.h"
 #include "platform/core/EventLoop.h"
 #include "tools/station/InitialData.h"
 

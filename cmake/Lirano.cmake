@@ -4,16 +4,17 @@ function(lirano_sources out dir)
   set(${out} ${_srcs} PARENT_SCOPE)
 endfunction()
 
-# lirano_library(name): the calling folder's sources as one static library over the platform;
-# nothing is made while the folder has no sources yet.
+# lirano_library(name BELOW...): the calling folder's sources (and its sub-folders') as one
+# static library over the folders below it; nothing is made while the folder has no sources yet.
 function(lirano_library name)
   lirano_sources(_srcs ${CMAKE_CURRENT_SOURCE_DIR})
+  list(FILTER _srcs EXCLUDE REGEX ".*/Main\\.cpp$")
   if(NOT _srcs)
     return()
   endif()
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC platform)
+  target_link_libraries(${name} PUBLIC platform ${ARGN})
 endfunction()
 
 # lirano_test(name folder LIBS...): one test binary per code folder; ctest runs each test in

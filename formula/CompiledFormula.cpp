@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "app/ErrorLog.h"
 #include "formula/FormulaVocabulary.h"
+#include "market/ErrorLog.h"
 
 // ---------------------------------------------------------------------------------------------
 // The formula heap

@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/AppPaths.h"
-#include "app/FrameConfig.h"
-#include "app/MainFrame.h"
-#include "app/Utilities.h"
 #include "formula/FormulaIndex.h"
 #include "formula/FormulaPassword.h"
+#include "framework/FrameServices.h"
+#include "market/AppPaths.h"
+#include "market/FrameConfig.h"
+#include "market/FrameGlobals.h"
+#include "market/Utilities.h"
 #include "platform/afx/FrameIds.h"
 #include "platform/core/Gbk.h"
 #include "platform/dialogs/DataExchange.h"

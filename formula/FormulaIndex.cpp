@@ -8,17 +8,29 @@
 #include <string>
 #include <vector>
 
-#include "app/AppPaths.h"
-#include "app/ErrorLog.h"
-#include "app/FrameConfig.h"
-#include "app/FrameSettings.h"
-#include "app/RichTextViewer.h"
-#include "app/Utilities.h"
+#include "framework/DrawTable.h"
+#include "framework/RichTextViewer.h"
+#include "market/AppPaths.h"
+#include "market/ErrorLog.h"
+#include "market/FrameConfig.h"
+#include "market/FrameSettings.h"
+#include "market/Utilities.h"
 #include "platform/core/File.h"
 #include "platform/core/Ini.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/wm/Wnd.h"
 
+BYTE g_ArbitrageDataSource = 0;
+
+namespace {
+
+// The quote tables compute their formula columns through the run-time wherever the formula
+// store is part of the program.
+[[maybe_unused]] const bool kFormulaColumnsInstalled = (g_pfnEvalFormulaColumn = [](CDrawTable* pTable, int nFieldId, char* pszOut) {
+    pTable->EvalFormulaColumn(nFieldId, pszOut);
+}, true);
+
+}  // namespace
 FormulaIndexRecord* g_FormulaIndex = nullptr;
 int16_t g_FormulaCount = 0;
 int16_t g_FormulaCapacity = 0;

@@ -109,3 +109,7 @@ struct FormulaEditValues {
 // memory only (the working record becomes its override and hWorking 0). Nothing is written
 // when a file cannot be: the files and the store stay as they were and the user is told.
 int SaveEditedFormula(FormulaEditValues& values, int state, const std::function<int()>& compile);
+
+// The spread data source (0 A, 1 B, 2 C) of the indicator being created: the manager's choice,
+// taken by the indicator the chart creates next.
+extern BYTE g_ArbitrageDataSource;

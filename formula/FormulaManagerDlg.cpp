@@ -6,13 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "analysis/ChartPane.h"
-#include "app/AppPaths.h"
-#include "app/FrameConfig.h"
-#include "app/FrameSettings.h"
-#include "app/Utilities.h"
 #include "formula/FormulaEditorDlg.h"
 #include "formula/FormulaPassword.h"
+#include "market/AppPaths.h"
+#include "market/FrameConfig.h"
+#include "market/FrameSettings.h"
+#include "market/Utilities.h"
 #include "platform/core/File.h"
 #include "platform/core/Gbk.h"
 #include "platform/dialogs/CommonDialogs.h"

@@ -1,9 +1,9 @@
 #include "formula/FormulaPassword.h"
 
-#include "app/EnterDat.h"
 #include "formula/FormulaIndex.h"
+#include "framework/PasswordDlg.h"
+#include "market/EnterDat.h"
 #include "platform/dialogs/MessageBox.h"
-#include "trading/PasswordDlg.h"
 
 const char kNoEditRightText[] = "抱歉,该指标公式您无编辑权限!";
 

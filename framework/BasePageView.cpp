@@ -3,37 +3,29 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/AppPaths.h"
-#include "app/SysControl.h"
-#include "framework/AnalysisHooks.h"
 #include "framework/DrawQuoteStrip.h"
 #include "framework/DrawTable.h"
-#include "framework/PageHost.h"
+#include "framework/FrameServices.h"
 #include "framework/Requesters.h"
 #include "link/VmTcp.h"
+#include "market/AppPaths.h"
+#include "market/SysControl.h"
 #include "platform/afx/App.h"
-#include "platform/gdi/DC.h"
 #include "platform/afx/FrameIds.h"
+#include "platform/gdi/DC.h"
 
-CChartPane* g_DrawingPane = nullptr;
+IDrawingPane* g_DrawingPane = nullptr;
 const double g_PrintScale = 1.5;
 SIZE g_ScreenPixelsPerInch = {96, 96};
-CPageHost* g_pPageHost = nullptr;
 
 IMPLEMENT_DYNCREATE(CBasePageView, CScrollView)
 
-namespace {
-
-// Whether the object's class, or a class it derives from, has that name: the page classes of
-// the quote and chart subsystems are told apart by name, without this base knowing them.
 bool IsKindOfName(const CObject* pObj, const char* pszClass) {
     for (const CRuntimeClass* c = pObj->GetRuntimeClass(); c; c = c->m_pBaseClass) {
         if (std::strcmp(c->m_lpszClassName, pszClass) == 0) return true;
     }
     return false;
 }
-
-}  // namespace
 
 CBasePageView::CBasePageView() : m_nRequesterId(RegisterRequester(this)) {
     InitPageDescriptor(&m_Page);
@@ -89,7 +81,7 @@ void CBasePageView::OnInitialUpdate() {
 void CBasePageView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
     CScrollView::OnActivateView(bActivate, pActivateView, pDeactiveView);
     m_bActive = bActivate;
-    if (g_pPageHost) g_pPageHost->RecalcSplitTree();
+    if (g_pMainFrame) g_pMainFrame->RecalcSplitTree();
 }
 
 void CBasePageView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
@@ -145,7 +137,7 @@ BOOL CBasePageView::OnPreparePrinting(CPrintInfo* pInfo) {
 
 void CBasePageView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView) {
     CScrollView::OnEndPrintPreview(pDC, pInfo, point, pView);
-    if (g_pPageHost) g_pPageHost->SetPrintPreviewMode(0);
+    if (g_pMainFrame) g_pMainFrame->SetPrintPreviewMode(0);
 }
 
 // ---- the pages' operations ----
@@ -366,7 +358,7 @@ uint16_t CBasePageView::NextRequestSeq() {
 }
 
 void CBasePageView::SendRequest(void* pRequest, int nLength) {
-    if (g_pPageHost) g_pPageHost->SendRequest(pRequest, nLength, this);
+    if (g_pMainFrame) g_pMainFrame->SendRequest(pRequest, nLength, this);
 }
 
 const RequestHeader* CBasePageView::MatchReply(const VMNotify* pNotify, WORD nType) const {
@@ -528,7 +520,7 @@ int CBasePageView::GetVisibleLineCount(int x1, int y1, int x2, int y2) {
 }
 
 CFont* CBasePageView::GetPageFont() {
-    const int paneId = g_pPageHost && m_pSplitWnd ? g_pPageHost->GetPaneId(m_pSplitWnd) : 0;
+    const int paneId = g_pMainFrame && m_pSplitWnd ? g_pMainFrame->GetPaneId(m_pSplitWnd) : 0;
     if (CFont* pFont = ::GetFont(paneId + 0x10000)) return pFont;
     return ::GetFont(18);
 }

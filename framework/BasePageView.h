@@ -5,18 +5,19 @@
 // replies to the page's own requests.
 #include <vector>
 
-#include "app/AppMessages.h"
-#include "app/PageDescriptor.h"
-#include "app/RequestHeader.h"
 #include "framework/DrawObj.h"
 #include "framework/PaneGrid.h"
+#include "market/AppMessages.h"
+#include "market/PageDescriptor.h"
+#include "market/RequestHeader.h"
+#include "platform/afx/ScrollView.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Collections.h"
-#include "platform/afx/ScrollView.h"
 
-class CChartPane;
-class CDrawKLineChart;
 class CDrawTable;
+class IChartMarkers;
+class IDrawingPane;
+class IKLineChartInput;
 struct LOGFONT;
 class CVmSplitWnd;
 class CFont;
@@ -45,9 +46,9 @@ enum {
 };
 
 // The pane whose user drawing is being moved; cleared when a view comes or goes.
-extern CChartPane* g_DrawingPane;
+extern IDrawingPane* g_DrawingPane;
 // The user drawings of the chart pages, shared by every view.
-extern CChartPane* g_ToolPane;          // pane that took the press of the active drawing tool
+extern IDrawingPane* g_ToolPane;         // pane that took the press of the active drawing tool
 extern int g_DrawingIndex;              // the drawing the last press picked
 extern int g_DrawingPoint;              // its point; DRAWING_WHOLE the whole drawing
 extern POINT g_DrawingPressPoint;       // client point of that press
@@ -57,6 +58,9 @@ extern int g_DragRow;                   // of a quote-list row drag
 extern BYTE g_IndicatorOverlay;         // the indicator overlay switch (command 33096)
 constexpr int DRAWING_WHOLE = 8888;
 
+// True when the object's class or one of its bases has the name: the framework knows the
+// page classes above it only by name.
+bool IsKindOfName(const CObject* pObj, const char* pszClass);
 // False for a stock index (its market byte below '0' with category 0), which has no ticks.
 bool IsTickCapableKey(const InstrumentKey& key);
 // Printed pages show 1.5 screen inches per printed inch.
@@ -132,6 +136,12 @@ public:
     virtual void OnSizeChanged(int cx, int cy, int nFlag);  // after the grid was recalculated
     virtual void RequestData();                          // builds and sends the page's requests
     virtual int Layout();                                // places the objects; 0 refuses the sizes
+    // What the input asks of the page's own parts.
+    virtual IKLineChartInput* PageChart() const;         // the K-line chart of a chart page: null
+    virtual IChartMarkers* MarkerChart() const;          // the chart whose marks take the mouse: null
+    virtual void SetVisibleRows(int nRows);              // a list page's rows per screen: nothing
+    virtual void MoveListRow(int nFrom, int nTo);        // a row of a list page dragged: nothing
+    virtual void SelectList(CDrawObj* pFocused, CDrawObj* pClicked);  // another table clicked: nothing
 
     void SetPageDescriptor(const PageDescriptor* pd);
     void GetLogicalClientRect(RECT* pRect);
@@ -238,8 +248,7 @@ private:
     // The input's inner steps.
     void DrawBand(CPoint from, CPoint to);  // a focus rectangle, normalised; nothing when degenerate
     CDrawObj* SingleSelection() const;      // the one selected object, else null
-    CChartPane* ChartPaneUnder(POINT ptLogical);
-    CDrawKLineChart* PageChart() const;     // the K-line chart of a chart page, null when none
+    IDrawingPane* ChartPaneUnder(POINT ptLogical);
     CDrawObj* FirstObjectOfKind(BYTE nKindBit, BYTE nKindEqual) const;
     // The column and row of a table's cell hit (cell + 1); false for an object that is no table.
     static bool CellOfHit(CDrawObj* pObj, int nHit, int* pColumn, int* pRow);

@@ -3,21 +3,18 @@
 // hears, and the commands of the view's message map.
 #include <cstdlib>
 
-#include "analysis/TechAnalisysPageView.h"
-#include "app/AppPaths.h"
-#include "app/FrameSettings.h"
-#include "app/IniFile.h"
-#include "app/InstrumentLookup.h"
-#include "app/MainFrame.h"  // the cursors of the drawing tools
-#include "app/SysControl.h"
-#include "app/TipWindow.h"
-#include "framework/AnalysisHooks.h"
 #include "framework/BasePageView.h"
+#include "framework/ChartInput.h"
 #include "framework/DrawTable.h"
-#include "framework/PageHost.h"
-#include "pages/InfoViewDlg.h"
-#include "pages/MinutePages.h"
-#include "pages/ReportPageView.h"
+#include "framework/FrameServices.h"
+#include "framework/TipWindow.h"
+#include "market/AppPaths.h"
+#include "market/FrameGlobals.h"
+#include "market/FrameSettings.h"
+#include "market/IniFile.h"
+#include "market/InstrumentLookup.h"
+#include "market/SysControl.h"
+#include "market/TradeState.h"
 #include "platform/afx/App.h"
 #include "platform/afx/FrameIds.h"
 #include "platform/dialogs/CommonDialogs.h"
@@ -26,9 +23,8 @@
 #include "platform/wm/CmdUI.h"
 #include "platform/wm/Cursor.h"
 #include "platform/wm/Menu.h"
-#include "trading/TradeGlobals.h"
 
-CChartPane* g_ToolPane = nullptr;
+IDrawingPane* g_ToolPane = nullptr;
 int g_DrawingIndex = -1;
 int g_DrawingPoint = -1;
 POINT g_DrawingPressPoint = {0, 0};
@@ -127,15 +123,15 @@ CDrawObj* CBasePageView::SingleSelection() const {
     return m_Selection.GetCount() == 1 ? m_Selection.GetHead() : nullptr;
 }
 
-CChartPane* CBasePageView::ChartPaneUnder(POINT ptLogical) {
-    return DYNAMIC_DOWNCAST(CChartPane, ChartPaneAt(ptLogical));
+IDrawingPane* CBasePageView::ChartPaneUnder(POINT ptLogical) {
+    return dynamic_cast<IDrawingPane*>(ChartPaneAt(ptLogical));
 }
 
-CDrawKLineChart* CBasePageView::PageChart() const {
-    if (auto* pTech = DYNAMIC_DOWNCAST(CTechAnalisysPageView, this)) return pTech->m_pChart;
-    if (auto* pComp = DYNAMIC_DOWNCAST(CQhTechCompView, this)) return pComp->m_pChart;
-    return nullptr;
-}
+IKLineChartInput* CBasePageView::PageChart() const { return nullptr; }
+IChartMarkers* CBasePageView::MarkerChart() const { return nullptr; }
+void CBasePageView::SetVisibleRows(int) {}
+void CBasePageView::MoveListRow(int, int) {}
+void CBasePageView::SelectList(CDrawObj*, CDrawObj*) {}
 
 bool CBasePageView::CellOfHit(CDrawObj* pObj, int nHit, int* pColumn, int* pRow) {
     auto* pTable = DYNAMIC_DOWNCAST(CDrawTable, pObj);
@@ -163,29 +159,14 @@ void CBasePageView::DrawBand(CPoint from, CPoint to) {
     dc.DrawFocusRect(band);
 }
 
+// The chart pages, the composite stock page and the index and lead pages name their chart.
 int CBasePageView::MarkerMouseMove(CPoint point) {
-    if (DYNAMIC_DOWNCAST(CTechAnalisysPageView, this)) {
-        if (CDrawKLineChart* pChart = PageChart()) return pChart->OnMarkerMouseMove(point.x, point.y, this);
-    } else if (auto* pStock = DYNAMIC_DOWNCAST(CStockAnalisysPageView, this)) {
-        if (pStock->m_pMinChart) return pStock->m_pMinChart->OnMarkerMouseMove(point.x, point.y, this);
-    } else if (auto* pIndex = DYNAMIC_DOWNCAST(CDaPanPageView, this)) {
-        if (pIndex->m_pChart) return pIndex->m_pChart->OnMarkerMouseMove(point.x, point.y, this);
-    } else if (auto* pLead = DYNAMIC_DOWNCAST(CLeadPageView, this)) {
-        if (pLead->m_pChart) return pLead->m_pChart->OnMarkerMouseMove(point.x, point.y, this);
-    }
-    return 0;
+    IChartMarkers* pChart = MarkerChart();
+    return pChart ? pChart->OnMarkerMouseMove(point.x, point.y, this) : 0;
 }
 
 void CBasePageView::MarkerDblClk(CPoint point) {
-    if (DYNAMIC_DOWNCAST(CTechAnalisysPageView, this)) {
-        if (CDrawKLineChart* pChart = PageChart()) pChart->OnMarkerDblClk(point.x, point.y, this);
-    } else if (auto* pStock = DYNAMIC_DOWNCAST(CStockAnalisysPageView, this)) {
-        if (pStock->m_pMinChart) pStock->m_pMinChart->OnMarkerDblClk(point.x, point.y, this);
-    } else if (auto* pIndex = DYNAMIC_DOWNCAST(CDaPanPageView, this)) {
-        if (pIndex->m_pChart) pIndex->m_pChart->OnMarkerDblClk(point.x, point.y, this);
-    } else if (auto* pLead = DYNAMIC_DOWNCAST(CLeadPageView, this)) {
-        if (pLead->m_pChart) pLead->m_pChart->OnMarkerDblClk(point.x, point.y, this);
-    }
+    if (IChartMarkers* pChart = MarkerChart()) pChart->OnMarkerDblClk(point.x, point.y, this);
 }
 
 CRect CBasePageView::DraggedSeparatorRect(CPoint point) const {
@@ -240,7 +221,7 @@ void CBasePageView::OnLButtonDown(UINT nFlags, CPoint point) {
             }
             if (pObj->m_bFontScaled && IsCellHit(hit)) {
                 int column = 0, row = 0;
-                if (CellOfHit(pObj, hit, &column, &row) && column == 0 && IsKindOf(RUNTIME_CLASS(CReportPageView))) {
+                if (CellOfHit(pObj, hit, &column, &row) && column == 0 && IsKindOfName(this, "CReportPageView")) {
                     m_nDragMode = DRAG_ROW;
                     g_DragRow = row;
                     SetShapeCursor(IDC_SIZENS);
@@ -248,14 +229,14 @@ void CBasePageView::OnLButtonDown(UINT nFlags, CPoint point) {
                 return;
             }
             if (hit) m_nDragMode = DRAG_RESIZE;
-        } else if (auto* pNine = DYNAMIC_DOWNCAST(CSpecialReportPageView11, this)) {
-            pNine->SelectList(pSelected, pObj);
+        } else {
+            SelectList(pSelected, pObj);
         }
     }
 
     // 7, 8.
     g_DrawingPane = nullptr;
-    CChartPane* pPane = ChartPaneUnder(logical);
+    IDrawingPane* pPane = ChartPaneUnder(logical);
     if (pPane) {
         if (m_nDrawTool) {
             g_ToolPane = pPane;
@@ -347,7 +328,7 @@ void CBasePageView::OnMouseMove(UINT nFlags, CPoint point) {
     }
 
     // 5.
-    CChartPane* pPane = ChartPaneUnder(logical);
+    IDrawingPane* pPane = ChartPaneUnder(logical);
     if (m_nDrawTool) {
         HCURSOR hTool = m_nDrawTool == (int)kToolEraseAll ? g_hCursor287 : g_hCursor282;
         if (!m_bToolBusy) ::SetCursor(hTool);
@@ -372,7 +353,7 @@ void CBasePageView::OnMouseMove(UINT nFlags, CPoint point) {
     }
 
     // 6.
-    if (!g_pInfoView || !g_pInfoView->GetSafeHwnd() || !g_pInfoView->IsWindowVisible()) {
+    if (!g_pMainFrame || !g_pMainFrame->InfoViewShown()) {
         if (MarkerMouseMove(point)) return;
         if (TipShown()) g_pTipWindow->HideTip();
     }
@@ -426,12 +407,12 @@ void CBasePageView::OnLButtonUp(UINT nFlags, CPoint point) {
         m_nDragMode = DRAG_NONE;
         ReleaseCapture();
         if (std::abs(point.x - m_ptPress.x) + std::abs(point.y - m_ptPress.y) > kRangeMinimum) {
-            if (CDrawKLineChart* pChart = PageChart()) pChart->SelectRange(m_ptPress.x, m_ptPress.y, point.x, point.y, this, 1);
+            if (IKLineChartInput* pChart = PageChart()) pChart->SelectRange(m_ptPress.x, m_ptPress.y, point.x, point.y, this, 1);
         }
         return;
     }
     if (m_nDrawTool) {
-        CChartPane* pPane = ChartPaneUnder(logical);
+        IDrawingPane* pPane = ChartPaneUnder(logical);
         if (pPane && pPane == g_ToolPane) {
             pPane->OnToolMouse(logical.x, logical.y, this, nFlags | 0x02);
             // A tool placing a figure keeps the mouse until the figure is done.
@@ -487,7 +468,7 @@ void CBasePageView::OnLButtonUp(UINT nFlags, CPoint point) {
         const int hit = pTable ? pTable->HitTest(logical.x, logical.y, this, HIT_SELECTED) : 0;
         int column = 0, row = 0;
         if (IsCellHit(hit) && CellOfHit(pTable, hit, &column, &row)) {
-            if (auto* pList = DYNAMIC_DOWNCAST(CReportPageView, this)) pList->MoveListRow(g_DragRow, row);
+            MoveListRow(g_DragRow, row);
         }
         return;
     }
@@ -504,7 +485,7 @@ void CBasePageView::OnLButtonDblClk(UINT nFlags, CPoint point) {
         return;
     }
     if (!m_nDrawTool) {
-        if (CChartPane* pPane = ChartPaneUnder(logical)) {
+        if (IDrawingPane* pPane = ChartPaneUnder(logical)) {
             int nPoint = -1;
             if (pPane->HitTestDrawing(logical.x, logical.y, &nPoint) != -1 && nPoint != -1) {
                 pPane->CommitDrawing(this, 0x200);
@@ -528,7 +509,7 @@ void CBasePageView::OnLButtonDblClk(UINT nFlags, CPoint point) {
 
 void CBasePageView::OnRButtonDown(UINT nFlags, CPoint point) {
     CScrollView::OnRButtonDown(nFlags, point);
-    if (!m_bActive || (!DYNAMIC_DOWNCAST(CTechAnalisysPageView, this) && !DYNAMIC_DOWNCAST(CQhTechCompView, this)))
+    if (!m_bActive || (!IsKindOfName(this, "CTechAnalisysPageView") && !IsKindOfName(this, "CQhTechCompView")))
         return;
     m_ptPress = m_ptLast = point;
     m_nDragMode = DRAG_RANGE_RIGHT;
@@ -541,7 +522,7 @@ void CBasePageView::OnRButtonUp(UINT nFlags, CPoint point) {
         DrawBand(m_ptPress, m_ptLast);
         m_nDragMode = DRAG_NONE;
         if (std::abs(point.x - m_ptPress.x) + std::abs(point.y - m_ptPress.y) > kRangeMinimum) {
-            if (CDrawKLineChart* pChart = PageChart()) pChart->SelectRange(m_ptPress.x, m_ptPress.y, point.x, point.y, this, 0);
+            if (IKLineChartInput* pChart = PageChart()) pChart->SelectRange(m_ptPress.x, m_ptPress.y, point.x, point.y, this, 0);
             return;
         }
     }
@@ -650,7 +631,7 @@ void CBasePageView::OnSetFocus(CWnd* pOldWnd) {
     if (!g_TradeBarFocused) return;
     g_TradeBarFocused = 0;
     // The trade bar gives up its keys to the page.
-    if (g_TradeLoggedIn == 1 && g_pPageHost) g_pPageHost->PostToTradeBar(WM_TRADE_EVENT, 0xFF0C, 0);
+    if (g_TradeLoggedIn == 1 && g_pMainFrame) g_pMainFrame->PostToTradeBar(WM_TRADE_EVENT, 0xFF0C, 0);
 }
 
 // ---- what every draw object hears -----------------------------------------------------------
@@ -707,8 +688,7 @@ void CBasePageView::OnDrawingTool(UINT nID) {
         }
         InvalidateRect(nullptr, TRUE);
     } else if (nID == 32943) {
-        CDrawToolSetDlg dlg;
-        dlg.DoModal();
+        if (g_pMainFrame) g_pMainFrame->ShowDrawToolSettings();
     } else if (g_DrawingsHidden) {
         AfxMessageBox("请先取消隐藏,再选择画线工具!", MB_OK);
     } else if (!m_nDrawTool || !m_bToolBusy) {
@@ -729,10 +709,10 @@ void CBasePageView::RequestRelatedPage(UINT nID) {
 
 void CBasePageView::OnPeriod(UINT nID) {
     g_AnalysisPeriod = (int)(nID - 32977);
-    const bool bTech = DYNAMIC_DOWNCAST(CTechAnalisysPageView, this) != nullptr;
-    const bool bComp = DYNAMIC_DOWNCAST(CQhTechCompView, this) != nullptr;
-    const bool bRelated = DYNAMIC_DOWNCAST(CStockAnalisysPageView, this) || DYNAMIC_DOWNCAST(CDaPanPageView, this)
-                          || DYNAMIC_DOWNCAST(CDaPanADMPageView, this) || DYNAMIC_DOWNCAST(CLeadPageView, this);
+    const bool bTech = IsKindOfName(this, "CTechAnalisysPageView");
+    const bool bComp = IsKindOfName(this, "CQhTechCompView");
+    const bool bRelated = IsKindOfName(this, "CStockAnalisysPageView") || IsKindOfName(this, "CDaPanPageView")
+                          || IsKindOfName(this, "CDaPanADMPageView") || IsKindOfName(this, "CLeadPageView");
     if (!bTech && !bComp && !bRelated) return;
     if (nID == 32977 || nID == 32978) {
         if (bComp) return;
@@ -741,7 +721,7 @@ void CBasePageView::OnPeriod(UINT nID) {
         return;
     }
     // The K-line periods: pages that are no K-line chart open the chart of the instrument.
-    if (bRelated || DYNAMIC_DOWNCAST(CQhTickPageView, this) || DYNAMIC_DOWNCAST(CTechZoushiView, this)) {
+    if (bRelated || IsKindOfName(this, "CQhTickPageView") || IsKindOfName(this, "CTechZoushiView")) {
         RequestRelatedPage(nID);
         return;
     }
@@ -755,8 +735,8 @@ void CBasePageView::OnUpdatePeriod(CCmdUI* pCmdUI) {
 }
 
 void CBasePageView::OnIndicatorCommand(UINT nID) {
-    if (!DYNAMIC_DOWNCAST(CTechAnalisysPageView, this) && !DYNAMIC_DOWNCAST(CQhTechCompView, this)) return;
-    if (auto* pChart = DYNAMIC_DOWNCAST(CDrawKLineChart, FirstObjectOfKind(DRAWKIND_KLINE, DRAWKIND_TICK_CHART)))
+    if (!IsKindOfName(this, "CTechAnalisysPageView") && !IsKindOfName(this, "CQhTechCompView")) return;
+    if (auto* pChart = dynamic_cast<IKLineChartInput*>(FirstObjectOfKind(DRAWKIND_KLINE, DRAWKIND_TICK_CHART)))
         pChart->OnCommand(nID, this);
 }
 
@@ -766,25 +746,25 @@ void CBasePageView::OnUpdateIndicatorCommand(CCmdUI* pCmdUI) {
 
 void CBasePageView::OnPriceAdjust(UINT nID) {
     static const BYTE kModes[] = {0, 1, 2, 4};
-    if (auto* pChart = DYNAMIC_DOWNCAST(CDrawKLineChart, FirstObjectOfKind(DRAWKIND_KLINE, 0)))
+    if (auto* pChart = dynamic_cast<IKLineChartInput*>(FirstObjectOfKind(DRAWKIND_KLINE, 0)))
         pChart->SetAdjustMode(kModes[nID - 33193], this);
 }
 
 void CBasePageView::OnUpdatePriceAdjust(CCmdUI* pCmdUI) {
-    auto* pChart = DYNAMIC_DOWNCAST(CDrawKLineChart, FirstObjectOfKind(DRAWKIND_KLINE, 0));
+    auto* pChart = dynamic_cast<IKLineChartInput*>(FirstObjectOfKind(DRAWKIND_KLINE, 0));
     if (!pChart) {
         pCmdUI->SetCheck(0);
         return;
     }
     UINT nChecked = 33193;
-    if (pChart->m_nAdjustMode == 1) nChecked = 33194;
-    else if (pChart->m_nAdjustMode == 2) nChecked = 33195;
-    else if (pChart->m_nAdjustMode == 4) nChecked = 33196;
+    if (pChart->AdjustMode() == 1) nChecked = 33194;
+    else if (pChart->AdjustMode() == 2) nChecked = 33195;
+    else if (pChart->AdjustMode() == 4) nChecked = 33196;
     pCmdUI->SetCheck(pCmdUI->m_nID == nChecked ? 1 : 0);
 }
 
 void CBasePageView::OnToggleSidePanel() {
-    if (m_Grid.m_Columns.size() != 2 || DYNAMIC_DOWNCAST(CQhTechCompView, this)) return;
+    if (m_Grid.m_Columns.size() != 2 || IsKindOfName(this, "CQhTechCompView")) return;
     const int width = m_Grid.m_Columns[1].size;
     if (width != 0) {
         m_nSideWidth = width;
@@ -806,14 +786,14 @@ void CBasePageView::OnUpdateToggleLinked(CCmdUI* pCmdUI) {
 }
 
 void CBasePageView::OnFilePrintPreview() {
-    if (g_pPageHost) g_pPageHost->SetPrintPreviewMode(1);
+    if (g_pMainFrame) g_pMainFrame->SetPrintPreviewMode(1);
     CView::OnFilePrintPreview();
 }
 
 // ---- the page font --------------------------------------------------------------------------
 
 CFont* CBasePageView::ApplyPageFont(const LOGFONT& lf) {
-    const int paneId = g_pPageHost && m_pSplitWnd ? g_pPageHost->GetPaneId(m_pSplitWnd) : 0;
+    const int paneId = g_pMainFrame && m_pSplitWnd ? g_pMainFrame->GetPaneId(m_pSplitWnd) : 0;
     const int fontId = kPageFontBase + paneId;
     // The pane's own font object is made anew in place: tables keep pointing at it.
     if (CFont* pFont = ::GetFont(fontId)) {
@@ -874,8 +854,7 @@ void CBasePageView::ChangePageFontSize(BOOL bLarger) {
     GetLogicalClientRect(rect);
     const int rows = GetVisibleLineCount(rect.left, rect.top, rect.right, rect.bottom);
     pTable->m_nRowsPerPage = rows;
-    if (auto* pList = DYNAMIC_DOWNCAST(CReportPageView, this)) pList->m_nVisibleRows = rows;
-    else if (auto* pRanking = DYNAMIC_DOWNCAST(CSpecialReportPageView, this)) pRanking->m_nVisibleRows = rows;
+    SetVisibleRows(rows);
     pTable->RecalcLayout(rect);
     InvalidateRect(nullptr, TRUE);
 }

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/SysControl.h"
 #include "framework/ChartPrimitives.h"
+#include "market/SysControl.h"
 #include "platform/gdi/DC.h"
 
 IMPLEMENT_DYNAMIC(CDrawChartBase, CDrawObj)

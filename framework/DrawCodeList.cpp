@@ -3,9 +3,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/InstrumentLookup.h"
-#include "app/SysControl.h"
 #include "framework/BasePageView.h"
+#include "market/InstrumentLookup.h"
+#include "market/SysControl.h"
 #include "platform/core/Gbk.h"
 
 IMPLEMENT_DYNCREATE(CDrawCodeList, CDrawTable)

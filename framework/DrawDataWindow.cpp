@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/InstrumentLookup.h"
-#include "app/SysControl.h"
 #include "framework/BasePageView.h"
 #include "framework/ValueText.h"
+#include "market/InstrumentLookup.h"
+#include "market/SysControl.h"
 
 IMPLEMENT_DYNCREATE(CDrawDataWindow, CDrawTable)
 

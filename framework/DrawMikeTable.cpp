@@ -1,7 +1,7 @@
 #include "framework/DrawMikeTable.h"
 
-#include "app/SysControl.h"
 #include "framework/ValueText.h"
+#include "market/SysControl.h"
 
 IMPLEMENT_DYNCREATE(CDrawMikeTable, CDrawTable)
 

@@ -2,7 +2,7 @@
 // The base of everything a page view draws: a rectangle on the page with the operations through
 // which the view paints it, hit-tests it, moves and resizes it, offers it keys and clicks, and
 // hands it server replies and quote changes.
-#include "app/Instrument.h"
+#include "market/Instrument.h"
 #include "platform/core/Object.h"
 #include "platform/core/Rect.h"
 

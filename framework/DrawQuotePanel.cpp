@@ -2,11 +2,11 @@
 
 #include <iterator>
 
-#include "app/AppPaths.h"
-#include "app/SysControl.h"
 #include "framework/BasePageView.h"
 #include "framework/PanelWidths.h"
-#include "pages/QuickOrder.h"
+#include "framework/QuickOrder.h"
+#include "market/AppPaths.h"
+#include "market/SysControl.h"
 
 IMPLEMENT_DYNCREATE(CDrawQuotePanel, CDrawTable)
 

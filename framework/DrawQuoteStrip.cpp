@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/FrameConfig.h"
-#include "app/InstrumentLookup.h"
-#include "app/QuoteColumns.h"
-#include "app/SysControl.h"
 #include "framework/BasePageView.h"
+#include "framework/QuoteColumns.h"
+#include "market/FrameConfig.h"
+#include "market/InstrumentLookup.h"
+#include "market/SysControl.h"
 #include "platform/core/Gbk.h"
 
 IMPLEMENT_DYNCREATE(CDrawTitleStrip, CDrawTable)

@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/AppPaths.h"
-#include "app/FrameConfig.h"
-#include "app/FrameSettings.h"
-#include "app/IniFile.h"
-#include "app/InstrumentLookup.h"
-#include "app/MainFrame.h"
-#include "app/SysControl.h"
 #include "framework/BasePageView.h"
-#include "pages/QuickOrder.h"
+#include "framework/FrameServices.h"
+#include "framework/QuickOrder.h"
+#include "market/AppPaths.h"
+#include "market/FrameConfig.h"
+#include "market/FrameGlobals.h"
+#include "market/FrameSettings.h"
+#include "market/IniFile.h"
+#include "market/InstrumentLookup.h"
+#include "market/SysControl.h"
 #include "platform/core/Gbk.h"
-#include "platform/wm/Cursor.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/wm/Cursor.h"
 
 IMPLEMENT_DYNCREATE(CDrawTable, CDrawObj)
 

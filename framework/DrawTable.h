@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/Instrument.h"
 #include "framework/DrawObj.h"
 #include "framework/TableColumn.h"
+#include "market/Instrument.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
@@ -75,6 +75,12 @@ extern int g_HighlightSeconds;  // how long a changed cell stays highlighted (2)
 // New gap minus old gap while the spacing command lays every page out again, else 0.
 extern int g_RowGapDelta;
 extern int g_ColumnGapDelta;
+
+// The formula run-time sits above the tables: it installs its formula-column evaluator here
+// when it is linked in; without one a formula column shows the empty value.
+class CDrawTable;
+using FormulaColumnEvaluator = void (*)(CDrawTable* pTable, int nFieldId, char* pszOut);
+extern FormulaColumnEvaluator g_pfnEvalFormulaColumn;
 
 class CDrawTable : public CDrawObj {
     DECLARE_DYNCREATE(CDrawTable)
@@ -204,7 +210,7 @@ public:
     int32_t GetFieldValue(double* pValue);
     void FormatAmount(double value, int16_t decimals, char* pszOut) const;
     void ResolveLinkedCodes();
-    // ---- Formula columns (the technical analysis computes them).
+    // ---- Formula columns (the formula run-time computes them, formula/FormulaColumns.cpp).
     // The value text of a formula column; the empty-value text when no definition or formula
     // gives a value.
     void EvalFormulaColumn(int nFieldId, char* pszOut);

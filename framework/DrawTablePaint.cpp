@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/AppPaths.h"
-#include "app/ColorFile.h"
-#include "app/MainFrame.h"
-#include "app/SysControl.h"
 #include "framework/DrawTable.h"
+#include "framework/FrameServices.h"
 #include "framework/ValueText.h"
+#include "market/AppPaths.h"
+#include "market/ColorFile.h"
+#include "market/FrameGlobals.h"
+#include "market/SysControl.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/CompositeFields.h"
-#include "app/InstrumentLookup.h"
-#include "app/QuoteColumns.h"
 #include "framework/DrawTable.h"
+#include "framework/QuoteColumns.h"
 #include "framework/ValueText.h"
+#include "market/CompositeFields.h"
+#include "market/InstrumentLookup.h"
 #include "platform/core/Gbk.h"
 
 namespace {
@@ -227,6 +227,8 @@ void CDrawTable::Refresh(CBasePageView* pView) {
     InvalidateArea(m_rcOuter, pView);
 }
 
+FormulaColumnEvaluator g_pfnEvalFormulaColumn = nullptr;
+
 // ---- one field ----
 
 bool CDrawTable::FieldText(const CTableColumn& record, char* pszText) {
@@ -236,7 +238,8 @@ bool CDrawTable::FieldText(const CTableColumn& record, char* pszText) {
         if (!m_pLink) return false;
         for (int j = 0; j < 3 && m_pLinkedInstruments[j]; ++j)
             if (Counter(m_pLinkedQuotes[j]) == 0) return false;
-        EvalFormulaColumn(field, pszText);
+        if (g_pfnEvalFormulaColumn) g_pfnEvalFormulaColumn(this, field, pszText);
+        else std::strcpy(pszText, g_EmptyValueText);
         return true;
     }
     if (field < 0 || field >= g_QuoteColumnCount) return false;

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/InstrumentLookup.h"
-#include "app/SysControl.h"
-#include "app/Utilities.h"
 #include "framework/BasePageView.h"
 #include "framework/ValueText.h"
 #include "link/VmTcp.h"
+#include "market/InstrumentLookup.h"
+#include "market/SysControl.h"
+#include "market/Utilities.h"
 
 IMPLEMENT_DYNCREATE(CDrawTickList, CDrawTable)
 

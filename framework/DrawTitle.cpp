@@ -1,7 +1,7 @@
 #include "framework/DrawTitle.h"
 
-#include "app/SysControl.h"
 #include "framework/ChartPrimitives.h"
+#include "market/SysControl.h"
 #include "platform/gdi/DC.h"
 
 IMPLEMENT_DYNCREATE(CDrawTitle, CDrawObj)

@@ -1,10 +1,11 @@
 #include "framework/FloatingPanel.h"
 
-#include "app/AppMessages.h"
-#include "app/CodeLookupPopup.h"
-#include "app/MainFrame.h"
+#include "framework/CodeLookupPopup.h"
+#include "framework/FrameServices.h"
+#include "market/AppMessages.h"
+#include "market/FrameGlobals.h"
+#include "market/TradeState.h"
 #include "platform/afx/App.h"
-#include "trading/TradeGlobals.h"
 
 PanelPosition g_PanelPositions[PANEL_POSITION_SLOTS] = {};
 
@@ -39,7 +40,7 @@ BOOL CFloatingPanel::OnInitDialog() {
     // 1.
     CDialog::OnInitDialog();
     // 2.
-    CCodeLookupPopup* pPopup = g_pMainFrame ? &g_pMainFrame->m_CodeLookup : nullptr;
+    CCodeLookupPopup* pPopup = g_pMainFrame ? g_pMainFrame->CodeLookup() : nullptr;
     if (pPopup && pPopup->GetSafeHwnd()) {
         m_pCodePopup = pPopup;
         m_hCodePopup = pPopup->m_hWnd;

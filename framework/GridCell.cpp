@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/NewsTitles.h"
-#include "app/SysControl.h"
 #include "framework/GridCtrl.h"
+#include "market/NewsTitles.h"
+#include "market/SysControl.h"
 #include "platform/core/Clock.h"
 
 IMPLEMENT_DYNCREATE(CGridCell, CObject)

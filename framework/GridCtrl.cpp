@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "app/AppMessages.h"
-#include "app/ErrorLog.h"
-#include "app/SysControl.h"
+#include "market/AppMessages.h"
+#include "market/ErrorLog.h"
+#include "market/SysControl.h"
 #include "platform/afx/App.h"
 #include "platform/dialogs/MessageBox.h"
 

@@ -7,11 +7,11 @@
 
 #include <memory>
 
-#include "app/AppMessages.h"
-#include "app/InstrumentLookup.h"
 #include "framework/GridCtrl.h"
-#include "platform/wm/Cursor.h"
+#include "market/AppMessages.h"
+#include "market/InstrumentLookup.h"
 #include "platform/core/Gbk.h"
+#include "platform/wm/Cursor.h"
 
 void SetGridCursor(GridCursor kind) {
     LPCTSTR id = IDC_ARROW;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/ErrorLog.h"
-#include "app/AppPaths.h"
-#include "app/NewsTitles.h"
-#include "app/SysControl.h"
 #include "framework/GridCtrl.h"
 #include "framework/GridMemDC.h"
+#include "market/AppPaths.h"
+#include "market/ErrorLog.h"
+#include "market/NewsTitles.h"
+#include "market/SysControl.h"
 
 // ---- CGridMemDC ----------------------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 // The remembered widths of the side quote panels, one per instrument class ("FormWid.dat").
 #include <cstddef>
 
-#include "app/Instrument.h"
+#include "market/Instrument.h"
 #include "platform/core/Collections.h"
 
 #pragma pack(push, 1)

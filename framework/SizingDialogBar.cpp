@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "app/AppMessages.h"
-#include "app/MainFrame.h"
+#include "framework/FrameServices.h"
+#include "market/AppMessages.h"
+#include "market/FrameGlobals.h"
+#include "market/TradeState.h"
 #include "platform/gdi/DC.h"
-#include "trading/TradeGlobals.h"
 
 namespace {
 

@@ -27,3 +27,7 @@ protected:
 private:
     CListCtrl m_List;  // 1366
 };
+
+// Every alert against its instrument's quote; what fires goes to the list window. Nothing while
+// the switch is off.
+void CheckPriceAlerts(CAlertListDlg* pList);

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/AppMessages.h"
-#include "app/CodeLookupPopup.h"
-#include "app/InitData.h"
-#include "app/InstrumentLookup.h"
+#include "framework/CodeLookupPopup.h"
 #include "framework/ValueText.h"
+#include "market/AppMessages.h"
+#include "market/InitData.h"
+#include "market/InstrumentLookup.h"
 #include "platform/dialogs/MessageBox.h"
 
 namespace {

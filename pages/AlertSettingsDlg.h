@@ -2,9 +2,9 @@
 // The alert settings panel (dialog 1093 "预警设置", floating panel 2052): edits a working copy
 // of the alerts that replaces them on "确认"; and the price dialog (313 "修改预警价位") that
 // edits the break prices of one alert.
-#include "app/Instrument.h"
 #include "framework/FloatingPanel.h"
-#include "pages/PriceAlerts.h"
+#include "market/Instrument.h"
+#include "market/PriceAlerts.h"
 #include "platform/controls/ListCtrl.h"
 
 constexpr UINT ALERT_SETTINGS_PANEL_ID = 2052;

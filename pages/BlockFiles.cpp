@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/AppMessages.h"
-#include "app/AppPaths.h"
-#include "app/ErrorLog.h"
-#include "app/InstrumentLookup.h"
+#include "market/AppMessages.h"
+#include "market/AppPaths.h"
+#include "market/ErrorLog.h"
+#include "market/InstrumentLookup.h"
 #include "pages/ReportPageView.h"
 #include "platform/core/File.h"
-#include "platform/wm/Wnd.h"
 #include "platform/wm/WinThread.h"
+#include "platform/wm/Wnd.h"
 
 const char kBadBlockNameText[] = "板块名称不能为空, 不能与系统设置同名, 也不能含有 = ; [ ] 字符!";
 

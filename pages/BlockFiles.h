@@ -4,7 +4,7 @@
 // the relative entries resolved or kept, written whole or appended one entry at a time.
 #include <vector>
 
-#include "app/Instrument.h"
+#include "market/Instrument.h"
 #include "platform/core/String.h"
 
 enum : DWORD { MAIN_USER_BLOCK = 5000 };

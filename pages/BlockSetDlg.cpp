@@ -3,14 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/AppMessages.h"
-#include "app/AppPaths.h"
-#include "app/CodeLookupPopup.h"
-#include "app/DynamicMenus.h"
-#include "app/IniFile.h"
-#include "app/InitData.h"
-#include "app/InstrumentLookup.h"
-#include "app/MainFrame.h"
+#include "framework/CodeLookupPopup.h"
+#include "framework/FrameServices.h"
+#include "market/AppMessages.h"
+#include "market/AppPaths.h"
+#include "market/DynamicMenus.h"
+#include "market/FrameGlobals.h"
+#include "market/IniFile.h"
+#include "market/InitData.h"
+#include "market/InstrumentLookup.h"
 #include "pages/BlockFiles.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/wm/WinThread.h"

@@ -5,8 +5,8 @@
 // popup, selectors edited, blocks created, emptied, saved and deleted.
 #include <vector>
 
-#include "app/Instrument.h"
 #include "framework/FloatingPanel.h"
+#include "market/Instrument.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListBox.h"
 

@@ -4,15 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/AppPaths.h"
-#include "app/ErrorLog.h"
-#include "app/InstrumentLookup.h"
-#include "app/MainFrame.h"
-#include "app/QuotePush.h"
-#include "app/RequestHeader.h"
-#include "app/SysControl.h"
+#include "framework/FrameServices.h"
 #include "framework/ValueText.h"
 #include "link/VmTcp.h"
+#include "market/AppPaths.h"
+#include "market/ErrorLog.h"
+#include "market/FrameGlobals.h"
+#include "market/InstrumentLookup.h"
+#include "market/QuotePush.h"
+#include "market/RequestHeader.h"
+#include "market/SysControl.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/wm/WinThread.h"
 

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/InstrumentLookup.h"
-#include "app/Quote.h"
-#include "app/RequestHeader.h"
-#include "app/SysControl.h"
 #include "framework/ValueText.h"
 #include "link/VmTcp.h"
+#include "market/InstrumentLookup.h"
+#include "market/Quote.h"
+#include "market/RequestHeader.h"
+#include "market/SysControl.h"
 
 IMPLEMENT_DYNAMIC(CDetailTable, CDrawTable)
 IMPLEMENT_DYNAMIC(CIndexDetailTable, CDetailTable)

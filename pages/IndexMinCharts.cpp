@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/InstrumentLookup.h"
-#include "app/InstrumentTables.h"
-#include "app/Quote.h"
-#include "app/SysControl.h"
 #include "framework/BasePageView.h"
+#include "market/InstrumentLookup.h"
+#include "market/InstrumentTables.h"
+#include "market/Quote.h"
+#include "market/SysControl.h"
 #include "pages/MinuteCharts.h"
 #include "platform/gdi/DC.h"
 

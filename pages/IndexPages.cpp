@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/InstrumentLookup.h"
-#include "app/InstrumentTables.h"
-#include "app/Quote.h"
-#include "app/RequestHeader.h"
 #include "framework/DrawQuoteStrip.h"
 #include "link/VmTcp.h"
+#include "market/InstrumentLookup.h"
+#include "market/InstrumentTables.h"
+#include "market/Quote.h"
+#include "market/RequestHeader.h"
 
 IMPLEMENT_DYNCREATE(CBigMainIndexPageView, CBasePageView)
 

@@ -5,13 +5,16 @@
 #include <cstring>
 #include <string>
 
-#include "app/AppMessages.h"
-#include "app/AppPaths.h"
-#include "app/FrameSettings.h"
-#include "app/InstrumentLookup.h"
-#include "app/MainFrame.h"
-#include "app/RequestHeader.h"
+#include "framework/FrameServices.h"
 #include "framework/Requesters.h"
+#include "link/VmTcp.h"
+#include "market/AppMessages.h"
+#include "market/AppPaths.h"
+#include "market/FrameGlobals.h"
+#include "market/FrameSettings.h"
+#include "market/InstrumentLookup.h"
+#include "market/RequestHeader.h"
+#include "market/TradeState.h"
 #include "platform/afx/FrameIds.h"
 #include "platform/afx/Print.h"
 #include "platform/core/Gbk.h"
@@ -354,7 +357,8 @@ void CInfoViewDlg::OnOK() { ShowWindow(SW_HIDE); }
 void CInfoViewDlg::OnCancel() {
     ResetItems();
     CWnd* pOwner = GetOwnerWnd();
-    if (pOwner && g_pMainFrame && pOwner == &g_pMainFrame->m_TradeBar) g_pMainFrame->m_TradeBar.RestoreFocus();
+    ITradeBarHooks* pBar = g_pMainFrame ? g_pMainFrame->TradeBar() : nullptr;
+    if (pOwner && pBar && pOwner->GetSafeHwnd() && pOwner->GetSafeHwnd() == pBar->TradeBarWindow()) pBar->RestoreFocus();
     else if (pOwner) pOwner->SetFocus();
     ShowWindow(SW_HIDE);
 }

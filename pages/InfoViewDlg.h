@@ -5,8 +5,8 @@
 // the window that asked (its owner), where the focus and the previous/next steps go.
 #include <memory>
 
-#include "app/Instrument.h"
-#include "pages/InfoItem.h"
+#include "market/InfoItem.h"
+#include "market/Instrument.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/RichEditCtrl.h"
 #include "platform/controls/WebBrowser.h"

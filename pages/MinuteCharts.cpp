@@ -4,16 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/ChartData.h"
-#include "app/MainFrame.h"
-#include "app/InstrumentLookup.h"
-#include "app/SysControl.h"
-#include "app/TipWindow.h"
-#include "pages/InfoViewDlg.h"
 #include "framework/BasePageView.h"
+#include "framework/FrameServices.h"
+#include "framework/TipWindow.h"
 #include "link/VmTcp.h"
-#include "platform/core/Clock.h"
+#include "market/ChartData.h"
+#include "market/FrameGlobals.h"
+#include "market/InstrumentLookup.h"
+#include "market/SysControl.h"
+#include "pages/InfoViewDlg.h"
 #include "platform/afx/App.h"
+#include "platform/core/Clock.h"
 #include "platform/gdi/DC.h"
 #include "platform/wm/Cursor.h"
 
@@ -169,7 +170,7 @@ int CMinuteChart::OnKeyDown(UINT nChar, UINT, UINT, CBasePageView* pView) {
     case VK_RETURN:
         if (shown) return 1;
         // A code typed into the keyboard wizard is the frame's to open.
-        if (g_pMainFrame && g_pMainFrame->m_nTypedCodeLength > 0) return 0;
+        if (g_pMainFrame && g_pMainFrame->TypedCodeLength() > 0) return 0;
         // Enter toggles between this minute page and the chart page of the instrument.
         if (pView && pView->GetSafeHwnd()) {
             pView->PostMessage(WM_KEYDOWN, g_DblClkToggle ? VK_ESCAPE : VK_F5, 0);

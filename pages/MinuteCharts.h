@@ -6,10 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/ChartInput.h"
 #include "framework/DrawDataWindow.h"
 #include "framework/DrawQuoteStrip.h"
 #include "framework/DrawTitle.h"
-#include "pages/InfoItem.h"
+#include "market/InfoItem.h"
 #include "pages/MinuteDay.h"
 #include "pages/MinutePanes.h"
 
@@ -105,7 +106,7 @@ protected:
 };
 
 // The minute chart of one stock or futures contract, built from the day's ticks for futures.
-class CStockMinChart : public CMinuteChart {
+class CStockMinChart : public CMinuteChart, public IChartMarkers {
     DECLARE_DYNAMIC(CStockMinChart)
 public:
     CStockMinChart(const RECT& rect, CBasePageView* pView, const CodeItem& code);
@@ -144,8 +145,8 @@ public:
     void Draw(CDC* pDC, const RECT* pClip) override;
     CDrawChartBase* LowerPane() override;
     void SetCursorPoint(int nPoint, int y, CBasePageView* pView) override;
-    int OnMarkerMouseMove(int x, int y, CBasePageView* pView);
-    void OnMarkerDblClk(int x, int y, CBasePageView* pView);
+    int OnMarkerMouseMove(int x, int y, CBasePageView* pView) override;
+    void OnMarkerDblClk(int x, int y, CBasePageView* pView) override;
 
     // Series of the panes from the chart's data; first = the first changed point.
     void ReloadPanes(int nFirst, int32_t high, int32_t low, CBasePageView* pView);
@@ -217,7 +218,7 @@ private:
 
 // The market trend and lead charts: price (with the lead line and MACD bars on the lead page)
 // and volume, with information-mine markers.
-class CMarketMinChart : public CMinuteChart {
+class CMarketMinChart : public CMinuteChart, public IChartMarkers {
     DECLARE_DYNAMIC(CMarketMinChart)
 public:
     CMarketMinChart(const RECT& rect, float volumeRatio, const CodeItem& code, CBasePageView* pView);
@@ -239,8 +240,8 @@ public:
     void OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) override;
     void Refresh(CBasePageView* pView) override;
     void Draw(CDC* pDC, const RECT* pClip) override;
-    int OnMarkerMouseMove(int x, int y, CBasePageView* pView);
-    void OnMarkerDblClk(int x, int y, CBasePageView* pView);
+    int OnMarkerMouseMove(int x, int y, CBasePageView* pView) override;
+    void OnMarkerDblClk(int x, int y, CBasePageView* pView) override;
 
 protected:
     void FillDataWindow(CBasePageView* pView, CDC* pDC) override;

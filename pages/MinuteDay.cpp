@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/TradingSession.h"
+#include "market/TradingSession.h"
 
 namespace {
 

@@ -3,15 +3,16 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/InstrumentLookup.h"
-#include "app/InstrumentTables.h"
-#include "app/MainFrame.h"
-#include "app/RequestHeader.h"
-#include "app/SysControl.h"
 #include "framework/DrawCodeList.h"
 #include "framework/DrawQuotePanel.h"
 #include "framework/DrawQuoteStrip.h"
 #include "framework/DrawTickList.h"
+#include "framework/FrameServices.h"
+#include "market/FrameGlobals.h"
+#include "market/InstrumentLookup.h"
+#include "market/InstrumentTables.h"
+#include "market/RequestHeader.h"
+#include "market/SysControl.h"
 #include "platform/gdi/DC.h"
 
 IMPLEMENT_DYNCREATE(CDaPanPageView, CBasePageView)
@@ -494,3 +495,9 @@ bool CStockAnalisysPageView::ChangeCode(const InstrumentKey& key) {
     Redraw();
     return true;
 }
+
+IChartMarkers* CDaPanPageView::MarkerChart() const { return m_pChart; }
+
+IChartMarkers* CLeadPageView::MarkerChart() const { return m_pChart; }
+
+IChartMarkers* CStockAnalisysPageView::MarkerChart() const { return m_pMinChart; }

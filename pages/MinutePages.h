@@ -26,6 +26,7 @@ public:
 
     void OnInitialUpdate() override;
     CodeItem* GetCurrentCode() override { return &m_Code; }
+    IChartMarkers* MarkerChart() const override;
     void RequestData() override;
     int Layout() override;
 };
@@ -57,6 +58,7 @@ public:
 
     void OnInitialUpdate() override;
     CodeItem* GetCurrentCode() override { return &m_Code; }
+    IChartMarkers* MarkerChart() const override;
     void RequestData() override;
     int Layout() override;
 };
@@ -87,6 +89,7 @@ public:
 
     void OnInitialUpdate() override;
     CodeItem* GetCurrentCode() override { return &m_Code; }
+    IChartMarkers* MarkerChart() const override;
     int HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     int SelectTradeContract(BYTE nSelector) override;
     int IsTradableCode() override;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/SysControl.h"
 #include "framework/BasePageView.h"
+#include "market/SysControl.h"
 #include "platform/gdi/DC.h"
 
 IMPLEMENT_DYNAMIC(CIndexPricePane, CDrawChartBase)

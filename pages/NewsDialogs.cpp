@@ -1,6 +1,6 @@
 #include "pages/NewsDialogs.h"
 
-#include "app/NewsTitles.h"
+#include "market/NewsTitles.h"
 #include "platform/controls/DateTimeCtrl.h"
 #include "platform/dialogs/MessageBox.h"
 

@@ -1,10 +1,11 @@
 #include "pages/NewsPageView.h"
 
-#include "app/AppPaths.h"
-#include "app/MainFrame.h"
-#include "app/NewsTitles.h"
-#include "app/SysControl.h"
+#include "framework/FrameServices.h"
 #include "link/VmTcp.h"
+#include "market/AppPaths.h"
+#include "market/FrameGlobals.h"
+#include "market/NewsTitles.h"
+#include "market/SysControl.h"
 #include "platform/core/Unaligned.h"
 #include "platform/dialogs/MessageBox.h"
 

@@ -2,12 +2,13 @@
 // instrument's page), saving it as a new block, and adding the selected instrument to a block.
 #include <cstring>
 
-#include "app/AppPaths.h"
-#include "app/DynamicMenus.h"
-#include "app/IniFile.h"
-#include "app/MainFrame.h"
-#include "app/NameDialogs.h"
+#include "framework/FrameServices.h"
+#include "market/AppPaths.h"
+#include "market/DynamicMenus.h"
+#include "market/FrameGlobals.h"
+#include "market/IniFile.h"
 #include "pages/BlockFiles.h"
+#include "pages/NameDialogs.h"
 #include "pages/ReportPageView.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/wm/WinThread.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/InstrumentLookup.h"
 #include "link/VmTcp.h"
+#include "market/InstrumentLookup.h"
 #include "pages/ReportPageView.h"
 #include "pages/ReportTable.h"
 #include "platform/core/Clock.h"

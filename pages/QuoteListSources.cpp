@@ -8,12 +8,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/AppPaths.h"
-#include "app/DynamicMenus.h"
-#include "app/FrameSettings.h"
-#include "app/IniFile.h"
-#include "app/InstrumentLookup.h"
-#include "app/TradingSession.h"
+#include "market/AppPaths.h"
+#include "market/DynamicMenus.h"
+#include "market/FrameSettings.h"
+#include "market/IniFile.h"
+#include "market/InstrumentLookup.h"
+#include "market/TradingSession.h"
 #include "pages/BlockFiles.h"
 #include "pages/ReportPageView.h"
 #include "platform/core/Clock.h"

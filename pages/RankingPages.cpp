@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/AppMessages.h"
-#include "app/ColorFile.h"
-#include "app/DynamicMenus.h"
-#include "app/InstrumentLookup.h"
-#include "app/MainFrame.h"
-#include "app/SysControl.h"
+#include "framework/FrameServices.h"
+#include "link/VmTcp.h"
+#include "market/AppMessages.h"
+#include "market/ColorFile.h"
+#include "market/DynamicMenus.h"
+#include "market/FrameGlobals.h"
+#include "market/InstrumentLookup.h"
+#include "market/SysControl.h"
 #include "pages/BlockFiles.h"
 #include "pages/ReportPageView.h"
 #include "pages/ReportTable.h"

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "analysis/ChartData.h"
-#include "app/AppMessages.h"
-#include "app/AppPaths.h"
-#include "app/CompositeFields.h"
-#include "app/DynamicMenus.h"
-#include "app/FrameConfig.h"
-#include "app/IniFile.h"
-#include "app/InstrumentLookup.h"
-#include "app/MainFrame.h"
+#include "framework/FrameServices.h"
+#include "market/AppMessages.h"
+#include "market/AppPaths.h"
+#include "market/ChartData.h"
+#include "market/CompositeFields.h"
+#include "market/DynamicMenus.h"
+#include "market/FrameConfig.h"
+#include "market/FrameGlobals.h"
+#include "market/IniFile.h"
+#include "market/InstrumentLookup.h"
 #include "pages/ReportTable.h"
 #include "platform/core/Messages.h"
 

@@ -81,6 +81,7 @@ public:
     int GetSelectedRow() const;
     void SetSelectedRow(int nRow);
     int GetVisibleRowCount() const { return m_nVisibleRows; }
+    void SetVisibleRows(int nRows) override { m_nVisibleRows = nRows; }
     int m_nSelectedRow { -1 };  // while there is no table
 
     // ---- Page operations.
@@ -94,7 +95,7 @@ public:
     int Layout() override;
     // Moves the instrument of one visible row to another (clamped to the list), the rows
     // between shifting by one: the row drag of the table.
-    void MoveListRow(int nFrom, int nTo);
+    void MoveListRow(int nFrom, int nTo) override;
 
     // ---- The list (QuoteListSources.cpp).
     void ResetList();
@@ -191,6 +192,7 @@ public:
     int GetSelectedRow() const;
     void SetSelectedRow(int nRow);
     int GetVisibleRowCount() const { return m_nVisibleRows; }
+    void SetVisibleRows(int nRows) override { m_nVisibleRows = nRows; }
     // The request type of the page's ranking, 0 for the kinds the station does not rank.
     WORD RequestType() const;
 
@@ -255,7 +257,7 @@ public:
     void RequestData() override;
     int Layout() override;
     // The table the mouse was pressed on becomes the current list.
-    void SelectList(CDrawObj* pFocused, CDrawObj* pClicked);
+    void SelectList(CDrawObj* pFocused, CDrawObj* pClicked) override;
 
     afx_msg void OnAddToMainBlock();
 

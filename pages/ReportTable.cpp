@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/CompositeFields.h"
-#include "app/FrameConfig.h"
-#include "app/QuoteColumns.h"
 #include "framework/BasePageView.h"
+#include "framework/QuoteColumns.h"
 #include "link/VmTcp.h"
+#include "market/CompositeFields.h"
+#include "market/FrameConfig.h"
 #include "pages/ReportPageView.h"
 #include "platform/core/Messages.h"
 

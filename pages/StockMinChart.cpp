@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/InstrumentLookup.h"
-#include "app/Quote.h"
-#include "app/SysControl.h"
-#include "app/TradingSession.h"
 #include "framework/BasePageView.h"
+#include "market/InstrumentLookup.h"
+#include "market/Quote.h"
+#include "market/SysControl.h"
+#include "market/TradingSession.h"
 #include "pages/MinuteCharts.h"
 #include "platform/core/Clock.h"
 #include "platform/gdi/DC.h"

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "analysis/ChartPane.h"
+#include "analysis/DrawToolDialogs.h"
+#include "analysis/KLineChart.h"
 #include "analysis/TechAnalisysPageView.h"
 #include "analysis/TechAnalysisObj.h"
 #include "formula/FormulaIndex.h"
-#include "framework/AnalysisHooks.h"
 #include "platform/dialogs/MessageBox.h"
 #include "tests/analysis/FormulaRun.h"
-#include "tests/app/InstrumentFixture.h"
+#include "tests/market/InstrumentFixture.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "analysis/ChartLayouts.h"
 #include "analysis/ChartPane.h"
 #include "analysis/KLineChart.h"
-#include "app/AppPaths.h"
 #include "framework/BasePageView.h"
 #include "framework/ValueText.h"
+#include "market/AppPaths.h"
 #include "tests/analysis/ModalDialogTest.h"
 
 namespace {

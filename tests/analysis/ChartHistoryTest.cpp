@@ -7,16 +7,16 @@
 
 #include "analysis/HistoryCache.h"
 #include "analysis/TechAnalisysPageView.h"
-#include "app/MainFrame.h"
-#include "app/Quote.h"
 #include "framework/DrawTickList.h"
-#include "framework/PageHost.h"
+#include "framework/FrameServices.h"
+#include "market/Quote.h"
 #include "pages/MinuteCharts.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
-#include "tests/app/BarFolder.h"
-#include "tests/app/InstrumentFixture.h"
-#include "tests/app/SampleTables.h"
+#include "shell/MainFrame.h"
+#include "tests/market/BarFolder.h"
+#include "tests/market/InstrumentFixture.h"
+#include "tests/market/SampleTables.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ int32_t At(int y, int mo, int d) { return (int32_t)CTime(y, mo, d, 15, 0, 0).Get
 
 KLineBar Day(int32_t time, int32_t close) { return KLineBar { time, close, close + 5, close - 5, close, 10, 500 }; }
 
-class RecordingHost : public CPageHost {
+class RecordingHost : public IFrameServices {
 public:
-    RecordingHost() { g_pPageHost = this; }
-    ~RecordingHost() override { g_pPageHost = nullptr; }
+    RecordingHost() { g_pMainFrame = this; }
+    ~RecordingHost() override { g_pMainFrame = nullptr; }
     void SendRequest(void* pRequest, int nLength, CBasePageView* pView) override {
         UNUSED_ALWAYS(pView);
         RequestHeader h;

@@ -8,10 +8,11 @@
 #include <memory>
 
 #include "analysis/ChartLayouts.h"
-#include "app/MainFrame.h"
-#include "framework/AnalysisHooks.h"
+#include "analysis/DrawToolDialogs.h"
+#include "analysis/KLineChart.h"
 #include "framework/BasePageView.h"
-#include "tests/app/InstrumentFixture.h"
+#include "shell/MainFrame.h"
+#include "tests/market/InstrumentFixture.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "analysis/TechAnalisysPageView.h"
-#include "app/MainFrame.h"
-#include "app/Quote.h"
-#include "tests/app/InstrumentFixture.h"
+#include "market/Quote.h"
+#include "shell/MainFrame.h"
+#include "tests/market/InstrumentFixture.h"
 
 namespace {
 

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "analysis/ChartPane.h"
+#include "analysis/DrawToolDialogs.h"
+#include "analysis/KLineChart.h"
 #include "analysis/TechObjFormer.h"
-#include "app/AppPaths.h"
-#include "app/BarFiles.h"
-#include "app/SysControl.h"
 #include "formula/FormulaIndex.h"
-#include "framework/AnalysisHooks.h"
+#include "market/AppPaths.h"
+#include "market/BarFiles.h"
+#include "market/SysControl.h"
 #include "tests/analysis/FormulaRun.h"
 #include "tests/platform/GdiTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/CustomPeriodDlg.h"
-#include "app/FrameSettings.h"
+#include "market/FrameSettings.h"
 #include "tests/analysis/ModalDialogTest.h"
 
 namespace {

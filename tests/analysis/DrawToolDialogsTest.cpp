@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/DrawToolDialogs.h"
-#include "app/FrameSettings.h"
+#include "market/FrameSettings.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/gdi/DC.h"
 #include "platform/wm/ControlDefs.h"

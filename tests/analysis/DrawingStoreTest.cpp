@@ -6,13 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/ChartData.h"
 #include "analysis/ChartPane.h"
 #include "analysis/DrawingRecords.h"
 #include "analysis/KLineChart.h"
-#include "app/AppPaths.h"
-#include "app/FrameDataFiles.h"
-#include "tests/app/ProgramFolder.h"
+#include "market/AppPaths.h"
+#include "market/ChartData.h"
+#include "shell/FrameDataFiles.h"
+#include "tests/market/ProgramFolder.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "analysis/ChartPane.h"
 #include "analysis/DrawingRecords.h"
-#include "analysis/KLineBar.h"
 #include "analysis/TechAnalisysPageView.h"
-#include "app/FrameSettings.h"
+#include "market/FrameSettings.h"
+#include "market/KLineBar.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/wm/SimInput.h"
 #include "resources/Resources.h"

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "analysis/ChartData.h"
 #include "analysis/ExRights.h"
-#include "app/FrameDataFiles.h"
-#include "app/FrameSettings.h"
+#include "market/ChartData.h"
+#include "market/FrameSettings.h"
 #include "platform/core/Clock.h"
-#include "tests/app/ProgramFolder.h"
-#include "tests/app/ReplyBuilder.h"
+#include "shell/FrameDataFiles.h"
+#include "tests/market/ProgramFolder.h"
+#include "tests/market/ReplyBuilder.h"
 
 namespace {
 

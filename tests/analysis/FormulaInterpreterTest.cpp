@@ -2,8 +2,8 @@
 // and the chart data it reads.
 #include <gtest/gtest.h>
 
-#include "app/InstrumentTables.h"
 #include "formula/FormulaVocabulary.h"
+#include "market/InstrumentTables.h"
 #include "tests/analysis/FormulaRun.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "analysis/TechObjFormer.h"
-#include "app/AppPaths.h"
 #include "formula/FormulaIndex.h"
 #include "formula/FormulaParser.h"
+#include "market/AppPaths.h"
 #include "platform/core/Clock.h"
 
 // Loads the formula store the build compiled from the shipped sources.

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "analysis/HistoryCache.h"
-#include "app/MainFrame.h"
 #include "platform/core/Clock.h"
-#include "tests/app/BarFolder.h"
-#include "tests/app/PackageBuilder.h"
+#include "shell/MainFrame.h"
+#include "tests/market/BarFolder.h"
+#include "tests/market/PackageBuilder.h"
 
 namespace {
 

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "analysis/ChartPane.h"
+#include "analysis/DrawToolDialogs.h"
+#include "analysis/KLineChart.h"
 #include "analysis/TechObjFormer.h"
-#include "app/AppPaths.h"
-#include "app/SysControl.h"
-#include "app/TradingSession.h"
 #include "formula/FormulaIndex.h"
-#include "framework/AnalysisHooks.h"
 #include "framework/DrawMikeTable.h"
+#include "market/AppPaths.h"
+#include "market/SysControl.h"
+#include "market/TradingSession.h"
 #include "tests/analysis/FormulaRun.h"
 #include "tests/platform/GdiTestSupport.h"
 #include "tests/platform/TempDir.h"

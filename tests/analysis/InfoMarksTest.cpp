@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "analysis/InfoMarks.h"
-#include "app/FrameSettings.h"
-#include "app/MainFrame.h"
-#include "tests/app/InfoReplyBuilder.h"
-#include "tests/app/PackageBuilder.h"
-#include "tests/app/ProgramFolder.h"
+#include "market/FrameSettings.h"
+#include "shell/MainFrame.h"
+#include "tests/market/InfoReplyBuilder.h"
+#include "tests/market/PackageBuilder.h"
+#include "tests/market/ProgramFolder.h"
 
 namespace {
 

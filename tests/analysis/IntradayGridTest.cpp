@@ -5,11 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/InstrumentTables.h"
-#include "app/MainFrame.h"
-#include "app/Quote.h"
-#include "framework/AnalysisHooks.h"
-#include "tests/app/InstrumentFixture.h"
+#include "analysis/DrawToolDialogs.h"
+#include "analysis/KLineChart.h"
+#include "market/InstrumentTables.h"
+#include "market/Quote.h"
+#include "shell/MainFrame.h"
+#include "tests/market/InstrumentFixture.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/ChartData.h"
 #include "analysis/KLineChart.h"
 #include "analysis/TechAnalisysPageView.h"
-#include "app/InstrumentTables.h"
-#include "app/MainFrame.h"
-#include "app/Quote.h"
-#include "app/RequestHeader.h"
+#include "market/ChartData.h"
+#include "market/InstrumentTables.h"
+#include "market/Quote.h"
+#include "market/RequestHeader.h"
+#include "shell/MainFrame.h"
 #include "tests/analysis/FormulaRun.h"
-#include "tests/app/InstrumentFixture.h"
+#include "tests/market/InstrumentFixture.h"
 
 namespace {
 

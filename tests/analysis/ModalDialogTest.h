@@ -7,7 +7,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/dialogs/Dialog.h"
 #include "resources/Resources.h"
-#include "tests/app/ProgramFolder.h"
+#include "tests/market/ProgramFolder.h"
 
 class ModalDialogTest : public ProgramFolder {
 protected:

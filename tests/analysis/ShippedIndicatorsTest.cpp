@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "app/AppPaths.h"
+#include "market/AppPaths.h"
 #include "tests/analysis/FormulaRun.h"
 
 namespace {

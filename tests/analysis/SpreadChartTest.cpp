@@ -6,16 +6,16 @@
 #include <cstring>
 #include <vector>
 
-#include "analysis/ChartData.h"
 #include "analysis/SpreadChart.h"
 #include "analysis/TechAnalisysPageView.h"
-#include "app/InstrumentLookup.h"
-#include "app/MainFrame.h"
-#include "app/RequestHeader.h"
-#include "framework/PageHost.h"
+#include "framework/FrameServices.h"
+#include "market/ChartData.h"
+#include "market/InstrumentLookup.h"
+#include "market/RequestHeader.h"
 #include "platform/dialogs/MessageBox.h"
+#include "shell/MainFrame.h"
 #include "tests/analysis/FormulaRun.h"
-#include "tests/app/InstrumentFixture.h"
+#include "tests/market/InstrumentFixture.h"
 
 namespace {
 
@@ -25,10 +25,10 @@ KLineBar Bar(int32_t time, int32_t close, int32_t volume = 10) {
     return KLineBar { time, close, close + 2, close - 2, close, volume, 100 };
 }
 
-class BytesHost : public CPageHost {
+class BytesHost : public IFrameServices {
 public:
-    BytesHost() { g_pPageHost = this; }
-    ~BytesHost() override { g_pPageHost = nullptr; }
+    BytesHost() { g_pMainFrame = this; }
+    ~BytesHost() override { g_pMainFrame = nullptr; }
     void SendRequest(void* pRequest, int nLength, CBasePageView* pView) override {
         UNUSED_ALWAYS(pView);
         const auto* p = static_cast<const BYTE*>(pRequest);

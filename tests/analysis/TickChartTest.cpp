@@ -9,17 +9,17 @@
 #include "analysis/ChartPane.h"
 #include "analysis/TechAnalisysPageView.h"
 #include "analysis/TickChart.h"
-#include "app/InstrumentTables.h"
-#include "app/MainFrame.h"
-#include "app/Quote.h"
 #include "framework/BasePageView.h"
+#include "market/InstrumentTables.h"
+#include "market/Quote.h"
 #include "platform/controls/ListCtrl.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "platform/dialogs/Dialog.h"
 #include "resources/Resources.h"
+#include "shell/MainFrame.h"
 #include "tests/analysis/FormulaRun.h"
-#include "tests/app/InstrumentFixture.h"
+#include "tests/market/InstrumentFixture.h"
 
 namespace {
 

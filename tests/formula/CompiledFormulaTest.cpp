@@ -5,9 +5,9 @@
 #include <functional>
 #include <vector>
 
-#include "tests/app/ProgramFolder.h"
-#include "tests/app/ReplyBuilder.h"
 #include "tests/formula/ExampleFormula.h"
+#include "tests/market/ProgramFolder.h"
+#include "tests/market/ReplyBuilder.h"
 
 namespace {
 

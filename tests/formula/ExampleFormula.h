@@ -3,8 +3,8 @@
 #include <cfloat>
 #include <vector>
 
-#include "tests/app/ReplyBuilder.h"
 #include "tests/formula/HandFormula.h"
+#include "tests/market/ReplyBuilder.h"
 
 inline void BuildExample(HandFormula& h) {
     uint32_t c = h.Leaf(FN_SERIES, SERIES_CLOSE);

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/FrameConfig.h"
-#include "app/FrameSettings.h"
 #include "formula/FormulaIndex.h"
-#include "tests/app/ProgramFolder.h"
-#include "tests/app/ReplyBuilder.h"
+#include "market/FrameConfig.h"
+#include "market/FrameSettings.h"
 #include "tests/formula/HandFormula.h"
+#include "tests/market/ProgramFolder.h"
+#include "tests/market/ReplyBuilder.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/AppPaths.h"
-#include "app/Utilities.h"
 #include "formula/FormulaIndex.h"
 #include "formula/FormulaParser.h"
+#include "market/AppPaths.h"
+#include "market/Utilities.h"
 #include "platform/core/Ini.h"
 #include "tests/formula/HandFormula.h"
 

@@ -4,8 +4,8 @@
 
 #include <cfloat>
 
-#include "app/SysControl.h"
 #include "framework/DrawChartBase.h"
+#include "market/SysControl.h"
 #include "tests/platform/GdiTestSupport.h"
 
 namespace {

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "app/RequestHeader.h"
 #include "framework/DrawDataWindow.h"
 #include "framework/DrawMikeTable.h"
 #include "framework/DrawTickList.h"
 #include "framework/DrawTitle.h"
-#include "tests/app/ReplyBuilder.h"
+#include "market/RequestHeader.h"
 #include "tests/framework/LinkReply.h"
+#include "tests/market/ReplyBuilder.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "app/SysControl.h"
 #include "framework/DrawChartBase.h"
 #include "framework/DrawObj.h"
 #include "framework/DrawTitle.h"
-#include "platform/core/Archive.h"
+#include "market/SysControl.h"
 #include "platform/afx/Document.h"
+#include "platform/core/Archive.h"
 #include "tests/platform/GdiTestSupport.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // arrow keys over page columns and the saved header sets.
 #include "tests/framework/TableFixture.h"
 
-#include "app/ColorFile.h"
-#include "app/FrameConfig.h"
+#include "market/ColorFile.h"
+#include "market/FrameConfig.h"
 #include "platform/core/Ini.h"
 
 namespace {

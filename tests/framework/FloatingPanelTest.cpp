@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "app/AppMessages.h"
-#include "app/CodeLookupPopup.h"
+#include "framework/CodeLookupPopup.h"
 #include "framework/FloatingPanel.h"
+#include "market/AppMessages.h"
 #include "platform/dialogs/DialogTemplate.h"
 #include "platform/wm/SimInput.h"
-#include "tests/app/RunningFrame.h"
-#include "trading/TradeGlobals.h"
+#include "tests/shell/RunningFrame.h"
+#include "trading/book/TradeGlobals.h"
 
 namespace {
 

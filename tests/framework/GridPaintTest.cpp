@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "app/NewsTitles.h"
-#include "app/SysControl.h"
-#include "app/Utilities.h"
+#include "market/NewsTitles.h"
+#include "market/SysControl.h"
+#include "market/Utilities.h"
 #include "tests/framework/GridTestUtil.h"
 #include "tests/platform/GdiTestSupport.h"
 #include "tests/platform/TempDir.h"

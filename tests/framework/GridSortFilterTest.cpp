@@ -8,7 +8,7 @@
 
 #include "framework/GridCtrl.h"
 #include "platform/core/EventLoop.h"
-#include "tests/app/InstrumentFixture.h"
+#include "tests/market/InstrumentFixture.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppMessages.h"
 #include "framework/GridCtrl.h"
+#include "market/AppMessages.h"
 #include "platform/core/EventLoop.h"
 #include "platform/wm/SimInput.h"
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/SysControl.h"
 #include "framework/BasePageView.h"
-#include "app/RequestHeader.h"
 #include "framework/DrawTitle.h"
-#include "framework/PageHost.h"
+#include "framework/FrameServices.h"
+#include "market/RequestHeader.h"
+#include "market/SysControl.h"
 #include "platform/core/EventLoop.h"
 #include "tests/platform/GdiTestSupport.h"
 
@@ -84,10 +84,10 @@ public:
 };
 
 // The frame as a page sees it, writing down what it is asked.
-class FakeHost : public CPageHost {
+class FakeHost : public IFrameServices {
 public:
-    FakeHost() { g_pPageHost = this; }
-    ~FakeHost() override { g_pPageHost = nullptr; }
+    FakeHost() { g_pMainFrame = this; }
+    ~FakeHost() override { g_pMainFrame = nullptr; }
     void SendRequest(void* pRequest, int nLength, CBasePageView* pView) override {
         RequestHeader h;
         std::memcpy(&h, pRequest, sizeof(h));

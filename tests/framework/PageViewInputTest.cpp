@@ -7,12 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "analysis/DrawToolDialogs.h"
+#include "analysis/KLineChart.h"
 #include "analysis/TechAnalisysPageView.h"
-#include "app/AppPaths.h"
-#include "app/FrameSettings.h"
-#include "app/InstrumentLookup.h"
-#include "framework/AnalysisHooks.h"
 #include "framework/DrawTable.h"
+#include "market/AppPaths.h"
+#include "market/FrameSettings.h"
+#include "market/InstrumentLookup.h"
 #include "pages/MinutePages.h"
 #include "pages/ReportPageView.h"
 #include "pages/ReportTable.h"
@@ -24,7 +25,7 @@
 #include "platform/wm/SimInput.h"
 #include "resources/Resources.h"
 #include "tests/platform/TempDir.h"
-#include "trading/TradeGlobals.h"
+#include "trading/book/TradeGlobals.h"
 
 namespace {
 

@@ -2,13 +2,14 @@
 
 #include <cstring>
 
-#include "app/AppPaths.h"
-#include "app/RequestHeader.h"
-#include "framework/AnalysisHooks.h"
+#include "analysis/DrawToolDialogs.h"
+#include "analysis/KLineChart.h"
 #include "framework/DrawQuoteStrip.h"
-#include "framework/PageHost.h"
+#include "framework/FrameServices.h"
 #include "framework/Requesters.h"
 #include "link/VmTcp.h"
+#include "market/AppPaths.h"
+#include "market/RequestHeader.h"
 #include "platform/afx/Print.h"
 #include "platform/wm/SimInput.h"
 #include "tests/platform/TempDir.h"

@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "app/AppPaths.h"
-#include "app/FrameConfig.h"
 #include "framework/DrawCodeList.h"
 #include "framework/DrawQuotePanel.h"
 #include "framework/DrawQuoteStrip.h"
 #include "framework/PanelWidths.h"
+#include "market/AppPaths.h"
+#include "market/FrameConfig.h"
 #include "tests/framework/PageViewFixture.h"
 
 namespace {

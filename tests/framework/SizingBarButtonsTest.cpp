@@ -2,17 +2,17 @@
 // of a group and the flat button's hover states.
 #include <gtest/gtest.h>
 
-#include "app/AppMessages.h"
-#include "app/MainFrame.h"
 #include "framework/FlatButton.h"
 #include "framework/SelfdrawButton.h"
 #include "framework/SizingDialogBar.h"
+#include "market/AppMessages.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/dialogs/DialogTemplate.h"
 #include "platform/wm/Cursor.h"
 #include "platform/wm/OwnerDraw.h"
+#include "shell/MainFrame.h"
 #include "tests/platform/GdiTestSupport.h"
-#include "trading/TradeGlobals.h"
+#include "trading/book/TradeGlobals.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/ColorFile.h"
-#include "app/MainFrame.h"
-#include "app/QuoteColumns.h"
-#include "app/SysControl.h"
 #include "framework/BasePageView.h"
 #include "framework/DrawTable.h"
+#include "framework/QuoteColumns.h"
 #include "framework/ValueText.h"
-#include "tests/app/InstrumentFixture.h"
-#include "tests/app/ProgramFolder.h"
+#include "market/ColorFile.h"
+#include "market/SysControl.h"
+#include "shell/MainFrame.h"
+#include "tests/market/InstrumentFixture.h"
+#include "tests/market/ProgramFolder.h"
 #include "tests/platform/GdiTestSupport.h"
 
 constexpr COLORREF kTableBack = RGB(0, 0, 0);       // 1

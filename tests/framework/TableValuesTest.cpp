@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "app/CompositeFields.h"
 #include "formula/FormulaIndex.h"
 #include "formula/FormulaParser.h"
+#include "market/CompositeFields.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "app/DownloadSettingsDlg.h"
 #include "platform/core/Ini.h"
+#include "shell/DownloadSettingsDlg.h"
 #include "tests/integration/LinkClientFixture.h"
 #include "tools/station/InitialData.h"
 

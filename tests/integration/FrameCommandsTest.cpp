@@ -1,8 +1,8 @@
 // Frame commands that reach the station: the automatic login, the refresh after a
 // re-initialisation and the big-order threshold.
-#include "app/AppMessages.h"
-#include "app/InstrumentTables.h"
-#include "app/QuotePush.h"
+#include "market/AppMessages.h"
+#include "market/InstrumentTables.h"
+#include "market/QuotePush.h"
 #include "tests/integration/LinkClientFixture.h"
 
 namespace {

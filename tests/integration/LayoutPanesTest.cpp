@@ -1,6 +1,6 @@
 // The layout's panes as the station sees them: each pane's requests carry its pane id, and a
 // removed pane, or a loaded screen, tells the station which panes are gone.
-#include "app/VmSplitWnd.h"
+#include "shell/VmSplitWnd.h"
 #include "tests/integration/LinkClientFixture.h"
 
 namespace {

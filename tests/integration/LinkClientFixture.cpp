@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/QuotePush.h"
+#include "market/QuotePush.h"
 #include "platform/afx/Document.h"
 
 int LoginSeam::calls = 0;
@@ -73,7 +73,7 @@ void LinkClientTest::TearDown() {
 
 CMainFrame* LinkClientTest::StartClient(bool bLogIn, int station) {
     if (!m_app.InitInstance()) return nullptr;
-    m_pFrame = g_pMainFrame;
+    m_pFrame = GetMainFrame();
     if (bLogIn && m_pFrame) {
         const bool ok = Pump([&] { return m_pFrame->m_bLoggedIn && m_station[station]->Count(StationLogEntry::kLogin) > 0; });
         EXPECT_TRUE(ok) << "no login";

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/ClientApp.h"
-#include "app/MainFrame.h"
-#include "app/RequestHeader.h"
 #include "framework/BasePageView.h"
+#include "market/RequestHeader.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
-#include "tests/app/ClientFolder.h"
+#include "shell/ClientApp.h"
+#include "shell/MainFrame.h"
+#include "tests/shell/ClientFolder.h"
 #include "tools/station/StationServer.h"
 
 // What the login dialog seam was asked and answers.

@@ -6,15 +6,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/ConnectProgressDlg.h"
-#include "app/AppPaths.h"
-#include "app/DynamicMenus.h"
-#include "app/EnterDat.h"
-#include "app/InitData.h"
-#include "app/InstrumentTables.h"
-#include "app/NewsTitles.h"
-#include "app/RichTextViewer.h"
 #include "framework/Requesters.h"
+#include "framework/RichTextViewer.h"
+#include "market/AppPaths.h"
+#include "market/DynamicMenus.h"
+#include "market/EnterDat.h"
+#include "market/InitData.h"
+#include "market/InstrumentTables.h"
+#include "market/NewsTitles.h"
+#include "shell/ConnectProgressDlg.h"
 #include "tests/integration/LinkClientFixture.h"
 #include "tools/station/InitialData.h"
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/AppPaths.h"
-#include "app/FrameSettings.h"
-#include "app/NewsTitles.h"
+#include "market/AppPaths.h"
+#include "market/FrameSettings.h"
+#include "market/NewsTitles.h"
 #include "pages/InfoViewDlg.h"
 #include "pages/NewsDialogs.h"
 #include "pages/NewsPageView.h"

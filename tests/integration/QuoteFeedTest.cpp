@@ -1,8 +1,8 @@
 // The client's quotes through the station simulator: the care-quote request after the futures
 // data, the pushes that follow it, the care panes of the status bar and the page views.
-#include "app/CarePanes.h"
-#include "app/InstrumentLookup.h"
-#include "app/QuotePush.h"
+#include "market/InstrumentLookup.h"
+#include "market/QuotePush.h"
+#include "shell/CarePanes.h"
 #include "tests/integration/LinkClientFixture.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"

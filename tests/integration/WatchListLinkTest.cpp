@@ -3,10 +3,10 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/CarePanes.h"
-#include "app/InstrumentTables.h"
-#include "app/SubscribedContracts.h"
-#include "app/WatchListDlg.h"
+#include "market/InstrumentTables.h"
+#include "market/SubscribedContracts.h"
+#include "shell/CarePanes.h"
+#include "shell/WatchListDlg.h"
 #include "tests/integration/LinkClientFixture.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/InstrumentTables.h"
-#include "app/Utilities.h"
 #include "link/VmTcp.h"
+#include "market/InstrumentTables.h"
+#include "market/Utilities.h"
 #include "pages/DadanView.h"
 #include "pages/DetailTables.h"
-#include "tests/app/InstrumentFixture.h"
+#include "tests/market/InstrumentFixture.h"
 #include "tests/platform/TempDir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "resources/Resources.h"
-#include "tests/app/ReplyBuilder.h"
+#include "tests/market/ReplyBuilder.h"
 #include "tests/pages/MessageLog.h"
 #include "tests/platform/TempDir.h"
 

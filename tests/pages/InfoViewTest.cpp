@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "app/AppMessages.h"
-#include "app/AppPaths.h"
-#include "app/FrameSettings.h"
-#include "app/MainFrame.h"
-#include "app/RequestHeader.h"
 #include "link/VmTcp.h"
+#include "market/AppMessages.h"
+#include "market/AppPaths.h"
+#include "market/FrameSettings.h"
+#include "market/RequestHeader.h"
 #include "pages/InfoViewDlg.h"
 #include "platform/afx/Print.h"
 #include "platform/core/EventLoop.h"
 #include "resources/Resources.h"
+#include "shell/MainFrame.h"
+#include "tests/market/InstrumentFixture.h"
+#include "tests/market/ReplyBuilder.h"
 #include "tests/pages/MessageLog.h"
-#include "tests/app/InstrumentFixture.h"
-#include "tests/app/ReplyBuilder.h"
 #include "tests/platform/TempDir.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "app/AppPaths.h"
-#include "app/InstrumentTables.h"
-#include "app/Quote.h"
-#include "app/TradingSession.h"
 #include "link/VmTcp.h"
+#include "market/AppPaths.h"
+#include "market/InstrumentTables.h"
+#include "market/Quote.h"
+#include "market/TradingSession.h"
 #include "pages/MinutePages.h"
 #include "platform/core/Clock.h"
-#include "tests/app/InstrumentFixture.h"
+#include "tests/market/InstrumentFixture.h"
 #include "tests/platform/TempDir.h"
 
 namespace {

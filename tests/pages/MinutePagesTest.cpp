@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "app/InstrumentTables.h"
-#include "app/MainFrame.h"
-#include "app/Quote.h"
 #include "framework/DrawCodeList.h"
 #include "link/VmTcp.h"
+#include "market/InstrumentTables.h"
+#include "market/Quote.h"
 #include "pages/IndexPages.h"
 #include "pages/MinutePages.h"
 #include "platform/core/Clock.h"
-#include "tests/app/InstrumentFixture.h"
+#include "shell/MainFrame.h"
 #include "tests/framework/LinkReply.h"
+#include "tests/market/InstrumentFixture.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <functional>
 #include <vector>
 
-#include "app/MainFrame.h"
-#include "app/NewsTitles.h"
-#include "app/SysControl.h"
+#include "market/NewsTitles.h"
+#include "market/SysControl.h"
 #include "pages/NewsDialogs.h"
 #include "pages/NewsPageView.h"
 #include "platform/afx/FrameIds.h"
 #include "platform/core/EventLoop.h"
 #include "resources/Resources.h"
+#include "shell/MainFrame.h"
+#include "tests/market/NewsItems.h"
 #include "tests/pages/MessageLog.h"
-#include "tests/app/NewsItems.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "app/AppMessages.h"
-#include "app/AppPaths.h"
-#include "app/FrameDataFiles.h"
-#include "app/FrameSettings.h"
 #include "framework/ValueText.h"
+#include "market/AppMessages.h"
+#include "market/AppPaths.h"
+#include "market/FrameSettings.h"
+#include "market/PriceAlerts.h"
 #include "pages/AlertListDlg.h"
 #include "pages/AlertSettingsDlg.h"
-#include "pages/PriceAlerts.h"
 #include "platform/core/EventLoop.h"
 #include "resources/Resources.h"
-#include "tests/app/SampleTables.h"
+#include "shell/FrameDataFiles.h"
+#include "tests/market/SampleTables.h"
 #include "tests/pages/MessageLog.h"
 #include "tests/platform/TempDir.h"
 

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "app/FrameSettings.h"
-#include "pages/QuickOrder.h"
+#include "framework/QuickOrder.h"
+#include "market/FrameSettings.h"
 #include "platform/core/EventLoop.h"
-#include "tests/app/SampleTables.h"
-#include "trading/TradeBar.h"
-#include "trading/TradeGlobals.h"
+#include "tests/market/SampleTables.h"
+#include "trading/bar/TradeBar.h"
+#include "trading/book/TradeGlobals.h"
 
 namespace {
 

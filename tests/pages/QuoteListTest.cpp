@@ -9,31 +9,31 @@
 #include <filesystem>
 #include <vector>
 
-#include "analysis/ChartData.h"
-#include "app/ColorFile.h"
-#include "app/FrameConfig.h"
-#include "app/MainFrame.h"
-#include "app/QuoteColumns.h"
-#include "app/Startup.h"
-#include "app/SysControl.h"
-#include "framework/PageHost.h"
+#include "framework/FrameServices.h"
+#include "framework/QuoteColumns.h"
 #include "link/VmTcp.h"
+#include "market/AppPaths.h"
+#include "market/ChartData.h"
+#include "market/ColorFile.h"
+#include "market/CompositeFields.h"
+#include "market/DynamicMenus.h"
+#include "market/FrameConfig.h"
+#include "market/IniFile.h"
+#include "market/QuotePush.h"
+#include "market/Startup.h"
+#include "market/SysControl.h"
 #include "pages/BlockFiles.h"
 #include "pages/BlockSetDlg.h"
 #include "pages/ReportPageView.h"
 #include "pages/ReportTable.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Messages.h"
-#include "tests/app/InitDataFixture.h"
-#include "app/AppPaths.h"
-#include "app/CompositeFields.h"
-#include "app/DynamicMenus.h"
-#include "app/IniFile.h"
-#include "app/QuotePush.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/wm/Wnd.h"
 #include "resources/Resources.h"
-#include "tests/app/ShippedTables.h"
+#include "shell/MainFrame.h"
+#include "tests/market/InitDataFixture.h"
+#include "tests/shell/ShippedTables.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteLists.h"
 
@@ -42,7 +42,7 @@ namespace {
 constexpr time_t kWednesday = 1774404000;  // 2026-03-25 10:00 China time
 
 // Records the requests the page sends.
-class CRecordingHost : public CPageHost {
+class CRecordingHost : public IFrameServices {
 public:
     std::vector<std::vector<BYTE>> sent;
     void SendRequest(void* p, int n, CBasePageView*) override { sent.emplace_back((BYTE*)p, (BYTE*)p + n); }
@@ -63,12 +63,12 @@ protected:
         ASSERT_EQ(Process(data.FuturesReply(nullptr, 0)), 1);
         ASSERT_EQ(Process(data.StockReply(nullptr, 0)), 1);
         ASSERT_EQ(LoadShippedQuoteTables(dir.path()), 1);
-        g_pPageHost = &pages;
+        g_pMainFrame = &pages;
         g_SelectedCodeId = -1;
     }
     void TearDown() override {
         page.reset();
-        g_pPageHost = nullptr;
+        g_pMainFrame = nullptr;
         g_QuoteColumns.DeleteAll();
         g_SysControl.Clear();
         InitDataTest::TearDown();

@@ -6,11 +6,11 @@
 
 #include "analysis/ExRights.h"
 #include "analysis/InfoMarks.h"
-#include "app/FrameDataFiles.h"
-#include "app/FrameSettings.h"
-#include "app/InfoFiles.h"
+#include "market/FrameSettings.h"
+#include "market/InfoFiles.h"
 #include "platform/core/Clock.h"
-#include "tests/app/ProgramFolder.h"
+#include "shell/FrameDataFiles.h"
+#include "tests/market/ProgramFolder.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/StationCompany.h"
 

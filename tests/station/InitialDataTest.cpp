@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <set>
 
-#include "app/InstrumentLookup.h"
 #include "link/VmTcp.h"
+#include "market/InstrumentLookup.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Ini.h"
 #include "platform/wm/Wnd.h"
-#include "tests/app/InitDataFixture.h"
+#include "tests/market/InitDataFixture.h"
 #include "tests/station/StationLink.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/StationServer.h"

@@ -6,10 +6,10 @@
 #include <set>
 #include <string>
 
-#include "app/MainFrame.h"
-#include "app/NewsTitles.h"
-#include "tests/app/NewsItems.h"
-#include "tests/app/ReplyBuilder.h"
+#include "market/NewsTitles.h"
+#include "shell/MainFrame.h"
+#include "tests/market/NewsItems.h"
+#include "tests/market/ReplyBuilder.h"
 #include "tools/station/StationNews.h"
 
 namespace {

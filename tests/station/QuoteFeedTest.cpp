@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "app/QuotePush.h"
-#include "tests/app/InitDataFixture.h"
+#include "market/QuotePush.h"
+#include "tests/market/InitDataFixture.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/StationServer.h"

@@ -4,16 +4,16 @@
 
 #include <filesystem>
 
-#include "app/ColorFile.h"
-#include "app/FrameConfig.h"
-#include "app/MainFrame.h"
-#include "app/QuoteColumns.h"
-#include "app/Startup.h"
-#include "app/SysControl.h"
 #include "framework/DrawTable.h"
-#include "tests/app/InitDataFixture.h"
-#include "tests/app/ShippedTables.h"
+#include "framework/QuoteColumns.h"
+#include "market/ColorFile.h"
+#include "market/FrameConfig.h"
+#include "market/Startup.h"
+#include "market/SysControl.h"
+#include "shell/MainFrame.h"
+#include "tests/market/InitDataFixture.h"
 #include "tests/platform/GdiTestSupport.h"
+#include "tests/shell/ShippedTables.h"
 #include "tools/station/InitialData.h"
 
 namespace {

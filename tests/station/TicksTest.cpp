@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "analysis/TickChart.h"
-#include "app/InstrumentLookup.h"
-#include "app/SysControl.h"
 #include "framework/BasePageView.h"
 #include "framework/DrawTickList.h"
+#include "market/InstrumentLookup.h"
+#include "market/SysControl.h"
 #include "pages/MinutePages.h"
 #include "platform/core/Clock.h"
-#include "tests/app/InitDataFixture.h"
 #include "tests/framework/LinkReply.h"
+#include "tests/market/InitDataFixture.h"
 #include "tests/station/StationLink.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/InitProgressDlg.h"
-#include "app/LoginDialog.h"
 #include "link/VmTcp.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Ini.h"
 #include "resources/Resources.h"
+#include "shell/InitProgressDlg.h"
+#include "shell/LoginDialog.h"
 #include "tools/station/StationServer.h"
 
 namespace {

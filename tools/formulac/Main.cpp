@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/AppPaths.h"
-#include "app/FrameSettings.h"
-#include "app/Startup.h"
-#include "app/Utilities.h"
 #include "formula/FormulaIndex.h"
 #include "formula/FormulaParser.h"
+#include "market/AppPaths.h"
+#include "market/FrameSettings.h"
+#include "market/Startup.h"
+#include "market/Utilities.h"
 #include "platform/core/File.h"
 #include "platform/core/Ini.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <set>
 
-#include "app/NewsCipher.h"
-#include "app/NewsTitles.h"
+#include "market/NewsCipher.h"
+#include "market/NewsTitles.h"
 #include "platform/core/Clock.h"
 #include "tools/station/StationServer.h"
 

@@ -1,5 +1,0 @@
-#include "app/PageDoc.h"
-
-IMPLEMENT_DYNCREATE(CPageDoc, CDocument)
-
-void CPageDoc::SetTitle(LPCTSTR) { CDocument::SetTitle(""); }

@@ -1,0 +1,885 @@
+#include "market/InitData.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <strings.h>
+
+#include "market/AppPaths.h"
+#include "market/DataPackages.h"
+#include "market/InstrumentLookup.h"
+#include "market/Utilities.h"
+#include "platform/core/File.h"
+#include "platform/core/Unaligned.h"
+
+const char* const STOCK_INIT_CACHE = "RereZevu0.dat";
+const char* const FUTURES_INIT_CACHE = "RereZevu1.dat";
+const char* const FUT_VARIETY_FILE = "FutVarityCli.dat";
+
+namespace {
+
+constexpr int STOCK_RECORD = (int)sizeof(InstrumentRecord);
+constexpr int INIT_RECORD = (int)sizeof(FuturesInitRecord);
+constexpr int MARKET_RECORD = (int)sizeof(FuturesMarketRecord);
+constexpr int VARIETY_RECORD = (int)sizeof(FuturesVarietyRecord);
+constexpr int PRODUCT_RECORD = (int)sizeof(FuturesProductRecord);
+constexpr int FLOAT_RECORD = (int)sizeof(StockIdFloatRecord);
+constexpr int FINANCE_RECORD = (int)sizeof(StockFinanceRecord);
+constexpr int SLOTS_PER_ROW = 24;
+constexpr int MAX_TABLE = 0x7FFF;  // table indexes travel as i16
+constexpr long long MAX_CACHE_FILE = 64ll << 20;
+
+const char* const OUT_OF_MEMORY = "内存不够,系统退出!";
+
+template <class T>
+T ReadAt(const BYTE* p, int offset) {
+    return platform::ReadUnaligned<T>(p + offset);
+}
+
+void LogReject(WORD type, int length, const char* why) {
+    CString line;
+    line.Format("InitData %04X rejected (%d bytes): %s", type, length, why);
+    WriteLogLine(line.c_str());
+}
+
+CString AppFile(const char* name) { return g_AppDir + name; }
+
+CString TrimmedField(const char* field, int width) {
+    char buf[64];
+    TrimRightCopy(buf, field, width);
+    return CString(buf);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stock reply 0x102
+
+struct StockReply {
+    int32_t stamp { 0 };
+    MarketCategoryInfo sh {};
+    MarketCategoryInfo sz {};  // first indexes made absolute
+    int shCount { 0 };
+    int total { 0 };
+    int s0 { 0 };
+    int s1 { 0 };
+    int32_t version1 { 0 };
+    int32_t version2 { 0 };
+    const BYTE* records { nullptr };
+    const BYTE* floats { nullptr };
+    const BYTE* shFinance { nullptr };
+    const BYTE* szFinance { nullptr };
+};
+
+// Every category of a market must lie inside the market's records.
+bool CategoriesFit(const MarketCategoryInfo& block, int count) {
+    for (int c = 0; c < 6; ++c) {
+        if (block.slot[10 * c + MCI_FIRST] + block.slot[10 * c + MCI_COUNT] > count) return false;
+    }
+    return true;
+}
+
+bool ParseStockReply(const BYTE* p, int length, StockReply& r) {
+    if (length < STOCK_INIT_RECORDS) {
+        LogReject(INIT_STOCK_REPLY, length, "shorter than its header");
+        return false;
+    }
+    r.stamp = ReadAt<int32_t>(p, STOCK_INIT_STAMP);
+    memcpy(&r.sz, p + STOCK_INIT_SZ_BLOCK, sizeof r.sz);
+    memcpy(&r.sh, p + STOCK_INIT_SH_BLOCK, sizeof r.sh);
+    r.shCount = r.sh.slot[53] + r.sh.slot[54];
+    int szCount = r.sz.slot[53] + r.sz.slot[54];
+    r.total = r.shCount + szCount;
+    if (r.total > MAX_TABLE) {
+        LogReject(INIT_STOCK_REPLY, length, "more stocks than a table holds");
+        return false;
+    }
+    if (!CategoriesFit(r.sh, r.shCount) || !CategoriesFit(r.sz, szCount)) {
+        LogReject(INIT_STOCK_REPLY, length, "a category lies outside its market");
+        return false;
+    }
+    r.s0 = ReadAt<int16_t>(p, STOCK_INIT_SH_IDS);
+    r.s1 = ReadAt<int16_t>(p, STOCK_INIT_SZ_IDS);
+    if (r.s0 < 0 || r.s1 < 0) {
+        LogReject(INIT_STOCK_REPLY, length, "a negative id table size");
+        return false;
+    }
+    r.version1 = ReadAt<int32_t>(p, STOCK_INIT_VERSION1);
+    r.version2 = ReadAt<int32_t>(p, STOCK_INIT_VERSION2);
+    long long ids = (long long)r.s0 + r.s1;
+    long long need = STOCK_INIT_RECORDS + (long long)r.total * STOCK_RECORD + ids * (FLOAT_RECORD + FINANCE_RECORD);
+    if (need > length) {
+        LogReject(INIT_STOCK_REPLY, length, "its counts need more bytes than it has");
+        return false;
+    }
+    for (int c = 0; c < 6; ++c) r.sz.slot[10 * c + MCI_FIRST] = (WORD)(r.sz.slot[10 * c + MCI_FIRST] + r.shCount);
+    r.records = p + STOCK_INIT_RECORDS;
+    r.floats = r.records + (size_t)r.total * STOCK_RECORD;
+    r.shFinance = r.floats + (size_t)ids * FLOAT_RECORD;
+    r.szFinance = r.shFinance + (size_t)r.s0 * FINANCE_RECORD;
+    return true;
+}
+
+InstrumentRecord StockRecordAt(const StockReply& r, int n) {
+    InstrumentRecord rec;
+    memcpy(&rec, r.records + (size_t)n * STOCK_RECORD, sizeof rec);
+    return rec;
+}
+
+// The fields whose change rebuilds the table (and zeroes the quotes).
+bool SameStockData(const InstrumentRecord& a, const InstrumentRecord& b) {
+    return memcmp(&a.key, &b.key, sizeof a.key) == 0 && a.volumeUnit == b.volumeUnit && a.refPrice == b.refPrice &&
+           a.avgDailyVolume == b.avgDailyVolume && a.id == b.id;
+}
+
+LookupRow StockRow(int n, const InstrumentRecord& rec) {
+    LookupRow row;
+    row.key = LOOKUP_STOCK_ROWS + (UINT)n;
+    row.texts[0] = TrimmedField(rec.key.code, sizeof rec.key.code);
+    row.texts[1] = TrimmedField(rec.pinyin, sizeof rec.pinyin);
+    row.texts[2] = TrimmedField(rec.name, sizeof rec.name);
+    return row;
+}
+
+template <class T>
+std::vector<T> CopyRecords(const BYTE* p, int count) {
+    std::vector<T> v((size_t)count);
+    if (count) memcpy(v.data(), p, (size_t)count * sizeof(T));
+    return v;
+}
+
+// The table stays; names, pinyin and the per-id figures of the reply are taken over in place.
+void UpdateStocksInPlace(CInitDataHost& frame, const StockReply& r) {
+    std::vector<LookupRow> changed;
+    {
+        CInstrumentTablesWriteLock lock;
+        g_ShMarketCategories = r.sh;
+        g_SzMarketCategories = r.sz;
+        for (int n = 0; n < r.total; ++n) {
+            InstrumentRecord rec = StockRecordAt(r, n);
+            InstrumentRecord& cur = g_StockTable[n];
+            if (memcmp(cur.name, rec.name, sizeof rec.name) == 0 && memcmp(cur.pinyin, rec.pinyin, sizeof rec.pinyin) == 0)
+                continue;
+            memcpy(cur.name, rec.name, sizeof rec.name);
+            memcpy(cur.pinyin, rec.pinyin, sizeof rec.pinyin);
+            changed.push_back(StockRow(n, cur));
+        }
+        if (g_StockIdFloats && g_StockIdFloatCount == r.s0 + r.s1)
+            memcpy((void*)g_StockIdFloats, r.floats, (size_t)g_StockIdFloatCount * FLOAT_RECORD);
+        if (g_StockIdInfo[0]) memcpy((void*)g_StockIdInfo[0], r.shFinance, (size_t)r.s0 * FINANCE_RECORD);
+        if (g_StockIdInfo[1]) memcpy((void*)g_StockIdInfo[1], r.szFinance, (size_t)r.s1 * FINANCE_RECORD);
+    }
+    for (const LookupRow& row : changed) frame.RewriteLookupRow(row);
+}
+
+// False when the process ran out of memory or the lookup list could not grow (the frame is
+// closing then).
+bool RebuildStocks(CInitDataHost& frame, const StockReply& r) {
+    // The old table goes when the new one is installed: readers never find none in between.
+    if (g_StockTable) frame.DeleteLookupRows(LOOKUP_STOCK_ROWS, LOOKUP_FUTURES_ROWS);
+    StockTableSet set;
+    std::vector<LookupRow> rows;
+    try {
+        set.records = CopyRecords<InstrumentRecord>(r.records, r.total);
+        set.shCategories = r.sh;
+        set.szCategories = r.sz;
+        set.shIdIndex.assign((size_t)r.s0, -1);
+        set.szIdIndex.assign((size_t)r.s1, -1);
+        set.idFloats = CopyRecords<StockIdFloatRecord>(r.floats, r.s0 + r.s1);
+        set.shFinance = CopyRecords<StockFinanceRecord>(r.shFinance, r.s0);
+        set.szFinance = CopyRecords<StockFinanceRecord>(r.szFinance, r.s1);
+        rows.reserve((size_t)r.total);
+        for (int n = 0; n < r.total; ++n) {
+            const InstrumentRecord& rec = set.records[(size_t)n];
+            rows.push_back(StockRow(n, rec));
+            auto& ids = (rec.key.market & 0x10) ? set.shIdIndex : set.szIdIndex;
+            if (rec.id >= 0 && rec.id < (int)ids.size()) ids[(size_t)rec.id] = (int16_t)n;
+        }
+    } catch (const std::bad_alloc&) {
+        frame.FatalStop(OUT_OF_MEMORY);
+        return false;
+    }
+    InstallStockTables(std::move(set));
+    if (!frame.AppendLookupRows(rows)) {
+        frame.FatalStop("ProcZqInitData,Grid::SetRowCount() Error,系统退出!");
+        return false;
+    }
+    return true;
+}
+
+int ProcessStockReply(CInitDataHost& frame, const BYTE* p, int length) {
+    StockReply r;
+    if (!ParseStockReply(p, length, r)) return -1;
+    if (ReadAt<WORD>(p, 2) == 0) WriteWholeFile(p, (size_t)length, AppFile(STOCK_INIT_CACHE));
+    frame.m_nVersionStamp1 = r.version1;
+    frame.m_nVersionStamp2 = r.version2;
+
+    bool keep = g_StockTable && g_StockCount == r.total && g_StockIdCounts[0] == r.s0 && g_StockIdCounts[1] == r.s1;
+    for (int n = 0; keep && n < r.total; ++n) keep = SameStockData(g_StockTable[n], StockRecordAt(r, n));
+    if (keep) UpdateStocksInPlace(frame, r);
+    else if (!RebuildStocks(frame, r)) return 1;
+
+    frame.RefreshCarePanes(true);
+    if (frame.m_nStockInitStamp != 0) frame.PostFrameCommand(2);
+    frame.m_bStockInitPending = 0;
+    frame.m_nStockInitStamp = (uint32_t)r.stamp;
+    g_pCurInstrument = nullptr;
+    frame.SelectFirstLookupRow();
+    frame.m_bStationNotice = 0;
+    frame.m_bForceFullInit = 0;
+    if (r.version1 > frame.m_nKnownVersionStamp1) frame.PostFrameCommand(250);
+    if (r.version2 > frame.m_nKnownVersionStamp2) frame.PostFrameCommand(251);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Futures reply 0x8101
+
+struct FuturesReply {
+    int32_t stamp { 0 };
+    int count { 0 };     // C
+    int markets { 0 };   // M
+    int varieties { 0 }; // V
+    const BYTE* records { nullptr };
+    const BYTE* marketRecords { nullptr };
+    const BYTE* varietyRecords { nullptr };
+    bool hasProductBlock { false };
+    int products { 0 };   // P
+    int products1 { 0 };  // P1
+    int groupA { 0 };
+    int groupB { 0 };
+    const BYTE* productRecords { nullptr };
+
+    // The product tables hold when the two groups add up to the contracts.
+    bool UsesProducts() const {
+        return hasProductBlock && products > 0 && groupA >= 0 && groupB >= 0 && groupA + groupB == count;
+    }
+};
+
+bool ParseFuturesReply(const BYTE* p, int length, FuturesReply& r) {
+    if (length < FUTURES_INIT_RECORDS) {
+        LogReject(INIT_FUTURES_REPLY, length, "shorter than its header");
+        return false;
+    }
+    r.stamp = ReadAt<int32_t>(p, FUTURES_INIT_STAMP);
+    r.count = ReadAt<int16_t>(p, FUTURES_INIT_COUNT);
+    r.markets = ReadAt<int16_t>(p, FUTURES_INIT_MARKETS);
+    r.varieties = ReadAt<int16_t>(p, FUTURES_INIT_VARIETIES);
+    if (r.count < 0 || r.markets < 0 || r.varieties < 0) {
+        LogReject(INIT_FUTURES_REPLY, length, "a negative count");
+        return false;
+    }
+    long long end = FUTURES_INIT_RECORDS + (long long)r.count * INIT_RECORD + (long long)r.markets * MARKET_RECORD +
+                    (long long)r.varieties * VARIETY_RECORD;
+    if (end > length) {
+        LogReject(INIT_FUTURES_REPLY, length, "its counts need more bytes than it has");
+        return false;
+    }
+    r.records = p + FUTURES_INIT_RECORDS;
+    r.marketRecords = r.records + (size_t)r.count * INIT_RECORD;
+    r.varietyRecords = r.marketRecords + (size_t)r.markets * MARKET_RECORD;
+    long long rest = length - end;
+    if (rest == 0) return true;  // no product block
+    if (rest < 8) {
+        LogReject(INIT_FUTURES_REPLY, length, "a cut product header");
+        return false;
+    }
+    const BYTE* header = p + end;
+    r.hasProductBlock = true;
+    r.products = ReadAt<int16_t>(header, 0);
+    r.products1 = ReadAt<int16_t>(header, 2);
+    r.groupA = ReadAt<int16_t>(header, 4);
+    r.groupB = ReadAt<int16_t>(header, 6);
+    if (r.products < 0 || r.products1 < 0 || r.products1 > r.products) {
+        LogReject(INIT_FUTURES_REPLY, length, "product counts that do not fit together");
+        return false;
+    }
+    if (end + 8 + (long long)r.products * PRODUCT_RECORD > length) {
+        LogReject(INIT_FUTURES_REPLY, length, "its product count needs more bytes than it has");
+        return false;
+    }
+    r.productRecords = header + 8;
+    return true;
+}
+
+FuturesInitRecord InitRecordAt(const BYTE* records, int e) {
+    FuturesInitRecord r;
+    memcpy(&r, records + (size_t)e * INIT_RECORD, sizeof r);
+    return r;
+}
+
+bool IsOtherMarket(BYTE market) { return market > '5'; }
+
+// The fill rule: the table record, contract record and open interest of contract e.
+void FillContract(int e, const FuturesInitRecord& r, InstrumentRecord& rec, FuturesContractRecord& c, int32_t& openInterest) {
+    const BYTE* raw = (const BYTE*)&r;
+    rec.key = r.key;
+    rec.refPrice = r.refPrice;
+    memcpy(rec.pinyin, r.pinyin, sizeof rec.pinyin);
+    rec.avgDailyVolume = 0;
+    rec.id = (int16_t)e;
+    c.marketIndex = r.marketIndex;
+    c.type = r.type;
+    c.kind = r.kind;
+    c.decimals = r.decimals;
+    memset(c.instrumentId, 0, sizeof c.instrumentId);
+    if (IsOtherMarket(r.key.market) || (r.kind & KIND_FUTURES)) {
+        openInterest = r.openInterest;
+        // Bytes 22 and 23 are the product index, not part of the id.
+        memcpy(c.instrumentId, r.instrumentId, strnlen(r.instrumentId, 14));
+        memcpy(rec.name, raw + 24, sizeof rec.name);
+        if (r.kind & KIND_FUTURES) c.productIndex = ReadAt<int16_t>(raw, 22);
+        return;
+    }
+    memcpy(c.instrumentId, r.instrumentId, strnlen(r.instrumentId, sizeof r.instrumentId));
+    c.productIndex = ReadAt<int16_t>(raw, 47);
+    memset(rec.name, 0, sizeof rec.name);
+    openInterest = r.openInterest;
+    if ((r.kind & KIND_COMBINATION) && r.instrumentId[23] != 0) {
+        openInterest = 0;
+        size_t more = strnlen((const char*)raw + 41, 6);
+        memcpy(c.instrumentId + 24, raw + 41, more);
+    }
+}
+
+bool InVarietyRow(const VarietyContractSlotRow& row, int e) {
+    int n = std::min<int>(row.count, SLOTS_PER_ROW);
+    for (int s = 0; s < n; ++s) {
+        if (row.index[s] == e) return true;
+    }
+    return false;
+}
+
+void RemoveFromVarietyRow(VarietyContractSlotRow& row, int e) {
+    int n = std::min<int>(row.count, SLOTS_PER_ROW);
+    for (int s = 0; s < n; ++s) {
+        if (row.index[s] != e) continue;
+        memmove(&row.index[s], &row.index[s + 1], (size_t)(n - s - 1) * sizeof row.index[0]);
+        row.index[n - 1] = 0;
+        --row.count;
+        return;
+    }
+}
+
+int FindVarietyIndex(const InstrumentKey& key) {
+    for (int v = 0; v < g_FuturesVarietyCount; ++v) {
+        if (memcmp(g_FuturesVarieties[v].key, &key, 4) == 0) return v;
+    }
+    return -1;
+}
+
+// The slot rule. A row holds each contract once; contracts beyond its 24 slots are left out
+// (the caller logs them), so that the last two slots keep bounding the unlisted stretch.
+// Returns false for a contract that found no room.
+bool ApplySlotRule(int e, const InstrumentRecord& rec, FuturesContractRecord& c, VarietyContractSlotRow* slots) {
+    if (c.kind & KIND_OPTION) return true;
+    c.varietyIndex = -1;
+    if (!(c.type & CONTRACT_IN_VARIETY_ROW) || !slots) return true;
+    int v = FindVarietyIndex(rec.key);
+    if (v < 0) return true;
+    c.varietyIndex = (int16_t)v;
+    VarietyContractSlotRow& row = slots[v];
+    if (InVarietyRow(row, e)) return true;
+    // Index 0 after the first slot would end the row for its readers.
+    if (row.count >= SLOTS_PER_ROW || (e == 0 && row.count > 0)) return false;
+    row.index[row.count++] = (int16_t)e;
+    return true;
+}
+
+BYTE MarketColour(BYTE market) {
+    if (market < 0x40) return 1;
+    if (market >= 'P' && market <= 'S') return 2;
+    return 3;
+}
+
+const char* KindLabel(BYTE kind) {
+    if (kind & KIND_FUTURES) return "期货";
+    if (kind & KIND_OPTION) return "期权";
+    if (kind & KIND_COMBINATION) return "组合";
+    if (kind & KIND_EFP) return "EFP";
+    return "";
+}
+
+// Rows of the first two display sections: code or instrument id, pinyin, name.
+LookupRow PlainFuturesRow(int e, const InstrumentRecord& rec, const FuturesContractRecord& c) {
+    LookupRow row;
+    row.key = LOOKUP_FUTURES_ROWS + (UINT)e;
+    if (IsOtherMarket(rec.key.market)) row.texts[0] = TrimmedField(rec.key.code, sizeof rec.key.code);
+    else row.texts[0] = TrimmedField(c.instrumentId, sizeof c.instrumentId);
+    row.texts[1] = TrimmedField(rec.pinyin, sizeof rec.pinyin);
+    row.texts[2] = TrimmedField(rec.name, sizeof rec.name);
+    row.textColour = MarketColour(rec.key.market);
+    return row;
+}
+
+// Rows of options and the rest of the second group: kind label and instrument id.
+LookupRow SecondGroupRow(int e, const FuturesContractRecord& c) {
+    LookupRow row;
+    row.key = LOOKUP_FUTURES_ROWS + (UINT)e;
+    row.texts[0] = KindLabel(c.kind);
+    row.texts[2] = TrimmedField(c.instrumentId, sizeof c.instrumentId);
+    row.textColour = 1;
+    row.extra = 2;
+    return row;
+}
+
+LookupRow FuturesRow(int e, const InstrumentRecord& rec, const FuturesContractRecord& c) {
+    if (!IsOtherMarket(rec.key.market) && !(c.kind & KIND_FUTURES) && (c.kind & KIND_GROUP2)) return SecondGroupRow(e, c);
+    return PlainFuturesRow(e, rec, c);
+}
+
+// Everything a build makes, before it replaces the tables.
+struct FuturesBuild {
+    FuturesTableSet tables;
+    FuturesOrderSet order;
+    std::vector<VarietyContractSlotRow> slots;
+    std::vector<LookupRow> rows;
+};
+
+int ProductRank(const FuturesBuild& b, int e) {
+    int p = b.tables.contracts[(size_t)e].productIndex;
+    if (p < 0 || p >= b.tables.nProducts1) return 0;
+    return b.tables.products[(size_t)p].monthRank;
+}
+
+size_t IdLength(const FuturesContractRecord& c) { return strnlen(c.instrumentId, sizeof c.instrumentId); }
+
+// The second-group order: market byte of the contract's market record (a bad index first),
+// then the instrument id, a proper prefix first.
+int SecondGroupMarket(const FuturesBuild& b, int e) {
+    int m = b.tables.contracts[(size_t)e].marketIndex;
+    if (m >= (int)b.tables.markets.size()) return -1;
+    return b.tables.markets[(size_t)m].market;
+}
+
+void SortDisplaySections(FuturesBuild& b, std::vector<int16_t>& other, std::vector<int16_t>& futures,
+                         std::vector<int16_t>& options, std::vector<int16_t>& rest) {
+    const auto& recs = b.tables.records;
+    auto keyOf = [&](int e) { return (const BYTE*)&recs[(size_t)e].key; };
+    auto hongKong = [](BYTE m) { return m >= 'P' && m <= 'S'; };
+    std::stable_sort(other.begin(), other.end(), [&](int16_t a, int16_t c) {
+        const BYTE *ka = keyOf(a), *kc = keyOf(c);
+        if (hongKong(ka[0]) && hongKong(kc[0])) return memcmp(ka + 1, kc + 1, 4) < 0;
+        return memcmp(ka, kc, sizeof(InstrumentKey)) < 0;
+    });
+    std::stable_sort(futures.begin(), futures.end(), [&](int16_t a, int16_t c) {
+        const BYTE *ka = keyOf(a), *kc = keyOf(c);
+        if (memcmp(ka, kc, 4) == 0) {
+            int ra = ProductRank(b, a), rc = ProductRank(b, c);
+            if (ra != rc) return ra < rc;
+        }
+        return memcmp(ka, kc, sizeof(InstrumentKey)) < 0;
+    });
+    auto secondGroupLess = [&](int16_t a, int16_t c) {
+        int ma = SecondGroupMarket(b, a), mc = SecondGroupMarket(b, c);
+        if (ma != mc) return ma < mc;
+        const FuturesContractRecord& ca = b.tables.contracts[(size_t)a];
+        const FuturesContractRecord& cc = b.tables.contracts[(size_t)c];
+        size_t la = IdLength(ca), lc = IdLength(cc);
+        int cmp = memcmp(ca.instrumentId, cc.instrumentId, std::min(la, lc));
+        if (cmp != 0) return cmp < 0;
+        return la < lc;
+    };
+    std::stable_sort(options.begin(), options.end(), secondGroupLess);
+    std::stable_sort(rest.begin(), rest.end(), secondGroupLess);
+}
+
+// The underlying futures contract of each option of the second group.
+void FindUnderlyings(FuturesBuild& b) {
+    auto& recs = b.tables.records;
+    auto& contracts = b.tables.contracts;
+    const int16_t* section = b.order.order.data() + b.order.nOtherMarkets;
+    int sectionCount = b.order.nFutures;
+    int previous = -1;
+    for (int e = b.order.nGroup2Start; e < (int)contracts.size(); ++e) {
+        FuturesContractRecord& c = contracts[(size_t)e];
+        if (!(c.kind & KIND_OPTION)) continue;
+        c.varietyIndex = -1;
+        int p = 0;
+        for (int i = 5; i <= 7; ++i) {
+            if (c.instrumentId[i] < '0' || c.instrumentId[i] > '9') {
+                p = i;
+                break;
+            }
+        }
+        if (p == 0) continue;
+        BYTE market = recs[(size_t)e].key.market;
+        if (previous >= 0 && recs[(size_t)previous].key.market == market &&
+            memcmp(contracts[(size_t)previous].instrumentId, c.instrumentId, (size_t)p) == 0) {
+            c.varietyIndex = (int16_t)previous;
+            continue;
+        }
+        char id[8] = {};
+        memcpy(id, c.instrumentId, (size_t)p);
+        InstrumentKey key {};
+        key.market = market;
+        InstrumentIdToKey(&key, id);
+        // Any contract of the variety may be hit: the section is ordered by month rank inside it.
+        int low = 0, high = sectionCount - 1, hit = -1;
+        while (low <= high) {
+            int mid = (low + high) / 2;
+            int cmp = memcmp(&recs[(size_t)section[mid]].key, &key, 4);
+            if (cmp == 0) {
+                hit = mid;
+                break;
+            }
+            if (cmp < 0) low = mid + 1;
+            else high = mid - 1;
+        }
+        if (hit < 0) continue;
+        int found = -1;
+        if (memcmp(contracts[(size_t)section[hit]].instrumentId, id, (size_t)p) == 0) found = section[hit];
+        for (int step : { 1, -1 }) {
+            for (int i = hit + step, n = 0; found < 0 && n < 36 && i >= 0 && i < sectionCount; i += step, ++n) {
+                const InstrumentKey& k = recs[(size_t)section[i]].key;
+                if (memcmp(&k, &key, 4) != 0) break;
+                if (memcmp(&k, &key, sizeof key) == 0) found = section[i];
+            }
+        }
+        if (found < 0) continue;
+        c.varietyIndex = (int16_t)found;
+        previous = found;
+    }
+}
+
+// Step 4 of the futures reply: the tables, slot rows, display order and lookup rows.
+bool BuildFutures(CInitDataHost& frame, const FuturesReply& r, FuturesBuild& b) {
+    const int count = r.count;
+    std::vector<int16_t> other, futures, options, rest;
+    std::vector<int> leftOut;  // per variety: contracts beyond its 24 slots
+    try {
+        b.tables.markets = CopyRecords<FuturesMarketRecord>(r.marketRecords, r.markets);
+        if (r.UsesProducts()) {
+            b.order.nGroup2Start = r.groupA;
+            b.order.nGroup2Count = r.groupB;
+            b.tables.products = CopyRecords<FuturesProductRecord>(r.productRecords, r.products);
+            b.tables.nProducts1 = r.products1;
+        } else {
+            b.order.nGroup2Start = count;
+        }
+        b.tables.records.assign((size_t)count, InstrumentRecord {});
+        b.tables.contracts.assign((size_t)count, FuturesContractRecord {});
+        b.tables.quotes.assign((size_t)count, FuturesQuote {});
+        b.slots.assign((size_t)g_FuturesVarietyCount, VarietyContractSlotRow {});
+        leftOut.assign((size_t)g_FuturesVarietyCount, 0);
+    } catch (const std::bad_alloc&) {
+        frame.FatalStop(OUT_OF_MEMORY);
+        return false;
+    }
+
+    VarietyContractSlotRow* slots = b.slots.empty() ? nullptr : b.slots.data();
+    for (int e = 0; e < count; ++e) {
+        FuturesInitRecord init = InitRecordAt(r.records, e);
+        InstrumentRecord& rec = b.tables.records[(size_t)e];
+        FuturesContractRecord& c = b.tables.contracts[(size_t)e];
+        rec.volumeUnit = 1;
+        c.productIndex = -1;
+        c.varietyIndex = -1;
+        c.futVarityIndex = -1;
+        FillContract(e, init, rec, c, b.tables.quotes[(size_t)e].word[QUOTE_OPEN_INTEREST]);
+        if (!ApplySlotRule(e, rec, c, slots)) ++leftOut[(size_t)c.varietyIndex];
+        if (IsOtherMarket(rec.key.market)) other.push_back((int16_t)e);
+        else if (c.kind & KIND_FUTURES) futures.push_back((int16_t)e);
+        else if ((c.kind & KIND_GROUP2) && (c.kind & KIND_OPTION)) options.push_back((int16_t)e);
+        else if (c.kind & KIND_GROUP2) rest.push_back((int16_t)e);
+    }
+    for (int v = 0; v < (int)leftOut.size(); ++v) {
+        if (leftOut[(size_t)v] == 0) continue;
+        CString line;
+        line.Format("ProcQhInitData: variety %.4s lists more than 24 contracts, %d left out of its row",
+                    (const char*)g_FuturesVarieties[v].key, leftOut[(size_t)v]);
+        WriteLogLine(line.c_str());
+    }
+
+    SortDisplaySections(b, other, futures, options, rest);
+    auto& order = b.order.order;
+    order.insert(order.end(), other.begin(), other.end());
+    order.insert(order.end(), futures.begin(), futures.end());
+    order.insert(order.end(), options.begin(), options.end());
+    order.insert(order.end(), rest.begin(), rest.end());
+    b.order.nOtherMarkets = (int)other.size();
+    b.order.nFutures = (int)futures.size();
+    b.order.nOptions = (int)options.size();
+    b.order.nRest = (int)rest.size();
+
+    int firstSections = b.order.nOtherMarkets + b.order.nFutures;
+    b.rows.reserve(order.size());
+    for (int i = 0; i < (int)order.size(); ++i) {
+        int e = order[(size_t)i];
+        if (i < firstSections) {
+            if (e < 0 || e >= count) {
+                WriteLogLine("FixPzSortArray Error!");
+                continue;
+            }
+            b.rows.push_back(PlainFuturesRow(e, b.tables.records[(size_t)e], b.tables.contracts[(size_t)e]));
+        } else {
+            if (e < b.order.nGroup2Start || e >= count) {
+                WriteLogLine("ExtPzSortArray Error!");
+                continue;
+            }
+            b.rows.push_back(SecondGroupRow(e, b.tables.contracts[(size_t)e]));
+        }
+    }
+    FindUnderlyings(b);
+    return true;
+}
+
+bool SameBytes(const void* a, const void* b, size_t n) { return n == 0 || memcmp(a, b, n) == 0; }
+
+// Markets, varieties and products as the tables hold them now: only then can the contracts be
+// refreshed in place.
+bool SameFuturesFrame(const FuturesReply& r) {
+    if (g_FuturesMarketCount != r.markets ||
+        !SameBytes(g_FuturesMarkets, r.marketRecords, (size_t)r.markets * MARKET_RECORD))
+        return false;
+    if (r.varieties != 0) {
+        std::vector<FuturesVarietyRecord> v = CopyRecords<FuturesVarietyRecord>(r.varietyRecords, r.varieties);
+        std::stable_sort(v.begin(), v.end(), [](const FuturesVarietyRecord& a, const FuturesVarietyRecord& b) {
+            return memcmp(a.key, b.key, sizeof a.key) < 0;
+        });
+        if (g_FuturesVarietyCount != r.varieties || !SameBytes(g_FuturesVarieties, v.data(), v.size() * VARIETY_RECORD))
+            return false;
+    }
+    if (r.UsesProducts()) {
+        return g_FuturesGroup2Start == r.groupA && g_FuturesGroup2Count == r.groupB &&
+               g_FuturesProductCount == r.products && g_FuturesProducts1Count == r.products1 &&
+               SameBytes(g_FuturesProducts, r.productRecords, (size_t)r.products * PRODUCT_RECORD);
+    }
+    return g_FuturesGroup2Start == r.count && g_FuturesProductCount == 0;
+}
+
+// Whether the fill rule would change contract e.
+bool ContractDiffers(int e, const FuturesInitRecord& init) {
+    InstrumentRecord rec = g_FuturesTable[e];
+    FuturesContractRecord c = g_FuturesContracts[e];
+    int32_t oi = 0;
+    FillContract(e, init, rec, c, oi);
+    return memcmp(&rec, &g_FuturesTable[e], sizeof rec) != 0 ||
+           memcmp(&c, &g_FuturesContracts[e], offsetof(FuturesContractRecord, varietyIndex)) != 0;
+}
+
+int ProcessFuturesReply(CInitDataHost& frame, const BYTE* p, int length) {
+    FuturesReply r;
+    if (!ParseFuturesReply(p, length, r)) return -1;
+
+    if (frame.m_bStockInitPending) LoadCachedInitData(frame, STOCK_INIT_CACHE);
+    frame.m_bQuotesReady = 1;
+    if (ReadAt<WORD>(p, 2) == 0) WriteWholeFile(p, (size_t)length, AppFile(FUTURES_INIT_CACHE));
+    frame.m_bFuturesInitPending = 0;
+
+    bool refreshOnly = g_FuturesTable && g_FuturesCount == r.count && SameFuturesFrame(r);
+    if (refreshOnly) {
+        for (int e = 0; e < r.count; ++e) {
+            FuturesInitRecord init = InitRecordAt(r.records, e);
+            if (ContractDiffers(e, init)) RefreshFuturesContract(frame, init, e);
+        }
+        frame.ResetLookupScrollBars();
+    } else {
+        if (g_FuturesTable) frame.DeleteLookupRows(LOOKUP_FUTURES_ROWS, LOOKUP_INSTRUMENT_ROWS_END);
+        FuturesBuild b;
+        {
+            // Readers see the old tables or the new ones, never a mix.
+            CInstrumentTablesWriteLock lock;
+            if (r.varieties != 0) InstallFuturesVarieties(CopyRecords<FuturesVarietyRecord>(r.varietyRecords, r.varieties));
+            if (!BuildFutures(frame, r, b)) return 1;
+            if (g_VarietyContractSlots && !b.slots.empty())
+                memcpy((void*)g_VarietyContractSlots, b.slots.data(), b.slots.size() * sizeof b.slots[0]);
+            InstallFuturesTables(std::move(b.tables));
+            InstallFuturesOrder(std::move(b.order));
+        }
+        if (!frame.AppendLookupRows(b.rows)) {
+            frame.FatalStop("ProcQhInitData,Grid::SetRowCount() Error,系统退出!");
+            return 1;
+        }
+        frame.SelectFirstLookupRow();
+    }
+
+    LoadFutVarietyList();
+    if (frame.m_nFuturesInitStamp == 0) {
+        frame.RequestCareQuotes(1);
+        frame.AddMenuRowsToLookupList();
+        frame.PostFrameCommand(1);
+    } else {
+        frame.RefreshCarePanes(false);
+        frame.PostFrameCommand(2);
+    }
+    frame.m_nFuturesInitStamp = (uint32_t)r.stamp;
+    g_pCurInstrument = nullptr;
+    return 1;
+}
+
+// Row update 0x8106.
+int ProcessFuturesUpdate(CInitDataHost& frame, const BYTE* p, int length) {
+    if (length < FUTURES_INIT_RECORDS) {
+        LogReject(INIT_FUTURES_UPDATE, length, "shorter than its header");
+        return -1;
+    }
+    int n = ReadAt<int16_t>(p, FUTURES_INIT_COUNT);
+    if (n < 0 || FUTURES_INIT_RECORDS + (long long)n * INIT_RECORD > length) {
+        LogReject(INIT_FUTURES_UPDATE, length, "its count needs more bytes than it has");
+        return -1;
+    }
+    // Before the first futures data there is nothing to update, and the stamp must stay 0.
+    if (!g_FuturesTable) {
+        LogReject(INIT_FUTURES_UPDATE, length, "no futures table yet");
+        return -1;
+    }
+    const BYTE* records = p + FUTURES_INIT_RECORDS;
+    for (int i = 0; i < n; ++i) {
+        FuturesInitRecord init = InitRecordAt(records, i);
+        if (init.tableIndex >= 0 && init.tableIndex < g_FuturesCount) RefreshFuturesContract(frame, init, init.tableIndex);
+    }
+    frame.m_nFuturesInitStamp = (uint32_t)ReadAt<int32_t>(p, FUTURES_INIT_STAMP);
+    frame.ResetLookupScrollBars();
+    LoadFutVarietyList();
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trading varieties
+
+int FindFutVarity(const InstrumentKey& key) {
+    for (int i = 0; i < g_FutVarietyList.GetSize(); ++i) {
+        if (memcmp(g_FutVarietyList[i].key, &key, 4) == 0) return i;
+    }
+    return -1;
+}
+
+void LinkFutVarities() {
+    for (int e = 0; e < g_FuturesCount; ++e) {
+        FuturesContractRecord& c = g_FuturesContracts[e];
+        c.futVarityIndex = -1;
+        if (c.type & CONTRACT_IN_VARIETY_ROW) c.futVarityIndex = (int16_t)FindFutVarity(g_FuturesTable[e].key);
+    }
+}
+
+// A new variety goes after the last one of its market.
+void InsertFutVarity(const FutVarityRecord& v) {
+    int at = -1;
+    for (int i = 0; i < g_FutVarietyList.GetSize(); ++i) {
+        if (g_FutVarietyList[i].key[0] == v.key[0]) at = i + 1;
+    }
+    if (at < 0) g_FutVarietyList.Add(v);
+    else g_FutVarietyList.InsertAt(at, v);
+}
+
+}  // namespace
+
+int ProcessInitData(CInitDataHost& frame, const BYTE* reply, int length) {
+    if (!reply || length < 2) return 0;
+    switch (ReadAt<WORD>(reply, 0)) {
+    case INIT_STOCK_REPLY:
+        return ProcessStockReply(frame, reply, length);
+    case INIT_FUTURES_REPLY:
+        return ProcessFuturesReply(frame, reply, length);
+    case INIT_FUTURES_UPDATE:
+        return ProcessFuturesUpdate(frame, reply, length);
+    default:
+        return 0;
+    }
+}
+
+void RefreshFuturesContract(CInitDataHost& frame, const FuturesInitRecord& record, int index) {
+    if (!g_FuturesTable || index < 0 || index >= g_FuturesCount) return;
+    LookupRow row;
+    {
+        CInstrumentTablesWriteLock lock;
+        InstrumentRecord& rec = g_FuturesTable[index];
+        FuturesContractRecord& c = g_FuturesContracts[index];
+        FuturesQuote& quote = g_FuturesQuotes[index];
+        bool wasOption = (c.kind & KIND_OPTION) != 0;
+        int oldVariety = wasOption ? -1 : c.varietyIndex;
+        quote = FuturesQuote {};
+        FillContract(index, record, rec, c, quote.word[QUOTE_OPEN_INTEREST]);
+        // A contract that left its variety (or its row) leaves the old row.
+        bool staysListed = !(c.kind & KIND_OPTION) && (c.type & CONTRACT_IN_VARIETY_ROW);
+        if (oldVariety >= 0 && oldVariety < g_FuturesVarietyCount && g_VarietyContractSlots &&
+            (!staysListed || memcmp(g_FuturesVarieties[oldVariety].key, &rec.key, 4) != 0))
+            RemoveFromVarietyRow(g_VarietyContractSlots[oldVariety], index);
+        if ((c.kind & KIND_OPTION) && !wasOption) c.varietyIndex = -1;  // no underlying known yet
+        if (!ApplySlotRule(index, rec, c, g_VarietyContractSlots)) {
+            CString line;
+            line.Format("ProcQhInitData: no room for contract %d in the row of variety %.4s", index,
+                        (const char*)g_FuturesVarieties[c.varietyIndex].key);
+            WriteLogLine(line.c_str());
+        }
+        row = FuturesRow(index, rec, c);
+    }
+    frame.RewriteLookupRow(row);
+}
+
+int LoadCachedInitData(CInitDataHost& frame, const char* name) {
+    CString path = AppFile(name);
+    if (!PathFileExists(path.c_str())) return -1;
+    std::string data;
+    if (!ReadFileBytes(path.c_str(), data, (size_t)MAX_CACHE_FILE)) return 0;
+    // Each cache holds its own kind of reply; a futures reply replays the stock cache, so
+    // anything else there could replay itself.
+    WORD expected = 0;
+    if (strcasecmp(name, STOCK_INIT_CACHE) == 0) expected = INIT_STOCK_REPLY;
+    else if (strcasecmp(name, FUTURES_INIT_CACHE) == 0) expected = INIT_FUTURES_REPLY;
+    const BYTE* bytes = (const BYTE*)data.data();
+    if (data.size() < 4 || (long long)data.size() > MAX_CACHE_FILE || (expected && ReadAt<WORD>(bytes, 0) != expected)) {
+        CString line;
+        line.Format("InitData cache %s rejected (%d bytes)", name, (int)data.size());
+        WriteLogLine(line.c_str());
+        return -1;
+    }
+    data[2] = (char)0xFF;
+    data[3] = (char)0xFF;
+    return ProcessInitData(frame, bytes, (int)data.size()) == 1 ? 0 : -1;
+}
+
+void LoadFutVarietyList() {
+    if (g_FutVarietyList.IsEmpty() || !g_FuturesTable || g_FuturesCount == 0) return;
+    CInstrumentTablesWriteLock lock;
+    LinkFutVarities();
+    bool changed = false;
+    for (int e = 0; e < g_FuturesCount; ++e) {
+        const InstrumentRecord& rec = g_FuturesTable[e];
+        const FuturesContractRecord& c = g_FuturesContracts[e];
+        if (!(c.type & CONTRACT_IN_VARIETY_ROW) || (c.kind & KIND_GROUP2)) continue;
+        if (rec.key.market < '0' || rec.key.market > '5') continue;
+        if (!g_FuturesProducts || c.productIndex < 0 || c.productIndex >= g_FuturesProducts1Count) continue;
+        const FuturesProductRecord& product = g_FuturesProducts[c.productIndex];
+        if (product.monthRank == 0 || product.tickDivisor <= 0) continue;
+        double tick = (double)product.tickNumerator / product.tickDivisor;
+        // Found by key, not by the links above: a record created here moves the later ones.
+        int found = FindFutVarity(rec.key);
+        if (found < 0) {
+            FutVarityRecord v {};
+            memcpy(v.key, &rec.key, sizeof v.key);
+            v.letters[0] = c.instrumentId[0];
+            if (c.instrumentId[1] > '9') v.letters[1] = c.instrumentId[1];
+            v.priceTick = tick;
+            v.multiplier = product.multiplier;
+            v.defaultLots = 1;
+            InsertFutVarity(v);
+            changed = true;
+            continue;
+        }
+        if (GetPriceDivisor(c.decimals) != product.tickDivisor) continue;
+        FutVarityRecord& v = g_FutVarietyList[found];
+        if (v.multiplier != product.multiplier) {
+            v.multiplier = product.multiplier;
+            changed = true;
+        }
+        if (v.priceTick != tick) {
+            v.priceTick = tick;
+            v.multiplier = product.multiplier;
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    LinkFutVarities();
+    WriteWholeFile(g_FutVarietyList.GetData(), (size_t)g_FutVarietyList.GetSize() * sizeof(FutVarityRecord), AppFile(FUT_VARIETY_FILE));
+}
+
+int ReadFutVarietyFile() {
+    g_FutVarietyList.RemoveAll();
+    FILE* f = FileOpen(AppFile(FUT_VARIETY_FILE).c_str(), "rb");
+    if (!f) return 0;
+    FutVarityRecord v;
+    while (fread(&v, sizeof v, 1, f) == 1) g_FutVarietyList.Add(v);
+    fclose(f);
+    return g_FutVarietyList.GetSize();
+}

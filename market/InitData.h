@@ -1,0 +1,145 @@
+#pragma once
+// The station's initial data become the instrument tables: the stock reply 0x102, the futures
+// reply 0x8101 and its row update 0x8106 build the tables, their quote arrays, the variety
+// rows, the futures display order and the rows of the code lookup list; the raw replies are
+// cached as "RereZevu0.dat" and "RereZevu1.dat"; the futures varieties are merged into
+// "FutVarityCli.dat".
+//
+// Every count of a reply or cache file is checked against its bytes before anything changes:
+// a reply that does not hold what it declares is logged and leaves the tables as they were.
+#include <vector>
+
+#include "market/InstrumentTables.h"
+#include "platform/core/String.h"
+
+enum : WORD {
+    INIT_STOCK_REQUEST = 0x101,     // full stock initial data
+    INIT_STOCK_SINCE_REQUEST = 0x111,
+    INIT_STOCK_REPLY = 0x102,
+    INIT_FUTURES_REPLY = 0x8101,    // also the request
+    INIT_FUTURES_UPDATE = 0x8106,
+};
+
+// Offsets of the stock reply.
+enum {
+    STOCK_INIT_STAMP = 10,
+    STOCK_INIT_SZ_BLOCK = 14,       // Shenzhen first; its first indexes count from its first record
+    STOCK_INIT_SH_BLOCK = 138,
+    STOCK_INIT_SH_IDS = 262,        // i16 S0
+    STOCK_INIT_SZ_IDS = 264,        // i16 S1
+    STOCK_INIT_VERSION1 = 266,
+    STOCK_INIT_VERSION2 = 270,
+    STOCK_INIT_RECORDS = 274,
+};
+// Offsets of the futures reply and row update.
+enum {
+    FUTURES_INIT_STAMP = 10,
+    FUTURES_INIT_COUNT = 14,        // i16 C (n in a row update)
+    FUTURES_INIT_MARKETS = 16,      // i16 M
+    FUTURES_INIT_VARIETIES = 18,    // i16 V
+    FUTURES_INIT_RECORDS = 22,
+};
+
+#pragma pack(push, 1)
+
+// One contract of the futures initial data and of its row updates.
+struct FuturesInitRecord {
+    InstrumentKey key;
+    BYTE marketIndex;        // into the reply's market records
+    char instrumentId[24];   // futures kind and other markets: 14 bytes of id, the i16 product
+                             // index at 22 and the 8-byte name at 24
+    BYTE type;               // CONTRACT_...
+    int16_t tableIndex;      // the contract's index in the futures table (row updates)
+    BYTE kind;               // KIND_...
+    BYTE decimals;
+    int32_t refPrice;
+    int32_t openInterest;    // a combination with a full 24-byte id: up to 6 more id characters
+    char pinyin[4];          // second group: the i16 product index at 47
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(FuturesInitRecord) == 49);
+static_assert(offsetof(FuturesInitRecord, marketIndex) == 7);
+static_assert(offsetof(FuturesInitRecord, instrumentId) == 8);
+static_assert(offsetof(FuturesInitRecord, type) == 32);
+static_assert(offsetof(FuturesInitRecord, tableIndex) == 33);
+static_assert(offsetof(FuturesInitRecord, kind) == 35);
+static_assert(offsetof(FuturesInitRecord, decimals) == 36);
+static_assert(offsetof(FuturesInitRecord, refPrice) == 37);
+static_assert(offsetof(FuturesInitRecord, openInterest) == 41);
+static_assert(offsetof(FuturesInitRecord, pinyin) == 45);
+
+// Row keys of the code lookup list.
+enum : UINT {
+    LOOKUP_STOCK_ROWS = 0x10000,     // + stock table index
+    LOOKUP_FUTURES_ROWS = 0x20000,   // + futures table index
+    LOOKUP_INSTRUMENT_ROWS_END = 0x10000000,  // quick codes and menu rows from here on
+};
+
+// A row of the code lookup list, as CGridCtrl::SetRow takes it in code-list mode.
+struct LookupRow {
+    UINT key { 0 };
+    CString texts[3];   // code (or kind label), pinyin initials (or empty), name (or instrument id)
+    BYTE textColour { 0 };
+    BYTE backColour { 0 };
+    BYTE extra { 0 };   // 2: the row matches on its instrument id
+};
+
+// The frame's side of the initial data: the members they read and write, and what they ask of
+// the frame. CMainFrame derives from it and implements the operations.
+class CInitDataHost {
+public:
+    virtual ~CInitDataHost() = default;
+
+    uint32_t m_nStockInitStamp { 0 };    // stamps of the data held now; 0 none yet
+    uint32_t m_nFuturesInitStamp { 0 };
+    BYTE m_bQuotesReady { 0 };           // set by the first futures data, never cleared
+    int32_t m_bStockInitPending { 1 };
+    int32_t m_bFuturesInitPending { 1 };
+    int32_t m_bForceFullInit { 0 };
+    BYTE m_bStationNotice { 0 };         // a station message with sequence 100 came
+    int32_t m_nVersionStamp1 { 0 };      // of the last stock data
+    int32_t m_nVersionStamp2 { 0 };
+    int32_t m_nKnownVersionStamp1 { 0 }; // newer stamps post frame commands 250 and 251
+    int32_t m_nKnownVersionStamp2 { 0 };
+
+    // PostMessage of WM_FRAME_COMMAND with the code to the frame.
+    virtual void PostFrameCommand(UINT code) = 0;
+    virtual void RefreshCarePanes(bool stocks) = 0;
+    virtual void RequestCareQuotes(BYTE mode) = 0;
+    // The dynamic-menu and block rows, added once after the first futures data.
+    virtual void AddMenuRowsToLookupList() = 0;
+
+    // The code lookup list (CGridCtrl of the code lookup popup).
+    virtual int DeleteLookupRows(UINT low, UINT high) = 0;           // DeleteRowsInKeyRange
+    virtual bool AppendLookupRows(const std::vector<LookupRow>& rows) = 0;  // false: cannot grow
+    virtual void RewriteLookupRow(const LookupRow& row) = 0;          // FindRowByKey, SetRow
+    virtual void SelectFirstLookupRow() = 0;
+    virtual void ResetLookupScrollBars() = 0;
+
+    // Shows the message, then closes the frame without the exit question.
+    virtual void FatalStop(const char* message) = 0;
+};
+
+// One reply of type 0x102, 0x8101 or 0x8106 (the received length; written to the cache file
+// when bytes 2-3 are 0). 1 processed, 0 another type, -1 rejected (logged, nothing changed).
+int ProcessInitData(CInitDataHost& frame, const BYTE* reply, int length);
+
+// Refreshes contract `index` from one init record in place: fill rule, zeroed quote, slot
+// row, lookup row. Nothing happens for an index outside the table.
+void RefreshFuturesContract(CInitDataHost& frame, const FuturesInitRecord& record, int index);
+
+// Replays a cache file of the program folder as a reply (bytes 2-3 set to 0xFFFF). -1 when
+// the file is missing or its content is rejected, 0 otherwise.
+int LoadCachedInitData(CInitDataHost& frame, const char* name);
+
+// Merges the listed futures varieties into g_FutVarietyList and rewrites "FutVarityCli.dat"
+// when anything changed. Nothing happens while the list or the futures table is empty.
+void LoadFutVarietyList();
+// Start-up: "FutVarityCli.dat" of the program folder into g_FutVarietyList; the record count.
+int ReadFutVarietyFile();
+
+extern const char* const STOCK_INIT_CACHE;    // "RereZevu0.dat"
+extern const char* const FUTURES_INIT_CACHE;  // "RereZevu1.dat"
+extern const char* const FUT_VARIETY_FILE;    // "FutVarityCli.dat"

@@ -1,0 +1,48 @@
+#pragma once
+// What the quote data, the pages and the frame read of the trading subsystem: the state bytes
+// the trade bar sets and the few calls they make on the bar, declared here below all of them.
+#include "market/Instrument.h"
+#include "platform/core/Types.h"
+
+// The 27 option bytes of "TaBaseCfg.dat"; byte 11 keeps a floating panel open after OK, byte
+// 18 selects the large growth steps of the order arrays.
+enum { TRADE_BASE_OPTION_COUNT = 27 };
+extern BYTE g_TradeBaseOptions[TRADE_BASE_OPTION_COUNT];
+
+// Times of today in which the quote feed pauses: one group for market '5', one for the other
+// futures markets. A time t lies inside an interval when start <= t < end.
+struct QuoteBreakGroup {
+    int count;  // up to 5
+    struct { int32_t start, end; } interval[5];
+};
+extern QuoteBreakGroup g_QuoteBreakIntervals[2];  // [0] the other markets, [1] market '5'
+
+extern BYTE g_TradeBarFocused;    // the trade bar or one of its dialogs has the focus
+extern BYTE g_TradeLoggedIn;      // an account has logged in
+extern BYTE g_TradeLinkDown;      // the trade link is marked down
+extern BYTE g_TradeLinkUp;        // 1 while the trade link is up
+extern BYTE g_QuoteStatusSwitch;  // 0: the quote push reports no exchange states
+// The quick order bar's choices that click-to-trade follows.
+extern BYTE g_QuickOrderGrab;          // order at the day's high (buy) or low (sell)
+extern BYTE g_QuickOrderOffset;        // 0 open, 1 close, 2 close today
+extern BYTE g_QuickOrderSpeculation;   // the hedge flag: 1 speculation ("保值" unchecked)
+
+// The exchange trading-status slot of a futures market: 0 to 7, 255 for markets without one.
+BYTE ExchangeStatusSlot(BYTE market, const char* instrumentId);
+
+// The trade bar as the quote push and the quote pages reach it; the bar implements it.
+class ITradeBarHooks {
+public:
+    virtual ~ITradeBarHooks() = default;
+    // The bar's window; null until the trade login creates it.
+    virtual HWND TradeBarWindow() const = 0;
+    // The last trading state of an exchange slot (0-7).
+    virtual BYTE ExchangeState(BYTE slot) const = 0;
+    virtual void OnExchangeStatus(BYTE slot, BYTE state, BYTE source) = 0;
+    // Opens the order-entry panel prefilled (an open one closes first).
+    virtual void OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice,
+                                int nLots, BYTE nOffset, BYTE nHedge, int nReserved1, int nReserved2) = 0;
+    // Asks whether to request a quote for the contract and sends the request on Yes.
+    virtual void RequestForQuote(const CodeItem& code, const char* pszInstrumentId) = 0;
+    virtual void RestoreFocus() = 0;
+};

@@ -1,0 +1,113 @@
+// The feedback command: the dialog's two modes and the request that carries the text.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "pages/FeedbackDialog.h"
+#include "platform/controls/WebBrowser.h"
+#include "platform/core/Ini.h"
+#include "tests/shell/RunningFrame.h"
+
+namespace {
+
+struct RequestCase {
+    const char* text;
+    const char* user;
+    size_t size;  // 0: no request
+};
+class FeedbackRequestTest : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(FeedbackRequestTest, CarriesBothTextsWithTheirLengths) {
+    const auto& c = GetParam();
+    const std::vector<BYTE> r = BuildFeedbackMessage(c.text, c.user, *c.user ? NOTICE_MODE : FEEDBACK_MODE);
+    ASSERT_EQ(r.size(), c.size);
+    if (c.size == 0) return;
+    const size_t t = std::strlen(c.text), u = std::strlen(c.user);
+    EXPECT_EQ(r[0] | r[1] << 8, 0x0C00);
+    EXPECT_EQ((size_t)(r[8] | r[9] << 8), u);
+    EXPECT_EQ((size_t)(r[10] | r[11] << 8), t);
+    EXPECT_EQ(std::string((const char*)&r[12], t), c.text);
+    EXPECT_EQ(r[12 + t], 0);
+    EXPECT_EQ(std::string((const char*)&r[13 + t], u), c.user);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FeedbackRequestTest, ::testing::Values(
+    RequestCase{"行情很好", "", 13 + 8},
+    RequestCase{"notice", "zhang3", 13 + 6 + 6},
+    RequestCase{"", "zhang3", 0}));  // nothing to send
+
+TEST(FeedbackRequestLimits, TextsBeyondTheirLengthFieldAreRefused) {
+    EXPECT_TRUE(BuildFeedbackMessage(CString(std::string(70000, 'a').c_str()), "", FEEDBACK_MODE).empty());
+    EXPECT_EQ(BuildFeedbackMessage(CString(std::string(65535, 'a').c_str()), "", FEEDBACK_MODE).size(), 13u + 65535u);
+}
+
+// The privileged user's login writes a notice with a target user; anyone else gives feedback.
+class FeedbackDialogTest : public RunningFrameTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FeedbackDialogTest, ThePrivilegedLoginGetsTheNoticeEditor) {
+    const bool privileged = GetParam();
+    m_pFrame->m_strUser = privileged ? ProfileGetString("System", "PrivilegedUser", "") : CString("guest");
+    CString caption;
+    bool userIdShown = false;
+    platform::SetModalDialogHook([&](CWnd* pDialog) {
+        pDialog->GetWindowText(caption);
+        userIdShown = pDialog->GetDlgItem(1257)->IsWindowVisible();
+        static_cast<CDialog*>(pDialog)->EndDialog(IDCANCEL);
+    });
+    m_pFrame->SendMessage(WM_COMMAND, 32910, 0);
+    EXPECT_EQ(caption, privileged ? "通知消息输入" : "用户意见输入");
+    EXPECT_EQ(userIdShown, privileged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Logins, FeedbackDialogTest, ::testing::Bool());
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_Opened;
+bool RecordOpen(const char* url) {
+    g_Opened.push_back(url);
+    return true;
+}
+
+class HelpCommandTest : public RunningFrameTest {
+protected:
+    void SetUp() override {
+        RunningFrameTest::SetUp();
+        g_Opened.clear();
+        m_oldOpener = platform::SetExternalUrlOpener(RecordOpen);
+    }
+    void TearDown() override {
+        platform::SetExternalUrlOpener(m_oldOpener);
+        RunningFrameTest::TearDown();
+    }
+    platform::ExternalUrlOpener m_oldOpener { nullptr };
+};
+
+// Help pages of the program folder and the configured web pages open in the desktop's programs.
+TEST_F(HelpCommandTest, HelpPagesAndWebLinksOpen) {
+    for (UINT id : {32912u, 32913u, 32917u, 32915u}) m_pFrame->SendMessage(WM_COMMAND, id, 0);
+    ASSERT_EQ(g_Opened.size(), 4u);
+    const char* ends[] = {"/HelpHtm/LrOpt.htm", "/HelpHtm/FAK.htm", "/HelpHtm/TAS.htm"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(g_Opened[i].rfind("file://", 0), 0u) << g_Opened[i];
+        EXPECT_NE(g_Opened[i].find(ends[i]), std::string::npos) << g_Opened[i];
+    }
+    EXPECT_EQ(g_Opened[3], ProfileGetString("System", "WebHelpLink", "").str());
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(HelpCommandTest, AMissingPageOrLinkIsToldNotOpened) {
+    std::filesystem::remove(Native("HelpHtm/FAK.htm"));
+    Profile("System", "WebSiteLink", "");
+    m_pFrame->SendMessage(WM_COMMAND, 32913, 0);
+    m_pFrame->SendMessage(WM_COMMAND, 32914, 0);
+    EXPECT_TRUE(g_Opened.empty());
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_EQ(m_messages[1], "网页不能打开!");
+}
+
+}  // namespace

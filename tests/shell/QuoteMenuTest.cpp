@@ -1,0 +1,99 @@
+// The quote menu and the user-block menu: the page each entry opens, and a chosen entry opening
+// its quote list in the running frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "market/DynamicMenus.h"
+#include "market/FrameConfig.h"
+#include "market/InitData.h"
+#include "pages/ReportPageView.h"
+#include "platform/core/EventLoop.h"
+#include "tests/shell/RunningFrame.h"
+#include "tools/station/InitialData.h"
+
+namespace {
+
+DWORD MenuKeyOf(const PageDescriptor& pd) {
+    DWORD key;
+    std::memcpy(&key, (const BYTE*)&pd.code + 1, sizeof key);
+    return key;
+}
+
+TEST(QuoteMenuPageTest, EachTypeOpensItsPage) {
+    struct Case {
+        char type;
+        const char* text;
+        int16_t savedSet;  // "BlkTitle" entry of the key, -2 none
+        uint16_t pageId;
+        uint32_t subId;
+        BYTE market;
+        int16_t set;
+    } cases[] = {
+        { 'Z', "5001", -2, 114, 0x8400, 0, -1 },
+        { 'Z', "5001", 3, 114, 0x8400, 0, 3 },
+        { 'B', "30 rb", -2, 114, 0x8400, 0, -1 },
+        { 'd', "", -2, 114, 0x8400, 0, -1 },
+        { 'm', "17", -2, 114, 0x8100, 17, -1 },
+        { 'r', "33", -2, 114, 0x2B8121, 33, -1 },
+        { 's', "17", -2, 114, 0x358121, 17, 9 },
+        { 'w', "17", -2, 114, 0x2F8121, 17, 12 },
+        { 'w', "17", 2, 114, 0x2F8121, 17, 2 },
+        { 'x', "33", -2, 272, 330, 33, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.text << " " << c.savedSet);
+        g_BlockTitles.RemoveAll();
+        g_BlockTitles.Add(BlockTitleEntry { 77, 5 });
+        if (c.savedSet != -2) g_BlockTitles.Add(BlockTitleEntry { 4321, c.savedSet });
+        const DynamicMenuItem item { 34210, 4321, c.type, c.text, nullptr };
+        PageDescriptor pd {};
+        ASSERT_TRUE(QuoteMenuPage(item, &pd));
+        EXPECT_EQ(pd.pageId, c.pageId);
+        EXPECT_EQ(pd.subId, c.subId);
+        EXPECT_EQ(pd.code.key.market, c.market);
+        EXPECT_EQ(MenuKeyOf(pd), 4321u);
+        EXPECT_EQ(pd.viewOption, c.set);
+    }
+    for (char type : { 'g', 'n', 'y', 'a' }) {
+        const DynamicMenuItem item { 34210, 4321, type, "1", nullptr };
+        PageDescriptor pd {};
+        EXPECT_FALSE(QuoteMenuPage(item, &pd)) << type;
+    }
+    g_BlockTitles.RemoveAll();
+}
+
+// The running frame over the simulated station's instruments, on the blank page.
+class QuoteMenuFrameTest : public RunningFrameTest {
+protected:
+    void SetUp() override {
+        RunningFrameTest::SetUp();
+        Profile("System", "启动屏幕", nullptr);
+        CStationInitialData data(7, 1774404000);
+        const std::vector<BYTE> stocks = data.StockReply(nullptr, 0), futures = data.FuturesReply(nullptr, 0);
+        ASSERT_EQ(ProcessInitData(*m_pFrame, stocks.data(), (int)stocks.size()), 1);
+        ASSERT_EQ(ProcessInitData(*m_pFrame, futures.data(), (int)futures.size()), 1);
+        platform::ProcessPendingEvents();
+    }
+};
+
+TEST_F(QuoteMenuFrameTest, AMenuEntryOpensItsQuoteList) {
+    // The shipped quote menu's Shanghai futures exchange (key 101).
+    const DynamicMenuItem* item = nullptr;
+    for (int i = 0; i < g_DynamicMenuItems.GetSize(); ++i)
+        if (g_DynamicMenuItems[i]->key == 101) item = g_DynamicMenuItems[i];
+    ASSERT_NE(item, nullptr);
+    m_pFrame->SendMessage(WM_COMMAND, item->commandId);
+    auto* page = DYNAMIC_DOWNCAST(CReportPageView, Active());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->m_Page.subId & 0xFF00, 0x8400u);
+    EXPECT_EQ(MenuKeyOf(page->m_Page), 101u);
+    EXPECT_EQ(page->m_pMenuItem, item);
+    EXPECT_GT(page->m_nCodeCount, 0);
+    // Ids past the entries open nothing.
+    const PageDescriptor before = page->m_Page;
+    m_pFrame->SendMessage(WM_COMMAND, g_NextQuoteMenuId);
+    EXPECT_EQ(std::memcmp(&Active()->m_Page, &before, sizeof before), 0);
+}
+
+}  // namespace

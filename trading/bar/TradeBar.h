@@ -1,0 +1,45 @@
+#pragma once
+// The trade bar as the frame holds it: a member constructed with the frame. Until the trading
+// subsystem is built it is an object without a window (see Placeholders.cpp).
+#include "market/Instrument.h"
+#include "market/TradeState.h"
+#include "trading/book/TradeBook.h"
+#include "platform/wm/Wnd.h"
+
+// What an order panel is opened with: the contract, side 0 buy / 1 sell, the exchange
+// instrument id, the price in price units, lots (0 the panel's default), offset and hedge flags.
+struct OrderPanelPrefill {
+    CodeItem code {};
+    int nSide { 0 };
+    char szInstrumentId[31] {};
+    double dPrice { 0 };
+    int nLots { 0 };
+    BYTE nOffset { 0 };
+    BYTE nHedge { 0 };
+};
+
+class CTradeBar : public CWnd, public CTradeBook, public ITradeBarHooks {
+public:
+    CTradeBar();
+    ~CTradeBar() override;
+
+    // Non-zero when the frame must wait before it closes.
+    int OnFrameClose();
+    // True when own-gateway links are being closed.
+    bool CloseGatewayLinks();
+    void OnQuoteTick();
+
+    // What the quote push and the quote pages ask of the bar.
+    HWND TradeBarWindow() const override { return m_hWnd; }
+    BYTE ExchangeState(BYTE slot) const override { return slot < 8 ? m_ExchangeStates[slot] : 0; }
+    void OnExchangeStatus(BYTE slot, BYTE state, BYTE source) override;
+    void OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,
+                        BYTE nOffset, BYTE nHedge, int nReserved1, int nReserved2) override;
+    void RequestForQuote(const CodeItem& code, const char* pszInstrumentId) override;
+    void RestoreFocus() override;
+
+    BYTE m_ExchangeStates[8] {};  // the last trading state of each exchange slot
+    // Until the order panels are built: the last order asked for, and how many quote requests.
+    OrderPanelPrefill m_LastOrderPrefill;
+    int m_nQuoteRequests { 0 };
+};

@@ -1,0 +1,4 @@
+#include "trading/book/TradeBook.h"
+
+CTradeBook::CTradeBook() = default;
+CTradeBook::~CTradeBook() = default;

@@ -1,0 +1,26 @@
+#include "trading/book/TradeGlobals.h"
+
+#include <cstdio>
+
+#include "platform/core/Gbk.h"
+#include "platform/core/Ini.h"
+
+int g_TradeArrayGrowBy[2] = { 3000, 2000 };
+CtpAuthStrings g_CtpAuthStrings {};
+TradeListLayout g_TradeListLayouts[TRADE_LIST_KINDS];
+
+namespace {
+
+template <size_t N>
+void ReadAuthText(const char* key, char (&out)[N], const char* file) {
+    char buf[256] = {};
+    GetPrivateProfileString("System", key, "", buf, sizeof buf, file);
+    std::snprintf(out, N, "%s", platform::GbkCut(buf, N - 1).c_str());
+}
+
+}  // namespace
+
+void LoadCtpAuthStrings(const char* tradeIniPath) {
+    ReadAuthText("CtpProductInfo", g_CtpAuthStrings.productInfo, tradeIniPath);
+    ReadAuthText("CtpAuthCode", g_CtpAuthStrings.authCode, tradeIniPath);
+}
