@@ -50,8 +50,10 @@ TEST_F(MessageQueueTest, PostedFromWorkerArriveOnceInOrderOnGuiThread) {
     std::thread worker([h] {
         for (int i = 0; i < n; ++i) EXPECT_TRUE(PostMessage(h, WM_USER + 1, (WPARAM)i, 0));
     });
-    ASSERT_TRUE(PumpUntil([&] { return (int)w.order.size() >= n; }));
+    // Generous bound: under ThreadSanitizer on a loaded machine 200 posts take seconds.
+    const bool all = PumpUntil([&] { return (int)w.order.size() >= n; }, 30000);
     worker.join();
+    ASSERT_TRUE(all);
     Pump(50);
     ASSERT_EQ((int)w.order.size(), n);
     for (int i = 0; i < n; ++i) EXPECT_EQ(w.order[(size_t)i], i);
