@@ -1,5 +1,5 @@
-// Placeholders for the trading subsystem until it is built: the trade bar without a window and
-// the start-up hooks, each doing what the frame may rely on and nothing more.
+// Placeholders for the trading subsystem until it is built: the trade bar without a window,
+// doing what the frame may rely on and nothing more.
 #include <cstring>
 
 #include "trading/bar/TradeBar.h"
@@ -31,6 +31,3 @@ void CTradeBar::OpenOrderPanel(const CodeItem& code, int nSide, const char* pszI
     p.nHedge = nHedge;
 }
 void CTradeBar::RequestForQuote(const CodeItem&, const char*) { ++m_nQuoteRequests; }
-
-void InitCrcTable() {}
-void InitMachineKey() {}
