@@ -1,6 +1,6 @@
 // lirano-gateway: the simulated own trade gateway for the demo. Runs until killed.
 //   lirano-gateway [--port N] [--trade-ini PATH | --key KEY] [--alive SECONDS] [--silent]
-//   Port 17712 by default. The envelope key is [System] "GatewayKey" of the trade INI given
+//   Port 17713 by default. The envelope key is [System] "GatewayKey" of the trade INI given
 //   (the client's), or KEY; without one, envelopes are refused.
 //   --alive   an alive byte to every client every SECONDS (30; 0 none)
 //   --silent  starts silent: no alive bytes, no answers
@@ -28,7 +28,7 @@ void OnSignal(int nSignal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    UINT nPort = 17712;
+    UINT nPort = 17713;
     GatewaySimConfig config;
     const char* pszIni = nullptr;
     const char* pszKey = nullptr;

@@ -9,6 +9,7 @@ CTradeBar::CTradeBar() = default;
 CTradeBar::~CTradeBar() = default;
 
 int CTradeBar::OnFrameClose() { return 0; }
+// No account holds a gateway link until the account table is built.
 bool CTradeBar::CloseGatewayLinks() { return false; }
 void CTradeBar::RestoreFocus() {}
 void CTradeBar::OnQuoteTick() {}

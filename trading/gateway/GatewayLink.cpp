@@ -213,6 +213,26 @@ void CGatewayLink::CheckAlive() {
     OnClose();
 }
 
+int CGatewayLink::Dial(const GatewayServer& server) {
+    m_strHello1 = server.pszHello1 ? server.pszHello1 : "";
+    m_strHello2 = server.pszHello2 ? server.pszHello2 : "";
+    return Connect(server.pszHost, server.nPort, "");
+}
+
+bool CGatewayLink::OnBarTimer(WORD nAccountSlot, WORD nAccountKey, const GatewayServer* pServer) {
+    if (m_bClosing) return false;
+    if (m_nState == kConnected) {
+        CheckAlive();
+        return true;
+    }
+    if (!pServer || !ReconnectDue()) return true;
+    m_nAccountSlot = nAccountSlot;
+    m_nAccountKey = nAccountKey;
+    m_nConnectResult = 1;  // the gateway's own state is unknown until it reports it again
+    Dial(*pServer);
+    return true;
+}
+
 bool CGatewayLink::ReconnectDue() const {
     if (m_bClosing || m_nState == kConnected) return false;
     time_t now = platform::Now();

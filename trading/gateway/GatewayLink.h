@@ -19,6 +19,15 @@
 
 class CGatewayLink;
 
+// One server entry of the trade INI as a link dials it: the gateway's address and port and the
+// two texts of the hello.
+struct GatewayServer {
+    const char* pszHost;
+    UINT nPort;
+    const char* pszHello1;
+    const char* pszHello2;
+};
+
 // What WM_GATEWAY_PACKET carries in lParam: the message, and four fields the link leaves zero
 // for a holder to fill. A handler that keeps the message moves pPacket out (and returns
 // non-zero); whatever is left is freed by the link.
@@ -77,6 +86,14 @@ public:
     int Send(const void* pData, int nLength);
     // The message in an envelope under the session code, through Send; 0 for an empty message.
     int SendEnciphered(const void* pData, int nLength);
+    // Takes the entry's hello texts and connects to its address and port: Connect's result.
+    int Dial(const GatewayServer& server);
+    // The trade bar timer's step for the link of an account that is not due for removal: false
+    // when the link is being discarded (the account is then due). A connected link has its
+    // liveness checked; another one, when due, takes the account's words and is dialled again
+    // with its server entry (none when the entry's index lies beyond the trade INI's servers:
+    // it waits).
+    bool OnBarTimer(WORD nAccountSlot, WORD nAccountKey, const GatewayServer* pServer);
     // The timer's liveness check of a connected link: no message or alive byte for more than
     // 90 s closes it as any close does.
     void CheckAlive();

@@ -54,26 +54,20 @@ INSTANTIATE_TEST_SUITE_P(Routes, GatewayRouteTest, ::testing::Values(
     RouteCase{"HttpConnect", 3, "127.0.0.1", ""}),
     [](const ::testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.name); });
 
-// The trade bar timer's walk for one link: a link that is up has its liveness checked, one that
-// is down is dialled again when due.
+// The trade bar timer's step for one link, once a fake second, the loop running a little in each.
 class GatewaySilenceTest : public GatewayLinkTest {
 protected:
     void SetUp() override {
         GatewayLinkTest::SetUp();
         start = platform::Now();
     }
-    void TimerTick() {
-        if (link->m_nState == CGatewayLink::kConnected) {
-            link->CheckAlive();
-        } else if (link->ReconnectDue() && link->Connect("127.0.0.1", sim.Port(), "") == 1) {
-            attempts.push_back(Now());
-        }
-    }
-    // Fake seconds pass one by one, the timer ticking and the loop running a little in each.
     void RunSeconds(int n) {
         for (int i = 0; i < n; ++i) {
             platform::AdvanceFakeClock(1000);
-            TimerTick();
+            GatewayServer server { "127.0.0.1", sim.Port(), "hello-one", "hello-two" };
+            int sockets = link->nSockets;
+            EXPECT_TRUE(link->OnBarTimer(3, 0x1234, &server));
+            if (link->nSockets > sockets) attempts.push_back(Now());
             PumpFor(3);
         }
     }

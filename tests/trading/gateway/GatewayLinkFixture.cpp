@@ -46,13 +46,18 @@ LRESULT CTestBarWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GATEWAY_CLOSED:
         ++nClosed;
+        closedWParams.push_back(wParam);
+        if (onClosed) onClosed((CGatewayLink*)lParam);
         return 0;
     default:
         return CWnd::WindowProc(message, wParam, lParam);
     }
 }
 
-std::unique_ptr<CGatewayLinkSocket> CWatchedLink::NewSocket() { return std::make_unique<CWatchedSocket>(this, &sends); }
+std::unique_ptr<CGatewayLinkSocket> CWatchedLink::NewSocket() {
+    ++nSockets;
+    return std::make_unique<CWatchedSocket>(this, &sends);
+}
 
 void GatewayLinkTest::SetUp() {
     platform::EnsureApplication();

@@ -26,16 +26,19 @@ public:
     int nClosed { 0 };
     int nSendPosts { 0 };
     std::vector<WPARAM> statusWParams;
+    std::vector<WPARAM> closedWParams;
     std::function<void(GatewayDelivery&)> onPacket;  // runs inside WM_GATEWAY_PACKET
+    std::function<void(CGatewayLink*)> onClosed;      // runs inside WM_GATEWAY_CLOSED
 
     bool Create();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
-// A link whose sockets record the size of every send.
+// A link whose sockets record the size of every send; one socket is made per attempt.
 class CWatchedLink : public CGatewayLink {
 public:
     std::vector<int> sends;
+    int nSockets { 0 };
 
 protected:
     std::unique_ptr<CGatewayLinkSocket> NewSocket() override;

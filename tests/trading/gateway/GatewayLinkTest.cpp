@@ -4,6 +4,7 @@
 #include "platform/core/Clock.h"
 #include "tests/trading/gateway/GatewayLinkFixture.h"
 #include "trading/gateway/GatewayEnvelope.h"
+#include "trading/gateway/GatewayLinkBin.h"
 #include "trading/gateway/MachineKey.h"
 
 namespace {
@@ -238,6 +239,65 @@ TEST_F(GatewayLinkTest, ALinkThatHearsNothingFor90SecondsIsClosedAsAnyClose) {
     EXPECT_EQ(link->m_nState, CGatewayLink::kClosed);
     ASSERT_TRUE(Pump([&] { return bar.nClosed == 1; }));
     EXPECT_NE(LogText().find("silent for 90 s"), std::string::npos);
+}
+
+// The timer's step: a discarded link makes its account due; a link that is down is dialled again
+// with its server entry as it reads now, under the account's words as they are now, and waits
+// while its entry is gone.
+TEST_F(GatewayLinkTest, TheTimerDialsALinkThatIsDownWithItsServerEntryAsItIsNow) {
+    GatewayServer server { "127.0.0.1", sim.Port(), "new-one", "new-two" };
+    EXPECT_TRUE(link->OnBarTimer(5, 0x4321, nullptr));
+    EXPECT_EQ(link->nSockets, 0);
+    ASSERT_TRUE(link->OnBarTimer(5, 0x4321, &server));
+    ASSERT_TRUE(Pump([&] { return sim.Count(GatewaySimLogEntry::kHello) == 1; }));
+    EXPECT_EQ(sim.LastSession()->Hello().strText1, "new-one");
+    EXPECT_EQ(sim.LastSession()->Hello().strText2, "new-two");
+    ASSERT_TRUE(Pump([&] { return bar.nStatus == 1; }));
+    EXPECT_EQ(bar.statusWParams[0], MAKEWPARAM(5, 0x4321));
+
+    // Connected: only its liveness is checked.
+    AdvanceSeconds(61);
+    EXPECT_TRUE(link->OnBarTimer(5, 0x4321, &server));
+    EXPECT_EQ(link->m_nState, CGatewayLink::kConnected);
+    EXPECT_EQ(link->nSockets, 1);
+
+    link->m_bClosing = 1;
+    link->OnClose();
+    AdvanceSeconds(61);
+    EXPECT_FALSE(link->OnBarTimer(5, 0x4321, &server));
+    EXPECT_EQ(link->nSockets, 1);
+}
+
+// Links let go of are closed at once, reported as detached, and deleted by their report.
+TEST_F(GatewayLinkTest, TheBinDeletesALinkWhenItsCloseIsReported) {
+    ConnectAndGreet();
+    CGatewayLinkBin bin;
+    CGatewayLink* pClosed = nullptr;
+    bar.onClosed = [&](CGatewayLink* pLink) {
+        if (LOWORD(bar.closedWParams.back()) == 0xFFFF && bin.Release(pLink)) pClosed = pLink;
+    };
+    CGatewayLink* pLink = link.get();
+    bin.Add(std::move(link));
+    EXPECT_FALSE(bin.IsEmpty());
+    EXPECT_EQ(pLink->m_nState, CGatewayLink::kClosed);
+    EXPECT_EQ(pLink->Send("late", 4), 0);
+    ASSERT_TRUE(Pump([&] { return pClosed != nullptr; }));
+    EXPECT_EQ(pClosed, pLink);
+    EXPECT_EQ(bar.closedWParams, (std::vector<WPARAM> { MAKEWPARAM(0xFFFF, 0x1234) }));
+    EXPECT_TRUE(bin.IsEmpty());
+    EXPECT_FALSE(bin.Release(pLink));
+    ASSERT_TRUE(Pump([&] { return sim.OpenSessions() == 0; }));
+
+    // A link still waiting when the bin goes is deleted with it.
+    MakeLink();
+    ConnectAndGreet();
+    bar.onClosed = nullptr;
+    {
+        CGatewayLinkBin last;
+        last.Add(std::move(link));
+    }
+    PumpFor(30);
+    MakeLink();
 }
 
 }  // namespace
