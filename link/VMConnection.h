@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "link/LinkFrame.h"
+#include "link/ProxyNegotiation.h"
 #include "link/VmTcp.h"
 #include "platform/core/String.h"
 
@@ -68,15 +69,11 @@ private:
         int sent { 0 };
     };
 
-    enum class ProxyStep { kMore, kFail, kDone };
-
     bool CreateSocket();
     int StartConnect(const char* pszHost, UINT nPort);
     bool BuildFirstRequest();
     void SendFirstRequest();
     bool SendProxyBytes(const std::vector<BYTE>& bytes);
-    std::vector<BYTE> Socks5Connect() const;
-    std::vector<BYTE> Socks5Credentials() const;
     void OnProxyReply();
     ProxyStep JudgeProxyReply(size_t& nReplyLength) const;
     ProxyStep JudgeHttpReply(size_t& nReplyLength) const;

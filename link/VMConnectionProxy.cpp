@@ -10,29 +10,8 @@
 
 namespace {
 
-// A dotted IPv4 address of four decimal parts; anything else is a host name.
-bool ParseDottedQuad(const char* psz, BYTE out[4]) {
-    const char* p = psz;
-    for (int part = 0; part < 4; ++part) {
-        if (part > 0 && *p++ != '.') return false;
-        int value = 0, digits = 0;
-        while (*p >= '0' && *p <= '9' && digits < 4) {
-            value = value * 10 + (*p++ - '0');
-            ++digits;
-        }
-        if (digits == 0 || digits > 3 || value > 255) return false;
-        out[part] = (BYTE)value;
-    }
-    return *p == '\0';
-}
-
 void AppendText(std::vector<BYTE>& out, const char* psz) {
     out.insert(out.end(), (const BYTE*)psz, (const BYTE*)psz + std::strlen(psz));
-}
-
-void AppendPort(std::vector<BYTE>& out, WORD nPort) {
-    out.push_back(HIBYTE(nPort));  // network order
-    out.push_back(LOBYTE(nPort));
 }
 
 }  // namespace
@@ -64,25 +43,14 @@ int VMConnection::ConnectViaProxy(const char* pszHost, UINT nPort, const char* p
 bool VMConnection::BuildFirstRequest() {
     std::vector<BYTE>& req = m_FirstRequest;
     req.clear();
-    BYTE addr[4];
-    bool bDotted = ParseDottedQuad(m_szStationHost, addr);
     m_bWithCredentials = m_strProxyUser.IsEmpty() ? 0 : 1;
     switch (m_nProxyKind) {
     case kProxySocks4:
-        req = { 4, 1 };
-        AppendPort(req, m_nStationPort);
-        if (bDotted) {
-            req.insert(req.end(), addr, addr + 4);
-            req.push_back(0);  // empty user id
-        } else {
-            req.insert(req.end(), { 0, 0, 0, 1, 0 });  // SOCKS4a: the proxy resolves the name
-            AppendText(req, m_szStationHost);
-            req.push_back(0);
-        }
+        req = Socks4Request(m_szStationHost, m_nStationPort);
         m_bWithCredentials = 0;
         break;
     case kProxySocks5:
-        req = m_bWithCredentials ? std::vector<BYTE> { 5, 2, 2, 0 } : std::vector<BYTE> { 5, 1, 0 };
+        req = Socks5Greeting(m_bWithCredentials);
         // RFC 1929 carries each of them behind a length byte.
         if (m_bWithCredentials && (m_strProxyUser.GetLength() > 255 || m_strProxyPassword.GetLength() > 255)) {
             return false;
@@ -117,29 +85,6 @@ bool VMConnection::BuildFirstRequest() {
     return req.size() < (size_t)kRequestSize;
 }
 
-std::vector<BYTE> VMConnection::Socks5Connect() const {
-    std::vector<BYTE> req { 5, 1, 0 };
-    BYTE addr[4];
-    if (ParseDottedQuad(m_szStationHost, addr)) {
-        req.push_back(1);
-        req.insert(req.end(), addr, addr + 4);
-    } else {
-        req.push_back(3);
-        req.push_back((BYTE)std::strlen(m_szStationHost));
-        AppendText(req, m_szStationHost);
-    }
-    AppendPort(req, m_nStationPort);
-    return req;
-}
-
-std::vector<BYTE> VMConnection::Socks5Credentials() const {
-    std::vector<BYTE> req { 1, (BYTE)m_strProxyUser.GetLength() };
-    AppendText(req, m_strProxyUser);
-    req.push_back((BYTE)m_strProxyPassword.GetLength());
-    AppendText(req, m_strProxyPassword);
-    return req;
-}
-
 bool VMConnection::SendProxyBytes(const std::vector<BYTE>& bytes) {
     return m_pSocket && m_pSocket->Send(bytes.data(), (int)bytes.size()) == (int)bytes.size();
 }
@@ -159,17 +104,7 @@ void VMConnection::SendFirstRequest() {
 // or, once the tunnel stands, for the frame reader.
 void VMConnection::OnProxyReply() {
     std::weak_ptr<char> life = m_pAlive;
-    bool bEnded = false;
-    BYTE buf[kProxyReplySize];
-    while (m_ProxyReply.size() < (size_t)kProxyReplySize) {
-        int n = m_pSocket->Receive(buf, kProxyReplySize - (int)m_ProxyReply.size());
-        if (n > 0) {
-            m_ProxyReply.insert(m_ProxyReply.end(), buf, buf + n);
-            continue;
-        }
-        bEnded = n == 0 || CAsyncSocket::GetLastError() != WSAEWOULDBLOCK;
-        break;
-    }
+    bool bEnded = CollectProxyReply(*m_pSocket, m_ProxyReply, kProxyReplySize);
     for (;;) {
         size_t nReply = 0;
         ProxyStep step = JudgeProxyReply(nReply);
@@ -183,10 +118,11 @@ void VMConnection::OnProxyReply() {
         m_ProxyReply.clear();
         std::vector<BYTE> next;
         if (m_nProxyKind == kProxySocks5 && m_nStage == 1) {
-            next = method == 0 ? Socks5Connect() : Socks5Credentials();
+            next = method == 0 ? Socks5ConnectRequest(m_szStationHost, m_nStationPort)
+                               : Socks5UserRequest(m_strProxyUser, m_strProxyPassword);
             m_nStage += method == 0 ? 2 : 1;
         } else if (m_nProxyKind == kProxySocks5 && m_nStage == 2) {
-            next = Socks5Connect();
+            next = Socks5ConnectRequest(m_szStationHost, m_nStationPort);
             m_nStage += 1;
         }
         if (next.empty()) {
@@ -204,51 +140,19 @@ void VMConnection::OnProxyReply() {
     }
 }
 
-VMConnection::ProxyStep VMConnection::JudgeProxyReply(size_t& nReplyLength) const {
-    const std::vector<BYTE>& r = m_ProxyReply;
-    size_t have = r.size();
+ProxyStep VMConnection::JudgeProxyReply(size_t& nReplyLength) const {
     switch (m_nProxyKind) {
-    case kProxySocks4:
-        // 0, 90 (granted), port and address: 8 bytes.
-        if ((have >= 1 && r[0] != 0) || (have >= 2 && r[1] != 90)) return ProxyStep::kFail;
-        if (have < 8) return ProxyStep::kMore;
-        nReplyLength = 8;
-        return ProxyStep::kDone;
-    case kProxySocks5:
-        if (m_nStage == 1) {
-            // Version 5 and the chosen method: none, or user name and password when offered.
-            if (have >= 1 && r[0] != 5) return ProxyStep::kFail;
-            if (have < 2) return ProxyStep::kMore;
-            if (r[1] != 0 && !(r[1] == 2 && m_bWithCredentials)) return ProxyStep::kFail;
-            nReplyLength = 2;
-            return ProxyStep::kDone;
-        }
-        if (m_nStage == 2) {
-            if (have < 2) return ProxyStep::kMore;
-            nReplyLength = 2;
-            return r[1] == 0 ? ProxyStep::kDone : ProxyStep::kFail;
-        }
-        // CONNECT reply: 5, 0 (succeeded), reserved, address type, bound address, port.
-        if ((have >= 1 && r[0] != 5) || (have >= 2 && r[1] != 0)) return ProxyStep::kFail;
-        if (have < 5) return ProxyStep::kMore;
-        switch (r[3]) {
-        case 1: nReplyLength = 10; break;
-        case 3: nReplyLength = 7 + (size_t)r[4]; break;
-        case 4: nReplyLength = 22; break;
-        default: return ProxyStep::kFail;
-        }
-        return have < nReplyLength ? ProxyStep::kMore : ProxyStep::kDone;
+    case kProxySocks4: return JudgeSocks4Reply(m_ProxyReply, nReplyLength);
+    case kProxySocks5: return JudgeSocks5Reply(m_nStage, m_bWithCredentials != 0, m_ProxyReply, nReplyLength);
     case kProxyHttp10:
-    case kProxyHttp11:
-        return JudgeHttpReply(nReplyLength);
-    default:
-        return ProxyStep::kFail;
+    case kProxyHttp11: return JudgeHttpReply(nReplyLength);
+    default: return ProxyStep::kFail;
     }
 }
 
 // The tunnel stands only on a success status; a 407 or any other status fails the connect, so
 // neither the login nor its password goes to the proxy. The reply ends with its blank line.
-VMConnection::ProxyStep VMConnection::JudgeHttpReply(size_t& nReplyLength) const {
+ProxyStep VMConnection::JudgeHttpReply(size_t& nReplyLength) const {
     std::string_view r((const char*)m_ProxyReply.data(), m_ProxyReply.size());
     std::string_view version("HTTP/");
     if (r.substr(0, version.size()) != version.substr(0, std::min(r.size(), version.size()))) {

@@ -19,4 +19,9 @@ constexpr UINT FRAME_RENEW_SUBSCRIPTIONS = 265;
 #define WM_PLAY_BEEP (WM_USER + 141)
 #define WM_FRAME_NOTICE (WM_USER + 142)
 #define WM_NEWS_STEP (WM_USER + 143)             // the information viewer's previous/next to a news page
+// The own-gateway link to the trade bar; wParam the account word (slot low, key high).
+#define WM_GATEWAY_PACKET (WM_USER + 150)         // sent: a complete message (GatewayDelivery*)
+#define WM_GATEWAY_SEND (WM_USER + 151)           // a send queued off the GUI thread: pump the link
+#define WM_GATEWAY_STATUS (WM_USER + 152)         // connected, the hello queued
+#define WM_GATEWAY_CLOSED (WM_USER + 153)         // the link closed
 #define WM_TRADE_EVENT (WM_USER + 200)

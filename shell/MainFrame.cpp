@@ -32,7 +32,9 @@
 #include "platform/wm/Cursor.h"
 #include "shell/CarePanes.h"
 #include "shell/FrameDataFiles.h"
+#include "trading/book/Crc.h"
 #include "trading/book/TradeGlobals.h"
+#include "trading/gateway/MachineKey.h"
 
 BYTE g_PaneMaximized = 0;
 

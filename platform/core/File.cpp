@@ -164,6 +164,17 @@ bool IsSafeFileName(const char* name) {
     return true;
 }
 
+bool ReadUserConfigFile(const char* name, std::string& out) {
+    out.clear();
+    if (!IsSafeFileName(name)) return false;
+    return detail::ReadWholeFile(detail::UserConfigDir(false) + "/" + name, out);
+}
+
+bool WriteUserConfigFile(const char* name, std::string_view data) {
+    if (!IsSafeFileName(name)) return false;
+    return detail::WriteFileAtomically(detail::UserConfigDir(true) + "/" + name, data, 0600);
+}
+
 }  // namespace platform
 
 using platform::NativePath;

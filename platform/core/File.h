@@ -19,6 +19,12 @@ LIRANO_EXPORT std::string NativePath(const char* path);
 // joined to a folder: no separators, no "..", no control characters, not empty, not absolute.
 LIRANO_EXPORT bool IsSafeFileName(const char* name);
 
+// A small file of the user's own in the configuration folder ($XDG_CONFIG_HOME/lirano), named
+// by a safe file name: read whole, or replaced whole with mode 0600 (the folder is made when
+// missing). False when it cannot be read or written.
+LIRANO_EXPORT bool ReadUserConfigFile(const char* name, std::string& out);
+LIRANO_EXPORT bool WriteUserConfigFile(const char* name, std::string_view data);
+
 }  // namespace platform
 
 // C stdio through the path rules above ("rb", "r+b", "wb", ...).

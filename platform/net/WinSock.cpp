@@ -8,6 +8,26 @@
 
 ULONG inet_addr(const char* cp) { return platform::detail::SysParseAddress(cp); }
 
+namespace platform {
+
+bool ParseDottedQuad(const char* text, BYTE out[4]) {
+    if (!text) return false;
+    const char* p = text;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0 && *p++ != '.') return false;
+        int value = 0, digits = 0;
+        while (*p >= '0' && *p <= '9' && digits < 4) {
+            value = value * 10 + (*p++ - '0');
+            ++digits;
+        }
+        if (digits == 0 || digits > 3 || value > 255) return false;
+        out[part] = (BYTE)value;
+    }
+    return *p == '\0';
+}
+
+}  // namespace platform
+
 char* inet_ntoa(IN_ADDR in) {
     thread_local char text[16];
     std::snprintf(text, sizeof text, "%u.%u.%u.%u", in.S_un.S_un_b.s_b1, in.S_un.S_un_b.s_b2,

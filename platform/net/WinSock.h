@@ -192,6 +192,14 @@ LIRANO_EXPORT char* inet_ntoa(IN_ADDR in);
 // does. FALSE with WSAHOST_NOT_FOUND when the name does not resolve.
 LIRANO_EXPORT BOOL ResolveHostName(const char* host, IN_ADDR* out);
 
+namespace platform {
+
+// Exactly four decimal parts of 0..255 ("10.0.0.8"), the form a proxy request tells apart
+// from a host name; false for anything else (the shorter BSD forms included).
+LIRANO_EXPORT bool ParseDottedQuad(const char* text, BYTE out[4]);
+
+}  // namespace platform
+
 // The socket layer needs no start-up here; these succeed so that start-up code reads as written.
 LIRANO_EXPORT int WSAStartup(WORD versionRequested, WSADATA* data);
 LIRANO_EXPORT int WSACleanup();

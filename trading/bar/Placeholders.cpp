@@ -1,5 +1,5 @@
-// Placeholders for the trading subsystem until it is built: the trade bar without a window and
-// the start-up hooks, each doing what the frame may rely on and nothing more.
+// Placeholders for the trading subsystem until it is built: the trade bar without a window,
+// doing what the frame may rely on and nothing more.
 #include <cstring>
 
 #include "trading/bar/TradeBar.h"
@@ -9,6 +9,7 @@ CTradeBar::CTradeBar() = default;
 CTradeBar::~CTradeBar() = default;
 
 int CTradeBar::OnFrameClose() { return 0; }
+// No account holds a gateway link until the account table is built.
 bool CTradeBar::CloseGatewayLinks() { return false; }
 void CTradeBar::RestoreFocus() {}
 void CTradeBar::OnQuoteTick() {}
@@ -31,6 +32,3 @@ void CTradeBar::OpenOrderPanel(const CodeItem& code, int nSide, const char* pszI
     p.nHedge = nHedge;
 }
 void CTradeBar::RequestForQuote(const CodeItem&, const char*) { ++m_nQuoteRequests; }
-
-void InitCrcTable() {}
-void InitMachineKey() {}

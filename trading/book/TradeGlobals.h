@@ -1,7 +1,8 @@
 #pragma once
 // What the shell uses of the trading subsystem besides the trade bar: the growth steps of its
-// arrays, the CTP authentication texts, column layouts of the trade lists and start-up hooks
-// (the option bytes and state the lower layers read are in market/TradeState.h).
+// arrays, the CTP authentication texts and column layouts of the trade lists (the start-up
+// hooks are in trading/book/Crc.h and trading/gateway/MachineKey.h, the option bytes and state
+// the lower layers read in market/TradeState.h).
 #include "market/TradeState.h"
 #include "platform/core/Collections.h"
 #include "platform/core/Types.h"
@@ -27,7 +28,3 @@ struct TradeListLayout {
 };
 enum { TRADE_LIST_KINDS = 7 };
 extern TradeListLayout g_TradeListLayouts[TRADE_LIST_KINDS];
-
-// Start-up hooks of the frame.
-void InitCrcTable();
-void InitMachineKey();
