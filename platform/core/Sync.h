@@ -1,0 +1,67 @@
+#pragma once
+// The lock shapes the trade code is written against: a mutex a thread may take again while it
+// holds it (as a Windows mutex), waits with a time limit, and a scoped lock that may be taken
+// later or released early.
+#include <chrono>
+#include <mutex>
+
+#include "platform/core/Types.h"
+
+class CSyncObject {
+public:
+    virtual ~CSyncObject() = default;
+    // TRUE when the lock was taken within timeoutMs (INFINITE waits for ever).
+    virtual BOOL Lock(DWORD timeoutMs = INFINITE) = 0;
+    virtual BOOL Unlock() = 0;
+};
+
+class CMutex : public CSyncObject {
+public:
+    CMutex() = default;
+    CMutex(const CMutex&) = delete;
+    CMutex& operator=(const CMutex&) = delete;
+
+    BOOL Lock(DWORD timeoutMs = INFINITE) override {
+        if (timeoutMs == INFINITE) {
+            m_mutex.lock();
+            return TRUE;
+        }
+        return m_mutex.try_lock_for(std::chrono::milliseconds(timeoutMs)) ? TRUE : FALSE;
+    }
+    BOOL Unlock() override {
+        m_mutex.unlock();
+        return TRUE;
+    }
+
+private:
+    std::recursive_timed_mutex m_mutex;
+};
+
+// Same behaviour under the other name the code uses for in-process locks.
+class CCriticalSection : public CMutex {};
+
+class CSingleLock {
+public:
+    explicit CSingleLock(CSyncObject* pObject, BOOL bInitialLock = FALSE) : m_pObject(pObject) {
+        if (bInitialLock) Lock();
+    }
+    CSingleLock(const CSingleLock&) = delete;
+    CSingleLock& operator=(const CSingleLock&) = delete;
+    ~CSingleLock() { Unlock(); }
+
+    BOOL Lock(DWORD timeoutMs = INFINITE) {
+        if (m_bLocked) return TRUE;
+        m_bLocked = m_pObject && m_pObject->Lock(timeoutMs);
+        return m_bLocked ? TRUE : FALSE;
+    }
+    BOOL Unlock() {
+        if (!m_bLocked) return FALSE;
+        m_bLocked = false;
+        return m_pObject->Unlock();
+    }
+    BOOL IsLocked() const { return m_bLocked ? TRUE : FALSE; }
+
+private:
+    CSyncObject* m_pObject;
+    bool m_bLocked { false };
+};
