@@ -4,10 +4,82 @@
 // and the sessions below the bar (CTP callbacks, the own-gateway answers) work on it alone.
 // Lock order where two are held together: held packets, positions, fills, order book; the
 // message ring's mutex last; the exercise orders' alone.
+#include "platform/core/Collections.h"
+#include "platform/core/String.h"
+#include "platform/core/Sync.h"
 #include "platform/core/Types.h"
+#include "trading/book/OrderBookRecords.h"
+
+// The seven lists of the order book in the order of their per-day files.
+enum OrderBookList {
+    BOOK_ORDERS,       // "Wt"
+    BOOK_POSITIONS,    // "Cc"
+    BOOK_FILLS,        // "Cj"
+    BOOK_CONDITIONAL,  // "Cf"
+    BOOK_PARKED,       // "Ymd"
+    BOOK_ARBITRAGE,    // "Taoli"
+    BOOK_EXERCISE,     // "Exec"
+    BOOK_LIST_COUNT
+};
 
 class CTradeBook {
 public:
     CTradeBook();
     virtual ~CTradeBook();
+
+    // ---- Order book: the seven record lists and their per-day files ----------------------
+    // A new order at the end of the orders list, zero but for its follow-up index of -1; the
+    // caller holds m_mtxOrderBook. The pointer holds until the list grows again.
+    OrderRecord* AppendOrder();
+    // The same for the other lists; the caller holds the list's lock (conditional, parked and
+    // arbitrage orders: m_mtxOrderBook).
+    ConditionalOrderRecord* AppendConditional();
+    OrderRecord* AppendParked();
+    ArbitrageOrderRecord* AppendArbitrage();
+    PositionRecord* AppendPosition();
+    FillRecord* AppendFill();
+    ExerciseOrderRecord* AppendExercise();
+
+    // Writes the seven files of the trading day and "TaIndex" (always).
+    void SaveOrderBook();
+    // Empties the book and reads the seven files of the trading day; nothing while it is 0.
+    void LoadOrderBook();
+    // Writes one list's file of the trading day (an empty list deletes it); FALSE when it
+    // could not be written. The caller holds the list's lock.
+    BOOL WriteOrderBookFile(OrderBookList list);
+    // The file of a list for the trading day: the trade folder, yyyymmdd and the suffix.
+    CString OrderBookFilePath(OrderBookList list) const;
+    // Empties the day-bound lists (all but positions and exercise orders) for the trading day;
+    // true when any of them held records.
+    bool ClearOrderBookLists();
+
+    // The records an index of another record names; null when it lies outside its list, as
+    // a record read from a file may say anything. The caller holds the list's lock.
+    OrderRecord* OrderAt(int index);
+    ConditionalOrderRecord* ConditionalAt(int index);
+    ArbitrageOrderRecord* ArbitrageAt(int index);
+    // The position stop watching one side (0 long, 1 short) of a position.
+    ConditionalOrderRecord* PositionStop(const PositionRecord& position, int side);
+
+    // An order-book file that could not be written; the bar shows it in its message line too.
+    virtual void LogBookError(const char* text);
+
+    CArray<OrderRecord> m_arOrders;                  // m_mtxOrderBook
+    CArray<PositionRecord> m_arPositions;            // m_mtxPositions
+    CArray<FillRecord> m_arFills;                    // m_mtxFills
+    CArray<ConditionalOrderRecord> m_arConditional;  // m_mtxOrderBook
+    CArray<OrderRecord> m_arParked;                  // m_mtxOrderBook
+    CArray<ArbitrageOrderRecord> m_arArbitrage;      // m_mtxOrderBook
+    CArray<ExerciseOrderRecord> m_arExercise;        // m_mtxExercise, taken alone
+    CMutex m_mtxExercise;
+    CMutex m_mtxOrderBook;
+    CMutex m_mtxFills;
+    CMutex m_mtxPositions;
+    // Lists changed since their file was last written ("Wt", "Cf", "Taoli").
+    BYTE m_bOrdersDirty { 0 };
+    BYTE m_bConditionalDirty { 0 };
+    BYTE m_bArbitrageDirty { 0 };
+    int32_t m_nTradingDay { 0 };  // yyyymmdd, 0 until a login tells it; names the files
+    int32_t m_nBookDay { 0 };     // the trading day the lists hold records of
+    // ---- end of the order book ----------------------------------------------------------
 };
