@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
+
 # Every code folder is one library made of the sources it holds.
 function(lirano_sources out dir)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -17,24 +19,38 @@ function(lirano_library name)
   target_link_libraries(${name} PUBLIC platform ${ARGN})
 endfunction()
 
-# lirano_test(name folder LIBS...): one test binary per code folder; ctest runs each test in
-# its own process so that the program's globals start fresh.
-function(lirano_test name folder)
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
-  if(NOT _srcs)
-    return()
-  endif()
-  add_executable(${name} ${_srcs} ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp)
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
+# lirano_test_binary(name folder): what every test binary shares. Its sources are compiled
+# without optimisation: the test code is glue, and so it builds three times faster under the
+# sanitizers; the code under test keeps its flags. ctest runs each of its suites in one process
+# (cmake/TestSuites.cmake).
+function(lirano_test_binary name folder)
+  set(_paths ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
+  file(WRITE ${_paths}.in
+    "namespace testsupport {\n"
+    "extern const char* const kTestFixtures = \"${CMAKE_SOURCE_DIR}/tests/${folder}/fixtures\";\n"
+    "extern const char* const kFormulaStore = \"${CMAKE_BINARY_DIR}/formulas/\";\n"
+    "extern const char* const kSourceDir = \"${CMAKE_SOURCE_DIR}/\";\n"
+    "}\n")
+  configure_file(${_paths}.in ${_paths} COPYONLY)
+  target_sources(${name} PRIVATE ${_paths})
+  target_link_libraries(${name} PRIVATE testmain)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE
-    LIRANO_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/${folder}/fixtures")
+  target_compile_options(${name} PRIVATE -O0 -include tests/support/TestPaths.h)
   # The checks compare fields of packed records by reference (the assertion macros take their
   # operands that way); the code under test keeps the alignment check.
   if(LIRANO_SANITIZE MATCHES "undefined")
     target_compile_options(${name} PRIVATE -fno-sanitize=alignment)
   endif()
-  gtest_discover_tests(${name}
-    NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT 60)
+  lirano_test_suites(${name})
+endfunction()
+
+# lirano_test(name folder LIBS...): one test binary per code folder.
+function(lirano_test name folder)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(${name} ${_srcs})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
+  lirano_test_binary(${name} ${folder})
 endfunction()

@@ -156,7 +156,9 @@ std::string Key(const std::string& file, const char* section, const char* key) {
     return value;
 }
 
-TEST_F(SettingsTest, ExitWritesBackOnlyChangedSettingsButFakAlways) {
+// The write-back at exit compares against the settings as the process read them first: these
+// two start from a fresh process.
+TEST_F(SettingsTest, ExitWritesBackOnlyChangedSettingsButFakAlways_OwnProcess) {
     Write("vmClient.cfg", "[Setup]\r\nSoundOff=0\r\nWtCjRefreshOff=1\r\nPredictAlertOn=1\r\nNewsFont=3\r\n");
     Write("vmClient.INI", "[Setup]\r\nFAK=12\r\n[System]\r\nFenShiTuMa=1\r\n");
     Write("LrTrade.ini", "[System]\r\nOnekeyHot=1234\r\n");
@@ -207,7 +209,7 @@ TEST_F(SettingsTest, ExitWritesBackOnlyChangedSettingsButFakAlways) {
     EXPECT_EQ(Key(profile, "Setup", "FAK"), "300000");
 }
 
-TEST_F(SettingsTest, ExitWritesNothingIntoAMissingClientConfig) {
+TEST_F(SettingsTest, ExitWritesNothingIntoAMissingClientConfig_OwnProcess) {
     ReadSetupSettings();
     ReadNewsFontAndPeriods();
     g_SoundOff = 1;
