@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/core/Clock.h"
+#include "tools/station/DayTicks.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/ReplyBytes.h"
@@ -289,14 +290,8 @@ std::vector<std::pair<int32_t, int32_t>> StockMinutesToday(const StationQuote& q
     CRandom random(nSalt ^ (DWORD)(now / 86400));
     const int32_t open = quote.open > 0 ? quote.open : quote.last;
     const int32_t low = quote.low > 0 ? quote.low : std::min(open, quote.last);
-    const int32_t high = std::max({ quote.high, open, quote.last });
-    for (int i = 0; i < n; ++i) {
-        const double f = n > 1 ? (double)i / (n - 1) : 1.0;
-        const double swing = std::sin(f * 9.0 + random.Between(-0.3, 0.3)) * (1 - f) * (high - low) / 2.0;
-        int32_t price = std::clamp((int32_t)std::llround(open + (quote.last - open) * f + swing), low, high);
-        if (i + 1 == n) price = quote.last;
-        out.emplace_back(price, (int32_t)((int64_t)quote.volume * (i + 1) / n));
-    }
+    const std::vector<int32_t> path = DayPath(open, quote.last, low, quote.high, 1, (size_t)n, random);
+    for (int i = 0; i < n; ++i) out.emplace_back(path[(size_t)i], (int32_t)((int64_t)quote.volume * (i + 1) / n));
     return out;
 }
 
