@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/ChartPrimitives.h"
+#include "framework/ValueText.h"
 #include "market/SysControl.h"
 #include "platform/gdi/DC.h"
 
@@ -362,19 +363,18 @@ void CDrawChartBase::DrawAxisLabelsFloat(CDC* pDC, const RECT* pClip, float base
     if (nDecimals == 0 && std::fabs(step) < 1) nDecimals = 2;
     const int decimals = std::clamp(nDecimals, 0, 20);
     const int rightDecimals = std::clamp(nRightDecimals, 0, 20);
-    const char* format = (nFlags & 0x04) ? "%+.*f" : "%.*f";
     const COLORREF leftColour = rightAxis ? GetColor(49) : m_nLabelColourMode == 3 ? GetColor(67) : GetColor(80);
     for (int k = first; k <= last; ++k, value += step, rightValue += rightStep) {
         const int y = m_RowLines[(size_t)k];
         char text[64];
-        std::snprintf(text, sizeof text, format, decimals, nDivisor ? value / nDivisor : value);
+        FormatAxisLabel(nDivisor ? value / nDivisor : value, decimals, (nFlags & 0x04) != 0, text, sizeof text);
         const CSize size = pDC->GetTextExtent(text, (int)std::strlen(text));
         const int top = y - size.cy / 2;
         CRect band(m_rcPosition.left, top - 1, m_rcInner.left, top + size.cy + 1);
         pDC->SetTextColor(leftColour);
         DrawNumberText(pDC, text, -1, band, DT_RIGHT | DT_SINGLELINE | DT_VCENTER, hSecond);
         if (rightAxis) {
-            std::snprintf(text, sizeof text, format, rightDecimals, rightValue);
+            FormatAxisLabel(rightValue, rightDecimals, (nFlags & 0x04) != 0, text, sizeof text);
             CRect right(m_rcInner.right + 1, top - 1, m_rcPosition.right, top + size.cy + 1);
             pDC->SetTextColor(GetColor(144));
             pDC->DrawText(text, (int)std::strlen(text), right, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
@@ -417,7 +417,7 @@ void CDrawChartBase::DrawAxisLabelsPercent(CDC* pDC, const RECT* pClip, int nBas
         pDC->SetTextColor(k < middle ? crBelow : k == middle ? crMiddle : crAbove);
         char text[64];
         if (nDecimals > 0)
-            std::snprintf(text, sizeof text, bSigned ? "%+.*f" : "%.*f", std::min(nDecimals, 20), v / nDivisor);
+            FormatAxisLabel(v / nDivisor, nDecimals, bSigned != 0, text, sizeof text);
         else
             std::snprintf(text, sizeof text, bSigned ? "%+d" : "%d", (int)(v + 0.5) / nDivisor);
         const size_t length = std::strlen(text);
