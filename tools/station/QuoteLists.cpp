@@ -82,6 +82,16 @@ bool FeedColumnValue(const CStationInitialData& data, CStationQuoteFeed& feed, c
     }
 }
 
+// The instrument of a typed-code request: a stock by its key, a contract by market byte and
+// futures index; index -1 when the station has no such one.
+StationQuoteKey TypedInstrument(const CStationInitialData& data, const BYTE* item) {
+    if (item[0] < '0') return { true, data.FindStock(item) };
+    int32_t index;
+    std::memcpy(&index, item + 1, 4);
+    const bool listed = index >= 0 && index < (int)data.Contracts().size() && data.Contracts()[(size_t)index].market == item[0];
+    return { false, listed ? index : -1 };
+}
+
 }  // namespace
 
 std::vector<BYTE> QuoteListReply(const CStationInitialData& data, const BYTE* p, int n, const LiveColumnValue& live,
@@ -160,6 +170,11 @@ void RegisterQuoteListHandlers(CStationServer& server) {
         const WORD type = (WORD)(p[0] | p[1] << 8);
         if ((type & ~0x08) == 0x300 || (type & ~0x08) == 0x3A0) s->QuoteFeed().OnCareRequest(session, p, n);
         else if (!window.empty()) s->QuoteFeed().Watch(session, window);
+        // A typed code's row shows its quote as soon as it is confirmed.
+        if (type == 0x310 || type == 0x311) {
+            const StationQuoteKey typed = TypedInstrument(s->InitialData(), p + 12);
+            if (typed.index >= 0) s->QuoteFeed().Watch(session, { typed });
+        }
     };
     for (WORD t : { 0x300, 0x308, 0x3A0, 0x3A8, 0x310, 0x311 }) server.SetHandler(t, reply);
     for (WORD t = 0x7000; t < 0x7400; ++t) server.SetHandler(t, reply);
