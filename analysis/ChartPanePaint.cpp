@@ -212,7 +212,7 @@ void CChartPane::DrawTitles(CDC* pDC, const RECT* pClip) {
 
 void CChartPane::MarginLabel(CDC* pDC, const char* text, int y, HFONT hUnderline) {
     const CSize size = pDC->GetTextExtent(text, (int)std::strlen(text));
-    const int top = y - size.cy / 2;
+    const int top = LabelTop(y, size.cy);
     CRect band(m_rcPosition.left, top - 1, m_rcInner.left - 2, top + size.cy + 1);
     DrawNumberText(pDC, text, -1, band, DT_RIGHT | DT_SINGLELINE | DT_VCENTER, hUnderline);
 }
@@ -364,7 +364,8 @@ void CChartPane::DrawIntradayAxis(CDC* pDC, const RECT* pClip, float ref, double
         FormatAxisLabel((value - ref) / ref * 100, 2, false, text, sizeof text - 1);
         std::strcat(text, "%");
         const CSize size = pDC->GetTextExtent(text, (int)std::strlen(text));
-        CRect band(m_rcInner.right + 2, y - size.cy / 2, m_rcPosition.right, y - size.cy / 2 + size.cy);
+        const int top = LabelTop(y, size.cy);
+        CRect band(m_rcInner.right + 2, top, m_rcPosition.right, top + size.cy);
         pDC->DrawText(text, -1, &band, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     }
     pDC->SetTextColor(crOld);
