@@ -488,6 +488,12 @@ void CChartPane::RecalcRange(BOOL bRecalculate, CTechAnalysisObj* pOnly, int nSt
             } else if (half < ref * 0.005f) {
                 half = ref * 0.005f;
             }
+            if (m_nRows > 0 && ref != 0) {
+                // Whole price steps a row: labels written to the price's decimals then all differ.
+                const double tick = std::pow(10.0, -std::clamp<int>(m_nDecimals, 0, 9));
+                const double row = std::ceil(2.0 * half / m_nRows / tick - 1e-6) * tick;
+                half = (float)std::max(tick, row * m_nRows / 2);
+            }
             m_fRangeMax = ref + half;
             m_fRangeMin = ref - half;
         } else if (m_bMainPane) {

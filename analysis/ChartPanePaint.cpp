@@ -12,6 +12,7 @@
 #include "analysis/TechObjFormer.h"
 #include "formula/CompiledFormula.h"
 #include "framework/ChartPrimitives.h"
+#include "framework/ValueText.h"
 #include "market/BarFiles.h"
 #include "market/SysControl.h"
 #include "platform/afx/App.h"
@@ -28,7 +29,6 @@ constexpr int DRAW_CROSSDOT_KIND = 3, DRAW_CIRCLEDOT_KIND = 4, DRAW_POINTDOT_KIN
 int PenStyle(int nWidth) { return nWidth < 1 ? PS_DOT : PS_SOLID; }
 int PenWidth(int nWidth) { return nWidth < 1 ? 1 : nWidth; }
 
-const char* AxisFormat(uint32_t nFlags) { return (nFlags & 0x04) ? "%+.*f" : "%.*f"; }
 
 }  // namespace
 
@@ -212,7 +212,7 @@ void CChartPane::DrawTitles(CDC* pDC, const RECT* pClip) {
 
 void CChartPane::MarginLabel(CDC* pDC, const char* text, int y, HFONT hUnderline) {
     const CSize size = pDC->GetTextExtent(text, (int)std::strlen(text));
-    const int top = y - size.cy / 2;
+    const int top = LabelTop(y, size.cy);
     CRect band(m_rcPosition.left, top - 1, m_rcInner.left - 2, top + size.cy + 1);
     DrawNumberText(pDC, text, -1, band, DT_RIGHT | DT_SINGLELINE | DT_VCENTER, hUnderline);
 }
@@ -285,7 +285,7 @@ void CChartPane::DrawNiceAxis(CDC* pDC, const RECT* pClip, uint32_t nFlags) {
     const COLORREF crOld = pDC->SetTextColor(GetColor(80));
     for (const auto& [v, y] : lines) {
         char text[64];
-        std::snprintf(text, sizeof text, AxisFormat(nFlags), decimals, m_nValueDivisor ? v / m_nValueDivisor : v);
+        FormatAxisLabel(m_nValueDivisor ? v / m_nValueDivisor : v, decimals, (nFlags & 0x04) != 0, text, sizeof text);
         MarginLabel(pDC, text, y, pUnder ? (HFONT)*pUnder : nullptr);
     }
     pDC->SetTextColor(crOld);
@@ -318,7 +318,7 @@ void CChartPane::DrawLevelAxis(CDC* pDC, const RECT* pClip, uint32_t nFlags) {
         DrawRowLine(pDC, grid, y, (nFlags & 0x02) != 0, 3);
         if (!labels) continue;
         char text[64];
-        std::snprintf(text, sizeof text, AxisFormat(nFlags), decimals, m_nValueDivisor ? v / m_nValueDivisor : v);
+        FormatAxisLabel(m_nValueDivisor ? v / m_nValueDivisor : v, decimals, (nFlags & 0x04) != 0, text, sizeof text);
         MarginLabel(pDC, text, y, pUnder ? (HFONT)*pUnder : nullptr);
     }
     pDC->SetTextColor(crOld);
@@ -358,12 +358,14 @@ void CChartPane::DrawIntradayAxis(CDC* pDC, const RECT* pClip, float ref, double
         const int y = m_RowLines[(size_t)i];
         pDC->SetTextColor(i < middle ? crBelow : i == middle ? crAt : crAbove);
         char text[64];
-        std::snprintf(text, sizeof text, "%.*f", decimals, value);
+        FormatAxisLabel(value, decimals, false, text, sizeof text);
         MarginLabel(pDC, text, y, nullptr);
         if (ref == 0) continue;
-        std::snprintf(text, sizeof text, "%.2f%%", (value - ref) / ref * 100);
+        FormatAxisLabel((value - ref) / ref * 100, 2, false, text, sizeof text - 1);
+        std::strcat(text, "%");
         const CSize size = pDC->GetTextExtent(text, (int)std::strlen(text));
-        CRect band(m_rcInner.right + 2, y - size.cy / 2, m_rcPosition.right, y - size.cy / 2 + size.cy);
+        const int top = LabelTop(y, size.cy);
+        CRect band(m_rcInner.right + 2, top, m_rcPosition.right, top + size.cy);
         pDC->DrawText(text, -1, &band, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     }
     pDC->SetTextColor(crOld);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/ChartPrimitives.h"
+#include "framework/ValueText.h"
 #include "market/SysControl.h"
 #include "platform/gdi/DC.h"
 
@@ -259,9 +260,16 @@ void CDrawChartBase::DrawVerticalGrid(CDC* pDC) {
     pDC->SelectObject(pOld);
 }
 
+int CDrawChartBase::LabelTop(int y, int nHeight) const {
+    // Centred on its line, but inside the pane: the end labels of stacked panes would overlap.
+    const int top = y - nHeight / 2;
+    return std::max<int>(m_rcPosition.top, std::min<int>(top, m_rcPosition.bottom - nHeight));
+}
+
 void CDrawChartBase::LeftLabel(CDC* pDC, const char* text, int y) {
     const CSize size = pDC->GetTextExtent(text, (int)std::strlen(text));
-    CRect r(m_rcPosition.left, y - size.cy / 2, m_rcInner.left - 2, y - size.cy / 2 + size.cy);
+    const int top = LabelTop(y, size.cy);
+    CRect r(m_rcPosition.left, top, m_rcInner.left - 2, top + size.cy);
     pDC->DrawText(text, (int)std::strlen(text), r, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
 }
 
@@ -308,11 +316,11 @@ void CDrawChartBase::DrawGrid(CDC* pDC, const RECT* pClip, int nBase, double ste
             CFont* pOld = hUnderline ? pDC->SelectObject(CFont::FromHandle(hUnderline)) : nullptr;
             const CSize fractionSize = pDC->GetTextExtent(part, (int)std::strlen(part));
             const int fractionLeft = m_rcInner.left - 2 - fractionSize.cx;
-            pDC->TextOut(fractionLeft, y - fractionSize.cy / 2, part, (int)std::strlen(part));
+            pDC->TextOut(fractionLeft, LabelTop(y, fractionSize.cy), part, (int)std::strlen(part));
             if (pOld) pDC->SelectObject(pOld);
             std::snprintf(text, sizeof text, bSigned ? "%+d" : "%d", t / nDivisor);
             const CSize wholeSize = pDC->GetTextExtent(text, (int)std::strlen(text));
-            pDC->TextOut(fractionLeft - 1 - wholeSize.cx, y - wholeSize.cy / 2, text, (int)std::strlen(text));
+            pDC->TextOut(fractionLeft - 1 - wholeSize.cx, LabelTop(y, wholeSize.cy), text, (int)std::strlen(text));
         }
         pDC->SetTextColor(crOld);
     }
@@ -360,21 +368,23 @@ void CDrawChartBase::DrawAxisLabelsFloat(CDC* pDC, const RECT* pClip, float base
     const HFONT hSecond = (nFlags & 0x01) ? font.Underlined() : nullptr;
     const COLORREF crOld = pDC->SetTextColor(GetColor(80));
     if (nDecimals == 0 && std::fabs(step) < 1) nDecimals = 2;
+    // Enough places for one row to show: neighbouring labels never read the same.
+    const double shownStep = std::fabs(nDivisor ? step / nDivisor : step);
+    while (nDecimals < 6 && shownStep > 0 && shownStep * std::pow(10.0, nDecimals) < 1 - 1e-9) ++nDecimals;
     const int decimals = std::clamp(nDecimals, 0, 20);
     const int rightDecimals = std::clamp(nRightDecimals, 0, 20);
-    const char* format = (nFlags & 0x04) ? "%+.*f" : "%.*f";
     const COLORREF leftColour = rightAxis ? GetColor(49) : m_nLabelColourMode == 3 ? GetColor(67) : GetColor(80);
     for (int k = first; k <= last; ++k, value += step, rightValue += rightStep) {
         const int y = m_RowLines[(size_t)k];
         char text[64];
-        std::snprintf(text, sizeof text, format, decimals, nDivisor ? value / nDivisor : value);
+        FormatAxisLabel(nDivisor ? value / nDivisor : value, decimals, (nFlags & 0x04) != 0, text, sizeof text);
         const CSize size = pDC->GetTextExtent(text, (int)std::strlen(text));
-        const int top = y - size.cy / 2;
+        const int top = LabelTop(y, size.cy);
         CRect band(m_rcPosition.left, top - 1, m_rcInner.left, top + size.cy + 1);
         pDC->SetTextColor(leftColour);
         DrawNumberText(pDC, text, -1, band, DT_RIGHT | DT_SINGLELINE | DT_VCENTER, hSecond);
         if (rightAxis) {
-            std::snprintf(text, sizeof text, format, rightDecimals, rightValue);
+            FormatAxisLabel(rightValue, rightDecimals, (nFlags & 0x04) != 0, text, sizeof text);
             CRect right(m_rcInner.right + 1, top - 1, m_rcPosition.right, top + size.cy + 1);
             pDC->SetTextColor(GetColor(144));
             pDC->DrawText(text, (int)std::strlen(text), right, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
@@ -417,7 +427,7 @@ void CDrawChartBase::DrawAxisLabelsPercent(CDC* pDC, const RECT* pClip, int nBas
         pDC->SetTextColor(k < middle ? crBelow : k == middle ? crMiddle : crAbove);
         char text[64];
         if (nDecimals > 0)
-            std::snprintf(text, sizeof text, bSigned ? "%+.*f" : "%.*f", std::min(nDecimals, 20), v / nDivisor);
+            FormatAxisLabel(v / nDivisor, nDecimals, bSigned != 0, text, sizeof text);
         else
             std::snprintf(text, sizeof text, bSigned ? "%+d" : "%d", (int)(v + 0.5) / nDivisor);
         const size_t length = std::strlen(text);
@@ -425,7 +435,7 @@ void CDrawChartBase::DrawAxisLabelsPercent(CDC* pDC, const RECT* pClip, int nBas
         if (!bPercent) continue;
         std::snprintf(text, sizeof text, k == middle ? "%.2f" : "%.2f%%", std::fabs((v - nBase) / nBase) * 100);
         const CSize size = pDC->GetTextExtent(text, (int)std::strlen(text));
-        pDC->TextOut(m_rcInner.right + 2, y - size.cy / 2, text, (int)std::strlen(text));
+        pDC->TextOut(m_rcInner.right + 2, LabelTop(y, size.cy), text, (int)std::strlen(text));
     }
     pDC->SetTextColor(crOld);
     pDC->SetBkMode(nOldMode);

@@ -78,6 +78,8 @@ protected:
     void SetInnerRect(const RECT& rect);
     // A horizontal grid line across the plot with the current pen, or dotted every step pixels.
     void DrawRowLine(CDC* pDC, COLORREF colour, int y, bool bDotted, int nStep);
+    // The top of a label of nHeight centred on the line at y, kept inside the pane.
+    int LabelTop(int y, int nHeight) const;
 
 private:
     bool InnerMeets(const RECT* pClip) const;

@@ -137,3 +137,10 @@ int SignColorId(char chSign) {
     if (chSign == '-') return 18;
     return 16;
 }
+
+void FormatAxisLabel(double value, int decimals, bool bSigned, char* out, size_t size) {
+    const int places = decimals < 0 ? 0 : ClampPlaces(decimals);
+    // Sums of row steps land a hair off zero; printed, they would show a minus.
+    if (std::fabs(value) < 0.5 * std::pow(10.0, -places)) value = 0.0;
+    std::snprintf(out, size, bSigned ? "%+.*f" : "%.*f", places, value);
+}

@@ -28,6 +28,10 @@ void FormatSignedAbsDoubleText(double value, double reference, int16_t decimals,
 // negative decimals and magnitudes below 1e-7 or above 3.4028234663852884e25.
 void FormatAmountText(double value, int16_t decimals, char* out, BYTE alternative);
 
+// An axis label: the value with `decimals` places (0 to 20), "%+" style with bSigned. A value
+// that rounds to zero at those places is written as zero, never "-0.00".
+void FormatAxisLabel(double value, int decimals, bool bSigned, char* out, size_t size);
+
 // Arrow marks that ride on the sign character.
 enum : BYTE {
     SIGN_MARK_UP = 0x80,

@@ -142,15 +142,25 @@ CStockPricePane::CStockPricePane(const RECT& rect, const RECT& margins, BOOL bPe
 
 int32_t CStockPricePane::MinHalfSpan() const {
     if (m_nDecimals <= 0) return 0;
+    return ClampToInt(std::floor(PriceStep() * (m_nRows / 2) + 0.5));
+}
+
+double CStockPricePane::PriceStep() const {
     double step = m_nValueDivisor;
     for (int i = 0; i < m_nDecimals; ++i) step /= 10;
-    return ClampToInt(std::floor(step * (m_nRows / 2) + 0.5));
+    return std::max(1.0, step);
 }
 
 void CStockPricePane::Rescale(int32_t halfSpan) {
     double row = 0;
     const int64_t range = std::min<int64_t>(2 * (int64_t)halfSpan, INT32_MAX);
     m_nHalfSpan = GetRowScale((int)range, &row) / 2;
+    if (m_nRows > 0) {
+        // Whole price steps a row: labels written to the price's decimals then all differ.
+        const double step = PriceStep();
+        row = std::ceil(row / step - 1e-9) * step;
+        m_nHalfSpan = ClampToInt(std::floor(row * (m_nRows / 2) + 0.5));
+    }
     m_dRowValue = row;
 }
 

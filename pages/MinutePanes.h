@@ -54,6 +54,8 @@ public:
     void RecalcLayout() override;
     // The smallest half span: one price step a row.
     int32_t MinHalfSpan() const;
+    // One step of the price's last decimal, in the pane's units (at least 1).
+    double PriceStep() const;
     // The y of a value, or the value at a y, between the pane's top and bottom values.
     int ValueToY(int32_t value) const;
 

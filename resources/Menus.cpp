@@ -133,7 +133,7 @@ const MenuTemplateItem kMainMenu[] = {
         MenuItem(35331, "三窗口"),
         MenuItem(35332, "四窗口"),
         MenuSeparator(),
-        MenuItem(33158, "窗口放大/恢复(F11)\tF11"),
+        MenuItem(33158, "窗口放大/恢复(F11)"),
         MenuPopup("工具条"),
             MenuItem(ID_VIEW_TOOLBAR, "工具栏"),
             MenuItem(33201, "画线工具"),

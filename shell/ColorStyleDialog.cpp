@@ -1,8 +1,13 @@
 #include "shell/ColorStyleDialog.h"
 
+#include <string>
+#include <string_view>
+
+#include "market/AppPaths.h"
 #include "market/SysControl.h"
 #include "platform/controls/Button.h"
 #include "platform/dialogs/CommonDialogs.h"
+#include "platform/core/Gbk.h"
 #include "platform/dialogs/MessageBox.h"
 
 namespace {
@@ -18,6 +23,20 @@ constexpr int kNumberWidth = 50;
 constexpr int kNameWidth = 40;
 
 }  // namespace
+
+CString ColorFileCaptionName(const CString& path, const CString& appDir) {
+    // A file of the program folder reads best by its name; any other path in the screen's
+    // separators, not the stored ones.
+    std::string_view text = path.str();
+    if (!appDir.IsEmpty() && text.starts_with(appDir.str())) text.remove_prefix(appDir.str().size());
+    std::string shown;
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = platform::GbkCharLength(text, i);
+        shown.append(n == 1 && text[i] == '\\' ? "/" : std::string(text.substr(i, n)));
+        i += n;
+    }
+    return CString(shown.c_str());
+}
 
 BEGIN_MESSAGE_MAP(CColorStyleDialog, CDialog)
     ON_NOTIFY(NM_DBLCLK, IDC_COLOR_GRID, &CColorStyleDialog::OnGridDblClk)
@@ -41,7 +60,7 @@ BOOL CColorStyleDialog::OnInitDialog() {
     m_nRefreshWay = g_RefreshWay;
     m_nGridRaster = g_GridRaster;
     CDialog::OnInitDialog();
-    SetWindowText("颜色设置, 当前颜色文件:" + m_strPath);
+    SetWindowText("颜色设置, 当前颜色文件:" + ColorFileCaptionName(m_strPath, g_AppDir));
 
     m_Grid.m_nMode = GRID_MODE_SWATCH;
     m_Grid.SetColumnCount(2);

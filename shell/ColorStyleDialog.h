@@ -9,6 +9,10 @@
 #include "market/ColorFile.h"
 #include "platform/dialogs/Dialog.h"
 
+// The colour file as the caption names it: its name alone in the program folder (appDir, with
+// its trailing '\'), else its path with '/' separators.
+CString ColorFileCaptionName(const CString& path, const CString& appDir);
+
 class CColorStyleDialog : public CDialog {
 public:
     CColorStyleDialog(const char* pszPath, CWnd* pParent = nullptr);

@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "framework/ValueText.h"
 #include "link/VmTcp.h"
 #include "market/AppPaths.h"
 #include "market/InstrumentTables.h"
@@ -159,11 +161,73 @@ TEST_F(MinutePaneTest, StockScaleHasOnePriceStepARowAndKeepsItWithoutAQuote) {
     price[1] = 10300;
     MinutePaneData wide { 2, 0, 10000, 10300, 9990, 2, series };
     pane.SetData(&wide, nullptr);
-    EXPECT_EQ(pane.m_nHalfSpan, 300);
+    EXPECT_EQ(pane.m_nHalfSpan, 320);  // 75 a row rounds up to 8 price steps
     MinutePaneData none { 2, 0, 10000, 0, 0, 2, series };
     pane.SetData(&none, nullptr);
-    EXPECT_EQ(pane.m_nHalfSpan, 300);
+    EXPECT_EQ(pane.m_nHalfSpan, 320);
 }
+
+// Small day ranges of a stock: the price axis labels, written as the pane writes them, all
+// differ and none reads "-0.00".
+struct SmallRangeCase {
+    int32_t reference, high, low;
+    int divisor, decimals, height;
+};
+class StockAxisLabelsTest : public MinutePaneTest, public ::testing::WithParamInterface<SmallRangeCase> {};
+
+TEST_P(StockAxisLabelsTest, LabelsDifferAtThePricesDecimals) {
+    const SmallRangeCase& c = GetParam();
+    CStockPricePane pane(CRect(0, 0, 400, c.height), CRect(64, 20, 45, 10), TRUE);
+    pane.m_nValueDivisor = c.divisor;
+    pane.m_nDecimals = c.decimals;
+    pane.RecalcLayout();
+    ASSERT_GT(pane.m_nRows, 0);
+    std::vector<int32_t> price { c.reference, c.high, c.low }, average { c.reference, c.reference, c.reference };
+    const int32_t* series[] = { price.data(), average.data() };
+    MinutePaneData d { 3, 0, c.reference, c.high, c.low, 2, series };
+    pane.SetData(&d, nullptr);
+    std::set<std::string> labels;
+    for (int k = 0; k <= pane.m_nRows; ++k) {
+        char text[64];
+        const double v = c.reference - pane.m_nRows * pane.m_dRowValue * 0.5 + k * pane.m_dRowValue;
+        FormatAxisLabel(v / c.divisor, c.decimals, false, text, sizeof text);
+        EXPECT_FALSE(text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1)) << text;
+        labels.insert(text);
+    }
+    EXPECT_EQ((int)labels.size(), pane.m_nRows + 1) << "rows " << pane.m_nRows << ", a row " << pane.m_dRowValue;
+    // The day's range stays inside the axis.
+    EXPECT_GE(pane.m_nHalfSpan, std::max(c.high - c.reference, c.reference - c.low));
+}
+INSTANTIATE_TEST_SUITE_P(Ranges, StockAxisLabelsTest, ::testing::Values(
+    SmallRangeCase{1128, 1135, 1123, 100, 2, 300},     // 11.28 with a few cents either side
+    SmallRangeCase{1128, 1129, 1128, 100, 2, 500},     // one cent, many rows
+    SmallRangeCase{11280, 11340, 11230, 1000, 2, 400}, // three-place units shown with two
+    SmallRangeCase{3, 4, 2, 100, 2, 300},              // a few cents above zero
+    SmallRangeCase{2501, 2507, 2495, 1, 0, 300}));     // whole units
+
+struct ZeroLabelCase {
+    double value;
+    int decimals;
+    bool bSigned;
+    const char* expected;
+};
+class AxisZeroLabelTest : public ::testing::TestWithParam<ZeroLabelCase> {};
+
+TEST_P(AxisZeroLabelTest, ZeroHasNoMinus) {
+    const ZeroLabelCase& c = GetParam();
+    char text[64];
+    FormatAxisLabel(c.value, c.decimals, c.bSigned, text, sizeof text);
+    EXPECT_STREQ(text, c.expected);
+}
+INSTANTIATE_TEST_SUITE_P(Values, AxisZeroLabelTest, ::testing::Values(
+    ZeroLabelCase{-0.001, 2, false, "0.00"},
+    ZeroLabelCase{-1e-17, 2, true, "+0.00"},
+    ZeroLabelCase{-0.0, 0, false, "0"},
+    ZeroLabelCase{-0.004999, 2, false, "0.00"},
+    ZeroLabelCase{-0.005, 2, false, "-0.01"},
+    ZeroLabelCase{-0.2, 0, false, "0"},
+    ZeroLabelCase{-0.6, 0, false, "-1"},
+    ZeroLabelCase{12.345, 3, true, "+12.345"}));
 
 TEST_F(MinutePaneTest, VolumeScaleFromPointZeroForgetsTheOldMaximum) {
     CVolumePane pane(CRect(0, 0, 400, 120), CRect(64, 0, 45, 0));

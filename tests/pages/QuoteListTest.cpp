@@ -227,8 +227,8 @@ TEST_F(QuoteListTest, StationSortFollowsTheLiveFigures) {
     p.OnSortCommand(35307, ColumnOf(7));  // ascending
     ASSERT_EQ(pages.sent.size(), 1u);
     // The live figure falls with the contract's index: ascending puts the last contract first.
-    const LiveColumnValue live = [](int contract, int column, int64_t* pValue) {
-        *pValue = column == 7 ? -contract : 0;
+    const LiveColumnValue live = [](const StationQuoteKey& key, int column, int64_t* pValue) {
+        *pValue = column == 7 ? -key.index : 0;
         return true;
     };
     const std::vector<BYTE> reply = QuoteListReply(data, pages.sent[0].data(), (int)pages.sent[0].size(), live);

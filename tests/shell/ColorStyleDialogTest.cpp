@@ -198,3 +198,24 @@ TEST_F(ColorStyleDialogTest, CancelChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CaptionCase {
+    const char* path;
+    const char* expected;
+};
+class ColorFileCaptionTest : public ::testing::TestWithParam<CaptionCase> {};
+
+TEST_P(ColorFileCaptionTest, NamesAFileOfTheProgramFolderByItsName) {
+    const CaptionCase& c = GetParam();
+    EXPECT_EQ(ColorFileCaptionName(c.path, "/opt/lirano\\"), c.expected);
+}
+INSTANTIATE_TEST_SUITE_P(Paths, ColorFileCaptionTest, ::testing::Values(
+    CaptionCase{"/opt/lirano\\default.clr", "default.clr"},
+    CaptionCase{"/opt/lirano\\clr\\蓝色.clr", "clr/蓝色.clr"},
+    CaptionCase{"/home/me\\mine.clr", "/home/me/mine.clr"},
+    CaptionCase{"/home/me/俓.clr", "/home/me/俓.clr"},   // 俓 ends in the byte of a backslash
+    CaptionCase{"", ""}));
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <vector>
 
 #include "tools/station/Bars.h"
@@ -178,6 +179,63 @@ TEST(StationBarsTest, StocksAreDatedAndCarryTheirAmount) {
     const StationBar five = bar(reply, 47);
     EXPECT_EQ(five.time % 10000, 1455);          // MMDDhhmm of the day's last bar
     EXPECT_EQ(five.time / 10000, last.time % 10000);
+}
+
+TEST(StationBarsTest, AStocksFirstMinutePieceEndsWithTodaysMinutes) {
+    CStationInitialData data(7, kWednesday);  // 10:00: thirty minutes of today
+    const BYTE key[7] = { 0x11, '6', '0', '0', '0', '0', '0' };
+    const int stock = data.FindStock(key);
+    ASSERT_GE(stock, 0);
+    const StationStock& st = data.Stocks()[(size_t)stock];
+    StationQuote q;
+    q.ref = st.refPrice;
+    q.open = st.refPrice + 2;
+    q.high = st.refPrice + 9;
+    q.low = st.refPrice - 6;
+    q.last = st.refPrice + 4;
+    q.volume = 30000;
+    const std::vector<StationBar> today = StockMinuteBarsToday(st, stock, 7, q, kWednesday);
+    ASSERT_EQ(today.size(), 31u);  // 9:30 to 10:00 begun
+    int64_t volume = 0;
+    std::set<int32_t> closes;
+    for (const StationBar& b : today) {
+        EXPECT_GE(b.low, q.low);
+        EXPECT_LE(b.high, q.high);
+        volume += b.volume;
+        closes.insert(b.close);
+    }
+    EXPECT_EQ(today.front().open, q.open);
+    EXPECT_EQ(today.back().close, q.last);
+    EXPECT_EQ(volume, q.volume);
+    EXPECT_GE(closes.size(), 5u);  // it walks
+    EXPECT_TRUE(StockMinuteBarsToday(st, stock, 7, q, kWednesday + 3 * 86400).empty());  // Saturday
+
+    CStationBarBook book;
+    auto request = [&](WORD type, int16_t count) {
+        std::vector<BYTE> r(21, 0);
+        std::memcpy(&r[0], &type, 2);
+        const int16_t minus = (int16_t)-count;
+        std::memcpy(&r[10], &minus, 2);
+        std::memcpy(&r[12], key, 7);
+        return r;
+    };
+    auto time = [](const std::vector<BYTE>& reply, int i) {
+        int32_t t;
+        std::memcpy(&t, reply.data() + 12 + 28 * i, 4);
+        return t;
+    };
+    const std::vector<BYTE> first = book.Reply(data, 7, 1, request(0x0913, 50).data(), 21, 0, 0, {}, today);
+    ASSERT_GE(first.size(), 12u + 50 * 28);
+    EXPECT_EQ(time(first, 49), 3251000);  // MMDDhhmm of today's 10:00
+    EXPECT_EQ(time(first, 19), 3250930);
+    EXPECT_EQ(time(first, 18) % 10000, 1459);  // yesterday's last minute before them
+    // The next piece goes on from the history bars before those.
+    const std::vector<BYTE> older = book.Reply(data, 7, 1, request(0x0910, 10).data(), 21, 0);
+    ASSERT_EQ(older.size(), 12u + 10 * 28);
+    EXPECT_EQ(time(older, 9) % 10000, 1440);
+    // Day bars keep to the history.
+    const std::vector<BYTE> days = book.Reply(data, 7, 2, request(0x0993, 5).data(), 21, 0, 0, {}, today);
+    EXPECT_LT(time(days, 4), data.TradingDate());
 }
 
 TEST(StationBarsTest, UnknownInstrumentsGetNoBars) {

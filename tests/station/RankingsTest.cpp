@@ -104,6 +104,30 @@ TEST_F(RankingsTest, NineListsComeOnePerAskedBit) {
     EXPECT_EQ(Reply(Request(0x80A, 0x21, 6, 128 | 1)).frames.size(), 2u);
 }
 
+TEST_F(RankingsTest, CombinedCategoriesRankBothExchanges) {
+    struct Case {
+        BYTE category, shanghai, shenzhen;
+    };
+    for (const Case& c : { Case { 1, 0x11, 0x21 }, Case { 0, 0x10, 0x20 } }) {
+        SCOPED_TRACE(c.category);
+        const int total = Count(c.shanghai) + Count(c.shenzhen);
+        ASSERT_GT(Count(c.shanghai), 0);
+        ASSERT_GT(Count(c.shenzhen), 0);
+        const RankingReplies r = Reply(Request(0x804, c.category, 0, (int16_t)total));
+        ASSERT_EQ(r.frames.size(), 1u);
+        ASSERT_EQ(At<int16_t>(r.frames[0], 12), total);
+        std::map<BYTE, int> markets;
+        for (int i = 0; i < total; ++i) ++markets[r.frames[0][14 + 130 * (size_t)i]];
+        EXPECT_EQ(markets[c.shanghai], Count(c.shanghai));
+        EXPECT_EQ(markets[c.shenzhen], Count(c.shenzhen));
+        const RankingReplies nine = Reply(Request(0x80A, c.category, 6, 511));
+        ASSERT_EQ(nine.frames.size(), 9u);
+        for (const std::vector<BYTE>& f : nine.frames) EXPECT_EQ(At<int16_t>(f, 16), std::min(6, total));
+    }
+    // A category of one exchange keeps to it.
+    EXPECT_EQ(At<int16_t>(Reply(Request(0x804, 0x21, 0, 2000)).frames[0], 12), Count(0x21));
+}
+
 TEST_F(RankingsTest, RequestsThatDoNotFitAreNotAnswered) {
     std::vector<BYTE> shortRequest = Request(0x801, 0x11, 0, 20);
     shortRequest.resize(15);

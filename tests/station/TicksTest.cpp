@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "analysis/TickChart.h"
 #include "framework/BasePageView.h"
@@ -93,13 +94,19 @@ TEST(StationTicksTest, StockMinutesEndAtTheFeedsQuote) {
     EXPECT_EQ(first[0], 1130);
     EXPECT_EQ(last[0], 1125);
     EXPECT_EQ(last[1], 52000);
+    // The minutes wander through the day's range and reach both ends of it.
+    std::set<int32_t> prices;
     for (int m = 0; m < 30; ++m) {
         int32_t r[4];
         std::memcpy(r, reply.data() + STATION_MINUTES_AT + 16 * m, 16);
         EXPECT_GE(r[0], 1110);
         EXPECT_LE(r[0], 1150);
         EXPECT_GE(r[2], 0);
+        prices.insert(r[0]);
     }
+    EXPECT_GE(prices.size(), 10u);
+    EXPECT_EQ(*prices.begin(), 1110);
+    EXPECT_EQ(*prices.rbegin(), 1150);
     EXPECT_LE(+TickAt(reply, STATION_TICKS - 1).volume, 52000);
 }
 

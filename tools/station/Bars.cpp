@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/core/Clock.h"
+#include "tools/station/DayTicks.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/ReplyBytes.h"
@@ -140,17 +141,63 @@ std::vector<StationBar> StationMinuteBars(const StationContract& contract, int n
     return WalkMinutes(w, nDate, days);
 }
 
-std::vector<StationBar> StationStockMinuteBars(const StationStock& stock, int nStock, DWORD nSeed, int nDate,
-                                               int days) {
+namespace {
+
+Walk StockWalk(const StationStock& stock, int nStock, DWORD nSeed) {
     const bool index = (stock.market & 0x0F) == 0;
     const bool threeDecimals = stock.market == 0x12 || (stock.market & 0x0F) == 3;
     const double divisor = threeDecimals ? 1000.0 : 100.0;
     // The same units as the quote pushes: lots, and an index lot of 1250 yuan.
     const double lotsPerMinute = index ? 250000000.0 / 240 : std::max(1, stock.avgDailyVolume) / 240.0;
     const double lotYuan = index ? 1250.0 / std::max(1, stock.refPrice) : std::max<int>(1, stock.volumeUnit) / divisor;
-    const Walk w { true, index ? std::max(1, stock.refPrice / 8000) : 1, stock.refPrice, 0, lotsPerMinute, lotYuan,
-                   nSeed * 2246822519u ^ (DWORD)(nStock + 1) * 3266489917u };
-    return WalkMinutes(w, nDate, days);
+    return Walk { true, index ? std::max(1, stock.refPrice / 8000) : 1, stock.refPrice, 0, lotsPerMinute, lotYuan,
+                  nSeed * 2246822519u ^ (DWORD)(nStock + 1) * 3266489917u };
+}
+
+}  // namespace
+
+std::vector<StationBar> StationStockMinuteBars(const StationStock& stock, int nStock, DWORD nSeed, int nDate,
+                                               int days) {
+    return WalkMinutes(StockWalk(stock, nStock, nSeed), nDate, days);
+}
+
+std::vector<StationBar> StockMinuteBarsToday(const StationStock& stock, int nStock, DWORD nSeed,
+                                             const StationQuote& quote, time_t now) {
+    const int date = DateNumber(now);
+    const time_t day = LocalMidnight(date);
+    std::vector<StationBar> bars;
+    if (quote.last <= 0 || WeekdayOf(day) == 0 || WeekdayOf(day) == 6) return bars;
+    for (const Span& span : kFinancialDay) {
+        for (int m = span.from; m < span.to && day + m * 60 <= now; ++m) {
+            StationBar b {};
+            b.time = (int32_t)(day + m * 60);
+            b.tradingDate = date;
+            bars.push_back(b);
+        }
+    }
+    if (bars.empty()) return bars;
+    const Walk w = StockWalk(stock, nStock, nSeed);
+    CRandom random(w.salt ^ (DWORD)date);
+    const int32_t open = quote.open > 0 ? quote.open : quote.last;
+    const std::vector<int32_t> path = DayPath(open, quote.last, quote.low > 0 ? quote.low : quote.last, quote.high,
+                                              w.tick, bars.size() + 1, random);
+    // Volumes adding up to the day's; each minute from the last price of the one before.
+    std::vector<double> weights(bars.size());
+    double total = 0;
+    for (double& weight : weights) total += (weight = random.Between(0.4, 1.6));
+    int64_t left = std::max(0, quote.volume);
+    for (size_t i = 0; i < bars.size(); ++i) {
+        StationBar& b = bars[i];
+        b.open = path[i];
+        b.close = path[i + 1];
+        b.high = std::max(b.open, b.close);
+        b.low = std::min(b.open, b.close);
+        b.volume = i + 1 == bars.size() ? (int32_t)left
+                                        : (int32_t)std::min<int64_t>(left, (int64_t)(quote.volume * weights[i] / total));
+        left -= b.volume;
+        b.openInterest = (int32_t)std::llround(b.volume * w.lotYuan * b.close / 10000.0);
+    }
+    return bars;
 }
 
 std::vector<StationBar> AggregateBars(const std::vector<StationBar>& minutes, int nNibble, int nCustom,
@@ -228,7 +275,8 @@ const std::vector<StationBar>& CStationBarBook::Minutes(const CStationInitialDat
 
 std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD nSeed, int nSession,
                                          const BYTE* pRequest, int nLength, int32_t nRunVolume, int32_t nRunAmount,
-                                         const std::vector<std::pair<int32_t, int32_t>>& todayMinutes) {
+                                         const std::vector<std::pair<int32_t, int32_t>>& todayMinutes,
+                                         const std::vector<StationBar>& todayBars) {
     CBytes out;
     WORD type = nLength >= 2 ? (WORD)(pRequest[0] | pRequest[1] << 8) : 0;
     const StationQuoteKey key = RequestInstrument(data, pRequest, nLength);
@@ -249,11 +297,20 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
         const int place = (nibble == 0x30 || nibble == 0x90 ? custom : 0) | (spreadLeg ? 0x10000 : 0);
         int& sent = m_Sent[{ nSession, key, nibble, place }];
         if (first) sent = 0;
-        const int want = std::min<int>(-count, kMaxPiece);
+        int want = std::min<int>(-count, kMaxPiece);
+        // The first piece of a minute period ends with today's minutes so far; no bucket of them
+        // reaches back into an earlier day, and the older pieces count from the history's end.
+        std::vector<StationBar> fresh;
+        if (first && nibble < 0x90 && !todayBars.empty()) {
+            fresh = AggregateBars(todayBars, nibble, custom, key.stock);
+            if ((int)fresh.size() > want) fresh.erase(fresh.begin(), fresh.end() - want);
+            want -= (int)fresh.size();
+        }
         const int end = std::max(0, (int)series.size() - sent);
         from = std::max(0, end - want);
         bars.assign(series.begin() + from, series.begin() + end);
         sent += (int)bars.size();
+        bars.insert(bars.end(), fresh.begin(), fresh.end());
     }
     if (from == 0) type |= 4;  // nothing older
     // A spread leg's reply goes back without the leg's high bits: the client passes replies above
@@ -289,14 +346,8 @@ std::vector<std::pair<int32_t, int32_t>> StockMinutesToday(const StationQuote& q
     CRandom random(nSalt ^ (DWORD)(now / 86400));
     const int32_t open = quote.open > 0 ? quote.open : quote.last;
     const int32_t low = quote.low > 0 ? quote.low : std::min(open, quote.last);
-    const int32_t high = std::max({ quote.high, open, quote.last });
-    for (int i = 0; i < n; ++i) {
-        const double f = n > 1 ? (double)i / (n - 1) : 1.0;
-        const double swing = std::sin(f * 9.0 + random.Between(-0.3, 0.3)) * (1 - f) * (high - low) / 2.0;
-        int32_t price = std::clamp((int32_t)std::llround(open + (quote.last - open) * f + swing), low, high);
-        if (i + 1 == n) price = quote.last;
-        out.emplace_back(price, (int32_t)((int64_t)quote.volume * (i + 1) / n));
-    }
+    const std::vector<int32_t> path = DayPath(open, quote.last, low, quote.high, 1, (size_t)n, random);
+    for (int i = 0; i < n; ++i) out.emplace_back(path[(size_t)i], (int32_t)((int64_t)quote.volume * (i + 1) / n));
     return out;
 }
 
@@ -307,18 +358,21 @@ void RegisterBarHandlers(CStationServer& server) {
         const StationQuoteKey key = CStationBarBook::RequestInstrument(s->InitialData(), p, n);
         int32_t runVolume = 0, runAmount = 0;
         std::vector<std::pair<int32_t, int32_t>> today;
+        std::vector<StationBar> todayBars;
         if (key.index >= 0) {
             const StationQuote& q = s->QuoteFeed().Quote(key);
             runVolume = q.volume;
             runAmount = (int32_t)std::min(q.amount, 2147483647.0);
             if (key.stock) {
+                const StationStock& stock = s->InitialData().Stocks()[(size_t)key.index];
                 DWORD salt = 0;
-                for (char ch : s->InitialData().Stocks()[(size_t)key.index].code) salt = salt * 131 + (BYTE)ch;
+                for (char ch : stock.code) salt = salt * 131 + (BYTE)ch;
                 today = StockMinutesToday(q, platform::Now(), s->Config().nSeed ^ salt);
+                todayBars = StockMinuteBarsToday(stock, key.index, s->Config().nSeed, q, platform::Now());
             }
         }
-        session.SendFrame(
-            book->Reply(s->InitialData(), s->Config().nSeed, session.Id(), p, n, runVolume, runAmount, today));
+        session.SendFrame(book->Reply(s->InitialData(), s->Config().nSeed, session.Id(), p, n, runVolume, runAmount,
+                                      today, todayBars));
         // A charted instrument is pushed from now on: its quote panel and live bar follow the market.
         if (key.index >= 0) s->QuoteFeed().Watch(session, { key });
     };

@@ -31,6 +31,11 @@ std::vector<StationBar> StationMinuteBars(const StationContract& contract, int n
                                           int days);
 std::vector<StationBar> StationStockMinuteBars(const StationStock& stock, int nStock, DWORD nSeed, int nDate,
                                                int days);
+// Today's minutes of a stock begun by now (the station's stock sessions of the local date; none
+// on a weekend): walking from the quote's open to its last price within its day range, the
+// volumes adding up to its day volume.
+std::vector<StationBar> StockMinuteBarsToday(const StationStock& stock, int nStock, DWORD nSeed,
+                                             const StationQuote& quote, time_t now);
 // The bars of a request nibble (0x10 ... 0xB0; 0x30 custom minutes, 0x90 with a custom length:
 // that many trading days). bSumSeventh: the seventh field is an amount (summed), not the open
 // interest (the last one kept).
@@ -47,9 +52,11 @@ public:
     // at 19}; the running volume (and a stock's amount) go into the totals of a first request.
     // A stock's first request for a new instrument (low bits 3) also carries today's minutes
     // {price, running volume} behind an empty tick part, for the page's small minute chart.
+    // todayBars: a stock's minutes of today so far, which end the first piece of a minute period.
     std::vector<BYTE> Reply(const CStationInitialData& data, DWORD nSeed, int nSession, const BYTE* pRequest,
                             int nLength, int32_t nRunVolume, int32_t nRunAmount = 0,
-                            const std::vector<std::pair<int32_t, int32_t>>& todayMinutes = {});
+                            const std::vector<std::pair<int32_t, int32_t>>& todayMinutes = {},
+                            const std::vector<StationBar>& todayBars = {});
     // The contract (futures pages: by table index or key) or stock (by key) a request names;
     // index -1 none.
     static StationQuoteKey RequestInstrument(const CStationInitialData& data, const BYTE* pRequest, int nLength);

@@ -90,16 +90,11 @@ std::vector<time_t> FuturesSessionMinutes(const StationContract& contract, time_
     return begun;
 }
 
-std::vector<StationTick> DayTicks(const StationContract& contract, const StationQuote& q, DWORD nSeed, time_t now) {
-    const std::vector<time_t> minutes = FuturesSessionMinutes(contract, now);
-    const size_t n = minutes.size();
+std::vector<int32_t> DayPath(int32_t nOpen, int32_t nLast, int32_t nLow, int32_t nHigh, int32_t nTick, size_t n,
+                             CRandom& random) {
     if (n == 0) return {};
-    DWORD salt = 0;
-    for (char ch : contract.instrumentId) salt = salt * 131 + (BYTE)ch;
-    CRandom random(nSeed ^ salt ^ (DWORD)(Midnight(minutes.back()) / 86400));
-    const int32_t tick = std::max(1, contract.tickNumerator);
-    const int32_t high = std::max({ q.high, q.open, q.last }), low = std::min({ q.low, q.open, q.last });
-
+    const int32_t tick = std::max(1, nTick);
+    const int32_t low = std::min({ nLow, nOpen, nLast }), high = std::max({ nHigh, nOpen, nLast });
     // A bridge from the opening to the last price, kept inside the day's range.
     std::vector<double> walk(n, 0.0);
     for (size_t i = 1; i < n; ++i) walk[i] = walk[i - 1] + random.Between(-1.0, 1.0);
@@ -110,12 +105,12 @@ std::vector<StationTick> DayTicks(const StationContract& contract, const Station
     for (size_t i = 0; i < n; ++i) {
         const double f = n > 1 ? (double)i / (double)(n - 1) : 1.0;
         const double bridge = (walk[i] - walk[n - 1] * f) / spread * span;
-        const double v = q.open + (q.last - q.open) * f + bridge;
+        const double v = nOpen + (nLast - nOpen) * f + bridge;
         const int32_t rounded = (int32_t)std::llround(v / tick) * tick;
         prices[i] = std::clamp(rounded, low, high);
     }
-    prices[0] = q.open;
-    prices[n - 1] = q.last;
+    prices[0] = nOpen;
+    prices[n - 1] = nLast;
     if (n > 2) {
         // The day's extremes happen somewhere inside the day.
         const size_t h = 1 + (size_t)(random.Unit() * (double)(n - 2));
@@ -124,6 +119,20 @@ std::vector<StationTick> DayTicks(const StationContract& contract, const Station
         if (l >= 1 && l < n - 1) prices[l] = low;
         prices[h] = high;
     }
+    return prices;
+}
+
+std::vector<StationTick> DayTicks(const StationContract& contract, const StationQuote& q, DWORD nSeed, time_t now) {
+    const std::vector<time_t> minutes = FuturesSessionMinutes(contract, now);
+    const size_t n = minutes.size();
+    if (n == 0) return {};
+    DWORD salt = 0;
+    for (char ch : contract.instrumentId) salt = salt * 131 + (BYTE)ch;
+    CRandom random(nSeed ^ salt ^ (DWORD)(Midnight(minutes.back()) / 86400));
+    const int32_t tick = std::max(1, contract.tickNumerator);
+    const int32_t high = std::max({ q.high, q.open, q.last }), low = std::min({ q.low, q.open, q.last });
+
+    const std::vector<int32_t> prices = DayPath(q.open, q.last, low, high, tick, n, random);
 
     // Volumes adding up to the day's, the open interest from yesterday's to today's.
     std::vector<double> weights(n);

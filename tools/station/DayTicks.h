@@ -9,6 +9,7 @@
 
 #include "platform/core/Types.h"
 
+class CRandom;
 class CStationServer;
 struct StationContract;
 struct StationQuote;
@@ -17,6 +18,11 @@ struct StationTick {
     int32_t time;  // seconds since 1970
     int32_t high, low, price, volume, openInterest;
 };
+
+// A day's price path of n points on whole ticks: from the opening price to the last, wandering
+// within the day's low and high and touching both somewhere inside.
+std::vector<int32_t> DayPath(int32_t nOpen, int32_t nLast, int32_t nLow, int32_t nHigh, int32_t nTick, size_t n,
+                             CRandom& random);
 
 // The trading minutes (their starts) of the trading day at now that have begun by now; a
 // night session belongs to the next day's trading.

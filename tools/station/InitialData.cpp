@@ -795,6 +795,30 @@ int CStationInitialData::FindStock(const BYTE* pKey) const {
     return -1;
 }
 
+bool StockInCategory(BYTE nStock, BYTE nCategory) {
+    const BYTE exchange = nStock & 0xF0;
+    if (exchange != 0x10 && exchange != 0x20) return false;
+    if (nCategory < 0x10) return (nStock & 0x0F) == nCategory;
+    if ((nCategory & 0xF0) != exchange) return false;
+    return (nCategory & 0x0F) >= 6 ? (nStock & 0x0F) < 6 : nStock == nCategory;
+}
+
+std::vector<int> CategoryStocks(const CStationInitialData& data, BYTE nCategory) {
+    std::vector<int> out;
+    const std::vector<StationStock>& stocks = data.Stocks();
+    auto take = [&](BYTE exchange) {
+        for (size_t i = 0; i < stocks.size(); ++i)
+            if ((stocks[i].market & 0xF0) == exchange && StockInCategory(stocks[i].market, nCategory)) out.push_back((int)i);
+    };
+    if (nCategory < 0x10) {
+        take(0x20);
+        take(0x10);
+    } else {
+        take(nCategory & 0xF0);
+    }
+    return out;
+}
+
 int CStationInitialData::FindProduct(BYTE market, const std::string& letters) const {
     for (size_t i = 0; i < m_Products.size(); ++i) {
         if (m_Products[i].market == market && m_Products[i].letters == letters) return (int)i;

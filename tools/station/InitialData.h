@@ -130,5 +130,13 @@ private:
     int m_nDate { 0 };
 };
 
+// Whether a stock of market byte nStock belongs to the client's market category nCategory: a
+// byte below 0x10 is that category of both exchanges (沪深Ａ股 = 1, the indexes 0), a category
+// from 6 on the whole exchange, any other byte that market alone.
+bool StockInCategory(BYTE nStock, BYTE nCategory);
+// The stocks of a market category in the client's list order: for a combined category the
+// Shenzhen stocks before the Shanghai ones, else table order.
+std::vector<int> CategoryStocks(const CStationInitialData& data, BYTE nCategory);
+
 // Answers the requests 0x101, 0x111 and 0x8101 of every session with the server's data.
 void RegisterInitialDataHandlers(CStationServer& server);

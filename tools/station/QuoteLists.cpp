@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
+#include "tools/station/Rankings.h"
 #include "tools/station/StationServer.h"
 
 namespace {
@@ -19,11 +21,35 @@ std::vector<BYTE> Header(const BYTE* pRequest, uint16_t count) {
     return out;
 }
 
-bool Matches(const BYTE* key, BYTE market, const std::string& code) {
-    if (key[0] != market) return false;
-    for (size_t k = 0; k < 6 && key[1 + k]; ++k)
-        if (key[1 + k] != '?' && (k >= code.size() || (BYTE)code[k] != key[1 + k])) return false;
+// A code pattern of a key: '?' matches any character, the code may run past the pattern.
+bool CodeMatches(const BYTE* pattern, const std::string& code) {
+    for (size_t k = 0; k < 6 && pattern[k]; ++k)
+        if (pattern[k] != '?' && (k >= code.size() || (BYTE)code[k] != pattern[k])) return false;
     return true;
+}
+
+// The rows a station list key names: a stock key (market byte below '0') is a market category,
+// optionally narrowed by a code prefix ({0, prefix}: every stock); any other key is a futures
+// market with a code pattern.
+void AddRowsOfKey(const CStationInitialData& data, const BYTE* key, std::vector<StationQuoteKey>& rows,
+                  std::set<StationQuoteKey>& seen) {
+    auto add = [&](StationQuoteKey row) {
+        if (seen.insert(row).second) rows.push_back(row);
+    };
+    if (key[0] < '0') {
+        const std::vector<StationStock>& stocks = data.Stocks();
+        if (key[0] == 0) {
+            for (size_t i = 0; i < stocks.size(); ++i)
+                if (CodeMatches(key + 1, stocks[i].code)) add({ true, (int)i });
+            return;
+        }
+        for (int i : CategoryStocks(data, key[0]))
+            if (CodeMatches(key + 1, stocks[(size_t)i].code)) add({ true, i });
+        return;
+    }
+    const std::vector<StationContract>& contracts = data.Contracts();
+    for (size_t i = 0; i < contracts.size(); ++i)
+        if (contracts[i].market == key[0] && CodeMatches(key + 1, contracts[i].keyCode)) add({ false, (int)i });
 }
 
 // The station's figure of a column for a contract: prices follow the previous settlement,
@@ -39,23 +65,37 @@ int64_t ColumnValue(const StationContract& c, int column, int index) {
     }
 }
 
-// The columns the quote feed knows: the last price, the volume, open interest, the change and
-// the change in ten-thousandths of the reference.
-bool FeedColumnValue(CStationQuoteFeed& feed, int contract, int column, int64_t* pValue) {
-    if (column != 7 && column != 8 && (column < 41 || column > 43)) return false;
-    const StationQuote& q = feed.Quote(StationQuoteKey { false, contract });
+// The columns the quote feed knows: for a contract the last price, the volume, open interest,
+// the change and the change in ten-thousandths of the reference; for a stock what the rankings
+// sort by.
+bool FeedColumnValue(const CStationInitialData& data, CStationQuoteFeed& feed, const StationQuoteKey& key, int column,
+                     int64_t* pValue) {
+    const StationQuote& q = feed.Quote(key);
+    if (key.stock) return StockColumnValue(q, data.Stocks()[(size_t)key.index], column, pValue);
     switch (column) {
     case 7: *pValue = q.last; return true;
     case 8: *pValue = q.volume; return true;
     case 41: *pValue = q.openInterest; return true;
     case 42: *pValue = q.last ? (int64_t)q.last - q.ref : 0; return true;
-    default: *pValue = q.last && q.ref ? ((int64_t)q.last - q.ref) * 10000 / q.ref : 0; return true;  // 43
+    case 43: *pValue = q.last && q.ref ? ((int64_t)q.last - q.ref) * 10000 / q.ref : 0; return true;
+    default: return false;
     }
+}
+
+// The instrument of a typed-code request: a stock by its key, a contract by market byte and
+// futures index; index -1 when the station has no such one.
+StationQuoteKey TypedInstrument(const CStationInitialData& data, const BYTE* item) {
+    if (item[0] < '0') return { true, data.FindStock(item) };
+    int32_t index;
+    std::memcpy(&index, item + 1, 4);
+    const bool listed = index >= 0 && index < (int)data.Contracts().size() && data.Contracts()[(size_t)index].market == item[0];
+    return { false, listed ? index : -1 };
 }
 
 }  // namespace
 
-std::vector<BYTE> QuoteListReply(const CStationInitialData& data, const BYTE* p, int n, const LiveColumnValue& live) {
+std::vector<BYTE> QuoteListReply(const CStationInitialData& data, const BYTE* p, int n, const LiveColumnValue& live,
+                                 std::vector<StationQuoteKey>* pWindow) {
     if (!p || n < 12) return {};
     uint16_t type, count;
     std::memcpy(&type, p, 2);
@@ -74,30 +114,43 @@ std::vector<BYTE> QuoteListReply(const CStationInitialData& data, const BYTE* p,
     if ((type & 0xF800) != 0x7000 || n < 19 || count < 1 || 19 + 7 * (int)(count - 1) > n) return {};
     const int column = type & 0xFF;
     const bool ascending = type & 0x100;
-    const std::vector<StationContract>& contracts = data.Contracts();
-    std::vector<int> rows;
-    for (int k = 0; k + 1 < count; ++k) {
-        const BYTE* key = p + 19 + 7 * k;
-        for (size_t i = 0; i < contracts.size(); ++i) {
-            if (!Matches(key, contracts[i].market, contracts[i].keyCode)) continue;
-            if (std::find(rows.begin(), rows.end(), (int)i) == rows.end()) rows.push_back((int)i);
-        }
-    }
-    auto value = [&](int i) {
+    std::vector<StationQuoteKey> rows;
+    std::set<StationQuoteKey> seen;
+    for (int k = 0; k + 1 < count; ++k) AddRowsOfKey(data, p + 19 + 7 * k, rows, seen);
+    auto value = [&](const StationQuoteKey& row) {
         int64_t v = 0;
-        return live && live(i, column, &v) ? v : ColumnValue(contracts[(size_t)i], column, i);
+        if (live && live(row, column, &v)) return v;
+        return row.stock ? data.Stocks()[(size_t)row.index].refPrice
+                         : ColumnValue(data.Contracts()[(size_t)row.index], column, row.index);
     };
-    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-        const int64_t va = value(a), vb = value(b);
-        return ascending ? va < vb : va > vb;
+    std::vector<std::pair<int64_t, StationQuoteKey>> sorted;
+    for (const StationQuoteKey& row : rows) sorted.emplace_back(value(row), row);
+    std::stable_sort(sorted.begin(), sorted.end(), [ascending](const auto& a, const auto& b) {
+        return ascending ? a.first < b.first : a.first > b.first;
     });
-    std::vector<BYTE> out = Header(p, (uint16_t)rows.size());
-    for (int i : rows) {
+    std::vector<BYTE> out = Header(p, (uint16_t)std::min<size_t>(sorted.size(), 0xFFFF));
+    for (size_t i = 0; i < sorted.size() && i < 0xFFFF; ++i) {
+        const StationQuoteKey& row = sorted[i].second;
         BYTE rec[7] {};
-        rec[0] = contracts[(size_t)i].market;
-        const int16_t index = (int16_t)i;
-        std::memcpy(rec + 1, &index, 2);
+        if (row.stock) {
+            const StationStock& s = data.Stocks()[(size_t)row.index];
+            rec[0] = s.market;
+            std::memcpy(rec + 1, s.code.data(), std::min<size_t>(6, s.code.size()));
+        } else {
+            rec[0] = data.Contracts()[(size_t)row.index].market;
+            const int16_t index = (int16_t)row.index;
+            std::memcpy(rec + 1, &index, 2);
+        }
         Put(out, rec, 7);
+    }
+    if (pWindow) {
+        // The rows the page shows first: from its top, as many as it has room for.
+        int16_t first, wanted;
+        std::memcpy(&first, p + 13, 2);
+        std::memcpy(&wanted, p + 15, 2);
+        const int from = std::clamp<int>(first, 0, (int)sorted.size());
+        const int to = std::clamp<int>(from + std::max<int>(0, wanted), from, (int)sorted.size());
+        for (int i = from; i < to; ++i) pWindow->push_back(sorted[(size_t)i].second);
     }
     return out;
 }
@@ -105,14 +158,23 @@ std::vector<BYTE> QuoteListReply(const CStationInitialData& data, const BYTE* p,
 void RegisterQuoteListHandlers(CStationServer& server) {
     CStationServer* s = &server;
     auto reply = [s](CStationSession& session, const BYTE* p, int n) {
-        const LiveColumnValue live = [s](int contract, int column, int64_t* pValue) {
-            return FeedColumnValue(s->QuoteFeed(), contract, column, pValue);
+        const LiveColumnValue live = [s](const StationQuoteKey& key, int column, int64_t* pValue) {
+            return FeedColumnValue(s->InitialData(), s->QuoteFeed(), key, column, pValue);
         };
-        std::vector<BYTE> out = QuoteListReply(s->InitialData(), p, n, live);
-        if (!out.empty()) session.SendFrame(out);
-        // The rows of a window are watched from now on: their quotes follow in the pushes.
+        std::vector<StationQuoteKey> window;
+        std::vector<BYTE> out = QuoteListReply(s->InitialData(), p, n, live, &window);
+        if (out.empty()) return;
+        session.SendFrame(out);
+        // The rows a page shows are watched from now on: their quotes follow in the pushes. A
+        // station-sorted page asks for no window of its own until it moves.
         const WORD type = (WORD)(p[0] | p[1] << 8);
-        if (!out.empty() && ((type & ~0x08) == 0x300 || (type & ~0x08) == 0x3A0)) s->QuoteFeed().OnCareRequest(session, p, n);
+        if ((type & ~0x08) == 0x300 || (type & ~0x08) == 0x3A0) s->QuoteFeed().OnCareRequest(session, p, n);
+        else if (!window.empty()) s->QuoteFeed().Watch(session, window);
+        // A typed code's row shows its quote as soon as it is confirmed.
+        if (type == 0x310 || type == 0x311) {
+            const StationQuoteKey typed = TypedInstrument(s->InitialData(), p + 12);
+            if (typed.index >= 0) s->QuoteFeed().Watch(session, { typed });
+        }
     };
     for (WORD t : { 0x300, 0x308, 0x3A0, 0x3A8, 0x310, 0x311 }) server.SetHandler(t, reply);
     for (WORD t = 0x7000; t < 0x7400; ++t) server.SetHandler(t, reply);

@@ -63,13 +63,12 @@ constexpr NineList kNineLists[] = {
     {64, RANGE, false},         {128, VOLUME_RATIO, false}, {256, AMOUNT, false},
 };
 
-// The stocks of a category in the measure's order; ties keep the table order.
+// The stocks of a market category in the measure's order; ties keep the list order.
 std::vector<int> Ranked(const CStationInitialData& data, const StockQuoteOf& quote, BYTE market, Measure m,
                         bool ascending, std::vector<int64_t>* pFigures) {
     std::vector<std::pair<int64_t, int>> rows;
     const std::vector<StationStock>& stocks = data.Stocks();
-    for (size_t i = 0; i < stocks.size(); ++i)
-        if (stocks[i].market == market) rows.emplace_back(Figure(quote((int)i), stocks[i], m), (int)i);
+    for (int i : CategoryStocks(data, market)) rows.emplace_back(Figure(quote(i), stocks[(size_t)i], m), i);
     std::stable_sort(rows.begin(), rows.end(), [ascending](const auto& a, const auto& b) {
         return ascending ? a.first < b.first : a.first > b.first;
     });
@@ -86,6 +85,26 @@ void PutKey(CBytes& out, const StationStock& s) {
 }
 
 }  // namespace
+
+bool StockColumnValue(const StationQuote& q, const StationStock& s, int nColumn, int64_t* pValue) {
+    switch (nColumn) {
+    case 1: *pValue = q.outerVolume; return true;
+    case 2: *pValue = q.innerVolume; return true;
+    case 3: *pValue = q.lastVolume; return true;
+    case 4: *pValue = q.open; return true;
+    case 5: *pValue = q.high; return true;
+    case 6: *pValue = q.low; return true;
+    case 7: *pValue = q.last; return true;
+    case 8: *pValue = Figure(q, s, VOLUME); return true;
+    case 9: *pValue = Figure(q, s, AMOUNT); return true;
+    case 42: *pValue = q.last ? (int64_t)q.last - q.ref : 0; return true;
+    case 43: *pValue = Figure(q, s, CHANGE); return true;
+    case 47: *pValue = Figure(q, s, ORDER_IMBALANCE); return true;
+    case 49: *pValue = Figure(q, s, VOLUME_RATIO); return true;
+    case 53: *pValue = Figure(q, s, RANGE); return true;
+    default: return false;
+    }
+}
 
 RankingReplies RankingReply(const CStationInitialData& data, const StockQuoteOf& quote, const BYTE* p, int n) {
     RankingReplies result;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/core/Clock.h"
+#include "tools/station/DayTicks.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/ReplyBytes.h"
@@ -79,17 +80,15 @@ std::vector<BYTE> MinuteTickReply(const CStationInitialData& data, DWORD nSeed, 
         buys.push_back((int32_t)(traded * random.Between(0.3, 0.7)));
     }
     if (pQuote && !listing.futures && minutes > 0 && pQuote->last > 0) {
-        // A stock's minutes lead from the feed's opening price to its last one within its day
+        // A stock's minutes walk from the feed's opening price to its last one within its day
         // range, and its running volume ends at the feed's: the live pushes carry on from them.
         const StationQuote& q = *pQuote;
-        const int32_t low = std::min(q.low, q.last), high = std::max(q.high, q.last);
+        const int32_t open = q.open > 0 ? q.open : q.last;
+        const std::vector<int32_t> path = DayPath(open, q.last, q.low > 0 ? q.low : q.last, q.high, listing.tick,
+                                                  (size_t)minutes, random);
         int32_t before = 0;
         for (int m = 0; m < minutes; ++m) {
-            const double f = minutes > 1 ? (double)m / (minutes - 1) : 1.0;
-            const double wave = (prices[(size_t)m] - listing.refPrice) * (1 - f) * 0.3;
-            const int32_t open = q.open > 0 ? q.open : q.last;
-            prices[(size_t)m] = m + 1 == minutes ? q.last
-                                                 : std::clamp((int32_t)std::llround(open + (q.last - open) * f + wave), low, high);
+            prices[(size_t)m] = path[(size_t)m];
             volumes[(size_t)m] = (int32_t)((int64_t)q.volume * (m + 1) / minutes);
             buys[(size_t)m] = (int32_t)((volumes[(size_t)m] - before) * random.Between(0.3, 0.7));
             before = volumes[(size_t)m];
