@@ -287,7 +287,7 @@ void CTechObjFormer::Calculate(const KLineBar* pBars, int start, int end) {
         const FormulaVarInfo& var = m_VarInfo[info.statement];
         m_nCurDepth = var.depth;
         const FormulaNode* root = m_pFormula->GetNode(statements[info.statement].root);
-        const int first = std::max(start, var.depth - 1);
+        const int first = (int)std::max<int64_t>(start, (int64_t)var.depth - 1);
         if (info.type == LINE_DRAWING) {
             FillDrawing(line, root, first, end);
             continue;

@@ -187,11 +187,11 @@ private:
         const FormulaNode* call;
         int k;
         const int32_t* field { nullptr };  // every 7th int32 is the next bar's
-        double scale { 1 };                // 1 / the field's divisor
+        double divisor { 1 };              // the field's divisor
         const float* line { nullptr };
         double operator()(int j) const {
             if (line) return line[j];
-            if (field) return field[(size_t)j * 7] * scale;
+            if (field) return field[(size_t)j * 7] / divisor;
             return self->EvalArg(call, k, j);
         }
         // The sum over bars [from, to], and the first bar holding the largest (smallest) value.

@@ -100,6 +100,30 @@ TEST(FormulaInterpreterTest, SeriesScaledByTheirDivisors) {
     EXPECT_EQ(run.m_Obj.m_nLineCount, 6);
 }
 
+// Closes of 3 with a divisor of 10 are 0.3 exactly; 3 times the reciprocal 0.1 is not.
+struct DividedCase { const char* name; const char* source; double value; };
+class PricesAreDividedTest : public ::testing::TestWithParam<DividedCase> {};
+
+TEST_P(PricesAreDividedTest, NotMultipliedByTheReciprocal) {
+    FormulaRun run;
+    run.m_Obj.m_Chart.nPriceDivisor = 10;
+    run.m_Obj.m_Chart.nVolumeDivisor = 10;
+    ASSERT_TRUE(run.Compile(GetParam().source));
+    std::vector<KLineBar> bars = FixedBars(6);
+    for (KLineBar& b : bars) b.open = b.high = b.low = b.close = b.volume = 3;
+    run.Run(bars);
+    EXPECT_EQ(run.Line(run.m_Obj.m_nLineCount - 1), std::vector<double>(6, GetParam().value));
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, PricesAreDividedTest, ::testing::Values(
+    DividedCase { "CloseEqualsItsPrice", "X:C=0.3;", 1 },
+    DividedCase { "CloseTimesTenLessThree", "X:C*10-3;", 0 },
+    DividedCase { "VolumeTimesTenLessThree", "X:VOL*10-3;", 0 },
+    DividedCase { "WindowReadsTheFieldDivided", "X:SUM(C,1)*10-3;", 0 },
+    DividedCase { "HighestOfTheFieldDivided", "X:HHV(H,1)=0.3;", 1 },
+    DividedCase { "AverageOfTheFieldDivided", "X:MA(L,1)=0.3;", 1 }),
+    [](const ::testing::TestParamInfo<DividedCase>& i) { return std::string(i.param.name); });
+
 TEST(FormulaInterpreterTest, OpenInterestLineOnlyOnChartsWithIt) {
     FormulaRun run;
     run.m_Obj.m_nChartFlags = 2;
