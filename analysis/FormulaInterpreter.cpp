@@ -35,7 +35,17 @@ double CTechObjFormer::VariableValue(int i, int bar, bool fromExpression) {
         if (line.type == LINE_SIGNAL) return m_LineBytes[v.line][bar];
         if (line.type != LINE_DRAWING) return m_Lines[v.line][bar];
     }
-    return Evaluate(m_pFormula->GetNode(m_pFormula->GetStatements()[i].root), bar);
+    // Within a line a statement is evaluated from its expression once a bar, however many
+    // later statements refer to it.
+    const bool memo = m_nMemoPass > 0 && i < (int)m_MemoBar.size();
+    if (memo && m_MemoPass[i] == m_nMemoPass && m_MemoBar[i] == bar) return m_MemoValue[i];
+    const double value = Evaluate(m_pFormula->GetNode(m_pFormula->GetStatements()[i].root), bar);
+    if (memo) {
+        m_MemoPass[i] = m_nMemoPass;
+        m_MemoBar[i] = bar;
+        m_MemoValue[i] = value;
+    }
+    return value;
 }
 
 double CTechObjFormer::Evaluate(const FormulaNode* n, int bar) {
