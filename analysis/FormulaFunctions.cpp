@@ -17,11 +17,13 @@ constexpr int kCostBuckets = 4000;
 
 void Log(int place) { LogError(100, 300, place, nullptr); }
 
-// A period from a value: cut toward zero, kept inside int.
+// A period from a value: cut toward zero and clamped first, so that a period from a series or
+// one without a value (DRAWNULL) leaves room for n + 1 and h - n. No chart has this many bars.
+constexpr int kMaxPeriod = 0x3FFFFFFF;
 int Trunc(double v) {
     if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
+    if (v >= kMaxPeriod) return kMaxPeriod;
+    if (v <= -kMaxPeriod) return -kMaxPeriod;
     return (int)v;
 }
 
@@ -32,7 +34,7 @@ double CTechObjFormer::ArgReader::Sum(int from, int to) const {
     if (line) {
         for (int j = from; j <= to; ++j) sum += line[j];
     } else if (field) {
-        for (int j = from; j <= to; ++j) sum += field[(size_t)j * 7] * scale;
+        for (int j = from; j <= to; ++j) sum += field[(size_t)j * 7] / divisor;
     } else {
         for (int j = from; j <= to; ++j) sum += self->EvalArg(call, k, j);
     }
@@ -44,12 +46,12 @@ int CTechObjFormer::ArgReader::Extreme(int from, int to, bool highest) const {
     int at = from;
     if (field && highest) {
         for (int j = from + 1; j <= to; ++j) {
-            const double v = field[(size_t)j * 7] * scale;
+            const double v = field[(size_t)j * 7] / divisor;
             if (v > r) r = v, at = j;
         }
     } else if (field) {
         for (int j = from + 1; j <= to; ++j) {
-            const double v = field[(size_t)j * 7] * scale;
+            const double v = field[(size_t)j * 7] / divisor;
             if (v < r) r = v, at = j;
         }
     } else {
@@ -406,9 +408,9 @@ double CTechObjFormer::Signal(const FormulaNode* c, int f, int count, int h) {
     if (days) {
         double* b = s.values.get();
         b[h] = EvalArg(c, 0, h);  // always refreshed: next does not move
-        const int lo = h - Trunc(EvalArg(c, 1, h));
+        const int64_t lo = (int64_t)h - Trunc(EvalArg(c, 1, h));
         if (lo < 0) return 0;
-        for (int i = lo; i < h; ++i)
+        for (int i = (int)lo; i < h; ++i)
             if (f == FUNC_UPNDAY ? !(b[i] <= b[i + 1]) : !(b[i] >= b[i + 1])) return 0;
         return 1;
     }
@@ -422,7 +424,7 @@ double CTechObjFormer::Signal(const FormulaNode* c, int f, int count, int h) {
         if (h == 0 || !earlierKnown || b[h] != 0 || b[h - 1] != 1) return 0;
         if (f == FUNC_CROSS) return 1;
         const int n = Trunc(EvalArg(c, 2, h));
-        for (int i = h - 1; i >= std::max(h - n, 0); --i)
+        for (int i = h - 1; i >= std::max<int64_t>((int64_t)h - n, 0); --i)
             if (b[i] != 1) return 0;
         return 1;
     }

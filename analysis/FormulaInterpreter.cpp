@@ -19,8 +19,9 @@ constexpr double kNoValue = FLT_MAX;
 
 void Log(int place, int level = 100, const char* text = nullptr) { LogError(level, 300, place, text); }
 
-// Prices and volumes are scaled by multiplying with the divisor's reciprocal, on every path alike.
-double Divided(double v, int32_t divisor) { return divisor ? v * (1.0 / divisor) : v; }
+// Prices and volumes are divided by their divisor, on every path alike: a reciprocal times the
+// field is not the quotient (30 * (1 / 100.0) is not 0.3 for every field).
+double Divided(double v, int32_t divisor) { return divisor ? v / divisor : v; }
 
 }  // namespace
 
@@ -34,7 +35,17 @@ double CTechObjFormer::VariableValue(int i, int bar, bool fromExpression) {
         if (line.type == LINE_SIGNAL) return m_LineBytes[v.line][bar];
         if (line.type != LINE_DRAWING) return m_Lines[v.line][bar];
     }
-    return Evaluate(m_pFormula->GetNode(m_pFormula->GetStatements()[i].root), bar);
+    // Within a line a statement is evaluated from its expression once a bar, however many
+    // later statements refer to it.
+    const bool memo = m_nMemoPass > 0 && i < (int)m_MemoBar.size();
+    if (memo && m_MemoPass[i] == m_nMemoPass && m_MemoBar[i] == bar) return m_MemoValue[i];
+    const double value = Evaluate(m_pFormula->GetNode(m_pFormula->GetStatements()[i].root), bar);
+    if (memo) {
+        m_MemoPass[i] = m_nMemoPass;
+        m_MemoBar[i] = bar;
+        m_MemoValue[i] = value;
+    }
+    return value;
 }
 
 double CTechObjFormer::Evaluate(const FormulaNode* n, int bar) {
@@ -143,7 +154,7 @@ CTechObjFormer::ArgReader CTechObjFormer::Reader(const FormulaNode* pCall, int k
         && a.leaf.id >= SERIES_OPEN && a.leaf.id <= SERIES_VOL) {
         reader.field = &m_pBars[0].time + a.leaf.id;
         const int32_t divisor = a.leaf.id == SERIES_VOL ? m_Chart.nVolumeDivisor : m_Chart.nPriceDivisor;
-        reader.scale = 1.0 / (divisor ? divisor : 1);
+        reader.divisor = divisor ? divisor : 1;
     } else if (a.kind == FN_VARIABLE && a.leaf.id >= 0 && a.leaf.id < m_pFormula->m_nStatementCount) {
         const int current = m_nCurLine >= 0 && m_nCurLine < m_nLineCount ? m_LineInfo[m_nCurLine].statement : -1;
         const int line = m_VarInfo[a.leaf.id].line;

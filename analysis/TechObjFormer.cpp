@@ -281,13 +281,15 @@ void CTechObjFormer::Calculate(const KLineBar* pBars, int start, int end) {
         return;
     }
     const FormulaStatement* statements = m_pFormula->GetStatements();
+    StartCalculation();
     for (int line = 0; line < m_nLineCount; ++line) {
         m_nCurLine = line;
+        ++m_nMemoPass;
         const FormulaLineInfo& info = m_LineInfo[line];
         const FormulaVarInfo& var = m_VarInfo[info.statement];
         m_nCurDepth = var.depth;
         const FormulaNode* root = m_pFormula->GetNode(statements[info.statement].root);
-        const int first = std::max(start, var.depth - 1);
+        const int first = (int)std::max<int64_t>(start, (int64_t)var.depth - 1);
         if (info.type == LINE_DRAWING) {
             FillDrawing(line, root, first, end);
             continue;
@@ -295,14 +297,29 @@ void CTechObjFormer::Calculate(const KLineBar* pBars, int start, int end) {
         if (info.type == LINE_SIGNAL) {
             BYTE* signals = m_LineBytes[line].get();
             std::fill(signals + start, signals + end, 0);
+            if (end - first >= m_nSeriesThreshold && CalculateSeriesLine(line, root, first, end)) continue;
             for (int bar = first; bar < end; ++bar) signals[bar] = Evaluate(root, bar) == 1 ? 1 : 0;
             continue;
         }
         float* values = m_Lines[line].get();
         for (int bar = start; bar < first && bar < end; ++bar) values[bar] = FLT_MAX;
+        if (end - first >= m_nSeriesThreshold && CalculateSeriesLine(line, root, first, end)) continue;
         for (int bar = first; bar < end; ++bar) values[bar] = (float)Evaluate(root, bar);
     }
     m_nCurLine = -1;
+    m_nMemoPass = 0;
+}
+
+// What one calculation keeps of its statements starts empty.
+void CTechObjFormer::StartCalculation() {
+    const size_t count = (size_t)std::max<int>(m_pFormula->m_nStatementCount, 0);
+    m_SeriesStatementKnown.assign(count, -1);
+    m_StatementSeries.resize(count);
+    m_StatementSeriesEnd.assign(count, 0);
+    m_MemoBar.assign(count, -1);
+    m_MemoPass.assign(count, 0);
+    m_MemoValue.resize(count);
+    m_nMemoPass = 0;
 }
 
 // DRAWTEXT, DRAWICON, STICKLINE and PARTLINE mark the bars where they draw.

@@ -178,6 +178,9 @@ public:
     int m_nCurDepth { 0 };
     std::vector<std::unique_ptr<FormulaCallState>> m_CallStates;
     int m_nLegCursor[2] { -1, -1 };
+    // Lines of at least this many bars to compute are computed node by node over the range;
+    // shorter ones (the live bar) bar by bar. Both give the same values.
+    int m_nSeriesThreshold { 64 };
 
 private:
     // Reads argument k of a call bar after bar: straight from a bar field or from a line already
@@ -187,11 +190,11 @@ private:
         const FormulaNode* call;
         int k;
         const int32_t* field { nullptr };  // every 7th int32 is the next bar's
-        double scale { 1 };                // 1 / the field's divisor
+        double divisor { 1 };              // the field's divisor
         const float* line { nullptr };
         double operator()(int j) const {
             if (line) return line[j];
-            if (field) return field[(size_t)j * 7] * scale;
+            if (field) return field[(size_t)j * 7] / divisor;
             return self->EvalArg(call, k, j);
         }
         // The sum over bars [from, to], and the first bar holding the largest (smallest) value.
@@ -205,6 +208,7 @@ private:
     void RedrawPane();
     void SetUpLines(const BYTE* pLayoutEntry = nullptr);
     void SetUpColours(const BYTE* pLayoutEntry);
+    void StartCalculation();
     void CalculateIntraday(int start, int end);
     void CalculateTicks(int end);
     void DrawDrawingLine(CDC* pDC, CChartPane* pPane, const RECT* pClip, int line, int nFirst, int nCount);
@@ -224,7 +228,42 @@ private:
     double VariableValue(int statement, int bar, bool fromExpression);
     const FormulaLegData* SpreadLeg(int leg) const;
 
+    // Lines computed over their range (FormulaSeries.cpp).
+    bool CalculateSeriesLine(int line, const FormulaNode* root, int first, int end);
+    bool SeriesStatement(int statement);
+    bool SeriesVariable(int statement);
+    bool SeriesItem(const FormulaArg& arg);
+    bool SeriesNode(const FormulaNode* pNode);
+    int LineOfVariable(int statement) const;
+    void SeriesOf(const FormulaNode* pNode, int from, int to, double* pOut);
+    void LeafSeries(const FormulaNode& leaf, int from, int to, double* pOut);
+    void VariableSeries(int statement, int from, int to, double* pOut);
+    void ArgSeries(const FormulaNode* pCall, int k, int from, int to, double* pOut);
+    void SeriesOperator(const FormulaNode* pNode, int from, int to, double* pOut);
+    void SeriesCall(const FormulaNode* pCall, int from, int to, double* pOut);
+    void WindowSeries(const FormulaNode* pCall, int from, int to, double* pOut);
+    void WindowValues(int f, int n, int d, const double* x, int begin, int to, double* pOut);
+    void RecursiveSeries(const FormulaNode* pCall, int f, int n, int d, const double* x, int begin, int to,
+                         double* pOut);
+    double* TakeScratch();
+    void GiveScratchBack() { --m_nScratchTop; }
+
     std::vector<std::unique_ptr<BYTE[]>> m_LineBytes;  // signal and drawing lines
+    // Range evaluation: per statement whether it can be evaluated over a range (-1 not judged
+    // yet) and its values over [0, end) when it is evaluated from its expression; the buffers
+    // of the nodes being evaluated. All of it lives for one calculation.
+    std::vector<signed char> m_SeriesStatementKnown;
+    std::vector<std::vector<double>> m_StatementSeries;
+    std::vector<int> m_StatementSeriesEnd;
+    std::vector<std::unique_ptr<double[]>> m_Scratch;
+    int m_nScratchCapacity { 0 };
+    int m_nScratchTop { 0 };
+    // The walk evaluates a statement from its expression once a bar: the value of the last bar
+    // asked, valid for one line of one calculation (pass 0: outside a calculation).
+    std::vector<int> m_MemoBar;
+    std::vector<int> m_MemoPass;
+    std::vector<double> m_MemoValue;
+    int m_nMemoPass { 0 };
     // Where each call's state was found last, by a hash of the call: most lookups take one look.
     int16_t m_CallStateHints[64];
 };

@@ -555,5 +555,29 @@ bool CompiledFormula::CheckBlock(int size) const {
         int end = s + 1 < m_nStatementCount ? c.NodeAt(statements[s + 1].root) : m_nNodeCount;
         if (!c.Tree(begin, begin, end, s)) return false;
     }
+    // The depth walk caches each call's bars in its node: the block is left as it was read.
+    auto* nodes = (FormulaNode*)(base + c.layout.nodes);
+    std::vector<int16_t> cached(m_nNodeCount);
+    for (int k = 0; k < m_nNodeCount; ++k) cached[k] = nodes[k].call.bars;
+    const bool usable = HasUsableDepths();
+    for (int k = 0; k < m_nNodeCount; ++k)
+        if (nodes[k].kind == FN_CALL) nodes[k].call.bars = cached[k];
+    return usable;
+}
+
+// A window length at the bottom of int gives a depth whose first bar (depth - 1) is no int: only
+// a damaged block holds one. Statement by statement, so a chain of variables is walked once.
+bool CompiledFormula::HasUsableDepths() const {
+    float params[6];
+    for (int i = 0; i < 6; ++i) params[i] = m_Params[i].current;  // packed: read by value
+    std::vector<FormulaVarInfo> vars(m_nStatementCount, FormulaVarInfo { 0, 0, -1, 0, 0 });
+    for (int s = 0; s < m_nStatementCount; ++s) {
+        BYTE uses = 0;
+        const int depth = GetRequiredBars(GetStatements()[s].root, vars.data(), params, &uses);
+        if (depth == INT32_MIN) return false;
+        vars[s].depth = depth;
+        vars[s].seriesUse = uses;
+        vars[s].flags |= VAR_DEPTH_KNOWN;
+    }
     return true;
 }

@@ -176,6 +176,8 @@ struct CompiledFormula {
     // variables to earlier statements only.
     bool FitsBlock(int size) const;
     bool CheckBlock(int size) const;
+    // Every statement's depth with the stored parameters is one a calculation can start from.
+    bool HasUsableDepths() const;
 
     // Resolving address fields.
     void* Resolve(uint32_t address) const {

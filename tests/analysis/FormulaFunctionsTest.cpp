@@ -417,3 +417,82 @@ TEST(FormulaFunctionsTest, WinnerAndCostWithACapital) {
     }
     EXPECT_GT(costs, kBars / 2);
 }
+
+// SUM starts at the first bar its series has a value: a variable of depth 3 summed over 2 bars
+// has its first full window at bar 3 (X_2 + X_3), not a single value there.
+TEST(FormulaFunctionsTest, SumOfAVariableStartsWhereTheVariableHasValues) {
+    FormulaRun run;
+    ASSERT_TRUE(run.Compile("X:=MA(C,3);Y:SUM(X,2);"));
+    run.Run(FixedBars(kBars));
+    const std::vector<double> x = run.Line(0), y = run.Line(1);
+    EXPECT_EQ(y[2], kNoValue);
+    for (int h = 3; h < kBars; ++h) EXPECT_FLOAT_EQ(y[h], (float)(x[h - 1] + x[h])) << h;
+}
+
+// HHVBARS points where HHV finds its value: a first bar without a value gives way to any value.
+TEST(FormulaFunctionsTest, HighestBarsPassOverAFirstBarWithoutAValue) {
+    FormulaRun run;
+    ASSERT_TRUE(run.Compile("X:=IF(BARSCOUNT(C)=1,DRAWNULL,C);Y:HHVBARS(X,3);Z:HHV(X,3);"));
+    std::vector<KLineBar> bars = FixedBars(kBars);
+    run.Run(bars);
+    const Series c = Closes(bars);
+    const std::vector<double> bars3 = run.Line(0), highest = run.Line(1);
+    EXPECT_EQ(bars3[2], c[1] > c[2] ? 1 : 0);
+    EXPECT_FLOAT_EQ(highest[2], (float)std::max(c[1], c[2]));
+    for (int h = 3; h < kBars; ++h) EXPECT_FLOAT_EQ(highest[h], (float)c[h - (int)bars3[h]]) << h;
+}
+
+// The zigzag's first leg starts at the first bar with a value, not at a bar without one.
+TEST(FormulaFunctionsTest, ZigzagStartsAtTheFirstBarWithAValue) {
+    std::vector<KLineBar> bars = FixedBars(16);
+    const double path[16] = { 100, 104, 108, 112, 116, 120, 116, 112, 108, 100, 96, 101, 106, 111, 116, 121 };
+    for (int i = 0; i < 16; ++i) bars[i].open = bars[i].high = bars[i].low = bars[i].close = (int32_t)(path[i] * 100);
+    FormulaRun run;
+    ASSERT_TRUE(run.Compile("X:=IF(BARSCOUNT(C)<=2,DRAWNULL,C);Z:ZIG(X,10);"));
+    run.Run(bars);
+    const std::vector<double> zig = run.Line(0);
+    EXPECT_EQ(zig[0], kNoValue);
+    EXPECT_EQ(zig[1], kNoValue);
+    EXPECT_FLOAT_EQ(zig[2], 108);
+    EXPECT_FLOAT_EQ(zig[3], 112);
+    EXPECT_FLOAT_EQ(zig[5], 120);
+    EXPECT_FLOAT_EQ(zig[10], 96);
+}
+
+// Periods from a value without one or from the ends of int are clamped before any n + 1 or
+// h - n: the functions give their ordinary results for a very long (or negative) period.
+struct PeriodCase {
+    const char* name;
+    const char* source;
+    std::function<double(const std::vector<KLineBar>&, int)> expected;
+};
+class PeriodLimitTest : public ::testing::TestWithParam<PeriodCase> {};
+
+TEST_P(PeriodLimitTest, ClampedFirst) {
+    FormulaRun run;
+    ASSERT_TRUE(run.Compile(GetParam().source));
+    std::vector<KLineBar> bars = FixedBars(kBars);
+    run.Run(bars);
+    const std::vector<double> line = run.Line(run.m_Obj.m_nLineCount - 1);
+    for (int h = 0; h < kBars; ++h) EXPECT_FLOAT_EQ(line[h], (float)GetParam().expected(bars, h)) << h;
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, PeriodLimitTest, ::testing::Values(
+    // The smoothing factor of the longest period is all but 0: the seed stays.
+    PeriodCase { "EmaOfNoValue", "X:EMA(C,DRAWNULL);", [](const std::vector<KLineBar>& b, int h) {
+        const Series c = Closes(b);
+        double e = c[0];
+        for (int j = 1; j <= h; ++j) e = e + (c[j] - e) * (2.0 / (0x3FFFFFFF + 1.0));
+        return e; } },
+    PeriodCase { "ExpmaOfNoValue", "X:EXPMA(C,DRAWNULL);", [](const std::vector<KLineBar>& b, int h) {
+        const Series c = Closes(b);
+        if (h < 1) return kNoValue;
+        double e = c[1];
+        for (int j = 2; j <= h; ++j) e = e + (c[j] - e) * 2 / (0x3FFFFFFF + 1.0);
+        return e; } },
+    PeriodCase { "UpnDayOfAVeryNegativePeriod", "N1:=0-30000*100000;X:UPNDAY(C,N1);", [](const std::vector<KLineBar>&, int) { return 1.0; } },
+    PeriodCase { "DownnDayOfNoValue", "X:DOWNNDAY(C,DRAWNULL);", [](const std::vector<KLineBar>&, int) { return 0.0; } },
+    // No bar lies between h - 1 and h - N: the cross alone decides.
+    PeriodCase { "LongCrossOfAVeryNegativePeriod", "N1:=0-30000*100000;X:LONGCROSS(C,O,N1);", [](const std::vector<KLineBar>& b, int h) {
+        return h > 0 && b[h - 1].close < b[h - 1].open && b[h].close >= b[h].open ? 1.0 : 0.0; } }),
+    [](const ::testing::TestParamInfo<PeriodCase>& i) { return std::string(i.param.name); });

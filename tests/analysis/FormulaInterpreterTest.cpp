@@ -100,6 +100,30 @@ TEST(FormulaInterpreterTest, SeriesScaledByTheirDivisors) {
     EXPECT_EQ(run.m_Obj.m_nLineCount, 6);
 }
 
+// Closes of 3 with a divisor of 10 are 0.3 exactly; 3 times the reciprocal 0.1 is not.
+struct DividedCase { const char* name; const char* source; double value; };
+class PricesAreDividedTest : public ::testing::TestWithParam<DividedCase> {};
+
+TEST_P(PricesAreDividedTest, NotMultipliedByTheReciprocal) {
+    FormulaRun run;
+    run.m_Obj.m_Chart.nPriceDivisor = 10;
+    run.m_Obj.m_Chart.nVolumeDivisor = 10;
+    ASSERT_TRUE(run.Compile(GetParam().source));
+    std::vector<KLineBar> bars = FixedBars(6);
+    for (KLineBar& b : bars) b.open = b.high = b.low = b.close = b.volume = 3;
+    run.Run(bars);
+    EXPECT_EQ(run.Line(run.m_Obj.m_nLineCount - 1), std::vector<double>(6, GetParam().value));
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, PricesAreDividedTest, ::testing::Values(
+    DividedCase { "CloseEqualsItsPrice", "X:C=0.3;", 1 },
+    DividedCase { "CloseTimesTenLessThree", "X:C*10-3;", 0 },
+    DividedCase { "VolumeTimesTenLessThree", "X:VOL*10-3;", 0 },
+    DividedCase { "WindowReadsTheFieldDivided", "X:SUM(C,1)*10-3;", 0 },
+    DividedCase { "HighestOfTheFieldDivided", "X:HHV(H,1)=0.3;", 1 },
+    DividedCase { "AverageOfTheFieldDivided", "X:MA(L,1)=0.3;", 1 }),
+    [](const ::testing::TestParamInfo<DividedCase>& i) { return std::string(i.param.name); });
+
 TEST(FormulaInterpreterTest, OpenInterestLineOnlyOnChartsWithIt) {
     FormulaRun run;
     run.m_Obj.m_nChartFlags = 2;
@@ -254,5 +278,93 @@ TEST(FormulaInterpreterTest, SpreadChartLegs) {
         EXPECT_FLOAT_EQ(run.Line(0)[i], (a[i].close - b[i].close) / 100.0);
         EXPECT_FLOAT_EQ(run.Line(1)[i], spread[i].close / 100.0);
         EXPECT_FLOAT_EQ(run.Line(2)[i], d[i / 2].close / 100.0);  // the bar at or before the time
+    }
+}
+
+// A line computed node by node over its range and the same line computed bar by bar: the same
+// floats to the bit, for the shipped indicators and for mixes of what the range evaluation takes
+// and what it leaves to the walk.
+class RangeAndWalkTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RangeAndWalkTest, GiveTheSameLines) {
+    std::vector<KLineBar> bars = FixedBars(300);
+    FormulaRun range, walk;
+    for (FormulaRun* run : { &range, &walk }) {
+        run->Param("N", 12).Param("M", 3);
+        ASSERT_TRUE(run->Compile(GetParam()));
+    }
+    range.m_Obj.m_nSeriesThreshold = 1;
+    walk.m_Obj.m_nSeriesThreshold = 0x7FFFFFFF;
+    range.Run(bars);
+    walk.Run(bars);
+    ASSERT_EQ(range.m_Obj.m_nLineCount, walk.m_Obj.m_nLineCount);
+    for (int line = 0; line < range.m_Obj.m_nLineCount; ++line) {
+        const bool signal = range.m_Obj.m_LineInfo[line].type == LINE_SIGNAL;
+        const std::vector<double> a = signal ? range.Signals(line) : range.Line(line);
+        const std::vector<double> b = signal ? walk.Signals(line) : walk.Line(line);
+        EXPECT_EQ(a, b) << "line " << line;
+    }
+    // A recalculation of the last bars after the range continues from the same caches.
+    bars.push_back(bars.back());
+    bars.back().time += 86400;
+    bars.back().close += 37;
+    for (FormulaRun* run : { &range, &walk }) {
+        run->m_Bars = bars;
+        run->m_Obj.SetLength((int)bars.size());
+        run->m_Obj.Calculate(run->m_Bars.data(), (int)bars.size() - 2, (int)bars.size());
+    }
+    for (int line = 0; line < range.m_Obj.m_nLineCount; ++line) {
+        if (range.m_Obj.m_LineInfo[line].type == LINE_SIGNAL) continue;
+        EXPECT_EQ(range.Line(line), walk.Line(line)) << "line " << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, RangeAndWalkTest, ::testing::Values(
+    "MA1:MA(CLOSE,5);MA2:MA(CLOSE,N);MA3:MA(C,100);MA4:MA(C,0);",
+    "DIFF:EMA(CLOSE,N)-EMA(CLOSE,26);DEA:EMA(DIFF,9);MACD:(DIFF-DEA)*2,COLORSTICK;",
+    "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,M,1);D:SMA(K,M,1);J:3*K-2*D;",
+    "LC:=REF(CLOSE,1);RSI1:SMA(MAX(CLOSE-LC,0),6,1)/SMA(ABS(CLOSE-LC),6,1)*100;",
+    "BOLL:MA(CLOSE,20);UB:BOLL+2*STD(CLOSE,20);LB:BOLL-2*STD(CLOSE,20);",
+    "A:EXPMA(C,N);B:EXPMEMA(C,N);E:MEMA(C,5);S:SUM(C,N);T:SUM(C,0);",
+    "A1:HHVBARS(H,N);B1:LLVBARS(L,0);V1:VAR(C,5);W1:VARP(C,5);X1:AVEDEV(C,5);Y1:DEVSQ(C,5);Z1:STDP(C,1);",
+    "X:=IF(C>O,DRAWNULL,C);Y:X+EMA(C,5);Z:HHV(X,3);W:IF(C>O,H,L)*2;",
+    "X:=MA(C,3);Y:SUM(X,2);Z:COUNT(C>O,5)+BARSLAST(C>O);S:CROSS(MA(C,5),MA(C,10));",
+    "A:SIN(C)+COS(C)-SQRT(C)*LN(C)+POW(C,2)/EXP(C/100)+MIN(O,C)-ATAN(C);B:NOT(C>O) OR (C<=H AND C>=L);",
+    "N1:=BARSCOUNT(C);X:MA(C,N1);Y:EMA(C,N1);Z:DMA(C,0.3);",
+    "X:C/0;Y:DRAWNULL+1;Z:-(C-O);P:N*2+M;"));
+
+// A freshly compiled formula (nodes as handles) and the same formula as a stored block (nodes as
+// offsets) give the same lines.
+TEST(FormulaInterpreterTest, CompiledAndStoredFormulasGiveTheSameLines) {
+    FormulaRun run;
+    ASSERT_TRUE(run.Compile("DIFF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIFF,9);MACD:(DIFF-DEA)*2;K:SMA(DIFF,3,1);"));
+    std::vector<KLineBar> bars = FixedBars(200);
+    run.Run(bars);
+    std::vector<BYTE> block(run.m_pFormula->GetBlockSize());
+    run.m_pFormula->WriteBlock(block.data());
+    CTechObjFormer stored;
+    stored.m_Chart.nPriceDivisor = 100;
+    ASSERT_TRUE(stored.BindFormula((CompiledFormula*)block.data(), FORMULA_TYPE_DEFAULT));
+    stored.SetLength((int)bars.size());
+    stored.Calculate(bars.data(), 0, (int)bars.size());
+    ASSERT_EQ(stored.m_nLineCount, run.m_Obj.m_nLineCount);
+    for (int line = 0; line < stored.m_nLineCount; ++line)
+        for (int bar = 0; bar < (int)bars.size(); ++bar)
+            EXPECT_EQ(stored.GetLineValues(line)[bar], run.m_Obj.GetLineValues(line)[bar]) << line << " " << bar;
+}
+
+// Hidden statements without lines, each reading the one before twice: evaluated once a bar
+// each, in the walk and over the range alike.
+TEST(FormulaInterpreterTest, ChainOfHiddenStatementsIsEvaluatedOnceABar) {
+    std::string source = "X1:=C;";
+    for (int i = 2; i <= 22; ++i) source += "X" + std::to_string(i) + ":=X" + std::to_string(i - 1) + "+X" + std::to_string(i - 1) + ";";
+    source += "Y:X22;";
+    for (int threshold : { 1, 0x7FFFFFFF }) {
+        FormulaRun run;
+        ASSERT_TRUE(run.Compile(source));
+        run.m_Obj.m_nSeriesThreshold = threshold;
+        std::vector<KLineBar> bars = FixedBars(40);
+        run.Run(bars);
+        for (int bar = 0; bar < 40; ++bar) EXPECT_FLOAT_EQ(run.Line(0)[bar], (float)(bars[bar].close / 100.0 * (1 << 21)));
     }
 }

@@ -244,3 +244,15 @@ TEST(CompiledFormulaTest, FreeingATreeCountsItsNodes) {
     EXPECT_EQ(FormulaMemory(tree), nullptr);
     h.F().m_nNodeCount = 0;
 }
+
+// A window length at the bottom of int (a damaged pair of formula files) gives a depth no
+// calculation can start from: the block is refused; an ordinary or negative length is not.
+TEST(CompiledFormulaTest, DepthAtTheBottomOfIntIsRefused) {
+    for (double length : { 5.0, -5.0, -3e9 }) {
+        HandFormula h;
+        h.Statement(h.CallWith(FUNC_MA, HandFormula::Item(FN_SERIES, SERIES_CLOSE), HandFormula::Number(length)),
+                    FORMULA_OUTPUT);
+        std::vector<BYTE> block = Written(h.F());
+        EXPECT_EQ(((CompiledFormula*)block.data())->CheckBlock((int)block.size()), length > -3e9) << length;
+    }
+}
