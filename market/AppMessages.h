@@ -25,3 +25,4 @@ constexpr UINT FRAME_RENEW_SUBSCRIPTIONS = 265;
 #define WM_GATEWAY_STATUS (WM_USER + 152)         // connected, the hello queued
 #define WM_GATEWAY_CLOSED (WM_USER + 153)         // the link closed
 #define WM_TRADE_EVENT (WM_USER + 200)
+#define WM_TRADE_KEY (WM_USER + 201)              // a key of the keyboard mode to the trade bar

@@ -25,7 +25,7 @@ enum : UINT {
     QUOTE_MENU_FIRST_ID = 34200,
     USER_BLOCK_FIRST_ID = 34800,
     EXT_PROGRAM_FIRST_ID = 33900,
-    EXT_PROGRAM_LAST_ID = 33910,
+    EXT_PROGRAM_LAST_ID = 33998,  // every program of the list has its command, up to the news categories
     COLOR_STYLE_FIRST_ID = 34900,
     NEWS_CATEGORY_CHOICE_ID = 35321,
     BLOCK_ID_LIMIT = 10000,

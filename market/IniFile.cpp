@@ -76,9 +76,8 @@ int ReadIniInt(const char* section, const char* key, int* out, const char* file,
 }
 
 int WriteIniString(const char* section, const char* key, const char* value, const char* file) {
-    if (!PathFileExists(file)) return 0;
-    WritePrivateProfileString(section, key, value, file);
-    return 1;
+    // A missing file is created: a setting written is never lost for want of its file.
+    return WritePrivateProfileString(section, key, value, file) ? 1 : 0;
 }
 
 int ReadIniIntList(const char* section, const char* key, CArray<int, int>& out) {

@@ -10,6 +10,7 @@ BYTE g_QuoteStatusSwitch = 0;
 BYTE g_QuickOrderGrab = 0;
 BYTE g_QuickOrderOffset = 0;
 BYTE g_QuickOrderSpeculation = 1;
+int32_t g_QuickOrderLots = 0;
 
 BYTE ExchangeStatusSlot(BYTE market, const char* instrumentId) {
     switch (market) {

@@ -26,6 +26,7 @@ extern BYTE g_QuoteStatusSwitch;  // 0: the quote push reports no exchange state
 extern BYTE g_QuickOrderGrab;          // order at the day's high (buy) or low (sell)
 extern BYTE g_QuickOrderOffset;        // 0 open, 1 close, 2 close today
 extern BYTE g_QuickOrderSpeculation;   // the hedge flag: 1 speculation ("保值" unchecked)
+extern int32_t g_QuickOrderLots;       // the lots of the last quick order button
 
 // The exchange trading-status slot of a futures market: 0 to 7, 255 for markets without one.
 BYTE ExchangeStatusSlot(BYTE market, const char* instrumentId);

@@ -42,21 +42,36 @@ constexpr DWORD kPopup = WS_POPUP | DS_SETFONT;
 // 245: the page tabs, with the news ticker that takes their place in turns.
 const DialogItemTemplate kTabBar[] = {
     {1182, "SysTabControl32", nullptr, kChild | WS_TABSTOP | TCS_FOCUSNEVER, 0, 0, 0, 600, 14},
-    {1400, "STATIC", "资讯", WS_CHILD | SS_LEFT, 0, 2, 2, 20, 11},
+    {1400, "STATIC", "资讯", WS_CHILD | SS_LEFT | SS_NOTIFY, 0, 2, 2, 20, 11},
     {1396, "STATIC", "", WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 26, 3, 560, 10},
 };
 
-// 1095: quick orders: open buy and sell, close today's and earlier positions, with the lots.
+// 1095: the quick order bar "闪电手": six order buttons, each with its lots field and spinner,
+// three spinners that step the focused lots field by the number on their label, and the grab
+// and hedge check boxes.
+constexpr DWORD kLots = kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD kLotsSpin = kChild | UDS_ALIGNRIGHT | UDS_ARROWKEYS;
+#define QUICK_ORDER_GROUP(i, text)                                                              \
+    {1007 + (i), "BUTTON", text, kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 2 + 56 * (i), 1, 26, 14}, \
+    {1030 + (i), "EDIT", "1", kLots, 0, 29 + 56 * (i), 2, 18, 12},                               \
+    {1370 + (i), "msctls_updown32", nullptr, kLotsSpin, 0, 47 + 56 * (i), 2, 8, 12}
 const DialogItemTemplate kQuickOrderBar[] = {
-    {IDC_STATIC, "STATIC", "手数", kChild | SS_CENTERIMAGE, 0, 4, 3, 18, 10},
-    {1131, "EDIT", "1", kChild | WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, 0, 24, 2, 26, 12},
-    {1132, "BUTTON", "买入开仓", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 56, 1, 44, 14},
-    {1133, "BUTTON", "卖出开仓", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 102, 1, 44, 14},
-    {1134, "BUTTON", "买入平今", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 152, 1, 44, 14},
-    {1135, "BUTTON", "卖出平今", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 198, 1, 44, 14},
-    {1136, "BUTTON", "买入平仓", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 248, 1, 44, 14},
-    {1137, "BUTTON", "卖出平仓", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 294, 1, 44, 14},
+    QUICK_ORDER_GROUP(0, "买开"),
+    QUICK_ORDER_GROUP(1, "卖开"),
+    QUICK_ORDER_GROUP(2, "买今"),
+    QUICK_ORDER_GROUP(3, "卖今"),
+    QUICK_ORDER_GROUP(4, "买平"),
+    QUICK_ORDER_GROUP(5, "卖平"),
+    {1260, "STATIC", "5", kChild | SS_NOTIFY | SS_CENTERIMAGE | SS_RIGHT, 0, 340, 3, 8, 10},
+    {1376, "msctls_updown32", nullptr, kLotsSpin, 0, 349, 2, 8, 12},
+    {1261, "STATIC", "20", kChild | SS_NOTIFY | SS_CENTERIMAGE | SS_RIGHT, 0, 360, 3, 10, 10},
+    {1377, "msctls_updown32", nullptr, kLotsSpin, 0, 371, 2, 8, 12},
+    {1262, "STATIC", "50", kChild | SS_NOTIFY | SS_CENTERIMAGE | SS_RIGHT, 0, 382, 3, 10, 10},
+    {1378, "msctls_updown32", nullptr, kLotsSpin, 0, 393, 2, 8, 12},
+    {1208, "BUTTON", "最高/低价抢单", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 408, 3, 62, 10},
+    {1210, "BUTTON", "保值", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 474, 3, 28, 10},
 };
+#undef QUICK_ORDER_GROUP
 
 // 262: the keyboard wizard: input, scope and the list of codes.
 const DialogItemTemplate kCodeLookup[] = {
@@ -116,7 +131,7 @@ const DialogTemplate kDialogs[] = {
     {121, "初始化数据文件,请稍候...", WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 200, 43, 9, "宋体",
      kInitProgress, std::size(kInitProgress)},
     {245, nullptr, kBar, 0, 0, 0, 600, 14, 9, "宋体", kTabBar, std::size(kTabBar)},
-    {1095, nullptr, kBar, 0, 0, 0, 342, 16, 9, "宋体", kQuickOrderBar, std::size(kQuickOrderBar)},
+    {1095, nullptr, kBar, 0, 0, 0, 506, 16, 9, "宋体", kQuickOrderBar, std::size(kQuickOrderBar)},
     {262, nullptr, kPopup | WS_BORDER, WS_EX_TOOLWINDOW, 0, 0, 166, 136, 9, "宋体", kCodeLookup, std::size(kCodeLookup)},
     {1090, nullptr, kBar, 0, 0, 0, 60, 13, 9, "宋体", kDateEditBox, std::size(kDateEditBox)},
     {294, nullptr, kPopup | WS_BORDER, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 0, 0, 160, 40, 9, "宋体", kTip, std::size(kTip)},

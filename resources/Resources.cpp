@@ -18,4 +18,5 @@ void RegisterResources() {
     RegisterPageDialogResources();
     RegisterFormulaResources();
     RegisterDownloadDialogResources();
+    RegisterTradeDialogResources();
 }

@@ -18,3 +18,4 @@ void RegisterCompositeFieldDialogResources();
 void RegisterPageDialogResources();
 void RegisterFormulaResources();
 void RegisterDownloadDialogResources();
+void RegisterTradeDialogResources();

@@ -15,6 +15,7 @@
 #include "platform/core/File.h"
 #include "platform/dialogs/MessageBox.h"
 #include "trading/book/TradeGlobals.h"
+#include "trading/book/TradeOptions.h"
 
 namespace {
 
@@ -124,11 +125,8 @@ void LoadTradeBaseOptions() {
     std::memset(g_TradeBaseOptions, 0, sizeof g_TradeBaseOptions);
     std::string bytes = ReadWholeFile(AppFile("TaBaseCfg.dat"));
     std::memcpy(g_TradeBaseOptions, bytes.data(), std::min(bytes.size(), sizeof g_TradeBaseOptions));
-    for (int i = 0; i < TRADE_BASE_OPTION_COUNT; ++i) {
-        if (i != 21 && g_TradeBaseOptions[i] > 1) g_TradeBaseOptions[i] = 1;
-    }
-    g_TradeArrayGrowBy[0] = g_TradeBaseOptions[18] ? 12000 : 3000;
-    g_TradeArrayGrowBy[1] = g_TradeBaseOptions[18] ? 8000 : 2000;
+    NormaliseTradeOptions(g_TradeBaseOptions, sizeof g_TradeBaseOptions);
+    RaiseTradeGrowSteps();
 }
 
 BOOL SaveTradeBaseOptions() {

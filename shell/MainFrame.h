@@ -302,6 +302,32 @@ public:
     afx_msg void OnTabEdit();                    // 33144
     afx_msg void OnHotKeySettings();             // 34949
 
+    // ---- Trading (MainFrameTrading.cpp): the trade bar's window and the trade code's notices.
+    BOOL CreateTradeBar();  // docked at the bottom, hidden; FALSE when it cannot be made
+    afx_msg LRESULT OnFrameNotice(WPARAM wParam, LPARAM lParam);
+    void GiveFocusBackAfterNotice(HWND hWnd);
+    // The quick order bar, the trading toggles, the order programs and the trade login.
+    afx_msg void OnQuickOrderButton(UINT nID);                              // 1007-1012
+    afx_msg void OnQuickOrderSpin(UINT nID, NMHDR* pNotify, LRESULT* pResult);  // 1370-1378
+    afx_msg void OnQuickOrderStepLabel(UINT nID);                           // 1260-1262
+    void StepQuickOrderLots(int nSpinner, int nDelta);
+    afx_msg void OnToggleQuickOrderBar();                                   // 35337
+    afx_msg void OnUpdateToggleQuickOrderBar(CCmdUI* pCmdUI);
+    afx_msg void OnToggleOneKeyMode();                                      // 35362
+    afx_msg void OnUpdateToggleOneKeyMode(CCmdUI* pCmdUI);
+    afx_msg void OnTradeToggle(UINT nID);                                   // 35389, 35336, 35408
+    afx_msg void OnUpdateTradeToggle(CCmdUI* pCmdUI);
+    afx_msg void OnOrderProgramSettings();                                  // 35338
+    // The trade menu's program items after the list changed; false when nothing changed.
+    bool UpdateOrderProgramMenu(const CStringArray& oldNames, const CStringArray& oldPaths);
+    CMenu* TradeMenu();
+    afx_msg void OnTradeLogin();                                            // 35339
+    void OpenOrderKeyPage(LPARAM nKey);                                     // notice 32
+    void OpenProductPage();                                                 // notice 40
+    afx_msg void OnUpdateInfoFontSize(CCmdUI* pCmdUI);                      // 35353-35358
+    afx_msg void OnCustomPeriod();                                          // 35360
+    afx_msg void OnShowInfoText();                                          // 1400
+
     // Replies of subsystems that keep their own handlers.
     void OnCompanyInfoReply(const BYTE* pReply, int nLength);
     // F10 (MainFrameCompany.cpp): the local company file of a stock shown, and an update asked
@@ -383,6 +409,25 @@ private:
     void LendNewsMenu();
     void TakeBackNewsMenu();
 };
+
+// A quick order button's side (0 buy, 1 sell; -1 not a button) and offset (0 open, 1 close,
+// 2 close today).
+struct QuickOrderButton {
+    int nSide;
+    BYTE nOffset;
+};
+QuickOrderButton QuickOrderButtonOf(int nButton);
+// A lots field's number stepped: the up arrow (negative delta) adds, the down arrow takes off;
+// never below 0.
+int StepLotsValue(int nValue, int nStep, int nDelta);
+// The page texts of the code lookup's notices: code 32 for a contract and its order key ('['
+// calls, '\\' bare, others puts; empty when the contract has none), code 40 for the typed text
+// and the matched code.
+CString OrderKeyPageText(const FuturesContractRecord& contract, LPARAM nKey);
+CString ProductPageText(const char* pszTyped, const char* pszMatched);
+// The order program list dialog as 35338 runs it, on the frame's name and path arrays.
+typedef void (*OrderProgramListRunner)(CWnd* pParent, CStringArray& names, CStringArray& paths);
+extern OrderProgramListRunner g_pfnRunOrderProgramList;
 
 // The frame behind g_pMainFrame (framework/FrameServices.h), for the shell's own use; null
 // while there is none.

@@ -1,17 +1,14 @@
-// Placeholders for the trading subsystem until it is built: the trade bar without a window,
-// doing what the frame may rely on and nothing more.
+// Placeholders for the parts of the trade bar not built yet: the quote tick, the gateway links'
+// close, the exchange states and the order panels, doing what the frame may rely on and
+// nothing more.
 #include <cstring>
 
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeGlobals.h"
 
-CTradeBar::CTradeBar() = default;
-CTradeBar::~CTradeBar() = default;
-
-int CTradeBar::OnFrameClose() { return 0; }
+int CTradeBar::AccountCount() const { return 0; }
 // No account holds a gateway link until the account table is built.
 bool CTradeBar::CloseGatewayLinks() { return false; }
-void CTradeBar::RestoreFocus() {}
 void CTradeBar::OnQuoteTick() {}
 // Only the state is kept until the trade bar shows it and resends the orders waiting for it.
 void CTradeBar::OnExchangeStatus(BYTE slot, BYTE state, BYTE) {

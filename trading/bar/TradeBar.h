@@ -1,10 +1,22 @@
 #pragma once
-// The trade bar as the frame holds it: a member constructed with the frame. Until the trading
-// subsystem is built it is an object without a window (see Placeholders.cpp).
+// The trade-management bar "交易管理": a resizable dialog bar (template 326) docked at the bottom
+// of the main frame, hub of the trading subsystem. It holds the list tabs, the message line
+// and the one-key strip over the tables of CTradeBook; the frame constructs it as a member and
+// creates its window on the trade login command.
+#include <list>
+#include <memory>
+
+#include "framework/ColorButton.h"
+#include "framework/SizingDialogBar.h"
 #include "market/Instrument.h"
 #include "market/TradeState.h"
+#include "platform/controls/RichEditCtrl.h"
+#include "platform/controls/TabCtrl.h"
+#include "platform/core/Sync.h"
+#include "trading/bar/TradeBarLayout.h"
 #include "trading/book/TradeBook.h"
-#include "platform/wm/Wnd.h"
+#include "trading/gateway/GatewayLink.h"
+#include "trading/gateway/GatewayLinkBin.h"
 
 // What an order panel is opened with: the contract, side 0 buy / 1 sell, the exchange
 // instrument id, the price in price units, lots (0 the panel's default), offset and hedge flags.
@@ -18,28 +30,159 @@ struct OrderPanelPrefill {
     BYTE nHedge { 0 };
 };
 
-class CTradeBar : public CWnd, public CTradeBook, public ITradeBarHooks {
+enum {
+    TRADE_BAR_ID = 326,         // template and control id
+    TRADE_BAR_TIMER = 200,      // its timer's id and period in milliseconds
+    TRADE_LIST_KIND_COUNT = 8,  // list kinds, also the tabs
+};
+
+// WM_TRADE_EVENT codes the bar itself answers to.
+constexpr WPARAM TRADE_EVENT_SHOW_MESSAGE = 0xFE01;  // the ring has a newest entry
+constexpr WPARAM TRADE_EVENT_REPAINT_GRIP = 0xFF0C;  // a page view took the focus
+
+// WM_FRAME_NOTICE codes of the bar's notices; the frame shows them and frees the blocks.
+enum : WPARAM {
+    FRAME_NOTICE_ERROR = 1,      // lParam the bar; the text in g_FrameNoticeText
+    FRAME_NOTICE_TEXT = 2,       // lParam a TradeNoticeBlock
+    FRAME_NOTICE_ERROR_BOX = 3,  // lParam a TradeNoticeBlock with a caption
+    FRAME_NOTICE_MARGIN_CENTRE = 16,  // lParam a terminated query text (new[]) for the centre's window
+};
+// A notice block posted to the frame, which frees it with FreeTradeNotice. Code 2: the window
+// id at 0, the text from 4; code 3: the window id, a spare byte, the caption from 5 and the
+// text from 86.
+enum { NOTICE_TEXT_OFFSET = 4, NOTICE_CAPTION_OFFSET = 5, NOTICE_BOX_TEXT_OFFSET = 86 };
+enum { NOTICE_TEXT_MAX = 1000, NOTICE_CAPTION_MAX = 80, NOTICE_BOX_TEXT_MAX = 900 };
+BYTE* MakeTradeNotice(HWND hWnd, const char* pszText);
+BYTE* MakeTradeErrorBox(HWND hWnd, const char* pszText, const char* pszCaption, BYTE nSpare);
+HWND TradeNoticeWindow(const BYTE* pBlock);
+void FreeTradeNotice(BYTE* pBlock);
+// The error text a code-1 notice shows (LogError's buffer, GUI thread).
+extern char g_FrameNoticeText[300];
+// The text of the oldest code-1 notice not yet shown (the buffer when none is waiting).
+CString TakeErrorNoticeText();
+
+class CTradeBar : public CSizingDialogBar, public CTradeBook, public ITradeBarHooks {
 public:
     CTradeBar();
     ~CTradeBar() override;
 
-    // Non-zero when the frame must wait before it closes.
+    using CWnd::Create;
+    using CSizingDialogBar::Create;
+
+    // ---- Structure, layout and focus (TradeBar.cpp)
+    BOOL OnInitDialog();
+    void SelectTab(unsigned nKind);
+    void CreateListPage(unsigned nKind);
+    void RecalcLayout();
+    void RestoreFocus() override;
+    void MarkActive();
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void BuildSessionWindows();
+    // Non-zero when the account exit closed accounts: the frame then waits before it closes.
     int OnFrameClose();
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    HWND MessageWindow() const override { return m_hWnd; }
+
+    // ---- Messages and logs (TradeBarMessages.cpp)
+    void LogError(const char* pszText, int16_t nLength = 0, const void* pBytes = nullptr, int nCount = 0);
+    void PostNotice(const char* pszText);
+    void PostErrorBox(const char* pszText, const char* pszCaption, BYTE nSpare);
+    void ShowLatestMessage();
+    void SaveMessageLog();
+    void ShowMessageSummary();
+
+    // ---- Not built yet (Placeholders.cpp)
+    // The logged-in accounts (none until the account table is built).
+    int AccountCount() const;
     // True when own-gateway links are being closed.
     bool CloseGatewayLinks();
     void OnQuoteTick();
-
-    // What the quote push and the quote pages ask of the bar.
     HWND TradeBarWindow() const override { return m_hWnd; }
     BYTE ExchangeState(BYTE slot) const override { return slot < 8 ? m_ExchangeStates[slot] : 0; }
     void OnExchangeStatus(BYTE slot, BYTE state, BYTE source) override;
     void OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,
                         BYTE nOffset, BYTE nHedge, int nReserved1, int nReserved2) override;
     void RequestForQuote(const CodeItem& code, const char* pszInstrumentId) override;
-    void RestoreFocus() override;
+
+    // ---- Members, in the bar's order
+    CColorButton m_btnOneKeySell;  // 1396, blue text
+    CColorButton m_btnOneKeyBuy;   // 1395, red text
+    CRichEditCtrl m_ctlMessageLine;  // 1316
+    CTabCtrl m_ctlTabs;              // 1381
+    BYTE m_bLogoutPending { 0 };
+    HWND m_hLotsEdit { nullptr };    // edit 1402
+    CodeItem m_OneKeyCode {};        // first byte 0: none
+    BYTE m_nOneKeyPriceMode { 2 };   // 0 "指定", 1 "最新", 2 "对价", 3 "挂价"
+    BYTE m_bOneKeyOverPrice { 0 };   // check box 1399 "超"
+    CMutex m_mtxHeldPackets;
+    std::list<std::unique_ptr<GatewayDelivery>> m_lstHeldPackets;  // waiting for their order
+    int32_t m_nTradingDay { 0 };     // yyyymmdd
+    int32_t m_nBookDay { 0 };        // of the order-book files last written
+    CRect m_rcClient;                // measured by RecalcLayout
+    BYTE m_nFocusMode { 0 };         // 1 list page, 2 side panel, 3 quick panel
+    BYTE m_bSidePanelMode { 0 };     // trade option 8
+    CWnd* m_pSidePanel { nullptr };  // dialog 1108 of the keyboard mode
+    CWnd* m_pQuickPanel { nullptr }; // dialog 1107
+    int32_t m_nExchangeClockOffsets[6] {};
+    CGatewayLinkBin m_GatewayBin;
+    int32_t m_nBrokerCount { 0 };    // 0 disables the bar
+    const char* m_pLoginText { nullptr };
+    int32_t m_nPositionCount { 0 };
+    BYTE m_bOrdersDirty { 0 };
+    BYTE m_bConditionalDirty { 0 };
+    BYTE m_bArbitrageDirty { 0 };
+    int32_t m_tLastSave { 0 };
+    int32_t m_tLastMark { 0 };       // now, at construction
+    int32_t m_tRefreshRequested[5] {};
+    int32_t m_tLastQueried[5] {};
+    int32_t m_tLastQuery { 0 };
+    CMutex m_mtxGatewaySend;
+    CWnd* m_pOrderPanel { nullptr };
+    int32_t m_nListSeq { 0 };
+    int32_t m_nLatestSeq[TRADE_LIST_KIND_COUNT] {};
+    int32_t m_nShownSeq[TRADE_LIST_KIND_COUNT] {};
+    CWnd* m_pLoginWait { nullptr };
+    CWnd* m_pBankDialog { nullptr };
+    int32_t m_nBankIndex { -1 };
+    int32_t m_nBankCount { 0 };
+    int32_t m_nBankWord { 0 };
+    WORD m_nBankAccountKey[2] { 0xFFFF, 0 };
+    double m_dTransferAmount { 0 };
+    BYTE m_nDragMode { 0 };          // 0 none, 1 list splitter, 10 top edge
+    int32_t m_nCursor { 32512 };     // arrow
+    int32_t m_nLeftListWidth { 0 };
+    int32_t m_nTrackingX { 0 };
+    double m_dListRatio { 0.5 };     // "Cof2ListsTrade"
+    time_t m_tDayStart { 0 };
+    BYTE m_bHadAccounts { 0 };
+    CWnd* m_pDlgList { nullptr };       // the main list page
+    CWnd* m_pDlgOrderList { nullptr };  // the order page of tabs 2 and 4
+    BYTE m_bClosing { 0 };
 
     BYTE m_ExchangeStates[8] {};  // the last trading state of each exchange slot
     // Until the order panels are built: the last order asked for, and how many quote requests.
     OrderPanelPrefill m_LastOrderPrefill;
     int m_nQuoteRequests { 0 };
+
+protected:
+    LRESULT OnInitDialogMessage(WPARAM wParam, LPARAM lParam);
+    void OnTabSelChange(NMHDR* pNotify, LRESULT* pResult);
+    void OnTabClick(NMHDR* pNotify, LRESULT* pResult);
+    LRESULT OnTradeEvent(WPARAM wParam, LPARAM lParam);
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void SetCommandButtons(unsigned nKind);
+    void SetOneKeyStrip(unsigned nKind);
+    void ShowControl(int nId, bool bShow);
+    int NextListSeq(unsigned nKind);
+    void PlaceBar();
+    void PlaceTopRow(const TradeBarLayout& l);
+    // The broker count of the trade INI.
+    int ReadTradeIni();
 };
+
+// The list kinds' tab texts.
+extern const char* const g_TradeTabTexts[TRADE_LIST_KIND_COUNT];

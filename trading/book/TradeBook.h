@@ -9,6 +9,7 @@
 #include "platform/core/Sync.h"
 #include "platform/core/Types.h"
 #include "trading/book/OrderBookRecords.h"
+#include "trading/book/TradeMessages.h"
 
 // The seven lists of the order book in the order of their per-day files.
 enum OrderBookList {
@@ -82,4 +83,29 @@ public:
     int32_t m_nTradingDay { 0 };  // yyyymmdd, 0 until a login tells it; names the files
     int32_t m_nBookDay { 0 };     // the trading day the lists hold records of
     // ---- end of the order book ----------------------------------------------------------
+
+    // ---- The message ring (MessageRing.cpp) ------------------------------------------------
+    // Stores a message as the newest entry (the oldest goes once 100 are held) and posts
+    // WM_TRADE_EVENT 0xFE01 to the bar's window. Any thread.
+    void AddMessage(const char* pszText, BYTE nKind, BYTE nBeep);
+    // 100 empty entries and no newest one.
+    void ResetMessageRing();
+    // The ring from a "TradeMsg.Log": its whole records, at most 100; the number read.
+    int LoadMessageLog(const char* pszPath);
+    // The ring into the file, oldest first; an empty ring deletes the file. FALSE (and a line
+    // in "log.txt") when the file cannot be written.
+    BOOL WriteMessageLog(const char* pszPath);
+    // The entry to put on the message line after a 0xFE01, or false: nothing new, or the newest
+    // is too old to show (an index out of the ring resets the newest to 0).
+    bool TakeMessageToShow(TradeMessage& out, time_t now);
+    // The texts of the last 16 hours, newest first, one a line, at most 20000 characters.
+    CString MessageSummary(time_t now);
+    // The window the ring's posts go to (the bar's; none below it).
+    virtual HWND MessageWindow() const { return nullptr; }
+
+    CMutex m_mtxMessages;  // taken last of the book's locks
+    CArray<TradeMessage> m_arMessages;
+    int m_nLastMessage { -1 };
+    int m_nShownMessage { -1 };  // the entry on the message line
+    // ---- end of the message ring ----------------------------------------------------------
 };

@@ -3,6 +3,8 @@
 // arrays, the CTP authentication texts and column layouts of the trade lists (the start-up
 // hooks are in trading/book/Crc.h and trading/gateway/MachineKey.h, the option bytes and state
 // the lower layers read in market/TradeState.h).
+#include <ctime>
+
 #include "market/TradeState.h"
 #include "platform/core/Collections.h"
 #include "platform/core/Types.h"
@@ -34,3 +36,27 @@ struct TradeListLayout {
 };
 enum { TRADE_LIST_KINDS = 7 };
 extern TradeListLayout g_TradeListLayouts[TRADE_LIST_KINDS];
+
+// ---- The trade bar's process-wide state (the bar, the frame and the lists share it) -------
+struct FuturesContractRecord;
+struct FutVarityRecord;
+
+extern int g_TradeTab;           // current list tab 0-7; -1 before the first and after close
+extern BYTE g_TradeBarReady;     // the bar's dialog is initialised
+extern WORD g_NextLocalNo;       // next local order and request number
+extern BYTE g_OrderFilter;       // order list filter: 0 all, 1 cancellable, 2 not cancellable
+extern BYTE g_KbdOrderFilter;    // keyboard mode: 1 cancellable only, 0 all
+extern BYTE g_TradeOnline;       // 1 while an account is logged in
+extern BYTE g_OneKeyMode;        // one-key trading (check box 1398)
+extern BYTE g_TradeErrorBoxes;   // errors with the bar hidden raise a box on the frame
+extern CString g_CfLogPath;      // the day's conditional-order log
+extern double g_TradeListRatio;  // left list / list width of the two-list tab, last read or saved
+
+// The variety record of a futures contract: its entry of "FutVarityCli.dat", else one made up
+// from its product record in a pool of ten reused in turn; null without either.
+const FutVarityRecord* GetTradeVariety(const FuturesContractRecord* pContract);
+// Zeroes the pool (the bar's construction).
+void ResetTradeVarietyPool();
+
+// The session windows (g_QuoteBreakIntervals) of the day that starts at dayStart.
+void BuildSessionWindows(time_t dayStart);

@@ -1,0 +1,310 @@
+// The trade bar: its geometry and hot keys, the session windows, its window made from template
+// 326 with or without brokers, the message line, the error log and the notices to the frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/FrameServices.h"
+#include "market/AppMessages.h"
+#include "market/AppPaths.h"
+#include "market/FrameSettings.h"
+#include "market/TradeState.h"
+#include "market/Utilities.h"
+#include "platform/core/Clock.h"
+#include "platform/core/EventLoop.h"
+#include "platform/core/Ini.h"
+#include "resources/Resources.h"
+#include "tests/platform/TempDir.h"
+#include "trading/bar/TradeBar.h"
+#include "trading/book/TradeGlobals.h"
+
+namespace {
+
+// ---- Pure functions -------------------------------------------------------------------
+
+struct HeightCase { int saved, frame, expected; };
+class TradeBarHeightTest : public ::testing::TestWithParam<HeightCase> {};
+TEST_P(TradeBarHeightTest, FollowsTheSavedHeightWithinLimits) {
+    EXPECT_EQ(TradeBarHeight(GetParam().saved, GetParam().frame), GetParam().expected);
+}
+INSTANTIATE_TEST_SUITE_P(Heights, TradeBarHeightTest, ::testing::Values(
+    HeightCase{250, 700, 250},
+    HeightCase{120, 700, 150},     // below 130
+    HeightCase{129, 700, 150},
+    HeightCase{130, 700, 130},
+    HeightCase{400, 300, 250},     // a frame too low
+    HeightCase{65536 + 300, 700, 300}));  // read as 16 bits
+
+TEST(TradeBarLayoutTest, TheTwoListTabSplitsTheUsableWidthByTheRatio) {
+    // Docked: W' = W - 10, so a client 616 px wide has 606 usable pixels.
+    const TradeBarLayout l = ComputeTradeBarLayout(CRect(0, 0, 616, 200), false, false, 4, 0.5);
+    ASSERT_TRUE(l.valid);
+    EXPECT_EQ(l.width, 606);
+    EXPECT_EQ(l.leftListWidth, 303);
+    EXPECT_EQ(l.list, CRect(3, 23, 306, 23 + 194 - 52));
+    EXPECT_EQ(l.orderList.left, 3 + 303 + 1);
+    EXPECT_EQ(l.orderList.Width(), 606 - 303 - 7);
+    EXPECT_EQ(l.tabs, CRect(12, 8, 12 + 606, 8 + 194 - 24));
+    EXPECT_EQ(l.messageLine.x, 14);
+    EXPECT_EQ(l.messageLine.y, 3 + 194 - 18);
+    EXPECT_EQ(l.messageWidth, 601);
+}
+
+TEST(TradeBarLayoutTest, EachTabShowsItsListsAndFloatingUsesTheNarrowMargins) {
+    const TradeBarLayout orders = ComputeTradeBarLayout(CRect(0, 0, 616, 200), false, false, 2, 0.5);
+    EXPECT_TRUE(orders.list.IsRectEmpty());
+    EXPECT_EQ(orders.orderList.Width(), 600);
+    const TradeBarLayout funds = ComputeTradeBarLayout(CRect(0, 0, 616, 200), true, false, 0, 0.5);
+    EXPECT_EQ(funds.x0, 3);
+    EXPECT_EQ(funds.width, 614);
+    EXPECT_EQ(funds.list.Width(), 608);
+    EXPECT_TRUE(funds.orderList.IsRectEmpty());
+    const TradeBarLayout side = ComputeTradeBarLayout(CRect(0, 0, 616, 200), false, true, 4, 0.5);
+    EXPECT_TRUE(side.tabs.IsRectEmpty());
+    EXPECT_EQ(side.list.Width(), 600);
+    EXPECT_FALSE(ComputeTradeBarLayout(CRect(0, 0, 0, 200), false, false, 0, 0.5).valid);
+}
+
+struct HotKeyCase { UINT key; char function; };
+class HotKeyTest : public ::testing::TestWithParam<HotKeyCase> {};
+TEST_P(HotKeyTest, TheDefaultKeysSitOnTheKeypadAsTradersUseIt) {
+    EXPECT_EQ(MatchOneKeyHotKey(GetParam().key, "123479"), GetParam().function);
+}
+INSTANTIATE_TEST_SUITE_P(Default, HotKeyTest, ::testing::Values(
+    HotKeyCase{'1', '1'}, HotKeyCase{0x61, '1'}, HotKeyCase{'4', '4'}, HotKeyCase{0x64, '4'},
+    HotKeyCase{'7', '5'}, HotKeyCase{0x66, '5'},   // keypad 6
+    HotKeyCase{'9', '6'}, HotKeyCase{0x67, '6'},   // keypad 7
+    HotKeyCase{'5', 0}, HotKeyCase{0x65, 0}, HotKeyCase{0x69, 0}, HotKeyCase{'0', 0}));
+
+TEST(SessionWindowsTest, TheDaysWindowsAreBuiltFromMidnight) {
+    const time_t day = 1760025600;  // 2025-10-10 00:00 China time
+    BuildSessionWindows(day);
+    const QuoteBreakGroup& g0 = g_QuoteBreakIntervals[0];
+    ASSERT_EQ(g0.count, 4);
+    EXPECT_EQ(g0.interval[0].start, day + 8 * 3600 + 56 * 60 + 30);  // 08:56:30
+    EXPECT_EQ(g0.interval[0].end, day + 8 * 3600 + 59 * 60 + 30);
+    EXPECT_EQ(g0.interval[2].start, day + 11 * 3600 + 28 * 60);      // 11:28:00-13:29:00
+    EXPECT_EQ(g0.interval[2].end, day + 13 * 3600 + 29 * 60);
+    EXPECT_EQ(g0.interval[3].end, day + 20 * 3600 + 59 * 60 + 30);
+    const QuoteBreakGroup& g1 = g_QuoteBreakIntervals[1];
+    ASSERT_EQ(g1.count, 2);
+    EXPECT_EQ(g1.interval[0].start, day + 9 * 3600 + 11 * 60 + 30);  // 09:11:30
+    EXPECT_EQ(g1.interval[1].end, day + 12 * 3600 + 59 * 60);
+    struct tm t {};
+    ASSERT_TRUE(platform::LocalTime(g1.interval[1].end, &t));
+    EXPECT_EQ(t.tm_hour, 12);
+    EXPECT_EQ(t.tm_min, 59);
+}
+
+TEST(TradeNoticeTest, BlocksKeepTheirOffsetsAndAFourByteWindowId) {
+    const HWND h = reinterpret_cast<HWND>(uintptr_t(0x12344));
+    BYTE* p = MakeTradeNotice(h, "委托失败");
+    EXPECT_EQ(TradeNoticeWindow(p), h);
+    EXPECT_STREQ(reinterpret_cast<const char*>(p + 4), "委托失败");
+    FreeTradeNotice(p);
+    const std::string longCaption(100, 'c');
+    p = MakeTradeErrorBox(h, "text", longCaption.c_str(), 7);
+    EXPECT_EQ(p[4], 7);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 5)), std::string(80, 'c'));
+    EXPECT_STREQ(reinterpret_cast<const char*>(p + 86), "text");
+    FreeTradeNotice(p);
+    const std::string longText(1200, 't');
+    p = MakeTradeNotice(h, longText.c_str());
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(p + 4)), 1000u);
+    FreeTradeNotice(p);
+}
+
+// ---- The bar's window ----------------------------------------------------------------
+
+// The frame as the bar sees it: a window that writes down what is posted to it.
+class CNoticeSink : public CWnd {
+public:
+    struct Posted { UINT message; WPARAM wParam; LPARAM lParam; };
+    std::vector<Posted> posted;
+    ~CNoticeSink() override {
+        for (const Posted& p : posted)
+            if (p.message == WM_FRAME_NOTICE && (p.wParam == 2 || p.wParam == 3)) FreeTradeNotice(reinterpret_cast<BYTE*>(p.lParam));
+    }
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_FRAME_NOTICE || message == WM_PLAY_BEEP) {
+            posted.push_back({message, wParam, lParam});
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class SinkHost : public IFrameServices {
+public:
+    explicit SinkHost(HWND h) : m_h(h) { g_pMainFrame = this; }
+    ~SinkHost() override { g_pMainFrame = nullptr; }
+    void SendRequest(void*, int, CBasePageView*) override {}
+    void SetPrintPreviewMode(BYTE) override {}
+    void RecalcSplitTree() override {}
+    int GetPaneId(CVmSplitWnd*) override { return 0; }
+    void PostToTradeBar(UINT, WPARAM, LPARAM) override {}
+    HWND FrameWindow() const override { return m_h; }
+    HWND m_h;
+};
+
+class TradeBarWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::EnsureApplication();
+        RegisterResources();
+        platform::SetFakeClock(1760000000, 1000);
+        g_TradeIniPath = (m_dir / "LrTrade.ini").c_str();
+        g_Trade2Dir = (m_dir.path().string() + "/LrTrade2/").c_str();
+        g_TradeDir = (m_dir.path().string() + "/LrTrade/").c_str();
+        g_TradeErrLogPath = (m_dir / "TradeErrlog.txt").c_str();
+        g_LogPath = (m_dir / "log.txt").c_str();
+        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr));
+        m_host = std::make_unique<SinkHost>(m_frame.GetSafeHwnd());
+        m_frame.ShowWindow(SW_SHOWNA);
+    }
+    void TearDown() override {
+        if (m_bar.GetSafeHwnd()) m_bar.DestroyWindow();
+        m_host.reset();
+        m_frame.DestroyWindow();
+        platform::UseRealClock();
+        g_TradeTab = -1;
+        g_TradeBarReady = 0;
+    }
+    void WriteBrokers() {
+        WritePrivateProfileString("TradeBroke", "模拟期货CTP", "80 9999", g_TradeIniPath);
+        WritePrivateProfileString("System", "TaIndex", "5", g_TradeIniPath);
+    }
+    bool CreateBar() { return m_bar.Create(&m_frame, TRADE_BAR_ID, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM, TRADE_BAR_ID, 1); }
+    void Pump(int ms = 100) { platform::PumpUntil([] { return false; }, ms); }
+    std::string LineText() {
+        m_bar.m_ctlMessageLine.SetSel(0, -1);
+        return m_bar.m_ctlMessageLine.GetSelText().c_str();
+    }
+    COLORREF LineColour() {
+        m_bar.m_ctlMessageLine.SetSel(1, 2);
+        CHARFORMAT cf {};
+        cf.cbSize = sizeof cf;
+        m_bar.m_ctlMessageLine.GetSelectionCharFormat(cf);
+        return cf.crTextColor;
+    }
+
+    TempDir m_dir;
+    CNoticeSink m_frame;
+    std::unique_ptr<SinkHost> m_host;
+    CTradeBar m_bar;
+};
+
+TEST_F(TradeBarWindowTest, WithoutBrokersTheBarStaysEmptyAndSaysSo) {
+    ASSERT_TRUE(CreateBar());
+    Pump();
+    EXPECT_EQ(m_bar.m_ctlTabs.GetItemCount(), 0);
+    EXPECT_EQ(g_TradeTab, -1);
+    EXPECT_EQ(m_bar.m_nBrokerCount, 0);
+    ASSERT_EQ(m_frame.posted.size(), 1u);
+    EXPECT_EQ(m_frame.posted[0].wParam, (WPARAM)FRAME_NOTICE_TEXT);
+    const BYTE* p = reinterpret_cast<const BYTE*>(m_frame.posted[0].lParam);
+    EXPECT_STREQ(reinterpret_cast<const char*>(p + 4), "Error in LrTrade.ini");
+    EXPECT_EQ(TradeNoticeWindow(p), m_bar.GetSafeHwnd());
+    EXPECT_FALSE(::KillTimer(m_bar.GetSafeHwnd(), TRADE_BAR_TIMER));  // none was started
+}
+
+TEST_F(TradeBarWindowTest, WithBrokersItHasEightTabsAndItsTitle) {
+    WriteBrokers();
+    ASSERT_TRUE(CreateBar());
+    CString title;
+    m_bar.GetWindowText(title);
+    EXPECT_STREQ(title.c_str(), "交易管理");
+    ASSERT_EQ(m_bar.m_ctlTabs.GetItemCount(), 8);
+    EXPECT_EQ(g_TradeTab, 0);
+    EXPECT_EQ(g_NextLocalNo, 1005);
+    EXPECT_EQ(g_TradeBarReady, 1);
+    CString caption;
+    m_bar.GetDlgItemText(1390, caption);
+    EXPECT_STREQ(caption.c_str(), "多帐户");
+    m_bar.SelectTab(5);
+    m_bar.GetDlgItemText(1391, caption);
+    EXPECT_STREQ(caption.c_str(), "撤销");
+    m_bar.GetDlgItemText(1393, caption);
+    EXPECT_STREQ(caption.c_str(), "市价平");
+    EXPECT_FALSE(m_bar.GetDlgItem(1398)->IsWindowVisible());
+    m_bar.SelectTab(3);
+    EXPECT_FALSE(m_bar.GetDlgItem(1390)->IsWindowVisible());
+    EXPECT_TRUE(::KillTimer(m_bar.GetSafeHwnd(), TRADE_BAR_TIMER));
+}
+
+TEST_F(TradeBarWindowTest, AnErrorIsRedOnTheLineAndLoggedAndTheRingSurvives) {
+    WriteBrokers();
+    ASSERT_TRUE(CreateBar());
+    m_bar.AddMessage("登录成功", TRADE_MSG_NOTICE, 0);
+    m_bar.LogError("链路不通:客户<==>Lirano网关!");
+    Pump();
+    EXPECT_EQ(LineText(), " 16:53:20 链路不通:客户<==>Lirano网关!");  // only the newest
+    EXPECT_EQ(LineColour(), RGB(255, 0, 0));
+    // The error beeps; its line is in "TradeErrlog.txt" with the time.
+    EXPECT_TRUE(platform::PumpUntil([&] {
+        for (const auto& p : m_frame.posted)
+            if (p.message == WM_PLAY_BEEP && p.wParam == 330 && p.lParam == 100) return true;
+        return false;
+    }, 3000));
+    EXPECT_EQ(TempDir::Read(m_dir / "TradeErrlog.txt"), "10-09 16:53:20, 链路不通:客户<==>Lirano网关!\r\n");
+
+    EXPECT_EQ(m_bar.OnFrameClose(), 0);
+    EXPECT_EQ(g_TradeTab, -1);
+    m_bar.DestroyWindow();
+    // The ring of 100 entries (the empty ones too) is saved from the oldest.
+    ASSERT_EQ(std::filesystem::file_size(m_dir / "LrTrade2/TradeMsg.Log"), 100 * 206u);
+    CTradeBar again;
+    ASSERT_TRUE(again.Create(&m_frame, TRADE_BAR_ID, WS_CHILD, TRADE_BAR_ID, 1));
+    ASSERT_EQ(again.m_arMessages.GetSize(), 100);
+    EXPECT_EQ(again.m_nLastMessage, 99);
+    EXPECT_STREQ(again.m_arMessages[99].text.c_str(), " 16:53:20 链路不通:客户<==>Lirano网关!");
+    EXPECT_EQ(again.m_arMessages[99].kind, TRADE_MSG_ERROR);
+    EXPECT_STREQ(again.m_arMessages[98].text.c_str(), " 16:53:20 登录成功");
+    again.DestroyWindow();
+}
+
+TEST_F(TradeBarWindowTest, AnErrorWithTheBarHiddenAsksTheFrameForABoxWithItsOwnText) {
+    WriteBrokers();
+    ASSERT_TRUE(m_bar.Create(&m_frame, TRADE_BAR_ID, WS_CHILD, TRADE_BAR_ID, 1));
+    Pump();
+    m_frame.posted.clear();
+    m_bar.LogError("first error", 5, "\x01\x02", 2);
+    m_bar.LogError("second error");
+    Pump();
+    ASSERT_EQ(m_frame.posted.size(), 2u);
+    EXPECT_EQ(m_frame.posted[0].wParam, (WPARAM)FRAME_NOTICE_ERROR);
+    EXPECT_EQ(m_frame.posted[0].lParam, (LPARAM)m_bar.GetSafeHwnd());
+    EXPECT_STREQ(TakeErrorNoticeText().c_str(), "first");
+    EXPECT_STREQ(TakeErrorNoticeText().c_str(), "second error");
+    EXPECT_NE(TempDir::Read(m_dir / "log.txt").find("BinCode:\x01\x02"), std::string::npos);
+    g_TradeErrorBoxes = 0;  // the account exit cleared it
+    m_bar.LogError("third");
+    Pump();
+    EXPECT_EQ(m_frame.posted.size(), 2u);
+    g_TradeErrorBoxes = 1;
+}
+
+TEST_F(TradeBarWindowTest, CloseWritesTheHeightAndAChangedRatioOnly) {
+    WriteBrokers();
+    ASSERT_TRUE(CreateBar());
+    m_bar.MoveWindow(0, 0, 800, 90);
+    m_bar.OnFrameClose();
+    char text[32] = {};
+    GetPrivateProfileString("System", "TaHeigt", "", text, sizeof text, g_TradeIniPath);
+    EXPECT_STREQ(text, "");
+    GetPrivateProfileString("System", "Cof2ListsTrade", "", text, sizeof text, g_TradeIniPath);
+    EXPECT_STREQ(text, "");
+    m_bar.MoveWindow(0, 0, 800, 220);
+    m_bar.m_dListRatio = 0.25;
+    m_bar.OnFrameClose();
+    GetPrivateProfileString("System", "TaHeigt", "", text, sizeof text, g_TradeIniPath);
+    EXPECT_STREQ(text, "220");
+    GetPrivateProfileString("System", "Cof2ListsTrade", "", text, sizeof text, g_TradeIniPath);
+    EXPECT_STREQ(text, "0.250000");
+    g_TradeListRatio = 0.5;
+}
+
+}  // namespace

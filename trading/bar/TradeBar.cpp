@@ -1,0 +1,425 @@
+// The trade bar's structure: construction, initialisation, tabs, layout, focus and close.
+#include "trading/bar/TradeBar.h"
+
+#include <cstdio>
+
+#include "framework/FrameServices.h"
+#include "market/AppMessages.h"
+#include "market/AppPaths.h"
+#include "market/FrameSettings.h"
+#include "market/IniFile.h"
+#include "market/Utilities.h"
+#include "platform/afx/FrameWnd.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Ini.h"
+#include "platform/dialogs/DataExchange.h"
+#include "trading/book/TradeGlobals.h"
+
+const char* const g_TradeTabTexts[TRADE_LIST_KIND_COUNT] = {
+    "帐户资金", "查持仓", "查委托", "查成交", "双表", "触发", "预埋", "套利",
+};
+
+namespace {
+
+constexpr int IDC_TABS = 1381;
+constexpr int IDC_SETTINGS = 1392, IDC_FIRST_COMMAND = 1390, IDC_REFRESH = 1391;
+constexpr int IDC_THIRD_COMMAND = 1393, IDC_FOURTH_COMMAND = 1394;
+constexpr int IDC_ONE_KEY = 1398, IDC_MESSAGE_LINE = 1316, IDC_ACCOUNT_NAME = 1403;
+constexpr int IDC_ONE_KEY_NAME = 1400, IDC_ONE_KEY_LOTS = 1402, IDC_OVER_PRICE = 1399;
+constexpr int IDC_FILTER_ALL = 1404, IDC_FILTER_LAST = 1406;
+constexpr int IDC_ONE_KEY_BUY = 1395, IDC_ONE_KEY_SELL = 1396, IDC_PRICE_MODE = 1397;
+constexpr int IDC_BUY_SPIN = 1370, IDC_SELL_SPIN = 1371;
+constexpr int kOptionSidePanel = 8, kOptionHotKeys = 14;
+
+const char* const kFirstCommand[TRADE_LIST_KIND_COUNT] = {"多帐户", "平仓", "全撤", nullptr, "全撤", "修改", "发送", "修改"};
+const char* const kThirdCommand[TRADE_LIST_KIND_COUNT] = {"转帐", nullptr, nullptr, nullptr, nullptr, "市价平", nullptr, "套利"};
+const char* const kFourthCommand[TRADE_LIST_KIND_COUNT] = {"退出", nullptr, nullptr, nullptr, nullptr, "手动平", nullptr, nullptr};
+
+bool IsShown(CWnd* p) { return p && ::IsWindow(p->GetSafeHwnd()) && p->IsWindowVisible(); }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CTradeBar, CSizingDialogBar)
+    ON_NOTIFY(TCN_SELCHANGE, 1381, &CTradeBar::OnTabSelChange)
+    ON_WM_SIZE()
+    ON_NOTIFY(NM_CLICK, 1381, &CTradeBar::OnTabClick)
+    ON_WM_LBUTTONDBLCLK()
+    ON_MESSAGE(WM_TRADE_EVENT, &CTradeBar::OnTradeEvent)
+    ON_MESSAGE(WM_INITDIALOG, &CTradeBar::OnInitDialogMessage)
+END_MESSAGE_MAP()
+
+CTradeBar::CTradeBar() {
+    ResetTradeVarietyPool();
+    m_dListRatio = g_TradeListRatio;
+    m_tLastMark = (int32_t)platform::Now();
+    m_tDayStart = DayStartTime(CTime(platform::Now())).GetTime();
+    BuildSessionWindows();
+}
+
+CTradeBar::~CTradeBar() = default;
+
+void CTradeBar::BuildSessionWindows() { ::BuildSessionWindows(m_tDayStart); }
+
+void CTradeBar::DoDataExchange(CDataExchange* pDX) {
+    CSizingDialogBar::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_ONE_KEY_SELL, m_btnOneKeySell);
+    DDX_Control(pDX, IDC_ONE_KEY_BUY, m_btnOneKeyBuy);
+    DDX_Control(pDX, IDC_MESSAGE_LINE, m_ctlMessageLine);
+    DDX_Control(pDX, IDC_TABS, m_ctlTabs);
+}
+
+LRESULT CTradeBar::OnInitDialogMessage(WPARAM, LPARAM) { return OnInitDialog(); }
+
+BOOL CTradeBar::OnInitDialog() {
+    // 1.
+    ResetMessageRing();
+    g_TradeBarReady = 1;
+    // 2.
+    UpdateData(FALSE);
+    SetWindowText("交易管理");
+    // 3.
+    {
+        struct tm t {};
+        platform::LocalTime(platform::Now(), &t);
+        g_CfLogPath.Format("%s%04d%02d%02dCf.txt", g_TradeDir.c_str(), t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    }
+    // 4.
+    m_btnOneKeyBuy.SetColors(RGB(255, 0, 0), 0, COLOR_KEEP_FACE);
+    m_btnOneKeySell.SetColors(RGB(0, 0, 255), 0, COLOR_KEEP_FACE);
+    // 5.
+    LoadMessageLog(g_Trade2Dir + "TradeMsg.Log");
+    // 6.
+    m_bSidePanelMode = g_TradeBaseOptions[kOptionSidePanel] != 0;
+    m_hLotsEdit = ::GetDlgItem(m_hWnd, IDC_ONE_KEY_LOTS);
+    // 7.
+    g_NextLocalNo = (WORD)(GetPrivateProfileInt("System", "TaIndex", 0, g_TradeIniPath) + 1000);
+    // 8.
+    m_nBrokerCount = ReadTradeIni();
+    if (m_nBrokerCount == 0) {
+        PostNotice("Error in LrTrade.ini");
+        return TRUE;
+    }
+    // 9.
+    if (g_OrderFilter <= 2) CheckDlgButton(IDC_FILTER_ALL + g_OrderFilter, BST_CHECKED);
+    // 10.
+    for (int i = 0; i < TRADE_LIST_KIND_COUNT; ++i) m_ctlTabs.InsertItem(i, g_TradeTabTexts[i]);
+    SelectTab(0);
+    // 11.
+    PlaceBar();
+    // 12.
+    CheckDlgButton(IDC_ONE_KEY, g_OneKeyMode ? BST_CHECKED : BST_UNCHECKED);
+    // 13. The order page m_pDlgOrderList comes with the trade list pages.
+    // 14. The side and quick panels come with the keyboard mode's dialogs.
+    m_nFocusMode = m_bSidePanelMode ? 2 : 1;
+    if (m_bSidePanelMode) m_ctlTabs.ShowWindow(SW_HIDE);
+    // 15. The login (the first command button on tab 0) comes with the login flow.
+    // 16.
+    RestoreFocus();
+    SetTimer(TRADE_BAR_TIMER, TRADE_BAR_TIMER);
+    return TRUE;
+}
+
+int CTradeBar::ReadTradeIni() {
+    // Only the brokers are counted here; the login reads the tables themselves.
+    CStringArray brokers;
+    ReadIniSectionKeys("TradeBroke", brokers, g_TradeIniPath);
+    return brokers.GetSize();
+}
+
+void CTradeBar::PlaceBar() {
+    CWnd* pFrame = g_pMainFrame ? CWnd::FromHandle(g_pMainFrame->FrameWindow()) : nullptr;
+    if (!pFrame) return;
+    CRect frame;
+    pFrame->GetClientRect(&frame);
+    frame.bottom -= TRADE_BAR_STRIP;
+    const int h = TradeBarHeight(GetPrivateProfileInt("System", "TaHeigt", 250, g_TradeIniPath), frame.Height());
+    frame.top = frame.bottom - h;
+    if (frame.top < 0) frame.top = 0;
+    m_sizeDocked.cy = frame.Height();
+    m_sizeFloating.cy = frame.Height();
+    pFrame->ClientToScreen(&frame);
+    if (CWnd* pParent = GetParent()) pParent->ScreenToClient(&frame);
+    MoveWindow(&frame);
+}
+
+void CTradeBar::ShowControl(int nId, bool bShow) {
+    if (CWnd* p = GetDlgItem(nId)) p->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+}
+
+void CTradeBar::SetCommandButtons(unsigned nKind) {
+    SetDlgItemText(IDC_REFRESH, nKind >= 5 ? "撤销" : "刷新");
+    const auto set = [this](int nId, const char* pszText) {
+        if (pszText) SetDlgItemText(nId, pszText);
+        ShowControl(nId, pszText != nullptr);
+    };
+    set(IDC_FIRST_COMMAND, kFirstCommand[nKind]);
+    set(IDC_THIRD_COMMAND, kThirdCommand[nKind]);
+    set(IDC_FOURTH_COMMAND, kFourthCommand[nKind]);
+}
+
+void CTradeBar::SetOneKeyStrip(unsigned nKind) {
+    const bool bHotKeys = g_TradeBaseOptions[kOptionHotKeys] != 0;
+    if (nKind == 2 || nKind == 4) {
+        if (m_bSidePanelMode) return;
+        const bool bButtons = g_OneKeyMode && !bHotKeys;
+        ShowControl(IDC_ONE_KEY, true);
+        for (int id : {IDC_ONE_KEY_LOTS, IDC_ONE_KEY_NAME, IDC_OVER_PRICE}) ShowControl(id, g_OneKeyMode);
+        for (int id : {IDC_ONE_KEY_BUY, IDC_ONE_KEY_SELL, IDC_PRICE_MODE}) ShowControl(id, bButtons);
+        for (int id : {IDC_BUY_SPIN, IDC_SELL_SPIN}) ShowControl(id, bButtons && m_nOneKeyPriceMode == 0);
+        for (int id = IDC_FILTER_ALL; id <= IDC_FILTER_LAST; ++id) ShowControl(id, !bButtons);
+        return;
+    }
+    if (g_OneKeyMode && bHotKeys) {
+        g_OneKeyMode = 0;
+        CheckDlgButton(IDC_ONE_KEY, BST_UNCHECKED);
+    }
+    if (m_bSidePanelMode) return;
+    for (int id = IDC_FILTER_ALL; id <= IDC_FILTER_LAST; ++id) ShowControl(id, false);
+    for (int id : {IDC_ONE_KEY, IDC_ONE_KEY_LOTS, IDC_ONE_KEY_NAME, IDC_OVER_PRICE, IDC_ONE_KEY_BUY,
+                   IDC_ONE_KEY_SELL, IDC_PRICE_MODE, IDC_BUY_SPIN, IDC_SELL_SPIN})
+        ShowControl(id, false);
+}
+
+int CTradeBar::NextListSeq(unsigned nKind) {
+    const int s = ++m_nListSeq;
+    if (nKind < TRADE_LIST_KIND_COUNT) m_nLatestSeq[nKind] = s;
+    return s;
+}
+
+void CTradeBar::SelectTab(unsigned nKind) {
+    // 1.
+    if ((int)nKind == g_TradeTab || nKind > 7) return;
+    // 2., 3.
+    if (!m_bSidePanelMode) SetCommandButtons(nKind);
+    SetOneKeyStrip(nKind);
+    // 4.
+    const int nOldTab = g_TradeTab;
+    g_TradeTab = (int)nKind;
+    if (m_ctlTabs.GetSafeHwnd() && m_ctlTabs.GetCurSel() != (int)nKind) m_ctlTabs.SetCurSel((int)nKind);
+    if (!m_pDlgList) CreateListPage(nKind);
+    // 5. The list pages take their kind and query once they are built.
+    if (m_bSidePanelMode) return;
+    // 6.
+    if (nOldTab == 4) RecalcLayout();
+    // 7.-9.
+    if (nKind == 4) {
+        RecalcLayout();
+        if (m_pDlgOrderList) PostMessage(WM_TRADE_EVENT, 2, NextListSeq(2));
+    } else if (nKind == 2) {
+        if (m_pDlgOrderList) m_pDlgOrderList->ShowWindow(SW_SHOW);
+        PostMessage(WM_TRADE_EVENT, 2, NextListSeq(2));
+        if (m_pDlgList) m_pDlgList->ShowWindow(SW_HIDE);
+    } else {
+        if (m_pDlgOrderList) m_pDlgOrderList->ShowWindow(SW_HIDE);
+        if (m_pDlgList) m_pDlgList->ShowWindow(SW_SHOW);
+        PostMessage(WM_TRADE_EVENT, nKind, NextListSeq(nKind));
+    }
+    // 10. The query of the tab's list comes with the queries.
+}
+
+void CTradeBar::CreateListPage(unsigned nKind) {
+    // The list page (dialog 148) comes with the trade lists; until then the tab shows no list.
+    g_TradeTab = (int)nKind;
+}
+
+void CTradeBar::OnSize(UINT nType, int cx, int cy) {
+    CSizingDialogBar::OnSize(nType, cx, cy);
+    RecalcLayout();
+}
+
+void CTradeBar::RecalcLayout() {
+    // 1.
+    CWnd* pHolder = m_bSidePanelMode ? m_pSidePanel : &m_ctlTabs;
+    if (!pHolder || !::IsWindow(pHolder->GetSafeHwnd())) return;
+    // 2.
+    GetClientRect(&m_rcClient);
+    const TradeBarLayout l = ComputeTradeBarLayout(m_rcClient, IsFloating(), m_bSidePanelMode, g_TradeTab, m_dListRatio);
+    if (!l.valid) return;
+    // 5.
+    if (!m_bSidePanelMode) m_ctlTabs.MoveWindow(&l.tabs);
+    // 6.
+    if (::IsWindow(m_ctlMessageLine.GetSafeHwnd())) {
+        CRect line;
+        m_ctlMessageLine.GetWindowRect(&line);
+        m_ctlMessageLine.MoveWindow(l.messageLine.x, l.messageLine.y, l.messageWidth, line.Height());
+    }
+    // 7.
+    if (l.leftListWidth >= 0) m_nLeftListWidth = l.leftListWidth;
+    const auto place = [](CWnd* p, const CRect& r) {
+        if (!p || !::IsWindow(p->GetSafeHwnd())) return;
+        if (r.IsRectEmpty()) {
+            p->ShowWindow(SW_HIDE);
+            return;
+        }
+        p->MoveWindow(&r);
+        p->ShowWindow(SW_SHOW);
+    };
+    place(m_pDlgList, l.list);
+    if (!m_bSidePanelMode) place(m_pDlgOrderList, l.orderList);
+    // 8.
+    PlaceTopRow(l);
+    // 9.
+    if (m_bSidePanelMode) {
+        for (int id : {IDC_FIRST_COMMAND, IDC_REFRESH, IDC_THIRD_COMMAND, IDC_FOURTH_COMMAND, IDC_ONE_KEY})
+            ShowControl(id, false);
+        for (int id = IDC_FILTER_ALL; id <= IDC_FILTER_LAST; ++id) ShowControl(id, false);
+    } else {
+        ShowControl(IDC_REFRESH, true);
+    }
+}
+
+void CTradeBar::PlaceTopRow(const TradeBarLayout& l) {
+    const auto size = [this](int nId) {
+        CRect r;
+        if (CWnd* p = GetDlgItem(nId)) p->GetWindowRect(&r);
+        return r.Size();
+    };
+    const auto move = [this](int nId, int x, int y) {
+        if (CWnd* p = GetDlgItem(nId)) p->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    const auto moveY = [this](int nId, int y) {
+        CWnd* p = GetDlgItem(nId);
+        if (!p) return;
+        CRect r;
+        p->GetWindowRect(&r);
+        ScreenToClient(&r);
+        p->SetWindowPos(nullptr, r.left, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    int x = l.right - size(IDC_ACCOUNT_NAME).cx + 10;
+    move(IDC_ACCOUNT_NAME, x, l.top + 6);
+    for (int id : {IDC_SETTINGS, IDC_REFRESH, IDC_FIRST_COMMAND}) {
+        x -= size(id).cx + 4;
+        move(id, x, l.top + 2);
+    }
+    const int xFirst = x;
+    move(IDC_ONE_KEY, xFirst - size(IDC_ONE_KEY).cx - 6, l.top + 5);
+    x -= size(IDC_THIRD_COMMAND).cx + 4;
+    move(IDC_THIRD_COMMAND, x, l.top + 2);
+    x -= size(IDC_FOURTH_COMMAND).cx + 4;
+    move(IDC_FOURTH_COMMAND, x, l.top + 2);
+    for (int id : {IDC_ONE_KEY_BUY, IDC_ONE_KEY_SELL, IDC_PRICE_MODE, IDC_BUY_SPIN, IDC_SELL_SPIN}) moveY(id, l.top + 2);
+    moveY(IDC_OVER_PRICE, l.top + 5);
+    moveY(IDC_ONE_KEY_LOTS, l.top + 4);
+    moveY(IDC_ONE_KEY_NAME, l.top + 6);
+    for (int id = IDC_FILTER_ALL; id <= IDC_FILTER_LAST; ++id) moveY(id, l.top + 4);
+}
+
+void CTradeBar::RestoreFocus() {
+    if (IsShown(m_pOrderPanel) || !m_hWnd || !IsWindowVisible()) return;
+    MarkActive();
+    switch (m_nFocusMode) {
+    case 1:
+        if (IsShown(m_pDlgList)) m_pDlgList->SetFocus();
+        else if (IsShown(m_pDlgOrderList)) m_pDlgOrderList->SetFocus();
+        break;
+    case 2:
+        if (IsShown(m_pSidePanel)) m_pSidePanel->SetFocus();
+        break;
+    case 3:
+        if (IsShown(m_pQuickPanel)) m_pQuickPanel->SetFocus();
+        break;
+    }
+}
+
+void CTradeBar::MarkActive() {
+    g_TradeBarFocused = 1;
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void CTradeBar::OnTabSelChange(NMHDR*, LRESULT* pResult) {
+    SelectTab((unsigned)m_ctlTabs.GetCurSel());
+    *pResult = 0;
+}
+
+void CTradeBar::OnTabClick(NMHDR*, LRESULT* pResult) {
+    RestoreFocus();
+    *pResult = 0;
+}
+
+LRESULT CTradeBar::OnTradeEvent(WPARAM wParam, LPARAM) {
+    switch (wParam) {
+    case TRADE_EVENT_SHOW_MESSAGE: ShowLatestMessage(); break;
+    case TRADE_EVENT_DOCK_CHANGED: RecalcLayout(); break;
+    case TRADE_EVENT_REPAINT_GRIP:
+        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        break;
+    default: break;  // list changes and session events: with the trade events
+    }
+    return 0;
+}
+
+void CTradeBar::OnLButtonDblClk(UINT nFlags, CPoint point) {
+    CRect line;
+    if (::IsWindow(m_ctlMessageLine.GetSafeHwnd())) {
+        m_ctlMessageLine.GetWindowRect(&line);
+        ScreenToClient(&line);
+        if (line.PtInRect(point)) {
+            ShowMessageSummary();
+            return;
+        }
+    }
+    CSizingDialogBar::OnLButtonDblClk(nFlags, point);
+}
+
+BOOL CTradeBar::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message != WM_KEYDOWN && pMsg->message != WM_KEYUP) return CSizingDialogBar::PreTranslateMessage(pMsg);
+    const UINT key = (UINT)pMsg->wParam;
+    const bool bDown = pMsg->message == WM_KEYDOWN;
+    const bool bDigit = (key >= '0' && key <= '9') || (key >= VK_NUMPAD0 && key <= VK_NUMPAD9);
+    // 1.
+    if (IsShown(m_pSidePanel) && (bDigit || key == VK_RETURN || key == VK_ESCAPE)) {
+        if (bDown) PostMessage(WM_TRADE_KEY, key, 0);
+        return TRUE;
+    }
+    // 2.
+    if (g_OneKeyMode && g_TradeBaseOptions[kOptionHotKeys]) {
+        if (pMsg->hwnd == m_hLotsEdit && m_hLotsEdit) {
+            if (key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE) {
+                if (bDown) RestoreFocus();
+                return TRUE;
+            }
+            return CSizingDialogBar::PreTranslateMessage(pMsg);
+        }
+        if (bDigit) {
+            if (MatchOneKeyHotKey(key, g_OnekeyHot.c_str())) return TRUE;  // the one-click order comes with it
+        }
+    }
+    // 3.
+    if (key == VK_ESCAPE || key == VK_RETURN) return TRUE;
+    return CSizingDialogBar::PreTranslateMessage(pMsg);
+}
+
+int CTradeBar::OnFrameClose() {
+    // 1.
+    m_bClosing = 1;
+    KillTimer(TRADE_BAR_TIMER);
+    // 2.
+    CRect client;
+    GetClientRect(&client);
+    if (client.Height() > 100) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", client.Height());
+        WriteIniString("System", "TaHeigt", text, g_TradeIniPath);
+    }
+    // 3., 4. The login wait, the order panel and the order page come with their dialogs.
+    // 5.
+    SaveMessageLog();
+    // 6. The order book is saved with its files.
+    // 7.
+    g_TradeTab = -1;
+    m_bLogoutPending = 0;
+    // 9.
+    if (m_dListRatio != g_TradeListRatio) {
+        g_TradeListRatio = m_dListRatio;
+        char text[32];
+        std::snprintf(text, sizeof text, "%f", m_dListRatio);
+        WriteIniString("System", "Cof2ListsTrade", text, g_TradeIniPath);
+    }
+    // 10.
+    {
+        CSingleLock lock(&m_mtxHeldPackets, TRUE);
+        m_lstHeldPackets.clear();
+    }
+    // 11.
+    return m_bLogoutPending;
+}

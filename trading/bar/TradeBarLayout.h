@@ -1,0 +1,33 @@
+#pragma once
+// The trade bar's geometry and hot keys as plain functions of their inputs, so that the bar's
+// handlers only apply them.
+#include "platform/core/Rect.h"
+#include "platform/core/Types.h"
+
+enum { TRADE_BAR_STRIP = 22 };  // the frame's strip below the bar
+
+// The bar's height from the saved "TaHeigt" and the height of the frame's client area less
+// the strip: below 130 gives 150, more than the frame holds gives 250.
+int TradeBarHeight(int savedHeight, int frameHeight);
+
+// Where the bar's parts go for a client rectangle. A zero width or height lays out nothing.
+struct TradeBarLayout {
+    bool valid { false };
+    int x0 { 0 };          // left of the tabs and the message line
+    int width { 0 };       // the usable width W'
+    CRect tabs;            // outside side-panel mode
+    CPoint messageLine;    // its top left; width in messageWidth, its height kept
+    int messageWidth { 0 };
+    CRect list;            // m_pDlgList (empty: hidden)
+    CRect orderList;       // m_pDlgOrderList (empty: hidden)
+    int leftListWidth { -1 };  // tab 4 only
+    int top { 0 };         // R.top after the shrink, for the top row
+    int right { 0 };       // R.left + W', the top row's right end
+};
+TradeBarLayout ComputeTradeBarLayout(const CRect& client, bool bFloating, bool bSidePanelMode, int nTab,
+                                     double dListRatio);
+
+// The one-key function ('1'..'6') a key code answers to under the six hot-key characters, or 0.
+// The first four also answer to their keypad key (character + 48), the fifth to character +
+// 47 and the sixth to character + 46: with "123479" they sit on keypad 1-4, 6 and 7.
+char MatchOneKeyHotKey(UINT nKey, const char* pszHotKeys);
