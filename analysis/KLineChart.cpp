@@ -404,7 +404,8 @@ int CDrawKLineChart::CheckHistoryCache(CBasePageView* pView) {
 void CDrawKLineChart::OnHistoryLoaded(CBasePageView* pView) {
     if (!IsHistoryPeriod(m_nPeriod) || !m_StockData.history.HasArray()) return;
     SetBars(m_StockData.history.BuildBars(m_nPeriod));
-    if (m_nBarCount > 0) Recalculate(pView, 0);
+    // Also without bars: no pane may keep the array just replaced.
+    Recalculate(pView, 0);
 }
 
 void CDrawKLineChart::NotifyHistoryShown(CBasePageView* pView) {
