@@ -372,8 +372,8 @@ int CDrawKLineChart::BuildQuoteBar(KLineBar* pBar, const void* pQuote, const Ins
             pBar->high = q[QUOTE_HIGH];
             pBar->low = q[QUOTE_LOW];
         }
-        pBar->volume = m_nPeriod == KPERIOD_DAY ? cumVolume / unit : (cumVolume - m_nRunVolume) / unit;
-        if (stock) pBar->openInterest = m_nPeriod == KPERIOD_DAY ? cumAmount : cumAmount - m_nRunAmount;
+        pBar->volume = m_nPeriod == KPERIOD_DAY ? cumVolume / unit : Clamp32(((int64_t)cumVolume - m_nRunVolume) / unit);
+        if (stock) pBar->openInterest = m_nPeriod == KPERIOD_DAY ? cumAmount : Clamp32((int64_t)cumAmount - m_nRunAmount);
     } else {
         if (stock || c == 0) pBar->time = (int32_t)qt;
         pBar->close = last;
@@ -387,8 +387,9 @@ int CDrawKLineChart::BuildQuoteBar(KLineBar* pBar, const void* pQuote, const Ins
             pBar->volume = cumVolume / unit;
             if (stock) pBar->openInterest = cumAmount;
         } else if (m_nRunVolume) {
-            pBar->volume += (cumVolume - m_nRunVolume) / unit;
-            if (stock) pBar->openInterest += cumAmount - m_nRunAmount;
+            // Station values: the difference and the sum are taken wide.
+            pBar->volume = Clamp32(pBar->volume + ((int64_t)cumVolume - m_nRunVolume) / unit);
+            if (stock) pBar->openInterest = Clamp32((int64_t)pBar->openInterest + cumAmount - m_nRunAmount);
         }
     }
     if (!stock && (m_nChartFlags & CONTRACT_IN_VARIETY_ROW)) pBar->openInterest = q[QUOTE_OPEN_INTEREST];

@@ -247,11 +247,11 @@ void CDrawKLineChart::MergeIntoSlot(KLineBar& slot, const KLineBar& bar) const {
     slot.close = bar.close;
     slot.high = std::max(slot.high, bar.high);
     slot.low = std::min(slot.low, bar.low);
-    slot.volume += bar.volume;
+    slot.volume = Clamp32((int64_t)slot.volume + bar.volume);
     if (m_nChartFlags & 0x02) {
         slot.openInterest = bar.openInterest;
     } else {
-        slot.openInterest += bar.openInterest;
+        slot.openInterest = Clamp32((int64_t)slot.openInterest + bar.openInterest);
     }
 }
 
