@@ -245,7 +245,10 @@ void CDrawKLineChart::Refresh(CBasePageView* pView) {
     if (m_nDayCount > 0 && m_pCode) m_nRefPrice = GetInstrumentRefPrice(m_pCode);
     int index = -1;
     if (!UpdateLastBar(&index, pView) || index < 0) return;
-    const ChartBarSet set { m_nBarCount, index, m_pBars };
+    // An adjusted chart stays adjusted: the panes get the adjusted bars made again.
+    RebuildChartAdjusted(m_StockData, m_nPeriod, m_pBars, m_nBarCount);
+    KLineBar* pBars = m_StockData.adjusted.empty() ? m_pBars : m_StockData.adjusted.data();
+    const ChartBarSet set { m_nBarCount, index, pBars };
     for (CChartPane* p : m_Panes) p->SetData(&set, pView, 0);
     if (m_bCursorShown && index == m_nCursorBar && m_pDataWindow && m_pBars)
         m_pDataWindow->FillValues(reinterpret_cast<const int32_t*>(&m_pBars[index]), pView, nullptr);
