@@ -159,6 +159,52 @@ TEST_F(ChartFixture, ContinuousChartTitleIsTheProductAndItsVariant) {
     EXPECT_STREQ(chart->m_strInstrumentText.c_str(), "\xc2\xdd\xce\xc6" "主力");
 }
 
+// A stock chart finds its capital record, which the formula indicators read as CAPITAL; a
+// futures chart has none.
+TEST_F(ChartFixture, AStockChartGivesItsFormulasTheCapital) {
+    StockTableBuilder stocks;
+    stocks.Add(0x11, "600000", "浦发银行", "PFYH", 3, 1050);
+    StockTableSet set = stocks.Build(5, 0);
+    set.shFinance.resize(5);
+    set.shFinance[3].value8 = 1234.5;
+    InstallStockTables(std::move(set));
+    CodeItem pufa = MakeItem(0x11, "600000", 0);
+    CBasePageView view;
+    auto* chart = new CDrawKLineChart(CRect(0, 0, 0, 0), &view, &pufa, 12, 0, 0);
+    chart->AddToView(&view);
+    ASSERT_NE(chart->m_pCapital, nullptr);
+    EXPECT_EQ(chart->m_pCapital->value8, 1234.5);
+    for (CChartPane* p : chart->m_Panes) {
+        auto* f = dynamic_cast<CTechObjFormer*>(p->m_Indicators.front().get());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->GetFinanceField(FINANCE_CAPITAL, 0), 1234.5 * 10000);
+    }
+
+    CDrawKLineChart* futures = Make(12, 0, 0);
+    EXPECT_EQ(futures->m_pCapital, nullptr);
+    auto* f = dynamic_cast<CTechObjFormer*>(futures->m_Panes.front()->m_Indicators.front().get());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetFinanceField(FINANCE_CAPITAL, 0), 0);
+}
+
+// A continuous chart's style-0 quote strip shows the built text in its name column.
+TEST_F(ChartFixture, TheQuoteStripOfAContinuousChartShowsItsText) {
+    TempDir folder;
+    ASSERT_EQ(LoadShippedQuoteTables(folder.path()), 1);
+    CDrawKLineChart* chart = Make(12, 0x02, VARIANT_MAIN);
+    ASSERT_NE(chart->m_pQuoteStrip, nullptr);
+    ASSERT_EQ(chart->m_pQuoteStrip->m_nStyle, 0);
+    CString name;
+    chart->m_pQuoteStrip->GetCellText(0, 0, name);
+    EXPECT_STREQ(name.c_str(), "\xc2\xdd\xce\xc6" "主力");
+    CBasePageView other;
+    CDrawKLineChart* third = Make(12, 0x02, 3, &other);
+    third->m_pQuoteStrip->GetCellText(0, 0, name);
+    EXPECT_STREQ(name.c_str(), "\xc2\xdd\xce\xc6" "C3");
+    g_QuoteColumns.DeleteAll();
+    g_SysControl.Clear();
+}
+
 TEST_F(ChartFixture, NoVolumeFlagLeavesVolumePanesOutOfTheDefaults) {
     CDrawKLineChart* chart = Make(12, CONTRACT_NO_VOLUME, 0);
     EXPECT_EQ(PaneNames(chart), (std::vector<CString> { "MA", "MACD" }));
