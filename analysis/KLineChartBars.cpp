@@ -295,8 +295,17 @@ int CDrawKLineChart::UpdateLastBar(int* pIndex, CBasePageView* pView) {
     const int isNew = BuildQuoteBar(&bar, quote, record);
     if (m_nDayCount > 0 && quoteTime > m_tLatest && quoteTime < g_CurTimeT + 6000) m_tLatest = quoteTime;
 
+    // A day chart served from the local history shows the history itself: the live bar goes there.
+    const bool history = m_nPeriod == KPERIOD_DAY && (m_StockData.history.m_nState & HISTORY_ANSWERED);
     if (!isNew && m_pBars && m_nBarCount > 0) {
         m_pBars[m_nBarCount - 1] = bar;
+        if (history) m_StockData.history.ReplaceLastBar(bar);
+        *pIndex = m_nBarCount - 1;
+        return 1;
+    }
+    if (history) {
+        if (!m_StockData.history.AppendBar(bar)) return 0;
+        SetBars(m_StockData.history.BuildBars(m_nPeriod));
         *pIndex = m_nBarCount - 1;
         return 1;
     }
