@@ -55,7 +55,7 @@ CTime IntDateToTime(int v);                  // yyyymmdd, or MMDDhhmm of the las
 char* UniqueFileName(const char* folder, const char* prefix, const char* extension);
 void DeleteFileQuiet(const char* path);
 // The bytes of a file, read until its end or until more than `limit` bytes are in; false when
-// it cannot be opened.
+// it cannot be opened or read.
 bool ReadFileBytes(const char* path, std::string& out, size_t limit = SIZE_MAX);
 
 // "log.txt" in the program folder; start-up makes it absolute.
