@@ -307,10 +307,7 @@ CIntervalStatsDlg::CIntervalStatsDlg(BYTE nPeriod, const CodeItem& code, int nFi
     m_bStock = IsStockKey(&m_Code.key);
     m_bOpenInterest = !m_bStock && (type & CHART_FLAG_OPEN_INTEREST);
     if (m_bStock) {
-        const InstrumentRecord* record = LookupInstrument(&m_Code.key, nullptr);
-        const int market = (m_Code.key.market & 0xF0) == 0x20 ? 1 : 0;
-        if (record && g_StockIdInfo[market] && record->id >= 0 && record->id < g_StockIdCounts[market])
-            m_pCapital = &g_StockIdInfo[market][record->id];
+        m_pCapital = FindStockFinance(LookupInstrument(&m_Code.key, nullptr));
     }
 }
 

@@ -202,6 +202,23 @@ void CHistoryCache::Merge(const KLineBar* pBars, int nCount) {
     m_nHeld = pos + remaining;
 }
 
+bool CHistoryCache::AppendBar(const KLineBar& bar) {
+    if (!HasArray()) {
+        Report("Error: LongHis, pData == NULL");
+        return false;
+    }
+    if ((int)m_Bars.size() - m_nHeld < 1) {
+        Report("Error: LongHis, _nLocaSpace-_nLongHisCnt<1");
+        return false;
+    }
+    m_Bars[(size_t)m_nHeld++] = bar;
+    return true;
+}
+
+void CHistoryCache::ReplaceLastBar(const KLineBar& bar) {
+    if (HasArray() && m_nHeld > 0) m_Bars[(size_t)m_nHeld - 1] = bar;
+}
+
 std::vector<KLineBar> CHistoryCache::BuildBars(int nPeriod) const {
     if (!HasArray()) return {};
     if (nPeriod == CHART_PERIOD_DAY) return std::vector<KLineBar>(m_Bars.begin(), m_Bars.begin() + m_nHeld);

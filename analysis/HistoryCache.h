@@ -55,6 +55,10 @@ public:
     // Day bars of a reply, oldest first; the part from the first new or changed bar replaces the
     // held bars from there.
     void Merge(const KLineBar* pBars, int nCount);
+    // A new live day behind the held bars; false (with the message) without the array or room.
+    bool AppendBar(const KLineBar& bar);
+    // The live day's bar in place of the last held one.
+    void ReplaceLastBar(const KLineBar& bar);
     // The bars a day (the history itself), week or month chart shows.
     std::vector<KLineBar> BuildBars(int nPeriod) const;
     // The held bars beyond the file's part into the file; false when it could not be written.

@@ -298,6 +298,7 @@ int CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
     m_BarStore.clear();
     m_pBars = nullptr;
     m_nBarCount = 0;
+    m_pCapital = nullptr;
     for (CChartPane* p : m_Panes) {
         p->m_pBars = nullptr;
         p->SetPointCount(0);
@@ -312,7 +313,9 @@ int CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
         const int divisor = GetPriceFormatAndIndex(&m_pCode->key, &decimals, &type, &index);
         m_nPriceDivisor = (int16_t)std::max(1, divisor);
         m_nPriceDecimals = decimals;
-        if (!IsStockKey(&m_pCode->key)) {
+        if (IsStockKey(&m_pCode->key)) {
+            m_pCapital = FindStockFinance(FindInstrument(m_pCode, false));
+        } else {
             m_nChartFlags = type;
             m_nFuturesIndex = index;
             const FuturesContractRecord* c = g_FuturesContracts ? &g_FuturesContracts[m_pCode->index] : nullptr;
@@ -324,6 +327,8 @@ int CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
     if (m_pQuoteStrip && known) {
         BuildInstrumentText();
         m_pQuoteStrip->SetCode(m_pCode, pView);
+        // Style 1 shows the text in the chart's title strip; the others show it themselves.
+        if (m_pQuoteStrip->m_nStyle != 1) m_pQuoteStrip->SetTitleText(m_strInstrumentText, pView);
     }
     if (m_pDataWindow) {
         m_pDataWindow->m_nMarketClass = m_nChartFlags;
@@ -404,7 +409,8 @@ int CDrawKLineChart::CheckHistoryCache(CBasePageView* pView) {
 void CDrawKLineChart::OnHistoryLoaded(CBasePageView* pView) {
     if (!IsHistoryPeriod(m_nPeriod) || !m_StockData.history.HasArray()) return;
     SetBars(m_StockData.history.BuildBars(m_nPeriod));
-    if (m_nBarCount > 0) Recalculate(pView, 0);
+    // Also without bars: no pane may keep the array just replaced.
+    Recalculate(pView, 0);
 }
 
 void CDrawKLineChart::NotifyHistoryShown(CBasePageView* pView) {

@@ -95,6 +95,7 @@ public:
     int16_t m_nCustomLength { 0 };      // minutes of period 4, days of period 15
     CChartPane* m_pSelectedPane { nullptr };
     CodeItem* m_pCode { nullptr };      // the view's
+    const StockFinanceRecord* m_pCapital { nullptr };  // a stock's capital record; null none
     int16_t m_nDayCount { 0 };          // multi-day intraday chart; 0 an ordinary chart
     int16_t m_nDaysLoaded { 0 };
     int m_nBarCount { 0 };
@@ -208,7 +209,6 @@ public:
     CChartPane* DrawCursorLines(CDC* pDC, char* pszValue);
 
     // ---- cursor, read-out, keys, mouse and commands (KLineChartCursor.cpp) ----
-    double m_dTradableShares { 0 };  // stocks with a capital record; 0 none
     int OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags, CBasePageView* pView) override;
     int HitTest(int x, int y, CBasePageView* pView, UINT nFlags) override;
     int MoveHandleTo(int nHandle, int x, int y, CBasePageView* pView) override;

@@ -245,7 +245,10 @@ void CDrawKLineChart::Refresh(CBasePageView* pView) {
     if (m_nDayCount > 0 && m_pCode) m_nRefPrice = GetInstrumentRefPrice(m_pCode);
     int index = -1;
     if (!UpdateLastBar(&index, pView) || index < 0) return;
-    const ChartBarSet set { m_nBarCount, index, m_pBars };
+    // An adjusted chart stays adjusted: the panes get the adjusted bars made again.
+    RebuildChartAdjusted(m_StockData, m_nPeriod, m_pBars, m_nBarCount);
+    KLineBar* pBars = m_StockData.adjusted.empty() ? m_pBars : m_StockData.adjusted.data();
+    const ChartBarSet set { m_nBarCount, index, pBars };
     for (CChartPane* p : m_Panes) p->SetData(&set, pView, 0);
     if (m_bCursorShown && index == m_nCursorBar && m_pDataWindow && m_pBars)
         m_pDataWindow->FillValues(reinterpret_cast<const int32_t*>(&m_pBars[index]), pView, nullptr);
@@ -292,8 +295,17 @@ int CDrawKLineChart::UpdateLastBar(int* pIndex, CBasePageView* pView) {
     const int isNew = BuildQuoteBar(&bar, quote, record);
     if (m_nDayCount > 0 && quoteTime > m_tLatest && quoteTime < g_CurTimeT + 6000) m_tLatest = quoteTime;
 
+    // A day chart served from the local history shows the history itself: the live bar goes there.
+    const bool history = m_nPeriod == KPERIOD_DAY && (m_StockData.history.m_nState & HISTORY_ANSWERED);
     if (!isNew && m_pBars && m_nBarCount > 0) {
         m_pBars[m_nBarCount - 1] = bar;
+        if (history) m_StockData.history.ReplaceLastBar(bar);
+        *pIndex = m_nBarCount - 1;
+        return 1;
+    }
+    if (history) {
+        if (!m_StockData.history.AppendBar(bar)) return 0;
+        SetBars(m_StockData.history.BuildBars(m_nPeriod));
         *pIndex = m_nBarCount - 1;
         return 1;
     }
@@ -372,8 +384,8 @@ int CDrawKLineChart::BuildQuoteBar(KLineBar* pBar, const void* pQuote, const Ins
             pBar->high = q[QUOTE_HIGH];
             pBar->low = q[QUOTE_LOW];
         }
-        pBar->volume = m_nPeriod == KPERIOD_DAY ? cumVolume / unit : (cumVolume - m_nRunVolume) / unit;
-        if (stock) pBar->openInterest = m_nPeriod == KPERIOD_DAY ? cumAmount : cumAmount - m_nRunAmount;
+        pBar->volume = m_nPeriod == KPERIOD_DAY ? cumVolume / unit : Clamp32(((int64_t)cumVolume - m_nRunVolume) / unit);
+        if (stock) pBar->openInterest = m_nPeriod == KPERIOD_DAY ? cumAmount : Clamp32((int64_t)cumAmount - m_nRunAmount);
     } else {
         if (stock || c == 0) pBar->time = (int32_t)qt;
         pBar->close = last;
@@ -387,8 +399,9 @@ int CDrawKLineChart::BuildQuoteBar(KLineBar* pBar, const void* pQuote, const Ins
             pBar->volume = cumVolume / unit;
             if (stock) pBar->openInterest = cumAmount;
         } else if (m_nRunVolume) {
-            pBar->volume += (cumVolume - m_nRunVolume) / unit;
-            if (stock) pBar->openInterest += cumAmount - m_nRunAmount;
+            // Station values: the difference and the sum are taken wide.
+            pBar->volume = Clamp32(pBar->volume + ((int64_t)cumVolume - m_nRunVolume) / unit);
+            if (stock) pBar->openInterest = Clamp32((int64_t)pBar->openInterest + cumAmount - m_nRunAmount);
         }
     }
     if (!stock && (m_nChartFlags & CONTRACT_IN_VARIETY_ROW)) pBar->openInterest = q[QUOTE_OPEN_INTEREST];

@@ -167,7 +167,8 @@ int CDrawKLineChart::GetReadoutValues(int nBar, int32_t* r, int nMax) const {
     } else if (m_nChartFlags == 0) {
         r[5] = bar.openInterest;  // the amount of a stock bar
         const int32_t lots = bar.volume / divisor * divisor;
-        r[9] = m_dTradableShares > 0 ? (int32_t)std::lround(lots / m_dTradableShares * 100) : -1;
+        const double shares = m_pCapital ? m_pCapital->value8 : 0;
+        r[9] = shares > 0 ? (int32_t)std::lround(lots / shares * 100) : -1;
     }
     return 10;
 }

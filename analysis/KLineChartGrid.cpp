@@ -247,11 +247,11 @@ void CDrawKLineChart::MergeIntoSlot(KLineBar& slot, const KLineBar& bar) const {
     slot.close = bar.close;
     slot.high = std::max(slot.high, bar.high);
     slot.low = std::min(slot.low, bar.low);
-    slot.volume += bar.volume;
+    slot.volume = Clamp32((int64_t)slot.volume + bar.volume);
     if (m_nChartFlags & 0x02) {
         slot.openInterest = bar.openInterest;
     } else {
-        slot.openInterest += bar.openInterest;
+        slot.openInterest = Clamp32((int64_t)slot.openInterest + bar.openInterest);
     }
 }
 
@@ -337,15 +337,15 @@ int CDrawKLineChart::ShowMoreDays(CBasePageView* pView) {
 }
 
 void CDrawKLineChart::GiveBarsToPanes(CBasePageView* pView, int nFirstChanged) {
+    // Every pane takes the new array before any re-ranges: the old one may be gone already.
     const ChartBarSet set { m_nBarCount, nFirstChanged, m_pBars };
     for (CChartPane* p : m_Panes) {
-        p->SetBarSpacing(m_fSpacing, pView);
         if (m_nBarCount > 0) {
             p->SetData(&set, pView, 0);
         } else {
-            // No pane keeps a pointer into an array the chart replaced.
             p->m_pBars = m_pBars;
             p->SetPointCount(0);
         }
     }
+    for (CChartPane* p : m_Panes) p->SetBarSpacing(m_fSpacing, pView);
 }

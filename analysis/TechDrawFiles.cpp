@@ -161,7 +161,9 @@ bool WriteAt(const CString& path, int64_t offset, const std::string& bytes) {
 // behind them; on success the ring's offsets follow. *pOffset gets the pane's block offset.
 bool CompactWith(DrawingRing& ring, int nOwnSlot, const std::string& block, int64_t* pOffset) {
     std::string old;
-    if (!ReadFileBytes(DataFilePath(), old)) old.clear();
+    // Blocks the file does not hold are lost already; a file that cannot be read is not, and
+    // packing without it would write zeros over every other chart's drawings.
+    if (!ReadFileBytes(DataFilePath(), old) && PathFileExists(DataFilePath())) return false;
     std::string packed;
     std::vector<std::pair<int, int32_t>> moved;
     for (int i = 0; i < ring.GetCapacity(); ++i) {

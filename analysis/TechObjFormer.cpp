@@ -79,6 +79,7 @@ void CTechObjFormer::UpdateDisplaySettings(CDrawKLineChart* pChart) {
     // What the interpreter reads of the chart.
     m_Chart.nKind = pChart->m_nChartKind;
     m_Chart.nPriceDivisor = pChart->m_nPriceDivisor ? pChart->m_nPriceDivisor : 1;
+    m_Chart.pCapital = pChart->m_pCapital;
     for (int l = 0; l < 2; ++l) {
         m_Chart.legs[l + 1].pBars = pChart->m_pLegBars[l];
         m_Chart.legs[l + 1].nBars = pChart->m_nLegBarCount[l];

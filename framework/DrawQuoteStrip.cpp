@@ -121,6 +121,13 @@ void CDrawQuoteStrip::SetCode(const CodeItem* pCode, CBasePageView* pView) {
     InvalidateArea(m_rcOuter, pView);
 }
 
+void CDrawQuoteStrip::SetTitleText(const CString& strText, CBasePageView* pView) {
+    if (m_nStyle != 0 || m_nColumns <= 0 || m_Columns.GetAt(0)->m_nFieldId != FIELD_NAME) return;
+    CMeasureDC measure(pView, m_hFont);
+    if (SetCellText(0, 0, strText, measure.Get(), 1)) RecalcLayout(m_rcOuter);
+    InvalidateArea(m_rcOuter, pView);
+}
+
 void CDrawQuoteStrip::SetShown(int bShown, CBasePageView* pView) {
     m_bShown = bShown ? 1 : 0;
     Invalidate(pView);

@@ -35,6 +35,8 @@ public:
     // A null name takes the first set; a name that is not there adds no fields.
     void BuildFromColumnSet(CBasePageView* pView, const char* pszName);
     void SetCode(const CodeItem* pCode, CBasePageView* pView);
+    // The owner's title for the instrument in the name column (the quote refresh leaves it).
+    void SetTitleText(const CString& strText, CBasePageView* pView);
     void SetShown(int bShown, CBasePageView* pView);
     void Draw(CDC* pDC, const RECT* pClip) override;
     int IsShown() override { return m_bShown; }

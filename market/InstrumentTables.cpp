@@ -136,6 +136,14 @@ void ForgetCurrent() {
 
 bool IsInstrumentTablesWriter() { return t_bTablesWriter; }
 
+const StockFinanceRecord* FindStockFinance(const InstrumentRecord* pRecord) {
+    if (!pRecord || !IsStockKey(&pRecord->key)) return nullptr;
+    const int market = (pRecord->key.market & 0xF0) == 0x20 ? 1 : 0;
+    const int id = pRecord->id;
+    if (!g_StockIdInfo[market] || id < 0 || id >= g_StockIdCounts[market]) return nullptr;
+    return &g_StockIdInfo[market][id];
+}
+
 CInstrumentTablesReadLock::CInstrumentTablesReadLock() {
     if (t_bTablesWriter) return;
     m_bCounted = true;

@@ -27,6 +27,9 @@ extern StockQuote* g_SzStockQuotes; // the first Shenzhen quote
 extern StockIdFloatRecord* g_StockIdFloats;  // per stock id, Shanghai ids first
 extern int g_StockIdFloatCount;
 extern StockFinanceRecord* g_StockIdInfo[2];  // per stock id of each market; g_StockIdCounts
+// The per-id record of a stock (its tradable share capital at +8); null for futures and for
+// stocks without one.
+const StockFinanceRecord* FindStockFinance(const InstrumentRecord* pRecord);
 
 // Futures in the order of the initial data, with their parallel arrays.
 extern InstrumentRecord* g_FuturesTable;

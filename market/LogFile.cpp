@@ -68,8 +68,10 @@ bool ReadFileBytes(const char* path, std::string& out, size_t limit) {
     if (!f) return false;
     char chunk[65536];
     for (size_t n; out.size() <= limit && (n = fread(chunk, 1, sizeof chunk, f)) > 0;) out.append(chunk, n);
+    // A file that opens but cannot be read (a folder, an I/O error) is no file of that content.
+    const bool ok = !ferror(f);
     fclose(f);
-    return true;
+    return ok;
 }
 
 void AppendLogLine(const char* path, const void* data, int length) {

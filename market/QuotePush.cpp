@@ -135,16 +135,16 @@ void ApplyStockTrade(StockQuote& quote, int32_t traded, int32_t oldBid, int32_t 
         else if (quote.lastPrice <= oldBid) side = QUOTE_SELL_SIDE;
     }
     if (side == QUOTE_BUY_SIDE) {
-        quote.outerVolume += traded;
+        quote.outerVolume = Clamp32((int64_t)quote.outerVolume + traded);
     } else if (side == QUOTE_SELL_SIDE) {
-        quote.innerVolume += traded;
+        quote.innerVolume = Clamp32((int64_t)quote.innerVolume + traded);
     } else {
-        quote.innerVolume += traded / 2;
-        quote.outerVolume += traded - traded / 2;
+        quote.innerVolume = Clamp32((int64_t)quote.innerVolume + traded / 2);
+        quote.outerVolume = Clamp32((int64_t)quote.outerVolume + traded - traded / 2);
         return;
     }
     quote.flags |= side;
-    float value = BigOrderValue(traded, quote.lastPrice, quote.amount - oldAmount);
+    float value = BigOrderValue(traded, quote.lastPrice, Clamp32((int64_t)quote.amount - oldAmount));
     if (value < 0) return;
     BigOrderBlock& block = side == QUOTE_BUY_SIDE ? quote.buyBigOrders : quote.sellBigOrders;
     block.count++;
@@ -231,7 +231,8 @@ void MergeItem(bool bStock, const QuotePushItemHead& item, const QuoteRef& ref, 
             return;
         }
         flags &= (WORD)~QUOTE_TRADED;
-        const int32_t traded = quote.volume - oldVolume;
+        // Station values: the difference is taken wide.
+        const int32_t traded = Clamp32((int64_t)quote.volume - oldVolume);
         if (traded == 0) return;
         flags |= QUOTE_TRADED;
         ApplyDirection(flags, oldPrice, quote.lastPrice);

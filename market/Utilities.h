@@ -41,6 +41,9 @@ void InsertCharAtFront(char* text, char c);
 void InsertThousandsSeparators(char* text, char separator);  // the buffer must have room
 char* FormatPriceTrimZeros(float value, char* out);         // null for texts under 4 chars
 inline int ClampNonNegative(int v) { return v < 0 ? 0 : v; }
+// Sums and differences of 32-bit outside values (station, gateway, files), taken in 64 bits and
+// held to the 32-bit range; the lowest value stays free as the minute series' no-value mark.
+inline int32_t Clamp32(int64_t v) { return (int32_t)(v < INT32_MIN + 1 ? INT32_MIN + 1 : v > INT32_MAX ? INT32_MAX : v); }
 
 // Local (China) time.
 CTime DayStartTime(CTime t);                 // 0 for times up to 256 days after 1970
@@ -52,7 +55,7 @@ CTime IntDateToTime(int v);                  // yyyymmdd, or MMDDhhmm of the las
 char* UniqueFileName(const char* folder, const char* prefix, const char* extension);
 void DeleteFileQuiet(const char* path);
 // The bytes of a file, read until its end or until more than `limit` bytes are in; false when
-// it cannot be opened.
+// it cannot be opened or read.
 bool ReadFileBytes(const char* path, std::string& out, size_t limit = SIZE_MAX);
 
 // "log.txt" in the program folder; start-up makes it absolute.

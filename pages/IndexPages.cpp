@@ -10,6 +10,7 @@
 #include "market/InstrumentTables.h"
 #include "market/Quote.h"
 #include "market/RequestHeader.h"
+#include "market/Utilities.h"
 
 IMPLEMENT_DYNCREATE(CBigMainIndexPageView, CBasePageView)
 
@@ -26,7 +27,6 @@ int32_t I32(const BYTE* p) {
     return v;
 }
 
-int32_t Clamp32(int64_t v) { return (int32_t)std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX); }
 
 // Trading minutes of the index's market category.
 int CategoryMinutes(BYTE market) {

@@ -303,10 +303,11 @@ void CVolumePane::Draw(CDC* pDC, const RECT* pClip) {
     DrawGrid(pDC, pClip, 0, m_dRowValue, m_nValueDivisor, m_nDecimals, GetColor(9), FALSE);
     if (m_nCount <= 0) return;
     if (m_pVolume && m_pPrice)
-        DrawUpDownBars(pDC, pClip, m_nBarWidth, m_pVolume, m_pPrice, (int)m_fRangeMax, 0, m_nCount);
+        DrawUpDownBars(pDC, pClip, m_nBarWidth, m_pVolume, m_pPrice, ClampToInt(m_fRangeMax), 0, m_nCount);
+    // Station volumes near the 32-bit limits give float ranges just outside an int.
     if (m_pOpenInterest && m_fInterestMax > m_fInterestMin)
-        DrawValuedLine(this, pDC, pClip, m_nLineWidth, GetColor(66), m_pOpenInterest, (int32_t)m_fInterestMax,
-                       (int32_t)m_fInterestMin, m_nCount);
+        DrawValuedLine(this, pDC, pClip, m_nLineWidth, GetColor(66), m_pOpenInterest, ClampToInt(m_fInterestMax),
+                       ClampToInt(m_fInterestMin), m_nCount);
 }
 
 // ---- indicator lines ----
@@ -422,7 +423,7 @@ void CIndicatorLinePane::DrawFrame(CDC* pDC) {
 }
 
 void CIndicatorLinePane::DrawLine(CDC* pDC, const RECT* pClip) {
-    DrawLineSeries(pDC, pClip, m_nLineWidth, GetColor(51), m_pSeries, (int)m_fRangeMax, (int)m_fRangeMin, m_nCount);
+    DrawLineSeries(pDC, pClip, m_nLineWidth, GetColor(51), m_pSeries, ClampToInt(m_fRangeMax), ClampToInt(m_fRangeMin), m_nCount);
     DrawReadout(pDC);
 }
 
@@ -571,9 +572,9 @@ void CBuySellPane::DrawLine(CDC* pDC, const RECT* pClip) {
             const int base = m_rcInner.bottom - (int)std::floor(h * 0.25 - h * (double)f / (double)(g - f) * 0.5 + 0.5);
             const int64_t full = std::min<int64_t>((g - f) * 2, INT32_MAX);
             DrawTwoColorBars(pDC, pClip, m_nLineWidth, GetColor(16), GetColor(18), m_Diff.data(), (int)full, base, count);
-            DrawLineSeries(pDC, pClip, m_nLineWidth, GetColor(49), m_pSeries, (int)m_fRangeMax, (int)m_fRangeMin,
+            DrawLineSeries(pDC, pClip, m_nLineWidth, GetColor(49), m_pSeries, ClampToInt(m_fRangeMax), ClampToInt(m_fRangeMin),
                            count);
-            DrawLineSeries(pDC, pClip, m_nLineWidth, GetColor(50), m_pSell, (int)m_fRangeMax, (int)m_fRangeMin, count);
+            DrawLineSeries(pDC, pClip, m_nLineWidth, GetColor(50), m_pSell, ClampToInt(m_fRangeMax), ClampToInt(m_fRangeMin), count);
         }
     }
     DrawBuySellReadout(pDC);

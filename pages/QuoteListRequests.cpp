@@ -178,56 +178,49 @@ void CReportPageView::StoreSort() {
 }
 
 void CReportPageView::OnSortCommand(UINT nId, int nHeaderColumn) {
+    const BYTE previous = m_nSortFlags;
     BYTE column = m_nSortColumn;
     BYTE flags = m_nSortFlags;
+    // A header hit chooses column and direction; without one the present sort is applied again.
     if (nHeaderColumn >= 0) {
         const int id = m_pTable ? m_pTable->GetColumnId(nHeaderColumn) : 0;
         const BYTE direction = nId == 35306 ? SORT_DESCENDING : SORT_ASCENDING;
         if (id == m_nSortColumn && (m_nSortFlags & 0x03) == direction) return;
-        const BYTE previous = m_nSortFlags;
         column = (BYTE)id;
         switch (KindOfColumn(id)) {
         case SORT_NONE: flags = 0; break;
         case SORT_CLIENT: flags = direction | SORT_BY_CLIENT; break;
         default: flags = direction | SORT_BY_STATION; break;
         }
-        if (flags == 0) {
-            m_nSortFlags = 0;
-            m_nSortColumn = 0;
-            if (m_pTable) m_pTable->SetSort(0, 0);
-            StoreSort();
-            return;
-        }
-        m_nSortColumn = column;
-        m_nSortFlags = flags;
-        if (m_pTable) m_pTable->SetSort(column, flags);
+    }
+    if (flags == 0) {
+        m_nSortFlags = 0;
+        m_nSortColumn = 0;
+        if (m_pTable) m_pTable->SetSort(0, 0);
         StoreSort();
-        m_nListPos = 0;
-        if (flags & SORT_BY_CLIENT) {
-            SortList();
-            RequestData();
-            return;
-        }
-        if (m_nCodeCount <= kClientSortLimit || m_StationKeys.empty()) {
-            m_nSortFlags |= SORT_WHOLE_LIST;
-            StoreSort();
-            SortList();
-            if (previous & SORT_WHOLE_LIST) {
-                ShowVisibleWindow();
-                m_nSortFlags |= SORT_APPLIED;
-                m_tRefresh = platform::Now();
-                return;
-            }
-        }
+        return;
+    }
+    m_nSortColumn = column;
+    m_nSortFlags = flags;
+    if (m_pTable) m_pTable->SetSort(column, flags);
+    StoreSort();
+    m_nListPos = 0;
+    if (flags & SORT_BY_CLIENT) {
+        SortList();
         RequestData();
         return;
     }
-    // Without a header hit the present sort is applied again.
-    if (flags == 0) return;
-    m_nSortFlags = (BYTE)(flags & ~SORT_APPLIED);
-    if (m_pTable) m_pTable->SetSort(column, m_nSortFlags);
-    m_nListPos = 0;
-    if (m_nSortFlags & (SORT_BY_CLIENT | SORT_WHOLE_LIST)) SortList();
+    if (m_nCodeCount <= kClientSortLimit || m_StationKeys.empty()) {
+        m_nSortFlags |= SORT_WHOLE_LIST;
+        StoreSort();
+        SortList();
+        if (previous & SORT_WHOLE_LIST) {
+            ShowVisibleWindow();
+            m_nSortFlags |= SORT_APPLIED;
+            m_tRefresh = platform::Now();
+            return;
+        }
+    }
     RequestData();
 }
 

@@ -8,6 +8,7 @@
 #include "market/Quote.h"
 #include "market/SysControl.h"
 #include "market/TradingSession.h"
+#include "market/Utilities.h"
 #include "pages/MinuteCharts.h"
 #include "platform/core/Clock.h"
 #include "platform/gdi/DC.h"
@@ -24,7 +25,6 @@ int32_t RoundDiv(double amount, int64_t volume) {
     return (int32_t)std::clamp(std::floor(amount / (double)volume + 0.5), (double)INT32_MIN + 1, (double)INT32_MAX);
 }
 
-int32_t Clamp32(int64_t v) { return (int32_t)std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX); }
 
 time_t LocalMidnight(time_t t) {
     struct tm tm {};

@@ -9,6 +9,7 @@
 #include "market/IniFile.h"
 #include "market/InstrumentLookup.h"
 #include "market/SysControl.h"
+#include "market/Utilities.h"
 #include "platform/core/Gbk.h"
 #include "platform/core/Ini.h"
 #include "platform/gdi/DC.h"
@@ -96,15 +97,16 @@ PaneQuote FindPaneQuote(const CarePaneRecord& pane) {
 // The value of a field; false for an unknown field id.
 bool FieldValue(BYTE id, const PaneQuote& q, int32_t reference, int32_t& value) {
     const int32_t last = q.words[QUOTE_LAST_PRICE];
-    const int32_t change = last != 0 ? last - reference : 0;
+    // Station values: the change is taken wide.
+    const int64_t change = last != 0 ? (int64_t)last - reference : 0;
     if (id < 32) {
         if (id + 1 >= q.nWords) return false;
         value = q.words[id + 1];
     } else if (id == CARE_FIELD_CHANGE) {
-        value = change;
+        value = Clamp32(change);
     } else if (id == CARE_FIELD_CHANGE_PERCENT) {
         // Without a reference there is no ratio to show.
-        value = reference != 0 ? (int32_t)std::lround((double)change * 10000.0 / reference) : 0;
+        value = reference != 0 ? Clamp32(std::llround((double)change * 10000.0 / reference)) : 0;
     } else {
         return false;
     }

@@ -3,6 +3,7 @@
 // collapsing single-child nodes, and the tree in screen files.
 #include "shell/VmSplitWnd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -569,9 +570,11 @@ void CVmSplitWnd::LoadTree(double rowScale, double colScale, const ScreenRecord&
     m_Children.push_back(std::move(pNode));
     if (pRect) pMade->MoveWindow(pRect);
     for (int i = 0; i < n; ++i) {
-        const int size = (int)std::trunc(record.sizes[i] * (bRows ? rowScale : colScale));
-        if (bRows) pMade->SetRowInfo(i, size < 0 ? 0 : size, 1);
-        else pMade->SetColumnInfo(i, size < 0 ? 0 : size, 1);
+        // A damaged file's size times the scale may lie outside an int: held to 0 .. the largest.
+        const double scaled = std::trunc(record.sizes[i] * (bRows ? rowScale : colScale));
+        const int size = scaled > 0 ? (int)std::min(scaled, (double)INT32_MAX) : 0;
+        if (bRows) pMade->SetRowInfo(i, size, 1);
+        else pMade->SetColumnInfo(i, size, 1);
     }
     for (int i = 0; i < n; ++i) pMade->LoadTree(rowScale, colScale, record.children[i], bRows ? i : 0, bRows ? 0 : i, nullptr);
 }

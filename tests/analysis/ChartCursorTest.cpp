@@ -180,15 +180,20 @@ TEST_F(ChartCursorTest, ReadoutOfAStockBarHasAmountAndTurnover) {
     m_bars[5].volume = 123456;       // 1234 lots of 100
     m_bars[5].openInterest = 98765;  // the amount
     int32_t r[10];
-    m_pChart->m_dTradableShares = 0;
+    m_pChart->m_pCapital = nullptr;
     ASSERT_EQ(m_pChart->GetReadoutValues(5, r, 10), 10);
     EXPECT_EQ(r[5], 98765);
     EXPECT_EQ(r[6], 1234);
     EXPECT_EQ(r[7], 0);
     EXPECT_EQ(r[9], -1);  // no capital record
-    m_pChart->m_dTradableShares = 123400;
+    StockFinanceRecord capital {};
+    m_pChart->m_pCapital = &capital;
+    m_pChart->GetReadoutValues(5, r, 10);
+    EXPECT_EQ(r[9], -1);  // a record without shares
+    capital.value8 = 123400;
     m_pChart->GetReadoutValues(5, r, 10);
     EXPECT_EQ(r[9], 100);
+    m_pChart->m_pCapital = nullptr;
 }
 
 TEST_F(ChartCursorTest, CursorTimeTexts) {

@@ -157,6 +157,75 @@ TEST_F(ChartHistoryTest, APeriodShownFromTheHistoryTakesTheLiveQuoteAtOnce) {
     parent.DestroyWindow();
 }
 
+// A new live day goes into the history, which the file keeps; a history without room or
+// without its array takes nothing and says so.
+TEST_F(ChartHistoryTest, ANewLiveDayJoinsTheHistoryAndItsFile) {
+    Open(12);
+    m_pView->RequestData();
+    ASSERT_TRUE(Answer({ m_days[4], Day(At(2024, 3, 11), 105) }));
+    CDrawKLineChart* chart = m_pView->m_pChart;
+    CHistoryCache& history = chart->m_StockData.history;
+    std::vector<CString> messages;
+    history.m_Report = [&messages](const char* text) { messages.push_back(text); };
+    int stamp = 20;
+    auto quote = [&stamp](int32_t time, int32_t last) {
+        FuturesQuote& q = g_FuturesQuotes[0];
+        q.word[QUOTE_STAMP] = (uint32_t)++stamp | (uint32_t)QUOTE_TRADED << 16;
+        q.word[QUOTE_TIME] = time;
+        q.word[QUOTE_LAST_PRICE] = last;
+        q.word[QUOTE_VOLUME] = 30;
+        q.word[QUOTE_FIRST_PUSH_FIELD] = last - 1;
+        q.word[QUOTE_HIGH] = last + 2;
+        q.word[QUOTE_LOW] = last - 2;
+    };
+    quote(At(2024, 3, 12) - 3600, 106);
+    chart->Refresh(m_pView);
+    ASSERT_EQ(chart->m_nBarCount, 7);
+    ASSERT_EQ(history.m_nHeld, 7);
+    EXPECT_EQ(history.m_Bars[6].close, 106);
+    EXPECT_EQ(chart->m_pBars[6].close, 106);
+    quote(At(2024, 3, 12) - 1800, 107);  // the same day: the history's bar follows
+    chart->Refresh(m_pView);
+    EXPECT_EQ(history.m_Bars[6].close, 107);
+    EXPECT_TRUE(messages.empty());
+
+    // No room left in the history array.
+    history.m_Bars.resize((size_t)history.m_nHeld);
+    quote(At(2024, 3, 13) - 3600, 108);
+    chart->Refresh(m_pView);
+    EXPECT_EQ(chart->m_nBarCount, 7);
+    EXPECT_EQ(history.m_nHeld, 7);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error: LongHis, _nLocaSpace-_nLongHisCnt<1");
+
+    // Closing the page keeps the live day in the file.
+    delete m_pView;
+    m_pView = nullptr;
+    auto written = ReadBars<KLineBar>(kDayFile);
+    ASSERT_EQ(written.size(), 7u);
+    EXPECT_EQ(written[6].close, 107);
+}
+
+TEST_F(ChartHistoryTest, AHistoryWithoutItsArrayTakesNoLiveDay) {
+    Open(12);
+    m_pView->RequestData();
+    ASSERT_TRUE(Answer({ m_days[4], Day(At(2024, 3, 11), 105) }));
+    CDrawKLineChart* chart = m_pView->m_pChart;
+    CHistoryCache& history = chart->m_StockData.history;
+    std::vector<CString> messages;
+    history.m_Report = [&messages](const char* text) { messages.push_back(text); };
+    history.m_Bars.clear();
+    history.m_nHeld = history.m_nRead = 0;
+    FuturesQuote& q = g_FuturesQuotes[0];
+    q.word[QUOTE_STAMP] = 30u | (uint32_t)QUOTE_TRADED << 16;
+    q.word[QUOTE_TIME] = At(2024, 3, 12) - 3600;
+    q.word[QUOTE_LAST_PRICE] = q.word[QUOTE_FIRST_PUSH_FIELD] = q.word[QUOTE_HIGH] = q.word[QUOTE_LOW] = 106;
+    chart->Refresh(m_pView);
+    EXPECT_EQ(chart->m_nBarCount, 6);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error: LongHis, pData == NULL");
+}
+
 TEST_F(ChartHistoryTest, LaterRequestsAreAnsweredLocallyWithoutTheBusyFlag) {
     Open(12);
     m_pView->RequestData();

@@ -167,6 +167,39 @@ TEST_F(DrawingStoreTest, AFailedWriteKeepsTheOldDrawingsAndEntry) {
     EXPECT_EQ(Loaded(chart), Drawings(7, 2));
 }
 
+// Past the bound the file is packed again; when the old data file cannot be read the repack
+// stops and both files stay as they were, every other chart's drawings with them.
+TEST_F(DrawingStoreTest, ARepackThatCannotReadTheDataFileKeepsTheOldFiles) {
+    StartWithCapacity(30);
+    std::vector<std::unique_ptr<CKeyChart>> charts;
+    for (int i = 0; i < 25; ++i) {
+        charts.push_back(std::make_unique<CKeyChart>(i + 1, 12));
+        SaveWith(*charts.back(), Drawings(i, 16));
+    }
+    Restart();
+    ASSERT_GT(std::filesystem::file_size(Native("TechDraw.dat")), (uintmax_t)DRAWING_MAX_OFFSET);
+    std::vector<DrawingEntry> before;
+    for (int i = 0; i < g_DrawingRing.GetCapacity(); ++i) before.push_back(g_DrawingRing.slots[i]);
+
+    // The data file's name leads to a folder now: it opens but cannot be read.
+    std::filesystem::rename(Native("TechDraw.dat"), Native("kept.dat"));
+    std::filesystem::create_directory(Native("folder"));
+    std::filesystem::create_directory_symlink(Native("folder"), Native("TechDraw.dat"));
+    {
+        std::unique_ptr<CChartPane> pane(Pane(*charts[0], 0));
+        LoadTechDrawings(pane.get());
+        pane->m_Drawings = Drawings(0, 30);  // grown: it would move behind the others
+        EXPECT_FALSE(SaveTechDrawings(pane.get()));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(Native("TechDraw.dat")));
+    for (int i = 0; i < g_DrawingRing.GetCapacity(); ++i)
+        EXPECT_EQ(std::memcmp(&g_DrawingRing.slots[i], &before[(size_t)i], sizeof(DrawingEntry)), 0) << i;
+
+    std::filesystem::remove(Native("TechDraw.dat"));
+    std::filesystem::rename(Native("kept.dat"), Native("TechDraw.dat"));
+    for (int i = 0; i < 25; ++i) EXPECT_EQ(Loaded(*charts[(size_t)i]), Drawings(i, 16)) << "chart " << i;
+}
+
 // Shrinking or keeping the size rewrites in place; growing moves the block; deleting every
 // drawing leaves an empty block; panes and periods keep their own drawings.
 TEST_F(DrawingStoreTest, BlocksInPlaceMovedAndEmptyAndKeysApart) {

@@ -128,6 +128,21 @@ TEST_F(IntradayGridTest, ALateStartIsPaddedAtThePreviousCloseAndBreaksMerge) {
     EXPECT_EQ(m_pane->m_pBars, m_chart.m_pBars);
 }
 
+// Volumes (and amounts of charts without open interest) merged into one slot stay at the limit.
+TEST_F(IntradayGridTest, ASlotsSumsStopAtThe32BitLimits) {
+    for (BYTE flags : { (BYTE)0x02, (BYTE)0x00 }) {
+        SCOPED_TRACE(flags);
+        m_chart.m_nChartFlags = flags;
+        Build(DayRecord(),
+              { Bar(At(10, 10, 14), 3520, INT32_MAX - 5, INT32_MIN + 3),
+                Bar(At(10, 10, 17), 3530, 10, -10) },  // in the break: merged into 10:14
+              At(10, 10, 31));
+        const KLineBar& merged = Grid(74);
+        EXPECT_EQ(merged.volume, INT32_MAX);
+        EXPECT_EQ(merged.openInterest, flags ? -10 : INT32_MIN + 1);
+    }
+}
+
 TEST_F(IntradayGridTest, TwoDaysLieOneGridLengthApart) {
     Build(DayRecord(),
           { Bar(At(7, 9, 0), 3500), Bar(At(7, 9, 1), 3501), Bar(At(7, 9, 2), 3502), Bar(At(7, 15, 0), 3509),

@@ -9,6 +9,9 @@
 
 #include "analysis/KLineChart.h"
 #include "analysis/TechAnalisysPageView.h"
+#include "analysis/TechObjFormer.h"
+#include "formula/FormulaVocabulary.h"
+#include "framework/DrawQuoteStrip.h"
 #include "market/ChartData.h"
 #include "market/InstrumentTables.h"
 #include "market/Quote.h"
@@ -16,6 +19,8 @@
 #include "shell/MainFrame.h"
 #include "tests/analysis/FormulaRun.h"
 #include "tests/market/InstrumentFixture.h"
+#include "tests/platform/TempDir.h"
+#include "tests/shell/ShippedTables.h"
 
 namespace {
 
@@ -152,6 +157,52 @@ TEST_F(ChartFixture, DayChartOfAContractTakesItsFormatAndCaption) {
 TEST_F(ChartFixture, ContinuousChartTitleIsTheProductAndItsVariant) {
     CDrawKLineChart* chart = Make(12, 0x02, VARIANT_MAIN);
     EXPECT_STREQ(chart->m_strInstrumentText.c_str(), "\xc2\xdd\xce\xc6" "主力");
+}
+
+// A stock chart finds its capital record, which the formula indicators read as CAPITAL; a
+// futures chart has none.
+TEST_F(ChartFixture, AStockChartGivesItsFormulasTheCapital) {
+    StockTableBuilder stocks;
+    stocks.Add(0x11, "600000", "浦发银行", "PFYH", 3, 1050);
+    StockTableSet set = stocks.Build(5, 0);
+    set.shFinance.resize(5);
+    set.shFinance[3].value8 = 1234.5;
+    InstallStockTables(std::move(set));
+    CodeItem pufa = MakeItem(0x11, "600000", 0);
+    CBasePageView view;
+    auto* chart = new CDrawKLineChart(CRect(0, 0, 0, 0), &view, &pufa, 12, 0, 0);
+    chart->AddToView(&view);
+    ASSERT_NE(chart->m_pCapital, nullptr);
+    EXPECT_EQ(chart->m_pCapital->value8, 1234.5);
+    for (CChartPane* p : chart->m_Panes) {
+        auto* f = dynamic_cast<CTechObjFormer*>(p->m_Indicators.front().get());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->GetFinanceField(FINANCE_CAPITAL, 0), 1234.5 * 10000);
+    }
+
+    CDrawKLineChart* futures = Make(12, 0, 0);
+    EXPECT_EQ(futures->m_pCapital, nullptr);
+    auto* f = dynamic_cast<CTechObjFormer*>(futures->m_Panes.front()->m_Indicators.front().get());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetFinanceField(FINANCE_CAPITAL, 0), 0);
+}
+
+// A continuous chart's style-0 quote strip shows the built text in its name column.
+TEST_F(ChartFixture, TheQuoteStripOfAContinuousChartShowsItsText) {
+    TempDir folder;
+    ASSERT_EQ(LoadShippedQuoteTables(folder.path()), 1);
+    CDrawKLineChart* chart = Make(12, 0x02, VARIANT_MAIN);
+    ASSERT_NE(chart->m_pQuoteStrip, nullptr);
+    ASSERT_EQ(chart->m_pQuoteStrip->m_nStyle, 0);
+    CString name;
+    chart->m_pQuoteStrip->GetCellText(0, 0, name);
+    EXPECT_STREQ(name.c_str(), "\xc2\xdd\xce\xc6" "主力");
+    CBasePageView other;
+    CDrawKLineChart* third = Make(12, 0x02, 3, &other);
+    third->m_pQuoteStrip->GetCellText(0, 0, name);
+    EXPECT_STREQ(name.c_str(), "\xc2\xdd\xce\xc6" "C3");
+    g_QuoteColumns.DeleteAll();
+    g_SysControl.Clear();
 }
 
 TEST_F(ChartFixture, NoVolumeFlagLeavesVolumePanesOutOfTheDefaults) {
@@ -549,6 +600,66 @@ TEST_F(LiveBarTest, DayBarTakesTheDaysPricesAndTheNextDayStartsANewOne) {
     EXPECT_EQ(chart->m_pBars[1].open, 3500);
     EXPECT_EQ(chart->m_pBars[1].high, 3525);
     EXPECT_EQ(chart->m_pBars[1].volume, 30);
+}
+
+// Running and cumulative volumes at the 32-bit limits: the difference is taken wide and the
+// bar's volume held at the limit.
+TEST_F(LiveBarTest, VolumesAtThe32BitLimitsStayInRange) {
+    struct Case {
+        const char* what;
+        int32_t running, cumulative, held, expected;
+    };
+    const Case cases[] = {
+        {"same bar, running near the bottom", INT32_MIN + 1, INT32_MAX, 40, INT32_MAX},
+        {"same bar, the sum passes the top", 1000, INT32_MAX, INT32_MAX - 5, INT32_MAX},
+        {"same bar, falling far", INT32_MAX, INT32_MIN + 1, 40, INT32_MIN + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBasePageView view;
+        CDrawKLineChart* chart = Make(7, 0, 0, &view);
+        chart->NoteRequest(40);
+        std::vector<BYTE> packet = Reply(0x8991, 40, { KLineBar { (int32_t)T0(), 3500, 3505, 3495, 3502, c.held, 70000 } },
+                                         kCountOfBars, c.running);
+        ASSERT_TRUE(chart->TakeBarReply(packet.data(), (int)packet.size(), &view));
+        Quote(T0() + 10, 3510, c.cumulative);
+        int index = -1;
+        ASSERT_TRUE(chart->UpdateLastBar(&index, &view));
+        EXPECT_EQ(chart->m_pBars[0].volume, c.expected);
+    }
+    // A new bar's volume from a running volume near the bottom.
+    CDrawKLineChart* chart = Chart(7, { KLineBar { (int32_t)T0(), 3500, 3505, 3495, 3502, 40, 70000 } }, INT32_MIN + 1);
+    Quote(T0() + 400, 3510, INT32_MAX);
+    EXPECT_EQ(Update(chart), 1);
+    EXPECT_EQ(chart->m_pBars[1].volume, INT32_MAX);
+}
+
+// The first live quote of an adjusted day chart keeps the panes on adjusted bars.
+TEST_F(LiveBarTest, AnAdjustedDayChartStaysAdjustedAtTheLiveQuote) {
+    std::vector<KLineBar> bars;
+    for (int d = 1; d <= 5; ++d) {
+        const int32_t t = (int32_t)CTime(2024, 7, d, 0, 0, 0).GetTime();
+        bars.push_back(KLineBar { t, 1000, 1000, 1000, 1000, 10, 0 });
+    }
+    CDrawKLineChart* chart = Chart(12, bars, 50);
+    chart->m_StockData.exRights.records = { ExRightsRecord { EXR_DIVIDEND, 20240703, 0.0f, 20.0f } };
+    chart->m_StockData.exRights.details = { { ExRightsDetail { 0x20, 2.0f } } };
+    chart->SetAdjustMode(ADJUST_FORWARD, &m_view);
+    ASSERT_EQ(chart->m_Panes.front()->m_pBars[0].close, 980);
+
+    Quote(CTime(2024, 7, 5, 10, 0, 0).GetTime(), 1010, 60, 1020, 990);  // the last day's bar
+    chart->Refresh(&m_view);
+    Quote(CTime(2024, 7, 8, 10, 0, 0).GetTime(), 1015, 20, 1020, 1005);  // a new day
+    chart->Refresh(&m_view);
+    ASSERT_EQ(chart->m_nBarCount, 6);
+    for (CChartPane* p : chart->m_Panes) {
+        ASSERT_NE(p->m_pBars, chart->m_pBars);
+        EXPECT_EQ(p->m_nPointCount, 6);
+        EXPECT_EQ(p->m_pBars[0].close, 980);
+        EXPECT_EQ(p->m_pBars[4].close, 1010);
+        EXPECT_EQ(p->m_pBars[5].close, 1015);
+    }
+    EXPECT_EQ(chart->m_pBars[0].close, 1000);
 }
 
 TEST_F(LiveBarTest, RefreshWaitsForTheFirstReply) {

@@ -319,6 +319,31 @@ TEST_F(TickChartTest, TheDataListShowsTheTicksAndTheLiveTrades) {
     EXPECT_EQ(m_chart->m_pDataList, nullptr);
 }
 
+// Older trades replace the bar array; the laid-out panes take the new one before they re-range.
+TEST_F(TickChartTest, OlderTradesReplaceTheBarsUnderLaidOutPanes) {
+    for (size_t i = 0; i < m_chart->m_Panes.size(); ++i) {
+        const CRect r(0, 100 * (int)i, 600, 100 * (int)i + 100);
+        m_chart->m_Panes[i]->MoveTo(&r, &m_view);
+    }
+    std::vector<BYTE> first = Reply({Tick(kNine, 3500, 2), Tick(kNine + 5, 3502, 4), Tick(kNine + 9, 3501, 1),
+                                     Tick(kNine + 12, 3503, 3)});
+    std::memcpy(first.data() + 8, "\x2a\x00", 2);
+    m_chart->NoteRequest(42);
+    ASSERT_TRUE(Take(first));
+    std::vector<BYTE> older = Reply({Tick(kNine - 300, 3490, 1), Tick(kNine - 200, 3495, 2)});
+    std::memcpy(older.data() + 8, "\x2c\x00", 2);
+    m_chart->NoteRequest(44);
+    ASSERT_TRUE(Take(older));
+    ASSERT_EQ(m_chart->TickCount(), 6);
+    EXPECT_EQ(Times(std::vector<ChartTick>(m_chart->Ticks(), m_chart->Ticks() + 6)),
+              (std::vector<int32_t> {-300, -200, 0, 5, 9, 12}));
+    for (CChartPane* p : m_chart->m_Panes) {
+        EXPECT_EQ(p->m_pBars, m_chart->m_pBars);
+        EXPECT_EQ(p->m_nPointCount, 6);
+    }
+    EXPECT_EQ(m_chart->m_pBars[0].close, 3490);
+}
+
 TEST_F(TickChartTest, WithoutAReplyTheFirstQuoteOnlySeedsTheVolume) {
     Quote(100, 3500);
     m_chart->Refresh(&m_view);

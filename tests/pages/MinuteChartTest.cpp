@@ -243,6 +243,24 @@ TEST_F(MinutePaneTest, VolumeScaleFromPointZeroForgetsTheOldMaximum) {
     EXPECT_GE(pane.m_fRangeMax, 60.0f);
 }
 
+// Volumes and open interest at the 32-bit limits: the range and the drawing stay in range.
+TEST_F(MinutePaneTest, VolumesAtThe32BitLimitsAreDrawn) {
+    CVolumePane pane(CRect(0, 0, 400, 120), CRect(64, 0, 45, 0));
+    pane.m_nPointCount = 3;
+    std::vector<int32_t> volume { INT32_MAX, 900, INT32_MAX - 1 }, price { 10, 11, 10 },
+        interest { INT32_MAX, INT32_MIN + 1, 5 };
+    const int32_t* series[] = { volume.data(), price.data(), interest.data() };
+    MinutePaneData d { 3, 0, 10, 0, 0, 3, series };
+    pane.SetData(&d, nullptr);
+    EXPECT_GE(pane.m_fRangeMax, (float)INT32_MAX);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&dc, 400, 120));
+    dc.SelectObject(&bitmap);
+    pane.Draw(&dc, nullptr);
+}
+
 TEST_F(MinutePaneTest, ReadoutTexts) {
     const CRect rect(0, 0, 400, 120), margins(64, 0, 45, 0);
     std::vector<int32_t> values { -250, 1234 };

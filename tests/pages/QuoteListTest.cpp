@@ -85,6 +85,7 @@ protected:
         if (keys) page->AppendStationKey('0');
         page->m_nVisibleRows = visible;
         auto* table = new CReportTable(CRect(0, 0, 900, 600));
+        table->m_nColumnSet = m_nColumnSet;
         table->CreateForView(nullptr, visible);
         page->m_pTable = table;
         page->AddDrawObject(table);
@@ -119,9 +120,17 @@ protected:
         page->m_pTable->OnLinkNotify(reinterpret_cast<VMNotify*>(&n), page.get());
     }
 
+    // The header set the next page's table shows; a set of one's own is added behind the shipped ones.
+    void UseColumns(const char* ids) {
+        g_HeaderNames.Add("test");
+        g_HeaderDefs.Add(ids);
+        m_nColumnSet = (int16_t)(g_HeaderDefs.GetSize() - 1);
+    }
+
     CStationInitialData data { 7, kWednesday };
     CRecordingHost pages;
     std::unique_ptr<CReportPageView> page;
+    int16_t m_nColumnSet { 0 };
 };
 
 TEST_F(QuoteListTest, PageKeysWrapAroundTheList) {
@@ -191,6 +200,7 @@ TEST_F(QuoteListTest, StationColumnSortsShortListsHereAndLongOnesOnTheStation) {
 }
 
 TEST_F(QuoteListTest, SameSortTwiceSendsNothingAndColumn30ClearsIt) {
+    UseColumns("7 42 30 8");
     CReportPageView& p = Page(30, 20);
     const int column = ColumnOf(7);
     p.OnSortCommand(35306, column);
@@ -200,11 +210,67 @@ TEST_F(QuoteListTest, SameSortTwiceSendsNothingAndColumn30ClearsIt) {
     p.OnSortCommand(35307, column);
     EXPECT_EQ(pages.Type(pages.sent.size() - 1), 0x7107);
     const int noSort = ColumnOf(30);
-    if (noSort >= 0) {
-        p.OnSortCommand(35306, noSort);
-        EXPECT_EQ(p.m_nSortFlags, 0);
-        EXPECT_EQ(p.m_Page.subId & 0x00FF00FF, 0u);
+    ASSERT_GE(noSort, 0);
+    p.OnSortCommand(35306, noSort);
+    EXPECT_EQ(p.m_nSortFlags, 0);
+    EXPECT_EQ(p.m_nSortColumn, 0);
+    EXPECT_EQ(p.m_Page.subId & 0x00FF00FF, 0u);
+    EXPECT_EQ(pages.sent.size(), sent + 1);  // clearing the sort sends nothing
+}
+
+// "排序" without a header hit applies the present sort again: the list goes back to the top
+// and, as after any applied sort, only the window's quotes are asked (nothing at all for a
+// short list the client sorts whole).
+TEST_F(QuoteListTest, SortingAgainWithoutAHeaderHitAsksOnlyTheWindow) {
+    struct Case {
+        const char* what;
+        int items;
+        int field;
+        std::vector<WORD> sent;  // the types sent by the sort again
+    };
+    const Case cases[] = {
+        {"by the station", 40, 7, {0x300}},
+        {"a short list by the client", 25, 7, {}},
+        {"a client column", 40, 31, {0x300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseColumns("7 31 8");
+        CReportPageView& p = Page(c.items, 20);
+        p.OnSortCommand(35306, ColumnOf(c.field));
+        ASSERT_NE(p.m_nSortFlags & SORT_APPLIED, 0);
+        const BYTE flags = p.m_nSortFlags;
+        p.m_nListPos = 5;
+        pages.sent.clear();
+        p.OnSortCommand(35306, -1);
+        std::vector<WORD> types;
+        for (size_t i = 0; i < pages.sent.size(); ++i) types.push_back(pages.Type(i));
+        EXPECT_EQ(types, c.sent);
+        EXPECT_EQ(p.m_nSortFlags, flags);
+        EXPECT_EQ(p.m_nListPos, 0);
+        if (!types.empty()) EXPECT_EQ(pages.Count(0), 20);
     }
+}
+
+// Cancelling the sort builds the list again from its definition and asks for its window once.
+TEST_F(QuoteListTest, CancellingTheSortAsksForTheDefinitionsWindowOnce) {
+    CReportPageView& p = Page(40, 20);
+    DynamicMenuItem item {};
+    item.type = 'B';
+    item.param = "30 rb";
+    p.m_pMenuItem = &item;
+    p.OnSortCommand(35306, ColumnOf(7));
+    ASSERT_NE(p.m_nSortFlags, 0);
+    pages.sent.clear();
+    p.CancelSort();
+    EXPECT_EQ(p.m_nSortFlags, 0);
+    EXPECT_EQ(p.m_Page.subId & 0x00FF00FF, 0u);
+    ASSERT_GT(p.m_nCodeCount, 0);
+    EXPECT_EQ(std::memcmp(p.m_pCodeList[0].key.code, "rb", 2), 0);
+    ASSERT_EQ(pages.sent.size(), 1u);
+    EXPECT_EQ(pages.Type(0), 0x300);
+    EXPECT_EQ(pages.Count(0), std::min(20, p.m_nCodeCount));
+    p.m_pMenuItem = nullptr;
 }
 
 TEST_F(QuoteListTest, NameColumnSortsTheWholeListHere) {

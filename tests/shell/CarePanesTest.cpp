@@ -214,6 +214,25 @@ TEST_F(CarePaneTextTest, PaneShowsPriceChangeRatioAndVolume) {
     EXPECT_EQ(Text(0), "\x04螺纹;+3511;21;0.60%;80");
 }
 
+// A last price and reference at the 32-bit limits: the change is taken wide and held there.
+TEST_F(CarePaneTextTest, ChangesAtThe32BitLimitsStayInRange) {
+    SetPane(0, '0', "rb0410");
+    std::strcpy(g_CarePanes[0].label, "螺纹");
+    ASSERT_EQ(RefreshCarePanes(false), 1);
+    FuturesQuote& rb = g_FuturesQuotes[1];
+    rb.lastPrice = INT32_MIN + 1;
+    rb.refPrice = 3490;
+    rb.volume = 80;
+    rb.updateCounter = 4;
+    EXPECT_EQ(FormatCarePaneText(&m_bar, 59146, 0, TRUE), 1);
+    EXPECT_EQ(Text(0), "\x04螺纹;-2147483647;-2147483647;-21474836.47%;80");
+    rb.lastPrice = INT32_MAX;
+    rb.refPrice = -5;
+    rb.updateCounter = 5;
+    EXPECT_EQ(FormatCarePaneText(&m_bar, 59146, 0, TRUE), 1);
+    EXPECT_EQ(Text(0), "\x04螺纹;+2147483647;2147483647;-21474836.47%;80");
+}
+
 TEST_F(CarePaneTextTest, NothingForPanesWithoutTheirInstrument) {
     SetPane(0, '0', "rb0410");
     ASSERT_EQ(RefreshCarePanes(false), 1);

@@ -325,6 +325,20 @@ TEST_F(LayoutSplitterTest, LoadedSizesAreScaledToTheLayout) {
     EXPECT_EQ(min, 1);
 }
 
+// Saved sizes at the 32-bit limits of a file saved on a tiny screen: held at 0 and the largest
+// size instead of passing the int range.
+TEST_F(LayoutSplitterTest, HugeSavedSizesAreHeldToTheIntRange) {
+    ScreenBuilder b;
+    b.Header(1, 1).Node(SCREEN_ROWS, {INT32_MAX, INT32_MIN}).Leaf(114).Leaf(2);
+    WriteFile("huge.scr", b.Take());
+    ASSERT_TRUE(m_pFrame->LoadScreen(Path("huge.scr").c_str()));
+    ASSERT_EQ(Top()->GetRowCount(), 2);
+    EXPECT_EQ(ViewCount(), 2);
+    int size = -1, min = 0;
+    Top()->GetRowInfo(0, size, min);
+    EXPECT_GT(size, 0);  // the huge size fills the layout rather than wrapping to nothing
+}
+
 TEST_F(LayoutSplitterTest, LeafOfAnUnknownPageGetsTheBlankPage) {
     ScreenBuilder b;
     b.Header(800, 600).Node(SCREEN_COLUMNS, {400, 395}).Leaf(24).Leaf(0x8063, '0', "xx0000");

@@ -287,6 +287,30 @@ INSTANTIATE_TEST_SUITE_P(Levels, BigOrderTest, ::testing::Values(
     BigOrderCase{"Level6CountsNothing", 6, 900, 100000, 0, 0.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Volumes and amounts at the 32-bit limits: the trade and the outer and inner volumes are taken
+// wide and held at the limits.
+TEST_F(QuotePushTest, StockTradesAtThe32BitLimitsStayInRange) {
+    struct Case {
+        const char* what;
+        int32_t oldVolume, newVolume, outer;
+        int32_t traded, outerAfter;
+    };
+    const Case cases[] = {
+        {"a rise past the top", INT32_MIN + 5, INT32_MAX, 700, INT32_MAX, INT32_MAX},
+        {"the outer volume passes the top", 1000, 1100, INT32_MAX - 50, 100, INT32_MAX},
+        {"a fall past the bottom", INT32_MAX, INT32_MIN + 1, 700, INT32_MIN + 1, INT32_MIN + 701},
+    };
+    g_BigOrderLevel = 5;  // the value of a big order is the amount's difference
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MergeCycle(Push({ Stock(PUSH_FULL, kPufa, { { 2, c.outer }, { 8, 1001 }, { 9, c.oldVolume }, { 10, INT32_MIN },
+                                                    { 11, 1000 }, { 17, 1002 } }) }));
+        MergeCycle(Push({ Stock(0, kPufa, { { 8, 1002 }, { 9, c.newVolume }, { 10, INT32_MAX } }) }));
+        EXPECT_EQ(Pufa().lastVolume, c.traded);
+        EXPECT_EQ(Pufa().outerVolume, c.outerAfter);
+    }
+}
+
 TEST_F(QuotePushTest, FullStockSnapshotCopiesTheBigOrderBlocks) {
     PushItem item = Stock(PUSH_FULL | PUSH_SELL_BLOCK | PUSH_BUY_BLOCK, kPufa, { { 8, 1063 }, { 9, 1200 } });
     item.blocks = Block(2, 120.5f, 300.0f);
