@@ -8,6 +8,10 @@
 # leaves it out. Nothing else is declared anywhere: the suites are read from the binary after
 # each link, so a new test file or suite runs as soon as it is built.
 #
+# The integration tests start the client against simulators and leave their mark on the
+# process (caches, request numbers, the link's state): each of them keeps a process of its own,
+# which costs little beside the seconds each one runs.
+#
 # The ctest entries are named folder:Suite (ctest -R market:InitData); each is labelled with
 # its binary (ctest -L market_tests) and costs as many tests as it holds, so that the longest
 # suites start first.
@@ -34,7 +38,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
       set(alone_${suite} "")
     elseif(line MATCHES "^  ([^ ]+)$")
       set(test "${CMAKE_MATCH_1}")
-      if(test MATCHES "_OwnProcess(/[0-9]+)?$")
+      if(EACH_ALONE OR test MATCHES "_OwnProcess(/[0-9]+)?$")
         list(APPEND alone_${suite} "${test}")
       else()
         math(EXPR count_${suite} "${count_${suite}} + 1")
@@ -70,10 +74,14 @@ endif()
 
 # lirano_test_suites(target): the binary's suites become ctest entries.
 function(lirano_test_suites target)
+  set(each_alone 0)
+  if(target STREQUAL "integration_tests")
+    set(each_alone 1)
+  endif()
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     BYPRODUCTS ${list_file}
-    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D TARGET=${target}
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D TARGET=${target} -D EACH_ALONE=${each_alone}
             -D OUT=${list_file} -P ${_lirano_suites_script}
     VERBATIM)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)

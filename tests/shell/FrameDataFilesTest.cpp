@@ -323,6 +323,7 @@ TEST_F(FrameDataFilesTest, FailedWriteKeepsTheOldFileAndIsReported) {
     LoadChartLayouts();
     g_SpreadLayouts.records.SetSize(4);  // beyond the space left
     g_SpreadLayouts.changed = 1;
+    g_FmFldBlkValues.RemoveAll();  // an earlier test of the suite may have filled it
     g_FmFldBlkValues.Add(1);
     g_FmFldBlkChanged = 1;
     {

@@ -9,6 +9,7 @@
 #include "platform/wm/CmdUI.h"
 #include "shell/ClientApp.h"
 #include "shell/MainFrame.h"
+#include "shell/VmSplitWnd.h"
 #include "tests/market/SampleTables.h"
 #include "tests/shell/ClientFolder.h"
 
@@ -17,6 +18,7 @@ protected:
     void SetUp() override {
         ClientFolder::SetUp();
         AllowMultiRun();
+        g_ScreenFileName.Empty();  // a screen saved or loaded by an earlier test of the suite
         char name[] = "vmClient";
         char* argv[] = {name, nullptr};
         m_app.SetCommandLine(1, argv);
