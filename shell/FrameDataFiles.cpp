@@ -126,6 +126,9 @@ void LoadTradeBaseOptions() {
     std::string bytes = ReadWholeFile(AppFile("TaBaseCfg.dat"));
     std::memcpy(g_TradeBaseOptions, bytes.data(), std::min(bytes.size(), sizeof g_TradeBaseOptions));
     NormaliseTradeOptions(g_TradeBaseOptions, sizeof g_TradeBaseOptions);
+    // The start: the steps begin small and rise with option 18.
+    g_TradeArrayGrowBy[0] = 3000;
+    g_TradeArrayGrowBy[1] = 2000;
     RaiseTradeGrowSteps();
 }
 
