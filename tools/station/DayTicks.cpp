@@ -112,10 +112,16 @@ std::vector<int32_t> DayPath(int32_t nOpen, int32_t nLast, int32_t nLow, int32_t
     prices[0] = nOpen;
     prices[n - 1] = nLast;
     if (n > 2) {
-        // The day's extremes happen somewhere inside the day.
+        // The day's extremes happen somewhere inside the day, reached and left two ticks a point
+        // rather than in a lone spike.
         const size_t h = 1 + (size_t)(random.Unit() * (double)(n - 2));
         size_t l = 1 + (size_t)(random.Unit() * (double)(n - 2));
         if (l == h) l = h + 1 < n - 1 ? h + 1 : h - 1;
+        for (size_t i = 1; i + 1 < n; ++i) {
+            const int64_t fromHigh = (int64_t)(i > h ? i - h : h - i), fromLow = (int64_t)(i > l ? i - l : l - i);
+            prices[i] = (int32_t)std::max<int64_t>(prices[i], high - fromHigh * 2 * tick);
+            if (l >= 1 && l < n - 1) prices[i] = (int32_t)std::min<int64_t>(prices[i], low + fromLow * 2 * tick);
+        }
         if (l >= 1 && l < n - 1) prices[l] = low;
         prices[h] = high;
     }
