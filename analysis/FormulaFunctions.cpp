@@ -17,17 +17,19 @@ constexpr int kCostBuckets = 4000;
 
 void Log(int place) { LogError(100, 300, place, nullptr); }
 
+int Trunc(double v) { return FormulaPeriod(v); }
+
+}  // namespace
+
 // A period from a value: cut toward zero and clamped first, so that a period from a series or
 // one without a value (DRAWNULL) leaves room for n + 1 and h - n. No chart has this many bars.
-constexpr int kMaxPeriod = 0x3FFFFFFF;
-int Trunc(double v) {
+int FormulaPeriod(double v) {
+    constexpr int kMaxPeriod = 0x3FFFFFFF;
     if (!(v == v)) return 0;
     if (v >= kMaxPeriod) return kMaxPeriod;
     if (v <= -kMaxPeriod) return -kMaxPeriod;
     return (int)v;
 }
-
-}  // namespace
 
 double CTechObjFormer::ArgReader::Sum(int from, int to) const {
     double sum = 0;

@@ -16,17 +16,6 @@ namespace {
 
 constexpr double kNoValue = FLT_MAX;
 
-bool IsKnownOperator(int kind) {
-    switch (kind) {
-    case FN_MUL: case FN_ADD: case FN_SUB: case FN_DIV:
-    case FN_AND: case FN_OR: case FN_EQ: case FN_GT: case FN_LT: case FN_GE: case FN_LE:
-    case FN_NEG: case FN_NOT:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsMathFunction(int f) { return f >= FUNC_SIN && f <= FUNC_SQRT; }
 
 // The windowed functions computed here; the others of ids 2100..2169 stay with the walk.
@@ -44,15 +33,6 @@ bool IsSeriesWindow(int f) {
 // Recursive averages keep a cache that a call at the last bar brings up to date as calls at
 // every bar would.
 bool IsRecursive(int f) { return f == FUNC_EMA || f == FUNC_EXPMEMA || f == FUNC_SMA || f == FUNC_MEMA || f == FUNC_EXPMA; }
-
-// A period cut toward zero and clamped as the function library does.
-int Period(double v) {
-    constexpr int kMaxPeriod = 0x3FFFFFFF;
-    if (!(v == v)) return 0;
-    if (v >= kMaxPeriod) return kMaxPeriod;
-    if (v <= -kMaxPeriod) return -kMaxPeriod;
-    return (int)v;
-}
 
 }  // namespace
 
@@ -103,7 +83,7 @@ bool CTechObjFormer::SeriesItem(const FormulaArg& a) {
 bool CTechObjFormer::SeriesNode(const FormulaNode* n) {
     if (!n) return true;  // a missing operand is 0 at every bar
     if (n->kind < 1000) {
-        if (!IsKnownOperator(n->kind)) return false;
+        if (!IsKnownFormulaOperator(n->kind)) return false;
         if (!SeriesNode(m_pFormula->GetNode(n->op.left))) return false;
         return IsUnaryFormulaOperator(n->kind) || SeriesNode(m_pFormula->GetNode(n->op.right));
     }
@@ -346,7 +326,7 @@ void CTechObjFormer::SeriesCall(const FormulaNode* c, int from, int to, double* 
 // gives 0, and so does a bar before the call's depth.
 void CTechObjFormer::WindowSeries(const FormulaNode* c, int from, int to, double* out) {
     const int f = c->call.func;
-    const int n = Period(EvalArg(c, 1, from));
+    const int n = FormulaPeriod(EvalArg(c, 1, from));
     if (n < 0) {
         std::fill(out + from, out + to, 0.0);
         return;

@@ -79,6 +79,9 @@ enum : BYTE { FORMER_MODE_GENERAL = 0, FORMER_MODE_INTRADAY = 1, FORMER_MODE_TIC
 // The layout entry of a formula indicator: name, pane, saved parameters and line colours.
 enum { FORMER_LAYOUT_SIZE = 60, FORMER_LAYOUT_PARAMS = 10, FORMER_LAYOUT_COLOURS = 35 };
 
+// A period argument of a formula function: cut toward zero, clamped far inside int.
+int FormulaPeriod(double v);
+
 // The program-wide "FenShiTu" moving-average choice.
 extern BYTE g_IntradayUseMA;
 

@@ -435,17 +435,6 @@ void CompiledFormula::WriteBlock(BYTE* block) const {
 
 namespace {
 
-bool IsKnownOperator(int kind) {
-    switch (kind) {
-    case FN_MUL: case FN_ADD: case FN_SUB: case FN_DIV:
-    case FN_AND: case FN_OR: case FN_EQ: case FN_GT: case FN_LT: case FN_GE: case FN_LE:
-    case FN_NEG: case FN_NOT:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsKnownLeaf(int kind, bool item) {
     switch (kind) {
     case FN_NUMBER: case FN_VARIABLE: case FN_PARAM: case FN_SERIES: case FN_CONST: case FN_INDEX:
@@ -503,7 +492,7 @@ struct BlockChecker {
             if (at < begin || at >= end) return false;
             const FormulaNode& n = nodes[at];
             if (!IsFormulaOperator(n.kind)) return Leaf(n, s, false);
-            if (!IsKnownOperator(n.kind)) return false;
+            if (!IsKnownFormulaOperator(n.kind)) return false;
             int left = NodeAt(n.op.left);
             if (left <= at) return false;
             if (IsUnaryFormulaOperator(n.kind)) {

@@ -121,6 +121,16 @@ enum { FORMULA_HEAD_SIZE = 329, FORMULA_PARAM_BLOCK = 253, FORMULA_DISPLAY_BLOCK
 
 inline bool IsFormulaOperator(int kind) { return kind < 1000; }
 inline bool IsUnaryFormulaOperator(int kind) { return kind == FN_NEG || kind == FN_NOT; }
+inline bool IsKnownFormulaOperator(int kind) {
+    switch (kind) {
+    case FN_MUL: case FN_ADD: case FN_SUB: case FN_DIV:
+    case FN_AND: case FN_OR: case FN_EQ: case FN_GT: case FN_LT: case FN_GE: case FN_LE:
+    case FN_NEG: case FN_NOT:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The formula heap (below) resolves the handles of records being built.
 void* FormulaMemory(uint32_t handle);
