@@ -55,7 +55,13 @@ protected:
         g_TradeErrLogPath = (dir / "TradeErrlog.txt").c_str();
         g_BatchCounter = 1;
     }
-    void TearDown() override { platform::UseRealClock(); }
+    void TearDown() override {
+        g_TradeDir = m_savedTradeDir;
+        g_TradeIniPath = m_savedIniPath;
+        g_TradeErrLogPath = m_savedErrLogPath;
+        g_BatchCounter = m_savedBatchCounter;
+        g_NextLocalNo = m_savedNextLocalNo;
+    }
 
     std::string DayFile(const char* suffix, int day = kDay) const {
         return dir / ("LrTrade/" + std::to_string(day) + suffix);
@@ -68,6 +74,11 @@ protected:
     }
 
     TempDir dir;
+
+private:
+    CString m_savedTradeDir { g_TradeDir }, m_savedIniPath { g_TradeIniPath }, m_savedErrLogPath { g_TradeErrLogPath };
+    int32_t m_savedBatchCounter { g_BatchCounter };
+    uint16_t m_savedNextLocalNo { g_NextLocalNo };
 };
 
 TEST_F(OrderBookFilesTest, AnOrdersFileOf450BytesLoadsTwoOrders) {
