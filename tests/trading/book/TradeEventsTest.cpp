@@ -1,0 +1,45 @@
+// The heap blocks events carry and the near-expiry summary's lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "trading/book/TradeEvents.h"
+
+namespace {
+
+TEST(SettlementBlockTest, BrokerIdAndText) {
+    EventBlock block(MakeSettlementBlock(3, "88000123", "结算单\r\n第二行"));
+    EXPECT_EQ(SettlementBroker(block.get()), 3);
+    EXPECT_STREQ(SettlementAccountId(block.get()), "88000123");
+    EXPECT_STREQ(SettlementText(block.get()), "结算单\r\n第二行");
+    // An id longer than its field is cut before the statement.
+    EventBlock longId(MakeSettlementBlock(0, "1234567890123456", "x"));
+    EXPECT_STREQ(SettlementAccountId(longId.get()), "123456789012");
+    EXPECT_STREQ(SettlementText(longId.get()), "x");
+}
+
+TEST(NearExpiryTest, GoldenSummary) {
+    CString summary = NEAR_EXPIRY_HEADER;
+    AppendNearExpiryLine(summary, "rb2403", true, 5, 3, 20240315, 4);
+    AppendNearExpiryLine(summary, "rb2403", false, 3, 3, 20240315, 4);
+    const std::string expected =
+        "合约                           方向       总仓      可用     到期日 剩余天数\r\n"
+        "----------------------------------------------------------------------------\r\n"
+        "rb2403                         买           5         3   20240315      4\r\n"
+        "rb2403                           卖         3         3   20240315      4\r\n";
+    EXPECT_EQ(std::string(summary), expected);
+}
+
+TEST(NearExpiryTest, SideWordsSitAtTheirColumns) {
+    for (bool bLong : { true, false }) {
+        CString line;
+        AppendNearExpiryLine(line, "IO2403-C-3500", bLong, 12, 0, 20240315, -1);
+        const std::string s(line);
+        EXPECT_EQ(s.substr(0, 13), "IO2403-C-3500");
+        EXPECT_EQ(s.substr(bLong ? 31 : 33, 2), bLong ? "买" : "卖");
+        EXPECT_EQ(s.substr(36), "       12         0   20240315     -1\r\n");
+    }
+}
+
+}  // namespace
