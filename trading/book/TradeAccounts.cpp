@@ -48,40 +48,13 @@ int16_t CTradeBook::FindAccountQuiet(int nCount, DWORD nAccountWord) {
 }
 
 void CTradeBook::CheckTradingDayRollover() {
-    if (m_nBookDay != m_nTradingDay) ClearOrderBookLists();
-}
-
-bool CTradeBook::ClearOrderBookLists() {
-    m_nBookDay = m_nTradingDay;
-    bool bHadAny = false;
-    {
-        CSingleLock lock(&m_mtxOrderBook, TRUE);
-        bHadAny |= !m_arOrders.IsEmpty() || !m_arConditional.IsEmpty();
-        m_arOrders.RemoveAll();
-        m_bOrdersDirty = 1;
-        m_arConditional.RemoveAll();
-        m_bConditionalDirty = 1;
-    }
-    {
-        CSingleLock lock(&m_mtxFills, TRUE);
-        bHadAny |= !m_arFills.IsEmpty();
-        m_arFills.RemoveAll();
-    }
-    // The arbitrage and parked lists belong to the order book's lock as well.
-    {
-        CSingleLock lock(&m_mtxOrderBook, TRUE);
-        bHadAny |= !m_arArbitrage.IsEmpty() || !m_arParked.IsEmpty();
-        m_arArbitrage.RemoveAll();
-        m_bArbitrageDirty = 1;
-        m_arParked.RemoveAll();
-    }
+    if (m_nBookDay == m_nTradingDay || !ClearOrderBookLists()) return;
     const int nKind = ShownListKind();
     HWND hBar = MessageWindow();
-    if (bHadAny && hBar && nKind >= 0 && nKind < 8) {
+    if (hBar && nKind >= 0 && nKind < 8) {
         m_nLatestSeq[nKind] = ++m_nListSeq;
         PostMessage(hBar, WM_TRADE_EVENT, (WPARAM)nKind, (LPARAM)m_nListSeq);
     }
-    return bHadAny;
 }
 
 bool CTradeBook::AcceptListRefresh(int nKind, DWORD nSequence, int nTab) {

@@ -6,6 +6,8 @@
 #include "platform/core/Ini.h"
 
 int g_TradeArrayGrowBy[2] = { 3000, 2000 };
+uint16_t g_NextLocalNo { 0 };
+int32_t g_BatchCounter { 1 };
 CtpAuthStrings g_CtpAuthStrings {};
 TradeListLayout g_TradeListLayouts[TRADE_LIST_KINDS];
 

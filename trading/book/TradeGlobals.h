@@ -10,6 +10,12 @@
 // Growth steps of two of the trade bar's record arrays (3000 and 2000, or 12000 and 8000).
 extern int g_TradeArrayGrowBy[2];
 
+// The next local number of orders and of messages to the own gateway; the trade INI's
+// [System] "TaIndex" keeps it between runs. Wraps at 65536.
+extern uint16_t g_NextLocalNo;
+// Source of the batch numbers of orders placed together; starts at 1 with the program.
+extern int32_t g_BatchCounter;
+
 // The two authentication texts the CTP session sends, from the trade INI [System]
 // "CtpProductInfo" and "CtpAuthCode" (empty when not configured).
 struct CtpAuthStrings {

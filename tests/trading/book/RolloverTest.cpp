@@ -49,12 +49,14 @@ TEST_F(RolloverTest, EmptiesTheDayListsAndPosts) {
     book.m_arOrders.SetSize(3);
     book.m_arFills.SetSize(2);
     book.m_arParked.SetSize(1);
+    book.m_arPositions.SetSize(2);
     book.m_nListSeq = 40;
     book.CheckTradingDayRollover();
     EXPECT_EQ(book.m_nBookDay, 20240311);
     EXPECT_TRUE(book.m_arOrders.IsEmpty());
     EXPECT_TRUE(book.m_arFills.IsEmpty());
     EXPECT_TRUE(book.m_arParked.IsEmpty());
+    EXPECT_EQ(book.m_arPositions.GetSize(), 2);  // positions outlive the day
     EXPECT_EQ(book.m_bOrdersDirty, 1);
     EXPECT_EQ(book.m_bConditionalDirty, 1);
     EXPECT_EQ(book.m_bArbitrageDirty, 1);
@@ -68,7 +70,7 @@ TEST_F(RolloverTest, EmptiesTheDayListsAndPosts) {
 }
 
 TEST_F(RolloverTest, EmptyListsPostNothing) {
-    EXPECT_FALSE(book.ClearOrderBookLists());
+    book.CheckTradingDayRollover();
     EXPECT_EQ(book.m_nBookDay, 20240311);
     EXPECT_TRUE(Posts().empty());
 }
@@ -76,7 +78,7 @@ TEST_F(RolloverTest, EmptyListsPostNothing) {
 TEST_F(RolloverTest, WithoutABarWindowNothingIsPosted) {
     book.hBar = nullptr;
     book.m_arArbitrage.SetSize(1);
-    EXPECT_TRUE(book.ClearOrderBookLists());
+    book.CheckTradingDayRollover();
     EXPECT_TRUE(book.m_arArbitrage.IsEmpty());
     EXPECT_TRUE(Posts().empty());
 }
