@@ -55,3 +55,10 @@ constexpr const char* NEAR_EXPIRY_HEADER =
 // (yyyymmdd) and the days left.
 void AppendNearExpiryLine(CString& summary, const char* pszInstrumentId, bool bLong, int nVolume, int nAvailable,
                           int32_t nLastDay, int nDays);
+
+// A broker notice is HTML when it holds "<br" or "&nbsp"; such a notice goes to the information
+// viewer, any other to the text window.
+bool IsHtmlNotice(const char* pszText);
+// The notice as the viewer may show it: formatting tags only, without attributes (a font keeps
+// its colour, size and face), so that nothing in it runs or loads; a stray '<' becomes text.
+CString SafeNoticeHtml(const char* pszText);

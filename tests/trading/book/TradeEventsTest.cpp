@@ -43,3 +43,40 @@ TEST(NearExpiryTest, SideWordsSitAtTheirColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NoticeTest, HtmlWhenItHoldsABreakOrABlank) {
+    EXPECT_TRUE(IsHtmlNotice("交易时间调整<br>请注意"));
+    EXPECT_TRUE(IsHtmlNotice("a&nbsp;b"));
+    EXPECT_TRUE(IsHtmlNotice("end<br/>"));
+    EXPECT_FALSE(IsHtmlNotice("交易时间调整\r\n请注意 <b>"));
+    EXPECT_FALSE(IsHtmlNotice(""));
+    EXPECT_FALSE(IsHtmlNotice(nullptr));
+}
+
+struct SafeCase {
+    const char* name;
+    const char* html;
+    const char* shown;
+};
+class SafeNoticeTest : public ::testing::TestWithParam<SafeCase> {};
+
+TEST_P(SafeNoticeTest, OnlyFormattingSurvives) {
+    EXPECT_EQ(std::string(SafeNoticeHtml(GetParam().html)), GetParam().shown);
+}
+INSTANTIATE_TEST_SUITE_P(Notices, SafeNoticeTest, ::testing::Values(
+    SafeCase{"Formatting", "通知<br>第一条&nbsp;<B>注意</B><p align=center>x</p>", "通知<br>第一条&nbsp;<b>注意</b><p>x</p>"},
+    SafeCase{"Script", "a<script>alert(1)</script>b<SCRIPT src=x.js></SCRIPT>c", "abc"},
+    SafeCase{"UnclosedScript", "a<br><script>while(1){}", "a<br>"},
+    SafeCase{"Loads", "<img src=\"http://x/y.png\"><iframe src=file:///etc/passwd></iframe><link rel=stylesheet href=a.css>t",
+             "t"},
+    SafeCase{"Handlers", "<b onclick=\"go()\" style=\"background:url(http://x)\">b</b>", "<b>b</b>"},
+    SafeCase{"Links", "<a href=\"http://x\">站点</a>", "站点"},
+    SafeCase{"FontKeepsLooks", "<font color=#FF0000 size='4' face=\"宋体\" onmouseover=x()>红</font>",
+             "<font color=\"#ff0000\" size=\"4\" face=\"宋体\">红</font>"},
+    SafeCase{"FontValueWithUrl", "<font color=\"url(http://x)\">t</font>", "<font>t</font>"},
+    SafeCase{"StrayBracket", "1 < 2<br>", "1 &lt; 2<br>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
