@@ -108,7 +108,11 @@ enum : BYTE {
     ACCOUNT_STATE_CTP_READY = 4,     // CTP logged in: the timer runs the session's queries
     ACCOUNT_STATE_FAILED = 0x10,     // the timer removes the record
 };
-enum : BYTE { ACCOUNT_LOGIN_OK = 1, ACCOUNT_LOGIN_FAILED = 2 };
+enum : BYTE {
+    ACCOUNT_LOGIN_OK = 1,
+    ACCOUNT_LOGIN_FAILED = 2,
+    ACCOUNT_LOGIN_RECONNECTING = 2,  // the whole byte, after a cut session
+};
 
 // Deletes the sessions a record owns; defined where the session classes are complete.
 struct AccountSessionDeleter {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "market/AppMessages.h"
 #include "platform/wm/Wnd.h"
@@ -62,5 +63,26 @@ bool CTradeBook::AcceptListRefresh(int nKind, DWORD nSequence, int nTab) {
     if (nKind != nTab && !(nTab == 4 && (nKind == 1 || nKind == 2))) return false;
     if (nSequence <= (DWORD)m_nShownSeq[nKind]) return false;
     m_nShownSeq[nKind] = m_nLatestSeq[nKind];
+    return true;
+}
+
+int CTradeBook::FindAccountById(BYTE nBrokerIndex, const char* pszAccountId) {
+    CSingleLock lock(&m_mtxAccounts, TRUE);
+    for (int i = 0; i < m_arAccounts.GetSize(); ++i) {
+        const AccountRecord& r = m_arAccounts[i];
+        if (r.brokerIndex == nBrokerIndex && std::strncmp(r.accountId, pszAccountId, sizeof r.accountId) == 0) return i;
+    }
+    return -1;
+}
+
+bool CTradeBook::MarkAccountDisconnected(WORD nKey) {
+    CSingleLock lock(&m_mtxAccounts, TRUE);
+    WORD nHint = 0xFFFF;
+    const int i = FindAccount(nHint, nKey);
+    if (i < 0) return false;
+    m_arAccounts[i].loginFlags = ACCOUNT_LOGIN_RECONNECTING;
+    if (m_arAccounts.GetSize() == 1) return true;
+    for (const AccountRecord& r : m_arAccounts)
+        if (r.loginFlags & ACCOUNT_LOGIN_OK) return false;
     return true;
 }

@@ -245,3 +245,49 @@ TEST(MarginRatioTest, FindsTheFirstEntryOfTheInstrument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AccountTableTest, FindsAnAccountByBrokerAndId) {
+    CTradeBook book;
+    Fill(book, {5, 6, 7});
+    const char* ids[] = { "880001", "880002", "880001" };
+    for (int i = 0; i < 3; ++i) {
+        book.m_arAccounts[i].brokerIndex = (BYTE)(i == 2 ? 1 : 0);
+        std::strcpy(book.m_arAccounts[i].accountId, ids[i]);
+    }
+    EXPECT_EQ(book.FindAccountById(0, "880001"), 0);
+    EXPECT_EQ(book.FindAccountById(1, "880001"), 2);
+    EXPECT_EQ(book.FindAccountById(0, "880002"), 1);
+    EXPECT_EQ(book.FindAccountById(1, "880002"), -1);
+    EXPECT_EQ(book.FindAccountById(0, "88000"), -1);
+}
+
+struct CutCase {
+    const char* name;
+    std::vector<BYTE> flags;  // login flags of accounts with keys 1, 2, ...
+    WORD key;
+    bool offline;
+    std::vector<BYTE> flagsAfter;
+};
+class DisconnectTest : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(DisconnectTest, MarksTheAccountAndTellsWhetherTradingIsOffline) {
+    const auto& c = GetParam();
+    CTradeBook book;
+    for (size_t i = 0; i < c.flags.size(); ++i) {
+        AccountRecord& r = book.m_arAccounts[book.AddAccount()];
+        r.accountKey = (int16_t)(i + 1);
+        r.loginFlags = c.flags[i];
+    }
+    EXPECT_EQ(book.MarkAccountDisconnected(c.key), c.offline);
+    for (size_t i = 0; i < c.flags.size(); ++i) EXPECT_EQ(book.m_arAccounts[(int)i].loginFlags, c.flagsAfter[i]) << i;
+}
+INSTANTIATE_TEST_SUITE_P(Cuts, DisconnectTest, ::testing::Values(
+    CutCase{"OnlyAccount", { 1 }, 1, true, { 2 }},
+    CutCase{"AnotherStillOnline", { 1, 1 }, 1, false, { 2, 1 }},
+    CutCase{"NoneLeftOnline", { 1, 2 }, 1, true, { 2, 2 }},
+    CutCase{"UnknownKey", { 1 }, 9, false, { 1 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
