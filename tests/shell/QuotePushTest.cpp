@@ -1,5 +1,7 @@
 // The quote push 0x0500 merged into the quote arrays: what an item changes, the flags and trade
 // statistics it derives, and pushes that do not hold what they declare.
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "market/QuotePush.h"
@@ -343,6 +345,9 @@ class ExchangeOpenTest : public QuotePushTest, public ::testing::WithParamInterf
 
 TEST_P(ExchangeOpenTest, OnlyFromALiveFeedOutsideTheBreaks) {
     const auto& c = GetParam();
+    // The states outlive a test when the cases share a process.
+    std::fill(std::begin(g_ExchangeState), std::end(g_ExchangeState), 0);
+    std::fill(std::begin(g_ExchangeStateTime), std::end(g_ExchangeStateTime), 0);
     g_QuoteStatusSwitch = c.statusSwitch;
     g_CurTimeT = 1710036000;
     const int32_t t = (int32_t)g_CurTimeT + c.timeOffset;
