@@ -1,5 +1,7 @@
 // The quote push 0x0500 merged into the quote arrays: what an item changes, the flags and trade
 // statistics it derives, and pushes that do not hold what they declare.
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "market/QuotePush.h"
@@ -367,6 +369,9 @@ class ExchangeOpenTest : public QuotePushTest, public ::testing::WithParamInterf
 
 TEST_P(ExchangeOpenTest, OnlyFromALiveFeedOutsideTheBreaks) {
     const auto& c = GetParam();
+    // The states outlive a test when the cases share a process.
+    std::fill(std::begin(g_ExchangeState), std::end(g_ExchangeState), 0);
+    std::fill(std::begin(g_ExchangeStateTime), std::end(g_ExchangeStateTime), 0);
     g_QuoteStatusSwitch = c.statusSwitch;
     g_CurTimeT = 1710036000;
     const int32_t t = (int32_t)g_CurTimeT + c.timeOffset;
@@ -375,7 +380,7 @@ TEST_P(ExchangeOpenTest, OnlyFromALiveFeedOutsideTheBreaks) {
     const BYTE market = c.index == kIf2406 ? '5' : c.index == kSc2406 ? '3' : '0';
     MergeCycle(Push({ Futures(PUSH_FULL, c.index, { { 8, 3510 }, { 9, c.oldVolume } }, market) }));
     MergeCycle(Push({ Futures(0, c.index, { { 1, t }, { 8, 3511 }, { 9, c.oldVolume + 3 } }, market) }));
-    EXPECT_EQ(m_tradeBar.m_ExchangeStates[c.slot], c.expected);
+    EXPECT_EQ(g_ExchangeState[c.slot], c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(Feed, ExchangeOpenTest, ::testing::Values(
     ExchangeCase{"ShfeOpen", 1, kRb2410, -30, false, 80, 0, 8},

@@ -10,10 +10,6 @@ int CTradeBar::AccountCount() const { return 0; }
 // No account holds a gateway link until the account table is built.
 bool CTradeBar::CloseGatewayLinks() { return false; }
 void CTradeBar::OnQuoteTick() {}
-// Only the state is kept until the trade bar shows it and resends the orders waiting for it.
-void CTradeBar::OnExchangeStatus(BYTE slot, BYTE state, BYTE) {
-    if (slot < 8) m_ExchangeStates[slot] = state;
-}
 
 // The order panels are not built: the request is kept for them.
 void CTradeBar::OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,

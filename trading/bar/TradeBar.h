@@ -99,8 +99,8 @@ public:
     bool CloseGatewayLinks();
     void OnQuoteTick();
     HWND TradeBarWindow() const override { return m_hWnd; }
-    BYTE ExchangeState(BYTE slot) const override { return slot < 8 ? m_ExchangeStates[slot] : 0; }
-    void OnExchangeStatus(BYTE slot, BYTE state, BYTE source) override;
+    BYTE ExchangeState(BYTE slot) const override { return slot < EXCHANGE_SLOTS ? g_ExchangeState[slot] : 0; }
+    void OnExchangeStatus(BYTE slot, BYTE state, BYTE source) override { CTradeBook::OnExchangeStatus(slot, state, source); }
     void OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,
                         BYTE nOffset, BYTE nHedge, int nReserved1, int nReserved2) override;
     void RequestForQuote(const CodeItem& code, const char* pszInstrumentId) override;
@@ -117,8 +117,6 @@ public:
     BYTE m_bOneKeyOverPrice { 0 };   // check box 1399 "超"
     CMutex m_mtxHeldPackets;
     std::list<std::unique_ptr<GatewayDelivery>> m_lstHeldPackets;  // waiting for their order
-    int32_t m_nTradingDay { 0 };     // yyyymmdd
-    int32_t m_nBookDay { 0 };        // of the order-book files last written
     CRect m_rcClient;                // measured by RecalcLayout
     BYTE m_nFocusMode { 0 };         // 1 list page, 2 side panel, 3 quick panel
     BYTE m_bSidePanelMode { 0 };     // trade option 8
@@ -129,9 +127,6 @@ public:
     int32_t m_nBrokerCount { 0 };    // 0 disables the bar
     const char* m_pLoginText { nullptr };
     int32_t m_nPositionCount { 0 };
-    BYTE m_bOrdersDirty { 0 };
-    BYTE m_bConditionalDirty { 0 };
-    BYTE m_bArbitrageDirty { 0 };
     int32_t m_tLastSave { 0 };
     int32_t m_tLastMark { 0 };       // now, at construction
     int32_t m_tRefreshRequested[5] {};
@@ -139,9 +134,6 @@ public:
     int32_t m_tLastQuery { 0 };
     CMutex m_mtxGatewaySend;
     CWnd* m_pOrderPanel { nullptr };
-    int32_t m_nListSeq { 0 };
-    int32_t m_nLatestSeq[TRADE_LIST_KIND_COUNT] {};
-    int32_t m_nShownSeq[TRADE_LIST_KIND_COUNT] {};
     CWnd* m_pLoginWait { nullptr };
     CWnd* m_pBankDialog { nullptr };
     int32_t m_nBankIndex { -1 };
@@ -160,7 +152,10 @@ public:
     CWnd* m_pDlgOrderList { nullptr };  // the order page of tabs 2 and 4
     BYTE m_bClosing { 0 };
 
-    BYTE m_ExchangeStates[8] {};  // the last trading state of each exchange slot
+    // 0 when the account's session can take a request; -1 no session, -2 the gateway link is
+    // down, -10 the gateway's link to the exchange is down (each reported as an error).
+    int CheckGatewayLink(AccountRecord& account);
+
     // Until the order panels are built: the last order asked for, and how many quote requests.
     OrderPanelPrefill m_LastOrderPrefill;
     int m_nQuoteRequests { 0 };

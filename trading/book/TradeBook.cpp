@@ -1,4 +1,7 @@
 #include "trading/book/TradeBook.h"
 
-CTradeBook::CTradeBook() = default;
+CTradeBook::CTradeBook() {
+    m_arAccounts.SetSize(0, 100);
+}
 CTradeBook::~CTradeBook() = default;
+

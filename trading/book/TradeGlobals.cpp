@@ -35,7 +35,6 @@ void LoadCtpAuthStrings(const char* tradeIniPath) {
 // ---- The trade bar's process-wide state --------------------------------------------------
 int g_TradeTab = -1;
 BYTE g_TradeBarReady = 0;
-WORD g_NextLocalNo = 0;
 BYTE g_OrderFilter = 0;
 BYTE g_KbdOrderFilter = 0;
 BYTE g_TradeOnline = 0;

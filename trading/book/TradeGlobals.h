@@ -43,7 +43,6 @@ struct FutVarityRecord;
 
 extern int g_TradeTab;           // current list tab 0-7; -1 before the first and after close
 extern BYTE g_TradeBarReady;     // the bar's dialog is initialised
-extern WORD g_NextLocalNo;       // next local order and request number
 extern BYTE g_OrderFilter;       // order list filter: 0 all, 1 cancellable, 2 not cancellable
 extern BYTE g_KbdOrderFilter;    // keyboard mode: 1 cancellable only, 0 all
 extern BYTE g_TradeOnline;       // 1 while an account is logged in
