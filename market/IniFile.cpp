@@ -76,7 +76,7 @@ int ReadIniInt(const char* section, const char* key, int* out, const char* file,
 }
 
 int WriteIniString(const char* section, const char* key, const char* value, const char* file) {
-    // A missing file is created: a setting written is never lost for want of its file.
+    if (!PathFileExists(file)) return 0;
     return WritePrivateProfileString(section, key, value, file) ? 1 : 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// INI helpers of the system: every one takes the file's full path; the readers do nothing (0)
-// when the file is missing, so a missing configuration file reads as empty.
+// INI helpers of the system: every one takes the file's full path and does nothing (0) when
+// the file is missing, so a missing configuration file reads as empty and is never created
+// (the exit's write-back relies on it).
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
 
@@ -14,8 +15,8 @@ int ReadIniSectionPairs(const char* section, CStringArray& keys, CStringArray& v
 int ReadIniString(const char* section, const char* key, CString& out, const char* file);
 // The integer (or def) into *out; 1 (0 for a missing file, out untouched).
 int ReadIniInt(const char* section, const char* key, int* out, const char* file, int def);
-// A null key deletes the section, a null value the key; a missing file is created. 1, or 0
-// when the file cannot be written.
+// A null key deletes the section, a null value the key; 1, or 0 when the file is missing or
+// cannot be written.
 int WriteIniString(const char* section, const char* key, const char* value, const char* file);
 // ";"-separated integers of a key of vmClient.cfg; 0 when the key is missing or empty.
 int ReadIniIntList(const char* section, const char* key, CArray<int, int>& out);

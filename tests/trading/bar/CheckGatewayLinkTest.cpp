@@ -6,7 +6,6 @@
 #include "trading/bar/TradeBar.h"
 #include "trading/ctp/CtpSession.h"
 #include "trading/gateway/GatewayLink.h"
-#include "tests/trading/RingWatch.h"
 
 namespace {
 
@@ -30,12 +29,9 @@ TEST_P(CheckGatewayLinkTest, ResultAndMessage) {
         account.pGatewayLink->m_nState = c.linkState;
         account.pGatewayLink->m_nConnectResult = c.gatewayState;
     }
-    RingWatch watch(bar);
+    g_FrameNoticeText[0] = 0;  // a bar without a window hands its error to the frame's notice
     EXPECT_EQ(bar.CheckGatewayLink(account), c.expected);
-    EXPECT_EQ(watch.Text(), c.message);
-    if (*c.message) {
-        EXPECT_EQ(watch.Kind(), 128);
-    }
+    EXPECT_EQ(std::string(g_FrameNoticeText), c.message);
 }
 INSTANTIATE_TEST_SUITE_P(Sessions, CheckGatewayLinkTest, ::testing::Values(
     LinkCase{"CtpSession", true, false, 0, 0, 0, ""},
