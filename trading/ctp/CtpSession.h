@@ -1,0 +1,41 @@
+#pragma once
+// One account's CTP session: the API object and the program's callback object. The account
+// record owns it; the trade bar sets the spi's closing flag before deleting it, so that the
+// disconnection that follows is not reported.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "trading/ctp/CtpTraderSpi.h"
+
+class CThostFtdcTraderApi;
+class ICtpTradeBar;
+
+// The trading day of the CTP logins (yyyymmdd) and its midnight, local time.
+extern int32_t g_CtpTradingDay;
+extern time_t g_CtpTradingDayTime;
+// Local midnight of a yyyymmdd day, 0 for a day that is none.
+time_t CtpDayStart(int32_t nDay);
+// Set by the login dialog: the next CTP session starts its flows afresh.
+extern BYTE g_ClearCtpFlow;
+// Set by a successful group import: group members then query the investor and trading codes too.
+extern BYTE g_GroupImported;
+
+class CCtpSession {
+public:
+    // Creates the API in the account's flow folder, registers the fronts (or, for a server
+    // whose address field reads "Fens", the name servers) and starts it.
+    CCtpSession(const std::vector<std::string>& frontAddresses, const char* pszBrokerId, const char* pszAuthCode,
+                const CtpSessionAccount& account, ICtpTradeBar* pTradeBar, const char* pszServerAddress);
+    virtual ~CCtpSession();
+    CCtpSession(const CCtpSession&) = delete;
+    CCtpSession& operator=(const CCtpSession&) = delete;
+
+    CThostFtdcTraderApi* m_pApi { nullptr };
+    std::unique_ptr<CCtpTraderSpi> m_pSpi;
+};
+
+// The flow folder of an account: the second trade folder, the account key, a backslash.
+std::string CtpFlowFolder(WORD nAccountKey);
+// A front address with the proxy of the frame's settings appended (kinds 1 and 2).
+std::string CtpAddressWithProxy(const std::string& address);
