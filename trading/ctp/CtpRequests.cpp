@@ -166,13 +166,9 @@ int CCtpTraderSpi::InsertExecOrder(ExerciseOrderRecord& record) {
     r.HedgeFlag = (record.flags & ORDER_HEDGE) ? THOST_FTDC_HF_Hedge : THOST_FTDC_HF_Speculation;
     r.ActionType = (record.flags & EXERCISE_EXEC) ? THOST_FTDC_ACTP_Exec : THOST_FTDC_ACTP_Abandon;
     r.PosiDirection = THOST_FTDC_PD_Long;
-    if (market == '5') {
-        r.ReservePositionFlag = THOST_FTDC_EOPF_Reserve;
-        r.CloseFlag = THOST_FTDC_EOCF_AutoClose;
-    } else {
-        r.ReservePositionFlag = THOST_FTDC_EOPF_UnReserve;
-        r.CloseFlag = THOST_FTDC_EOCF_NotToClose;
-    }
+    // CFFEX: the position is not kept and the futures are closed; elsewhere the other way round.
+    r.ReservePositionFlag = market == '5' ? THOST_FTDC_EOPF_UnReserve : THOST_FTDC_EOPF_Reserve;
+    r.CloseFlag = market == '5' ? THOST_FTDC_EOCF_AutoClose : THOST_FTDC_EOCF_NotToClose;
     const int result = m_pApi->ReqExecOrderInsert(&r, ++m_nRequestId);
     if (result != 0) record.result = 'C';
     return result;

@@ -55,6 +55,24 @@ std::string CtpAddressWithProxy(const std::string& address) {
     return address + (const char*)suffix;
 }
 
+// The addresses may carry the proxy's credentials: they are registered, never logged.
+void RegisterCtpAddresses(CThostFtdcTraderApi* pApi, const std::vector<std::string>& frontAddresses, const char* pszBrokerId,
+                          const char* pszAccountId, const char* pszServerAddress) {
+    std::vector<std::string> addresses;
+    for (const std::string& a : frontAddresses) addresses.push_back(CtpAddressWithProxy(a));
+    if (pszServerAddress && std::strcmp(pszServerAddress, "Fens") == 0) {
+        CThostFtdcFensUserInfoField fens {};
+        CopyText(fens.BrokerID, pszBrokerId);
+        CopyText(fens.UserID, pszAccountId);
+        fens.LoginMode = THOST_FTDC_LM_Trade;
+        pApi->RegisterFensUserInfo(&fens);
+        for (std::string& a : addresses) pApi->RegisterNameServer(a.data());
+    } else {
+        for (std::string& a : addresses) pApi->RegisterFront(a.data());
+    }
+    for (std::string& a : addresses) WipeBytes(a.data(), a.size());
+}
+
 CCtpSession::CCtpSession(const std::vector<std::string>& frontAddresses, const char* pszBrokerId, const char* pszAuthCode,
                          const CtpSessionAccount& account, ICtpTradeBar* pTradeBar, const char* pszServerAddress) {
     const std::string folder = CtpFlowFolder(account.accountKey);
@@ -70,20 +88,7 @@ CCtpSession::CCtpSession(const std::vector<std::string>& frontAddresses, const c
     m_pApi->SubscribePublicTopic(THOST_TERT_RESUME);
     m_pApi->SubscribePrivateTopic(THOST_TERT_RESUME);
 
-    // The addresses may carry the proxy's credentials: they are registered, never logged.
-    std::vector<std::string> addresses;
-    for (const std::string& a : frontAddresses) addresses.push_back(CtpAddressWithProxy(a));
-    if (pszServerAddress && std::strcmp(pszServerAddress, "Fens") == 0) {
-        CThostFtdcFensUserInfoField fens {};
-        CopyText(fens.BrokerID, pszBrokerId);
-        CopyText(fens.UserID, account.accountId);
-        fens.LoginMode = THOST_FTDC_LM_Trade;
-        m_pApi->RegisterFensUserInfo(&fens);
-        for (std::string& a : addresses) m_pApi->RegisterNameServer(a.data());
-    } else {
-        for (std::string& a : addresses) m_pApi->RegisterFront(a.data());
-    }
-    for (std::string& a : addresses) WipeBytes(a.data(), a.size());
+    RegisterCtpAddresses(m_pApi, frontAddresses, pszBrokerId, account.accountId, pszServerAddress);
     m_pApi->Init();
 }
 

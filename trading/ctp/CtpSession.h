@@ -37,5 +37,9 @@ public:
 
 // The flow folder of an account: the second trade folder, the account key, a backslash.
 std::string CtpFlowFolder(WORD nAccountKey);
+// Registers the fronts, or with the server address "Fens" the FENS user and the name servers,
+// each address with the proxy appended.
+void RegisterCtpAddresses(CThostFtdcTraderApi* pApi, const std::vector<std::string>& frontAddresses, const char* pszBrokerId,
+                          const char* pszAccountId, const char* pszServerAddress);
 // A front address with the proxy of the frame's settings appended (kinds 1 and 2).
 std::string CtpAddressWithProxy(const std::string& address);
