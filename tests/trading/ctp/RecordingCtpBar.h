@@ -2,6 +2,7 @@
 // A trade bar for the CTP session's tests: every operation the session calls and every post is
 // recorded (from any thread, under a lock); heap texts and blocks are copied and freed as the
 // bar would.
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -35,6 +36,11 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         return m_calls;
     }
+    // Calls and posts in the order they came ("post 0xFF09", "investor", ...).
+    std::vector<std::string> Journal() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_journal;
+    }
     int CountCalls(const std::string& prefix) {
         int n = 0;
         for (auto& c : Calls()) n += c.rfind(prefix, 0) == 0;
@@ -44,6 +50,7 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         m_posts.clear();
         m_calls.clear();
+        m_journal.clear();
     }
 
     bool hasWindow { true };
@@ -52,8 +59,15 @@ public:
     bool transferActive { false };
     CtpTransferRequest transfer;
     std::string oneTimePassword;
-    std::vector<CThostFtdcOrderField> orders;  // what SfitRtnOrder received
-    std::vector<CThostFtdcTradeField> trades;
+    // What SfitRtnOrder and SfitRtnTrade received.
+    std::vector<CThostFtdcOrderField> Orders() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_orders;
+    }
+    std::vector<CThostFtdcTradeField> Trades() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_trades;
+    }
 
     bool HasWindow() const override { return hasWindow; }
     void PostToBar(UINT message, WPARAM wParam, LPARAM lParam) override { Record(message, wParam, lParam); }
@@ -90,12 +104,12 @@ public:
     void SfitRtnOrder(BYTE, const char*, const CThostFtdcOrderField* pOrder, int nRow) override {
         Call("order " + std::to_string(nRow));
         std::lock_guard<std::mutex> lock(m_lock);
-        orders.push_back(*pOrder);
+        m_orders.push_back(*pOrder);
     }
     void SfitRtnTrade(BYTE, const char*, const CThostFtdcTradeField* pTrade, int nRow) override {
         Call("trade " + std::to_string(nRow));
         std::lock_guard<std::mutex> lock(m_lock);
-        trades.push_back(*pTrade);
+        m_trades.push_back(*pTrade);
     }
     void SfitRtnExecOrder(CCtpTraderSpi*, const CThostFtdcExecOrderField*, int nRow) override { Call("exec " + std::to_string(nRow)); }
     void OnOrderInsertRefused(const OrderRecord& order) override { Call("refused " + std::to_string(order.orderRef)); }
@@ -136,17 +150,25 @@ private:
             delete[] block;
             p.lParam = 0;
         }
+        char name[32];
+        if (message == WM_TRADE_EVENT) std::snprintf(name, sizeof name, "post 0x%X", (unsigned)wParam);
+        else std::snprintf(name, sizeof name, "post %u:%u", message, (unsigned)wParam);
         std::lock_guard<std::mutex> lock(m_lock);
         m_posts.push_back(p);
+        m_journal.push_back(name);
     }
     void Call(const std::string& what) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_calls.push_back(what);
+        m_journal.push_back(what);
     }
 
     std::mutex m_lock;
     std::vector<BarPost> m_posts;
     std::vector<std::string> m_calls;
+    std::vector<std::string> m_journal;
+    std::vector<CThostFtdcOrderField> m_orders;
+    std::vector<CThostFtdcTradeField> m_trades;
     int32_t m_nListSeq { 0 };
     int32_t m_stamps[8] {};
 };
