@@ -327,8 +327,11 @@ void CCtpTraderSpi::OnRspQryTradingCode(CThostFtdcTradingCodeField* p, CThostFtd
 void CCtpTraderSpi::OnRspQryInstrumentMarginRate(CThostFtdcInstrumentMarginRateField* p, CThostFtdcRspInfoField* pInfo, int, bool bIsLast) {
     ClearOutstanding(bIsLast);
     if (CheckRspError(pInfo, 22)) return;
-    // The queue's length is only a hint here; its mutex guards the entries.
-    const bool queueEmpty = m_arMarginQueue.empty();
+    bool queueEmpty;
+    {
+        CSingleLock lock(&m_mtxMarginQueue, TRUE);
+        queueEmpty = m_arMarginQueue.empty();
+    }
     if (p) {
         m_pTradeBar->MergeMarginRate(m_nBrokerIndex, m_szInvestorId, p);
         if (queueEmpty) PostEvent(EVENT_MARGINS_CHANGED, (LPARAM)this);
