@@ -27,6 +27,13 @@ enum : BYTE { EXERCISE_EXEC = 0x40 };
 
 bool IsFlowControl(int result) { return result == -2 || result == -3; }
 
+// The broker and investor of a query record.
+template <class R>
+void FillInvestor(R& r, const char* pszBrokerId, const char* pszInvestorId) {
+    CopyText(r.BrokerID, pszBrokerId);
+    CopyText(r.InvestorID, pszInvestorId);
+}
+
 }  // namespace
 
 void ExchangeIdFromMarket(char* pszOut, char market) {
@@ -312,11 +319,16 @@ int CCtpTraderSpi::CallWithRetry(uint32_t bit, const std::function<int(int)>& se
     }
 }
 
+template <class R>
+int CCtpTraderSpi::InvestorQuery(uint32_t bit, int (CThostFtdcTraderApi::*call)(R*, int)) {
+    R r {};
+    return Throttled(bit, [&] { FillInvestor(r, m_szBrokerId, m_szInvestorId); }, [&](int id) { return (m_pApi->*call)(&r, id); });
+}
+
 int CCtpTraderSpi::QuerySettlementInfo() {
     CThostFtdcQrySettlementInfoField r {};
     auto prepare = [&] {
-        CopyText(r.BrokerID, m_szBrokerId);
-        CopyText(r.InvestorID, m_szInvestorId);
+        FillInvestor(r, m_szBrokerId, m_szInvestorId);
         if (m_szSettlementDay[0] && m_szSettlementDay[1]) CopyText(r.TradingDay, m_szSettlementDay);
         m_nSettlementChunks = 0;
         m_strSettlement.clear();
@@ -325,39 +337,17 @@ int CCtpTraderSpi::QuerySettlementInfo() {
     return Throttled(CTP_WANT_SETTLEMENT, prepare, [&](int id) { return m_pApi->ReqQrySettlementInfo(&r, id); });
 }
 
-int CCtpTraderSpi::QueryInvestor() {
-    CThostFtdcQryInvestorField r {};
-    auto prepare = [&] {
-        CopyText(r.BrokerID, m_szBrokerId);
-        CopyText(r.InvestorID, m_szInvestorId);
-    };
-    return Throttled(CTP_WANT_INVESTOR, prepare, [&](int id) { return m_pApi->ReqQryInvestor(&r, id); });
-}
+int CCtpTraderSpi::QueryInvestor() { return InvestorQuery(CTP_WANT_INVESTOR, &CThostFtdcTraderApi::ReqQryInvestor); }
 
-int CCtpTraderSpi::QueryTradingCode() {
-    CThostFtdcQryTradingCodeField r {};
-    auto prepare = [&] {
-        CopyText(r.BrokerID, m_szBrokerId);
-        CopyText(r.InvestorID, m_szInvestorId);
-    };
-    return Throttled(CTP_WANT_TRADING_CODE, prepare, [&](int id) { return m_pApi->ReqQryTradingCode(&r, id); });
-}
+int CCtpTraderSpi::QueryTradingCode() { return InvestorQuery(CTP_WANT_TRADING_CODE, &CThostFtdcTraderApi::ReqQryTradingCode); }
 
-int CCtpTraderSpi::QueryTradingAccount() {
-    CThostFtdcQryTradingAccountField r {};
-    auto prepare = [&] {
-        CopyText(r.BrokerID, m_szBrokerId);
-        CopyText(r.InvestorID, m_szInvestorId);
-    };
-    return Throttled(CTP_WANT_FUNDS, prepare, [&](int id) { return m_pApi->ReqQryTradingAccount(&r, id); });
-}
+int CCtpTraderSpi::QueryTradingAccount() { return InvestorQuery(CTP_WANT_FUNDS, &CThostFtdcTraderApi::ReqQryTradingAccount); }
 
 int CCtpTraderSpi::QueryPositions() {
     CThostFtdcQryInvestorPositionField r {};
     bool sent = false;
     auto prepare = [&] {
-        CopyText(r.BrokerID, m_szBrokerId);
-        CopyText(r.InvestorID, m_szInvestorId);
+        FillInvestor(r, m_szBrokerId, m_szInvestorId);
         m_nPositionRows = 0;
         sent = true;
     };
@@ -379,8 +369,7 @@ int CCtpTraderSpi::QueryNextMarginRate() {
         CopyText(r.InstrumentID, m_arMarginQueue.back().c_str());
         m_arMarginQueue.pop_back();
         lock.Unlock();
-        CopyText(r.BrokerID, m_szBrokerId);
-        CopyText(r.InvestorID, m_szInvestorId);
+        FillInvestor(r, m_szBrokerId, m_szInvestorId);
         r.HedgeFlag = THOST_FTDC_HF_Speculation;
         taken = true;
     };
@@ -390,8 +379,7 @@ int CCtpTraderSpi::QueryNextMarginRate() {
 int CCtpTraderSpi::QueryOrders() {
     CThostFtdcQryOrderField r {};
     auto prepare = [&] {
-        CopyText(r.BrokerID, m_szBrokerId);
-        CopyText(r.InvestorID, m_szInvestorId);
+        FillInvestor(r, m_szBrokerId, m_szInvestorId);
         m_nOrderRows = 0;
     };
     return Throttled(CTP_WANT_ORDERS, prepare, [&](int id) { return m_pApi->ReqQryOrder(&r, id); });
@@ -400,8 +388,7 @@ int CCtpTraderSpi::QueryOrders() {
 int CCtpTraderSpi::QueryTrades() {
     CThostFtdcQryTradeField r {};
     auto prepare = [&] {
-        CopyText(r.BrokerID, m_szBrokerId);
-        CopyText(r.InvestorID, m_szInvestorId);
+        FillInvestor(r, m_szBrokerId, m_szInvestorId);
         m_nTradeRows = 0;
     };
     return Throttled(CTP_WANT_TRADES, prepare, [&](int id) { return m_pApi->ReqQryTrade(&r, id); });
@@ -434,8 +421,7 @@ int CCtpTraderSpi::QueryTradingNotice() {
 int CCtpTraderSpi::QueryCfmmcToken() {
     CThostFtdcQueryCFMMCTradingAccountTokenField r {};
     auto prepare = [&] {
-        CopyText(r.BrokerID, m_szBrokerId);
-        CopyText(r.InvestorID, m_szInvestorId);
+        FillInvestor(r, m_szBrokerId, m_szInvestorId);
     };
     // Sent once; the token comes as a return, so no answer is awaited.
     return Throttled(CTP_WANT_CFMMC_TOKEN, prepare,
@@ -467,8 +453,7 @@ int CCtpTraderSpi::QueryBankRegistration() {
 int CCtpTraderSpi::QueryOptionSelfClose() {
     CThostFtdcQryOptionSelfCloseField r {};
     auto prepare = [&] {
-        CopyText(r.BrokerID, m_szBrokerId);
-        CopyText(r.InvestorID, m_szInvestorId);
+        FillInvestor(r, m_szBrokerId, m_szInvestorId);
         m_nSelfCloseRows = 0;
         m_tSelfCloseQuery = 0;
     };

@@ -233,7 +233,7 @@ public:
     std::atomic<uint32_t> m_nWantedQueries { 0 };
     std::atomic<BYTE> m_bPositionsLoaded { 0 };  // also marks a later login as a reconnection
     std::atomic<BYTE> m_bClosing { 0 };
-    BYTE m_bSettlementConfirmed { 0 };
+    std::atomic<BYTE> m_bSettlementConfirmed { 0 };
     BYTE m_bConfirmedEarlier { 0 };
     std::atomic<BYTE> m_nLoginState { 0 };
     char m_szLastError[81] {};
@@ -269,6 +269,9 @@ private:
     // apart; a query that cannot go now keeps its wanted bit.
     int Throttled(uint32_t bit, const std::function<void()>& prepare, const std::function<int(int)>& send, bool bRetry = true);
     int CallWithRetry(uint32_t bit, const std::function<int(int)>& send);
+    // A throttled query whose record names only the broker and the investor.
+    template <class R>
+    int InvestorQuery(uint32_t bit, int (CThostFtdcTraderApi::*call)(R*, int));
     void ClearOutstanding(bool bIsLast);
     void StampAndPost(int nKind);
     void PostEvent(WPARAM code, LPARAM lParam);
