@@ -10,6 +10,8 @@ BYTE g_QuoteStatusSwitch = 0;
 BYTE g_QuickOrderGrab = 0;
 BYTE g_QuickOrderOffset = 0;
 BYTE g_QuickOrderSpeculation = 1;
+BYTE g_ExchangeState[EXCHANGE_SLOTS] = {};
+time_t g_ExchangeStateTime[EXCHANGE_SLOTS] = {};
 
 BYTE ExchangeStatusSlot(BYTE market, const char* instrumentId) {
     switch (market) {
@@ -20,8 +22,8 @@ BYTE ExchangeStatusSlot(BYTE market, const char* instrumentId) {
     case '4': return 5;
     case '5':
         // The financial exchange reports options, stock index futures and bonds apart.
-        if (instrumentId[0] && instrumentId[1] == 'O') return 7;
-        if (instrumentId[0] == 'I') return 6;
+        if (instrumentId && instrumentId[0] && instrumentId[1] == 'O') return 7;
+        if (instrumentId && instrumentId[0] == 'I') return 6;
         return 3;
     default: return 255;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // What the quote data, the pages and the frame read of the trading subsystem: the state bytes
 // the trade bar sets and the few calls they make on the bar, declared here below all of them.
+#include <ctime>
+
 #include "market/Instrument.h"
 #include "platform/core/Types.h"
 
@@ -27,7 +29,16 @@ extern BYTE g_QuickOrderGrab;          // order at the day's high (buy) or low (
 extern BYTE g_QuickOrderOffset;        // 0 open, 1 close, 2 close today
 extern BYTE g_QuickOrderSpeculation;   // the hedge flag: 1 speculation ("保值" unchecked)
 
+// The trading state of the eight exchange slots (0 unknown) and when each was last shown. The
+// trade bar's status handling and the own gateway's status message set them; the quote feed
+// reads them to report an opening only once.
+enum { EXCHANGE_SLOTS = 8 };
+extern BYTE g_ExchangeState[EXCHANGE_SLOTS];
+extern time_t g_ExchangeStateTime[EXCHANGE_SLOTS];
+
 // The exchange trading-status slot of a futures market: 0 to 7, 255 for markets without one.
+// Market '5' splits by the instrument id: options (second letter 'O') 7, index futures ('I') 6,
+// bond futures 3.
 BYTE ExchangeStatusSlot(BYTE market, const char* instrumentId);
 
 // The trade bar as the quote push and the quote pages reach it; the bar implements it.

@@ -351,7 +351,7 @@ TEST_P(ExchangeOpenTest, OnlyFromALiveFeedOutsideTheBreaks) {
     const BYTE market = c.index == kIf2406 ? '5' : c.index == kSc2406 ? '3' : '0';
     MergeCycle(Push({ Futures(PUSH_FULL, c.index, { { 8, 3510 }, { 9, c.oldVolume } }, market) }));
     MergeCycle(Push({ Futures(0, c.index, { { 1, t }, { 8, 3511 }, { 9, c.oldVolume + 3 } }, market) }));
-    EXPECT_EQ(m_tradeBar.m_ExchangeStates[c.slot], c.expected);
+    EXPECT_EQ(g_ExchangeState[c.slot], c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(Feed, ExchangeOpenTest, ::testing::Values(
     ExchangeCase{"ShfeOpen", 1, kRb2410, -30, false, 80, 0, 8},

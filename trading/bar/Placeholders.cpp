@@ -13,9 +13,8 @@ int CTradeBar::OnFrameClose() { return 0; }
 bool CTradeBar::CloseGatewayLinks() { return false; }
 void CTradeBar::RestoreFocus() {}
 void CTradeBar::OnQuoteTick() {}
-// Only the state is kept until the trade bar shows it and resends the orders waiting for it.
-void CTradeBar::OnExchangeStatus(BYTE slot, BYTE state, BYTE) {
-    if (slot < 8) m_ExchangeStates[slot] = state;
+void CTradeBar::LogError(const char* pszText, int16_t nLength, const BYTE*, int) {
+    AddMessage(nLength > 0 ? CString(pszText, nLength) : CString(pszText), 128, 1);
 }
 
 // The order panels are not built: the request is kept for them.

@@ -31,14 +31,19 @@ public:
 
     // What the quote push and the quote pages ask of the bar.
     HWND TradeBarWindow() const override { return m_hWnd; }
-    BYTE ExchangeState(BYTE slot) const override { return slot < 8 ? m_ExchangeStates[slot] : 0; }
-    void OnExchangeStatus(BYTE slot, BYTE state, BYTE source) override;
+    BYTE ExchangeState(BYTE slot) const override { return slot < EXCHANGE_SLOTS ? g_ExchangeState[slot] : 0; }
+    void OnExchangeStatus(BYTE slot, BYTE state, BYTE source) override { CTradeBook::OnExchangeStatus(slot, state, source); }
     void OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,
                         BYTE nOffset, BYTE nHedge, int nReserved1, int nReserved2) override;
     void RequestForQuote(const CodeItem& code, const char* pszInstrumentId) override;
     void RestoreFocus() override;
 
-    BYTE m_ExchangeStates[8] {};  // the last trading state of each exchange slot
+    // 0 when the account's session can take a request; -1 no session, -2 the gateway link is
+    // down, -10 the gateway's link to the exchange is down (each reported as an error).
+    int CheckGatewayLink(AccountRecord& account);
+    // Until the message line is built: an error goes where messages go.
+    void LogError(const char* pszText, int16_t nLength, const BYTE* pBytes, int nCount);
+
     // Until the order panels are built: the last order asked for, and how many quote requests.
     OrderPanelPrefill m_LastOrderPrefill;
     int m_nQuoteRequests { 0 };

@@ -11,6 +11,8 @@
 #include "market/AppPaths.h"
 #include "market/InstrumentLookup.h"
 #include "platform/core/Clock.h"
+#include "trading/book/ExchangeStatus.h"
+#include "trading/book/TradeEvents.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/ctp/CtpSession.h"
 #include "trading/ctp/CtpText.h"
@@ -19,30 +21,10 @@
 
 namespace {
 
-// Events this file posts (WM_TRADE_EVENT wParam).
-enum : WPARAM {
-    EVENT_BANK_BALANCE = 0xFE04,
-    EVENT_BANK_SERIALS = 0xFE05,
-    EVENT_BANK_TO_FUTURES = 0xFE06,
-    EVENT_FUTURES_TO_BANK = 0xFE07,
-    EVENT_SETTLEMENT = 0xFF01,
-    EVENT_DISCONNECTED = 0xFF03,
-    EVENT_POSITIONS_DONE = 0xFF04,
-    EVENT_MARGINS_CHANGED = 0xFF05,
-    EVENT_PASSWORD_CHANGED = 0xFF06,
-    EVENT_NOTICE = 0xFF07,
-    EVENT_LOGIN_FAILED = 0xFF08,
-    EVENT_LOGIN_COMPLETED = 0xFF09,
-    EVENT_TRADING_NOTICE = 0xFFA0,
-    EVENT_FUND_PASSWORD_CHANGED = 0xFFA1,
-    EVENT_SELF_CLOSE_LIST = 0xFFA3,
-};
 // The account menu's "修改交易密码", posted when the front wants a new password first.
 constexpr WPARAM COMMAND_CHANGE_PASSWORD = 35375;
 // The main frame opens the monitoring-centre window with the form in lParam.
 constexpr WPARAM NOTICE_CFMMC_FORM = 16;
-// Settlement block: broker index at 0, account id from 1, the statement from 14.
-constexpr size_t SETTLEMENT_HEAD = 14;
 
 template <size_t N>
 std::string FieldText(const char (&field)[N]) {
@@ -153,12 +135,12 @@ void CCtpTraderSpi::OnFrontConnected() {
 }
 
 void CCtpTraderSpi::OnFrontDisconnected(int) {
-    if (!m_bClosing) PostEvent(EVENT_DISCONNECTED, (LPARAM)m_nAccountKey);
+    if (!m_bClosing) PostEvent(TRADE_EVENT_DISCONNECTED, (LPARAM)m_nAccountKey);
 }
 
 void CCtpTraderSpi::OnRspAuthenticate(CThostFtdcRspAuthenticateField*, CThostFtdcRspInfoField* pInfo, int, bool bIsLast) {
     if (CheckRspError(pInfo, 1)) {
-        PostEvent(EVENT_LOGIN_FAILED, (LPARAM)m_nAccountKey);
+        PostEvent(TRADE_EVENT_LOGIN_FAILED, (LPARAM)m_nAccountKey);
         return;
     }
     if (bIsLast) SendUserLogin();
@@ -167,7 +149,7 @@ void CCtpTraderSpi::OnRspAuthenticate(CThostFtdcRspAuthenticateField*, CThostFtd
 void CCtpTraderSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* p, CThostFtdcRspInfoField* pInfo, int, bool bIsLast) {
     if (CheckRspError(pInfo, 1)) {
         if (m_nLoginState & 0x0F) m_pTradeBar->PostToBar(WM_COMMAND, COMMAND_CHANGE_PASSWORD, 0);
-        else PostEvent(EVENT_LOGIN_FAILED, (LPARAM)m_nAccountKey);
+        else PostEvent(TRADE_EVENT_LOGIN_FAILED, (LPARAM)m_nAccountKey);
         return;
     }
     if (!bIsLast || !p) return;
@@ -180,7 +162,7 @@ void CCtpTraderSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* p, CThostFtdcRsp
     if (m_nStoredTradingDay == m_nTradingDay && m_nStoredOrderRef > m_nNextOrderRef) m_nNextOrderRef = m_nStoredOrderRef + 100;
     if (m_nTradingDay != g_CtpTradingDay) {
         g_CtpTradingDay = m_nTradingDay;
-        g_CtpTradingDayTime = CtpDayStart(m_nTradingDay);
+        if (!DayToTime(m_nTradingDay, g_CtpTradingDayTime)) g_CtpTradingDayTime = 0;
     }
     if (pInfo) CopyField(m_szLoginMessage, pInfo->ErrorMsg);
     else m_szLoginMessage[0] = 0;
@@ -209,16 +191,16 @@ void CCtpTraderSpi::OnRspUserPasswordUpdate(CThostFtdcUserPasswordUpdateField* p
     if (CheckRspError(pInfo, 26)) {
         if (m_nLoginState & CTP_LOGIN_SENT) {
             m_nLoginState |= CTP_LOGIN_PASSWORD_FAILED;
-            PostEvent(EVENT_LOGIN_FAILED, (LPARAM)m_nAccountKey);
+            PostEvent(TRADE_EVENT_LOGIN_FAILED, (LPARAM)m_nAccountKey);
         }
         return;
     }
     if (!bIsLast) return;
     if (p) CopyField(m_szPassword, p->NewPassword);
-    PostEvent(EVENT_PASSWORD_CHANGED, (LPARAM)this);
+    PostEvent(TRADE_EVENT_PASSWORD_CHANGED, (LPARAM)this);
     if (m_nLoginState & CTP_LOGIN_SENT) {
         m_nLoginState |= CTP_LOGIN_PASSWORD_CHANGED;
-        PostEvent(EVENT_LOGIN_FAILED, (LPARAM)m_nAccountKey);
+        PostEvent(TRADE_EVENT_LOGIN_FAILED, (LPARAM)m_nAccountKey);
     }
 }
 
@@ -226,7 +208,7 @@ void CCtpTraderSpi::OnRspTradingAccountPasswordUpdate(CThostFtdcTradingAccountPa
                                                       bool bIsLast) {
     ClearOutstanding(bIsLast);
     if (CheckRspError(pInfo, 27) || !bIsLast) return;
-    PostEvent(EVENT_FUND_PASSWORD_CHANGED, (LPARAM)this);
+    PostEvent(TRADE_EVENT_FUND_PASSWORD_CHANGED, (LPARAM)this);
 }
 
 // ---- orders and their kin ------------------------------------------------------------------------
@@ -296,7 +278,7 @@ void CCtpTraderSpi::OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* p,
     // An empty answer still merges once, so that the account's old positions go.
     if (p || m_nPositionRows == 0) m_pTradeBar->MergeCtpPosition(m_nBrokerIndex, m_szInvestorId, p, (int16_t)m_nPositionRows++);
     if (!bIsLast) return;
-    PostEvent(m_bPositionsLoaded ? EVENT_POSITIONS_DONE : EVENT_LOGIN_COMPLETED, (LPARAM)this);
+    PostEvent(m_bPositionsLoaded ? TRADE_EVENT_POSITIONS_DONE : TRADE_EVENT_LOGIN_COMPLETED, (LPARAM)this);
     m_bPositionsLoaded = 1;
     StampAndPost(1);
 }
@@ -334,7 +316,7 @@ void CCtpTraderSpi::OnRspQryInstrumentMarginRate(CThostFtdcInstrumentMarginRateF
     }
     if (p) {
         m_pTradeBar->MergeMarginRate(m_nBrokerIndex, m_szInvestorId, p);
-        if (queueEmpty) PostEvent(EVENT_MARGINS_CHANGED, (LPARAM)this);
+        if (queueEmpty) PostEvent(TRADE_EVENT_MARGINS_CHANGED, (LPARAM)this);
     }
     if (bIsLast && !queueEmpty) m_nWantedQueries |= CTP_WANT_MARGIN_RATE;
 }
@@ -355,11 +337,7 @@ void CCtpTraderSpi::OnRspQrySettlementInfo(CThostFtdcSettlementInfoField* p, CTh
     ++m_nSettlementChunks;
     if (!bIsLast) return;
     if (m_bHasSettlement) {
-        char* block = new char[SETTLEMENT_HEAD + m_strSettlement.size() + 1]();
-        block[0] = (char)m_nBrokerIndex;
-        std::memcpy(block + 1, m_szInvestorId, sizeof m_szInvestorId);
-        std::memcpy(block + SETTLEMENT_HEAD, m_strSettlement.data(), m_strSettlement.size());
-        PostEvent(EVENT_SETTLEMENT, (LPARAM)block);
+        PostEvent(TRADE_EVENT_SETTLEMENT, (LPARAM)MakeSettlementBlock(m_nBrokerIndex, m_szInvestorId, m_strSettlement.c_str()));
         m_strSettlement.clear();
         m_bHasSettlement = false;
     } else if (!m_szSettlementDay[0] && !m_bPositionsLoaded) {
@@ -372,7 +350,7 @@ void CCtpTraderSpi::OnRspQryNotice(CThostFtdcNoticeField* p, CThostFtdcRspInfoFi
     if (CheckRspError(pInfo, 25)) return;
     if (p) m_strNotice += FieldText(p->Content);
     if (!bIsLast) return;
-    if (m_strNotice.size() + 1 >= 6) PostText(EVENT_NOTICE, m_strNotice);
+    if (m_strNotice.size() + 1 >= 6) PostText(TRADE_EVENT_NOTICE, m_strNotice);
     m_strNotice.clear();
 }
 
@@ -387,7 +365,7 @@ void CCtpTraderSpi::OnRspQryTradingNotice(CThostFtdcTradingNoticeField* p, CThos
         }
     }
     if (!bIsLast) return;
-    if (m_strTradingNotice.size() + 1 >= 6) PostText(EVENT_TRADING_NOTICE, m_strTradingNotice);
+    if (m_strTradingNotice.size() + 1 >= 6) PostText(TRADE_EVENT_TRADING_NOTICE, m_strTradingNotice);
     m_strTradingNotice.clear();
 }
 
@@ -395,7 +373,7 @@ void CCtpTraderSpi::OnRtnTradingNotice(CThostFtdcTradingNoticeInfoField* p) {
     if (!p) return;
     const std::string content = FieldText(p->FieldContent);
     if (content.size() < 5) return;
-    PostEvent(EVENT_TRADING_NOTICE, (LPARAM)HeapText(FieldText(p->SendTime) + " " + content, 600));
+    PostEvent(TRADE_EVENT_TRADING_NOTICE, (LPARAM)HeapText(FieldText(p->SendTime) + " " + content, 600));
 }
 
 void CCtpTraderSpi::OnRspQryTransferSerial(CThostFtdcTransferSerialField* p, CThostFtdcRspInfoField* pInfo, int, bool bIsLast) {
@@ -413,7 +391,7 @@ void CCtpTraderSpi::OnRspQryTransferSerial(CThostFtdcTransferSerialField* p, CTh
         m_bHasTransferList = true;
     }
     if (!bIsLast) return;
-    if (m_bHasTransferList) PostText(EVENT_BANK_SERIALS, m_strTransferList);
+    if (m_bHasTransferList) PostText(TRADE_EVENT_BANK_SERIALS, m_strTransferList);
     m_strTransferList.clear();
     m_bHasTransferList = false;
 }
@@ -424,7 +402,7 @@ void CCtpTraderSpi::OnRtnQueryBankBalanceByFuture(CThostFtdcNotifyQueryAccountFi
     const std::string text = FormatText("银行帐号：             %s\r\n银行可用余额：         %16.2f\r\n银行可取余额：         %16.2f\r\n"
                                         "币种：                 %s\r\n",
                                         FieldText(p->BankAccount).c_str(), p->BankUseAmount, p->BankFetchAmount, currency.c_str());
-    PostEvent(EVENT_BANK_BALANCE, (LPARAM)HeapText(text.substr(0, 399), 400));
+    PostEvent(TRADE_EVENT_BANK_BALANCE, (LPARAM)HeapText(text.substr(0, 399), 400));
 }
 
 namespace {
@@ -440,11 +418,11 @@ std::string TransferResultText(const CThostFtdcRspTransferField& r) {
 }  // namespace
 
 void CCtpTraderSpi::OnRtnFromBankToFutureByFuture(CThostFtdcRspTransferField* p) {
-    if (p && m_pTradeBar->HasWindow()) PostEvent(EVENT_BANK_TO_FUTURES, (LPARAM)HeapText(TransferResultText(*p), 400));
+    if (p && m_pTradeBar->HasWindow()) PostEvent(TRADE_EVENT_BANK_TO_FUTURES, (LPARAM)HeapText(TransferResultText(*p), 400));
 }
 
 void CCtpTraderSpi::OnRtnFromFutureToBankByFuture(CThostFtdcRspTransferField* p) {
-    if (p && m_pTradeBar->HasWindow()) PostEvent(EVENT_FUTURES_TO_BANK, (LPARAM)HeapText(TransferResultText(*p), 400));
+    if (p && m_pTradeBar->HasWindow()) PostEvent(TRADE_EVENT_FUTURES_TO_BANK, (LPARAM)HeapText(TransferResultText(*p), 400));
 }
 
 void CCtpTraderSpi::OnRspFromBankToFutureByFuture(CThostFtdcReqTransferField*, CThostFtdcRspInfoField* pInfo, int, bool bIsLast) {
@@ -503,7 +481,7 @@ void CCtpTraderSpi::OnRspQryOptionSelfClose(CThostFtdcOptionSelfCloseField* p, C
         SfitRspQryOptionSelfClose(p);
         ++m_nSelfCloseRows;
     }
-    if (bIsLast) PostEvent(EVENT_SELF_CLOSE_LIST, (LPARAM)this);
+    if (bIsLast) PostEvent(TRADE_EVENT_SELF_CLOSE_LIST, (LPARAM)this);
 }
 
 void CCtpTraderSpi::SfitRspQryOptionSelfClose(const CThostFtdcOptionSelfCloseField* pRecord) {

@@ -8,6 +8,7 @@
 #include "market/FrameSettings.h"
 #include "market/Utilities.h"
 #include "platform/core/File.h"
+#include "trading/book/Account.h"
 #include "trading/ctp/CtpText.h"
 #include "trading/ctp/CtpTradeBar.h"
 
@@ -28,17 +29,6 @@ void CtpTrace(const char* format, ...) {
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     WriteLogLine(line);
-}
-
-time_t CtpDayStart(int32_t nDay) {
-    if (nDay < 19700101 || nDay > 29991231) return 0;
-    struct tm t {};
-    t.tm_year = nDay / 10000 - 1900;
-    t.tm_mon = nDay / 100 % 100 - 1;
-    t.tm_mday = nDay % 100;
-    t.tm_isdst = -1;
-    const time_t v = mktime(&t);
-    return v == (time_t)-1 ? 0 : v;
 }
 
 std::string CtpFlowFolder(WORD nAccountKey) {
@@ -92,6 +82,18 @@ CCtpSession::CCtpSession(const std::vector<std::string>& frontAddresses, const c
     m_pApi->Init();
 }
 
+CtpSessionAccount CtpSessionAccountOf(const AccountRecord& account, int32_t nStoredOrderRef) {
+    CtpSessionAccount a;
+    a.brokerIndex = account.brokerIndex;
+    a.accountKey = (WORD)account.accountKey;
+    a.group = account.groupNumber;
+    CopyField(a.accountId, account.accountId);
+    CopyField(a.password, account.password);
+    a.storedTradingDay = account.tradingDay;
+    a.storedOrderRef = nStoredOrderRef;
+    return a;
+}
+
 CCtpSession::~CCtpSession() {
     // The API's thread ends before the callbacks it might still call go away.
     if (m_pApi) m_pApi->Release();
@@ -110,8 +112,8 @@ CCtpTraderSpi::CCtpTraderSpi(const char* pszAuthCode, CThostFtdcTraderApi* pApi,
     m_nBrokerIndex = account.brokerIndex;
     m_nAccountKey = account.accountKey;
     m_nGroup = account.group;
-    CopyText(m_szInvestorId, account.accountId ? account.accountId : "");
-    CopyText(m_szPassword, account.password ? account.password : "");
+    CopyField(m_szInvestorId, account.accountId);
+    CopyField(m_szPassword, account.password);
     m_nStoredTradingDay = account.storedTradingDay;
     m_nStoredOrderRef = account.storedOrderRef;
     if (m_pTradeBar) m_pTradeBar->TakeOneTimePassword(m_szOneTimePassword, (int)sizeof m_szOneTimePassword);

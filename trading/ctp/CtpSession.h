@@ -10,12 +10,11 @@
 
 class CThostFtdcTraderApi;
 class ICtpTradeBar;
+struct AccountRecord;
 
 // The trading day of the CTP logins (yyyymmdd) and its midnight, local time.
 extern int32_t g_CtpTradingDay;
 extern time_t g_CtpTradingDayTime;
-// Local midnight of a yyyymmdd day, 0 for a day that is none.
-time_t CtpDayStart(int32_t nDay);
 // Set by the login dialog: the next CTP session starts its flows afresh.
 extern BYTE g_ClearCtpFlow;
 // Set by a successful group import: group members then query the investor and trading codes too.
@@ -27,6 +26,8 @@ public:
     // whose address field reads "Fens", the name servers) and starts it.
     CCtpSession(const std::vector<std::string>& frontAddresses, const char* pszBrokerId, const char* pszAuthCode,
                 const CtpSessionAccount& account, ICtpTradeBar* pTradeBar, const char* pszServerAddress);
+    // An empty session without an API object, for tests of the tables that own sessions.
+    CCtpSession() = default;
     virtual ~CCtpSession();
     CCtpSession(const CCtpSession&) = delete;
     CCtpSession& operator=(const CCtpSession&) = delete;
@@ -35,6 +36,9 @@ public:
     std::unique_ptr<CCtpTraderSpi> m_pSpi;
 };
 
+// What a session starts from of an account record (its id and password read within their
+// fields) and the next order reference kept with it.
+CtpSessionAccount CtpSessionAccountOf(const AccountRecord& account, int32_t nStoredOrderRef);
 // The flow folder of an account: the second trade folder, the account key, a backslash.
 std::string CtpFlowFolder(WORD nAccountKey);
 // Registers the fronts, or with the server address "Fens" the FENS user and the name servers,

@@ -99,8 +99,8 @@ struct CtpSessionAccount {
     BYTE brokerIndex { 0 };
     WORD accountKey { 0 };
     int16_t group { 0 };          // 0: a single account
-    const char* accountId { "" };
-    const char* password { "" };
+    char accountId[19] {};
+    char password[41] {};
     int32_t storedTradingDay { 0 };  // kept with the account ("AccountState")
     int32_t storedOrderRef { 0 };
 };

@@ -59,8 +59,8 @@ protected:
         CtpSessionAccount a;
         a.brokerIndex = 0;
         a.accountKey = 5;
-        a.accountId = kUser;
-        a.password = "123456";
+        std::snprintf(a.accountId, sizeof a.accountId, "%s", kUser);
+        std::snprintf(a.password, sizeof a.password, "%s", "123456");
         session = std::make_unique<CCtpSession>(std::vector<std::string> { "tcp://127.0.0.1:" + std::to_string(front->Port()) }, kBroker,
                                                 kAuthCode, a, &bar, "");
     }

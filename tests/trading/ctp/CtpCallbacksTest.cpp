@@ -34,8 +34,8 @@ protected:
         CtpSessionAccount a;
         a.brokerIndex = 1;
         a.accountKey = 0x1234;
-        a.accountId = "10001";
-        a.password = "123456";
+        std::snprintf(a.accountId, sizeof a.accountId, "%s", "10001");
+        std::snprintf(a.password, sizeof a.password, "%s", "123456");
         spi = std::make_unique<CCtpTraderSpi>("", &api, "9999", a, &bar);
     }
     void TearDown() override { platform::UseRealClock(); }
@@ -287,7 +287,7 @@ TEST_F(CtpCallbackTest, ConfirmationAsksForTheLoginQueriesAndRunsTheScheduler) {
 TEST_F(CtpCallbackTest, GroupMemberSkipsInvestorCodesAndTokenUnlessAGroupWasImported) {
     CtpSessionAccount a;
     a.group = 3;
-    a.accountId = "10001";
+    std::snprintf(a.accountId, sizeof a.accountId, "%s", "10001");
     CCtpTraderSpi member("", &api, "9999", a, &bar);
     g_UserType = 1;
     member.OnRspSettlementInfoConfirm(nullptr, nullptr, 1, true);

@@ -42,8 +42,8 @@ protected:
         CtpSessionAccount a;
         a.brokerIndex = 2;
         a.accountKey = 7;
-        a.accountId = "10001";
-        a.password = "123456";
+        std::snprintf(a.accountId, sizeof a.accountId, "%s", "10001");
+        std::snprintf(a.password, sizeof a.password, "%s", "123456");
         a.storedTradingDay = storedDay;
         a.storedOrderRef = storedRef;
         spi = std::make_unique<CCtpTraderSpi>(authCode, &api, "9999", a, &bar);
@@ -472,7 +472,7 @@ TEST_F(CtpSpiTest, FensServerRegistersNameServersWithTheProxy) {
 TEST_F(CtpSpiTest, PasswordsAreWipedWithTheSession) {
     bar.oneTimePassword = "778899";
     CtpSessionAccount a;
-    a.password = "123456";
+    std::snprintf(a.password, sizeof a.password, "%s", "123456");
     alignas(CCtpTraderSpi) unsigned char storage[sizeof(CCtpTraderSpi)];
     auto* p = new (storage) CCtpTraderSpi("", &api, "9999", a, &bar);
     EXPECT_STREQ(p->m_szOneTimePassword, "778899");

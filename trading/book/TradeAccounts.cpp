@@ -1,0 +1,66 @@
+#include <algorithm>
+
+#include "market/AppMessages.h"
+#include "platform/wm/Wnd.h"
+#include "trading/book/TradeBook.h"
+
+int CTradeBook::AddAccount() {
+    CSingleLock lock(&m_mtxAccounts, TRUE);
+    const int i = m_arAccounts.GetSize();
+    m_arAccounts.SetSize(i + 1);
+    m_arAccounts[i].accountSlot = (WORD)i;
+    return i;
+}
+
+void CTradeBook::RemoveAccount(int nIndex) {
+    CSingleLock lock(&m_mtxAccounts, TRUE);
+    if (nIndex < 0 || nIndex >= m_arAccounts.GetSize()) return;
+    m_arAccounts[nIndex].Close();
+    m_arAccounts.RemoveAt(nIndex);
+}
+
+int16_t CTradeBook::FindAccount(WORD& nSlotHint, WORD nKey) {
+    CSingleLock lock(&m_mtxAccounts, TRUE);
+    const int n = m_arAccounts.GetSize();
+    if (n == 0) return -1;
+    if (nSlotHint < n && (WORD)m_arAccounts[nSlotHint].accountKey == nKey) return (int16_t)nSlotHint;
+    for (int i = 0; i < n; ++i) {
+        AccountRecord& r = m_arAccounts[i];
+        if (r.accountSlot != i) r.accountSlot = (WORD)i;
+        if ((WORD)r.accountKey == nKey) {
+            nSlotHint = (WORD)i;
+            return (int16_t)i;
+        }
+    }
+    return -1;
+}
+
+int16_t CTradeBook::FindAccountQuiet(int nCount, DWORD nAccountWord) {
+    CSingleLock lock(&m_mtxAccounts, TRUE);
+    const int n = std::min(nCount, m_arAccounts.GetSize());
+    if (n <= 0) return -1;
+    const WORD nSlot = AccountWordSlot(nAccountWord), nKey = AccountWordKey(nAccountWord);
+    if (nSlot < n && (WORD)m_arAccounts[nSlot].accountKey == nKey) return (int16_t)nSlot;
+    for (int i = 0; i < n; ++i) {
+        if ((WORD)m_arAccounts[i].accountKey == nKey) return (int16_t)i;
+    }
+    return -1;
+}
+
+void CTradeBook::CheckTradingDayRollover() {
+    if (m_nBookDay == m_nTradingDay || !ClearOrderBookLists()) return;
+    const int nKind = ShownListKind();
+    HWND hBar = MessageWindow();
+    if (hBar && nKind >= 0 && nKind < 8) {
+        m_nLatestSeq[nKind] = ++m_nListSeq;
+        PostMessage(hBar, WM_TRADE_EVENT, (WPARAM)nKind, (LPARAM)m_nListSeq);
+    }
+}
+
+bool CTradeBook::AcceptListRefresh(int nKind, DWORD nSequence, int nTab) {
+    if (nKind < 0 || nKind > 7) return false;
+    if (nKind != nTab && !(nTab == 4 && (nKind == 1 || nKind == 2))) return false;
+    if (nSequence <= (DWORD)m_nShownSeq[nKind]) return false;
+    m_nShownSeq[nKind] = m_nLatestSeq[nKind];
+    return true;
+}
