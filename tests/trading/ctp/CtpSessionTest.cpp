@@ -12,6 +12,7 @@
 #include "platform/core/Ini.h"
 #include "tests/trading/ctp/FakeTraderApi.h"
 #include "tests/trading/ctp/RecordingCtpBar.h"
+#include "trading/book/Account.h"
 #include "trading/book/OrderBookRecords.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/ctp/CtpSession.h"
@@ -482,6 +483,33 @@ TEST_F(CtpSpiTest, PasswordsAreWipedWithTheSession) {
     p->~CCtpTraderSpi();
     EXPECT_EQ(std::string(password, 41), std::string(41, '\0'));
     EXPECT_EQ(std::string(oneTime, 41), std::string(41, '\0'));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CtpSessionAccount, TakesAnAccountRecordsFieldsWithinTheirArrays) {
+    AccountRecord record;
+    record.brokerIndex = 3;
+    record.accountKey = 21;
+    record.groupNumber = 2;
+    record.tradingDay = 20240612;
+    std::memset(record.accountId, '7', sizeof record.accountId);  // filled to the last byte
+    std::memset(record.password, 'p', sizeof record.password);
+    const CtpSessionAccount a = CtpSessionAccountOf(record, 812);
+    EXPECT_EQ(std::string(a.accountId), std::string(sizeof record.accountId, '7'));
+    EXPECT_EQ(std::string(a.password), std::string(sizeof record.password, 'p'));
+    EXPECT_EQ(a.brokerIndex, 3);
+    EXPECT_EQ(a.accountKey, 21);
+    EXPECT_EQ(a.group, 2);
+    EXPECT_EQ(a.storedTradingDay, 20240612);
+    EXPECT_EQ(a.storedOrderRef, 812);
+
+    CFakeTraderApi api;
+    CRecordingCtpBar bar;
+    CCtpTraderSpi spi("", &api, "9999", a, &bar);
+    EXPECT_EQ(std::string(spi.m_szInvestorId), std::string(12, '7'));  // as much as the field holds
 }
 
 }  // namespace
