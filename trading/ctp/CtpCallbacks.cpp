@@ -499,7 +499,6 @@ void CCtpTraderSpi::SfitRspQryOptionSelfClose(const CThostFtdcOptionSelfCloseFie
         m_pTradeBar->AddMessage(text.c_str(), 128, 1);
         return;
     }
-    code.key.market = (BYTE)market;
     OptionSelfCloseRecord r {};
     r.code = code;
     r.brokerIndex = m_nBrokerIndex;
