@@ -16,6 +16,7 @@ struct BrokerAccountConfig {
     std::string appId;
     std::string authCode;
     double funds { 1000000.0 };
+    bool passwordChangeFirst { false };  // the first login is refused with 140 (a new password is due)
 };
 
 bool ParseAccountSpec(const std::string& spec, BrokerAccountConfig& out, std::string& error);
@@ -29,5 +30,6 @@ struct BrokerConfig {
     int nHeartbeatSeconds { 10 };
     int nQueriesPerSecond { 1 };           // told to the library, and held to by the front
     int nMatchIntervalMs { 1000 };         // resting orders are matched this often; 0: only by Step()
+    std::string productInfo;               // the UserProductInfo authentication expects; empty: any
     std::string logPath;                   // one line per order, trade and link event; empty: none
 };

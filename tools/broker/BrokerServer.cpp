@@ -300,6 +300,11 @@ void CBrokerServer::OnRequest(CBrokerSession& s, const ctpwire::Frame& f) {
     }
     default: break;
     }
+    if (!s.account && s.passwordChangeOnly && kind == ctpwire::RequestKind(call::ReqUserPasswordUpdate)) {
+        CThostFtdcUserPasswordUpdateField r;
+        record(r);
+        return m_pBook->UpdateUserPassword(*s.passwordChangeOnly, caller, r);
+    }
     if (!s.account) return error(6, "CTP:还没有登录");
     BrokerAccount& a = *s.account;
     CBrokerBook& book = *m_pBook;
@@ -347,7 +352,9 @@ void CBrokerServer::Authenticate(CBrokerSession& s, int requestId, const CThostF
     std::memcpy(r.UserProductInfo, in.UserProductInfo, sizeof(r.UserProductInfo));
     std::memcpy(r.AppID, in.AppID, sizeof(r.AppID));
     r.AppType = THOST_FTDC_APP_TYPE_Investor;
-    const bool ok = a && (a->config.authCode.empty() || (Text(in.AppID) == a->config.appId && Text(in.AuthCode) == a->config.authCode));
+    // The front knows the client by its AppID, its product info and the broker's code for it.
+    const bool product = m_Config.productInfo.empty() || Text(in.UserProductInfo) == m_Config.productInfo;
+    const bool ok = a && product && (a->config.authCode.empty() || (Text(in.AppID) == a->config.appId && Text(in.AuthCode) == a->config.authCode));
     const CThostFtdcRspInfoField info = ok ? kOk : Info(63, "CTP:客户端认证失败");
     if (ok) s.authenticated = a;
     s.SendAnswer(slot::OnRspAuthenticate, requestId, &info, &r, sizeof(r), true);
@@ -378,6 +385,12 @@ void CBrokerServer::Login(CBrokerSession& s, int requestId, const CThostFtdcReqU
     if (!a || Text(in.Password) != a->config.password) info = Info(3, "CTP:不合法的登录");
     else if (!a->config.authCode.empty() && s.authenticated != a) info = Info(64, "CTP:客户端未认证");
     else if (s.account) info = Info(5, "CTP:重复的登录");
+    else if (a->config.passwordChangeFirst) {
+        // Only this once: the user is to choose a new password, the link stays for that.
+        a->config.passwordChangeFirst = false;
+        s.passwordChangeOnly = a;
+        info = Info(140, "CTP:首次登录必须修改密码，请修改密码后重新登录");
+    }
     if (info.ErrorID == 0) {
         s.account = a;
         SetText(r.MaxOrderRef, std::to_string(a->maxOrderRef).c_str());

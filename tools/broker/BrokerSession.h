@@ -43,6 +43,7 @@ public:
     ctpwire::HelloBody hello {};
     BrokerAccount* authenticated { nullptr };
     BrokerAccount* account { nullptr };     // logged in
+    BrokerAccount* passwordChangeOnly { nullptr };  // refused with 140: may change the password
     std::deque<long long> querySends;       // steady milliseconds of the last second's queries
     long long lastReceivedMs { 0 };
     long long lastSentMs { 0 };

@@ -1,7 +1,8 @@
 // lirano-broker: the simulated CTP broker front for the demo and for trying a client by hand.
 // Runs until killed.
 //   lirano-broker [--port N] [--seed S] [--account BROKER:USER:PASSWORD:APPID:AUTHCODE[:FUNDS]]...
-//                 [--accounts FILE] [--control-port N] [--log FILE] [--heartbeat SECONDS]
+//                 [--accounts FILE] [--product-info TEXT] [--password-change-first BROKER:USER]
+//                 [--control-port N] [--log FILE] [--heartbeat SECONDS]
 //                 [--queries-per-second N]
 //   Port 17711 by default, control port the port plus one (0: none); the seed is the station's,
 //   so that orders fill at the prices the station shows. Without accounts it serves
@@ -29,7 +30,8 @@ bool Number(const char* text, unsigned long max, unsigned long& out) {
 void Usage() {
     std::fprintf(stderr,
                  "usage: lirano-broker [--port N] [--seed S] [--account BROKER:USER:PASSWORD:APPID:AUTHCODE[:FUNDS]]... "
-                 "[--accounts FILE] [--control-port N] [--log FILE] [--heartbeat SECONDS] [--queries-per-second N]\n");
+                 "[--accounts FILE] [--product-info TEXT] [--password-change-first BROKER:USER] [--control-port N] [--log FILE] "
+                 "[--heartbeat SECONDS] [--queries-per-second N]\n");
 }
 
 }  // namespace
@@ -71,6 +73,19 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--accounts") == 0 && more) {
             if (!LoadAccountsFile(argv[++i], config.accounts, error)) {
                 std::fprintf(stderr, "lirano-broker: %s\n", error.c_str());
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--product-info") == 0 && more) {
+            config.productInfo = argv[++i];
+        } else if (std::strcmp(argv[i], "--password-change-first") == 0 && more) {
+            // BROKER:USER of an account whose first login asks for a new password
+            const std::string who = argv[++i];
+            bool found = false;
+            for (auto& a : config.accounts) {
+                if (a.broker + ":" + a.user == who) a.passwordChangeFirst = found = true;
+            }
+            if (!found) {
+                std::fprintf(stderr, "lirano-broker: --password-change-first %s: no such account (give it after the accounts)\n", who.c_str());
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--control-port") == 0 && more) {

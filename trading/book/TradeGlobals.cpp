@@ -29,7 +29,10 @@ void ReadAuthText(const char* key, char (&out)[N], const char* file) {
 
 void LoadCtpAuthStrings(const char* tradeIniPath) {
     ReadAuthText("CtpProductInfo", g_CtpAuthStrings.productInfo, tradeIniPath);
-    ReadAuthText("CtpAuthCode", g_CtpAuthStrings.authCode, tradeIniPath);
+    ReadAuthText("CtpAuthCode", g_CtpAuthStrings.appId, tradeIniPath);
+    ReadAuthText("CfmmcCompInfo", g_CtpAuthStrings.cfmmcCompany, tradeIniPath);
+    ReadAuthText("CfmmcProductInfo", g_CtpAuthStrings.cfmmcProduct, tradeIniPath);
+    ReadAuthText("CfmmcProductVersion", g_CtpAuthStrings.cfmmcVersion, tradeIniPath);
 }
 
 // ---- The trade bar's process-wide state --------------------------------------------------

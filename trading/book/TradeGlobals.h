@@ -18,11 +18,16 @@ extern uint16_t g_NextLocalNo;
 // Source of the batch numbers of orders placed together; starts at 1 with the program.
 extern int32_t g_BatchCounter;
 
-// The two authentication texts the CTP session sends, from the trade INI [System]
-// "CtpProductInfo" and "CtpAuthCode" (empty when not configured).
+// What the CTP session says of this program, from the trade INI [System]: "CtpProductInfo" is
+// the UserProductInfo of authentication and login, "CtpAuthCode" (in truth the AppID) the
+// AppID of authentication; "CfmmcCompInfo", "CfmmcProductInfo" and "CfmmcProductVersion" fill
+// the product fields of the monitoring centre's form. Every text ends within its field.
 struct CtpAuthStrings {
-    char productInfo[9];
-    char authCode[15];
+    char productInfo[11];
+    char appId[33];
+    char cfmmcCompany[21];
+    char cfmmcProduct[21];
+    char cfmmcVersion[21];
 };
 extern CtpAuthStrings g_CtpAuthStrings;
 // Reads g_CtpAuthStrings from the trade INI.

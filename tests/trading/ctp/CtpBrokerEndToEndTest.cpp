@@ -1,0 +1,205 @@
+// A CTP session logs into the simulated broker front through our library, in one process: the
+// front runs on the test's event loop, the callbacks on the API's thread, the bar is a
+// recording one and the test plays its timer and its settlement confirmation.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "market/AppPaths.h"
+#include "market/FrameSettings.h"
+#include "platform/core/Clock.h"
+#include "platform/core/EventLoop.h"
+#include "tests/trading/ctp/RecordingCtpBar.h"
+#include "tools/broker/BrokerServer.h"
+#include "trading/book/TradeGlobals.h"
+#include "trading/ctp/CtpSession.h"
+
+namespace {
+
+constexpr const char* kBroker = "9999";
+constexpr const char* kUser = "10001";
+constexpr const char* kAuthCode = "AUTH000000000001";
+
+class CtpBrokerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::EnsureApplication();
+        platform::SetFakeClock(CTime(2026, 3, 10, 10, 0, 0).GetTime(), 0);
+        m_dir = std::filesystem::temp_directory_path() / ("ctp_e2e_" + std::to_string(getpid()) + "_" + std::to_string(++s_serial));
+        std::filesystem::create_directories(m_dir);
+        g_Trade2Dir = (m_dir.string() + "/").c_str();
+        g_TradeIniPath = (m_dir / "LrTrade.ini").string().c_str();
+        std::snprintf(g_CtpAuthStrings.productInfo, sizeof g_CtpAuthStrings.productInfo, "LiranoV38");
+        std::snprintf(g_CtpAuthStrings.appId, sizeof g_CtpAuthStrings.appId, "client_lirano38");
+        config.nSeed = 11;
+        config.nQueriesPerSecond = 100;
+        config.nMatchIntervalMs = 0;
+        config.productInfo = "LiranoV38";
+        BrokerAccountConfig a;
+        a.broker = kBroker;
+        a.user = kUser;
+        a.password = "123456";
+        a.appId = "client_lirano38";
+        a.authCode = kAuthCode;
+        config.accounts.push_back(a);
+    }
+    void TearDown() override {
+        CloseSession();
+        front.reset();
+        platform::UseRealClock();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    void Start() {
+        front = std::make_unique<CBrokerServer>(config);
+        ASSERT_TRUE(front->Start(0));
+        CtpSessionAccount a;
+        a.brokerIndex = 0;
+        a.accountKey = 5;
+        std::snprintf(a.accountId, sizeof a.accountId, "%s", kUser);
+        std::snprintf(a.password, sizeof a.password, "%s", "123456");
+        session = std::make_unique<CCtpSession>(std::vector<std::string> { "tcp://127.0.0.1:" + std::to_string(front->Port()) }, kBroker,
+                                                kAuthCode, a, &bar, "");
+    }
+    // As the bar closes an account: no disconnection report for the release.
+    void CloseSession() {
+        if (!session) return;
+        session->m_pSpi->m_bClosing = 1;
+        session.reset();
+    }
+    CCtpTraderSpi& Spi() { return *session->m_pSpi; }
+    // Runs the bar's timer (a scheduler run every 200 ms, the held clock two seconds on) and
+    // the bar's confirmation of a shown settlement, until done() holds.
+    bool RunUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
+        return platform::PumpUntil(
+            [&] {
+                if (done()) return true;
+                if (bar.Events(0xFF01).size() > m_nConfirmed) {
+                    ++m_nConfirmed;
+                    Spi().ConfirmSettlement();
+                }
+                platform::AdvanceFakeClock(2000);
+                Spi().SendPendingQueries();
+                platform::ProcessPendingEvents(200);
+                return done();
+            },
+            timeoutMs);
+    }
+    bool Journaled(const std::string& entry) {
+        auto j = bar.Journal();
+        return std::find(j.begin(), j.end(), entry) != j.end();
+    }
+    // Position of the first entry starting with prefix, -1 when none.
+    int FirstAt(const std::string& prefix) {
+        auto j = bar.Journal();
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (j[i].rfind(prefix, 0) == 0) return (int)i;
+        }
+        return -1;
+    }
+
+    BrokerConfig config;
+    std::unique_ptr<CBrokerServer> front;
+    CRecordingCtpBar bar;
+    std::unique_ptr<CCtpSession> session;
+
+private:
+    static inline int s_serial = 0;
+    std::filesystem::path m_dir;
+    size_t m_nConfirmed { 0 };
+};
+
+TEST_F(CtpBrokerTest, LogsInConfirmsQueriesTradesAndReconnects) {
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return bar.CountCalls("login ") == 1; }));
+    const std::string day = front->Book().TradingDay();
+    EXPECT_EQ(bar.Calls().at(0), "login 10001 " + day + " 0");
+    EXPECT_EQ(g_CtpTradingDay, std::atoi(day.c_str()));
+
+    // The settlement is shown (the bar confirms it), then the login's queries run in turn.
+    ASSERT_TRUE(RunUntil([&] { return Spi().m_arBankRegistrations.size() == 2 && !bar.Events(0xFF07).empty(); }));
+    EXPECT_EQ(bar.Events(0xFF01).size(), 1u);
+    EXPECT_NE(bar.Events(0xFF01)[0].text.find("交易结算单"), std::string::npos);
+    EXPECT_EQ(Spi().m_bSettlementConfirmed, 1);
+    const int investor = FirstAt("investor"), code = FirstAt("code "), funds = FirstAt("funds"), position = FirstAt("position "),
+              completed = FirstAt("post 0xFF09"), notice = FirstAt("post 0xFF07"), form = FirstAt("post 1166:16");
+    EXPECT_LT(FirstAt("post 0xFF01"), investor);
+    EXPECT_LT(investor, code);
+    EXPECT_LT(code, funds);
+    EXPECT_LT(funds, position);
+    EXPECT_LT(position, completed);
+    EXPECT_LT(completed, notice);
+    EXPECT_LT(notice, form);  // the trading notices, then the token's form
+    EXPECT_TRUE(Journaled("position none 0"));  // a new account holds nothing
+    EXPECT_TRUE(Journaled("wait 查询资金账户成功"));
+    // The out-of-use bank is not listed; the other two are registered.
+    ASSERT_EQ(Spi().m_arContractBanks.size(), 2u);
+    EXPECT_STREQ(Spi().m_arBankRegistrations[1].BankID, "2");
+
+    // An order's returns reach the bar.
+    const BrokerInstrument* rebar = nullptr;
+    for (const BrokerInstrument& in : front->Book().Instruments().All()) {
+        if (in.product == "rb" && in.productClass == THOST_FTDC_PC_Futures) {
+            rebar = &in;
+            break;
+        }
+    }
+    ASSERT_TRUE(rebar);
+    OrderRecord order;
+    order.market = '0';
+    std::snprintf(order.instrumentId, sizeof order.instrumentId, "%s", rebar->id.c_str());
+    order.price = front->Book().PriceNow(*rebar) + 10 * rebar->Tick();
+    order.lots = 1;
+    ASSERT_EQ(Spi().InsertOrder(order), 0);
+    EXPECT_GT(order.orderRef, 0);
+    ASSERT_TRUE(RunUntil([&] {
+        front->Step();
+        return !bar.Trades().empty();
+    }));
+    EXPECT_GE(bar.CountCalls("order -1"), 1);
+    EXPECT_EQ(std::atoi(bar.Orders().at(0).OrderRef), order.orderRef);
+    EXPECT_EQ(bar.Orders().at(0).FrontID, order.frontId);
+    EXPECT_EQ(bar.Orders().at(0).SessionID, order.sessionId);
+    EXPECT_EQ(bar.CountCalls("trade -1"), 1);
+
+    // A dropped front: reported, reconnected, logged in again without a second settlement step.
+    front->DropLinks();
+    ASSERT_TRUE(RunUntil([&] { return bar.CountCalls("login ") == 2; }));
+    auto dropped = bar.Events(0xFF03);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].lParam, 5);
+    EXPECT_TRUE(Journaled("login 10001 " + day + " 1"));
+    RunUntil([] { return false; }, 1500);
+    EXPECT_EQ(bar.Events(0xFF01).size(), 1u);
+    int confirmations = 0;
+    for (const std::string& line : front->LogLines()) confirmations += line.find("confirmed for") != std::string::npos;
+    EXPECT_EQ(confirmations, 1);
+}
+
+TEST_F(CtpBrokerTest, FirstLoginAsksForANewPassword) {
+    config.accounts[0].passwordChangeFirst = true;
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Journaled("post 273:35375"); }));
+    EXPECT_EQ(Spi().m_nLoginState, CTP_LOGIN_SENT | CTP_LOGIN_REFUSED_140);
+    EXPECT_TRUE(bar.Events(0xFF08).empty());
+
+    // The account menu's password change, as the bar would send it.
+    ASSERT_EQ(Spi().UpdateUserPassword("123456", "654321"), 0);
+    ASSERT_TRUE(RunUntil([&] { return !bar.Events(0xFF08).empty(); }));
+    EXPECT_EQ(bar.Events(0xFF06).size(), 1u);
+    EXPECT_STREQ(Spi().m_szPassword, "654321");
+    EXPECT_EQ(Spi().m_nLoginState & CTP_LOGIN_PASSWORD_CHANGED, CTP_LOGIN_PASSWORD_CHANGED);
+}
+
+TEST_F(CtpBrokerTest, ProductInfoOtherThanTheFrontsIsRefused) {
+    config.productInfo = "SomeoneElse";
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return !bar.Events(0xFF08).empty(); }));
+    EXPECT_EQ(bar.Events(0xFF08)[0].lParam, 5);
+    EXPECT_EQ(bar.Calls(), std::vector<std::string>({ "error 63 1" }));
+}
+
+}  // namespace
