@@ -147,6 +147,8 @@ public:
     void DrawMarkerIcons(CDC* pDC, int nFirst, int nCount);
     void DrawValueMark(CDC* pDC, const RECT* pClip, int nBar, double value, const char* pszText, BOOL bArrow);
     void DrawSecondScale(CDC* pDC, const RECT* pClip, float fMin, float fMax, COLORREF colour);
+    // A volume pane of a contract with delivery months: its open-interest range is labelled too.
+    bool ShowsSecondScale() const;
 
     // Primitives of the indicators (values in pane units, bars absolute).
     void DrawSeriesLine(CDC* pDC, const RECT* pClip, CTechAnalysisObj* pObj, int nWidth, COLORREF colour,

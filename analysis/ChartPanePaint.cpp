@@ -45,6 +45,13 @@ void CChartPane::Draw(CDC* pDC, const RECT* pClip) {
     DrawTitles(pDC, pClip);
     const int n = std::max(0, std::min(m_nVisible, m_nPointCount - m_nFirstBar));
 
+    // The open-interest range of a volume pane takes the ends of the left margin.
+    m_nLabelKeepOut = 0;
+    if (ShowsSecondScale()) {
+        CSelected<CFont> font(pDC, GetFont(22));
+        m_nLabelKeepOut = 2 * pDC->GetTextExtent("0", 1).cy;
+    }
+
     // The first indicator decides the axis.
     if (!m_Indicators.empty()) {
         CTechAnalysisObj* pFirst = m_Indicators.front().get();
@@ -119,15 +126,18 @@ void CChartPane::Draw(CDC* pDC, const RECT* pClip) {
         }
     }
 
-    bool volume = false;
     for (const auto& p : m_Indicators) {
         m_pCurrent = p.get();
         p->Draw(pDC, this, pClip, m_nFirstBar, n);
-        volume = volume || p->m_nId == 5001;
     }
     DrawUserDrawings(pDC);
     if (m_nPaneIndex == 0) DrawMarkerIcons(pDC, m_nFirstBar, n);
-    if ((m_nChartFlags & 2) && volume) DrawSecondScale(pDC, pClip, m_fSecondMin, m_fSecondMax, GetColor(66));
+    if (ShowsSecondScale()) DrawSecondScale(pDC, pClip, m_fSecondMin, m_fSecondMax, GetColor(66));
+}
+
+bool CChartPane::ShowsSecondScale() const {
+    if (!(m_nChartFlags & 2)) return false;
+    return std::any_of(m_Indicators.begin(), m_Indicators.end(), [](const auto& p) { return p->m_nId == 5001; });
 }
 
 void CChartPane::DrawMarkerIcons(CDC* pDC, int nFirst, int nCount) {
@@ -211,6 +221,7 @@ void CChartPane::DrawTitles(CDC* pDC, const RECT* pClip) {
 }
 
 void CChartPane::MarginLabel(CDC* pDC, const char* text, int y, HFONT hUnderline) {
+    if (!LabelClear(y)) return;
     const CSize size = pDC->GetTextExtent(text, (int)std::strlen(text));
     const int top = LabelTop(y, size.cy);
     CRect band(m_rcPosition.left, top - 1, m_rcInner.left - 2, top + size.cy + 1);

@@ -266,7 +266,12 @@ int CDrawChartBase::LabelTop(int y, int nHeight) const {
     return std::max<int>(m_rcPosition.top, std::min<int>(top, m_rcPosition.bottom - nHeight));
 }
 
+bool CDrawChartBase::LabelClear(int y) const {
+    return y - m_rcInner.top >= m_nLabelKeepOut && m_rcInner.bottom - y >= m_nLabelKeepOut;
+}
+
 void CDrawChartBase::LeftLabel(CDC* pDC, const char* text, int y) {
+    if (!LabelClear(y)) return;
     const CSize size = pDC->GetTextExtent(text, (int)std::strlen(text));
     const int top = LabelTop(y, size.cy);
     CRect r(m_rcPosition.left, top, m_rcInner.left - 2, top + size.cy);
@@ -382,7 +387,7 @@ void CDrawChartBase::DrawAxisLabelsFloat(CDC* pDC, const RECT* pClip, float base
         const int top = LabelTop(y, size.cy);
         CRect band(m_rcPosition.left, top - 1, m_rcInner.left, top + size.cy + 1);
         pDC->SetTextColor(leftColour);
-        DrawNumberText(pDC, text, -1, band, DT_RIGHT | DT_SINGLELINE | DT_VCENTER, hSecond);
+        if (LabelClear(y)) DrawNumberText(pDC, text, -1, band, DT_RIGHT | DT_SINGLELINE | DT_VCENTER, hSecond);
         if (rightAxis) {
             FormatAxisLabel(rightValue, rightDecimals, (nFlags & 0x04) != 0, text, sizeof text);
             CRect right(m_rcInner.right + 1, top - 1, m_rcPosition.right, top + size.cy + 1);

@@ -36,6 +36,7 @@ public:
     std::vector<float> m_XPositions;   // one per point
     BYTE m_nChartByte2 { 0 };          // for the charts
     BYTE m_nLabelColourMode { 0 };     // 3: left float labels in colour 67
+    int m_nLabelKeepOut { 0 };          // pixels at the inner top and bottom where no left label goes
 
     int MoveTo(const RECT* pRect, CBasePageView* pView) override;
     // A non-zero low byte of flags: the point under x, 1 to the point count; else 0.
@@ -80,6 +81,8 @@ protected:
     void DrawRowLine(CDC* pDC, COLORREF colour, int y, bool bDotted, int nStep);
     // The top of a label of nHeight centred on the line at y, kept inside the pane.
     int LabelTop(int y, int nHeight) const;
+    // Whether a left label on the line at y stays clear of the ends kept for other labels.
+    bool LabelClear(int y) const;
 
 private:
     bool InnerMeets(const RECT* pClip) const;

@@ -164,6 +164,40 @@ TEST(StationTicksTest, TickChartPiecesGoBackToTheFirstTradeOfTheDay) {
     EXPECT_TRUE(piece.empty());
 }
 
+TEST(StationTicksTest, TickChartWithTheFeedsQuoteEndsAtIt) {
+    CStationInitialData data(7, kWednesday);
+    const int rb = data.FindContract("rb2605");
+    const StationContract& c = data.Contracts()[(size_t)rb];
+    StationQuote q;
+    q.ref = c.refPrice;
+    q.open = c.refPrice + 2;
+    q.high = c.refPrice + 30;
+    q.low = c.refPrice - 12;
+    q.last = c.refPrice + 7;
+    q.volume = 90000;
+    q.prevOpenInterest = 200000;
+    q.openInterest = 203000;
+    int sent = 0;
+    const std::vector<BYTE> reply =
+        TickChartReply(data, 7, kWednesday, ChartRequest(0x89D3, -4000, c.market, rb).data(), 19, sent, &sent, &q);
+    std::vector<ChartTick> all;
+    int32_t running = 0;
+    ASSERT_TRUE(ParseTickReply(reply.data(), reply.size(), &all, &running));
+    ASSERT_GT(all.size(), 100u);
+    EXPECT_EQ(all.front().price, q.open);
+    EXPECT_EQ(all.back().price, q.last);
+    EXPECT_EQ(all.back().dayVolume, q.volume);
+    EXPECT_EQ(all.back().openInterest, q.openInterest);
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_GE(all[i].price, q.low);
+        EXPECT_LE(all[i].price, q.high);
+        if (i) {
+            EXPECT_EQ(all[i].dayVolume, all[i - 1].dayVolume + all[i].volume);
+            EXPECT_EQ(all[i].openInterest, all[i - 1].openInterest + GetTickOiChange(all[i]));
+        }
+    }
+}
+
 class StationTickListTest : public InitDataTest {
 protected:
     void SetUp() override {

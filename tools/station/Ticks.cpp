@@ -44,6 +44,18 @@ int SessionMinutes(bool futures, time_t now) {
     return std::clamp(minute, 0, 240);
 }
 
+// The instrument of a tick chart request: a contract by its table index, a stock by its key.
+StationQuoteKey TickInstrument(const CStationInitialData& data, const BYTE* p, int n) {
+    if (n < 19) return { false, -1 };
+    if (p[1] & 0x80) {
+        int32_t index = -1;
+        std::memcpy(&index, p + 13, 4);
+        const bool listed = index >= 0 && index < (int)data.Contracts().size();
+        return { false, listed ? index : -1 };
+    }
+    return { true, data.FindStock(p + 12) };
+}
+
 }  // namespace
 
 int StationStockIndex(const CStationInitialData& data, const BYTE* pKey) {
@@ -127,7 +139,7 @@ std::vector<BYTE> MinuteTickReply(const CStationInitialData& data, DWORD nSeed, 
 }
 
 std::vector<BYTE> TickChartReply(const CStationInitialData& data, DWORD nSeed, time_t now, const BYTE* pRequest,
-                                 int nLength, int nSent, int* pSent) {
+                                 int nLength, int nSent, int* pSent, const StationQuote* pQuote) {
     CBytes out;
     WORD type = nLength >= 2 ? (WORD)(pRequest[0] | pRequest[1] << 8) : 0x89D0;
     int16_t wanted = 0;
@@ -173,6 +185,32 @@ std::vector<BYTE> TickChartReply(const CStationInitialData& data, DWORD nSeed, t
         interest += change;
         trades.push_back({(int32_t)at, price, volume, dayVolume, interest, change, random.Unit() < 0.5 ? 'B' : 'S'});
     }
+    if (pQuote && pQuote->last > 0 && !trades.empty()) {
+        // The day the feed shows: from its open to its last price through its range, the
+        // volumes adding up to its day volume, the interest from yesterday's to today's.
+        const StationQuote& q = *pQuote;
+        const size_t n = trades.size();
+        const std::vector<int32_t> path = DayPath(q.open > 0 ? q.open : q.last, q.last, q.low > 0 ? q.low : q.last,
+                                                  q.high, listing.tick, n, random);
+        std::vector<double> weights(n);
+        double sum = 0;
+        for (double& w : weights) sum += (w = random.Between(0.2, 1.8));
+        int64_t left = std::max(0, q.volume);
+        int32_t running = 0, before = listing.futures ? q.prevOpenInterest : 0;
+        for (size_t i = 0; i < n; ++i) {
+            Trade& tr = trades[i];
+            tr.price = path[i];
+            tr.volume = i + 1 == n ? (int32_t)left : (int32_t)std::min<int64_t>(left, (int64_t)(q.volume * weights[i] / sum));
+            left -= tr.volume;
+            tr.dayVolume = running += tr.volume;
+            if (!listing.futures) continue;
+            const double f = n > 1 ? (double)i / (double)(n - 1) : 1.0;
+            const int32_t interest = i + 1 == n ? q.openInterest
+                                                : q.prevOpenInterest + (int32_t)std::lround((q.openInterest - q.prevOpenInterest) * f);
+            tr.change = open ? interest - before : 0;
+            tr.openInterest = before = interest;
+        }
+    }
     const int total = (int)trades.size();
     const int last = std::max(0, total - std::max(0, nSent));
     const int first = std::max(0, last + wanted);
@@ -200,7 +238,11 @@ void RegisterTickHandlers(CStationServer& server) {
         if (n >= 8) std::memcpy(&requester, p + 4, 4);
         int& count = (*sent)[{session.Id(), requester}];
         if (n >= 2 && (p[0] & 3)) count = 0;  // a first request starts from the newest trade
-        session.SendFrame(TickChartReply(s->InitialData(), s->Config().nSeed, platform::Now(), p, n, count, &count));
+        const StationQuoteKey key = TickInstrument(s->InitialData(), p, n);
+        const StationQuote* pQuote = key.index >= 0 ? &s->QuoteFeed().Quote(key) : nullptr;
+        session.SendFrame(TickChartReply(s->InitialData(), s->Config().nSeed, platform::Now(), p, n, count, &count, pQuote));
+        // The charted instrument is pushed from now on: its ticks follow the feed.
+        if (key.index >= 0) s->QuoteFeed().Watch(session, { key });
     };
     for (WORD base : {0x09D0, 0x89D0})
         for (WORD low : {0, 1, 3}) server.SetHandler((WORD)(base | low), ticks);

@@ -24,7 +24,7 @@ std::vector<BYTE> MinuteTickReply(const CStationInitialData& data, DWORD nSeed, 
 // request, 0 an older piece) {header, count -n at 10, instrument at 12}: the day's trades, the
 // n before the `nSent` newest already sent, oldest first, 28 bytes each; a first reply ends with
 // the running volume. Bit 2 of the type marks the first trade of the day reached. *pSent grows by
-// the ticks sent.
+// the ticks sent. With the instrument's feed quote the day walks to its last price and volume.
 std::vector<BYTE> TickChartReply(const CStationInitialData& data, DWORD nSeed, time_t now, const BYTE* pRequest,
-                                 int nLength, int nSent, int* pSent);
+                                 int nLength, int nSent, int* pSent, const StationQuote* pQuote = nullptr);
 void RegisterTickHandlers(CStationServer& server);
