@@ -2,12 +2,15 @@
 // minutes folded from them and the pushes that follow form one day.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "tools/station/DayTicks.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
+#include "tools/station/ReplyBytes.h"
 #include "tools/station/StationServer.h"
 
 namespace {
@@ -80,6 +83,41 @@ TEST(DayTicksTest, TicksLeadIntoTheFeedsQuote) {
     // Same seed, same day.
     const std::vector<StationTick> again = DayTicks(c, q, 11, At(14, 0));
     EXPECT_EQ(std::memcmp(again.data(), ticks.data(), ticks.size() * sizeof(StationTick)), 0);
+}
+
+// A day's path starts at the open, ends at the last price, stays inside the range and touches
+// both ends of it; over a long day it walks there (a stock day spans hundreds of ticks and a
+// cone or a lone spike drawn to reach an extreme shows as a straight line on the tick chart).
+TEST(DayTicksTest, DayPathWalksToTheDaysExtremes) {
+    struct Case {
+        int32_t open, last, low, high, tick;
+        size_t n;
+    } cases[] = {
+        {18500, 18706, 18160, 18706, 1, 1200},  // the last price is the high
+        {18500, 18400, 18160, 18706, 1, 1200},
+        {3500, 3500, 3500, 3500, 1, 300},       // a flat day
+        {3500, 3510, 3480, 3530, 10, 240},
+        {4000, 4010, 3990, 4020, 10, 3},         // too short to walk
+    };
+    for (const Case& c : cases) {
+        for (DWORD seed : { 1u, 7u, 42u }) {
+            CRandom random(seed);
+            const std::vector<int32_t> p = DayPath(c.open, c.last, c.low, c.high, c.tick, c.n, random);
+            ASSERT_EQ(p.size(), c.n);
+            EXPECT_EQ(p.front(), c.open);
+            EXPECT_EQ(p.back(), c.last);
+            const auto [lo, hi] = std::minmax_element(p.begin(), p.end());
+            EXPECT_EQ(*hi, c.high) << c.n << " seed " << seed;
+            if (c.n > 3) {
+                EXPECT_EQ(*lo, c.low) << c.n << " seed " << seed;
+            }
+            EXPECT_GE(*lo, c.low);
+            if (c.n < 200) continue;
+            int32_t step = 0;
+            for (size_t i = 1; i < p.size(); ++i) step = std::max(step, std::abs(p[i] - p[i - 1]));
+            EXPECT_LE(step, std::max(c.tick, (c.high - c.low) / 4)) << c.n << " seed " << seed;
+        }
+    }
 }
 
 TEST(DayTicksTest, ReplyEchoesTheRequestAndKeepsTheLatestTicks) {

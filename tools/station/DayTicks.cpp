@@ -95,36 +95,42 @@ std::vector<int32_t> DayPath(int32_t nOpen, int32_t nLast, int32_t nLow, int32_t
     if (n == 0) return {};
     const int32_t tick = std::max(1, nTick);
     const int32_t low = std::min({ nLow, nOpen, nLast }), high = std::max({ nHigh, nOpen, nLast });
-    // A bridge from the opening to the last price, kept inside the day's range.
+    // A bridge from the opening to the last price, its rises stretched to touch the day's high
+    // and its falls to touch the low, so the extremes come out of the walk itself (no cones or
+    // lone spikes drawn to reach them).
     std::vector<double> walk(n, 0.0);
     for (size_t i = 1; i < n; ++i) walk[i] = walk[i - 1] + random.Between(-1.0, 1.0);
-    const double span = std::max(1.0, (double)(high - low) / 2);
-    double spread = 1e-9;
-    for (double w : walk) spread = std::max(spread, std::fabs(w));
-    std::vector<int32_t> prices(n);
+    std::vector<double> line(n), bridge(n);
     for (size_t i = 0; i < n; ++i) {
         const double f = n > 1 ? (double)i / (double)(n - 1) : 1.0;
-        const double bridge = (walk[i] - walk[n - 1] * f) / spread * span;
-        const double v = nOpen + (nLast - nOpen) * f + bridge;
-        const int32_t rounded = (int32_t)std::llround(v / tick) * tick;
-        prices[i] = std::clamp(rounded, low, high);
+        line[i] = nOpen + (double)(nLast - nOpen) * f;
+        bridge[i] = walk[i] - walk[n - 1] * f;
+    }
+    // The largest stretch that keeps every point inside the range; the point that sets it
+    // touches the extreme.
+    double up = -1, down = -1;
+    size_t h = 0, l = 0;
+    for (size_t i = 1; i + 1 < n; ++i) {
+        if (bridge[i] > 1e-9) {
+            const double s = (high - line[i]) / bridge[i];
+            if (up < 0 || s < up) up = s, h = i;
+        } else if (bridge[i] < -1e-9) {
+            const double s = (line[i] - low) / -bridge[i];
+            if (down < 0 || s < down) down = s, l = i;
+        }
+    }
+    std::vector<int32_t> prices(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double v = line[i] + bridge[i] * (bridge[i] > 0 ? std::max(0.0, up) : std::max(0.0, down));
+        prices[i] = std::clamp((int32_t)std::llround(v / tick) * tick, low, high);
     }
     prices[0] = nOpen;
     prices[n - 1] = nLast;
-    if (n > 2) {
-        // The day's extremes happen somewhere inside the day, reached and left two ticks a point
-        // rather than in a lone spike.
-        const size_t h = 1 + (size_t)(random.Unit() * (double)(n - 2));
-        size_t l = 1 + (size_t)(random.Unit() * (double)(n - 2));
-        if (l == h) l = h + 1 < n - 1 ? h + 1 : h - 1;
-        for (size_t i = 1; i + 1 < n; ++i) {
-            const int64_t fromHigh = (int64_t)(i > h ? i - h : h - i), fromLow = (int64_t)(i > l ? i - l : l - i);
-            prices[i] = (int32_t)std::max<int64_t>(prices[i], high - fromHigh * 2 * tick);
-            if (l >= 1 && l < n - 1) prices[i] = (int32_t)std::min<int64_t>(prices[i], low + fromLow * 2 * tick);
-        }
-        if (l >= 1 && l < n - 1) prices[l] = low;
-        prices[h] = high;
-    }
+    // A walk too short to rise (or fall) inside still touches the extreme at one inner point.
+    if (n > 2 && !h) h = l == n / 2 ? (l > 1 ? l - 1 : l + 1) : n / 2;
+    if (n > 3 && !l) l = h == n / 2 + 1 ? h - 1 : n / 2 + 1;
+    if (h) prices[h] = high;
+    if (l && l != h) prices[l] = low;
     return prices;
 }
 
