@@ -127,8 +127,18 @@ std::vector<int32_t> DayPath(int32_t nOpen, int32_t nLast, int32_t nLow, int32_t
     prices[0] = nOpen;
     prices[n - 1] = nLast;
     // A walk too short to rise (or fall) inside still touches the extreme at one inner point.
-    if (n > 2 && !h) h = l == n / 2 ? (l > 1 ? l - 1 : l + 1) : n / 2;
-    if (n > 3 && !l) l = h == n / 2 + 1 ? h - 1 : n / 2 + 1;
+    // With one inner point only, the high has it.
+    if (n > 2 && !h) {
+        h = n / 2;
+        if (h == l) {
+            if (n > 3) h = l + 1 < n - 1 ? l + 1 : l - 1;
+            else l = 0;
+        }
+    }
+    if (n > 3 && !l) {
+        l = n / 2;
+        if (l == h) l = h + 1 < n - 1 ? h + 1 : h - 1;
+    }
     if (h) prices[h] = high;
     if (l && l != h) prices[l] = low;
     return prices;
