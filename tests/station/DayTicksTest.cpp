@@ -120,6 +120,23 @@ TEST(DayTicksTest, DayPathWalksToTheDaysExtremes) {
     }
 }
 
+// A day's volume over its trades adds up and leaves no rounding remainder on the last trade
+// (it showed as one tall bar at the end of a tick chart).
+TEST(DayTicksTest, SplitVolumeAddsUpWithoutALastHeap) {
+    for (const auto [total, n] : { std::pair<int64_t, size_t> { 389009, 1900 }, { 52000, 255 }, { 7, 10 }, { 0, 5 } }) {
+        CRandom random(3);
+        const std::vector<int32_t> v = SplitVolume(total, n, 0.2, 1.8, random);
+        ASSERT_EQ(v.size(), n);
+        int64_t sum = 0;
+        for (int32_t piece : v) {
+            EXPECT_GE(piece, 0);
+            sum += piece;
+        }
+        EXPECT_EQ(sum, total);
+        EXPECT_LE(v.back(), total * 2 / (int64_t)n + 1) << total << " over " << n;
+    }
+}
+
 TEST(DayTicksTest, ReplyEchoesTheRequestAndKeepsTheLatestTicks) {
     CStationServer server { Seeded(5) };
     const int index = Nearest(server, STATION_SHFE, "rb");

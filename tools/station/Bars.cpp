@@ -182,19 +182,14 @@ std::vector<StationBar> StockMinuteBarsToday(const StationStock& stock, int nSto
     const std::vector<int32_t> path = DayPath(open, quote.last, quote.low > 0 ? quote.low : quote.last, quote.high,
                                               w.tick, bars.size() + 1, random);
     // Volumes adding up to the day's; each minute from the last price of the one before.
-    std::vector<double> weights(bars.size());
-    double total = 0;
-    for (double& weight : weights) total += (weight = random.Between(0.4, 1.6));
-    int64_t left = std::max(0, quote.volume);
+    const std::vector<int32_t> volumes = SplitVolume(quote.volume, bars.size(), 0.4, 1.6, random);
     for (size_t i = 0; i < bars.size(); ++i) {
         StationBar& b = bars[i];
         b.open = path[i];
         b.close = path[i + 1];
         b.high = std::max(b.open, b.close);
         b.low = std::min(b.open, b.close);
-        b.volume = i + 1 == bars.size() ? (int32_t)left
-                                        : (int32_t)std::min<int64_t>(left, (int64_t)(quote.volume * weights[i] / total));
-        left -= b.volume;
+        b.volume = volumes[i];
         b.openInterest = (int32_t)std::llround(b.volume * w.lotYuan * b.close / 10000.0);
     }
     return bars;

@@ -144,6 +144,23 @@ std::vector<int32_t> DayPath(int32_t nOpen, int32_t nLast, int32_t nLow, int32_t
     return prices;
 }
 
+std::vector<int32_t> SplitVolume(int64_t nTotal, size_t n, double lo, double hi, CRandom& random) {
+    std::vector<double> weights(n);
+    double sum = 0;
+    for (double& w : weights) sum += (w = random.Between(lo, hi));
+    const int64_t total = std::max<int64_t>(0, nTotal);
+    std::vector<int32_t> pieces(n);
+    double running = 0;
+    int64_t given = 0;
+    for (size_t i = 0; i < n; ++i) {
+        running += weights[i];
+        const int64_t upTo = i + 1 == n ? total : std::min<int64_t>(total, std::llround((double)total * running / sum));
+        pieces[i] = (int32_t)std::max<int64_t>(0, upTo - given);
+        given += pieces[i];
+    }
+    return pieces;
+}
+
 std::vector<StationTick> DayTicks(const StationContract& contract, const StationQuote& q, DWORD nSeed, time_t now) {
     const std::vector<time_t> minutes = FuturesSessionMinutes(contract, now);
     const size_t n = minutes.size();
@@ -157,15 +174,11 @@ std::vector<StationTick> DayTicks(const StationContract& contract, const Station
     const std::vector<int32_t> prices = DayPath(q.open, q.last, low, high, tick, n, random);
 
     // Volumes adding up to the day's, the open interest from yesterday's to today's.
-    std::vector<double> weights(n);
-    double total = 0;
-    for (double& w : weights) total += (w = random.Between(0.4, 1.6));
+    const std::vector<int32_t> volumes = SplitVolume(q.volume, n, 0.4, 1.6, random);
     std::vector<StationTick> ticks(n);
-    int64_t left = std::max(0, q.volume);
     for (size_t i = 0; i < n; ++i) {
         StationTick& t = ticks[i];
-        int32_t volume = i + 1 == n ? (int32_t)left : (int32_t)std::min<int64_t>(left, (int64_t)(q.volume * weights[i] / total));
-        left -= volume;
+        const int32_t volume = volumes[i];
         const double f = n > 1 ? (double)i / (double)(n - 1) : 1.0;
         const int32_t drift = (int32_t)std::llround((q.openInterest - q.prevOpenInterest) * f);
         t.openInterest = i + 1 == n ? q.openInterest : std::max(0, q.prevOpenInterest + drift + 2 * (int32_t)random.Between(-5, 5));

@@ -24,6 +24,10 @@ struct StationTick {
 std::vector<int32_t> DayPath(int32_t nOpen, int32_t nLast, int32_t nLow, int32_t nHigh, int32_t nTick, size_t n,
                              CRandom& random);
 
+// A day's volume split over n trades or bars by random weights between lo and hi, every piece
+// rounded so the pieces add up to the whole (no remainder piled on the last).
+std::vector<int32_t> SplitVolume(int64_t nTotal, size_t n, double lo, double hi, CRandom& random);
+
 // The trading minutes (their starts) of the trading day at now that have begun by now; a
 // night session belongs to the next day's trading.
 std::vector<time_t> FuturesSessionMinutes(const StationContract& contract, time_t now);

@@ -192,16 +192,12 @@ std::vector<BYTE> TickChartReply(const CStationInitialData& data, DWORD nSeed, t
         const size_t n = trades.size();
         const std::vector<int32_t> path = DayPath(q.open > 0 ? q.open : q.last, q.last, q.low > 0 ? q.low : q.last,
                                                   q.high, listing.tick, n, random);
-        std::vector<double> weights(n);
-        double sum = 0;
-        for (double& w : weights) sum += (w = random.Between(0.2, 1.8));
-        int64_t left = std::max(0, q.volume);
+        const std::vector<int32_t> volumes = SplitVolume(q.volume, n, 0.2, 1.8, random);
         int32_t running = 0, before = listing.futures ? q.prevOpenInterest : 0;
         for (size_t i = 0; i < n; ++i) {
             Trade& tr = trades[i];
             tr.price = path[i];
-            tr.volume = i + 1 == n ? (int32_t)left : (int32_t)std::min<int64_t>(left, (int64_t)(q.volume * weights[i] / sum));
-            left -= tr.volume;
+            tr.volume = volumes[i];
             tr.dayVolume = running += tr.volume;
             if (!listing.futures) continue;
             const double f = n > 1 ? (double)i / (double)(n - 1) : 1.0;
