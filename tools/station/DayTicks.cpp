@@ -95,52 +95,54 @@ std::vector<int32_t> DayPath(int32_t nOpen, int32_t nLast, int32_t nLow, int32_t
     if (n == 0) return {};
     const int32_t tick = std::max(1, nTick);
     const int32_t low = std::min({ nLow, nOpen, nLast }), high = std::max({ nHigh, nOpen, nLast });
-    // A bridge from the opening to the last price, its rises stretched to touch the day's high
-    // and its falls to touch the low, so the extremes come out of the walk itself (no cones or
-    // lone spikes drawn to reach them).
+    // A random walk from 0 to d (d leaning as the day does), then its values mapped through one
+    // rising piecewise-linear scale: its start to the open, its end to the last price, its
+    // lowest point to the day's low and its highest to the high. So the extremes come out of
+    // the walk itself, with no straight lines, cones or lone spikes drawn to reach them.
     std::vector<double> walk(n, 0.0);
     for (size_t i = 1; i < n; ++i) walk[i] = walk[i - 1] + random.Between(-1.0, 1.0);
-    std::vector<double> line(n), bridge(n);
+    std::vector<double> r(n);
+    double bMin = 0, bMax = 0;
     for (size_t i = 0; i < n; ++i) {
         const double f = n > 1 ? (double)i / (double)(n - 1) : 1.0;
-        line[i] = nOpen + (double)(nLast - nOpen) * f;
-        bridge[i] = walk[i] - walk[n - 1] * f;
+        r[i] = walk[i] - walk[n - 1] * f;
+        bMin = std::min(bMin, r[i]);
+        bMax = std::max(bMax, r[i]);
     }
-    // The largest stretch that keeps every point inside the range; the point that sets it
-    // touches the extreme.
-    double up = -1, down = -1;
-    size_t h = 0, l = 0;
-    for (size_t i = 1; i + 1 < n; ++i) {
-        if (bridge[i] > 1e-9) {
-            const double s = (high - line[i]) / bridge[i];
-            if (up < 0 || s < up) up = s, h = i;
-        } else if (bridge[i] < -1e-9) {
-            const double s = (line[i] - low) / -bridge[i];
-            if (down < 0 || s < down) down = s, l = i;
-        }
+    const double d = high > low ? (double)(nLast - nOpen) / (high - low) * std::max(1.0, bMax - bMin) : 0.0;
+    const bool openHigh = high == std::max(nOpen, nLast), openLow = low == std::min(nOpen, nLast);
+    for (size_t i = 0; i < n; ++i) {
+        const double line = d * (n > 1 ? (double)i / (double)(n - 1) : 1.0);
+        r[i] += line;
+        // A day whose high (or low) is its open or last price stays on its side of the line.
+        if (openHigh && !openLow) r[i] = line - std::fabs(r[i] - line);
+        else if (openLow && !openHigh) r[i] = line + std::fabs(r[i] - line);
     }
+    const auto [minIt, maxIt] = std::minmax_element(r.begin(), r.end());
+    const double rLow = *minIt, rHigh = *maxIt, rA = std::min(0.0, d), rB = std::max(0.0, d);
+    const double pA = std::min(nOpen, nLast), pB = std::max(nOpen, nLast);
+    auto scale = [](double x, double x0, double x1, double y0, double y1) {
+        return x1 - x0 > 1e-12 ? y0 + (x - x0) * (y1 - y0) / (x1 - x0) : y1;
+    };
     std::vector<int32_t> prices(n);
     for (size_t i = 0; i < n; ++i) {
-        const double v = line[i] + bridge[i] * (bridge[i] > 0 ? std::max(0.0, up) : std::max(0.0, down));
+        const double x = r[i];
+        const double v = x <= rA ? scale(x, rLow, rA, low, pA) : x <= rB ? scale(x, rA, rB, pA, pB) : scale(x, rB, rHigh, pB, high);
         prices[i] = std::clamp((int32_t)std::llround(v / tick) * tick, low, high);
     }
     prices[0] = nOpen;
     prices[n - 1] = nLast;
-    // A walk too short to rise (or fall) inside still touches the extreme at one inner point.
-    // With one inner point only, the high has it.
-    if (n > 2 && !h) {
-        h = n / 2;
-        if (h == l) {
-            if (n > 3) h = l + 1 < n - 1 ? l + 1 : l - 1;
-            else l = 0;
-        }
+    // A walk too short to reach an extreme inside still touches it at one inner point; with one
+    // inner point only, the high has it.
+    if (n > 2) {
+        size_t h = (size_t)(maxIt - r.begin()), l = (size_t)(minIt - r.begin());
+        const bool needHigh = *std::max_element(prices.begin(), prices.end()) < high;
+        const bool needLow = *std::min_element(prices.begin(), prices.end()) > low;
+        if (needHigh && (h == 0 || h == n - 1)) h = n / 2;
+        if (needLow && (l == 0 || l == n - 1 || l == h)) l = n > 3 ? (h + 1 < n - 1 ? h + 1 : h - 1) : 0;
+        if (needHigh) prices[h] = high;
+        if (needLow && l) prices[l] = low;
     }
-    if (n > 3 && !l) {
-        l = n / 2;
-        if (l == h) l = h + 1 < n - 1 ? h + 1 : h - 1;
-    }
-    if (h) prices[h] = high;
-    if (l && l != h) prices[l] = low;
     return prices;
 }
 
