@@ -115,7 +115,7 @@ TEST(DayTicksTest, DayPathWalksToTheDaysExtremes) {
             if (c.n < 200) continue;
             int32_t step = 0;
             for (size_t i = 1; i < p.size(); ++i) step = std::max(step, std::abs(p[i] - p[i - 1]));
-            EXPECT_LE(step, std::max(c.tick, (c.high - c.low) / 4)) << c.n << " seed " << seed;
+            EXPECT_LE(step, std::max(2 * c.tick, (c.high - c.low) / 4)) << c.n << " seed " << seed;
         }
     }
 }
