@@ -13,6 +13,7 @@
 #include "formula/FormulaIndex.h"
 #include "formula/FormulaVocabulary.h"
 #include "framework/BasePageView.h"
+#include "framework/ValueText.h"
 #include "market/FrameSettings.h"
 #include "market/SysControl.h"
 #include "platform/gdi/DC.h"
@@ -399,10 +400,10 @@ bool CTechObjFormer::GetTitleText(int line, int nBar, int nDivisor, int nDecimal
             std::snprintf(bar, sizeof label - (size_t)(bar - label), "%.0f", (double)param);
         }
     }
-    char format[16], value[48];
-    std::snprintf(format, sizeof format, "%%.%dlf", std::clamp(nDecimals, 0, 9));
+    char value[48];
     const double v = m_Lines[(size_t)line][nBar];
-    std::snprintf(value, sizeof value, format, nDivisor ? v / nDivisor : v);
+    // A small negative value reads 0.00, not -0.00.
+    FormatAxisLabel(nDivisor ? v / nDivisor : v, std::clamp(nDecimals, 0, 9), false, value, sizeof value);
     std::snprintf(pszOut, nSize, "%s:%s", label, value);
     return true;
 }

@@ -454,6 +454,10 @@ TEST_F(IndicatorPaintTest, TitlesNameTheParametersAndLeaveOutWhatIsNotShown) {
     ASSERT_TRUE(run.m_Obj.GetTitleText(2, 19, 10, 1, text, sizeof text));  // divided by 10
     std::snprintf(expected, sizeof expected, "S:%.1f", run.m_Obj.m_Lines[2][19] / 10.0);
     EXPECT_STREQ(text, expected);
+    // A value that rounds to nothing shows no minus.
+    run.m_Obj.m_Lines[0][19] = -0.001f;
+    ASSERT_TRUE(run.m_Obj.GetTitleText(0, 19, 0, 2, text, sizeof text));
+    EXPECT_STREQ(text, "MA10:0.00");
     // A visible-lines setting of '1' shows only the first line.
     EXPECT_EQ(run.m_Obj.VisibleLineCount(), 3);
     run.m_pFormula->m_nVisibleLines = '1';
