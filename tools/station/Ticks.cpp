@@ -98,10 +98,11 @@ std::vector<BYTE> MinuteTickReply(const CStationInitialData& data, DWORD nSeed, 
         const int32_t open = q.open > 0 ? q.open : q.last;
         const std::vector<int32_t> path = DayPath(open, q.last, q.low > 0 ? q.low : q.last, q.high, listing.tick,
                                                   (size_t)minutes, random);
+        const std::vector<int32_t> traded = SplitVolume(q.volume, (size_t)minutes, 0.4, 1.6, random);
         int32_t before = 0;
         for (int m = 0; m < minutes; ++m) {
             prices[(size_t)m] = path[(size_t)m];
-            volumes[(size_t)m] = (int32_t)((int64_t)q.volume * (m + 1) / minutes);
+            volumes[(size_t)m] = before + traded[(size_t)m];
             buys[(size_t)m] = (int32_t)((volumes[(size_t)m] - before) * random.Between(0.3, 0.7));
             before = volumes[(size_t)m];
         }
