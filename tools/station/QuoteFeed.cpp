@@ -190,8 +190,10 @@ void CStationQuoteFeed::Trade(const StationQuoteKey& key, Instrument& s, int64_t
     for (int i = 0; i < 5; ++i) {
         q.bid[i] = std::max(s.tick, q.bid[0] - i * s.tick);
         q.ask[i] = q.ask[0] + i * s.tick;
-        q.bidVolume[i] = 1 + (int32_t)(s.typicalLots * 3.0 * unit(s.rng));
-        q.askVolume[i] = 1 + (int32_t)(s.typicalLots * 3.0 * unit(s.rng));
+        // Resting orders change a little at a time, so the order imbalance drifts rather than
+        // jumping with every trade.
+        q.bidVolume[i] = 1 + (int32_t)(0.85 * (q.bidVolume[i] - 1) + 0.15 * s.typicalLots * 3.0 * unit(s.rng));
+        q.askVolume[i] = 1 + (int32_t)(0.85 * (q.askVolume[i] - 1) + 0.15 * s.typicalLots * 3.0 * unit(s.rng));
     }
     if (!key.stock) {
         int32_t change = (int32_t)std::lround((unit(s.rng) - 0.45) * lots);
