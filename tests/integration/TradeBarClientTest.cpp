@@ -59,4 +59,35 @@ TEST_F(TradeBarClientTest, TheFrameCreatesTheBarAndItsRingOutlivesIt) {
     EXPECT_EQ(bar.m_arMessages[99].kind, TRADE_MSG_ERROR);
 }
 
+TEST_F(TradeBarClientTest, TheBarSitsAboveTheBottomBarsAndItsRingOutlivesARestart) {
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(m_pFrame->CreateTradeBar());
+    m_pFrame->SendMessage(WM_FRAME_COMMAND, 120, 1);
+    CTradeBar& bar = m_pFrame->m_TradeBar;
+    ASSERT_TRUE(bar.IsWindowVisible());
+    m_pFrame->ShowControlBar(&m_pFrame->m_wndTabBar, TRUE, FALSE);
+    m_pFrame->RecalcLayout();
+    CRect barRect, statusRect, tabRect;
+    bar.GetWindowRect(&barRect);
+    m_pFrame->m_wndStatusBar.GetWindowRect(&statusRect);
+    m_pFrame->m_wndTabBar.GetWindowRect(&tabRect);
+    EXPECT_GT(barRect.Height(), 100);
+    EXPECT_LE(barRect.bottom, statusRect.top);
+    EXPECT_LE(barRect.bottom, tabRect.top);
+
+    bar.AddMessage("重启之前", TRADE_MSG_NOTICE, 0);
+    // The client closes as the user closes it, and starts again.
+    const HWND hFrame = m_pFrame->GetSafeHwnd();
+    m_pFrame->m_bCloseConfirmed = 1;
+    m_pFrame->PostMessage(WM_CLOSE);
+    ASSERT_TRUE(Pump([&] { return !::IsWindow(hFrame); }, 10000));
+    m_pFrame = nullptr;
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(m_pFrame->CreateTradeBar());
+    CTradeBar& again = m_pFrame->m_TradeBar;
+    ASSERT_EQ(again.m_arMessages.GetSize(), 100);
+    ASSERT_EQ(again.m_nLastMessage, 99);
+    EXPECT_NE(std::string(again.m_arMessages[99].text.c_str()).find("重启之前"), std::string::npos);
+}
+
 }  // namespace

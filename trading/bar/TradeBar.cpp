@@ -46,6 +46,11 @@ BEGIN_MESSAGE_MAP(CTradeBar, CSizingDialogBar)
     ON_WM_LBUTTONDBLCLK()
     ON_MESSAGE(WM_TRADE_EVENT, &CTradeBar::OnTradeEvent)
     ON_MESSAGE(WM_INITDIALOG, &CTradeBar::OnInitDialogMessage)
+    // The own-gateway links' reports.
+    ON_MESSAGE(WM_GATEWAY_PACKET, &CTradeBar::OnGatewayMessage)
+    ON_MESSAGE(WM_GATEWAY_SEND, &CTradeBar::OnGatewaySend)
+    ON_MESSAGE(WM_GATEWAY_STATUS, &CTradeBar::OnGatewayStatus)
+    ON_MESSAGE(WM_GATEWAY_CLOSED, &CTradeBar::OnGatewayClosed)
 END_MESSAGE_MAP()
 
 CTradeBar::CTradeBar() {
@@ -74,6 +79,8 @@ BOOL CTradeBar::OnInitDialog() {
     // 1.
     ResetMessageRing();
     g_TradeBarReady = 1;
+    // From now on fresh quotes tell the bar that their exchange is open.
+    g_QuoteStatusSwitch = 1;
     // 2.
     UpdateData(FALSE);
     SetWindowText("交易管理");
@@ -334,18 +341,6 @@ void CTradeBar::OnTabSelChange(NMHDR*, LRESULT* pResult) {
 void CTradeBar::OnTabClick(NMHDR*, LRESULT* pResult) {
     RestoreFocus();
     *pResult = 0;
-}
-
-LRESULT CTradeBar::OnTradeEvent(WPARAM wParam, LPARAM) {
-    switch (wParam) {
-    case TRADE_EVENT_SHOW_MESSAGE: ShowLatestMessage(); break;
-    case TRADE_EVENT_DOCK_CHANGED: RecalcLayout(); break;
-    case TRADE_EVENT_REPAINT_GRIP:
-        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-        break;
-    default: break;  // list changes and session events: with the trade events
-    }
-    return 0;
 }
 
 void CTradeBar::OnLButtonDblClk(UINT nFlags, CPoint point) {

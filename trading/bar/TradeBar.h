@@ -15,8 +15,11 @@
 #include "platform/core/Sync.h"
 #include "trading/bar/TradeBarLayout.h"
 #include "trading/book/TradeBook.h"
+#include "trading/book/TradeEvents.h"
 #include "trading/gateway/GatewayLink.h"
 #include "trading/gateway/GatewayLinkBin.h"
+
+class CCtpTraderSpi;
 
 // What an order panel is opened with: the contract, side 0 buy / 1 sell, the exchange
 // instrument id, the price in price units, lots (0 the panel's default), offset and hedge flags.
@@ -35,10 +38,6 @@ enum {
     TRADE_BAR_TIMER = 200,      // its timer's id and period in milliseconds
     TRADE_LIST_KIND_COUNT = 8,  // list kinds, also the tabs
 };
-
-// WM_TRADE_EVENT codes the bar itself answers to.
-constexpr WPARAM TRADE_EVENT_SHOW_MESSAGE = 0xFE01;  // the ring has a newest entry
-constexpr WPARAM TRADE_EVENT_REPAINT_GRIP = 0xFF0C;  // a page view took the focus
 
 // WM_FRAME_NOTICE codes of the bar's notices; the frame shows them and frees the blocks.
 enum : WPARAM {
@@ -92,13 +91,38 @@ public:
     void SaveMessageLog();
     void ShowMessageSummary();
 
-    // ---- Not built yet (Placeholders.cpp)
-    // The logged-in accounts (none until the account table is built).
-    int AccountCount() const;
-    // True when own-gateway links are being closed.
+    // ---- Own-gateway links (TradeBarGateway.cpp)
+    // Gives an own-gateway account its link and starts it (the gateway branch of CreateSession).
+    void CreateGatewaySession(AccountRecord* pAccount);
+    // Every account's link told to close and put in the bin; true when any was open.
     bool CloseGatewayLinks();
+    // The timer's link step for an account not yet due: false when the account is due (its link
+    // is being discarded). A connected link has its liveness checked, another one is redialled
+    // when its time has come.
+    bool CheckAccountLink(int nAccount);
+    // The link of an account being removed goes to the bin.
+    void DiscardGatewayLink(AccountRecord& account);
+    // The gateway servers of the trade INI ([TradeServer]): address, port and the hello texts.
+    virtual bool GatewayServerOf(int nServerIndex, CString& strHost, UINT& nPort, CString& strHello1, CString& strHello2);
+    // An order-book file that could not be written goes to the message line too.
+    void LogBookError(const char* text) override;
+
+    // ---- Not built yet (Placeholders.cpp)
     void OnQuoteTick();
     HWND TradeBarWindow() const override { return m_hWnd; }
+    // The list refills of the pages, the login completion and failure, the panels' refresh
+    // after new margin ratios, the self-close list, the positions' follow-ups.
+    void RefreshOrderList();
+    void RefillListPage();
+    void OnAccountLoginDone(AccountRecord* pAccount);
+    BYTE OnAccountLoginFailed(AccountRecord* pAccount, BYTE bQuiet);
+    void ShowPanelAvailability(BYTE nMode);
+    void ShowSelfCloseList(AccountRecord* pAccount);
+    void ConfirmSelfCloseCancel(AccountRecord* pAccount, int32_t nRow);
+    void OnPositionsChanged(DWORD nAccountWord, WORD nKey, BYTE bSkipRebase);
+    // The accounts the group login accepted; the login-wait window's group, broker and account.
+    virtual void GroupLoginResult(int& nAccepted, CString& strAccountId) const;
+    virtual bool LoginWaitTarget(int16_t& nGroup, BYTE& nBrokerIndex, CString& strAccountId) const;
     BYTE ExchangeState(BYTE slot) const override { return slot < EXCHANGE_SLOTS ? g_ExchangeState[slot] : 0; }
     void OnExchangeStatus(BYTE slot, BYTE state, BYTE source) override { CTradeBook::OnExchangeStatus(slot, state, source); }
     void OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,
@@ -155,6 +179,33 @@ public:
     // 0 when the account's session can take a request; -1 no session, -2 the gateway link is
     // down, -10 the gateway's link to the exchange is down (each reported as an error).
     int CheckGatewayLink(AccountRecord& account);
+    // The records of the account table.
+    int AccountCount() const;
+
+    // ---- Trade events (TradeBarEvents.cpp)
+    // The account whose CTP session has the spi, or -1; the caller holds m_mtxAccounts while
+    // it keeps the index.
+    int FindAccountBySpi(const CCtpTraderSpi* pSpi);
+    void OnListChanged(int nKind, DWORD nSequence);
+    void OnGroupLoginFinished();
+    void OnBankRequest(int nButton);
+    void OnBankAnswer(const char* pszText, const char* pszTitle);
+    void OnSettlement(const char* pBlock);
+    void OnLoginCancelled();
+    void OnDisconnected(WORD nKey);
+    void OnPositionsLoaded(CCtpTraderSpi* pSpi, bool bLoginCompleted);
+    void OnTradePasswordChanged(CCtpTraderSpi* pSpi);
+    void OnNotice(const char* pszText);
+    void OnLoginFailedEvent(WORD nKey);
+    // The near-expiry lines and the margin-rate queries of the account's positions; the caller
+    // holds m_mtxPositions and m_mtxAccounts.
+    void CollectPositionFollowUps(const AccountRecord& account, CCtpTraderSpi* pSpi, CString& summary);
+    // The statement modally for confirmation (the settlement-on-screen byte set meanwhile):
+    // true when the user confirmed it.
+    virtual bool AskSettlementConfirmation(int nAccount, const char* pszStatement);
+    // The account whose self-close list is shown, for its cancel confirmation.
+    BYTE m_nSelfCloseBroker { 0 };
+    char m_szSelfCloseAccount[18] {};
 
     // Until the order panels are built: the last order asked for, and how many quote requests.
     OrderPanelPrefill m_LastOrderPrefill;
@@ -165,6 +216,10 @@ protected:
     void OnTabSelChange(NMHDR* pNotify, LRESULT* pResult);
     void OnTabClick(NMHDR* pNotify, LRESULT* pResult);
     LRESULT OnTradeEvent(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGatewayMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGatewaySend(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGatewayStatus(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGatewayClosed(WPARAM wParam, LPARAM lParam);
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     DECLARE_MESSAGE_MAP()
 

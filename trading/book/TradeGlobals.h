@@ -55,6 +55,9 @@ extern BYTE g_OneKeyMode;        // one-key trading (check box 1398)
 extern BYTE g_TradeErrorBoxes;   // errors with the bar hidden raise a box on the frame
 extern CString g_CfLogPath;      // the day's conditional-order log
 extern double g_TradeListRatio;  // left list / list width of the two-list tab, last read or saved
+// 0 until an account reports; 1 after a login completed; 4 or 16 when the first account event
+// was a working state, or a failed login or refused statement.
+extern BYTE g_TradeStatus;
 
 // The variety record of a futures contract: its entry of "FutVarityCli.dat", else one made up
 // from its product record in a pool of ten reused in turn; null without either.
