@@ -59,21 +59,18 @@ TEST_F(TradeBarClientTest, TheFrameCreatesTheBarAndItsRingOutlivesIt) {
     EXPECT_EQ(bar.m_arMessages[99].kind, TRADE_MSG_ERROR);
 }
 
-TEST_F(TradeBarClientTest, TheBarSitsAboveTheBottomBarsAndItsRingOutlivesARestart) {
+TEST_F(TradeBarClientTest, TheBarSitsOnTheStatusBarAndItsRingOutlivesARestart) {
     ASSERT_NE(StartClient(), nullptr);
     ASSERT_TRUE(m_pFrame->CreateTradeBar());
     m_pFrame->SendMessage(WM_FRAME_COMMAND, 120, 1);
     CTradeBar& bar = m_pFrame->m_TradeBar;
     ASSERT_TRUE(bar.IsWindowVisible());
-    m_pFrame->ShowControlBar(&m_pFrame->m_wndTabBar, TRUE, FALSE);
     m_pFrame->RecalcLayout();
-    CRect barRect, statusRect, tabRect;
+    CRect barRect, statusRect;
     bar.GetWindowRect(&barRect);
     m_pFrame->m_wndStatusBar.GetWindowRect(&statusRect);
-    m_pFrame->m_wndTabBar.GetWindowRect(&tabRect);
     EXPECT_GT(barRect.Height(), 100);
-    EXPECT_LE(barRect.bottom, statusRect.top);
-    EXPECT_LE(barRect.bottom, tabRect.top);
+    EXPECT_EQ(barRect.bottom, statusRect.top);
 
     bar.AddMessage("重启之前", TRADE_MSG_NOTICE, 0);
     // The client closes as the user closes it, and starts again.
@@ -82,6 +79,10 @@ TEST_F(TradeBarClientTest, TheBarSitsAboveTheBottomBarsAndItsRingOutlivesARestar
     m_pFrame->PostMessage(WM_CLOSE);
     ASSERT_TRUE(Pump([&] { return !::IsWindow(hFrame); }, 10000));
     m_pFrame = nullptr;
+    // As a new process would: the profile named relative to the folder, and no claim of the
+    // first start in the way.
+    AllowMultiRun();
+    m_app.SetProfileName("vmClient.INI");
     ASSERT_NE(StartClient(), nullptr);
     ASSERT_TRUE(m_pFrame->CreateTradeBar());
     CTradeBar& again = m_pFrame->m_TradeBar;
