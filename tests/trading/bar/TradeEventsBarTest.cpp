@@ -13,6 +13,7 @@
 #include "pages/InfoViewDlg.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/MessageBox.h"
+#include "tests/framework/TextViewers.h"
 #include "tests/trading/bar/TradeBarFixture.h"
 #include "tests/trading/ctp/FakeTraderApi.h"
 #include "tests/trading/ctp/RecordingCtpBar.h"
@@ -72,19 +73,7 @@ protected:
     }
     CCtpTraderSpi* Spi(int i) { return this->m_bar.m_arAccounts[i].pCtpSession->m_pSpi.get(); }
     void Post(WPARAM nCode, LPARAM lParam) { this->m_bar.PostMessage(WM_TRADE_EVENT, nCode, lParam); }
-    static std::vector<CRichTextViewer*> Viewers(bool bVisibleOnly = true) {
-        struct Walk {
-            std::vector<CRichTextViewer*> found;
-            bool bVisibleOnly;
-        } walk { {}, bVisibleOnly };
-        ::EnumWindows([](HWND h, LPARAM p) -> BOOL {
-            auto* w = reinterpret_cast<Walk*>(p);
-            auto* pViewer = dynamic_cast<CRichTextViewer*>(CWnd::FromHandlePermanent(h));
-            if (pViewer && (!w->bVisibleOnly || pViewer->IsWindowVisible())) w->found.push_back(pViewer);
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&walk));
-        return walk.found;
-    }
+    static std::vector<CRichTextViewer*> Viewers(bool bVisibleOnly = true) { return OpenTextViewers(bVisibleOnly); }
     // The shown viewer with the title, or null.
     static CRichTextViewer* Viewer(const char* pszTitle) {
         for (CRichTextViewer* p : Viewers()) {
