@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "market/AppMessages.h"
+#include "platform/dialogs/Dialog.h"
 #include "tests/integration/LinkClientFixture.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeGlobals.h"
@@ -12,6 +13,11 @@ namespace {
 
 class TradeBarClientTest : public LinkClientTest {
 protected:
+    // The bar opens the trade login once it is made: no one logs in here.
+    void SetUp() override {
+        LinkClientTest::SetUp();
+        platform::SetModalDialogHook([](CWnd* pDialog) { pDialog->SendMessage(WM_COMMAND, IDCANCEL, 0); });
+    }
     std::string LineText(CTradeBar& bar) {
         bar.m_ctlMessageLine.SetSel(0, -1);
         return bar.m_ctlMessageLine.GetSelText().c_str();
@@ -73,6 +79,7 @@ TEST_F(TradeBarClientTest, TheBarSitsOnTheStatusBarAndItsRingOutlivesARestart) {
     EXPECT_EQ(barRect.bottom, statusRect.top);
 
     bar.AddMessage("重启之前", TRADE_MSG_NOTICE, 0);
+    PumpFor(300);  // the trade login the bar opened is cancelled first
     // The client closes as the user closes it, and starts again.
     const HWND hFrame = m_pFrame->GetSafeHwnd();
     m_pFrame->m_bCloseConfirmed = 1;

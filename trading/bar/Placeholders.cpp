@@ -1,11 +1,13 @@
 // Placeholders for the parts of the trade bar not built yet: the quote tick, the order panels,
-// the list pages, the login flow's ends, the self-close list and the own gateway's packets,
-// doing what the frame and the trade events may rely on and nothing more.
+// the list pages, the self-close list, the own gateway's packets, the account menu and the
+// group files, doing what the frame and the trade events may rely on and nothing more.
 #include <cstring>
 
 #include "trading/bar/TradeBar.h"
-#include "platform/core/Clock.h"
+#include "market/AppMessages.h"
+#include "trading/book/TradeEvents.h"
 #include "trading/book/TradeGlobals.h"
+#include "trading/ctp/CtpText.h"
 
 void CTradeBar::OnQuoteTick() {}
 
@@ -27,20 +29,6 @@ void CTradeBar::RequestForQuote(const CodeItem&, const char*) { ++m_nQuoteReques
 // Until the trade list pages are built there are no rows to refill.
 void CTradeBar::RefreshOrderList() {}
 void CTradeBar::RefillListPage() {}
-// Until the login flow is built a login ends with its record's state alone.
-void CTradeBar::OnAccountLoginDone(AccountRecord* pAccount) {
-    if (pAccount) pAccount->MarkLoginOk();
-}
-BYTE CTradeBar::OnAccountLoginFailed(AccountRecord* pAccount, BYTE) {
-    if (pAccount) pAccount->MarkLoginFailed(platform::Now());
-    return 0;
-}
-// Until the group login and the login-wait window are built there is nothing to ask them.
-void CTradeBar::GroupLoginResult(int& nAccepted, CString& strAccountId) const {
-    nAccepted = 0;
-    strAccountId.Empty();
-}
-bool CTradeBar::LoginWaitTarget(int16_t&, BYTE&, CString&) const { return false; }
 // Until the order panels are built none shows availability.
 void CTradeBar::ShowPanelAvailability(BYTE) {}
 // Until the self-close list window is built only its account is remembered.
@@ -53,3 +41,19 @@ void CTradeBar::ConfirmSelfCloseCancel(AccountRecord*, int32_t) {}
 void CTradeBar::OnPositionsChanged(DWORD, WORD, BYTE) {}
 // Until the own gateway's packets are handled the link frees every message.
 LRESULT CTradeBar::OnGatewayMessage(WPARAM, LPARAM) { return 0; }
+
+// The account menu is not built: static 1403 names the first account.
+void CTradeBar::SelectCurrentAccount(BYTE) {
+    CSingleLock lock(&m_mtxAccounts, TRUE);
+    if (m_arAccounts.GetSize() > 0 && m_hWnd) SetDlgItemText(1403, m_arAccounts[0].accountId);
+}
+
+// Group files are not built: the group login accepts no account and ends at once.
+void GroupLoginThread(GroupLoginBlock* pBlock) {
+    pBlock->busy = 2;
+    WipeBytes(pBlock->password, sizeof pBlock->password);
+    pBlock->result = 0;
+    CTradeBar* pBar = pBlock->pBar;
+    pBlock->busy = 0;
+    if (pBar) pBar->PostToBar(WM_TRADE_EVENT, TRADE_EVENT_GROUP_LOGIN_DONE, 0);
+}

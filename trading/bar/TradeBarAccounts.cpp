@@ -24,5 +24,3 @@ int CTradeBar::CheckGatewayLink(AccountRecord& account) {
     }
     return 0;
 }
-
-int CTradeBar::AccountCount() const { return m_arAccounts.GetSize(); }

@@ -95,6 +95,19 @@ LRESULT CTradeBar::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+void CTradeBar::GroupLoginResult(int& nAccepted, CString& strAccountId) const {
+    nAccepted = g_GroupLogin.result;
+    strAccountId = CString(g_GroupLogin.accountId, (int)strnlen(g_GroupLogin.accountId, sizeof g_GroupLogin.accountId));
+}
+
+bool CTradeBar::LoginWaitTarget(int16_t& nGroup, BYTE& nBrokerIndex, CString& strAccountId) const {
+    if (!m_pLoginWait) return false;
+    nGroup = (int16_t)m_nLoginWaitGroup;
+    nBrokerIndex = m_nLoginWaitBroker;
+    strAccountId = m_strLoginWaitAccount;
+    return true;
+}
+
 int CTradeBar::FindAccountBySpi(const CCtpTraderSpi* pSpi) {
     if (!pSpi) return -1;
     CSingleLock lock(&m_mtxAccounts, TRUE);
@@ -131,11 +144,7 @@ void CTradeBar::OnGroupLoginFinished() {
     if (nStarted == 0) AfxMessageBox("组登录失败!");
     // 3.
     if (nStarted == 0 || n == 0) {
-        if (m_pLoginWait) {
-            m_pLoginWait->DestroyWindow();
-            delete m_pLoginWait;
-            m_pLoginWait = nullptr;
-        }
+        DestroyLoginWait();
         if (n == 0) PostFrameCommand(120, 0);
     }
     // 4.
@@ -242,11 +251,7 @@ void CTradeBar::OnLoginCancelled() {
             if (i >= 0) OnAccountLoginFailed(&m_arAccounts[i], 1);
         }
     }
-    if (m_pLoginWait) {
-        m_pLoginWait->DestroyWindow();
-        delete m_pLoginWait;
-        m_pLoginWait = nullptr;
-    }
+    DestroyLoginWait();
 }
 
 void CTradeBar::OnDisconnected(WORD nKey) {

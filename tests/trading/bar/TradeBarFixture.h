@@ -14,6 +14,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Ini.h"
+#include "platform/dialogs/Dialog.h"
 #include "resources/Resources.h"
 #include "tests/platform/TempDir.h"
 #include "trading/bar/TradeBar.h"
@@ -24,13 +25,18 @@ class CNoticeSink : public CWnd {
 public:
     struct Posted { UINT message; WPARAM wParam; LPARAM lParam; };
     std::vector<Posted> posted;
+    std::vector<Posted> commands;  // WM_FRAME_COMMAND
     ~CNoticeSink() override {
         for (const Posted& p : posted)
             if (p.message == WM_FRAME_NOTICE && (p.wParam == 2 || p.wParam == 3)) FreeTradeNotice(reinterpret_cast<BYTE*>(p.lParam));
     }
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_FRAME_NOTICE || message == WM_PLAY_BEEP || message == WM_FRAME_COMMAND) {
+        if (message == WM_FRAME_COMMAND) {
+            commands.push_back({message, wParam, lParam});
+            return 0;
+        }
+        if (message == WM_FRAME_NOTICE || message == WM_PLAY_BEEP) {
             posted.push_back({message, wParam, lParam});
             return 0;
         }
@@ -65,6 +71,8 @@ protected:
         g_LogPath = (m_dir / "log.txt").c_str();
         ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr));
         m_host = std::make_unique<SinkHost>(m_frame.GetSafeHwnd());
+        // The bar opens the trade login once it is made: no one logs in here.
+        platform::SetModalDialogHook([](CWnd* pDialog) { pDialog->SendMessage(WM_COMMAND, IDCANCEL, 0); });
         m_frame.ShowWindow(SW_SHOWNA);
     }
     void TearDown() override {
@@ -72,6 +80,7 @@ protected:
         m_host.reset();
         m_frame.DestroyWindow();
         platform::UseRealClock();
+        platform::SetModalDialogHook(nullptr);
         g_TradeTab = -1;
         g_TradeBarReady = 0;
     }

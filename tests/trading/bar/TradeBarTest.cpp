@@ -15,6 +15,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Ini.h"
+#include "platform/dialogs/Dialog.h"
 #include "resources/Resources.h"
 #include "tests/platform/TempDir.h"
 #include "trading/bar/TradeBar.h"

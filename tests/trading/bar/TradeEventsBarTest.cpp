@@ -40,7 +40,9 @@ protected:
         Base::SetUp();
         this->WriteBrokers();
         ASSERT_TRUE(this->CreateBar());
-        this->Pump();
+        // The trade login the bar opens is cancelled, which tells the frame to leave trading.
+        platform::PumpUntil([&] { return !this->m_frame.commands.empty(); }, 2000);
+        this->m_frame.commands.clear();
     }
     void TearDown() override {
         for (CRichTextViewer* pViewer : Viewers(false)) pViewer->DestroyWindow();
@@ -211,14 +213,13 @@ TEST_F(GroupLoginTest, ALoginThatStartedNobodyRemovesItsOwnPlaceholderOnly) {
     std::strcpy(m_bar.m_arAccounts[placeholder].accountId, "30001");
     AddCtpAccount(1, "40001", 6);
     m_bar.m_strGroupAccount = "30001";
-    m_frame.posted.clear();
     Post(TRADE_EVENT_GROUP_LOGIN_DONE, 0);
     Pump(200);
     EXPECT_EQ(boxes, std::vector<std::string> {"组登录失败!"});
     ASSERT_EQ(m_bar.m_arAccounts.GetSize(), 2);
     EXPECT_STREQ(m_bar.m_arAccounts[0].accountId, "20001");
     EXPECT_STREQ(m_bar.m_arAccounts[1].accountId, "40001");
-    for (const auto& p : m_frame.posted) EXPECT_NE(p.message, (UINT)WM_FRAME_COMMAND);
+    EXPECT_TRUE(m_frame.commands.empty());
 
     // With nobody left the bar is hidden.
     while (m_bar.m_arAccounts.GetSize()) m_bar.RemoveAccount(0);
@@ -227,9 +228,9 @@ TEST_F(GroupLoginTest, ALoginThatStartedNobodyRemovesItsOwnPlaceholderOnly) {
     Post(TRADE_EVENT_GROUP_LOGIN_DONE, 0);
     Pump(200);
     EXPECT_EQ(m_bar.m_arAccounts.GetSize(), 0);
-    bool bHidden = false;
-    for (const auto& p : m_frame.posted) bHidden = bHidden || (p.message == WM_FRAME_COMMAND && p.wParam == 120 && p.lParam == 0);
-    EXPECT_TRUE(bHidden);
+    ASSERT_EQ(m_frame.commands.size(), 1u);
+    EXPECT_EQ(m_frame.commands[0].wParam, 120u);
+    EXPECT_EQ(m_frame.commands[0].lParam, 0);
 }
 
 TEST_F(TradeEventTest, ACutSessionIsReportedAndTakesTradingOfflineWhenNoAccountIsLeftLoggedIn) {
@@ -311,10 +312,11 @@ TEST_F(TradeEventTest, EveryCodeFromAnotherThreadIsHandledAndItsBlockTakenBack) 
     EXPECT_EQ(m_api.Calls("ReqQueryBankAccountMoneyByFuture").size(), 1u);
     // Three text windows at most: the newest texts.
     for (const char* title : {"期货=>银行转帐", "通知", "交易通知"}) EXPECT_NE(Viewer(title), nullptr) << title;
+    // The later events ran while the statement was on screen; the failed login took the session,
+    // so nothing was confirmed for it.
     EXPECT_EQ(modal, std::vector<std::string> {"结算单确认"});
-    EXPECT_EQ(m_api.Calls("ReqSettlementInfoConfirm").size(), 1u);
     EXPECT_STREQ(m_bar.m_szSelfCloseAccount, "10001");
-    EXPECT_NE(LineText().find("交易断线, 正在重连....."), std::string::npos);
+    EXPECT_NE(std::string(m_bar.MessageSummary(platform::Now()).c_str()).find("交易断线, 正在重连....."), std::string::npos);
     // The login completed, then the session was cut and the login failed; the group login's
     // end leaves the account with its session.
     ASSERT_EQ(m_bar.m_arAccounts.GetSize(), 1);
