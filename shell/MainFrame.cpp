@@ -216,7 +216,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_pFileTransfer = nullptr;
     InitMachineKey();
 
-    EnableDocking(CBRS_ALIGN_ANY);
     InitColorsAndFonts();
     LoadScreenList();
     ChooseStyle(1);
@@ -245,6 +244,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     m_wndDrawToolBar.SetWindowText("画线工具");
     if (!CreateBars()) return -1;
+    // The docks come after the status bar and the bottom bars, so that a bar docked at the
+    // bottom (the trade bar) sits above them.
+    EnableDocking(CBRS_ALIGN_ANY);
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
     m_wndDrawToolBar.EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar, AFX_IDW_DOCKBAR_TOP);

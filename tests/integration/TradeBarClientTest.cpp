@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "market/AppMessages.h"
+#include "platform/dialogs/Dialog.h"
 #include "tests/integration/LinkClientFixture.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeGlobals.h"
@@ -12,6 +13,11 @@ namespace {
 
 class TradeBarClientTest : public LinkClientTest {
 protected:
+    // The bar opens the trade login once it is made: no one logs in here.
+    void SetUp() override {
+        LinkClientTest::SetUp();
+        platform::SetModalDialogHook([](CWnd* pDialog) { pDialog->SendMessage(WM_COMMAND, IDCANCEL, 0); });
+    }
     std::string LineText(CTradeBar& bar) {
         bar.m_ctlMessageLine.SetSel(0, -1);
         return bar.m_ctlMessageLine.GetSelText().c_str();
@@ -57,6 +63,39 @@ TEST_F(TradeBarClientTest, TheFrameCreatesTheBarAndItsRingOutlivesIt) {
     ASSERT_EQ(bar.m_nLastMessage, 99);
     EXPECT_NE(std::string(bar.m_arMessages[99].text.c_str()).find("链路不通"), std::string::npos);
     EXPECT_EQ(bar.m_arMessages[99].kind, TRADE_MSG_ERROR);
+}
+
+TEST_F(TradeBarClientTest, TheBarSitsOnTheStatusBarAndItsRingOutlivesARestart) {
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(m_pFrame->CreateTradeBar());
+    m_pFrame->SendMessage(WM_FRAME_COMMAND, 120, 1);
+    CTradeBar& bar = m_pFrame->m_TradeBar;
+    ASSERT_TRUE(bar.IsWindowVisible());
+    m_pFrame->RecalcLayout();
+    CRect barRect, statusRect;
+    bar.GetWindowRect(&barRect);
+    m_pFrame->m_wndStatusBar.GetWindowRect(&statusRect);
+    EXPECT_GT(barRect.Height(), 100);
+    EXPECT_EQ(barRect.bottom, statusRect.top);
+
+    bar.AddMessage("重启之前", TRADE_MSG_NOTICE, 0);
+    PumpFor(300);  // the trade login the bar opened is cancelled first
+    // The client closes as the user closes it, and starts again.
+    const HWND hFrame = m_pFrame->GetSafeHwnd();
+    m_pFrame->m_bCloseConfirmed = 1;
+    m_pFrame->PostMessage(WM_CLOSE);
+    ASSERT_TRUE(Pump([&] { return !::IsWindow(hFrame); }, 10000));
+    m_pFrame = nullptr;
+    // As a new process would: the profile named relative to the folder, and no claim of the
+    // first start in the way.
+    AllowMultiRun();
+    m_app.SetProfileName("vmClient.INI");
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(m_pFrame->CreateTradeBar());
+    CTradeBar& again = m_pFrame->m_TradeBar;
+    ASSERT_EQ(again.m_arMessages.GetSize(), 100);
+    ASSERT_EQ(again.m_nLastMessage, 99);
+    EXPECT_NE(std::string(again.m_arMessages[99].text.c_str()).find("重启之前"), std::string::npos);
 }
 
 }  // namespace

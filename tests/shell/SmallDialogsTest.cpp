@@ -15,6 +15,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "resources/Resources.h"
+#include "tests/framework/TextViewers.h"
 #include "shell/ConnectProgressDlg.h"
 #include "shell/MainFrame.h"
 #include "tests/market/ProgramFolder.h"
@@ -116,19 +117,7 @@ protected:
         platform::ProcessPendingEvents();
         ProgramFolder::TearDown();
     }
-    static std::vector<CRichTextViewer*> Viewers(bool bVisibleOnly = true) {
-        struct Walk {
-            std::vector<CRichTextViewer*> found;
-            bool bVisibleOnly;
-        } walk { {}, bVisibleOnly };
-        ::EnumWindows([](HWND h, LPARAM p) -> BOOL {
-            auto* w = reinterpret_cast<Walk*>(p);
-            auto* pViewer = dynamic_cast<CRichTextViewer*>(CWnd::FromHandlePermanent(h));
-            if (pViewer && (!w->bVisibleOnly || pViewer->IsWindowVisible())) w->found.push_back(pViewer);
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&walk));
-        return walk.found;
-    }
+    static std::vector<CRichTextViewer*> Viewers(bool bVisibleOnly = true) { return OpenTextViewers(bVisibleOnly); }
     static std::vector<std::string> Sorted(std::vector<std::string> texts) {
         std::sort(texts.begin(), texts.end());
         return texts;

@@ -1,14 +1,14 @@
-// Placeholders for the parts of the trade bar not built yet: the quote tick, the gateway links'
-// close, the exchange states and the order panels, doing what the frame may rely on and
-// nothing more.
+// Placeholders for the parts of the trade bar not built yet: the quote tick, the order panels,
+// the list pages, the self-close list, the own gateway's packets, the account menu and the
+// group files, doing what the frame and the trade events may rely on and nothing more.
 #include <cstring>
 
 #include "trading/bar/TradeBar.h"
+#include "market/AppMessages.h"
+#include "trading/book/TradeEvents.h"
 #include "trading/book/TradeGlobals.h"
+#include "trading/ctp/CtpText.h"
 
-int CTradeBar::AccountCount() const { return 0; }
-// No account holds a gateway link until the account table is built.
-bool CTradeBar::CloseGatewayLinks() { return false; }
 void CTradeBar::OnQuoteTick() {}
 
 // The order panels are not built: the request is kept for them.
@@ -25,3 +25,35 @@ void CTradeBar::OpenOrderPanel(const CodeItem& code, int nSide, const char* pszI
     p.nHedge = nHedge;
 }
 void CTradeBar::RequestForQuote(const CodeItem&, const char*) { ++m_nQuoteRequests; }
+
+// Until the trade list pages are built there are no rows to refill.
+void CTradeBar::RefreshOrderList() {}
+void CTradeBar::RefillListPage() {}
+// Until the order panels are built none shows availability.
+void CTradeBar::ShowPanelAvailability(BYTE) {}
+// Until the self-close list window is built only its account is remembered.
+void CTradeBar::ShowSelfCloseList(AccountRecord* pAccount) {
+    m_nSelfCloseBroker = pAccount->brokerIndex;
+    std::memcpy(m_szSelfCloseAccount, pAccount->accountId, sizeof m_szSelfCloseAccount);
+}
+void CTradeBar::ConfirmSelfCloseCancel(AccountRecord*, int32_t) {}
+// Until the timer's order-book operations are built nothing follows a position change.
+void CTradeBar::OnPositionsChanged(DWORD, WORD, BYTE) {}
+// Until the own gateway's packets are handled the link frees every message.
+LRESULT CTradeBar::OnGatewayMessage(WPARAM, LPARAM) { return 0; }
+
+// The account menu is not built: static 1403 names the first account.
+void CTradeBar::SelectCurrentAccount(BYTE) {
+    CSingleLock lock(&m_mtxAccounts, TRUE);
+    if (m_arAccounts.GetSize() > 0 && m_hWnd) SetDlgItemText(1403, m_arAccounts[0].accountId);
+}
+
+// Group files are not built: the group login accepts no account and ends at once.
+void GroupLoginThread(GroupLoginBlock* pBlock) {
+    pBlock->busy = 2;
+    WipeBytes(pBlock->password, sizeof pBlock->password);
+    pBlock->result = 0;
+    CTradeBar* pBar = pBlock->pBar;
+    pBlock->busy = 0;
+    if (pBar) pBar->PostToBar(WM_TRADE_EVENT, TRADE_EVENT_GROUP_LOGIN_DONE, 0);
+}

@@ -15,8 +15,12 @@
 #include "platform/core/Sync.h"
 #include "trading/bar/TradeBarLayout.h"
 #include "trading/book/TradeBook.h"
+#include "trading/book/TradeEvents.h"
+#include "trading/ctp/CtpTradeBar.h"
 #include "trading/gateway/GatewayLink.h"
 #include "trading/gateway/GatewayLinkBin.h"
+
+class CCtpTraderSpi;
 
 // What an order panel is opened with: the contract, side 0 buy / 1 sell, the exchange
 // instrument id, the price in price units, lots (0 the panel's default), offset and hedge flags.
@@ -35,10 +39,6 @@ enum {
     TRADE_BAR_TIMER = 200,      // its timer's id and period in milliseconds
     TRADE_LIST_KIND_COUNT = 8,  // list kinds, also the tabs
 };
-
-// WM_TRADE_EVENT codes the bar itself answers to.
-constexpr WPARAM TRADE_EVENT_SHOW_MESSAGE = 0xFE01;  // the ring has a newest entry
-constexpr WPARAM TRADE_EVENT_REPAINT_GRIP = 0xFF0C;  // a page view took the focus
 
 // WM_FRAME_NOTICE codes of the bar's notices; the frame shows them and frees the blocks.
 enum : WPARAM {
@@ -61,7 +61,22 @@ extern char g_FrameNoticeText[300];
 // The text of the oldest code-1 notice not yet shown (the buffer when none is waiting).
 CString TakeErrorNoticeText();
 
-class CTradeBar : public CSizingDialogBar, public CTradeBook, public ITradeBarHooks {
+// The group login's block (one per process): cleared before each use; guarded only by its busy
+// byte (1 set by the login, 2 while the thread runs, 0 at its end).
+class CTradeBar;
+struct GroupLoginBlock {
+    CTradeBar* pBar { nullptr };
+    BYTE busy { 0 };
+    char accountId[18] {};
+    char password[16] {};  // wiped once the thread has taken it
+    int16_t group { 0 };
+    int32_t result { 0 };  // the accounts the thread accepted
+};
+extern GroupLoginBlock g_GroupLogin;
+// The group login's thread: logs in the group file's accounts (Placeholders.cpp until built).
+void GroupLoginThread(GroupLoginBlock* pBlock);
+
+class CTradeBar : public CSizingDialogBar, public CTradeBook, public ITradeBarHooks, public ICtpTradeBar {
 public:
     CTradeBar();
     ~CTradeBar() override;
@@ -92,13 +107,89 @@ public:
     void SaveMessageLog();
     void ShowMessageSummary();
 
-    // ---- Not built yet (Placeholders.cpp)
-    // The logged-in accounts (none until the account table is built).
+    // ---- What the CTP sessions ask of the bar: windows, logins and reports (TradeBarCtp.cpp)
+    bool HasWindow() const override;
+    void PostToBar(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool PostToFrame(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int32_t RenewListStamp(int nKind) override;
+    int32_t ListStamp(int nKind) const override;
+    void ShowLoginWaitText(BYTE nBrokerIndex, const char* pszAccountId, const char* pszText) override;
+    void AddMessage(const char* pszText, BYTE nKind, BYTE nBeep) override { CTradeBook::AddMessage(pszText, nKind, nBeep); }
+    void TakeOneTimePassword(char* pszOut, int nSize) override;
+    bool GetTransferRequest(CtpTransferRequest& out) override;
+    int32_t OnCtpLoginOk(BYTE nBrokerIndex, const char* pszAccountId, int32_t nTradingDay, BYTE bRelogin) override;
+    void ReportCtpError(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcRspInfoField* pInfo, BYTE nKind) override;
+
+    // ---- Merges of what CTP reports (TradeBarCtpMerges.cpp)
+    void SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcOrderField* pOrder, int nRow) override;
+    void SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradeField* pTrade, int nRow) override;
+    void SfitRtnExecOrder(CCtpTraderSpi* pSpi, const CThostFtdcExecOrderField* pExecOrder, int nRow) override;
+    void OnOrderInsertRefused(const OrderRecord& order) override;
+    void OnOrderInsertError(const CThostFtdcInputOrderField* pInput, const CThostFtdcRspInfoField* pInfo, int32_t nFrontId,
+                            int32_t nSessionId) override;
+    void MergeCtpFunds(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradingAccountField* pFunds) override;
+    void MergeCtpPosition(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInvestorPositionField* pPosition,
+                          int16_t nRow) override;
+    void SetInvestorName(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInvestorField* pInvestor) override;
+    void SetTradingCode(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradingCodeField* pCode, bool bLast) override;
+    void MergeMarginRate(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInstrumentMarginRateField* pRate) override;
+    void OnCtpInstrumentStatus(const CThostFtdcInstrumentStatusField* pStatus, int32_t nLoginTime, int32_t nTradingDay) override;
+
+    // ---- Login flow and account sessions (TradeBarLogin.cpp)
+    // Runs the login dialog and starts a single or a group login.
+    void Login();
+    // The account's session by its broker flags, started; also from the group login's thread.
+    void CreateSession(AccountRecord* r);
+    void OnAccountLoginDone(AccountRecord* r);
+    // Result bits: 0x04 every login of the attempt answered, 0x01 the whole group failed, 0x02
+    // no other account remains (trading is left), 0x08 the account belongs to a group.
+    BYTE OnAccountLoginFailed(AccountRecord* r, BYTE bQuiet);
+    void OnBarCommand(UINT nId);
     int AccountCount() const;
-    // True when own-gateway links are being closed.
+    // The login wait window (dialog 1106) while it is open, and its status line.
+    bool LoginWaitShown() const;
+    void SetLoginWaitText(const char* pszText);
+    void DestroyLoginWait();
+    // The current account shown in static 1403 (Placeholders.cpp until the account menu).
+    void SelectCurrentAccount(BYTE bAdvance);
+
+    BYTE m_bLoginStarted { 0 };
+    CString m_strPendingDynamicPassword;  // the next CTP session takes it (m_mtxListStamps)
+    CString m_strLoginWaitAccount;        // what the wait window waits for
+    BYTE m_nLoginWaitBroker { 0 };
+    int m_nLoginWaitGroup { 0 };
+    CString m_strFundPassword;            // the transfer request's passwords
+    CString m_strBankPassword;
+    // Guards the list stamps, the pending password and the transfer request the sessions read.
+    CMutex m_mtxListStamps;
+
+    // ---- Own-gateway links (TradeBarGateway.cpp)
+    // Gives an own-gateway account its link and starts it (the gateway branch of CreateSession).
+    void CreateGatewaySession(AccountRecord* pAccount);
+    // Every account's link told to close and put in the bin; true when any was open.
     bool CloseGatewayLinks();
+    // The timer's link step for an account not yet due: false when the account is due (its link
+    // is being discarded). A connected link has its liveness checked, another one is redialled
+    // when its time has come.
+    bool CheckAccountLink(int nAccount);
+    // The link of an account being removed goes to the bin.
+    void DiscardGatewayLink(AccountRecord& account);
+    // The gateway servers of the trade INI ([TradeServer]): address, port and the hello texts.
+    virtual bool GatewayServerOf(int nServerIndex, CString& strHost, UINT& nPort, CString& strHello1, CString& strHello2);
+    // An order-book file that could not be written goes to the message line too.
+    void LogBookError(const char* text) override;
+
+    // ---- Not built yet (Placeholders.cpp)
     void OnQuoteTick();
     HWND TradeBarWindow() const override { return m_hWnd; }
+    // The list refills of the pages, the panels' refresh after new margin ratios, the
+    // self-close list, the positions' follow-ups.
+    void RefreshOrderList();
+    void RefillListPage();
+    void ShowPanelAvailability(BYTE nMode);
+    void ShowSelfCloseList(AccountRecord* pAccount);
+    void ConfirmSelfCloseCancel(AccountRecord* pAccount, int32_t nRow);
+    void OnPositionsChanged(DWORD nAccountWord, WORD nKey, BYTE bSkipRebase);
     BYTE ExchangeState(BYTE slot) const override { return slot < EXCHANGE_SLOTS ? g_ExchangeState[slot] : 0; }
     void OnExchangeStatus(BYTE slot, BYTE state, BYTE source) override { CTradeBook::OnExchangeStatus(slot, state, source); }
     void OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,
@@ -134,7 +225,7 @@ public:
     int32_t m_tLastQuery { 0 };
     CMutex m_mtxGatewaySend;
     CWnd* m_pOrderPanel { nullptr };
-    CWnd* m_pLoginWait { nullptr };
+    std::unique_ptr<CWnd> m_pLoginWait;  // dialog 1106 of the login under way
     CWnd* m_pBankDialog { nullptr };
     int32_t m_nBankIndex { -1 };
     int32_t m_nBankCount { 0 };
@@ -156,6 +247,35 @@ public:
     // down, -10 the gateway's link to the exchange is down (each reported as an error).
     int CheckGatewayLink(AccountRecord& account);
 
+    // ---- Trade events (TradeBarEvents.cpp)
+    // The account whose CTP session has the spi, or -1; the caller holds m_mtxAccounts while
+    // it keeps the index.
+    int FindAccountBySpi(const CCtpTraderSpi* pSpi);
+    void OnListChanged(int nKind, DWORD nSequence);
+    void OnGroupLoginFinished();
+    void OnBankRequest(int nButton);
+    void OnBankAnswer(const char* pszText, const char* pszTitle);
+    void OnSettlement(const char* pBlock);
+    void OnLoginCancelled();
+    void OnDisconnected(WORD nKey);
+    void OnPositionsLoaded(CCtpTraderSpi* pSpi, bool bLoginCompleted);
+    void OnTradePasswordChanged(CCtpTraderSpi* pSpi);
+    void OnNotice(const char* pszText);
+    void OnLoginFailedEvent(WORD nKey);
+    // The near-expiry lines and the margin-rate queries of the account's positions; the caller
+    // holds m_mtxPositions and m_mtxAccounts.
+    void CollectPositionFollowUps(const AccountRecord& account, CCtpTraderSpi* pSpi, CString& summary);
+    // The accounts the group login accepted and the account it was started with; the group, broker
+    // and account the login-wait window waits for (false without one).
+    virtual void GroupLoginResult(int& nAccepted, CString& strAccountId) const;
+    virtual bool LoginWaitTarget(int16_t& nGroup, BYTE& nBrokerIndex, CString& strAccountId) const;
+    // The statement modally for confirmation (the settlement-on-screen byte set meanwhile):
+    // true when the user confirmed it.
+    virtual bool AskSettlementConfirmation(int nAccount, const char* pszStatement);
+    // The account whose self-close list is shown, for its cancel confirmation.
+    BYTE m_nSelfCloseBroker { 0 };
+    char m_szSelfCloseAccount[18] {};
+
     // Until the order panels are built: the last order asked for, and how many quote requests.
     OrderPanelPrefill m_LastOrderPrefill;
     int m_nQuoteRequests { 0 };
@@ -165,6 +285,12 @@ protected:
     void OnTabSelChange(NMHDR* pNotify, LRESULT* pResult);
     void OnTabClick(NMHDR* pNotify, LRESULT* pResult);
     LRESULT OnTradeEvent(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGatewayMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGatewaySend(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGatewayStatus(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGatewayClosed(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLoginWaitText(WPARAM wParam, LPARAM lParam);
+    BOOL OnBarButton(UINT nId);
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     DECLARE_MESSAGE_MAP()
 
@@ -177,6 +303,8 @@ private:
     void PlaceTopRow(const TradeBarLayout& l);
     // The broker count of the trade INI.
     int ReadTradeIni();
+    int FindAccountFromLast(BYTE nBrokerIndex, const char* pszAccountId);
+    bool ReadMarginRatioFile(AccountRecord& r);
 };
 
 // The list kinds' tab texts.
