@@ -10,6 +10,7 @@
 #include "platform/controls/Button.h"
 #include "platform/controls/detail/ControlImpl.h"
 #include "platform/gdi/detail/GdiImpl.h"
+#include "platform/gdi/detail/ImageDraw.h"
 
 using namespace platform::detail;
 
@@ -104,6 +105,17 @@ protected:
             if (isDown()) at += QPoint(1, 1);
             p.drawImage(at, bmp->image);
             return;
+        }
+        if (m_icon) {
+            const QImage icon = platform::detail::IconImage(m_icon);
+            if (!icon.isNull()) {
+                QPushButton::paintEvent(e);
+                QPainter p(this);
+                QPoint at = rect().center() - QPoint(icon.width() / 2, icon.height() / 2);
+                if (isDown()) at += QPoint(1, 1);
+                p.drawImage(at, icon);
+                return;
+            }
         }
         QPushButton::paintEvent(e);
         // The default button wears the black frame of Windows' dialogs.

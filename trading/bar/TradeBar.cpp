@@ -396,7 +396,9 @@ int CTradeBar::OnFrameClose() {
         std::snprintf(text, sizeof text, "%d", client.Height());
         WriteIniString("System", "TaHeigt", text, g_TradeIniPath);
     }
-    // 3., 4. The login wait, the order panel and the order page come with their dialogs.
+    // 3.
+    DestroyLoginWait();
+    // 3., 4. The order panel and the order page come with their dialogs.
     // 5.
     SaveMessageLog();
     // 6. The order book is saved with its files.

@@ -36,7 +36,7 @@ void PutText(char (&field)[N], const char* pszText) {
 
 }  // namespace
 
-int CTradeBar::AccountCount() const { return const_cast<CTradeBar*>(this)->m_arAccounts.GetSize(); }
+int CTradeBar::AccountCount() const { return m_arAccounts.GetSize(); }
 
 void CTradeBar::OnBarCommand(UINT nId) {
     RestoreFocus();

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeLoginIni.h"
+#include "trading/bar/TradeBarDialogs.h"
 #include "trading/ctp/CtpSession.h"
+#include "trading/dialogs/LoginWaitDlg.h"
 #include "trading/dialogs/FunctionPanel.h"
 
 namespace {
@@ -89,6 +92,7 @@ public:
     std::vector<BYTE> m_arFailResults;
     std::vector<WPARAM> m_arKeys;
     std::vector<UINT> m_arCommands;
+    int m_nCancels { 0 };
 
 protected:
     LRESULT OnKey(WPARAM wParam, LPARAM) {
@@ -122,6 +126,7 @@ protected:
             if (i >= 0) m_arFailResults.push_back(OnAccountLoginFailed(&m_arAccounts[i], 0));
             return 0;
         }
+        case TRADE_EVENT_LOGIN_CANCELLED: ++m_nCancels; return 0;
         case TRADE_EVENT_NOTICE:
         case TRADE_EVENT_TRADING_NOTICE:
         case TRADE_EVENT_BANK_BALANCE:
@@ -369,6 +374,32 @@ INSTANTIATE_TEST_SUITE_P(Files, LoginRatioTest, ::testing::Values(
     RatioCase{0, 2, 25, 2},    // a torn last entry is left out
     RatioCase{-1, 2, 0, 0},    // yesterday's
     RatioCase{0, 1, -1, 0}));  // 29 bytes
+
+TEST_F(LoginFlowTest, TheWaitWindowShowsItsAccountsTextsAndItsCancelTellsTheBar) {
+    WriteIni(1, "");
+    CreateBar();
+    m_bar.m_strLoginWaitAccount = "10001";
+    m_bar.m_nLoginWaitBroker = 0;
+    m_bar.m_pLoginWait.reset(g_pTradeBarDialogs->CreateLoginWait(m_bar, "10001", 0, 0, "正在登录, 请等待...", "正在连接..."));
+    ASSERT_TRUE(m_bar.LoginWaitShown());
+    // From a session's thread: only the texts of the account waited for reach the window.
+    std::thread([&] {
+        m_bar.ShowLoginWaitText(0, "10001", "查询资金账户成功");
+        m_bar.ShowLoginWaitText(0, "10002", "别的帐户");
+        m_bar.ShowLoginWaitText(1, "10001", "别的经纪平台");
+    }).join();
+    Pump();
+    CString text;
+    m_bar.m_pLoginWait->GetDlgItemText(1003, text);
+    EXPECT_STREQ(text.c_str(), "查询资金账户成功");
+    m_bar.m_pLoginWait->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(static_cast<CLoginWaitDlg*>(m_bar.m_pLoginWait.get())->m_nState, 4);
+    EXPECT_FALSE(m_bar.LoginWaitShown());
+    Pump();
+    EXPECT_EQ(m_bar.m_nCancels, 1);
+    m_bar.ShowLoginWaitText(0, "10001", "too late");  // no window: the text is dropped
+    Pump();
+}
 
 // ---- the function panel -------------------------------------------------------------------------
 

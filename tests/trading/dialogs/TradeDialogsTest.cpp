@@ -369,6 +369,7 @@ TEST_F(TradeLoginDialogTest, ItListsTheBrokersServersAndTheLastAccountThenFollow
         EXPECT_EQ(Text(pDialog, 1027), "10002");
         EXPECT_EQ(IsDlgButtonChecked(pDialog->GetSafeHwnd(), 1273), BST_CHECKED);
         EXPECT_FALSE(pDialog->GetDlgItem(1009)->IsWindowEnabled());
+        EXPECT_NE(pDialog->GetDlgItem(1114)->SendMessage(BM_GETIMAGE, IMAGE_ICON, 0), 0);  // the keypad icon
         p->m_cbBroker.SetCurSel(1);
         pDialog->SendMessage(WM_COMMAND, MAKEWPARAM(1026, CBN_SELCHANGE), (LPARAM)p->m_cbBroker.GetSafeHwnd());
         EXPECT_EQ(Rows(p->m_lbServers), (std::vector<std::string> {" 1\t网关"}));
