@@ -43,44 +43,62 @@ BYTE HedgeKind(char hedgeFlag) {
     }
 }
 
+// One side's fields that a positions row adds to, copied out of the packed record.
+struct RowSide {
+    int32_t lots, today, frozen, frozenToday;
+    double floatProfit, oldPositionCost, oldOpenCost, todayOpenCost, oldAvg, todayAvg, avg, openAvg;
+};
+
+RowSide LoadRowSide(const PositionRecord& r, bool bLong) {
+    if (bLong)
+        return { r.longLots, r.longTodayLots, r.longFrozen, r.longFrozenToday, r.longFloatProfit, r.longOldPositionCost,
+                 r.longOldOpenCost, r.longTodayOpenCost, r.longOldAvgPrice, r.longTodayAvgPrice, r.longAvgPrice, r.longOpenAvgPrice };
+    return { r.shortLots, r.shortTodayLots, r.shortFrozen, r.shortFrozenToday, r.shortFloatProfit, r.shortOldPositionCost,
+             r.shortOldOpenCost, r.shortTodayOpenCost, r.shortOldAvgPrice, r.shortTodayAvgPrice, r.shortAvgPrice, r.shortOpenAvgPrice };
+}
+
+void StoreRowSide(PositionRecord& r, bool bLong, const RowSide& s) {
+    if (bLong) {
+        r.longLots = s.lots, r.longTodayLots = s.today, r.longFrozen = s.frozen, r.longFrozenToday = s.frozenToday;
+        r.longFloatProfit = s.floatProfit, r.longOldPositionCost = s.oldPositionCost, r.longOldOpenCost = s.oldOpenCost;
+        r.longTodayOpenCost = s.todayOpenCost, r.longOldAvgPrice = s.oldAvg, r.longTodayAvgPrice = s.todayAvg;
+        r.longAvgPrice = s.avg, r.longOpenAvgPrice = s.openAvg;
+    } else {
+        r.shortLots = s.lots, r.shortTodayLots = s.today, r.shortFrozen = s.frozen, r.shortFrozenToday = s.frozenToday;
+        r.shortFloatProfit = s.floatProfit, r.shortOldPositionCost = s.oldPositionCost, r.shortOldOpenCost = s.oldOpenCost;
+        r.shortTodayOpenCost = s.todayOpenCost, r.shortOldAvgPrice = s.oldAvg, r.shortTodayAvgPrice = s.todayAvg;
+        r.shortAvgPrice = s.avg, r.shortOpenAvgPrice = s.openAvg;
+    }
+}
+
 // Adds one row of a positions query to a side of the record.
 void AddPositionRow(PositionRecord& r, const CThostFtdcInvestorPositionField& row, int32_t M) {
     const bool bLong = row.PosiDirection == '2';
-    int32_t& lots = bLong ? r.longLots : r.shortLots;
-    int32_t& today = bLong ? r.longTodayLots : r.shortTodayLots;
-    int32_t& frozen = bLong ? r.longFrozen : r.shortFrozen;
-    int32_t& frozenToday = bLong ? r.longFrozenToday : r.shortFrozenToday;
-    double& floatProfit = bLong ? r.longFloatProfit : r.shortFloatProfit;
-    double& oldPositionCost = bLong ? r.longOldPositionCost : r.shortOldPositionCost;
-    double& oldOpenCost = bLong ? r.longOldOpenCost : r.shortOldOpenCost;
-    double& todayOpenCost = bLong ? r.longTodayOpenCost : r.shortTodayOpenCost;
-    double& oldAvg = bLong ? r.longOldAvgPrice : r.shortOldAvgPrice;
-    double& todayAvg = bLong ? r.longTodayAvgPrice : r.shortTodayAvgPrice;
-    double& avg = bLong ? r.longAvgPrice : r.shortAvgPrice;
-    double& openAvg = bLong ? r.longOpenAvgPrice : r.shortOpenAvgPrice;
+    RowSide s = LoadRowSide(r, bLong);
     // A long side is frozen by the closing sells, a short side by the closing buys.
     const int32_t closingFrozen = bLong ? row.ShortFrozen : row.LongFrozen;
     // An average over no lots is 0.
     const auto average = [](double sum, double divisor) { return divisor > 0 ? sum / divisor : 0; };
 
-    floatProfit += row.PositionProfit;
-    lots += row.Position;
+    s.floatProfit += row.PositionProfit;
+    s.lots += row.Position;
     if (row.YdPosition != 0) {
-        oldPositionCost += row.PositionCost;
-        oldOpenCost += row.OpenCost;
-        oldAvg = average(oldPositionCost, (double)(lots - today) * M);
+        s.oldPositionCost += row.PositionCost;
+        s.oldOpenCost += row.OpenCost;
+        s.oldAvg = average(s.oldPositionCost, (double)(s.lots - s.today) * M);
     } else {
-        today = row.TodayPosition;
-        todayOpenCost += row.OpenCost;
-        todayAvg = average(todayOpenCost, (double)M * today);
+        s.today = row.TodayPosition;
+        s.todayOpenCost += row.OpenCost;
+        s.todayAvg = average(s.todayOpenCost, (double)M * s.today);
     }
-    avg = average(oldPositionCost + todayOpenCost, (double)M * lots);
-    openAvg = average(oldOpenCost + todayOpenCost, (double)M * lots);
+    s.avg = average(s.oldPositionCost + s.todayOpenCost, (double)M * s.lots);
+    s.openAvg = average(s.oldOpenCost + s.todayOpenCost, (double)M * s.lots);
     if (closingFrozen > 0) {
-        if (frozen < 0) frozen = 0;
-        frozen += closingFrozen;
-        if (row.YdPosition == 0) frozenToday += closingFrozen;
+        if (s.frozen < 0) s.frozen = 0;
+        s.frozen += closingFrozen;
+        if (row.YdPosition == 0) s.frozenToday += closingFrozen;
     }
+    StoreRowSide(r, bLong, s);
     if (bLong) {
         r.longMargin = row.UseMargin;
         r.exerciseFrozen = row.StrikeFrozen;

@@ -37,25 +37,28 @@ int32_t MultiplierOf(const CodeItem& code) {
     return pVariety ? pVariety->multiplier : 0;
 }
 
-// The fields of one side of a position.
+// One side of a position, copied out of the packed record and stored back.
 struct Side {
-    int32_t& lots;
-    int32_t& today;
-    int32_t& frozen;
-    int32_t& frozenToday;
-    double& avg;
-    double& openAvg;
-    double& todayAvg;
-    double& oldAvg;
+    int32_t lots, today, frozen, frozenToday;
+    double avg, openAvg, todayAvg, oldAvg;
+
+    static Side Load(const PositionRecord& p, bool bLong) {
+        if (bLong)
+            return { p.longLots, p.longTodayLots, p.longFrozen, p.longFrozenToday, p.longAvgPrice, p.longOpenAvgPrice, p.longTodayAvgPrice,
+                     p.longOldAvgPrice };
+        return { p.shortLots, p.shortTodayLots, p.shortFrozen, p.shortFrozenToday, p.shortAvgPrice, p.shortOpenAvgPrice,
+                 p.shortTodayAvgPrice, p.shortOldAvgPrice };
+    }
+    void Store(PositionRecord& p, bool bLong) const {
+        if (bLong) {
+            p.longLots = lots, p.longTodayLots = today, p.longFrozen = frozen, p.longFrozenToday = frozenToday;
+            p.longAvgPrice = avg, p.longOpenAvgPrice = openAvg, p.longTodayAvgPrice = todayAvg, p.longOldAvgPrice = oldAvg;
+        } else {
+            p.shortLots = lots, p.shortTodayLots = today, p.shortFrozen = frozen, p.shortFrozenToday = frozenToday;
+            p.shortAvgPrice = avg, p.shortOpenAvgPrice = openAvg, p.shortTodayAvgPrice = todayAvg, p.shortOldAvgPrice = oldAvg;
+        }
+    }
 };
-Side LongSide(PositionRecord& p) {
-    return { p.longLots, p.longTodayLots, p.longFrozen, p.longFrozenToday, p.longAvgPrice, p.longOpenAvgPrice, p.longTodayAvgPrice,
-             p.longOldAvgPrice };
-}
-Side ShortSide(PositionRecord& p) {
-    return { p.shortLots, p.shortTodayLots, p.shortFrozen, p.shortFrozenToday, p.shortAvgPrice, p.shortOpenAvgPrice,
-             p.shortTodayAvgPrice, p.shortOldAvgPrice };
-}
 
 }  // namespace
 
@@ -106,18 +109,19 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
         funds.currentMargin += released;
         funds.frozenMargin -= released;
         const double cost = n * order.fillPrice;
-        Side s = bSell ? ShortSide(*pPosition) : LongSide(*pPosition);
+        Side s = Side::Load(*pPosition, !bSell);
         const int32_t L = s.lots, T = s.today;
         s.lots = L + n;
         s.today = T + n;
         s.avg = (L * s.avg + cost) / (L + n);
         s.openAvg = (L * s.openAvg + cost) / (L + n);
         s.todayAvg = (cost + T * s.todayAvg) / (T + n);
+        s.Store(*pPosition, !bSell);
         order.fundState |= 4;
     } else if (nLots >= 1) {
         // 7.2 A fill of a closing order: a sell closes the long side, a buy the short side.
         const int32_t n = nLots;
-        Side s = bSell ? LongSide(*pPosition) : ShortSide(*pPosition);
+        Side s = Side::Load(*pPosition, bSell);
         const double marginReleased = (double)M * n * s.avg * pRatio->ratio;
         if (TakeLots(s.frozen, n)) result |= 1;
         if (TakeLots(s.lots, n)) result |= 1;
@@ -138,6 +142,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
         double profit = 0;
         if (todayPart) profit += sign * (price - s.todayAvg) * M * todayPart;
         if (n - todayPart) profit += sign * (price - s.oldAvg) * M * (n - todayPart);
+        s.Store(*pPosition, bSell);
         funds.available += profit + marginReleased;
         funds.currentMargin -= marginReleased;
         funds.dynamicEquity += profit;
@@ -158,9 +163,10 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
                 funds.available -= frozen;
                 funds.frozenMargin += frozen;
             } else if (pPosition) {
-                Side s = bSell ? LongSide(*pPosition) : ShortSide(*pPosition);
+                Side s = Side::Load(*pPosition, bSell);
                 s.frozen += order.lots;
                 if (!bSplits || (order.flags & ORDER_CLOSE_TODAY)) s.frozenToday += order.lots;
+                s.Store(*pPosition, bSell);
             }
             order.fundState |= 1;
         } else if ((status == ORDER_PART_CANCELLED || status == ORDER_CANCELLED || status == ORDER_SYSTEM_CANCELLED
@@ -172,10 +178,11 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
                 funds.available += released;
                 funds.frozenMargin -= released;
             } else if (pPosition) {
-                Side s = bSell ? LongSide(*pPosition) : ShortSide(*pPosition);
+                Side s = Side::Load(*pPosition, bSell);
                 if (TakeLots(s.frozen, rest)) result |= 1;
                 if (!bSplits) TakeLots(s.frozenToday, rest);
                 else if ((order.flags & ORDER_CLOSE_TODAY) && TakeLots(s.frozenToday, rest)) result |= 1;
+                s.Store(*pPosition, bSell);
             }
             order.fundState |= 2;
         }
@@ -191,20 +198,19 @@ bool CTradeBook::MarkPositionToMarket(PositionRecord& position, const FutVarityR
     const double P = position.lastPrice;
     if (P <= 0) return false;
     const double M = variety.multiplier;
-    bool changed = false;
-    const auto store = [&changed](double& field, double value) {
-        if (field == value) return;
-        field = value;
-        changed = true;
-    };
-    if (position.longLots >= 1 && position.longOpenAvgPrice > 0)
-        store(position.longFloatProfit, (P - position.longOpenAvgPrice) * M * position.longLots);
-    if (position.longLots >= 1 && position.longAvgPrice > 0)
-        store(position.longMarkProfit, (P - position.longAvgPrice) * M * position.longLots);
-    if (position.shortLots > 0 && position.shortOpenAvgPrice > 0)
-        store(position.shortFloatProfit, (position.shortOpenAvgPrice - P) * M * position.shortLots);
-    if (position.shortLots > 0 && position.shortAvgPrice > 0)
-        store(position.shortMarkProfit, (position.shortAvgPrice - P) * M * position.shortLots);
+    // Worked on aligned copies: the record is packed.
+    double longFloat = position.longFloatProfit, longMark = position.longMarkProfit;
+    double shortFloat = position.shortFloatProfit, shortMark = position.shortMarkProfit;
+    if (position.longLots >= 1 && position.longOpenAvgPrice > 0) longFloat = (P - position.longOpenAvgPrice) * M * position.longLots;
+    if (position.longLots >= 1 && position.longAvgPrice > 0) longMark = (P - position.longAvgPrice) * M * position.longLots;
+    if (position.shortLots > 0 && position.shortOpenAvgPrice > 0) shortFloat = (position.shortOpenAvgPrice - P) * M * position.shortLots;
+    if (position.shortLots > 0 && position.shortAvgPrice > 0) shortMark = (position.shortAvgPrice - P) * M * position.shortLots;
+    const bool changed = longFloat != position.longFloatProfit || longMark != position.longMarkProfit
+                         || shortFloat != position.shortFloatProfit || shortMark != position.shortMarkProfit;
+    position.longFloatProfit = longFloat;
+    position.longMarkProfit = longMark;
+    position.shortFloatProfit = shortFloat;
+    position.shortMarkProfit = shortMark;
     return changed;
 }
 
@@ -257,16 +263,25 @@ struct TodayLots {
 
 bool IsOpening(const FillRecord& f) { return (f.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY)) == 0; }
 
-// The averages of the older lots from the whole side and today's part.
-void SplitAverages(int32_t total, int32_t today, double todayAvg, double openAvg, double avg, double& todayOut, double& oldOpen,
-                   double& oldAvg) {
-    todayOut = todayAvg;
-    if (todayAvg > 0 && total > today) {
-        oldOpen = (total * openAvg - todayAvg * today) / (total - today);
-        oldAvg = (total * avg - todayAvg * today) / (total - today);
+// Today's average and the averages of the older lots of one side, from the whole side and the
+// day's fills (a); oldOpen is the older lots' open average.
+void SplitToday(Side& s, double& oldOpen, double todayAvg) {
+    if (s.today != 0 && s.today != s.lots) {
+        s.todayAvg = todayAvg;
+        if (todayAvg > 0) {
+            oldOpen = (s.lots * s.openAvg - todayAvg * s.today) / (s.lots - s.today);
+            s.oldAvg = (s.lots * s.avg - todayAvg * s.today) / (s.lots - s.today);
+        } else {
+            oldOpen = s.openAvg;
+            s.oldAvg = s.avg;
+        }
+    } else if (s.today != 0) {
+        s.todayAvg = s.openAvg;
+        s.oldAvg = 0;
     } else {
-        oldOpen = openAvg;
-        oldAvg = avg;
+        s.todayAvg = 0;
+        oldOpen = s.lots ? s.openAvg : 0;
+        s.oldAvg = s.lots ? s.avg : 0;
     }
 }
 
@@ -331,28 +346,14 @@ void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& cod
             else (bSell ? tl : ts).Close(f.lots);
         }
         PositionRecord& p = *pPosition;
-        if (p.longTodayLots != 0 && p.longTodayLots != p.longLots)
-            SplitAverages(p.longLots, p.longTodayLots, tl.avg, p.longOpenAvgPrice, p.longAvgPrice, p.longTodayAvgPrice, p.longOldOpenCost,
-                          p.longOldAvgPrice);
-        else if (p.longTodayLots != 0) {
-            p.longTodayAvgPrice = p.longOpenAvgPrice;
-            p.longOldAvgPrice = 0;
-        } else {
-            p.longTodayAvgPrice = 0;
-            p.longOldOpenCost = p.longLots ? p.longOpenAvgPrice : 0;
-            p.longOldAvgPrice = p.longLots ? p.longAvgPrice : 0;
-        }
-        if (p.shortTodayLots != 0 && p.shortTodayLots != p.shortLots)
-            SplitAverages(p.shortLots, p.shortTodayLots, ts.avg, p.shortOpenAvgPrice, p.shortAvgPrice, p.shortTodayAvgPrice,
-                          p.shortOldOpenCost, p.shortOldAvgPrice);
-        else if (p.shortTodayLots != 0) {
-            p.shortTodayAvgPrice = p.shortOpenAvgPrice;
-            p.shortOldAvgPrice = 0;
-        } else {
-            p.shortTodayAvgPrice = 0;
-            p.shortOldOpenCost = p.shortLots ? p.shortOpenAvgPrice : 0;
-            p.shortOldAvgPrice = p.shortLots ? p.shortAvgPrice : 0;
-        }
+        Side l = Side::Load(p, true), sh = Side::Load(p, false);
+        double longOldOpen = p.longOldOpenCost, shortOldOpen = p.shortOldOpenCost;
+        SplitToday(l, longOldOpen, tl.avg);
+        SplitToday(sh, shortOldOpen, ts.avg);
+        l.Store(p, true);
+        sh.Store(p, false);
+        p.longOldOpenCost = longOldOpen;
+        p.shortOldOpenCost = shortOldOpen;
     }
     // b. the fills newer than the account's last fill number and the position's latest trade.
     TodayLots tl, ts;
