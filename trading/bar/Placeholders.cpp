@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "trading/bar/TradeBar.h"
+#include "market/AppMessages.h"
+#include "trading/book/TradeEvents.h"
 #include "trading/book/TradeGlobals.h"
+#include "trading/ctp/CtpText.h"
 
-int CTradeBar::AccountCount() const { return 0; }
 // No account holds a gateway link until the account table is built.
 bool CTradeBar::CloseGatewayLinks() { return false; }
 void CTradeBar::OnQuoteTick() {}
@@ -25,3 +27,22 @@ void CTradeBar::OpenOrderPanel(const CodeItem& code, int nSide, const char* pszI
     p.nHedge = nHedge;
 }
 void CTradeBar::RequestForQuote(const CodeItem&, const char*) { ++m_nQuoteRequests; }
+
+// The own gateway's login is not built: the account gets no link and waits for nothing.
+void CTradeBar::CreateGatewaySession(AccountRecord*) {}
+
+// The account menu is not built: static 1403 names the first account.
+void CTradeBar::SelectCurrentAccount(BYTE) {
+    CSingleLock lock(&m_mtxAccounts, TRUE);
+    if (m_arAccounts.GetSize() > 0 && m_hWnd) SetDlgItemText(1403, m_arAccounts[0].accountId);
+}
+
+// Group files are not built: the group login accepts no account and ends at once.
+void GroupLoginThread(GroupLoginBlock* pBlock) {
+    pBlock->busy = 2;
+    WipeBytes(pBlock->password, sizeof pBlock->password);
+    pBlock->result = 0;
+    CTradeBar* pBar = pBlock->pBar;
+    pBlock->busy = 0;
+    if (pBar) pBar->PostToBar(WM_TRADE_EVENT, TRADE_EVENT_GROUP_LOGIN_DONE, 0);
+}
