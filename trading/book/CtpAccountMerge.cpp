@@ -182,10 +182,9 @@ void CTradeBook::MergeCtpPosition(BYTE nBrokerIndex, const char* pszAccountId, c
     CInstrumentTablesReadLock tables;
     CtpContract contract;
     if (!FindCtpContractById(p->InstrumentID, contract)) {
-        if (IsCtpCombinationInstrument(p->InstrumentID)) return;
         CString text;
-        text.Format("Sfit查询持仓有误: 合约%s找不到对应的Lirano代码!", (const char*)FieldText(p->InstrumentID));
-        AddMessage(text, 128, 1);
+        if (UnknownInstrumentMessage("Sfit查询持仓有误: 合约%s找不到对应的Lirano代码!", p->InstrumentID, sizeof p->InstrumentID, text))
+            AddMessage(text, 128, 1);
         return;
     }
     const FutVarityRecord* pVariety = (contract.pContract->kind & KIND_FUTURES) ? GetTradeVariety(contract.pContract) : nullptr;

@@ -62,12 +62,8 @@ void CTradeBook::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const
     // 1. Derived values.
     CtpContract contract;
     if (!FindCtpContract(p->ExchangeID, p->InstrumentID, contract)) {
-        if (IsCtpCombinationInstrument(p->InstrumentID)) return;
-        char id[81] {};
-        CopyId(id, p->InstrumentID, sizeof p->InstrumentID);
         CString text;
-        text.Format("SfitRtnOrder有误: 合约%s找不到对应的Lirano代码!", id);
-        AddMessage(text, 128, 1);
+        if (UnknownInstrumentMessage("SfitRtnOrder有误: 合约%s找不到对应的Lirano代码!", p->InstrumentID, sizeof p->InstrumentID, text)) AddMessage(text, 128, 1);
         return;
     }
     const BYTE flags = CtpOrderFlags(p->Direction, p->CombOffsetFlag[0], p->CombHedgeFlag[0]);
@@ -182,12 +178,8 @@ void CTradeBook::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const
     // 1. Derived values.
     CtpContract contract;
     if (!FindCtpContract(p->ExchangeID, p->InstrumentID, contract)) {
-        if (IsCtpCombinationInstrument(p->InstrumentID)) return;
-        char id[81] {};
-        CopyId(id, p->InstrumentID, sizeof p->InstrumentID);
         CString text;
-        text.Format("SfitRtnTrade: 合约%s找不到对应的Lirano代码!", id);
-        AddMessage(text, 128, 1);
+        if (UnknownInstrumentMessage("SfitRtnTrade: 合约%s找不到对应的Lirano代码!", p->InstrumentID, sizeof p->InstrumentID, text)) AddMessage(text, 128, 1);
         return;
     }
     const char market = (char)contract.code.key.market;

@@ -141,3 +141,10 @@ AccountRecord* FindCtpAccount(CArray<AccountRecord>& accounts, BYTE nBrokerIndex
     }
     return nullptr;
 }
+
+bool UnknownInstrumentMessage(const char* pszFormat, const char* pszInstrumentId, size_t n, CString& out) {
+    if (IsCtpCombinationInstrument(pszInstrumentId)) return false;
+    const CString id(pszInstrumentId, (int)strnlen(pszInstrumentId, n));
+    out.Format(pszFormat, (const char*)id);
+    return true;
+}

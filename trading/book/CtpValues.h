@@ -38,6 +38,7 @@ CtpOrderState CtpOrderStateOf(char orderStatus, int32_t nSequenceNo);
 
 #include "market/Instrument.h"
 #include "platform/core/Collections.h"
+#include "platform/core/String.h"
 
 struct AccountRecord;
 
@@ -56,3 +57,6 @@ bool FindCtpContract(const char* pszExchangeId, const char* pszInstrumentId, Ctp
 bool FindCtpContractById(const char* pszInstrumentId, CtpContract& out);
 // The first account of the broker with the id; the caller holds the accounts lock.
 AccountRecord* FindCtpAccount(CArray<AccountRecord>& accounts, BYTE nBrokerIndex, const char* pszAccountId);
+// The message for a record whose instrument has no contract, the format's %s the id read within
+// its n bytes; false (no message) for the exchange combination instruments.
+bool UnknownInstrumentMessage(const char* pszFormat, const char* pszInstrumentId, size_t n, CString& out);

@@ -397,27 +397,27 @@ void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& cod
                 std::memcpy(pPosition->instrumentId, firstId, sizeof firstId);
             }
             PositionRecord& p = *pPosition;
-            const auto blend = [](double oldAvg, int32_t total, int32_t today, double todayAvg) {
-                return total > 0 ? (oldAvg * (total - today) + todayAvg * today) / total : 0;
+            // A side with today's lots: its averages blend the older lots' with today's.
+            const auto takeIn = [](Side& s, double oldOpen, const TodayLots& t) {
+                if (t.lots > 0) {
+                    s.lots = std::max(s.lots, t.lots);
+                    s.todayAvg = t.avg;
+                    s.openAvg = (oldOpen * (s.lots - t.lots) + t.avg * t.lots) / s.lots;
+                    s.avg = (s.oldAvg * (s.lots - t.lots) + t.avg * t.lots) / s.lots;
+                } else {
+                    s.openAvg = s.lots ? oldOpen : 0;
+                    s.avg = s.lots ? s.oldAvg : 0;
+                }
             };
-            if (LT > 0) {
-                L = std::max(L, LT);
-                p.longTodayAvgPrice = tl.avg;
-                p.longOpenAvgPrice = blend(p.longOldOpenCost, L, LT, tl.avg);
-                p.longAvgPrice = blend(p.longOldAvgPrice, L, LT, tl.avg);
-            } else {
-                p.longOpenAvgPrice = L ? p.longOldOpenCost : 0;
-                p.longAvgPrice = L ? p.longOldAvgPrice : 0;
-            }
-            if (ST > 0) {
-                S = std::max(S, ST);
-                p.shortTodayAvgPrice = ts.avg;
-                p.shortOpenAvgPrice = blend(p.shortOldOpenCost, S, ST, ts.avg);
-                p.shortAvgPrice = blend(p.shortOldAvgPrice, S, ST, ts.avg);
-            } else {
-                p.shortOpenAvgPrice = S ? p.shortOldOpenCost : 0;
-                p.shortAvgPrice = S ? p.shortOldAvgPrice : 0;
-            }
+            Side l = Side::Load(p, true), sh = Side::Load(p, false);
+            l.lots = L;
+            sh.lots = S;
+            takeIn(l, p.longOldOpenCost, tl);
+            takeIn(sh, p.shortOldOpenCost, ts);
+            L = l.lots;
+            S = sh.lots;
+            l.Store(p, true);
+            sh.Store(p, false);
         }
     }
     // d.

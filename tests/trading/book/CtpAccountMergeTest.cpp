@@ -57,6 +57,15 @@ TEST_F(MergeCtpPositionTest, AYesterdayRowOfASingleRowExchangeSetsNoTodayLots) {
     EXPECT_DOUBLE_EQ(p.shortOldAvgPrice, 3000);
 }
 
+TEST_F(MergeCtpPositionTest, AnAverageOverNoLotsIsZero) {
+    const CThostFtdcInvestorPositionField row = Row("m2505", '2', 0, 3, 0, 90000, 90000);  // today's row without today's lots
+    book.MergeCtpPosition(0, "10001", &row, 0);
+    const PositionRecord& p = book.m_arPositions[0];
+    EXPECT_EQ(p.longLots, 3);
+    EXPECT_DOUBLE_EQ(p.longTodayAvgPrice, 0);
+    EXPECT_DOUBLE_EQ(p.longAvgPrice, 3000);
+}
+
 TEST_F(MergeCtpPositionTest, AQueryStartsAfreshAndSkipsNetAndEmptyRows) {
     const CThostFtdcInvestorPositionField a = Row("rb2505", '2', 0, 1, 1, 36500, 36500);
     const CThostFtdcInvestorPositionField b = Row("m2505", '3', 0, 2, 2, 60000, 60000);

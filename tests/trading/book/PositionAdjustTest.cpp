@@ -248,6 +248,34 @@ TEST_F(ClosableTest, GatewayAccountsTakeOffPendingClosingOrders) {
     EXPECT_EQ(book.m_arPositions[0].longLots, 10);
 }
 
+TEST_F(ClosableTest, ARecordTheCallerHoldsIsNeverRemoved) {
+    Account().brokerFlags = 0;
+    Account().pCtpSession.reset();
+    AddPosition("rb2505").longLots = 2;
+    {
+        CSingleLock lock(&book.m_mtxFills, TRUE);
+        FillRecord& f = *book.AppendFill();  // a sell that closes the whole position
+        f.code = Code("rb2505");
+        f.accountKey = 5;
+        f.flags = ORDER_SELL | ORDER_CLOSE;
+        f.lots = 2;
+        f.tradeNo = 80;
+    }
+    int32_t l = 0, s = 0, lt = 0, st = 0;
+    CSingleLock lock(&book.m_mtxPositions, TRUE);
+    PositionRecord* p = &book.m_arPositions[0];
+    book.GetClosablePosition(Account(), Code("rb2505"), l, s, lt, st, p);
+    ASSERT_EQ(book.m_arPositions.GetSize(), 1);
+    EXPECT_EQ(p->longLots, 0);
+    EXPECT_EQ(l, 0);
+    // Looked up by the call itself, an empty position leaves the list.
+    p->longLots = 1;
+    Account().lastFillNumber = 0;
+    p->lastTradeNo = 0;
+    book.GetClosablePosition(Account(), Code("rb2505"), l, s, lt, st, nullptr);
+    EXPECT_EQ(book.m_arPositions.GetSize(), 0);
+}
+
 TEST_F(ClosableTest, GatewayFillsNotYetInThePositionAreTakenIn) {
     Account().brokerFlags = 0;
     Account().pCtpSession.reset();
