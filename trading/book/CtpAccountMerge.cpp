@@ -162,13 +162,7 @@ void CTradeBook::MergeCtpFunds(BYTE nBrokerIndex, const char* pszAccountId, cons
 void CTradeBook::MergeCtpPosition(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInvestorPositionField* p, int16_t nRow) {
     WORD nSlot = 0;
     int16_t nKey = 0;
-    {
-        CSingleLock lockAccounts(&m_mtxAccounts, TRUE);
-        const AccountRecord* pAccount = FindCtpAccount(m_arAccounts, nBrokerIndex, pszAccountId);
-        if (!pAccount) return;
-        nSlot = pAccount->accountSlot;
-        nKey = pAccount->accountKey;
-    }
+    if (!FindCtpAccountWord(nBrokerIndex, pszAccountId, nSlot, nKey)) return;
     // 1. The first row (or an empty answer) starts the account's positions afresh.
     if (nRow == 0) {
         CSingleLock lock(&m_mtxPositions, TRUE);

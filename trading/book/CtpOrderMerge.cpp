@@ -167,13 +167,7 @@ void CTradeBook::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const
     CInstrumentTablesReadLock tables;
     WORD nSlot = 0;
     int16_t nKey = 0;
-    {
-        CSingleLock lockAccounts(&m_mtxAccounts, TRUE);
-        const AccountRecord* pAccount = FindCtpAccount(m_arAccounts, nBrokerIndex, pszAccountId);
-        if (!pAccount) return;
-        nSlot = pAccount->accountSlot;
-        nKey = pAccount->accountKey;
-    }
+    if (!FindCtpAccountWord(nBrokerIndex, pszAccountId, nSlot, nKey)) return;
 
     // 1. Derived values.
     CtpContract contract;

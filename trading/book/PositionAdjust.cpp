@@ -9,6 +9,7 @@
 #include "market/InstrumentLookup.h"
 #include "market/InstrumentTables.h"
 #include "platform/wm/Wnd.h"
+#include "trading/book/CtpValues.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeBook.h"
 #include "trading/book/TradeGlobals.h"
@@ -212,6 +213,15 @@ bool CTradeBook::MarkPositionToMarket(PositionRecord& position, const FutVarityR
     position.shortFloatProfit = shortFloat;
     position.shortMarkProfit = shortMark;
     return changed;
+}
+
+bool CTradeBook::FindCtpAccountWord(BYTE nBrokerIndex, const char* pszAccountId, WORD& nSlot, int16_t& nKey) {
+    CSingleLock lock(&m_mtxAccounts, TRUE);
+    const AccountRecord* pAccount = FindCtpAccount(m_arAccounts, nBrokerIndex, pszAccountId);
+    if (!pAccount) return false;
+    nSlot = pAccount->accountSlot;
+    nKey = pAccount->accountKey;
+    return true;
 }
 
 bool CTradeBook::FindAccountRatio(AccountRecord& account, const InstrumentKey& key, MarginRatioEntry& out) {

@@ -187,6 +187,8 @@ public:
                              int32_t& nShortToday, PositionRecord* pPosition);
     // Floating profits at the position's last price; true when one changed. m_mtxPositions held.
     bool MarkPositionToMarket(PositionRecord& position, const FutVarityRecord& variety);
+    // The slot and key of the first account of the broker with the id; false when there is none.
+    bool FindCtpAccountWord(BYTE nBrokerIndex, const char* pszAccountId, WORD& nSlot, int16_t& nKey);
     // The account's margin ratio entry for the instrument, copied under the accounts lock.
     bool FindAccountRatio(AccountRecord& account, const InstrumentKey& key, MarginRatioEntry& out);
     // Posts the list refresh of a kind with a new sequence, when the list page shows it (or the
