@@ -196,6 +196,14 @@ public:
                         BYTE nOffset, BYTE nHedge, int nReserved1, int nReserved2) override;
     void RequestForQuote(const CodeItem& code, const char* pszInstrumentId) override;
 
+    // ---- CTP merges (TradeBarCtpMerges.cpp): the work is the book's; the bar adds the
+    // session's queries, the day start and the list it shows.
+    void AskCtpQuery(CCtpSession* pSession, CtpQueryKind kind) override;
+    void RenewDayStart(time_t tDayStart) override;
+    int ShownListKind() const override;
+    int32_t NewListStamp(int nKind) override { return RenewListStamp(nKind); }
+    // ---- end of the CTP merges
+
     // ---- Members, in the bar's order
     CColorButton m_btnOneKeySell;  // 1396, blue text
     CColorButton m_btnOneKeyBuy;   // 1395, red text
