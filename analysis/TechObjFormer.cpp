@@ -326,6 +326,8 @@ void CTechObjFormer::StartCalculation() {
     m_MemoPass.assign(count, 0);
     m_MemoValue.resize(count);
     m_nMemoPass = 0;
+    m_bSharingReady = false;
+    m_StatementCanon.clear();
 }
 
 // DRAWTEXT, DRAWICON, STICKLINE and PARTLINE mark the bars where they draw.
