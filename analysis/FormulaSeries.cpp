@@ -192,10 +192,19 @@ bool CTechObjFormer::ShareKey(const FormulaNode* n, std::string& key) {
 }
 
 void CTechObjFormer::CountShareKeys(const FormulaNode* n) {
-    if (!n || (n->kind >= 1000 && n->kind != FN_CALL)) return;
+    if (!n) return;
     std::string key;
+    if (n->kind == FN_SERIES) {
+        if (LeafShareKey(*n, key)) ++m_ShareCounts[key];
+        return;
+    }
+    if (n->kind >= 1000 && n->kind != FN_CALL) return;
     if (ShareKey(n, key)) ++m_ShareCounts[key];
-    if (n->kind < 1000 && IsKnownFormulaOperator(n->kind)) {
+    if (n->kind == FN_CALL) {
+        const int first = n->call.first;
+        if (first < 0 || n->call.last >= m_pFormula->m_nArgCount) return;
+        for (int k = first; k <= n->call.last; ++k) CountShareKeys(m_pFormula->GetArgs() + k);
+    } else if (IsKnownFormulaOperator(n->kind)) {
         CountShareKeys(m_pFormula->GetNode(n->op.left));
         if (!IsUnaryFormulaOperator(n->kind)) CountShareKeys(m_pFormula->GetNode(n->op.right));
     }
@@ -304,7 +313,10 @@ void CTechObjFormer::LeafSeries(const FormulaNode& n, int from, int to, double* 
             && id <= SERIES_VOL && to <= m_nBarCount) {
             // Read once a calculation when sharing is on: the divisions cost more than a copy.
             std::string key;
-            const bool kept = m_bSharingReady && LeafShareKey(n, key);
+            const bool kept = m_bSharingReady && LeafShareKey(n, key) && [&] {
+                auto it = m_ShareCounts.find(key);
+                return it != m_ShareCounts.end() && it->second > 1;
+            }();
             if (kept && SharedSeries(key, from, to, out)) return;
             const int32_t* field = &m_pBars[0].time + id;
             const int32_t divisor = id == SERIES_VOL ? m_Chart.nVolumeDivisor : m_Chart.nPriceDivisor;
@@ -553,8 +565,17 @@ void CTechObjFormer::WindowSeries(const FormulaNode* c, int from, int to, double
     int begin = from;
     while (begin < to && (int64_t)begin + 1 < d) out[begin++] = 0;
     if (begin >= to) return;
-    double* x = TakeScratch();
-    ArgSeries(c, 0, 0, to, x);
+    double* scratch = TakeScratch();
+    const double* x = scratch;
+    // A statement evaluated from its expression is read where its values are kept.
+    const FormulaArg& a = m_pFormula->GetArgs()[c->call.first];
+    const int i = a.kind == FN_VARIABLE ? a.leaf.id : -1;
+    if (i >= 0 && i < (int)m_StatementCanon.size() && !(m_VarInfo[i].flags & VAR_CONSTANT) && LineOfVariable(i) < 0) {
+        VariableSeries(i, to - 1, to, scratch);
+        x = m_StatementSeries[m_StatementCanon[i]].data();
+    } else {
+        ArgSeries(c, 0, 0, to, scratch);
+    }
     if (IsRecursive(f)) RecursiveSeries(c, f, n, d, x, begin, to, out);
     else WindowValues(f, n, d, x, begin, to, out);
     GiveScratchBack();
