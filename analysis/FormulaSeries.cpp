@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "analysis/TechObjFormer.h"
 #include "formula/FormulaMath.h"
@@ -125,6 +127,133 @@ int CTechObjFormer::LineOfVariable(int i) const {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Sharing: one computation for the nodes and statements that compute the same values
+
+bool CTechObjFormer::LeafShareKey(const FormulaArg& a, std::string& key) {
+    char text[48];
+    switch (a.kind) {
+    case FN_NUMBER: {
+        const double number = a.number;
+        uint64_t bits;
+        std::memcpy(&bits, &number, sizeof bits);
+        std::snprintf(text, sizeof text, "n%llx", (unsigned long long)bits);
+        break;
+    }
+    case FN_VARIABLE: {
+        const int i = a.leaf.id;
+        if (i < 0 || i >= (int)m_StatementCanon.size()) return false;
+        // A line is read as its 32-bit values, an expression at full width: not the same values.
+        if (m_VarInfo[i].flags & VAR_CONSTANT) std::snprintf(text, sizeof text, "k%d", i);
+        else if (LineOfVariable(i) >= 0) std::snprintf(text, sizeof text, "l%d", i);
+        else std::snprintf(text, sizeof text, "v%d", m_StatementCanon[i]);
+        break;
+    }
+    case FN_PARAM: case FN_SERIES: case FN_CONST: case FN_QUOTE: case FN_FINANCE:
+        std::snprintf(text, sizeof text, "%d.%d.%d", (int)a.kind, (int)a.leaf.id, (int)a.leaf.leg);
+        break;
+    default:
+        return false;
+    }
+    key += text;
+    return true;
+}
+
+bool CTechObjFormer::ShareKey(const FormulaNode* n, std::string& key) {
+    if (key.size() > 2000) return false;  // a long expression is named only in its parts
+    if (!n) {
+        key += '0';
+        return true;
+    }
+    if (n->kind < 1000) {
+        if (!IsKnownFormulaOperator(n->kind)) return false;
+        key += '(' + std::to_string(n->kind) + ' ';
+        if (!ShareKey(m_pFormula->GetNode(n->op.left), key)) return false;
+        if (!IsUnaryFormulaOperator(n->kind)) {
+            key += ' ';
+            if (!ShareKey(m_pFormula->GetNode(n->op.right), key)) return false;
+        }
+        key += ')';
+        return true;
+    }
+    if (n->kind != FN_CALL) return LeafShareKey(*n, key);
+    const int f = n->call.func;
+    const bool stateless = (IsSeriesWindow(f) && !IsRecursive(f)) || f == FUNC_IF || f == FUNC_IFN || f == FUNC_MAX
+                           || f == FUNC_MIN || f == FUNC_POW || IsMathFunction(f);
+    const int first = n->call.first;
+    if (!stateless || first < 0 || n->call.last < first || n->call.last >= m_pFormula->m_nArgCount) return false;
+    key += '[' + std::to_string(f) + ' ' + std::to_string(CallDepth(n));
+    const FormulaArg* args = m_pFormula->GetArgs();
+    for (int k = first; k <= n->call.last; ++k) {
+        key += ' ';
+        if (!LeafShareKey(args[k], key)) return false;
+    }
+    key += ']';
+    return true;
+}
+
+void CTechObjFormer::CountShareKeys(const FormulaNode* n) {
+    if (!n) return;
+    std::string key;
+    if (n->kind == FN_SERIES) {
+        if (LeafShareKey(*n, key)) ++m_ShareCounts[key];
+        return;
+    }
+    if (n->kind >= 1000 && n->kind != FN_CALL) return;
+    if (ShareKey(n, key)) ++m_ShareCounts[key];
+    if (n->kind == FN_CALL) {
+        const int first = n->call.first;
+        if (first < 0 || n->call.last >= m_pFormula->m_nArgCount) return;
+        for (int k = first; k <= n->call.last; ++k) CountShareKeys(m_pFormula->GetArgs() + k);
+    } else if (IsKnownFormulaOperator(n->kind)) {
+        CountShareKeys(m_pFormula->GetNode(n->op.left));
+        if (!IsUnaryFormulaOperator(n->kind)) CountShareKeys(m_pFormula->GetNode(n->op.right));
+    }
+}
+
+// Once a calculation, when its first line is computed over a range. Statements refer only to
+// earlier ones, which read their lines the same way from every later statement: a statement
+// without a line and without a state of its own computes what an earlier one with the same
+// expression does.
+void CTechObjFormer::PrepareSharing() {
+    m_bSharingReady = true;
+    const int count = std::max<int>(m_pFormula->m_nStatementCount, 0);
+    m_StatementCanon.resize((size_t)count);
+    m_ShareCounts.clear();
+    for (auto& kept : m_Kept) kept.second.to = kept.second.from = 0;
+    std::unordered_map<std::string, int> expressions;
+    const FormulaStatement* statements = m_pFormula->GetStatements();
+    for (int i = 0; i < count; ++i) {
+        m_StatementCanon[i] = i;
+        const FormulaNode* root = m_pFormula->GetNode(statements[i].root);
+        CountShareKeys(root);
+        if ((m_VarInfo[i].flags & VAR_CONSTANT) || m_VarInfo[i].line >= 0) continue;
+        std::string key;
+        if (!ShareKey(root, key)) continue;
+        m_StatementCanon[i] = expressions.emplace(std::move(key), i).first->second;
+    }
+}
+
+// The values of a node met more than once, when this calculation has them for the range.
+bool CTechObjFormer::SharedSeries(const std::string& key, int from, int to, double* out) {
+    auto it = m_Kept.find(key);
+    if (it == m_Kept.end() || it->second.from > from || it->second.to < to) return false;
+    std::copy(it->second.values.get() + from, it->second.values.get() + to, out + from);
+    return true;
+}
+
+void CTechObjFormer::KeepSharedSeries(const std::string& key, int from, int to, const double* values) {
+    KeptSeries& kept = m_Kept[key];
+    const int size = std::max(m_nLength, to);
+    if (kept.capacity < size) {
+        kept.values.reset(new double[(size_t)size]);
+        kept.capacity = size;
+    }
+    std::copy(values + from, values + to, kept.values.get() + from);
+    kept.from = from;
+    kept.to = to;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Evaluation over [from, to)
 
 void CTechObjFormer::SeriesOf(const FormulaNode* n, int from, int to, double* out) {
@@ -133,8 +262,16 @@ void CTechObjFormer::SeriesOf(const FormulaNode* n, int from, int to, double* ou
         std::fill(out + from, out + to, 0.0);
         return;
     }
-    if (n->kind < 1000) {
-        SeriesOperator(n, from, to, out);
+    if (n->kind < 1000 || n->kind == FN_CALL) {
+        std::string key;
+        const bool shared = ShareKey(n, key) && [&] {
+            auto it = m_ShareCounts.find(key);
+            return it != m_ShareCounts.end() && it->second > 1;
+        }();
+        if (shared && SharedSeries(key, from, to, out)) return;
+        if (n->kind < 1000) SeriesOperator(n, from, to, out);
+        else SeriesCall(n, from, to, out);
+        if (shared) KeepSharedSeries(key, from, to, out);
         return;
     }
     switch (n->kind) {
@@ -153,9 +290,6 @@ void CTechObjFormer::SeriesOf(const FormulaNode* n, int from, int to, double* ou
         VariableSeries(i, from, to, out);
         return;
     }
-    case FN_CALL:
-        SeriesCall(n, from, to, out);
-        return;
     default:
         LeafSeries(*n, from, to, out);
         return;
@@ -177,6 +311,13 @@ void CTechObjFormer::LeafSeries(const FormulaNode& n, int from, int to, double* 
         const int id = n.leaf.id;
         if (m_pBars && m_Chart.nKind != CHART_KIND_SPREAD && m_Chart.nKind != CHART_KIND_TICK && id >= SERIES_OPEN
             && id <= SERIES_VOL && to <= m_nBarCount) {
+            // Read once a calculation when sharing is on: the divisions cost more than a copy.
+            std::string key;
+            const bool kept = m_bSharingReady && LeafShareKey(n, key) && [&] {
+                auto it = m_ShareCounts.find(key);
+                return it != m_ShareCounts.end() && it->second > 1;
+            }();
+            if (kept && SharedSeries(key, from, to, out)) return;
             const int32_t* field = &m_pBars[0].time + id;
             const int32_t divisor = id == SERIES_VOL ? m_Chart.nVolumeDivisor : m_Chart.nPriceDivisor;
             if (divisor) {
@@ -184,6 +325,7 @@ void CTechObjFormer::LeafSeries(const FormulaNode& n, int from, int to, double* 
             } else {
                 for (int j = from; j < to; ++j) out[j] = field[(size_t)j * 7];
             }
+            if (kept) KeepSharedSeries(key, from, to, out);
             return;
         }
         for (int j = from; j < to; ++j) out[j] = GetSeriesValue(j, id, n.leaf.leg);
@@ -209,11 +351,12 @@ void CTechObjFormer::VariableSeries(int i, int from, int to, double* out) {
         }
         return;
     }
-    std::vector<double>& values = m_StatementSeries[i];
-    int& done = m_StatementSeriesEnd[i];
+    const int c = i < (int)m_StatementCanon.size() ? m_StatementCanon[i] : i;
+    std::vector<double>& values = m_StatementSeries[c];
+    int& done = m_StatementSeriesEnd[c];
     if (done < to) {
         values.resize(std::max(m_nLength, to));
-        SeriesOf(m_pFormula->GetNode(m_pFormula->GetStatements()[i].root), 0, to, values.data());
+        SeriesOf(m_pFormula->GetNode(m_pFormula->GetStatements()[c].root), 0, to, values.data());
         done = to;
     }
     std::copy(values.begin() + from, values.begin() + to, out + from);
@@ -225,50 +368,121 @@ void CTechObjFormer::ArgSeries(const FormulaNode* c, int k, int from, int to, do
     else LeafSeries(a, from, to, out);
 }
 
+// A number, a parameter or a constant statement (or a missing operand): the same value at every
+// bar, which an operator reads as it is instead of from a buffer filled with it.
+bool CTechObjFormer::ScalarOperand(const FormulaNode* n, double* value) const {
+    if (!n) {
+        *value = 0;
+        return true;
+    }
+    switch (n->kind) {
+    case FN_NUMBER:
+        *value = n->number;
+        return true;
+    case FN_PARAM:
+        *value = n->leaf.id >= 0 && n->leaf.id < 6 ? (double)m_fCurParams[n->leaf.id] : 0.0;
+        return true;
+    case FN_VARIABLE:
+        if (!(m_VarInfo[n->leaf.id].flags & VAR_CONSTANT)) return false;
+        *value = m_VarInfo[n->leaf.id].constant;
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+struct Values {
+    const double* p;
+    double operator()(int j) const { return p[j]; }
+};
+struct Same {
+    double v;
+    double operator()(int) const { return v; }
+};
+
+template <class L, class R>
+void Combine(int kind, L left, R right, int from, int end, double* out) {
+    switch (kind) {
+    case FN_ADD:
+        for (int j = from; j < end; ++j) {
+            const double a = left(j), b = right(j);
+            out[j] = a == kNoValue || b == kNoValue ? kNoValue : a + b;
+        }
+        break;
+    case FN_SUB:
+        for (int j = from; j < end; ++j) {
+            const double a = left(j), b = right(j);
+            out[j] = a == kNoValue || b == kNoValue ? kNoValue : a - b;
+        }
+        break;
+    case FN_MUL:
+        for (int j = from; j < end; ++j) {
+            const double a = left(j), b = right(j);
+            out[j] = a == kNoValue || b == kNoValue ? kNoValue : a * b;
+        }
+        break;
+    case FN_DIV:
+        for (int j = from; j < end; ++j) {
+            const double a = left(j), b = right(j);
+            out[j] = a == kNoValue || b == kNoValue ? kNoValue : b == 0 ? 0 : a / b;
+        }
+        break;
+    default:
+        for (int j = from; j < end; ++j) {
+            const double a = left(j), b = right(j);
+            if (a == kNoValue || b == kNoValue) {
+                out[j] = kNoValue;
+                continue;
+            }
+            ApplyFormulaOperator(kind, a, b, &out[j]);
+        }
+        break;
+    }
+}
+
+}  // namespace
+
 void CTechObjFormer::SeriesOperator(const FormulaNode* n, int from, int to, double* out) {
-    double* left = TakeScratch();
-    SeriesOf(m_pFormula->GetNode(n->op.left), from, to, left);
     const int kind = n->kind;
+    const FormulaNode* leftNode = m_pFormula->GetNode(n->op.left);
+    double leftValue = 0;
+    double* left = nullptr;
+    if (!ScalarOperand(leftNode, &leftValue)) {
+        left = TakeScratch();
+        SeriesOf(leftNode, from, to, left);
+    }
     if (IsUnaryFormulaOperator(kind)) {
-        for (int j = from; j < to; ++j) out[j] = left[j] == kNoValue ? kNoValue : ApplyFormulaUnary(kind, left[j]);
-        GiveScratchBack();
+        if (left) {
+            for (int j = from; j < to; ++j) out[j] = left[j] == kNoValue ? kNoValue : ApplyFormulaUnary(kind, left[j]);
+            GiveScratchBack();
+        } else {
+            std::fill(out + from, out + to, leftValue == kNoValue ? kNoValue : ApplyFormulaUnary(kind, leftValue));
+        }
         return;
     }
     // The right operand is asked only up to the last bar whose left operand has a value.
     int end = to;
-    while (end > from && left[end - 1] == kNoValue) --end;
-    double* right = TakeScratch();
-    SeriesOf(m_pFormula->GetNode(n->op.right), from, end, right);
-    for (int j = end; j < to; ++j) out[j] = kNoValue;
-    switch (kind) {
-    case FN_ADD:
-        for (int j = from; j < end; ++j)
-            out[j] = left[j] == kNoValue || right[j] == kNoValue ? kNoValue : left[j] + right[j];
-        break;
-    case FN_SUB:
-        for (int j = from; j < end; ++j)
-            out[j] = left[j] == kNoValue || right[j] == kNoValue ? kNoValue : left[j] - right[j];
-        break;
-    case FN_MUL:
-        for (int j = from; j < end; ++j)
-            out[j] = left[j] == kNoValue || right[j] == kNoValue ? kNoValue : left[j] * right[j];
-        break;
-    case FN_DIV:
-        for (int j = from; j < end; ++j)
-            out[j] = left[j] == kNoValue || right[j] == kNoValue ? kNoValue : right[j] == 0 ? 0 : left[j] / right[j];
-        break;
-    default:
-        for (int j = from; j < end; ++j) {
-            if (left[j] == kNoValue || right[j] == kNoValue) {
-                out[j] = kNoValue;
-                continue;
-            }
-            ApplyFormulaOperator(kind, left[j], right[j], &out[j]);
-        }
-        break;
+    if (left) {
+        while (end > from && left[end - 1] == kNoValue) --end;
+    } else if (leftValue == kNoValue) {
+        end = from;
     }
-    GiveScratchBack();
-    GiveScratchBack();
+    const FormulaNode* rightNode = m_pFormula->GetNode(n->op.right);
+    double rightValue = 0;
+    double* right = nullptr;
+    if (!ScalarOperand(rightNode, &rightValue)) {
+        right = TakeScratch();
+        SeriesOf(rightNode, from, end, right);
+    }
+    for (int j = end; j < to; ++j) out[j] = kNoValue;
+    if (left && right) Combine(kind, Values { left }, Values { right }, from, end, out);
+    else if (left) Combine(kind, Values { left }, Same { rightValue }, from, end, out);
+    else if (right) Combine(kind, Same { leftValue }, Values { right }, from, end, out);
+    else Combine(kind, Same { leftValue }, Same { rightValue }, from, end, out);
+    if (right) GiveScratchBack();
+    if (left) GiveScratchBack();
 }
 
 void CTechObjFormer::SeriesCall(const FormulaNode* c, int from, int to, double* out) {
@@ -290,19 +504,34 @@ void CTechObjFormer::SeriesCall(const FormulaNode* c, int from, int to, double* 
         return;
     }
     if (f == FUNC_MAX || f == FUNC_MIN || f == FUNC_POW) {
-        double* a = TakeScratch();
-        double* b = TakeScratch();
-        ArgSeries(c, 0, from, to, a);
-        ArgSeries(c, 1, from, to, b);
-        if (f == FUNC_MAX) {
-            for (int j = from; j < to; ++j) out[j] = a[j] >= b[j] ? a[j] : b[j];
-        } else if (f == FUNC_MIN) {
-            for (int j = from; j < to; ++j) out[j] = a[j] <= b[j] ? a[j] : b[j];
-        } else {
-            for (int j = from; j < to; ++j) out[j] = std::pow(a[j], b[j]);
-        }
-        GiveScratchBack();
-        GiveScratchBack();
+        // A number or a parameter is read as it is.
+        auto scalar = [&](int k, double* v) {
+            const FormulaArg& a = m_pFormula->GetArgs()[c->call.first + k];
+            if (a.kind == FN_NUMBER) *v = a.number;
+            else if (a.kind == FN_PARAM) *v = a.leaf.id >= 0 && a.leaf.id < 6 ? (double)m_fCurParams[a.leaf.id] : 0.0;
+            else return false;
+            return true;
+        };
+        double av = 0, bv = 0;
+        double* a = nullptr;
+        double* b = nullptr;
+        if (!scalar(0, &av)) ArgSeries(c, 0, from, to, a = TakeScratch());
+        if (!scalar(1, &bv)) ArgSeries(c, 1, from, to, b = TakeScratch());
+        auto apply = [&](auto x, auto y) {
+            if (f == FUNC_MAX) {
+                for (int j = from; j < to; ++j) out[j] = x(j) >= y(j) ? x(j) : y(j);
+            } else if (f == FUNC_MIN) {
+                for (int j = from; j < to; ++j) out[j] = x(j) <= y(j) ? x(j) : y(j);
+            } else {
+                for (int j = from; j < to; ++j) out[j] = std::pow(x(j), y(j));
+            }
+        };
+        if (a && b) apply(Values { a }, Values { b });
+        else if (a) apply(Values { a }, Same { bv });
+        else if (b) apply(Same { av }, Values { b });
+        else apply(Same { av }, Same { bv });
+        if (b) GiveScratchBack();
+        if (a) GiveScratchBack();
         return;
     }
     if (IsMathFunction(f)) {
@@ -336,8 +565,17 @@ void CTechObjFormer::WindowSeries(const FormulaNode* c, int from, int to, double
     int begin = from;
     while (begin < to && (int64_t)begin + 1 < d) out[begin++] = 0;
     if (begin >= to) return;
-    double* x = TakeScratch();
-    ArgSeries(c, 0, 0, to, x);
+    double* scratch = TakeScratch();
+    const double* x = scratch;
+    // A statement evaluated from its expression is read where its values are kept.
+    const FormulaArg& a = m_pFormula->GetArgs()[c->call.first];
+    const int i = a.kind == FN_VARIABLE ? a.leaf.id : -1;
+    if (i >= 0 && i < (int)m_StatementCanon.size() && !(m_VarInfo[i].flags & VAR_CONSTANT) && LineOfVariable(i) < 0) {
+        VariableSeries(i, to - 1, to, scratch);
+        x = m_StatementSeries[m_StatementCanon[i]].data();
+    } else {
+        ArgSeries(c, 0, 0, to, scratch);
+    }
     if (IsRecursive(f)) RecursiveSeries(c, f, n, d, x, begin, to, out);
     else WindowValues(f, n, d, x, begin, to, out);
     GiveScratchBack();
@@ -372,6 +610,20 @@ void CTechObjFormer::WindowValues(int f, int n, int d, const double* x, int begi
     case FUNC_LLVBARS: {
         const bool highest = f == FUNC_HHV || f == FUNC_HHVBARS;
         const bool bars = f == FUNC_HHVBARS || f == FUNC_LLVBARS;
+        if (!bars) {
+            // The extreme itself, chosen without branches: the value found is the one kept.
+            for (int h = begin; h < to; ++h) {
+                const int start = n == 0 ? 0 : std::max(h - n + 1, 0);
+                double r = x[start];
+                if (highest) {
+                    for (int j = start + 1; j <= h; ++j) r = r == kNoValue || x[j] > r ? x[j] : r;
+                } else {
+                    for (int j = start + 1; j <= h; ++j) r = x[j] < r ? x[j] : r;
+                }
+                out[h] = r;
+            }
+            return;
+        }
         for (int h = begin; h < to; ++h) {
             const int start = n == 0 ? 0 : std::max(h - n + 1, 0);
             double r = x[start];
@@ -435,53 +687,58 @@ void CTechObjFormer::RecursiveSeries(const FormulaNode* c, int f, int n, int d, 
     FormulaCallState& s = *state;
     double* b = s.values.get();
     const int h = to - 1;
+    // The bars the cache already holds are copied; the others are written as they are reached,
+    // the bar before carried along instead of read back.
+    auto run = [&](int next, auto step) {
+        std::copy(b + begin, b + std::max(begin, std::min(next, to)), out + begin);
+        double prev = next > 0 ? b[next - 1] : 0;
+        for (int j = next; j <= h; ++j) {
+            prev = step(j, prev);
+            b[j] = prev;
+            if (j >= begin) out[j] = prev;
+        }
+    };
     switch (f) {
     case FUNC_EMA:
     case FUNC_EXPMEMA: {
         const int start = std::max(d - n, 0);
         s.nNext = std::max(s.nNext, start);
         const double k = 2.0 / (n + 1);
-        for (int j = s.nNext; j <= h; ++j) {
+        const bool ema = f == FUNC_EMA;
+        run(s.nNext, [&](int j, double prev) {
             const double v = x[j];
-            if (j == start) b[j] = v;
-            else if (f == FUNC_EMA && j <= d - 1) b[j] = v + b[j - 1];
-            else b[j] = b[j - 1] + (v - b[j - 1]) * k;
-            if (f == FUNC_EMA && j == d - 1) b[j] /= d - start;
-        }
+            double r;
+            if (j == start) r = v;
+            else if (ema && j <= d - 1) r = v + prev;
+            else r = prev + (v - prev) * k;
+            if (ema && j == d - 1) r /= d - start;
+            return r;
+        });
         break;
     }
     case FUNC_SMA:
     case FUNC_MEMA: {
         const double m = f == FUNC_SMA ? EvalArg(c, 2, h) : 1;
-        for (int j = s.nNext; j <= h; ++j) {
-            if (j < d - 1) {
-                b[j] = kNoValue;
-            } else if (j == d - 1) {
-                if (f == FUNC_SMA) {
-                    b[j] = x[j];
-                } else {
-                    const int first = std::max(j - n + 1, 0);
-                    double sum = 0;
-                    for (int i = first; i <= j; ++i) sum += x[i];
-                    b[j] = sum / (j - first + 1);
-                }
-            } else {
-                b[j] = (x[j] * m + (n - m) * b[j - 1]) / n;
-            }
-        }
+        const double rest = n - m;
+        const double divisor = n;
+        run(s.nNext, [&](int j, double prev) {
+            if (j > d - 1) return (x[j] * m + rest * prev) / divisor;
+            if (j < d - 1) return kNoValue;
+            if (f == FUNC_SMA) return x[j];
+            const int first = std::max(j - n + 1, 0);
+            double sum = 0;
+            for (int i = first; i <= j; ++i) sum += x[i];
+            return sum / (j - first + 1);
+        });
         break;
     }
-    default:  // EXPMA
+    default:  // EXPMA: no value before its depth
         s.nNext = std::max(s.nNext, d);
-        for (int j = s.nNext; j <= h; ++j) b[j] = j == d ? x[j] : b[j - 1] + (x[j] - b[j - 1]) * 2 / (n + 1);
+        run(s.nNext, [&](int j, double prev) { return j == d ? x[j] : prev + (x[j] - prev) * 2 / (n + 1); });
+        for (int j = begin; j < to && j < d; ++j) out[j] = kNoValue;
         break;
     }
     s.nNext = h + 1;
-    if (f == FUNC_EXPMA) {
-        for (int j = begin; j < to; ++j) out[j] = j >= d ? b[j] : kNoValue;
-    } else {
-        std::copy(b + begin, b + to, out + begin);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -490,6 +747,7 @@ void CTechObjFormer::RecursiveSeries(const FormulaNode* c, int f, int n, int d, 
 bool CTechObjFormer::CalculateSeriesLine(int line, const FormulaNode* root, int first, int end) {
     const int statement = m_LineInfo[line].statement;
     if (!SeriesStatement(statement)) return false;
+    if (!m_bSharingReady) PrepareSharing();
     m_nScratchTop = 0;
     double* values = TakeScratch();
     SeriesOf(root, first, end, values);

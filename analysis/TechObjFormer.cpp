@@ -8,6 +8,7 @@
 #include "analysis/ChartPane.h"
 #include "analysis/DrawToolDialogs.h"
 #include "analysis/KLineChart.h"
+#include "analysis/SpreadChart.h"
 #include "formula/FormulaIndex.h"
 #include "formula/FormulaVocabulary.h"
 
@@ -80,7 +81,11 @@ void CTechObjFormer::UpdateDisplaySettings(CDrawKLineChart* pChart) {
     m_Chart.nKind = pChart->m_nChartKind;
     m_Chart.nPriceDivisor = pChart->m_nPriceDivisor ? pChart->m_nPriceDivisor : 1;
     m_Chart.pCapital = pChart->m_pCapital;
+    // The live quote fields (REAL_*, DYNAINFO) look the contract up by code.
+    m_Chart.code = pChart->m_pCode ? *pChart->m_pCode : CodeItem {};
+    auto* spreadChart = dynamic_cast<CQhTechCompTu*>(pChart);
     for (int l = 0; l < 2; ++l) {
+        m_Chart.legs[l + 1].code = spreadChart ? spreadChart->m_Legs[l].code : CodeItem {};
         m_Chart.legs[l + 1].pBars = pChart->m_pLegBars[l];
         m_Chart.legs[l + 1].nBars = pChart->m_nLegBarCount[l];
         m_Chart.legs[l + 1].nPriceDivisor = pChart->m_nLegDivisor[l] ? pChart->m_nLegDivisor[l] : 1;
@@ -321,6 +326,8 @@ void CTechObjFormer::StartCalculation() {
     m_MemoPass.assign(count, 0);
     m_MemoValue.resize(count);
     m_nMemoPass = 0;
+    m_bSharingReady = false;
+    m_StatementCanon.clear();
 }
 
 // DRAWTEXT, DRAWICON, STICKLINE and PARTLINE mark the bars where they draw.

@@ -4,6 +4,8 @@
 // A pane binds one by its formula index; colours, special modes, range, drawing, title,
 // parameter dialog and saving the layout entry come with the formula indicator's pane half.
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/SarCalc.h"
@@ -243,6 +245,7 @@ private:
     void VariableSeries(int statement, int from, int to, double* pOut);
     void ArgSeries(const FormulaNode* pCall, int k, int from, int to, double* pOut);
     void SeriesOperator(const FormulaNode* pNode, int from, int to, double* pOut);
+    bool ScalarOperand(const FormulaNode* pNode, double* pValue) const;
     void SeriesCall(const FormulaNode* pCall, int from, int to, double* pOut);
     void WindowSeries(const FormulaNode* pCall, int from, int to, double* pOut);
     void WindowValues(int f, int n, int d, const double* x, int begin, int to, double* pOut);
@@ -250,6 +253,15 @@ private:
                          double* pOut);
     double* TakeScratch();
     void GiveScratchBack() { --m_nScratchTop; }
+    // Sharing over a range: what a node or a statement computes, named by its kind, operands and
+    // arguments. False for what keeps a state of its own (the recursive averages) or is not
+    // evaluated over a range.
+    bool ShareKey(const FormulaNode* pNode, std::string& key);
+    bool LeafShareKey(const FormulaArg& leaf, std::string& key);
+    void PrepareSharing();
+    void CountShareKeys(const FormulaNode* pNode);
+    bool SharedSeries(const std::string& key, int from, int to, double* pOut);
+    void KeepSharedSeries(const std::string& key, int from, int to, const double* pValues);
 
     std::vector<std::unique_ptr<BYTE[]>> m_LineBytes;  // signal and drawing lines
     // Range evaluation: per statement whether it can be evaluated over a range (-1 not judged
@@ -261,6 +273,19 @@ private:
     std::vector<std::unique_ptr<double[]>> m_Scratch;
     int m_nScratchCapacity { 0 };
     int m_nScratchTop { 0 };
+    // A statement evaluated from its expression whose expression computes what an earlier
+    // one's does reads that one's values (m_StatementCanon: the statement whose values it
+    // takes); a node met more than once in the lines' expressions is computed once a calculation.
+    struct KeptSeries {
+        std::unique_ptr<double[]> values;
+        int capacity { 0 };
+        int from { 0 };
+        int to { 0 };
+    };
+    bool m_bSharingReady { false };
+    std::vector<int> m_StatementCanon;
+    std::unordered_map<std::string, int> m_ShareCounts;
+    std::unordered_map<std::string, KeptSeries> m_Kept;
     // The walk evaluates a statement from its expression once a bar: the value of the last bar
     // asked, valid for one line of one calculation (pass 0: outside a calculation).
     std::vector<int> m_MemoBar;

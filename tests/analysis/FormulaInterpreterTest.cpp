@@ -331,7 +331,13 @@ INSTANTIATE_TEST_SUITE_P(Formulas, RangeAndWalkTest, ::testing::Values(
     "X:=MA(C,3);Y:SUM(X,2);Z:COUNT(C>O,5)+BARSLAST(C>O);S:CROSS(MA(C,5),MA(C,10));",
     "A:SIN(C)+COS(C)-SQRT(C)*LN(C)+POW(C,2)/EXP(C/100)+MIN(O,C)-ATAN(C);B:NOT(C>O) OR (C<=H AND C>=L);",
     "N1:=BARSCOUNT(C);X:MA(C,N1);Y:EMA(C,N1);Z:DMA(C,0.3);",
-    "X:C/0;Y:DRAWNULL+1;Z:-(C-O);P:N*2+M;"));
+    "X:C/0;Y:DRAWNULL+1;Z:-(C-O);P:N*2+M;",
+    // Repeated calls and expressions, computed once: recursive ones keep their own caches, a
+    // line is read as its floats, a branch asks for part of the range first.
+    "X:=SMA(C,5,1);Y:=SMA(C,5,1);Z:X-Y+SMA(C,5,1);W:EMA(C-O,N)+EMA(C-O,N);",
+    "A:=C-O;L1:A+MA(C,5);B:=C-O;L2:B*2+MA(C,5);X:=L1*2;Y:=L1*2;Z:X+Y+MA(L1,3)+MA(L1,3);",
+    "X:IF(C>O,MA(C,5),0);Y:MA(C,5)*2+IF(C>O,MA(C,5),0);Z:HHV(H,N)-LLV(L,N)+HHV(H,N);",
+    "X:=REF(C,1);Y:=REF(C,1);A:MAX(C-X,0)+MAX(C-Y,0);B:ABS(C-X)-ABS(C-Y);D:STD(C,M)*STD(C,M);"));
 
 // A freshly compiled formula (nodes as handles) and the same formula as a stored block (nodes as
 // offsets) give the same lines.

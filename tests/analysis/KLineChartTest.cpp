@@ -187,6 +187,20 @@ TEST_F(ChartFixture, AStockChartGivesItsFormulasTheCapital) {
     EXPECT_EQ(f->GetFinanceField(FINANCE_CAPITAL, 0), 0);
 }
 
+// The formula indicators of a chart read the live quote of the chart's own contract
+// (REAL_NEW, DYNAINFO): the chart hands them its code.
+TEST_F(ChartFixture, AChartGivesItsFormulasItsOwnLiveQuote) {
+    ASSERT_NE(g_FuturesQuotes, nullptr);
+    g_FuturesQuotes[0].word[8] = 3512000;
+    CDrawKLineChart* chart = Make(12, 0, 0);
+    ASSERT_GT(chart->m_nPriceDivisor, 0);
+    for (CChartPane* p : chart->m_Panes) {
+        auto* f = dynamic_cast<CTechObjFormer*>(p->m_Indicators.front().get());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->GetQuoteField(QUOTE_FIELD_NEW, 0), 3512000.0 / chart->m_nPriceDivisor);
+    }
+}
+
 // A continuous chart's style-0 quote strip shows the built text in its name column.
 TEST_F(ChartFixture, TheQuoteStripOfAContinuousChartShowsItsText) {
     TempDir folder;

@@ -4,6 +4,7 @@
 #include "tests/framework/TableFixture.h"
 
 #include <filesystem>
+#include <map>
 
 #include "framework/DrawCodeList.h"
 #include "framework/DrawQuotePanel.h"
@@ -123,6 +124,38 @@ TEST_F(SidePanelTest, FuturesPanelShowsBestPricesWithTheirVolumesBeside) {
     EXPECT_EQ(Cell(panel, 0, 12).substr(1), "35");
     EXPECT_EQ(+panel.m_Rows.GetAt(1)->m_GridPen.lopnStyle, (UINT)PS_INSIDEFRAME);  // a line under 买①
     EXPECT_EQ(+panel.m_Rows.GetAt(0)->m_GridPen.lopnStyle, (UINT)PS_NULL);
+}
+
+// What a cell looks like when drawn.
+struct LookingPanel : CDrawQuotePanel {
+    using CDrawQuotePanel::CDrawQuotePanel;
+    using CDrawTable::CellLook;
+    using CDrawTable::LookOfCell;
+};
+
+// 最新, 涨跌 and 涨% of a stock's panel take one colour from their signs against the reference
+// (1000), 涨跌 shown as a magnitude, whether the stock stands below or above it.
+TEST_F(SidePanelTest, EveryChangeRowOfAStockSignsAgainstItsReference) {
+    for (const int32_t last : { 982, 1018 }) {
+        int32_t* q = g_StockQuotes[PUFA].word;
+        q[0] = last;  // a new counter: the row is refreshed
+        q[8] = last;
+        LookingPanel panel(CRect(0, 0, 240, 900));
+        panel.m_nMarketClass = 1;
+        panel.Build(nullptr);
+        CodeItem code = Stock(PUFA);
+        panel.SetCodes(&code, 1, nullptr);
+        std::map<int, LookingPanel::CellLook> byField;
+        for (int r = 0; r < panel.m_Rows.GetSize(); ++r) {
+            const CTableColumn* row = panel.m_Rows.GetAt(r);
+            byField.emplace(row->m_nFieldId, LookingPanel::LookOfCell(Cell(panel, 0, r).c_str(), *row));
+        }
+        ASSERT_EQ(byField.count(7) + byField.count(42) + byField.count(43), 3u);
+        const int colour = last < 1000 ? 18 : 16;  // fall, rise
+        for (const int field : { 7, 42, 43 })
+            EXPECT_EQ(SignColorId(byField.at(field).chSign), colour) << last << " " << field << " " << byField.at(field).full.c_str();
+        EXPECT_STREQ(byField.at(42).visible.c_str(), "0.18") << last;
+    }
 }
 
 TEST_F(SidePanelTest, OnlyTheDigitsOfTheBestPricesAreTradeTargets) {
