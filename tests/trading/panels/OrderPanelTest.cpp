@@ -314,6 +314,28 @@ TEST_F(OrderPanelTest, LotsRuleOneClosesTodaysShortLotsOnShfe) {
     EXPECT_EQ(Text(1037), "5");
 }
 
+TEST_F(OrderPanelTest, ArrowKeysStepTheLotsAndEnterMovesOn) {
+    COrderPanel& panel = Open(0, 0, 2);
+    CWnd* pLots = panel.GetDlgItem(1037);
+    pLots->SetFocus();
+    auto key = [&](UINT message, WPARAM vk) {
+        MSG msg {};
+        msg.hwnd = pLots->GetSafeHwnd();
+        msg.message = message;
+        msg.wParam = vk;
+        return panel.PreTranslateMessage(&msg);
+    };
+    EXPECT_TRUE(key(WM_KEYDOWN, VK_RIGHT));
+    EXPECT_TRUE(key(WM_KEYUP, VK_RIGHT));  // both halves are the panel's
+    EXPECT_EQ(Text(1037), "3");
+    key(WM_KEYDOWN, VK_LEFT);
+    key(WM_KEYDOWN, VK_LEFT);
+    key(WM_KEYDOWN, VK_LEFT);
+    EXPECT_EQ(Text(1037), "1");
+    EXPECT_TRUE(key(WM_KEYDOWN, VK_RETURN));
+    EXPECT_NE(::GetFocus(), pLots->GetSafeHwnd());
+}
+
 TEST_F(OrderPanelTest, TheSimpleFormIs126PixelsShorterWithoutTheAccountBox) {
     COrderPanel& full = Open();
     CRect fullRect;
