@@ -6,6 +6,7 @@
 
 #include "framework/CodeLookupPopup.h"
 #include "framework/EditSelection.h"
+#include "framework/RichTextViewer.h"
 #include "framework/ValueText.h"
 #include "market/AppMessages.h"
 #include "market/FrameGlobals.h"
@@ -23,6 +24,7 @@
 #include "trading/book/ExchangeStatus.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
+#include "trading/panels/RiskDisclosure.h"
 
 BYTE g_SpreadPriceLink = 0;
 
@@ -120,6 +122,7 @@ COrderPanel::COrderPanel(CArray<AccountRecord>* pAccounts, const CodeItem* pCode
 }
 
 COrderPanel::~COrderPanel() {
+    HideRiskDisclosure();
     if (IsModifying()) return;
     if (IsSpread()) g_SpreadPriceLink = m_nPriceLink;
     else g_TaBidAsk2WtPrice = m_nPriceLink;
@@ -219,7 +222,12 @@ BOOL COrderPanel::OnInitDialog() {
         if (AddSubscribedContract(&m_Contract) > 0) {
             if (CWnd* pMain = AfxGetMainWnd()) pMain->PostMessage(WM_FRAME_COMMAND, kMainFrameSubscribe, 0);
         }
-        if (TradeOption(OPTION_SIMPLE_FORM) && m_nModifyMarker != 2 && m_nStopFlags == 0) ApplySimpleForm();
+        if (TradeOption(OPTION_SIMPLE_FORM) && m_nModifyMarker != 2 && m_nStopFlags == 0) {
+            ApplySimpleForm();
+        } else if (g_DeclareRisk) {
+            GetWindowRect(&g_OrderPanelRect);
+            ShowRiskDisclosure();
+        }
         CString prefix;
         if (m_nManualCloseIndex >= 0) prefix = "触发单手动平仓  ";
         else if (m_nModifiedIndex >= 0) prefix = "触发单修改  ";

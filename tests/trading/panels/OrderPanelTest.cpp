@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,10 +26,13 @@
 #include "resources/Resources.h"
 #include "tests/market/SampleTables.h"
 #include "tests/platform/TempDir.h"
+#include "tests/support/TestPaths.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeOptions.h"
 #include "trading/ctp/CtpSession.h"
+#include "framework/RichTextViewer.h"
 #include "trading/panels/OrderPanel.h"
+#include "trading/panels/RiskDisclosure.h"
 
 namespace {
 
@@ -371,5 +376,64 @@ TEST_F(OrderPanelTest, TheBarOpensThePanelOnlyWithAnAccount) {
     delete m_bar.m_pOrderPanel;
     m_bar.m_pOrderPanel = nullptr;
 }
+
+// The risk disclosure beside a new panel, read from the program folder.
+class RiskDisclosureTest : public OrderPanelTest {
+protected:
+    void SetUp() override {
+        OrderPanelTest::SetUp();
+        m_cwd = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir.path());
+        g_DeclareRisk = 1;
+    }
+    void TearDown() override {
+        if (g_RiskDisclosureWnd) g_RiskDisclosureWnd->DestroyWindow();
+        platform::PumpUntil([] { return false; }, 20);
+        g_RiskDisclosureWnd = nullptr;
+        g_DeclareRisk = 0;
+        std::filesystem::current_path(m_cwd);
+        OrderPanelTest::TearDown();
+    }
+    std::filesystem::path m_cwd;
+};
+
+TEST_F(RiskDisclosureTest, TheShippedTextStandsBesideThePanelWhileItIsOpen) {
+    std::filesystem::copy_file(std::filesystem::path(testsupport::kSourceDir) / "dist" / "DeclareRisk.rtf", "DeclareRisk.rtf");
+    COrderPanel& panel = Open();
+    EXPECT_TRUE(m_boxes.empty());
+    ASSERT_NE(g_RiskDisclosureWnd, nullptr);
+    EXPECT_TRUE(g_RiskDisclosureWnd->IsWindowVisible());
+    CRect panelRect, riskRect;
+    panel.GetWindowRect(&panelRect);
+    g_RiskDisclosureWnd->GetWindowRect(&riskRect);
+    // Beside the panel as it stood when it opened (a frame may still settle around it).
+    EXPECT_EQ(riskRect.left, g_OrderPanelRect.right + 1);
+    EXPECT_EQ(riskRect.top, g_OrderPanelRect.top);
+    EXPECT_NEAR(riskRect.left, panelRect.right, 8);
+    CString text;
+    g_RiskDisclosureWnd->m_Edit.GetWindowText(text);
+    EXPECT_EQ(std::string(text).rfind("期货交易风险说明书", 0), 0u);  // the RTF read as formatted text
+    m_panel.reset();
+    EXPECT_FALSE(g_RiskDisclosureWnd->IsWindowVisible());
+}
+
+struct RiskFileCase { const char* name; long size; const char* message; };
+class RiskFileTest : public RiskDisclosureTest, public ::testing::WithParamInterface<RiskFileCase> {};
+
+TEST_P(RiskFileTest, AFileThatCannotBeShownIsSaidSoAndThePanelStillOpens) {
+    if (GetParam().size >= 0) {
+        std::ofstream out("DeclareRisk.rtf", std::ios::binary);
+        out << std::string((size_t)GetParam().size, 'x');
+    }
+    COrderPanel& panel = Open();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], GetParam().message);
+    EXPECT_EQ(g_RiskDisclosureWnd, nullptr);
+    EXPECT_TRUE(panel.IsWindowVisible());
+}
+INSTANTIATE_TEST_SUITE_P(Files, RiskFileTest, ::testing::Values(
+    RiskFileCase{"Missing", -1, "打开文件失败!"},
+    RiskFileCase{"Huge", (4L << 20) + 1, "没有足够的内存!"}),  // read whole, so bounded
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
