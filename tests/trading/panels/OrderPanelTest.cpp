@@ -27,6 +27,7 @@
 #include "tests/market/SampleTables.h"
 #include "tests/platform/TempDir.h"
 #include "tests/support/TestPaths.h"
+#include "tests/trading/SinkHost.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeOptions.h"
 #include "trading/ctp/CtpSession.h"
@@ -61,19 +62,6 @@ protected:
     }
 };
 
-class NoFrame : public IFrameServices {
-public:
-    explicit NoFrame(HWND h) : m_h(h) { g_pMainFrame = this; }
-    ~NoFrame() override { g_pMainFrame = nullptr; }
-    void SendRequest(void*, int, CBasePageView*) override {}
-    void SetPrintPreviewMode(BYTE) override {}
-    void RecalcSplitTree() override {}
-    int GetPaneId(CVmSplitWnd*) override { return 0; }
-    void PostToTradeBar(UINT, WPARAM, LPARAM) override {}
-    HWND FrameWindow() const override { return m_h; }
-    HWND m_h;
-};
-
 void SetQuote(int index, int32_t last, int32_t bid, int32_t ask, int32_t upper, int32_t lower, int32_t high = 0) {
     FuturesQuote& q = g_FuturesQuotes[index];
     q.word[QUOTE_STAMP] = 1;
@@ -103,7 +91,7 @@ protected:
         g_PriceMoreDots = 0;
         g_OrderFocusField = 0;
         ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr));
-        m_host = std::make_unique<NoFrame>(m_frame.GetSafeHwnd());
+        m_host = std::make_unique<SinkHost>(m_frame.GetSafeHwnd());
         ASSERT_TRUE(m_bar.Create(&m_frame, TRADE_BAR_ID, WS_CHILD, TRADE_BAR_ID, 1));
         SetQuote(kRebar, 3500, 3499, 3501, 3700, 3300, 3600);
         platform::SetMessageBoxHook([this](const CString& text, const CString&, UINT) {
@@ -167,7 +155,7 @@ protected:
 
     TempDir m_dir;
     CPlainFrame m_frame;
-    std::unique_ptr<NoFrame> m_host;
+    std::unique_ptr<SinkHost> m_host;
     CRecordingBar m_bar;
     std::unique_ptr<COrderPanel> m_panel;
     std::vector<std::string> m_boxes;
