@@ -26,5 +26,10 @@ constexpr UINT FRAME_RENEW_SUBSCRIPTIONS = 265;
 #define WM_GATEWAY_CLOSED (WM_USER + 153)         // the link closed
 #define WM_TRADE_EVENT (WM_USER + 200)
 #define WM_TRADE_KEY (WM_USER + 201)              // a key of the keyboard mode to the trade bar
+// The trade bar to its order panels; wParam the account word.
+#define WM_ACCOUNT_CHANGED (WM_USER + 202)        // the account's positions changed
+#define WM_LEG_QUOTE_CHECK (WM_USER + 203)        // to the bar: query the gateway's openable lots (lParam the slot)
+#define WM_ORDER_ANSWER (WM_USER + 204)           // lParam: openable lots high, futures index low
+#define WM_FUNDS_CHANGED (WM_USER + 205)          // the account's available funds changed
 #define WM_KEYPAD_KEY (WM_USER + 206)             // the soft keypad to its owner: wParam the button
 #define WM_LOGIN_WAIT_TEXT (WM_USER + 207)        // a session's status for the login wait (a heap block)

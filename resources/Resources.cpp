@@ -19,4 +19,5 @@ void RegisterResources() {
     RegisterFormulaResources();
     RegisterDownloadDialogResources();
     RegisterTradeDialogResources();
+    RegisterOrderPanelDialogResources();
 }

@@ -19,3 +19,4 @@ void RegisterPageDialogResources();
 void RegisterFormulaResources();
 void RegisterDownloadDialogResources();
 void RegisterTradeDialogResources();
+void RegisterOrderPanelDialogResources();

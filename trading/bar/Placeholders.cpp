@@ -1,17 +1,22 @@
-// Placeholders for the parts of the trade bar not built yet: the quote tick, the order panels,
-// the list pages, the self-close list, the own gateway's packets, the account menu and the
-// group files, doing what the frame and the trade events may rely on and nothing more.
+// Placeholders for the parts of the trade bar not built yet: the quote tick, the order panels'
+// opening, the list pages, the self-close list, the own gateway's packets, the account menu and
+// selection and the group files, doing what the frame, the trade events and the order panel may
+// rely on and nothing more.
 #include <cstring>
 
+#include "market/FrameSettings.h"
+#include "market/IniFile.h"
 #include "trading/bar/TradeBar.h"
 #include "market/AppMessages.h"
 #include "trading/book/TradeEvents.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/ctp/CtpText.h"
 
-void CTradeBar::OnQuoteTick() {}
+// Until the quote tick is built it only keeps the order panel on the quote.
+void CTradeBar::OnQuoteTick() { RefreshOrderPanelQuote(); }
 
-// The order panels are not built: the request is kept for them.
+// Until the order entry is built: the request is kept, and with a logged-in account the
+// single-account panel opens with it (an open one closes first).
 void CTradeBar::OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,
                                BYTE nOffset, BYTE nHedge, int, int) {
     OrderPanelPrefill& p = m_LastOrderPrefill;
@@ -23,6 +28,13 @@ void CTradeBar::OpenOrderPanel(const CodeItem& code, int nSide, const char* pszI
     p.nLots = nLots;
     p.nOffset = nOffset;
     p.nHedge = nHedge;
+    if (m_pOrderPanel) {
+        if (::IsWindow(m_pOrderPanel->GetSafeHwnd())) m_pOrderPanel->DestroyWindow();
+        delete m_pOrderPanel;
+        m_pOrderPanel = nullptr;
+    }
+    if (m_arAccounts.GetSize() == 0) return;
+    m_pOrderPanel = CreateOrderPanel(p);
 }
 void CTradeBar::RequestForQuote(const CodeItem&, const char*) { ++m_nQuoteRequests; }
 
@@ -56,4 +68,13 @@ void GroupLoginThread(GroupLoginBlock* pBlock) {
     CTradeBar* pBar = pBlock->pBar;
     pBlock->busy = 0;
     if (pBar) pBar->PostToBar(WM_TRADE_EVENT, TRADE_EVENT_GROUP_LOGIN_DONE, 0);
+}
+
+// Until the account selection is built the first account is the current one.
+int CTradeBar::CurrentAccountIndex() const { return 0; }
+
+CString CTradeBar::BrokerName(int nIndex) const {
+    CStringArray brokers;
+    ReadIniSectionKeys("TradeBroke", brokers, g_TradeIniPath);
+    return nIndex >= 0 && nIndex < brokers.GetSize() ? brokers[nIndex] : CString();
 }

@@ -288,6 +288,17 @@ public:
     OrderPanelPrefill m_LastOrderPrefill;
     int m_nQuoteRequests { 0 };
 
+    // ---- The single-account order panel's needs of the bar
+    // Makes the order panel (dialog 259 or 1110) for the bar; defined beside the panel.
+    CWnd* CreateOrderPanel(const OrderPanelPrefill& prefill);
+    // The open order panel shows the quote and follows it with its price link.
+    void RefreshOrderPanelQuote();
+    // The bar's current account index.
+    int CurrentAccountIndex() const;
+    // The name of a broker of the trade INI's broker table, empty when out of range.
+    CString BrokerName(int nIndex) const;
+    // ---- end of the order panel's needs
+
 protected:
     LRESULT OnInitDialogMessage(WPARAM wParam, LPARAM lParam);
     void OnTabSelChange(NMHDR* pNotify, LRESULT* pResult);

@@ -17,6 +17,7 @@
 #include "platform/dialogs/Dialog.h"
 #include "resources/Resources.h"
 #include "tests/platform/TempDir.h"
+#include "tests/trading/SinkHost.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeGlobals.h"
 
@@ -42,19 +43,6 @@ protected:
         }
         return CWnd::WindowProc(message, wParam, lParam);
     }
-};
-
-class SinkHost : public IFrameServices {
-public:
-    explicit SinkHost(HWND h) : m_h(h) { g_pMainFrame = this; }
-    ~SinkHost() override { g_pMainFrame = nullptr; }
-    void SendRequest(void*, int, CBasePageView*) override {}
-    void SetPrintPreviewMode(BYTE) override {}
-    void RecalcSplitTree() override {}
-    int GetPaneId(CVmSplitWnd*) override { return 0; }
-    void PostToTradeBar(UINT, WPARAM, LPARAM) override {}
-    HWND FrameWindow() const override { return m_h; }
-    HWND m_h;
 };
 
 template <class Bar = CTradeBar>

@@ -18,6 +18,7 @@
 #include "platform/dialogs/Dialog.h"
 #include "resources/Resources.h"
 #include "tests/platform/TempDir.h"
+#include "tests/trading/SinkHost.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeGlobals.h"
 #include "tests/trading/bar/TradeBarFixture.h"
