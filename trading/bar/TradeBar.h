@@ -18,6 +18,8 @@
 #include "trading/gateway/GatewayLink.h"
 #include "trading/gateway/GatewayLinkBin.h"
 
+class CCtpTraderSpi;
+
 // What an order panel is opened with: the contract, side 0 buy / 1 sell, the exchange
 // instrument id, the price in price units, lots (0 the panel's default), offset and hedge flags.
 struct OrderPanelPrefill {
@@ -133,6 +135,26 @@ public:
     // its number or changed; the order has no lots left. Both may append to the orders list.
     void OnOrderNumberKnown(OrderRecord& order, int nIndex);
     void OnOrderFilled(OrderRecord& order);
+
+    // ---- CTP merges (TradeBarCtpMerges.cpp): what a session hands the bar on its own thread;
+    // the work is the book's, the bar adds the session's queries, the day start and its tab.
+    void SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcOrderField* pOrder, int nRow);
+    void SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradeField* pTrade, int nRow);
+    void SfitRtnExecOrder(CCtpTraderSpi* pSpi, const CThostFtdcExecOrderField* pExecOrder, int nRow);
+    void OnOrderInsertRefused(const OrderRecord& order);
+    void OnOrderInsertError(const CThostFtdcInputOrderField* pInput, const CThostFtdcRspInfoField* pInfo, int32_t nFrontId,
+                            int32_t nSessionId);
+    void MergeCtpFunds(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradingAccountField* pFunds);
+    void MergeCtpPosition(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInvestorPositionField* pPosition,
+                          int16_t nRow);
+    void SetInvestorName(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInvestorField* pInvestor);
+    void SetTradingCode(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradingCodeField* pCode, bool bLast);
+    void MergeMarginRate(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInstrumentMarginRateField* pRate);
+    void OnCtpInstrumentStatus(const CThostFtdcInstrumentStatusField* pStatus, int32_t nLoginTime, int32_t nTradingDay);
+    void AskCtpQuery(CCtpSession* pSession, CtpQueryKind kind) override;
+    void RenewDayStart(time_t tDayStart) override;
+    int ShownListKind() const override;
+    // ---- end of the CTP merges
 
     // ---- Members, in the bar's order
     CColorButton m_btnOneKeySell;  // 1396, blue text

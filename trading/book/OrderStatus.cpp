@@ -42,6 +42,29 @@ void AppendStageBits(CString& text, BYTE stage) {
 
 }  // namespace
 
+BYTE OrderStatusRank(char status) {
+    switch (status) {
+    case ORDER_ERROR_UNREPORTED:
+    case ORDER_ERROR:
+    case ORDER_PART_CANCELLED:
+    case ORDER_FILLED:
+    case ORDER_CANCELLED:
+    case ORDER_CANCELLED_UNREPORTED:
+    case ORDER_SYSTEM_CANCELLED:
+    case ORDER_REJECTED: return 80;
+    case ORDER_CANCEL_WAIT: return 35;
+    case ORDER_PART_FILLED: return 30;
+    case ORDER_QUEUED: return 25;
+    case ORDER_REPORT_UNKNOWN: return 20;
+    case ORDER_UNCONFIRMED: return 13;
+    case ORDER_REPORTING: return 10;
+    case ORDER_WAIT_REPORT: return 9;
+    case ORDER_SENT: return 7;
+    case ORDER_WAIT_OPEN: return 6;
+    default: return 0;
+    }
+}
+
 bool IsFinalOrderStatus(char status) {
     switch (status) {
     case ORDER_ERROR_UNREPORTED:

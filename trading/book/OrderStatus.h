@@ -36,6 +36,9 @@ const char* OrderStatusText(char status);
 const char* OrderStatusText(const OrderRecord& order);
 // Sets the status; a final status clears the waiting cancel.
 void SetOrderStatus(OrderRecord& order, char status);
+// The rank of a status character: an order report may not move an order to a lower rank (80 for
+// the final states, 0 for characters not ranked).
+BYTE OrderStatusRank(char status);
 
 // Conditional stage numbers (STAGE_NUMBER_MASK of the stage byte).
 enum : BYTE {

@@ -4,6 +4,7 @@
 // and the sessions below the bar (CTP callbacks, the own-gateway answers) work on it alone.
 // Lock order where two are held together: held packets, positions, fills, order book, accounts;
 // the message ring's mutex last; the exercise orders' alone.
+#include "ctp/ThostFtdcUserApiStruct.h"
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
 #include "platform/core/Sync.h"
@@ -147,6 +148,62 @@ public:
     int32_t m_nListSeq { 0 };       // the last sequence handed to a list refresh
     int32_t m_nLatestSeq[8] {};     // per list kind, the newest change
     int32_t m_nShownSeq[8] {};      // per list kind, what the list last showed
+
+
+    // ---- CTP merges: orders and trades (CtpOrderMerge.cpp), positions, funds, margins and
+    // status (CtpAccountMerge.cpp), the adjustment of positions and funds between queries and
+    // the closable lots (PositionAdjust.cpp). The merges run on a session's thread and take the
+    // book's locks in its order; an order or account record is used only while its lock is held.
+    void SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcOrderField* pOrder, int nRow);
+    void SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradeField* pTrade, int nRow);
+    void OnOrderInsertRefused(const OrderRecord& order);
+    void OnOrderInsertError(const CThostFtdcInputOrderField* pInput, const CThostFtdcRspInfoField* pInfo, int32_t nFrontId,
+                            int32_t nSessionId);
+    // Removes the order at nIndex with an error message; the caller holds m_mtxOrderBook.
+    void RemoveFailedOrder(int nIndex, const OrderRecord& order, const char* pszDetail);
+    // The one-line order text of the message line ("报单回报: ...").
+    static void FormatOrderMessage(const OrderRecord& order, CString& out, const char* pszTitle, int32_t nTraded,
+                                   const char* pszDetail);
+    void MergeCtpFunds(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradingAccountField* pFunds);
+    void MergeCtpPosition(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInvestorPositionField* pPosition, int16_t nRow);
+    void SetInvestorName(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInvestorField* pInvestor);
+    void SetTradingCode(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradingCodeField* pCode, bool bLast);
+    void MergeMarginRate(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInstrumentMarginRateField* pRate);
+    void OnCtpInstrumentStatus(const CThostFtdcInstrumentStatusField* pStatus, int32_t nLoginTime, int32_t nTradingDay);
+
+    // Result bits of AdjustPositionAndFunds.
+    enum : BYTE { ADJUST_COUNTER_CLAMPED = 1, ADJUST_QUERY_FUNDS = 2 };
+    // Moves margin, closable lots, lots, averages and funds for a state change of the order
+    // (nLots 0) or a fill of nLots at its last fill price. The caller holds m_mtxPositions,
+    // m_mtxOrderBook and m_mtxAccounts (in that order) and asks for the funds query of bit 2
+    // once it has released them.
+    BYTE AdjustPositionAndFunds(AccountRecord& account, OrderRecord& order, int32_t nLots);
+    // A zeroed position after the last one whose account slot is not greater; the caller holds
+    // m_mtxPositions. The pointer holds until the list changes again.
+    PositionRecord* InsertPositionRecord(WORD nSlot);
+    // The lots of the account's position in the contract that may be closed, long and short, all
+    // and today's; the caller zeroes the outputs. Takes the positions, fills and orders locks.
+    void GetClosablePosition(AccountRecord& account, const CodeItem& code, int32_t& nLong, int32_t& nShort, int32_t& nLongToday,
+                             int32_t& nShortToday, PositionRecord* pPosition);
+    // Floating profits at the position's last price; true when one changed. m_mtxPositions held.
+    bool MarkPositionToMarket(PositionRecord& position, const FutVarityRecord& variety);
+    // The account's margin ratio entry for the instrument, copied under the accounts lock.
+    bool FindAccountRatio(AccountRecord& account, const InstrumentKey& key, MarginRatioEntry& out);
+    // Posts the list refresh of a kind with a new sequence, when the list page shows it (or the
+    // two-list tab 4 for kinds 1 and 2) or bAlways.
+    void PostListRefresh(int nKind, bool bAlways);
+
+    // What the merges tell the layers above: the order progress hooks, the positions' change,
+    // the session's queries, the main frame and the day start.
+    virtual void OnOrderNumberKnown(OrderRecord& order, int nIndex);
+    virtual void OnOrderFilled(OrderRecord& order);
+    virtual void OnPositionsChanged(WORD nSlot, WORD nKey, BYTE bSkipRebase);
+    enum CtpQueryKind { CTP_QUERY_FUNDS, CTP_QUERY_POSITIONS };
+    // Called with no book lock held, on the session's own thread (the session outlives it).
+    virtual void AskCtpQuery(CCtpSession* pSession, CtpQueryKind kind);
+    virtual void PostToMainFrame(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void RenewDayStart(time_t tDayStart);
+    // ---- end of the CTP merges ------------------------------------------------------------
 
 protected:
     // Sends the orders held for the exchange of the slot; the bar does it.

@@ -1,0 +1,284 @@
+// The CTP order and trade merges: status ranks, exchange numbers, cancel stamps, the order line,
+// orders of this terminal and of others, trades once each, and refused orders leaving the book.
+#include "tests/trading/book/CtpBookFixture.h"
+#include "trading/book/CtpValues.h"
+
+namespace {
+
+TEST(OrderStatusRankTest, RanksFinalStatesAboveTheWayThere) {
+    const struct { char status; int rank; } cases[] = {
+        { 'C', 80 }, { 'X', 80 }, { 'b', 80 }, { 'c', 80 }, { 'd', 80 }, { 'k', 80 }, { 'm', 80 }, { 'q', 80 },
+        { 'f', 35 }, { 'p', 30 }, { 'a', 25 }, { 'l', 20 }, { 'U', 13 }, { 's', 10 }, { 'n', 9 },  { 'g', 7 },
+        { 'j', 6 },  { 0, 0 },    { 'h', 0 },  { 'z', 0 },
+    };
+    for (const auto& c : cases) EXPECT_EQ(OrderStatusRank(c.status), c.rank) << "status " << (int)c.status;
+}
+
+struct NumberCase {
+    const char* text;
+    int32_t expected;
+};
+class CtpIdNumberTest : public ::testing::TestWithParam<NumberCase> {};
+TEST_P(CtpIdNumberTest, ReadsTheLastTenCharacters) {
+    char field[21] {};
+    SetText(field, GetParam().text);
+    EXPECT_EQ(CtpIdNumber(field, sizeof field), GetParam().expected);
+}
+INSTANTIATE_TEST_SUITE_P(Forms, CtpIdNumberTest, ::testing::Values(
+    NumberCase{"  0000012345", 12345},       // two blanks, ten digits
+    NumberCase{"12345", 12345},              // shorter: a plain number
+    NumberCase{"     12345", 12345},         // ten with leading blanks
+    NumberCase{"9999999999", (int32_t)(uint32_t)(9999999999ULL & 0xFFFFFFFF)},  // low 32 bits
+    NumberCase{"ABC1234567890", 1234567890}, // only the last ten count
+    NumberCase{"", 0}));
+
+TEST(CtpValuesTest, MarketsFlagsAndTimes) {
+    EXPECT_EQ(CtpMarketOfExchange("SHFE"), '0');
+    EXPECT_EQ(CtpMarketOfExchange("DCE"), '1');
+    EXPECT_EQ(CtpMarketOfExchange("CZCE"), '2');
+    EXPECT_EQ(CtpMarketOfExchange("INE"), '3');
+    EXPECT_EQ(CtpMarketOfExchange("GFEX"), '4');
+    EXPECT_EQ(CtpMarketOfExchange("CFFEX"), '5');
+    EXPECT_EQ(CtpMarketOfExchange("CME"), 0);
+    EXPECT_EQ(CtpOrderFlags('1', '0', '1'), ORDER_SELL);
+    EXPECT_EQ(CtpOrderFlags('0', '1', '1'), ORDER_CLOSE);
+    EXPECT_EQ(CtpOrderFlags('0', '2', '1'), ORDER_CLOSE);  // force close
+    EXPECT_EQ(CtpOrderFlags('0', '4', '1'), ORDER_CLOSE);  // close yesterday
+    EXPECT_EQ(CtpOrderFlags('1', '3', '3'), ORDER_SELL | ORDER_CLOSE_TODAY | ORDER_HEDGE);
+    EXPECT_EQ(CtpTimeValue("20260310", "10:00:05"), CTime(2026, 3, 10, 10, 0, 5).GetTime());
+    EXPECT_EQ(CtpTimeValue("20260310", ""), 0);
+    EXPECT_TRUE(IsCtpCombinationInstrument("SP m2505&m2509"));
+    EXPECT_TRUE(IsCtpCombinationInstrument("IPS cu2505"));
+    EXPECT_FALSE(IsCtpCombinationInstrument("SP2505"));
+}
+
+TEST(FormatOrderMessageTest, ComposesTheOrderLine) {
+    OrderRecord o {};
+    SetText(o.instrumentId, "rb2505");
+    o.price = 3650;
+    o.lots = 2;
+    o.orderNo = 17;
+    CString line;
+    CTradeBook::FormatOrderMessage(o, line, "报单回报", 0, "在队列中");
+    EXPECT_STREQ(line, "报单回报: rb2505 3650 买 2手 委托号17 开仓 投机    在队列中");
+    o.flags = ORDER_SELL | ORDER_CLOSE_TODAY | ORDER_HEDGE;
+    o.orderNo = 0;
+    o.price = 3650.9;  // no decimals: the whole part
+    CTradeBook::FormatOrderMessage(o, line, "报单失败", 1, nullptr);
+    EXPECT_STREQ(line, "报单失败: rb2505 3650 卖 2手  成交1手  平今仓 保值 ");
+    o.flags = ORDER_CLOSE;
+    o.decimals = 1;
+    o.price = 3650.5;
+    CTradeBook::FormatOrderMessage(o, line, "T", 0, nullptr);
+    EXPECT_STREQ(line, "T: rb2505 3650.5 买 2手  平仓 投机 ");
+}
+
+using SfitRtnOrderTest = CtpBookTest;
+
+TEST_F(SfitRtnOrderTest, AppendsAnOrderOfAnotherTerminalWithoutAMessage) {
+    RingWatch ring(book);
+    CThostFtdcOrderField o = CtpOrder('3');
+    SetText(o.OrderRef, "          17");  // right-aligned by another terminal
+    o.TimeCondition = '1';
+    o.VolumeCondition = '3';
+    book.SfitRtnOrder(0, "10001", &o, -1);
+    ASSERT_EQ(book.m_arOrders.GetSize(), 1);
+    const OrderRecord& r = book.m_arOrders[0];
+    EXPECT_EQ(r.status, ORDER_QUEUED);
+    EXPECT_EQ(r.accountKey, 5);
+    EXPECT_EQ(r.market, '0');
+    EXPECT_STREQ(r.instrumentId, "rb2505");
+    EXPECT_EQ(r.orderNo, 17);
+    EXPECT_EQ(r.systemNo, 123456);
+    EXPECT_EQ(r.orderRef, 17);
+    EXPECT_EQ(r.lots, 2);
+    EXPECT_EQ(r.followUp, -1);
+    EXPECT_EQ(r.attributes, 2);  // FOK
+    EXPECT_EQ(r.handlingFlags & 0x80, 0x80);
+    EXPECT_EQ(r.orderTime, CTime(2026, 3, 10, 10, 0, 0).GetTime());
+    EXPECT_FALSE(ring.Added());
+    EXPECT_EQ(book.m_bOrdersDirty, 1);
+}
+
+TEST_F(SfitRtnOrderTest, AStaleReturnChangesNothingAQueryRowOverwrites) {
+    CThostFtdcOrderField filled = CtpOrder('0', 3);
+    filled.VolumeTraded = 2;
+    filled.VolumeTotal = 0;
+    book.SfitRtnOrder(0, "10001", &filled, -1);
+    RingWatch ring(book);
+    CThostFtdcOrderField queued = CtpOrder('3', 2);
+    book.SfitRtnOrder(0, "10001", &queued, -1);
+    EXPECT_EQ(book.m_arOrders[0].status, ORDER_FILLED);
+    EXPECT_EQ(book.m_arOrders[0].lotsFilled, 2);
+    EXPECT_FALSE(ring.Added());
+    book.SfitRtnOrder(0, "10001", &queued, 0);
+    EXPECT_EQ(book.m_arOrders[0].status, ORDER_QUEUED);
+    EXPECT_EQ(ring.Text(), "报单回报: rb2505 3650 买 2手 委托号17 开仓 投机    在队列中");
+    EXPECT_EQ(book.numberKnown, std::vector<int>({ 0 }));
+}
+
+TEST_F(SfitRtnOrderTest, UnknownStateIsNotReported) {
+    CThostFtdcOrderField o = CtpOrder('a', 0);
+    book.SfitRtnOrder(0, "10001", &o, -1);
+    EXPECT_EQ(book.m_arOrders[0].status, ORDER_REPORTING);
+    RingWatch ring(book);
+    o.SequenceNo = 4;
+    book.SfitRtnOrder(0, "10001", &o, -1);
+    EXPECT_EQ(book.m_arOrders[0].status, ORDER_REPORT_UNKNOWN);
+    EXPECT_FALSE(ring.Added());
+}
+
+TEST_F(SfitRtnOrderTest, CancelStamps) {
+    const time_t now = g_CurTimeT;
+    struct Case {
+        int row;
+        const char* cancelTime;
+        int32_t stored;     // a cancel time already in the record
+        int32_t expected;
+    } cases[] = {
+        { -1, "", 0, (int32_t)now },                                              // a return gets the current time
+        { 0, "", 0, 0 },                                                          // a query row none
+        { -1, "10:01:00", 0, (int32_t)CTime(2026, 3, 10, 10, 1, 0).GetTime() },  // the reported time
+        { -1, "", 1234, 1234 },                                                   // never overwritten
+        { -1, "00:10:00", 0, (int32_t)CTime(2026, 3, 11, 0, 10, 0).GetTime() },  // before its insert: next day
+    };
+    for (const Case& c : cases) {
+        book.m_arOrders.RemoveAll();
+        CThostFtdcOrderField queued = CtpOrder('3', 1);
+        SetText(queued.InsertTime, "21:00:00");
+        book.SfitRtnOrder(0, "10001", &queued, -1);
+        book.m_arOrders[0].cancelTime = c.stored;
+        if (std::strcmp(c.cancelTime, "00:10:00") != 0) SetText(queued.InsertTime, "10:00:00");
+        book.m_arOrders[0].orderTime = 0;
+        CThostFtdcOrderField cancelled = queued;
+        cancelled.OrderStatus = '5';
+        cancelled.SequenceNo = 2;
+        SetText(cancelled.CancelTime, c.cancelTime);
+        SetText(cancelled.StatusMsg, "已撤单");
+        RingWatch ring(book);
+        book.SfitRtnOrder(0, "10001", &cancelled, c.row);
+        EXPECT_EQ(book.m_arOrders[0].status, ORDER_CANCELLED) << c.cancelTime;
+        EXPECT_EQ(book.m_arOrders[0].cancelTime, c.expected) << c.row << " " << c.cancelTime;
+        EXPECT_EQ(ring.Text(), "报单回报: rb2505 3650 买 2手 委托号17 开仓 投机    已撤单");  // the front's text
+    }
+}
+
+TEST_F(SfitRtnOrderTest, UnknownInstrumentsAndAccounts) {
+    RingWatch ring(book);
+    CThostFtdcOrderField o = CtpOrder();
+    SetText(o.InstrumentID, "zz2505");
+    book.SfitRtnOrder(0, "10001", &o, -1);
+    EXPECT_EQ(ring.Text(), "SfitRtnOrder有误: 合约zz2505找不到对应的Lirano代码!");
+    EXPECT_EQ(ring.Kind(), 128);
+    ring.Mark();
+    SetText(o.InstrumentID, "SP m2505&m2509");
+    SetText(o.ExchangeID, "DCE");
+    book.SfitRtnOrder(0, "10001", &o, -1);
+    o = CtpOrder();
+    SetText(o.ExchangeID, "CME");
+    book.SfitRtnOrder(0, "10001", &o, -1);
+    EXPECT_TRUE(ring.Text() == "SfitRtnOrder有误: 合约rb2505找不到对应的Lirano代码!");
+    ring.Mark();
+    o = CtpOrder();
+    book.SfitRtnOrder(1, "10001", &o, -1);  // another broker's account
+    book.SfitRtnOrder(0, "10001", nullptr, -1);
+    EXPECT_FALSE(ring.Added());
+    EXPECT_EQ(book.m_arOrders.GetSize(), 0);
+}
+
+using SfitRtnTradeTest = CtpBookTest;
+
+TEST_F(SfitRtnTradeTest, ARepeatedReturnAdjustsOnce) {
+    SetRatio("rb2505", 0.1);
+    CThostFtdcOrderField o = CtpOrder('0', 2);
+    o.VolumeTraded = 2;
+    o.VolumeTotal = 0;
+    book.SfitRtnOrder(0, "10001", &o, 0);
+    const CThostFtdcTradeField t = CtpTrade();
+    book.SfitRtnTrade(0, "10001", &t, -1);
+    book.SfitRtnTrade(0, "10001", &t, -1);
+    ASSERT_EQ(book.m_arFills.GetSize(), 1);
+    EXPECT_EQ(book.m_arFills[0].tradeNo, 9001);
+    EXPECT_EQ(book.m_arFills[0].orderLotsRemaining, 0);
+    ASSERT_EQ(book.m_arPositions.GetSize(), 1);
+    EXPECT_EQ(book.m_arPositions[0].longLots, 2);
+    EXPECT_EQ(book.m_arOrders[0].fillPrice, 3650);
+    // The order is complete: the positions are asked for rather than refreshed.
+    EXPECT_EQ(book.queries, std::vector<std::string>({ "positions" }));
+    EXPECT_EQ(book.filled, std::vector<int32_t>({ 17 }));
+}
+
+TEST_F(SfitRtnTradeTest, AQueryRowMovesNothingAndItsReturnIsIgnored) {
+    SetRatio("rb2505", 0.1);
+    CThostFtdcOrderField o = CtpOrder('1', 2);
+    o.VolumeTraded = 1;
+    o.VolumeTotal = 1;
+    book.SfitRtnOrder(0, "10001", &o, 0);
+    const CThostFtdcTradeField t = CtpTrade(1);
+    book.SfitRtnTrade(0, "10001", &t, 0);
+    book.SfitRtnTrade(0, "10001", &t, -1);
+    EXPECT_EQ(book.m_arFills.GetSize(), 1);
+    EXPECT_EQ(book.m_arFills[0].orderLotsRemaining, 1);
+    EXPECT_EQ(book.m_arPositions.GetSize(), 0);
+    EXPECT_TRUE(book.queries.empty());
+    // A later trade of the same order (part filled) moves the position and refreshes the lists.
+    const CThostFtdcTradeField t2 = CtpTrade(1, 3660, 3, "   9002");
+    book.SfitRtnTrade(0, "10001", &t2, -1);
+    ASSERT_EQ(book.m_arPositions.GetSize(), 1);
+    EXPECT_EQ(book.m_arPositions[0].longLots, 1);
+    EXPECT_EQ(book.m_arPositions[0].longAvgPrice, 3660);
+}
+
+TEST_F(SfitRtnTradeTest, ATradeOfAnUnknownOrderAsksForThePositions) {
+    const CThostFtdcTradeField t = CtpTrade();
+    book.SfitRtnTrade(0, "10001", &t, -1);
+    ASSERT_EQ(book.m_arFills.GetSize(), 1);
+    EXPECT_EQ(book.m_arFills[0].orderLotsRemaining, -1);
+    EXPECT_EQ(book.m_arFills[0].tradeTime, CTime(2026, 3, 10, 10, 0, 5).GetTime());
+    EXPECT_EQ(book.m_arPositions.GetSize(), 0);
+    EXPECT_EQ(book.queries, std::vector<std::string>({ "positions" }));
+    RingWatch ring(book);
+    CThostFtdcTradeField unknown = CtpTrade();
+    SetText(unknown.InstrumentID, "zz2505");
+    book.SfitRtnTrade(0, "10001", &unknown, -1);
+    EXPECT_EQ(ring.Text(), "SfitRtnTrade: 合约zz2505找不到对应的Lirano代码!");
+}
+
+using InsertFailureTest = CtpBookTest;
+
+TEST_F(InsertFailureTest, RemovesOnlyOrdersNotYetAccepted) {
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        for (int ref : { 30, 31, 31 }) {
+            OrderRecord& o = *book.AppendOrder();
+            o = MakeOrder("rb2505", 0, 3650, 2);
+            o.orderRef = ref;
+            o.frontId = 1;
+            o.sessionId = 7;
+        }
+        book.m_arOrders[1].orderNo = 44;  // accepted already
+    }
+    RingWatch ring(book);
+    CThostFtdcInputOrderField input {};
+    SetText(input.OrderRef, "31");
+    CThostFtdcRspInfoField info {};
+    info.ErrorID = 22;
+    SetText(info.ErrorMsg, "CTP:资金不足");
+    book.OnOrderInsertError(&input, &info, 1, 7);
+    ASSERT_EQ(book.m_arOrders.GetSize(), 2);
+    EXPECT_EQ(book.m_arOrders[1].orderNo, 44);
+    EXPECT_EQ(ring.Text(), "报单失败: rb2505 3650 买 2手  开仓 投机    CTP:资金不足");
+    EXPECT_EQ(ring.Kind(), 128);
+    book.OnOrderInsertError(&input, &info, 1, 7);  // only the accepted one is left
+    EXPECT_EQ(book.m_arOrders.GetSize(), 2);
+    OrderRecord refused = MakeOrder("rb2505", 0, 3650, 2);
+    refused.orderRef = 30;
+    refused.frontId = 1;
+    refused.sessionId = 7;
+    book.OnOrderInsertRefused(refused);
+    ASSERT_EQ(book.m_arOrders.GetSize(), 1);
+    EXPECT_EQ(book.m_arOrders[0].orderRef, 31);
+    EXPECT_EQ(ring.Text(), "报单失败: rb2505 3650 买 2手  开仓 投机 ");
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// The CTP session's merges as the bar receives them: the book merges, the bar asks the session
+// for its queries and follows the exchanges' day start.
+#include "ctp/ThostFtdcTraderApi.h"
+#include "trading/bar/TradeBar.h"
+#include "trading/book/TradeGlobals.h"
+#include "trading/ctp/CtpSession.h"
+
+void CTradeBar::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcOrderField* pOrder, int nRow) {
+    CTradeBook::SfitRtnOrder(nBrokerIndex, pszAccountId, pOrder, nRow);
+}
+
+void CTradeBar::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradeField* pTrade, int nRow) {
+    CTradeBook::SfitRtnTrade(nBrokerIndex, pszAccountId, pTrade, nRow);
+}
+
+// Exercise orders have no list to merge into until option exercise is built.
+void CTradeBar::SfitRtnExecOrder(CCtpTraderSpi*, const CThostFtdcExecOrderField*, int) {}
+
+void CTradeBar::OnOrderInsertRefused(const OrderRecord& order) { CTradeBook::OnOrderInsertRefused(order); }
+
+void CTradeBar::OnOrderInsertError(const CThostFtdcInputOrderField* pInput, const CThostFtdcRspInfoField* pInfo, int32_t nFrontId,
+                                   int32_t nSessionId) {
+    CTradeBook::OnOrderInsertError(pInput, pInfo, nFrontId, nSessionId);
+}
+
+void CTradeBar::MergeCtpFunds(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradingAccountField* pFunds) {
+    CTradeBook::MergeCtpFunds(nBrokerIndex, pszAccountId, pFunds);
+}
+
+void CTradeBar::MergeCtpPosition(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInvestorPositionField* pPosition,
+                                 int16_t nRow) {
+    CTradeBook::MergeCtpPosition(nBrokerIndex, pszAccountId, pPosition, nRow);
+}
+
+void CTradeBar::SetInvestorName(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInvestorField* pInvestor) {
+    CTradeBook::SetInvestorName(nBrokerIndex, pszAccountId, pInvestor);
+}
+
+void CTradeBar::SetTradingCode(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradingCodeField* pCode, bool bLast) {
+    CTradeBook::SetTradingCode(nBrokerIndex, pszAccountId, pCode, bLast);
+}
+
+void CTradeBar::MergeMarginRate(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInstrumentMarginRateField* pRate) {
+    CTradeBook::MergeMarginRate(nBrokerIndex, pszAccountId, pRate);
+}
+
+void CTradeBar::OnCtpInstrumentStatus(const CThostFtdcInstrumentStatusField* pStatus, int32_t nLoginTime, int32_t nTradingDay) {
+    CTradeBook::OnCtpInstrumentStatus(pStatus, nLoginTime, nTradingDay);
+}
+
+void CTradeBar::AskCtpQuery(CCtpSession* pSession, CtpQueryKind kind) {
+    if (!pSession || !pSession->m_pSpi) return;
+    if (kind == CTP_QUERY_FUNDS) pSession->m_pSpi->QueryTradingAccount();
+    else pSession->m_pSpi->QueryPositions();
+}
+
+void CTradeBar::RenewDayStart(time_t tDayStart) {
+    m_tDayStart = tDayStart;
+    BuildSessionWindows();
+}
+
+int CTradeBar::ShownListKind() const { return g_TradeTab; }

@@ -1,0 +1,318 @@
+// The CTP order and trade merges: returns and query rows become order and fill records, orders
+// CTP refused leave the book, and each change is told to the message line and the lists.
+#include <cstdio>
+#include <cstring>
+
+#include "framework/ValueText.h"
+#include "market/FrameGlobals.h"
+#include "market/InstrumentTables.h"
+#include "trading/book/CtpValues.h"
+#include "trading/book/OrderStatus.h"
+#include "trading/book/TradeBook.h"
+
+namespace {
+
+template <size_t N>
+void CopyId(char (&out)[N], const char* text, size_t n) {
+    const size_t len = strnlen(text, n < N - 1 ? n : N - 1);
+    std::memcpy(out, text, len);
+    out[len] = 0;
+}
+
+// The attributes byte of a CTP order: 8 good for the session, 2 FOK or 1 FAK, 4 TAS.
+BYTE CtpOrderAttributes(const CThostFtdcOrderField& o, BYTE bTas) {
+    BYTE a = 0;
+    if (o.TimeCondition == '2') a = 8;
+    else if (o.TimeCondition == '1') a = o.VolumeCondition == '3' ? 2 : 1;
+    return bTas ? (BYTE)(a | 4) : a;
+}
+
+bool SameAccountOrder(const OrderRecord& r, const AccountRecord& a) { return r.accountKey == a.accountKey; }
+
+}  // namespace
+
+void CTradeBook::FormatOrderMessage(const OrderRecord& order, CString& out, const char* pszTitle, int32_t nTraded,
+                                    const char* pszDetail) {
+    char price[64] {};
+    if (order.decimals != 0) FormatAmountText(order.price, order.decimals, price, 1);
+    else std::snprintf(price, sizeof price, "%d", (int)order.price);
+    char traded[32] {};
+    if (nTraded != 0) std::snprintf(traded, sizeof traded, "  成交%d手", nTraded);
+    char number[32] {};
+    if (order.orderNo != 0) std::snprintf(number, sizeof number, "委托号%d", order.orderNo);
+    const char* offset = (order.flags & ORDER_CLOSE_TODAY) ? "平今仓" : (order.flags & ORDER_CLOSE) ? "平仓" : "开仓";
+    CString detail;
+    if (pszDetail) detail.Format("   %s", pszDetail);
+    char id[32] {};
+    CopyId(id, order.instrumentId, sizeof order.instrumentId);
+    out.Format("%s: %s %s %s %d手%s %s %s %s %s", pszTitle, id, price, (order.flags & ORDER_SELL) ? "卖" : "买", order.lots, traded,
+               number, offset, (order.flags & ORDER_HEDGE) ? "保值" : "投机", (const char*)detail);
+}
+
+void CTradeBook::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcOrderField* p, int nRow) {
+    if (!p) return;
+    const bool bReturn = nRow < 0;
+    CInstrumentTablesReadLock tables;
+    CSingleLock lockPositions(&m_mtxPositions, TRUE);  // the adjustment below needs it first
+    CSingleLock lockOrders(&m_mtxOrderBook, TRUE);
+    CSingleLock lockAccounts(&m_mtxAccounts, TRUE);
+    AccountRecord* pAccount = FindCtpAccount(m_arAccounts, nBrokerIndex, pszAccountId);
+    if (!pAccount) return;
+
+    // 1. Derived values.
+    CtpContract contract;
+    if (!FindCtpContract(p->ExchangeID, p->InstrumentID, contract)) {
+        if (IsCtpCombinationInstrument(p->InstrumentID)) return;
+        char id[81] {};
+        CopyId(id, p->InstrumentID, sizeof p->InstrumentID);
+        CString text;
+        text.Format("SfitRtnOrder有误: 合约%s找不到对应的Lirano代码!", id);
+        AddMessage(text, 128, 1);
+        return;
+    }
+    const BYTE flags = CtpOrderFlags(p->Direction, p->CombOffsetFlag[0], p->CombHedgeFlag[0]);
+    const CtpOrderState state = CtpOrderStateOf(p->OrderStatus, p->SequenceNo);
+    const int32_t nLocalNo = CtpPlainNumber(p->OrderLocalID, sizeof p->OrderLocalID);
+    const int32_t nSystemNo = CtpIdNumber(p->OrderSysID, sizeof p->OrderSysID);
+    const int32_t nOrderRef = CtpPlainNumber(p->OrderRef, sizeof p->OrderRef);
+    const int32_t tInsert = (int32_t)CtpTimeValue(p->InsertDate, p->InsertTime);
+    int32_t tCancel = (int32_t)CtpTimeValue(p->InsertDate, p->CancelTime);
+    // A cancel reported before its insert time came after midnight: it belongs to the next day.
+    if (tCancel != 0 && tInsert != 0 && tCancel < tInsert) tCancel += 86400;
+    if (tCancel == 0 && state.bCancelStamp && bReturn && p->CancelTime[0] == 0) tCancel = (int32_t)g_CurTimeT;
+
+    // 2. The order of this account with the same reference, front and session.
+    int nIndex = -1;
+    for (int i = 0; i < m_arOrders.GetSize(); ++i) {
+        const OrderRecord& r = m_arOrders[i];
+        if (SameAccountOrder(r, *pAccount) && r.orderRef == nOrderRef && r.frontId == p->FrontID && r.sessionId == p->SessionID) {
+            nIndex = i;
+            break;
+        }
+    }
+
+    bool bStatusChanged = true;
+    bool bTradedChanged = false;
+    if (nIndex >= 0) {
+        // 3. Update.
+        OrderRecord& r = m_arOrders[nIndex];
+        bStatusChanged = r.status != state.status;
+        const int32_t nTradedBefore = r.lotsFilled;
+        if (bReturn && OrderStatusRank(r.status) > OrderStatusRank(state.status)) return;  // a stale return
+        r.ctpSequence = p->SequenceNo;
+        r.orderNo = nLocalNo;
+        r.systemNo = nSystemNo;
+        SetOrderStatus(r, state.status);
+        r.orderTime = tInsert;
+        r.reportTime = tInsert;
+        if (tCancel != 0 && r.cancelTime == 0) r.cancelTime = tCancel;
+        r.lots = p->VolumeTotalOriginal;
+        r.lotsFilled = p->VolumeTraded;
+        r.lotsRemaining = p->VolumeTotal;
+        bTradedChanged = nTradedBefore != r.lotsFilled;
+        if (bStatusChanged || bTradedChanged) {
+            if (bReturn) m_bOrdersDirty = 1;
+            if (r.orderNo != 0) OnOrderNumberKnown(m_arOrders[nIndex], nIndex);
+            if (p->OrderStatus != 'a' && state.text) {
+                const OrderRecord& shown = m_arOrders[nIndex];  // the hook may have appended orders
+                char msg[81] {};
+                CopyId(msg, p->StatusMsg, sizeof p->StatusMsg);
+                CString line;
+                FormatOrderMessage(shown, line, "报单回报", 0, p->OrderStatus == '5' ? msg : state.text);
+                AddMessage(line, 0, 1);
+            }
+        }
+        if (contract.bTas) m_arOrders[nIndex].attributes |= 4;
+    } else {
+        // 4. Append: an order of another terminal or one sent before this run.
+        OrderRecord& r = *AppendOrder();
+        nIndex = m_arOrders.GetSize() - 1;
+        r.code = contract.code;
+        r.accountSlot = pAccount->accountSlot;
+        r.accountKey = pAccount->accountKey;
+        r.market = (char)contract.code.key.market;
+        CopyId(r.instrumentId, p->InstrumentID, sizeof p->InstrumentID);
+        r.flags = flags;
+        r.price = p->LimitPrice;
+        r.lots = p->VolumeTotalOriginal;
+        r.orderNo = nLocalNo;
+        r.systemNo = nSystemNo;
+        SetOrderStatus(r, state.status);
+        r.orderTime = tInsert;
+        r.reportTime = tInsert;
+        r.cancelTime = tCancel;
+        r.decimals = contract.pContract ? contract.pContract->decimals : 0;
+        r.lotsFilled = p->VolumeTraded;
+        r.lotsRemaining = p->VolumeTotal;
+        r.orderRef = nOrderRef;
+        r.frontId = p->FrontID;
+        r.sessionId = p->SessionID;
+        r.ctpSequence = p->SequenceNo;
+        r.attributes = CtpOrderAttributes(*p, contract.bTas);
+        if (p->OrderRef[0] == ' ') r.handlingFlags |= 0x80;  // a reference right-aligned by another terminal
+        bTradedChanged = r.lotsFilled != 0;
+    }
+
+    // 5. A return that changed the status moves margin and closable lots.
+    if (!bReturn || !bStatusChanged) return;
+    BYTE result = 0;
+    if (p->SequenceNo > 0 && !bTradedChanged) result = AdjustPositionAndFunds(*pAccount, m_arOrders[nIndex], 0);
+    CCtpSession* pSession = pAccount->pCtpSession.get();
+    lockAccounts.Unlock();
+    lockOrders.Unlock();
+    lockPositions.Unlock();
+    if (result & ADJUST_QUERY_FUNDS) AskCtpQuery(pSession, CTP_QUERY_FUNDS);
+    PostListRefresh(2, false);
+}
+
+void CTradeBook::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradeField* p, int nRow) {
+    if (!p) return;
+    const bool bReturn = nRow < 0;
+    CInstrumentTablesReadLock tables;
+    WORD nSlot = 0;
+    int16_t nKey = 0;
+    {
+        CSingleLock lockAccounts(&m_mtxAccounts, TRUE);
+        const AccountRecord* pAccount = FindCtpAccount(m_arAccounts, nBrokerIndex, pszAccountId);
+        if (!pAccount) return;
+        nSlot = pAccount->accountSlot;
+        nKey = pAccount->accountKey;
+    }
+
+    // 1. Derived values.
+    CtpContract contract;
+    if (!FindCtpContract(p->ExchangeID, p->InstrumentID, contract)) {
+        if (IsCtpCombinationInstrument(p->InstrumentID)) return;
+        char id[81] {};
+        CopyId(id, p->InstrumentID, sizeof p->InstrumentID);
+        CString text;
+        text.Format("SfitRtnTrade: 合约%s找不到对应的Lirano代码!", id);
+        AddMessage(text, 128, 1);
+        return;
+    }
+    const char market = (char)contract.code.key.market;
+    const int32_t nLocalNo = CtpPlainNumber(p->OrderLocalID, sizeof p->OrderLocalID);
+    const int32_t nSystemNo = CtpIdNumber(p->OrderSysID, sizeof p->OrderSysID);
+    const int32_t nTradeNo = CtpIdNumber(p->TradeID, sizeof p->TradeID);
+    const int32_t nOrderRef = CtpPlainNumber(p->OrderRef, sizeof p->OrderRef);
+
+    // 2., 3. The fill, found from the newest back, or a new one.
+    int nFill = -1;
+    {
+        CSingleLock lockFills(&m_mtxFills, TRUE);
+        for (int i = m_arFills.GetSize() - 1; i >= 0; --i) {
+            const FillRecord& f = m_arFills[i];
+            if (f.accountKey == nKey && f.tradeNo == nTradeNo && f.orderNo == nLocalNo && f.market == market) {
+                nFill = i;
+                break;
+            }
+        }
+        FillRecord* pFill = nullptr;
+        if (nFill >= 0) {
+            if (!(p->SequenceNo > m_arFills[nFill].ctpSequence || !bReturn)) return;  // a repeated return
+            pFill = &m_arFills[nFill];
+        } else {
+            pFill = AppendFill();
+            nFill = m_arFills.GetSize() - 1;
+        }
+        FillRecord& f = *pFill;
+        f.ctpSequence = p->SequenceNo;
+        f.accountSlot = nSlot;
+        f.accountKey = nKey;
+        f.code = contract.code;
+        f.market = market;
+        CopyId(f.instrumentId, p->InstrumentID, sizeof p->InstrumentID);
+        f.flags = CtpOrderFlags(p->Direction, p->OffsetFlag, p->HedgeFlag);
+        f.price = p->Price;
+        f.lots = p->Volume;
+        f.tradeTime = (int32_t)CtpTimeValue(p->TradeDate, p->TradeTime);
+        f.tradeNo = nTradeNo;
+        f.orderSystemNo = nSystemNo;
+        f.orderNo = nLocalNo;
+        f.orderLotsRemaining = -1;
+        f.tasContract = contract.bTas;
+    }
+
+    // 4., 5. The order of the fill.
+    CSingleLock lockPositions(&m_mtxPositions, TRUE);
+    CSingleLock lockOrders(&m_mtxOrderBook, TRUE);
+    CSingleLock lockAccounts(&m_mtxAccounts, TRUE);
+    AccountRecord* pAccount = FindCtpAccount(m_arAccounts, nBrokerIndex, pszAccountId);
+    int nOrder = -1;
+    for (int i = 0; pAccount && i < m_arOrders.GetSize(); ++i) {
+        const OrderRecord& r = m_arOrders[i];
+        if (r.accountKey == nKey && r.market == market && r.orderNo == nLocalNo && r.orderRef == nOrderRef) {
+            nOrder = i;
+            break;
+        }
+    }
+    if (nOrder < 0) {
+        // Its order has not come yet: only a positions query can tell what the fill did.
+        CCtpSession* pSession = pAccount && bReturn ? pAccount->pCtpSession.get() : nullptr;
+        lockAccounts.Unlock();
+        lockOrders.Unlock();
+        lockPositions.Unlock();
+        if (pSession) AskCtpQuery(pSession, CTP_QUERY_POSITIONS);
+        return;
+    }
+    m_arOrders[nOrder].fillPrice = p->Price;
+    const int32_t nRemaining = m_arOrders[nOrder].lotsRemaining;
+    if (nRemaining == 0) OnOrderFilled(m_arOrders[nOrder]);
+    {
+        CSingleLock lockFills(&m_mtxFills, TRUE);  // positions, fills, orders: the book's order
+        if (nFill < m_arFills.GetSize() && m_arFills[nFill].tradeNo == nTradeNo && m_arFills[nFill].accountKey == nKey)
+            m_arFills[nFill].orderLotsRemaining = nRemaining;
+    }
+    if (!bReturn) return;
+
+    // 6. A return moves the position and the funds.
+    const BYTE result = AdjustPositionAndFunds(*pAccount, m_arOrders[nOrder], p->Volume);
+    CCtpSession* pSession = pAccount->pCtpSession.get();
+    lockAccounts.Unlock();
+    lockOrders.Unlock();
+    lockPositions.Unlock();
+    if (result & ADJUST_QUERY_FUNDS) AskCtpQuery(pSession, CTP_QUERY_FUNDS);
+    if (nRemaining == 0) AskCtpQuery(pSession, CTP_QUERY_POSITIONS);
+    else PostListRefresh(1, false);
+    PostListRefresh(2, false);
+}
+
+void CTradeBook::OnOrderInsertRefused(const OrderRecord& order) {
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    for (int i = m_arOrders.GetSize() - 1; i >= 0; --i) {
+        const OrderRecord& r = m_arOrders[i];
+        if (r.orderRef == order.orderRef && r.frontId == order.frontId && r.sessionId == order.sessionId && r.orderNo == 0) {
+            const OrderRecord copy = r;
+            RemoveFailedOrder(i, copy, nullptr);
+            return;
+        }
+    }
+}
+
+void CTradeBook::OnOrderInsertError(const CThostFtdcInputOrderField* pInput, const CThostFtdcRspInfoField* pInfo, int32_t nFrontId,
+                                    int32_t nSessionId) {
+    if (!pInput) return;
+    const int32_t nOrderRef = CtpPlainNumber(pInput->OrderRef, sizeof pInput->OrderRef);
+    char detail[81] {};
+    if (pInfo) CopyId(detail, pInfo->ErrorMsg, sizeof pInfo->ErrorMsg);
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    for (int i = m_arOrders.GetSize() - 1; i >= 0; --i) {
+        const OrderRecord& r = m_arOrders[i];
+        if (r.orderRef == nOrderRef && r.frontId == nFrontId && r.sessionId == nSessionId && r.orderNo == 0) {
+            const OrderRecord copy = r;
+            RemoveFailedOrder(i, copy, detail);
+            return;
+        }
+    }
+}
+
+void CTradeBook::RemoveFailedOrder(int nIndex, const OrderRecord& order, const char* pszDetail) {
+    CString line;
+    FormatOrderMessage(order, line, "报单失败", 0, pszDetail);
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    if (nIndex >= 0 && nIndex < m_arOrders.GetSize()) m_arOrders.RemoveAt(nIndex);
+    m_bOrdersDirty = 1;
+    lock.Unlock();
+    PostListRefresh(2, true);
+    AddMessage(line, 128, 1);
+}

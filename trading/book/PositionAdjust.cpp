@@ -1,0 +1,465 @@
+// Positions and funds between two CTP queries: what an order's state change and a fill move,
+// the closable lots of a position, its floating profits, and the list refreshes the merges post.
+#include <algorithm>
+#include <cstring>
+
+#include "framework/FrameServices.h"
+#include "market/AppMessages.h"
+#include "market/FrameGlobals.h"
+#include "market/InstrumentLookup.h"
+#include "market/InstrumentTables.h"
+#include "platform/wm/Wnd.h"
+#include "trading/book/OrderStatus.h"
+#include "trading/book/TradeBook.h"
+#include "trading/book/TradeGlobals.h"
+
+namespace {
+
+bool SameInstrument(const CodeItem& a, const CodeItem& b) { return std::memcmp(&a.key, &b.key, sizeof a.key) == 0; }
+
+// SHFE and INE keep today's and older lots apart when closing.
+bool SplitsToday(char market) { return market == '0' || market == '3'; }
+
+// Subtracts n from a counter; true when it would have gone below 0 (it is then 0).
+bool TakeLots(int32_t& counter, int32_t n) {
+    counter -= n;
+    if (counter >= 0) return false;
+    counter = 0;
+    return true;
+}
+
+// The contract multiplier of the order's variety; 0 without one.
+int32_t MultiplierOf(const CodeItem& code) {
+    CInstrumentTablesReadLock tables;
+    CodeItem item = code;
+    if (!FindInstrument(&item, false) || !g_FuturesContracts || item.index < 0 || item.index >= g_FuturesCount) return 0;
+    const FutVarityRecord* pVariety = GetTradeVariety(&g_FuturesContracts[item.index]);
+    return pVariety ? pVariety->multiplier : 0;
+}
+
+// One side of a position, copied out of the packed record and stored back.
+struct Side {
+    int32_t lots, today, frozen, frozenToday;
+    double avg, openAvg, todayAvg, oldAvg;
+
+    static Side Load(const PositionRecord& p, bool bLong) {
+        if (bLong)
+            return { p.longLots, p.longTodayLots, p.longFrozen, p.longFrozenToday, p.longAvgPrice, p.longOpenAvgPrice, p.longTodayAvgPrice,
+                     p.longOldAvgPrice };
+        return { p.shortLots, p.shortTodayLots, p.shortFrozen, p.shortFrozenToday, p.shortAvgPrice, p.shortOpenAvgPrice,
+                 p.shortTodayAvgPrice, p.shortOldAvgPrice };
+    }
+    void Store(PositionRecord& p, bool bLong) const {
+        if (bLong) {
+            p.longLots = lots, p.longTodayLots = today, p.longFrozen = frozen, p.longFrozenToday = frozenToday;
+            p.longAvgPrice = avg, p.longOpenAvgPrice = openAvg, p.longTodayAvgPrice = todayAvg, p.longOldAvgPrice = oldAvg;
+        } else {
+            p.shortLots = lots, p.shortTodayLots = today, p.shortFrozen = frozen, p.shortFrozenToday = frozenToday;
+            p.shortAvgPrice = avg, p.shortOpenAvgPrice = openAvg, p.shortTodayAvgPrice = todayAvg, p.shortOldAvgPrice = oldAvg;
+        }
+    }
+};
+
+}  // namespace
+
+PositionRecord* CTradeBook::InsertPositionRecord(WORD nSlot) {
+    int at = m_arPositions.GetSize();
+    while (at > 0 && m_arPositions[at - 1].accountSlot > nSlot) --at;
+    if (m_arPositions.GetSize() == 0) m_arPositions.SetSize(0, 800);
+    m_arPositions.InsertAt(at, PositionRecord {});
+    return &m_arPositions[at];
+}
+
+BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& order, int32_t nLots) {
+    // 1., 2.
+    CSingleLock lock(&m_mtxPositions, TRUE);
+    BYTE result = 0;
+    PositionRecord* pPosition = nullptr;
+    for (PositionRecord& p : m_arPositions) {
+        if (p.accountKey == order.accountKey && SameInstrument(p.code, order.code)) {
+            pPosition = &p;
+            break;
+        }
+    }
+    const bool bCloses = (order.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY)) != 0;
+    const bool bSell = (order.flags & ORDER_SELL) != 0;
+    AccountFunds& funds = account.funds;
+    const MarginRatioEntry* pRatio = nullptr;
+    int32_t M = 0;
+
+    // 3. to 6.; every check comes before a position is made, so a refused fill leaves none behind.
+    if (!pPosition && bCloses) result = 3;
+    else if (!account.pCtpSession) result = 3;
+    else if (!(pRatio = FindRatioEntry(account.pMarginRatios.get(), order.code.key))) result = 3;
+    else if ((M = MultiplierOf(order.code)) == 0) result = 3;
+    if (result) goto done;
+    if (!pPosition && nLots >= 1) {
+        pPosition = InsertPositionRecord(order.accountSlot);
+        pPosition->code = order.code;
+        pPosition->accountSlot = order.accountSlot;
+        pPosition->accountKey = order.accountKey;
+        pPosition->market = (char)order.code.key.market;
+        std::memcpy(pPosition->instrumentId, order.instrumentId, sizeof pPosition->instrumentId);
+    }
+
+    if (nLots >= 1 && !bCloses) {
+        // 7.1 A fill of an opening order: its frozen margin becomes margin in use.
+        const int32_t n = nLots;
+        const double released = order.lots > 0 ? n * order.frozenMargin / order.lots : 0;
+        funds.currentMargin += released;
+        funds.frozenMargin -= released;
+        const double cost = n * order.fillPrice;
+        Side s = Side::Load(*pPosition, !bSell);
+        const int32_t L = s.lots, T = s.today;
+        s.lots = L + n;
+        s.today = T + n;
+        s.avg = (L * s.avg + cost) / (L + n);
+        s.openAvg = (L * s.openAvg + cost) / (L + n);
+        s.todayAvg = (cost + T * s.todayAvg) / (T + n);
+        s.Store(*pPosition, !bSell);
+        order.fundState |= 4;
+    } else if (nLots >= 1) {
+        // 7.2 A fill of a closing order: a sell closes the long side, a buy the short side.
+        const int32_t n = nLots;
+        Side s = Side::Load(*pPosition, bSell);
+        const double marginReleased = (double)M * n * s.avg * pRatio->ratio;
+        if (TakeLots(s.frozen, n)) result |= 1;
+        if (TakeLots(s.lots, n)) result |= 1;
+        int32_t todayPart = 0;
+        if (SplitsToday(order.market ? order.market : (char)order.code.key.market)) {
+            if (order.flags & ORDER_CLOSE_TODAY) {
+                if (TakeLots(s.frozenToday, n)) result |= 1;
+                if (TakeLots(s.today, n)) result |= 1;
+                todayPart = n;
+            }
+        } else {
+            todayPart = s.today > 0 ? std::min(s.today, n) : 0;
+            TakeLots(s.today, n);
+            TakeLots(s.frozenToday, n);
+        }
+        const double price = order.fillPrice;
+        const double sign = bSell ? 1 : -1;  // a long side gains when the price rose
+        double profit = 0;
+        if (todayPart) profit += sign * (price - s.todayAvg) * M * todayPart;
+        if (n - todayPart) profit += sign * (price - s.oldAvg) * M * (n - todayPart);
+        s.Store(*pPosition, bSell);
+        funds.available += profit + marginReleased;
+        funds.currentMargin -= marginReleased;
+        funds.dynamicEquity += profit;
+        funds.closeProfit += profit;
+        order.fundState |= 4;
+    } else if (order.price == 0) {
+        // 8.1 A market order's margin is not known here.
+        result = 2;
+    } else {
+        // 8.2 to 8.5 A state change freezes once and releases once.
+        order.lotsRemaining = order.lots - order.lotsFilled;
+        const char status = order.status;
+        const bool bSplits = SplitsToday(order.market ? order.market : (char)order.code.key.market);
+        if ((status == ORDER_QUEUED || status == ORDER_REPORT_UNKNOWN || status == ORDER_REPORTING) && !(order.fundState & 1)) {
+            if (!bCloses) {
+                const double frozen = (double)M * order.lots * pRatio->ratio * order.price;
+                order.frozenMargin = frozen;
+                funds.available -= frozen;
+                funds.frozenMargin += frozen;
+            } else if (pPosition) {
+                Side s = Side::Load(*pPosition, bSell);
+                s.frozen += order.lots;
+                if (!bSplits || (order.flags & ORDER_CLOSE_TODAY)) s.frozenToday += order.lots;
+                s.Store(*pPosition, bSell);
+            }
+            order.fundState |= 1;
+        } else if ((status == ORDER_PART_CANCELLED || status == ORDER_CANCELLED || status == ORDER_SYSTEM_CANCELLED
+                    || status == ORDER_REJECTED)
+                   && !(order.fundState & 2)) {
+            const int32_t rest = order.lotsRemaining;
+            if (!bCloses) {
+                const double released = order.lots > 0 ? rest * order.frozenMargin / order.lots : 0;
+                funds.available += released;
+                funds.frozenMargin -= released;
+            } else if (pPosition) {
+                Side s = Side::Load(*pPosition, bSell);
+                if (TakeLots(s.frozen, rest)) result |= 1;
+                if (!bSplits) TakeLots(s.frozenToday, rest);
+                else if ((order.flags & ORDER_CLOSE_TODAY) && TakeLots(s.frozenToday, rest)) result |= 1;
+                s.Store(*pPosition, bSell);
+            }
+            order.fundState |= 2;
+        }
+    }
+
+done:
+    // 9. The funds query of bit 2 is the caller's, once it holds no lock.
+    if (!(result & ADJUST_COUNTER_CLAMPED)) OnPositionsChanged(order.accountSlot, (WORD)order.accountKey, 1);
+    return result;
+}
+
+bool CTradeBook::MarkPositionToMarket(PositionRecord& position, const FutVarityRecord& variety) {
+    const double P = position.lastPrice;
+    if (P <= 0) return false;
+    const double M = variety.multiplier;
+    // Worked on aligned copies: the record is packed.
+    double longFloat = position.longFloatProfit, longMark = position.longMarkProfit;
+    double shortFloat = position.shortFloatProfit, shortMark = position.shortMarkProfit;
+    if (position.longLots >= 1 && position.longOpenAvgPrice > 0) longFloat = (P - position.longOpenAvgPrice) * M * position.longLots;
+    if (position.longLots >= 1 && position.longAvgPrice > 0) longMark = (P - position.longAvgPrice) * M * position.longLots;
+    if (position.shortLots > 0 && position.shortOpenAvgPrice > 0) shortFloat = (position.shortOpenAvgPrice - P) * M * position.shortLots;
+    if (position.shortLots > 0 && position.shortAvgPrice > 0) shortMark = (position.shortAvgPrice - P) * M * position.shortLots;
+    const bool changed = longFloat != position.longFloatProfit || longMark != position.longMarkProfit
+                         || shortFloat != position.shortFloatProfit || shortMark != position.shortMarkProfit;
+    position.longFloatProfit = longFloat;
+    position.longMarkProfit = longMark;
+    position.shortFloatProfit = shortFloat;
+    position.shortMarkProfit = shortMark;
+    return changed;
+}
+
+bool CTradeBook::FindAccountRatio(AccountRecord& account, const InstrumentKey& key, MarginRatioEntry& out) {
+    CSingleLock lock(&m_mtxAccounts, TRUE);
+    const MarginRatioEntry* p = FindRatioEntry(account.pMarginRatios.get(), key);
+    if (!p) return false;
+    out = *p;
+    return true;
+}
+
+void CTradeBook::PostListRefresh(int nKind, bool bAlways) {
+    if (nKind < 0 || nKind >= 8) return;
+    const int nShown = ShownListKind();
+    if (!bAlways && nShown != nKind && nShown != 4) return;
+    int32_t nSeq = 0;
+    {
+        CSingleLock lock(&m_mtxMessages, TRUE);  // the sequence is shared by every thread that posts
+        nSeq = ++m_nListSeq;
+        m_nLatestSeq[nKind] = nSeq;
+    }
+    if (HWND hBar = MessageWindow()) PostMessage(hBar, WM_TRADE_EVENT, (WPARAM)nKind, (LPARAM)nSeq);
+}
+
+void CTradeBook::OnOrderNumberKnown(OrderRecord&, int) {}
+void CTradeBook::OnOrderFilled(OrderRecord&) {}
+void CTradeBook::OnPositionsChanged(WORD, WORD, BYTE) { PostListRefresh(1, false); }
+void CTradeBook::AskCtpQuery(CCtpSession*, CtpQueryKind) {}
+
+void CTradeBook::PostToMainFrame(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND hFrame = g_pMainFrame ? g_pMainFrame->FrameWindow() : nullptr;
+    if (hFrame) PostMessage(hFrame, message, wParam, lParam);
+}
+
+void CTradeBook::RenewDayStart(time_t tDayStart) { BuildSessionWindows(tDayStart); }
+
+namespace {
+
+// A running count and average price of one side's lots opened today.
+struct TodayLots {
+    int32_t lots { 0 };
+    double avg { 0 };
+    void Open(int32_t n, double price) {
+        if (n <= 0) return;
+        avg = (avg * lots + price * n) / (lots + n);
+        lots += n;
+    }
+    void Close(int32_t n) { lots = std::max(0, lots - n); }
+};
+
+bool IsOpening(const FillRecord& f) { return (f.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY)) == 0; }
+
+// Today's average and the averages of the older lots of one side, from the whole side and the
+// day's fills (a); oldOpen is the older lots' open average.
+void SplitToday(Side& s, double& oldOpen, double todayAvg) {
+    if (s.today != 0 && s.today != s.lots) {
+        s.todayAvg = todayAvg;
+        if (todayAvg > 0) {
+            oldOpen = (s.lots * s.openAvg - todayAvg * s.today) / (s.lots - s.today);
+            s.oldAvg = (s.lots * s.avg - todayAvg * s.today) / (s.lots - s.today);
+        } else {
+            oldOpen = s.openAvg;
+            s.oldAvg = s.avg;
+        }
+    } else if (s.today != 0) {
+        s.todayAvg = s.openAvg;
+        s.oldAvg = 0;
+    } else {
+        s.todayAvg = 0;
+        oldOpen = s.lots ? s.openAvg : 0;
+        s.oldAvg = s.lots ? s.avg : 0;
+    }
+}
+
+}  // namespace
+
+void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& code, int32_t& nLong, int32_t& nShort, int32_t& nLongToday,
+                                     int32_t& nShortToday, PositionRecord* pPosition) {
+    CSingleLock lockPositions(&m_mtxPositions, TRUE);
+    // 1.
+    const bool bGiven = pPosition != nullptr;
+    if (!pPosition) {
+        for (PositionRecord& p : m_arPositions) {
+            if (p.accountKey == account.accountKey && SameInstrument(p.code, code)) {
+                pPosition = &p;
+                break;
+            }
+        }
+    }
+    const bool bSplits = SplitsToday((char)code.key.market);
+    // 2. The gateway of these accounts reports the closable lots itself.
+    if (account.brokerFlags == 0x22) {
+        if (!pPosition) return;
+        nLong = pPosition->longClosable;
+        nShort = pPosition->shortClosable;
+        nLongToday = bSplits ? pPosition->longTodayClosable : 0;
+        nShortToday = bSplits ? pPosition->shortTodayClosable : 0;
+        return;
+    }
+    // 3.
+    int32_t L = 0, S = 0, LT = 0, ST = 0;
+    if (pPosition) {
+        L = pPosition->longLots;
+        LT = pPosition->longTodayLots;
+        S = pPosition->shortLots;
+        ST = pPosition->shortTodayLots;
+    }
+    // 4. CTP keeps the frozen lots current.
+    if (account.pCtpSession) {
+        if (pPosition) {
+            L -= pPosition->longFrozen;
+            S -= pPosition->shortFrozen;
+            LT -= pPosition->longFrozenToday;
+            ST -= pPosition->shortFrozenToday;
+        }
+        nLong = L;
+        nShort = S;
+        nLongToday = bSplits ? LT : 0;
+        nShortToday = bSplits ? ST : 0;
+        return;
+    }
+
+    // 5. Own gateway: the fills not yet in the position are taken in here.
+    CSingleLock lockFills(&m_mtxFills, TRUE);
+    const auto ownFill = [&](const FillRecord& f) { return f.accountKey == account.accountKey && SameInstrument(f.code, code); };
+    // a. today's and older lots apart, from the day's fills.
+    if (bGiven && pPosition) {
+        TodayLots tl, ts;
+        for (const FillRecord& f : m_arFills) {
+            if (!ownFill(f)) continue;
+            const bool bSell = (f.flags & ORDER_SELL) != 0;
+            if (IsOpening(f)) (bSell ? ts : tl).Open(f.lots, f.price);
+            else (bSell ? tl : ts).Close(f.lots);
+        }
+        PositionRecord& p = *pPosition;
+        Side l = Side::Load(p, true), sh = Side::Load(p, false);
+        double longOldOpen = p.longOldOpenCost, shortOldOpen = p.shortOldOpenCost;
+        SplitToday(l, longOldOpen, tl.avg);
+        SplitToday(sh, shortOldOpen, ts.avg);
+        l.Store(p, true);
+        sh.Store(p, false);
+        p.longOldOpenCost = longOldOpen;
+        p.shortOldOpenCost = shortOldOpen;
+    }
+    // b. the fills newer than the account's last fill number and the position's latest trade.
+    TodayLots tl, ts;
+    if (pPosition) {
+        tl.avg = pPosition->longTodayAvgPrice;
+        ts.avg = pPosition->shortTodayAvgPrice;
+    }
+    tl.lots = LT;
+    ts.lots = ST;
+    uint32_t nHighest = 0;
+    char firstId[31] {};
+    for (const FillRecord& f : m_arFills) {
+        if (!ownFill(f) || (uint32_t)f.tradeNo <= account.lastFillNumber) continue;
+        if (pPosition && pPosition->lastTradeNo != 0 && f.tradeNo <= pPosition->lastTradeNo) continue;
+        const bool bSell = (f.flags & ORDER_SELL) != 0;
+        if (IsOpening(f)) {
+            (bSell ? S : L) += f.lots;
+            (bSell ? ts : tl).Open(f.lots, f.price);
+        } else {
+            int32_t& total = bSell ? L : S;
+            total = std::max(0, total - f.lots);
+            (bSell ? tl : ts).Close(f.lots);
+        }
+        if (!firstId[0]) std::memcpy(firstId, f.instrumentId, sizeof firstId - 1);
+        nHighest = std::max(nHighest, (uint32_t)f.tradeNo);
+    }
+    LT = tl.lots;
+    ST = ts.lots;
+    // c.
+    if (nHighest != 0) {
+        account.lastFillNumber = std::max(account.lastFillNumber, nHighest);
+        if (LT > 0 || ST > 0) {
+            if (!pPosition) {
+                pPosition = InsertPositionRecord(account.accountSlot);
+                pPosition->code = code;
+                pPosition->accountSlot = account.accountSlot;
+                pPosition->accountKey = account.accountKey;
+                pPosition->market = (char)code.key.market;
+                std::memcpy(pPosition->instrumentId, firstId, sizeof firstId);
+            }
+            PositionRecord& p = *pPosition;
+            const auto blend = [](double oldAvg, int32_t total, int32_t today, double todayAvg) {
+                return total > 0 ? (oldAvg * (total - today) + todayAvg * today) / total : 0;
+            };
+            if (LT > 0) {
+                L = std::max(L, LT);
+                p.longTodayAvgPrice = tl.avg;
+                p.longOpenAvgPrice = blend(p.longOldOpenCost, L, LT, tl.avg);
+                p.longAvgPrice = blend(p.longOldAvgPrice, L, LT, tl.avg);
+            } else {
+                p.longOpenAvgPrice = L ? p.longOldOpenCost : 0;
+                p.longAvgPrice = L ? p.longOldAvgPrice : 0;
+            }
+            if (ST > 0) {
+                S = std::max(S, ST);
+                p.shortTodayAvgPrice = ts.avg;
+                p.shortOpenAvgPrice = blend(p.shortOldOpenCost, S, ST, ts.avg);
+                p.shortAvgPrice = blend(p.shortOldAvgPrice, S, ST, ts.avg);
+            } else {
+                p.shortOpenAvgPrice = S ? p.shortOldOpenCost : 0;
+                p.shortAvgPrice = S ? p.shortOldAvgPrice : 0;
+            }
+        }
+    }
+    // d.
+    L = std::max(0, L);
+    S = std::max(0, S);
+    LT = std::max(0, LT);
+    ST = std::max(0, ST);
+    if (pPosition) {
+        if (L == 0 && S == 0 && !bGiven) {
+            // An emptied position leaves the list; one the caller holds stays, emptied.
+            m_arPositions.RemoveAt((int)(pPosition - m_arPositions.GetData()));
+            nLong = nShort = nLongToday = nShortToday = 0;
+            return;
+        }
+        pPosition->longLots = L;
+        pPosition->longTodayLots = LT;
+        pPosition->shortLots = S;
+        pPosition->shortTodayLots = ST;
+        if ((int32_t)nHighest > pPosition->lastTradeNo) pPosition->lastTradeNo = (int32_t)nHighest;
+        // e. the lots pending closing orders hold.
+        CSingleLock lockOrders(&m_mtxOrderBook, TRUE);
+        for (OrderRecord& o : m_arOrders) {
+            if (o.accountKey != account.accountKey || !SameInstrument(o.code, code) || !(o.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY))) continue;
+            const char st = o.status;
+            if (st == ORDER_QUEUED || st == ORDER_SENT || st == ORDER_WAIT_REPORT || st == ORDER_REPORTING) o.lotsRemaining = o.lots - o.lotsFilled;
+            else if (st != ORDER_REPORT_UNKNOWN && st != ORDER_PART_FILLED) continue;
+            const bool bSell = (o.flags & ORDER_SELL) != 0;
+            (bSell ? L : S) -= o.lotsRemaining;
+            if (o.flags & ORDER_CLOSE_TODAY) (bSell ? LT : ST) -= o.lotsRemaining;
+        }
+        lockOrders.Unlock();
+        // f.
+        L = std::max(0, L);
+        S = std::max(0, S);
+        LT = std::max(0, LT);
+        ST = std::max(0, ST);
+        pPosition->longFrozen = std::max(0, pPosition->longLots - L);
+        pPosition->longFrozenToday = std::max(0, pPosition->longTodayLots - LT);
+        pPosition->shortFrozen = std::max(0, pPosition->shortLots - S);
+        pPosition->shortFrozenToday = std::max(0, pPosition->shortTodayLots - ST);
+    }
+    // g.
+    nLong = L;
+    nShort = S;
+    nLongToday = bSplits ? LT : 0;
+    nShortToday = bSplits ? ST : 0;
+}
