@@ -3,11 +3,13 @@
 // nothing more.
 #include <cstring>
 
+#include "market/AppMessages.h"
 #include "platform/dialogs/MessageBox.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/book/TradeEvents.h"
 #include "trading/book/TradeGlobals.h"
+#include "trading/ctp/CtpText.h"
 
-int CTradeBar::AccountCount() const { return 0; }
 // No account holds a gateway link until the account table is built.
 bool CTradeBar::CloseGatewayLinks() { return false; }
 void CTradeBar::OnQuoteTick() {}
@@ -27,16 +29,6 @@ void CTradeBar::OpenOrderPanel(const CodeItem& code, int nSide, const char* pszI
 }
 void CTradeBar::RequestForQuote(const CodeItem&, const char*) { ++m_nQuoteRequests; }
 
-// Until the CTP merges are built: the failed order leaves the list and the line says so.
-void CTradeBar::RemoveFailedOrder(int nIndex, OrderRecord& order, const char* pszDetail) {
-    CString text;
-    text.Format("报单失败: %.31s %s", order.instrumentId, pszDetail ? pszDetail : "");
-    if (nIndex >= 0 && nIndex < m_arOrders.GetSize()) m_arOrders.RemoveAt(nIndex);
-    m_bOrdersDirty = 1;
-    PostListChange(2);
-    AddMessage(text, TRADE_MSG_ERROR, 1);
-}
-
 // Until the own gateway's messages are built nothing leaves for it.
 void CTradeBar::SendGatewayOrder(OrderRecord&, AccountRecord&) {}
 void CTradeBar::SendGatewayCancel(OrderRecord&, AccountRecord&) {}
@@ -55,3 +47,22 @@ void CTradeBar::UpdateConditionalFromOrder(int, bool) {}
 void CTradeBar::UpdateArbitrageFromOrder(int, bool) {}
 void CTradeBar::CreateRollOrder(int) {}
 void CTradeBar::CreateStopOrder(int) {}
+
+// The own gateway's login is not built: the account gets no link and waits for nothing.
+void CTradeBar::CreateGatewaySession(AccountRecord*) {}
+
+// The account menu is not built: static 1403 names the first account.
+void CTradeBar::SelectCurrentAccount(BYTE) {
+    CSingleLock lock(&m_mtxAccounts, TRUE);
+    if (m_arAccounts.GetSize() > 0 && m_hWnd) SetDlgItemText(1403, m_arAccounts[0].accountId);
+}
+
+// Group files are not built: the group login accepts no account and ends at once.
+void GroupLoginThread(GroupLoginBlock* pBlock) {
+    pBlock->busy = 2;
+    WipeBytes(pBlock->password, sizeof pBlock->password);
+    pBlock->result = 0;
+    CTradeBar* pBar = pBlock->pBar;
+    pBlock->busy = 0;
+    if (pBar) pBar->PostToBar(WM_TRADE_EVENT, TRADE_EVENT_GROUP_LOGIN_DONE, 0);
+}

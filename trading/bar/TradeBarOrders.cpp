@@ -52,11 +52,6 @@ CCtpTraderSpi* CtpSpi(AccountRecord& account) {
 
 }  // namespace
 
-void CTradeBar::PostListChange(unsigned nKind) {
-    const int nSeq = NextListSeq(nKind);
-    if (m_hWnd) PostMessage(WM_TRADE_EVENT, nKind, nSeq);
-}
-
 int CTradeBar::OrderIndex(const OrderRecord& order) const {
     const OrderRecord* first = m_arOrders.GetData();
     const int n = m_arOrders.GetSize();
@@ -175,7 +170,7 @@ void CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {
     if (g_ExchangeState[slot] == 5 || g_ExchangeState[slot] == 9) {
         pOrder->cancelMark = CANCEL_AT_OPEN;
         m_bOrdersDirty = 1;
-        PostListChange(2);
+        PostListRefresh(2, true);
         return;
     }
     // 6., 7.
@@ -196,7 +191,7 @@ void CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {
     if (pOrder->cancelMark == CANCEL_AT_OPEN) pOrder->cancelMark = 0;
     // 8.
     m_bOrdersDirty = 1;
-    PostListChange(2);
+    PostListRefresh(2, true);
 }
 
 void CTradeBar::ResendRest(OrderRecord& order, int nIndex) {
@@ -276,5 +271,5 @@ void CTradeBar::SendReverseOrder(int nIndex) {
     const int16_t nAccount = FindAccount(pNew->accountSlot, (WORD)pNew->accountKey);
     if (nAccount >= 0) SendOrder(*pNew, m_arAccounts[nAccount]);
     m_bOrdersDirty = 1;
-    PostListChange(2);
+    PostListRefresh(2, true);
 }

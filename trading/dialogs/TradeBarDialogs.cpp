@@ -1,0 +1,4 @@
+// The login dialogs the bar opens.
+#include "trading/bar/TradeBarDialogs.h"
+
+ITradeBarDialogs* g_pTradeBarDialogs = nullptr;
