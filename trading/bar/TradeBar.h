@@ -20,8 +20,6 @@
 #include "trading/gateway/GatewayLink.h"
 #include "trading/gateway/GatewayLinkBin.h"
 
-class CCtpTraderSpi;
-
 // What an order panel is opened with: the contract, side 0 buy / 1 sell, the exchange
 // instrument id, the price in price units, lots (0 the panel's default), offset and hedge flags.
 struct OrderPanelPrefill {
@@ -204,11 +202,12 @@ public:
     void OnOrderNumberKnown(OrderRecord& order, int nIndex) override;
     void OnOrderFilled(OrderRecord& order) override;
 
-    // ---- CTP merges (TradeBarCtpMerges.cpp): what a session hands the bar on its own thread;
-    // the work is the book's, the bar adds the session's queries, the day start and its tab.
+    // ---- CTP merges (TradeBarCtpMerges.cpp): the work is the book's; the bar adds the
+    // session's queries, the day start and the list it shows.
     void AskCtpQuery(CCtpSession* pSession, CtpQueryKind kind) override;
     void RenewDayStart(time_t tDayStart) override;
     int ShownListKind() const override;
+    int32_t NewListStamp(int nKind) override { return RenewListStamp(nKind); }
     // ---- end of the CTP merges
 
     // ---- Members, in the bar's order

@@ -226,12 +226,7 @@ void CTradeBook::PostListRefresh(int nKind, bool bAlways) {
     if (nKind < 0 || nKind >= 8) return;
     const int nShown = ShownListKind();
     if (!bAlways && nShown != nKind && nShown != 4) return;
-    int32_t nSeq = 0;
-    {
-        CSingleLock lock(&m_mtxMessages, TRUE);  // the sequence is shared by every thread that posts
-        nSeq = ++m_nListSeq;
-        m_nLatestSeq[nKind] = nSeq;
-    }
+    const int32_t nSeq = NewListStamp(nKind);
     if (HWND hBar = MessageWindow()) PostMessage(hBar, WM_TRADE_EVENT, (WPARAM)nKind, (LPARAM)nSeq);
 }
 
@@ -246,6 +241,13 @@ void CTradeBook::PostToMainFrame(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CTradeBook::RenewDayStart(time_t tDayStart) { BuildSessionWindows(tDayStart); }
+
+int32_t CTradeBook::NewListStamp(int nKind) {
+    CSingleLock lock(&m_mtxMessages, TRUE);  // the sessions' threads and the GUI thread count on it
+    const int32_t nSeq = ++m_nListSeq;
+    if (nKind >= 0 && nKind < 8) m_nLatestSeq[nKind] = nSeq;
+    return nSeq;
+}
 
 namespace {
 

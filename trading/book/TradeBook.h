@@ -203,6 +203,8 @@ public:
     virtual void AskCtpQuery(CCtpSession* pSession, CtpQueryKind kind);
     virtual void PostToMainFrame(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void RenewDayStart(time_t tDayStart);
+    // The list-change counter incremented and stored as the kind's newest change (any thread).
+    virtual int32_t NewListStamp(int nKind);
     // ---- end of the CTP merges ------------------------------------------------------------
 
 protected:

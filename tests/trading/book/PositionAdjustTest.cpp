@@ -67,6 +67,8 @@ TEST_P(CloseFillTest, BooksProfitAgainstTodayAndOlderLots) {
     p.longTodayAvgPrice = 3050;
     p.longOldAvgPrice = 2950;
     p.longFrozen = c.lots;
+    // What the order's freeze left: SHFE keeps today's frozen lots for close-today orders only.
+    p.longFrozenToday = (c.flags & ORDER_CLOSE_TODAY) || c.id[0] == 'm' ? c.lots : 0;
     OrderRecord o = MakeOrder(c.id, ORDER_SELL | c.flags, 3100, c.lots);
     o.fillPrice = 3100;
     Account().funds.currentMargin = 24000;
@@ -75,6 +77,7 @@ TEST_P(CloseFillTest, BooksProfitAgainstTodayAndOlderLots) {
     EXPECT_EQ(q.longLots, 8 - c.lots);
     EXPECT_EQ(q.longFrozen, 0);
     EXPECT_EQ(q.longTodayLots, c.todayAfter);
+    EXPECT_EQ(q.longFrozenToday, 0);
     const double released = 10.0 * c.lots * 3000 * 0.1;
     EXPECT_DOUBLE_EQ(Account().funds.closeProfit, c.profit);
     EXPECT_DOUBLE_EQ(Account().funds.dynamicEquity, c.profit);

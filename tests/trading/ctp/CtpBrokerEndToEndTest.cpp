@@ -15,6 +15,9 @@
 #include "tests/trading/ctp/RecordingCtpBar.h"
 #include "tools/broker/BrokerServer.h"
 #include "trading/book/TradeGlobals.h"
+#include "tests/market/InstrumentFixture.h"
+#include "trading/book/OrderStatus.h"
+#include "trading/book/TradeBook.h"
 #include "trading/ctp/CtpSession.h"
 
 namespace {
@@ -23,7 +26,9 @@ constexpr const char* kBroker = "9999";
 constexpr const char* kUser = "10001";
 constexpr const char* kAuthCode = "AUTH000000000001";
 
-class CtpBrokerTest : public ::testing::Test {
+// The bar is a recording one, or one that merges into a real book as well.
+template <class Bar>
+class CtpBrokerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::EnsureApplication();
@@ -103,7 +108,7 @@ protected:
 
     BrokerConfig config;
     std::unique_ptr<CBrokerServer> front;
-    CRecordingCtpBar bar;
+    Bar bar;
     std::unique_ptr<CCtpSession> session;
 
 private:
@@ -111,6 +116,8 @@ private:
     std::filesystem::path m_dir;
     size_t m_nConfirmed { 0 };
 };
+
+using CtpBrokerTest = CtpBrokerFixture<CRecordingCtpBar>;
 
 TEST_F(CtpBrokerTest, LogsInConfirmsQueriesTradesAndReconnects) {
     Start();
@@ -200,6 +207,211 @@ TEST_F(CtpBrokerTest, ProductInfoOtherThanTheFrontsIsRefused) {
     ASSERT_TRUE(RunUntil([&] { return !bar.Events(0xFF08).empty(); }));
     EXPECT_EQ(bar.Events(0xFF08)[0].lParam, 5);
     EXPECT_EQ(bar.Calls(), std::vector<std::string>({ "error 63 1" }));
+}
+
+// A bar that records like the other and merges into a real book: one account, broker 0, user
+// 10001, key 5, whose record owns the session once it is started.
+class CBookCtpBar : public CRecordingCtpBar, public CTradeBook {
+public:
+    CBookCtpBar() {
+        AccountRecord& a = m_arAccounts[AddAccount()];
+        a.accountKey = 5;
+        std::snprintf(a.accountId, sizeof a.accountId, "%s", kUser);
+        a.brokerFlags = BROKER_FLAG_CTP;
+    }
+    AccountRecord& Account() { return m_arAccounts[0]; }
+
+    void AddMessage(const char* pszText, BYTE nKind, BYTE nBeep) override {
+        CTradeBook::AddMessage(pszText, nKind, nBeep);
+        CRecordingCtpBar::AddMessage(pszText, nKind, nBeep);
+    }
+    int32_t OnCtpLoginOk(BYTE nBroker, const char* pszId, int32_t nDay, BYTE bRelogin) override {
+        {
+            CSingleLock lock(&m_mtxAccounts, TRUE);
+            Account().state = ACCOUNT_STATE_CTP_READY;
+        }
+        return CRecordingCtpBar::OnCtpLoginOk(nBroker, pszId, nDay, bRelogin);
+    }
+    void SfitRtnOrder(BYTE nBroker, const char* pszId, const CThostFtdcOrderField* p, int nRow) override {
+        CTradeBook::SfitRtnOrder(nBroker, pszId, p, nRow);
+        CRecordingCtpBar::SfitRtnOrder(nBroker, pszId, p, nRow);
+    }
+    void SfitRtnTrade(BYTE nBroker, const char* pszId, const CThostFtdcTradeField* p, int nRow) override {
+        CTradeBook::SfitRtnTrade(nBroker, pszId, p, nRow);
+        CRecordingCtpBar::SfitRtnTrade(nBroker, pszId, p, nRow);
+    }
+    void OnOrderInsertRefused(const OrderRecord& order) override { CTradeBook::OnOrderInsertRefused(order); }
+    void OnOrderInsertError(const CThostFtdcInputOrderField* pInput, const CThostFtdcRspInfoField* pInfo, int32_t nFront,
+                            int32_t nSession) override {
+        CTradeBook::OnOrderInsertError(pInput, pInfo, nFront, nSession);
+    }
+    void MergeCtpFunds(BYTE nBroker, const char* pszId, const CThostFtdcTradingAccountField* p) override {
+        CTradeBook::MergeCtpFunds(nBroker, pszId, p);
+        CRecordingCtpBar::MergeCtpFunds(nBroker, pszId, p);
+    }
+    void MergeCtpPosition(BYTE nBroker, const char* pszId, const CThostFtdcInvestorPositionField* p, int16_t nRow) override {
+        CTradeBook::MergeCtpPosition(nBroker, pszId, p, nRow);
+        CRecordingCtpBar::MergeCtpPosition(nBroker, pszId, p, nRow);
+    }
+    void SetInvestorName(BYTE nBroker, const char* pszId, const CThostFtdcInvestorField* p) override {
+        CTradeBook::SetInvestorName(nBroker, pszId, p);
+    }
+    void SetTradingCode(BYTE nBroker, const char* pszId, const CThostFtdcTradingCodeField* p, bool bLast) override {
+        CTradeBook::SetTradingCode(nBroker, pszId, p, bLast);
+    }
+    void MergeMarginRate(BYTE nBroker, const char* pszId, const CThostFtdcInstrumentMarginRateField* p) override {
+        CTradeBook::MergeMarginRate(nBroker, pszId, p);
+        CRecordingCtpBar::MergeMarginRate(nBroker, pszId, p);
+    }
+    void OnCtpInstrumentStatus(const CThostFtdcInstrumentStatusField* p, int32_t nLogin, int32_t nDay) override {
+        CTradeBook::OnCtpInstrumentStatus(p, nLogin, nDay);
+    }
+    void AskCtpQuery(CCtpSession* pSession, CtpQueryKind kind) override {
+        if (kind == CTP_QUERY_FUNDS) pSession->m_pSpi->QueryTradingAccount();
+        else pSession->m_pSpi->QueryPositions();
+    }
+};
+
+class CtpMergeBrokerTest : public CtpBrokerFixture<CBookCtpBar> {
+protected:
+    void SetUp() override {
+        CtpBrokerFixture<CBookCtpBar>::SetUp();
+        config.nMatchIntervalMs = 0;
+    }
+    void TearDown() override {
+        if (bar.Account().pCtpSession) {
+            bar.Account().pCtpSession->m_pSpi->m_bClosing = 1;
+            bar.Account().pCtpSession.reset();
+        }
+        CtpBrokerFixture<CBookCtpBar>::TearDown();
+        FreeInstrumentTables();
+    }
+    // The front and the session; the front's rb contract, and the same contract in the client's
+    // tables before the session's first answer.
+    void StartWithContract() {
+        Start();
+        for (const BrokerInstrument& in : front->Book().Instruments().All()) {
+            if (in.product == "rb" && in.productClass == THOST_FTDC_PC_Futures) {
+                rebar = &in;
+                break;
+            }
+        }
+        ASSERT_TRUE(rebar);
+        FuturesTableBuilder f;
+        f.AddFutures('0', "rb0610", "螺纹", rebar->id.c_str(), 1);
+        f.Install();
+        g_FuturesProducts[0].multiplier = rebar->multiplier;
+    }
+    // Lots of the front's positions of the account in the contract, long side.
+    int FrontLongLots() {
+        BrokerAccount* a = front->Book().FindAccount(kBroker, kUser);
+        int lots = 0;
+        for (const BrokerPosition& p : a->positions)
+            if (p.instrument == rebar->id && p.direction == THOST_FTDC_PD_Long) lots += p.Lots();
+        return lots;
+    }
+    int BookLongLots() {
+        CSingleLock lock(&bar.m_mtxPositions, TRUE);
+        int lots = 0;
+        for (const PositionRecord& p : bar.m_arPositions) lots += p.longLots;
+        return lots;
+    }
+    // The book's orders as (front, status) pairs.
+    std::vector<std::pair<int32_t, char>> BookOrders() {
+        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
+        std::vector<std::pair<int32_t, char>> out;
+        for (const OrderRecord& o : bar.m_arOrders) out.emplace_back(o.frontId, o.status);
+        return out;
+    }
+    AccountFunds Funds() {
+        CSingleLock lock(&bar.m_mtxAccounts, TRUE);
+        return bar.Account().funds;
+    }
+
+    const BrokerInstrument* rebar { nullptr };
+};
+
+TEST_F(CtpMergeBrokerTest, PositionsFundsOrdersAndFillsFollowTheFront) {
+    StartWithContract();
+    // Another terminal bought 2 lots before this login.
+    ASSERT_EQ(front->Control("order 9999 10001 " + rebar->id + " buy open 0 2").rfind("ok", 0), 0u);
+    {
+        CSingleLock lock(&bar.m_mtxAccounts, TRUE);
+        bar.Account().pCtpSession.reset(session.release());
+    }
+    CCtpTraderSpi& spi = *bar.Account().pCtpSession->m_pSpi;
+    ASSERT_TRUE(platform::PumpUntil([&] { return bar.CountCalls("login ") == 1; }, 15000));
+
+    // After the login's queries the positions and funds are the front's.
+    const auto run = [&](const std::function<bool()>& done) {
+        size_t confirmed = 0;
+        return platform::PumpUntil(
+            [&] {
+                if (done()) return true;
+                if (bar.Events(0xFF01).size() > confirmed) {
+                    ++confirmed;
+                    spi.ConfirmSettlement();
+                }
+                platform::AdvanceFakeClock(2000);
+                spi.SendPendingQueries();
+                platform::ProcessPendingEvents(200);
+                return done();
+            },
+            15000);
+    };
+    ASSERT_TRUE(run([&] { return bar.CountCalls("position record") >= 1 && bar.CountCalls("funds") >= 1; }));
+    EXPECT_EQ(BookLongLots(), 2);
+    EXPECT_EQ(BookLongLots(), FrontLongLots());
+    BrokerAccount* a = front->Book().FindAccount(kBroker, kUser);
+    EXPECT_DOUBLE_EQ(Funds().currentMargin, front->Book().Funds(*a).CurrMargin);
+    EXPECT_DOUBLE_EQ(Funds().preBalance, front->Book().Funds(*a).PreBalance);
+
+    // The other terminal's order is in the book, filled, without a message of its own.
+    ASSERT_TRUE(run([&] { return !BookOrders().empty() && BookOrders()[0].second == ORDER_FILLED; }));
+    EXPECT_EQ(BookOrders()[0].first, 99);
+
+    // The margin rate, as the order panel asks for it.
+    spi.QueueMarginQuery(rebar->id.c_str());
+    spi.m_nWantedQueries |= CTP_WANT_MARGIN_RATE;
+    ASSERT_TRUE(run([&] { return bar.CountCalls("margin ") >= 1; }));
+
+    // An order of this session: sent as the bar sends it, filled by the front.
+    const double marginBefore = Funds().currentMargin;
+    const int trades = bar.CountCalls("trade -1");
+    {
+        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
+        OrderRecord& o = *bar.AppendOrder();
+        FindContractByInstrumentId(&o.code, rebar->id.c_str());
+        o.accountKey = 5;
+        o.market = '0';
+        std::snprintf(o.instrumentId, sizeof o.instrumentId, "%s", rebar->id.c_str());
+        o.price = front->Book().PriceNow(*rebar) + 10 * rebar->Tick();
+        o.lots = 1;
+        o.status = ORDER_SENT;
+        ASSERT_EQ(spi.InsertOrder(o), 0);
+    }
+    ASSERT_TRUE(run([&] {
+        front->Step();
+        return bar.CountCalls("trade -1") > trades;
+    }));
+    // Before any query: the lots and the margin moved.
+    EXPECT_EQ(BookLongLots(), 3);
+    EXPECT_GT(Funds().currentMargin, marginBefore);
+    ASSERT_EQ(BookOrders().size(), 2u);
+    EXPECT_EQ(BookOrders()[1].second, ORDER_FILLED);
+    // The completed order asked for the positions; their answer agrees.
+    const auto answeredSinceTrade = [&] {
+        const auto j = bar.Journal();
+        const auto trade = std::find(std::find(j.begin(), j.end(), "trade -1") + 1, j.end(), "trade -1");
+        return std::find_if(trade, j.end(), [](const std::string& e) { return e.rfind("position record", 0) == 0; }) != j.end();
+    };
+    ASSERT_TRUE(run(answeredSinceTrade));
+    EXPECT_EQ(BookLongLots(), 3);
+    EXPECT_EQ(BookLongLots(), FrontLongLots());
+    spi.QueryTradingAccount();
+    const int funds = bar.CountCalls("funds");
+    ASSERT_TRUE(run([&] { return bar.CountCalls("funds") > funds; }));
+    EXPECT_DOUBLE_EQ(Funds().currentMargin, front->Book().Funds(*a).CurrMargin);
 }
 
 }  // namespace
