@@ -4,10 +4,11 @@
 // rely on and nothing more.
 #include <cstring>
 
+#include "market/AppMessages.h"
 #include "market/FrameSettings.h"
 #include "market/IniFile.h"
+#include "platform/dialogs/MessageBox.h"
 #include "trading/bar/TradeBar.h"
-#include "market/AppMessages.h"
 #include "trading/book/TradeEvents.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/ctp/CtpText.h"
@@ -53,6 +54,25 @@ void CTradeBar::ConfirmSelfCloseCancel(AccountRecord*, int32_t) {}
 void CTradeBar::OnPositionsChanged(DWORD, WORD, BYTE) {}
 // Until the own gateway's packets are handled the link frees every message.
 LRESULT CTradeBar::OnGatewayMessage(WPARAM, LPARAM) { return 0; }
+
+// Until the own gateway's messages are built nothing leaves for it.
+void CTradeBar::SendGatewayOrder(OrderRecord&, AccountRecord&) {}
+void CTradeBar::SendGatewayCancel(OrderRecord&, AccountRecord&) {}
+
+// Until the trade dialogs are built: a plain box with OK and Cancel.
+int CTradeBar::AskTradeConfirm(const char* pszCaption, const char* pszText, const char* pszButton) {
+    CString text = pszText;
+    text += "\r\n\r\n";
+    text += pszButton;
+    text += "?";
+    return ::MessageBox(m_hWnd, text, pszCaption, MB_OKCANCEL) == IDOK ? 1 : 0;
+}
+
+// Until the conditional and arbitrage monitors are built their records hear nothing.
+void CTradeBar::UpdateConditionalFromOrder(int, bool) {}
+void CTradeBar::UpdateArbitrageFromOrder(int, bool) {}
+void CTradeBar::CreateRollOrder(int) {}
+void CTradeBar::CreateStopOrder(int) {}
 
 // The account menu is not built: static 1403 names the first account.
 void CTradeBar::SelectCurrentAccount(BYTE) {

@@ -195,6 +195,33 @@ public:
     void OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,
                         BYTE nOffset, BYTE nHedge, int nReserved1, int nReserved2) override;
     void RequestForQuote(const CodeItem& code, const char* pszInstrumentId) override;
+    // The own gateway's order and cancel messages for an order already stamped.
+    void SendGatewayOrder(OrderRecord& order, AccountRecord& account);
+    void SendGatewayCancel(OrderRecord& order, AccountRecord& account);
+    // The confirmation box with one confirming button; 1 when confirmed.
+    int AskTradeConfirm(const char* pszCaption, const char* pszText, const char* pszButton);
+    // The conditional and arbitrage bookkeeping of an order's progress (the caller holds
+    // m_mtxOrderBook), and the conditional orders made from a filled plain order.
+    void UpdateConditionalFromOrder(int nIndex, bool bFilled);
+    void UpdateArbitrageFromOrder(int nIndex, bool bFilled);
+    void CreateRollOrder(int nIndex);
+    void CreateStopOrder(int nIndex);
+
+    // ---- Sending and cancelling orders (TradeBarOrders.cpp)
+    // Stamps the order and hands it to the account's session, or holds it ('j') while its
+    // exchange takes no orders. Callers working on the orders list hold m_mtxOrderBook; the list
+    // may shrink (a failed order leaves it), so they reach their records again by index.
+    void SendOrder(OrderRecord& order, AccountRecord& account);
+    // Sends the held orders and the waiting cancels of an exchange that opened.
+    void ResendWaitingOrders(BYTE market, BYTE slot) override;
+    // Asks for (unless silent) and sends the cancel of an order.
+    void CancelOrder(OrderRecord& order, BYTE bSilent);
+    // Sends the unfilled lots of the ended order at nIndex again, at its re-send price.
+    void ResendRest(OrderRecord& order, int nIndex);
+    // Progress hooks of the merges (the caller holds m_mtxOrderBook): the order at nIndex got
+    // its number or changed; the order has no lots left. Both may append to the orders list.
+    void OnOrderNumberKnown(OrderRecord& order, int nIndex) override;
+    void OnOrderFilled(OrderRecord& order) override;
 
     // ---- CTP merges (TradeBarCtpMerges.cpp): the work is the book's; the bar adds the
     // session's queries, the day start and the list it shows.
@@ -314,6 +341,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Sending and cancelling (TradeBarOrders.cpp).
+    int OrderIndex(const OrderRecord& order) const;
+    OrderRecord* FindOrderAgain(int nIndex, const OrderRecord& copy);
+    void SendReverseOrder(int nIndex);
+
     void SetCommandButtons(unsigned nKind);
     void SetOneKeyStrip(unsigned nKind);
     void ShowControl(int nId, bool bShow);

@@ -1,0 +1,421 @@
+// Sending and cancelling through the trade bar: what reaches the account's CTP session (a
+// recording API object), the orders held while an exchange is closed, the cancels waiting for
+// the opening, the refusals, and the follow-up orders of an ended order.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "market/TradeState.h"
+#include "platform/core/Clock.h"
+#include "platform/dialogs/MessageBox.h"
+#include "tests/trading/ctp/FakeTraderApi.h"
+#include "tests/trading/ctp/RecordingCtpBar.h"
+#include "trading/bar/TradeBar.h"
+#include "trading/book/OrderStatus.h"
+#include "trading/book/TradeGlobals.h"
+#include "trading/ctp/CtpSession.h"
+#include "trading/gateway/GatewayLink.h"
+
+namespace {
+
+constexpr time_t kMorning = 1781056800;  // a trading morning, 10:00 China time
+constexpr int16_t kCtpKey = 7, kGatewayKey = 8, kBareKey = 9;
+
+class SendOrderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetFakeClock(kMorning, 0);
+        std::memset(g_ExchangeState, 0, sizeof g_ExchangeState);
+        std::memset(g_ExchangeStateTime, 0, sizeof g_ExchangeStateTime);
+        std::memset(g_TradeBaseOptions, 0, sizeof g_TradeBaseOptions);
+        g_NextLocalNo = 1000;
+        g_FrameNoticeText[0] = 0;
+        platform::SetMessageBoxHook([this](const CString& text, const CString& caption, UINT) {
+            boxes.push_back(std::string(caption.c_str()) + "|" + text.c_str());
+            return boxAnswer;
+        });
+
+        AccountRecord& ctp = Account(kCtpKey);
+        ctp.brokerFlags = BROKER_FLAG_CTP;
+        ctp.pCtpSession.reset(new CCtpSession);
+        ctp.pCtpSession->m_pApi = &api;
+        CtpSessionAccount a;
+        a.accountKey = kCtpKey;
+        std::snprintf(a.accountId, sizeof a.accountId, "%s", "10001");
+        ctp.pCtpSession->m_pSpi = std::make_unique<CCtpTraderSpi>("", &api, "9999", a, &ctpBar);
+        Spi().m_nFrontId = 3;
+        Spi().m_nSessionId = 77;
+        Spi().m_nNextOrderRef = 41;
+
+        Account(kGatewayKey).pGatewayLink.reset(new CGatewayLink);
+        Gateway().m_nState = CGatewayLink::kConnected;
+        Gateway().m_nConnectResult = CGatewayLink::kConnected;
+        Account(kBareKey);
+    }
+    void TearDown() override {
+        platform::SetMessageBoxHook({});
+        platform::UseRealClock();
+    }
+    AccountRecord& Account(int16_t key) {
+        for (int i = 0; i < bar.m_arAccounts.GetSize(); ++i)
+            if (bar.m_arAccounts[i].accountKey == key) return bar.m_arAccounts[i];
+        AccountRecord& r = bar.m_arAccounts[bar.AddAccount()];
+        r.accountKey = key;
+        std::snprintf(r.accountId, sizeof r.accountId, "acc%d", key);
+        return r;
+    }
+    CCtpTraderSpi& Spi() { return *Account(kCtpKey).pCtpSession->m_pSpi; }
+    CGatewayLink& Gateway() { return *Account(kGatewayKey).pGatewayLink; }
+
+    // An order at the end of the orders list; its index.
+    int AddOrder(int16_t key, char market, const char* id, BYTE flags, double price, int lots) {
+        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
+        OrderRecord& o = *bar.AppendOrder();
+        o.accountKey = key;
+        o.accountSlot = (uint16_t)(key == kCtpKey ? 0 : key == kGatewayKey ? 1 : 2);
+        o.market = market;
+        std::snprintf(o.instrumentId, sizeof o.instrumentId, "%s", id);
+        o.flags = flags;
+        o.price = price;
+        o.lots = lots;
+        o.lotsRemaining = lots;
+        return bar.m_arOrders.GetSize() - 1;
+    }
+    OrderRecord& Order(int i) { return bar.m_arOrders[i]; }
+    void Send(int i) {
+        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
+        bar.SendOrder(Order(i), Account(Order(i).accountKey));
+    }
+    // An order the exchange has accepted and queued.
+    int QueuedCtpOrder(char market = '0', const char* id = "rb2410") {
+        const int i = AddOrder(kCtpKey, market, id, 0, 3500, 2);
+        Send(i);
+        Order(i).orderNo = 555;
+        Order(i).status = ORDER_QUEUED;
+        api.Clear();
+        return i;
+    }
+
+    CFakeTraderApi api;
+    CRecordingCtpBar ctpBar;
+    CTradeBar bar;
+    std::vector<std::string> boxes;
+    int boxAnswer { IDOK };
+};
+
+// ---- sending ------------------------------------------------------------------------------
+
+struct InsertCase {
+    const char* name;
+    char market;
+    const char* id;
+    BYTE flags;
+    double price;
+    BYTE attributes;
+    char direction, offset, priceType, timeCondition;
+    const char* exchange;
+};
+class InsertFieldsTest : public SendOrderTest, public ::testing::WithParamInterface<InsertCase> {};
+
+TEST_P(InsertFieldsTest, TheSessionsRequestCarriesTheOrder) {
+    const InsertCase& c = GetParam();
+    const int i = AddOrder(kCtpKey, c.market, c.id, c.flags, c.price, 3);
+    Order(i).attributes = c.attributes;
+    Send(i);
+
+    auto calls = api.Calls("ReqOrderInsert");
+    ASSERT_EQ(calls.size(), 1u);
+    const auto r = calls[0].As<CThostFtdcInputOrderField>();
+    EXPECT_STREQ(r.InstrumentID, c.id);
+    EXPECT_STREQ(r.ExchangeID, c.exchange);
+    EXPECT_EQ(r.Direction, c.direction);
+    EXPECT_EQ(r.CombOffsetFlag[0], c.offset);
+    EXPECT_EQ(r.OrderPriceType, c.priceType);
+    EXPECT_EQ(r.TimeCondition, c.timeCondition);
+    EXPECT_EQ(r.LimitPrice, c.price);
+    EXPECT_EQ(r.VolumeTotalOriginal, 3);
+    EXPECT_STREQ(r.OrderRef, "41");
+    EXPECT_EQ(Order(i).status, ORDER_SENT);
+    EXPECT_EQ(Order(i).orderRef, 41);
+    EXPECT_EQ(Order(i).frontId, 3);
+    EXPECT_EQ(Order(i).sessionId, 77);
+    EXPECT_EQ(Order(i).createTime, (int32_t)kMorning);
+    EXPECT_EQ(Order(i).orderTime, (int32_t)kMorning);
+    EXPECT_EQ(bar.m_bOrdersDirty, 1);
+    EXPECT_EQ(g_NextLocalNo, 1001);
+}
+INSTANTIATE_TEST_SUITE_P(Orders, InsertFieldsTest, ::testing::Values(
+    InsertCase{"BuyOpenShfe", '0', "rb2410", 0, 3500, 0, '0', '0', '2', '3', "SHFE"},
+    InsertCase{"SellCloseTodayShfeStays", '0', "rb2410", ORDER_SELL | ORDER_CLOSE_TODAY, 3500, 0, '1', '3', '2', '3', "SHFE"},
+    InsertCase{"BuyCloseTodayIneStays", '3', "sc2406", ORDER_CLOSE_TODAY, 600.5, 0, '0', '3', '2', '3', "INE"},
+    InsertCase{"SellCloseTodayDceIsAClose", '1', "m2409", ORDER_SELL | ORDER_CLOSE_TODAY, 3100, 0, '1', '1', '2', '3', "DCE"},
+    InsertCase{"CloseTodayCzceIsAClose", '2', "SR409", ORDER_CLOSE_TODAY, 6100, 0, '0', '1', '2', '3', "CZCE"},
+    InsertCase{"MarketCloseCzce", '2', "SR409", ORDER_CLOSE, 0, 0, '0', '1', '1', '1', "CZCE"},
+    InsertCase{"FakOpenCffex", '5', "IF2406", ORDER_SELL, 3600.2, 1, '1', '0', '2', '1', "CFFEX"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SendOrderTest, CloseTodayOutsideShfeAndIneIsStoredAsAClose) {
+    const int i = AddOrder(kCtpKey, '1', "m2409", ORDER_CLOSE_TODAY, 3100, 1);
+    Send(i);
+    EXPECT_EQ(Order(i).flags, ORDER_CLOSE);
+    const int j = AddOrder(kCtpKey, '0', "rb2410", ORDER_CLOSE_TODAY, 3500, 1);
+    Send(j);
+    EXPECT_EQ(Order(j).flags, ORDER_CLOSE_TODAY);
+}
+
+TEST_F(SendOrderTest, ARefusedInsertIsReportedToTheSessionsBar) {
+    api.QueueResults({ -1 });
+    const int i = AddOrder(kCtpKey, '0', "rb2410", 0, 3500, 1);
+    Send(i);
+    EXPECT_EQ(ctpBar.Calls(), std::vector<std::string>({ "refused 41" }));
+}
+
+TEST_F(SendOrderTest, AnOrderOfNoExchangeFailsInsideTheListAndIsMarkedOutsideIt) {
+    AddOrder(kCtpKey, '0', "rb2410", 0, 3500, 1);
+    const int i = AddOrder(kCtpKey, 'P', "HSI2403", 0, 16000, 1);
+    Send(i);
+    EXPECT_EQ(bar.m_arOrders.GetSize(), 1);  // it left the list
+    OrderRecord loose;
+    loose.market = 'P';
+    std::snprintf(loose.instrumentId, sizeof loose.instrumentId, "%s", "HSI2403");
+    bar.SendOrder(loose, Account(kCtpKey));
+    EXPECT_EQ(loose.status, ORDER_ERROR_UNREPORTED);
+    EXPECT_TRUE(api.Calls().empty());
+    EXPECT_EQ(g_NextLocalNo, 1000);
+}
+
+TEST_F(SendOrderTest, AnAccountWithoutSessionIsToldAtOnce) {
+    const int i = AddOrder(kBareKey, '0', "rb2410", 0, 3500, 1);
+    Send(i);
+    EXPECT_EQ(Order(i).status, ORDER_ERROR_UNREPORTED);
+    EXPECT_STREQ(OrderStatusText(Order(i)), "错单未报");
+    EXPECT_STREQ(g_FrameNoticeText, "断线, 不能委托!");
+}
+
+TEST_F(SendOrderTest, TheLocalNumberWrapsAfter65535) {
+    g_NextLocalNo = 65535;
+    const int i = AddOrder(kGatewayKey, '0', "rb2410", 0, 3500, 1);
+    Send(i);
+    EXPECT_EQ(Order(i).orderRef & 0xFFFF, 65535);
+    EXPECT_EQ(g_NextLocalNo, 0);
+    const int j = AddOrder(kGatewayKey, '0', "rb2410", 0, 3500, 1);
+    Send(j);
+    EXPECT_EQ(Order(j).orderRef & 0xFFFF, 0);
+    EXPECT_EQ(Order(j).status, ORDER_SENT);
+}
+
+// ---- held orders --------------------------------------------------------------------------
+
+TEST_F(SendOrderTest, AnOrderHeldWhileClosedGoesOutWithAFreshNumberOnTheOpening) {
+    g_ExchangeState[1] = 5;  // DCE: call auction entry ended
+    const int i = AddOrder(kGatewayKey, '1', "m2409", ORDER_SELL, 3100, 2);
+    const int c = AddOrder(kCtpKey, '1', "m2409", 0, 3100, 1);
+    Send(i);
+    Send(c);
+    EXPECT_EQ(Order(i).status, ORDER_WAIT_OPEN);
+    EXPECT_STREQ(OrderStatusText(Order(i)), "等待开盘");
+    EXPECT_TRUE(api.Calls().empty());
+    EXPECT_EQ(g_NextLocalNo, 1000);  // no number is used while held
+
+    g_NextLocalNo = 2000;
+    bar.OnExchangeStatus(1, 8, 0);
+    EXPECT_EQ(Order(i).status, ORDER_SENT);
+    EXPECT_EQ(Order(i).orderRef & 0xFFFF, 2001);  // sent from the last order to the first
+    EXPECT_EQ(Order(i).flags, ORDER_SELL);
+    EXPECT_EQ(Order(c).status, ORDER_SENT);
+    ASSERT_EQ(api.Calls("ReqOrderInsert").size(), 1u);
+    EXPECT_STREQ(api.Calls("ReqOrderInsert")[0].As<CThostFtdcInputOrderField>().InstrumentID, "m2409");
+}
+
+TEST_F(SendOrderTest, CffexOpensSlotBySlot) {
+    g_ExchangeState[3] = 9;
+    g_ExchangeState[6] = 9;
+    const int bond = AddOrder(kCtpKey, '5', "T2409", 0, 102.5, 1);
+    const int index = AddOrder(kCtpKey, '5', "IF2406", 0, 3600, 1);
+    Send(bond);
+    Send(index);
+    bar.OnExchangeStatus(6, 8, 0);
+    EXPECT_EQ(Order(index).status, ORDER_SENT);
+    EXPECT_EQ(Order(bond).status, ORDER_WAIT_OPEN);
+    bar.OnExchangeStatus(3, 4, 0);
+    EXPECT_EQ(Order(bond).status, ORDER_SENT);
+    EXPECT_EQ(api.Calls("ReqOrderInsert").size(), 2u);
+}
+
+// ---- cancelling ---------------------------------------------------------------------------
+
+TEST_F(SendOrderTest, ACancelReachesTheSessionAsADeleteAction) {
+    const int i = QueuedCtpOrder();
+    bar.CancelOrder(Order(i), 0);
+    auto calls = api.Calls("ReqOrderAction");
+    ASSERT_EQ(calls.size(), 1u);
+    const auto r = calls[0].As<CThostFtdcInputOrderActionField>();
+    EXPECT_EQ(r.ActionFlag, THOST_FTDC_AF_Delete);
+    EXPECT_STREQ(r.OrderRef, "41");
+    EXPECT_EQ(r.FrontID, 3);
+    EXPECT_EQ(r.SessionID, 77);
+    EXPECT_STREQ(r.ExchangeID, "SHFE");
+    EXPECT_STREQ(r.InstrumentID, "rb2410");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(bar.m_bOrdersDirty, 1);
+}
+
+struct RefusalCase {
+    const char* name;
+    int32_t sessionId, orderNo, lots, filled;
+    BYTE silent;
+    const char* box;
+};
+class CancelRefusalTest : public SendOrderTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(CancelRefusalTest, NothingIsSentAndTheUserIsToldUnlessSilent) {
+    const RefusalCase& c = GetParam();
+    const int i = AddOrder(kCtpKey, '0', "rb2410", 0, 3500, c.lots);
+    Order(i).status = ORDER_QUEUED;
+    Order(i).sessionId = c.sessionId;
+    Order(i).orderNo = c.orderNo;
+    Order(i).lotsFilled = c.filled;
+    bar.CancelOrder(Order(i), c.silent);
+    EXPECT_TRUE(api.Calls().empty());
+    if (c.box[0]) EXPECT_EQ(boxes, std::vector<std::string>({ std::string("|") + c.box }));
+    else EXPECT_TRUE(boxes.empty());
+}
+INSTANTIATE_TEST_SUITE_P(Refusals, CancelRefusalTest, ::testing::Values(
+    RefusalCase{"NoNumbers", 0, 0, 2, 0, 0, "委托号或系统号为零, 无法撤单!"},
+    RefusalCase{"NoNumbersSilent", 0, 0, 2, 0, 1, ""},
+    RefusalCase{"AllFilled", 77, 555, 2, 2, 0, "未成交手数为零, 无法撤单!"},
+    RefusalCase{"AllFilledSilent", 77, 555, 2, 2, 1, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SendOrderTest, ACancelWhileClosedWaitsForTheOpeningAndGoesOutSilently) {
+    const int i = QueuedCtpOrder();
+    g_ExchangeState[0] = 9;
+    bar.CancelOrder(Order(i), 0);
+    EXPECT_EQ(Order(i).cancelMark, CANCEL_AT_OPEN);
+    EXPECT_STREQ(OrderStatusText(Order(i)), "待开盘撤");
+    EXPECT_TRUE(api.Calls().empty());
+
+    g_TradeBaseOptions[2] = 1;  // would ask, but the waiting cancel is silent
+    bar.OnExchangeStatus(0, 4, 0);
+    EXPECT_EQ(api.Calls("ReqOrderAction").size(), 1u);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Order(i).cancelMark, 0);
+    platform::AdvanceFakeClock(30000);
+    bar.OnExchangeStatus(0, 8, 0);
+    EXPECT_EQ(api.Calls("ReqOrderAction").size(), 1u);  // once
+}
+
+TEST_F(SendOrderTest, ACancelWhileInitialisingGoesOutAtOnce) {
+    const int i = QueuedCtpOrder();
+    g_ExchangeState[0] = 1;
+    bar.CancelOrder(Order(i), 0);
+    EXPECT_EQ(api.Calls("ReqOrderAction").size(), 1u);
+    EXPECT_EQ(Order(i).cancelMark, 0);
+}
+
+TEST_F(SendOrderTest, AnOrderAlreadyCancelledIsAskedAboutOnceEvenWithCancelConfirmation) {
+    g_TradeBaseOptions[2] = 1;
+    const int i = QueuedCtpOrder();
+    Order(i).status = ORDER_PART_CANCELLED;
+    Order(i).lotsFilled = 1;
+    boxAnswer = IDCANCEL;
+    bar.CancelOrder(Order(i), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Lirano撤单确认|委托号: 555\r\n\r\n该委托单已经撤销或等待撤消", 0), 0u);
+    EXPECT_TRUE(api.Calls().empty());
+
+    boxes.clear();
+    boxAnswer = IDOK;
+    bar.CancelOrder(Order(i), 0);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(api.Calls("ReqOrderAction").size(), 1u);
+    bar.CancelOrder(Order(i), 1);  // silent: not again
+    EXPECT_EQ(api.Calls("ReqOrderAction").size(), 1u);
+}
+
+TEST_F(SendOrderTest, CancelConfirmationNamesTheAccountAndOrder) {
+    g_TradeBaseOptions[2] = 1;
+    const int i = QueuedCtpOrder();
+    boxAnswer = IDCANCEL;
+    bar.CancelOrder(Order(i), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Lirano撤单确认|客户号: acc7\r\n委托号: 555", 0), 0u);
+    EXPECT_TRUE(api.Calls().empty());
+}
+
+TEST_F(SendOrderTest, AGatewayCancelNeedsTheLinkAndTakesALocalNumber) {
+    const int i = AddOrder(kGatewayKey, '0', "rb2410", 0, 3500, 2);
+    Send(i);
+    Order(i).orderNo = 88;
+    Order(i).status = ORDER_QUEUED;
+    Gateway().m_nState = CGatewayLink::kClosed;
+    bar.CancelOrder(Order(i), 0);
+    EXPECT_EQ(boxes, std::vector<std::string>({ "|交易通讯断开, 无法撤单!  请您在交易通讯正常后再撤单" }));
+    EXPECT_EQ(Order(i).status, ORDER_QUEUED);
+
+    Gateway().m_nState = CGatewayLink::kConnected;
+    g_NextLocalNo = 3000;
+    bar.CancelOrder(Order(i), 0);
+    EXPECT_EQ(Order(i).status, ORDER_CANCEL_WAIT);
+    EXPECT_EQ(Order(i).orderRef & 0xFFFF, 3000);
+    EXPECT_EQ(g_NextLocalNo, 3001);
+}
+
+// ---- follow-up orders ---------------------------------------------------------------------
+
+TEST_F(SendOrderTest, TheRestOfAPartlyCancelledOrderIsSentOnceAtItsResendPrice) {
+    g_TradeArrayGrowBy[0] = 1;  // every append moves the list
+    const int i = QueuedCtpOrder();
+    Order(i).lots = 10;
+    Order(i).lotsFilled = 3;
+    Order(i).lotsRemaining = 0;
+    Order(i).status = ORDER_PART_CANCELLED;
+    Order(i).handlingFlags = 0x10;
+    Order(i).resendPrice = 3490;
+    Order(i).batchNo = 12;
+    {
+        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
+        bar.OnOrderNumberKnown(Order(i), i);
+        bar.OnOrderNumberKnown(Order(i), i);
+    }
+    ASSERT_EQ(bar.m_arOrders.GetSize(), 2);
+    const OrderRecord& rest = Order(1);
+    EXPECT_EQ(rest.lots, 7);
+    EXPECT_EQ(rest.price, 3490);
+    EXPECT_EQ(rest.batchNo, 12);
+    EXPECT_EQ(rest.status, ORDER_SENT);
+    EXPECT_EQ(Order(i).followUp, 1);
+    EXPECT_EQ(Order(i).progressFlags & 0x11, 0x11);
+    auto calls = api.Calls("ReqOrderInsert");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].As<CThostFtdcInputOrderField>().VolumeTotalOriginal, 7);
+    EXPECT_EQ(calls[0].As<CThostFtdcInputOrderField>().LimitPrice, 3490);
+    g_TradeArrayGrowBy[0] = 3000;
+}
+
+TEST_F(SendOrderTest, AReverseOpensTheSameSideOnceWhenTheCloseIsFilled) {
+    g_TradeArrayGrowBy[0] = 1;
+    const int i = AddOrder(kCtpKey, '0', "rb2410", ORDER_SELL | ORDER_CLOSE_TODAY, 3500, 4);
+    Order(i).originStage = 0x80;
+    Send(i);
+    api.Clear();
+    Order(i).lotsRemaining = 0;
+    {
+        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
+        bar.OnOrderFilled(Order(i));
+        bar.OnOrderFilled(Order(i));
+    }
+    ASSERT_EQ(bar.m_arOrders.GetSize(), 2);
+    EXPECT_EQ(Order(1).flags, ORDER_SELL);
+    EXPECT_EQ(Order(1).lots, 4);
+    EXPECT_EQ(Order(i).followUp, 1);
+    auto calls = api.Calls("ReqOrderInsert");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].As<CThostFtdcInputOrderField>().CombOffsetFlag[0], THOST_FTDC_OF_Open);
+    EXPECT_EQ(calls[0].As<CThostFtdcInputOrderField>().Direction, THOST_FTDC_D_Sell);
+    g_TradeArrayGrowBy[0] = 3000;
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// The trade bar's sending and cancelling of orders: the one way out for every order and every
+// cancel, the orders held while an exchange is closed, and the follow-up orders sent when an
+// order ends (its unfilled rest, the reverse opening order).
+#include <cstring>
+
+#include "ctp/ThostFtdcUserApiDataType.h"
+#include "market/FrameGlobals.h"
+#include "market/TradeState.h"
+#include "platform/core/Clock.h"
+#include "platform/dialogs/MessageBox.h"
+#include "trading/bar/TradeBar.h"
+#include "trading/book/OrderStatus.h"
+#include "trading/book/TradeGlobals.h"
+#include "trading/ctp/CtpSession.h"
+
+namespace {
+
+enum : BYTE {
+    HANDLING_RESEND_REST = 0x10,  // handling flag: send the unfilled rest again once the order ends
+    PROGRESS_TOLD = 0x01,         // the originating record heard of the order number
+    PROGRESS_FILLED = 0x02,       // the originating record heard of the fill
+    PROGRESS_REST_SENT = 0x10,
+    ORIGIN_STAGE_REVERSE = 0x80,  // the opening order follows the closing order's fill
+    ORIGIN_STAGE_ROLL = 0xC0,
+};
+constexpr int kOptionConfirmCancel = 2;
+// The order bytes a follow-up order takes over: contract, account, market, id, flags, price, lots.
+constexpr size_t kOrderHeadBytes = offsetof(OrderRecord, orderNo);
+
+int32_t Now() {
+    const time_t now = platform::Now();
+    g_CurTimeT = now;
+    return (int32_t)now;
+}
+
+// Exchange states in which orders are held: initialising, call auction entry ended, section closed.
+bool HoldsOrders(BYTE state) { return state == 1 || state == 5 || state == 9; }
+
+// Statuses after which a cancel was already sent or nothing is left to cancel.
+bool IsCancelledOrDead(char status) {
+    return status != 0 && std::strchr("CXbdfmq", status) != nullptr;
+}
+
+bool SameOrder(const OrderRecord& a, const OrderRecord& b) {
+    return a.accountKey == b.accountKey && a.createTime == b.createTime && a.orderRef == b.orderRef &&
+           a.sessionId == b.sessionId && std::strncmp(a.instrumentId, b.instrumentId, sizeof a.instrumentId) == 0;
+}
+
+CCtpTraderSpi* CtpSpi(AccountRecord& account) {
+    return account.pCtpSession ? account.pCtpSession->m_pSpi.get() : nullptr;
+}
+
+}  // namespace
+
+int CTradeBar::OrderIndex(const OrderRecord& order) const {
+    const OrderRecord* first = m_arOrders.GetData();
+    const int n = m_arOrders.GetSize();
+    if (n == 0 || &order < first || &order >= first + n) return -1;
+    return (int)(&order - first);
+}
+
+// A modal box lets the sessions change the list meanwhile: the record is looked up again by its
+// index, or, when records moved, by what names it.
+OrderRecord* CTradeBar::FindOrderAgain(int nIndex, const OrderRecord& copy) {
+    if (OrderRecord* p = OrderAt(nIndex); p && SameOrder(*p, copy)) return p;
+    for (int i = m_arOrders.GetSize() - 1; i >= 0; --i) {
+        if (SameOrder(m_arOrders[i], copy)) return &m_arOrders[i];
+    }
+    return nullptr;
+}
+
+void CTradeBar::SendOrder(OrderRecord& order, AccountRecord& account) {
+    // 1.
+    if ((order.flags & ORDER_CLOSE_TODAY) && order.market != '0' && order.market != '3') {
+        order.flags &= (BYTE)~ORDER_CLOSE_TODAY;
+        order.flags |= ORDER_CLOSE;
+    }
+    // 2.
+    order.createTime = Now();
+    // 3.
+    const BYTE slot = ExchangeStatusSlot((BYTE)order.market, order.instrumentId);
+    if (slot >= EXCHANGE_SLOTS) {
+        CSingleLock lock(&m_mtxOrderBook, TRUE);
+        const int nIndex = OrderIndex(order);
+        if (nIndex >= 0) RemoveFailedOrder(nIndex, order, nullptr);
+        else order.status = ORDER_ERROR_UNREPORTED;
+        return;
+    }
+    // 4.
+    if (HoldsOrders(g_ExchangeState[slot])) {
+        order.status = ORDER_WAIT_OPEN;
+        return;
+    }
+    // 5.
+    order.status = ORDER_SENT;
+    order.orderTime = order.createTime;
+    order.orderRef = (int32_t)(((uint32_t)order.orderRef & 0xFFFF0000u) | g_NextLocalNo);
+    ++g_NextLocalNo;
+    // 6.-8.
+    if (account.pGatewayLink) {
+        SendGatewayOrder(order, account);
+    } else if (CCtpTraderSpi* pSpi = CtpSpi(account)) {
+        pSpi->InsertOrder(order);
+    } else {
+        // Nothing would ever confirm it: said at once rather than after the 10 s check.
+        order.status = ORDER_ERROR_UNREPORTED;
+        LogError("断线, 不能委托!");
+    }
+    // 9.
+    m_bOrdersDirty = 1;
+}
+
+void CTradeBar::ResendWaitingOrders(BYTE market, BYTE slot) {
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    for (int i = m_arOrders.GetSize() - 1; i >= 0; --i) {
+        if (i >= m_arOrders.GetSize()) continue;  // a failed order left the list
+        OrderRecord& order = m_arOrders[i];
+        const int16_t nAccount = FindAccount(order.accountSlot, (WORD)order.accountKey);
+        if (nAccount < 0) continue;
+        if ((BYTE)order.market != market) continue;
+        if (market == '5' && ExchangeStatusSlot(market, order.instrumentId) != slot) continue;
+        if (order.status == ORDER_WAIT_OPEN) SendOrder(order, m_arAccounts[nAccount]);
+        if (i < m_arOrders.GetSize() && m_arOrders[i].cancelMark == CANCEL_AT_OPEN) CancelOrder(m_arOrders[i], 1);
+    }
+}
+
+void CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    const int nIndex = OrderIndex(order);
+    const OrderRecord copy = order;
+    lock.Unlock();
+    // 1.
+    if (copy.sessionId == 0 && copy.orderNo == 0) {
+        if (!bSilent) AfxMessageBox("委托号或系统号为零, 无法撤单!");
+        return;
+    }
+    // 2.
+    if (copy.lots - copy.lotsFilled <= 0) {
+        if (!bSilent) AfxMessageBox("未成交手数为零, 无法撤单!");
+        return;
+    }
+    // 3.
+    bool bAsked = false;
+    if (IsCancelledOrDead(copy.status)) {
+        if (bSilent) return;
+        CString text;
+        text.Format("委托号: %d\r\n\r\n该委托单已经撤销或等待撤消\r\n\r\n您希望重复发撤单指令?", copy.orderNo);
+        if (AskTradeConfirm("Lirano撤单确认", text, "确认") != 1) return;
+        bAsked = true;
+    }
+    // 4.
+    WORD nSlot = copy.accountSlot;
+    int nAccount = FindAccount(nSlot, (WORD)copy.accountKey);
+    if (nAccount < 0) return;
+    // One question per cancel is enough: the one above already asked about this order.
+    if (!bSilent && !bAsked && g_TradeBaseOptions[kOptionConfirmCancel]) {
+        CString text;
+        text.Format("客户号: %.18s\r\n委托号: %d", m_arAccounts[nAccount].accountId, copy.orderNo);
+        if (AskTradeConfirm("Lirano撤单确认", text, "撤单") != 1) return;
+        nAccount = FindAccount(nSlot, (WORD)copy.accountKey);
+        if (nAccount < 0) return;
+    }
+    lock.Lock();
+    OrderRecord* pOrder = nIndex >= 0 ? FindOrderAgain(nIndex, copy) : &order;
+    if (!pOrder) return;
+    AccountRecord& account = m_arAccounts[nAccount];
+    // 5.
+    const BYTE slot = ExchangeStatusSlot((BYTE)pOrder->market, pOrder->instrumentId);
+    if (slot >= EXCHANGE_SLOTS) return;
+    if (g_ExchangeState[slot] == 5 || g_ExchangeState[slot] == 9) {
+        pOrder->cancelMark = CANCEL_AT_OPEN;
+        m_bOrdersDirty = 1;
+        PostListRefresh(2, true);
+        return;
+    }
+    // 6., 7.
+    if (account.IsCtp()) {
+        if (CCtpTraderSpi* pSpi = CtpSpi(account)) pSpi->OrderAction(*pOrder, THOST_FTDC_AF_Delete);
+    } else {
+        if (CheckGatewayLink(account) != 0) {
+            lock.Unlock();
+            if (!bSilent) AfxMessageBox("交易通讯断开, 无法撤单!  请您在交易通讯正常后再撤单");
+            return;
+        }
+        pOrder->orderRef = (int32_t)(((uint32_t)pOrder->orderRef & 0xFFFF0000u) | g_NextLocalNo);
+        ++g_NextLocalNo;
+        pOrder->status = ORDER_CANCEL_WAIT;
+        SendGatewayCancel(*pOrder, account);
+    }
+    // The cancel has left: it no longer waits for the opening.
+    if (pOrder->cancelMark == CANCEL_AT_OPEN) pOrder->cancelMark = 0;
+    // 8.
+    m_bOrdersDirty = 1;
+    PostListRefresh(2, true);
+}
+
+void CTradeBar::ResendRest(OrderRecord& order, int nIndex) {
+    const int32_t rest = order.lots - order.lotsFilled;
+    if (rest < 1) return;
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    OrderRecord* pNew = AppendOrder();
+    const int nNew = m_arOrders.GetSize() - 1;
+    // The append may have moved the list: the old order is reached by its index.
+    OrderRecord* pOld = OrderAt(nIndex);
+    if (!pOld) pOld = &order;
+    pOld->followUp = (int16_t)nNew;
+    std::memcpy((void*)pNew, pOld, kOrderHeadBytes);
+    pNew->attributes = pOld->attributes;
+    pNew->flags = pOld->flags;
+    pNew->batchNo = pOld->batchNo;
+    pNew->decimals = pOld->decimals;
+    pNew->price = pOld->resendPrice;
+    pNew->lots = rest;
+    pNew->createTime = Now();
+    const int16_t nAccount = FindAccount(pNew->accountSlot, (WORD)pNew->accountKey);
+    if (nAccount >= 0) SendOrder(*pNew, m_arAccounts[nAccount]);
+}
+
+void CTradeBar::OnOrderNumberKnown(OrderRecord& order, int nIndex) {
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    OrderRecord* pOrder = &order;
+    // 1.
+    if ((pOrder->handlingFlags & HANDLING_RESEND_REST) && !(pOrder->progressFlags & PROGRESS_REST_SENT) &&
+        (pOrder->status == ORDER_PART_CANCELLED || pOrder->status == ORDER_CANCELLED)) {
+        ResendRest(*pOrder, nIndex);
+        if (OrderRecord* p = OrderAt(nIndex)) pOrder = p;
+        pOrder->progressFlags |= PROGRESS_REST_SENT;
+    }
+    // 2.
+    if (pOrder->progressFlags & PROGRESS_TOLD) return;
+    pOrder->progressFlags |= PROGRESS_TOLD;
+    // 3.
+    if (pOrder->originFlags & ORIGIN_ARBITRAGE) UpdateArbitrageFromOrder(nIndex, false);
+    else if (pOrder->originFlags & ORIGIN_CONDITIONAL) UpdateConditionalFromOrder(nIndex, false);
+}
+
+void CTradeBar::OnOrderFilled(OrderRecord& order) {
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    const int nIndex = OrderIndex(order);
+    // 1.
+    if (order.progressFlags & PROGRESS_FILLED) return;
+    order.progressFlags |= PROGRESS_FILLED;
+    // 2.
+    if (order.originFlags & ORIGIN_ARBITRAGE) {
+        UpdateArbitrageFromOrder(nIndex, true);
+        return;
+    }
+    if (order.originFlags & ORIGIN_CONDITIONAL) {
+        UpdateConditionalFromOrder(nIndex, true);
+        return;
+    }
+    // 3.
+    if (order.lotsRemaining != 0 || nIndex < 0) return;
+    if (order.originStage == ORIGIN_STAGE_ROLL) CreateRollOrder(nIndex);
+    else if (order.originStage == ORIGIN_STAGE_REVERSE) SendReverseOrder(nIndex);
+    else if ((order.stopFlags & (STOP_TRAILING | STOP_LOSS | STOP_TAKE_PROFIT)) && !(order.originFlags & ORIGIN_MADE_CONDITIONAL))
+        CreateStopOrder(nIndex);
+}
+
+// The opening order of a reverse: the closed order's side and lots, sent once.
+void CTradeBar::SendReverseOrder(int nIndex) {
+    if (OrderRecord* p = OrderAt(nIndex); !p || p->followUp != -1) return;
+    OrderRecord* pNew = AppendOrder();
+    const int nNew = m_arOrders.GetSize() - 1;
+    OrderRecord& old = m_arOrders[nIndex];
+    std::memcpy((void*)pNew, &old, kOrderHeadBytes);
+    pNew->flags &= (BYTE) ~(ORDER_CLOSE | ORDER_CLOSE_TODAY);
+    pNew->decimals = old.decimals;
+    pNew->createTime = Now();
+    old.followUp = (int16_t)nNew;
+    const int16_t nAccount = FindAccount(pNew->accountSlot, (WORD)pNew->accountKey);
+    if (nAccount >= 0) SendOrder(*pNew, m_arAccounts[nAccount]);
+    m_bOrdersDirty = 1;
+    PostListRefresh(2, true);
+}
