@@ -34,8 +34,14 @@ const DialogItemTemplate kTradeBar[] = {
     {1371, "msctls_updown32", nullptr, kHidden, 0, 392, 1, 8, 12},
 };
 
+// 148: a trade list page, its grid covering it.
+const DialogItemTemplate kTradeListPage[] = {
+    {1027, "VmGridCtrl", nullptr, kChild | WS_BORDER | WS_TABSTOP, 0, 0, 0, 300, 100},
+};
+
 const DialogTemplate kDialogs[] = {
     {326, "交易管理", kBar, 0, 0, 0, 597, 166, 9, "宋体", kTradeBar, std::size(kTradeBar)},
+    {148, "", kBar, 0, 0, 0, 300, 100, 9, "宋体", kTradeListPage, std::size(kTradeListPage)},
 };
 
 }  // namespace

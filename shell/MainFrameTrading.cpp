@@ -25,14 +25,41 @@
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
+#include "shell/PickListDialog.h"
+#include "trading/dialogs/PromptDlg.h"
+#include "trading/list/TradeListPage.h"
 
 namespace {
+
+// ---- The trade list pages and the dialogs they ask with ----------------------------------
+int PickForTradeList(CWnd* pParent, const char* title, const CStringArray& items) {
+    CPickListDialog dlg(pParent);
+    dlg.m_strCaption = title;
+    for (int i = 0; i < items.GetSize(); ++i) dlg.m_Items.Add(items[i]);
+    g_PickListSelection = PICKLIST_NONE;
+    if (dlg.DoModal() != IDOK) return -1;
+    return g_PickListSelection;
+}
+
+int AskNumberForTradeList(CWnd* pParent, const char* caption, const char* label, const char*, int* pValue) {
+    CPromptDlg dlg(caption, label, *pValue, pParent);
+    const int result = (int)dlg.DoModal();
+    if (result == IDOK) *pValue = dlg.m_nValue;
+    return result;
+}
+
+void ConnectTradeLists() {
+    g_pfnNewTradeListPage = CTradeListPage::Make;
+    g_TradeListDialogs.pick = PickForTradeList;
+    g_TradeListDialogs.askNumber = AskNumberForTradeList;
+}
 
 constexpr UINT kTradeBarStyle = WS_CHILD | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP | CBRS_TOOLTIPS | CBRS_FLYBY;
 
 }  // namespace
 
 BOOL CMainFrame::CreateTradeBar() {
+    ConnectTradeLists();
     if (!m_TradeBar.Create(this, TRADE_BAR_ID, kTradeBarStyle, TRADE_BAR_ID, 1)) return FALSE;
     m_TradeBar.SetBarStyle(m_TradeBar.GetBarStyle() | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP | CBRS_FLYBY |
                            CBRS_TOOLTIPS | CBRS_SIZE_DYNAMIC);

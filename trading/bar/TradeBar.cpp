@@ -56,7 +56,21 @@ CTradeBar::CTradeBar() {
     BuildSessionWindows();
 }
 
-CTradeBar::~CTradeBar() = default;
+TradeListPageMaker g_pfnNewTradeListPage = nullptr;
+
+CTradeBar::~CTradeBar() {
+    DestroyListPage(m_pDlgOrderList);
+    DestroyListPage(m_pDlgList);
+}
+
+bool CTradeBar::DestroyListPage(CTradeListPageBase*& pPage) {
+    if (!pPage) return true;
+    bool ok = true;
+    if (::IsWindow(pPage->GetSafeHwnd())) ok = pPage->DestroyWindow() != FALSE;
+    delete pPage;
+    pPage = nullptr;
+    return ok;
+}
 
 void CTradeBar::BuildSessionWindows() { ::BuildSessionWindows(m_tDayStart); }
 
@@ -108,7 +122,8 @@ BOOL CTradeBar::OnInitDialog() {
     PlaceBar();
     // 12.
     CheckDlgButton(IDC_ONE_KEY, g_OneKeyMode ? BST_CHECKED : BST_UNCHECKED);
-    // 13. The order page m_pDlgOrderList comes with the trade list pages.
+    // 13.
+    if (g_pfnNewTradeListPage && !m_pDlgOrderList) m_pDlgOrderList = g_pfnNewTradeListPage(this, 2, &m_ctlTabs);
     // 14. The side and quick panels come with the keyboard mode's dialogs.
     m_nFocusMode = m_bSidePanelMode ? 2 : 1;
     if (m_bSidePanelMode) m_ctlTabs.ShowWindow(SW_HIDE);
@@ -197,14 +212,18 @@ void CTradeBar::SelectTab(unsigned nKind) {
     g_TradeTab = (int)nKind;
     if (m_ctlTabs.GetSafeHwnd() && m_ctlTabs.GetCurSel() != (int)nKind) m_ctlTabs.SetCurSel((int)nKind);
     if (!m_pDlgList) CreateListPage(nKind);
-    // 5. The list pages take their kind and query once they are built.
-    if (m_bSidePanelMode) return;
+    // 5. The query comes with the queries.
+    if (m_bSidePanelMode) {
+        if (m_pDlgList) m_pDlgList->SetKind((int)nKind);
+        return;
+    }
     // 6.
     if (nOldTab == 4) RecalcLayout();
     // 7.-9.
     if (nKind == 4) {
         RecalcLayout();
         if (m_pDlgOrderList) PostMessage(WM_TRADE_EVENT, 2, NextListSeq(2));
+        if (m_pDlgList && m_pDlgList->GetKind() != 1) m_pDlgList->SetKind(1);
     } else if (nKind == 2) {
         if (m_pDlgOrderList) m_pDlgOrderList->ShowWindow(SW_SHOW);
         PostMessage(WM_TRADE_EVENT, 2, NextListSeq(2));
@@ -213,13 +232,17 @@ void CTradeBar::SelectTab(unsigned nKind) {
         if (m_pDlgOrderList) m_pDlgOrderList->ShowWindow(SW_HIDE);
         if (m_pDlgList) m_pDlgList->ShowWindow(SW_SHOW);
         PostMessage(WM_TRADE_EVENT, nKind, NextListSeq(nKind));
+        if (m_pDlgList && m_pDlgList->GetKind() != (int)nKind) m_pDlgList->SetKind((int)nKind);
     }
     // 10. The query of the tab's list comes with the queries.
 }
 
 void CTradeBar::CreateListPage(unsigned nKind) {
-    // The list page (dialog 148) comes with the trade lists; until then the tab shows no list.
+    CWnd* pParent = m_bSidePanelMode ? static_cast<CWnd*>(this) : static_cast<CWnd*>(&m_ctlTabs);
     g_TradeTab = (int)nKind;
+    if (nKind >= TRADE_LIST_KIND_COUNT || !g_pfnNewTradeListPage) return;
+    m_pDlgList = g_pfnNewTradeListPage(this, (int)nKind, pParent);
+    if (m_pDlgList) m_pDlgList->ShowWindow(SW_SHOW);
 }
 
 void CTradeBar::OnSize(UINT nType, int cx, int cy) {
@@ -401,7 +424,9 @@ int CTradeBar::OnFrameClose() {
         std::snprintf(text, sizeof text, "%d", client.Height());
         WriteIniString("System", "TaHeigt", text, g_TradeIniPath);
     }
-    // 3., 4. The login wait, the order panel and the order page come with their dialogs.
+    // 3. The login wait and the order panel come with their dialogs.
+    // 4.
+    if (!DestroyListPage(m_pDlgOrderList)) PostNotice("m_pDlgOrderList Destory Window Error");
     // 5.
     SaveMessageLog();
     // 6. The order book is saved with its files.

@@ -14,6 +14,7 @@
 #include "platform/controls/TabCtrl.h"
 #include "platform/core/Sync.h"
 #include "trading/bar/TradeBarLayout.h"
+#include "trading/bar/TradeListPageBase.h"
 #include "trading/book/TradeBook.h"
 #include "trading/gateway/GatewayLink.h"
 #include "trading/gateway/GatewayLinkBin.h"
@@ -29,6 +30,8 @@ struct OrderPanelPrefill {
     BYTE nOffset { 0 };
     BYTE nHedge { 0 };
 };
+
+enum : int32_t { REPRICE_NUMBER_BATCH = 0x0FFFFFF1 };
 
 enum {
     TRADE_BAR_ID = 326,         // template and control id
@@ -73,6 +76,8 @@ public:
     BOOL OnInitDialog();
     void SelectTab(unsigned nKind);
     void CreateListPage(unsigned nKind);
+    // Destroys and deletes a list page; false when its window would not go.
+    bool DestroyListPage(CTradeListPageBase*& pPage);
     void RecalcLayout();
     void RestoreFocus() override;
     void MarkActive();
@@ -148,13 +153,43 @@ public:
     double m_dListRatio { 0.5 };     // "Cof2ListsTrade"
     time_t m_tDayStart { 0 };
     BYTE m_bHadAccounts { 0 };
-    CWnd* m_pDlgList { nullptr };       // the main list page
-    CWnd* m_pDlgOrderList { nullptr };  // the order page of tabs 2 and 4
+    CTradeListPageBase* m_pDlgList { nullptr };       // the main list page
+    CTradeListPageBase* m_pDlgOrderList { nullptr };  // the order page of tabs 2 and 4
     BYTE m_bClosing { 0 };
 
     // 0 when the account's session can take a request; -1 no session, -2 the gateway link is
     // down, -10 the gateway's link to the exchange is down (each reported as an error).
     int CheckGatewayLink(AccountRecord& account);
+
+    // ---- What the trade lists call (Placeholders.cpp until their parts are built)
+    // The broker's name of the trade INI's broker table; empty for an index beyond it.
+    CString BrokerName(int nIndex) const;
+    // Virtual so that a test can watch the calls. The caller of SendOrder on the orders list
+    // holds its lock.
+    virtual void SendOrder(OrderRecord& order, AccountRecord& account);
+    virtual void CancelOrder(OrderRecord& order, BYTE bSilent);
+    // 1 when the user confirms the order (kind 4 a held order's cancel, 5 a parked order's send).
+    virtual int ConfirmOrder(const OrderRecord& order, const AccountRecord* pAccount, BYTE nKind, BYTE bReverse);
+    // The stop setting of a filled order (nSide 0) or a position (1): the conditional index,
+    // -100 without an account, -200 when the position stop was removed.
+    virtual int EditStopProfit(OrderRecord& record, BYTE nSide);
+    virtual void AddAndSendOrder(const OrderRecord& record, AccountRecord& account);
+    virtual void CancelBatch(int16_t nGroup, int32_t nBatch);
+    // nKey: a batch, 0 one order, REPRICE_NUMBER_BATCH the batch numbering.
+    virtual void RepriceOrders(int32_t nKey, OrderRecord& order, int32_t n);
+    virtual void ModifyConditionalOrder(int nIndex);
+    virtual void ModifyArbitrageOrder(int nIndex);
+    virtual void CloseConditionalOrder(int nIndex, BYTE bMarket, CWnd* pPage);
+    virtual void QuickClose(const CodeItem& code, BYTE bSell, const char* pszInstrumentId, double dPrice,
+                            int32_t nLots, int32_t nCloseKind, BYTE bSpeculation, const DWORD* pAccountWord);
+    virtual void ExerciseFromPosition(PositionRecord& position, char action, AccountRecord& account,
+                                      const FuturesContractRecord* pContract, const FuturesProductRecord* pProduct);
+    virtual void SelfCloseFromPosition(PositionRecord& position, AccountRecord& account,
+                                       const FuturesContractRecord* pContract, const FuturesProductRecord* pProduct,
+                                       int32_t nLots, BYTE bSell);
+    virtual void ApplyOptionSelfClose(AccountRecord& account);
+    virtual void QuerySelfClose(AccountRecord& account);
+    virtual void SelectCurrentAccount(BYTE bAdvance);
 
     // Until the order panels are built: the last order asked for, and how many quote requests.
     OrderPanelPrefill m_LastOrderPrefill;
