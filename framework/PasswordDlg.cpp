@@ -1,5 +1,10 @@
 #include "framework/PasswordDlg.h"
 
+#include "framework/KeypadDlg.h"
+#include "market/AppMessages.h"
+#include "platform/afx/App.h"
+#include "platform/wm/Cursor.h"
+#include "platform/controls/Button.h"
 #include "platform/controls/Edit.h"
 #include "platform/dialogs/DataExchange.h"
 #include "platform/dialogs/MessageBox.h"
@@ -7,8 +12,17 @@
 namespace {
 constexpr UINT IDD_PASSWORD = 309;
 constexpr int IDC_NEW = 1008, IDC_CONFIRM = 1009, IDC_OLD = 1010, IDC_CONFIRM_LABEL = 1111, IDC_OLD_LABEL = 1305;
+constexpr int IDC_NEW_KEYPAD = 1114, IDC_CONFIRM_KEYPAD = 1115, IDC_OLD_KEYPAD = 1116;
 constexpr int kMaxChars = 19;
+constexpr UINT IDI_KEYPAD = 345;
 }  // namespace
+
+BEGIN_MESSAGE_MAP(CPasswordDlg, CDialog)
+    ON_BN_CLICKED(1114, &CPasswordDlg::OnNewKeypad)
+    ON_BN_CLICKED(1115, &CPasswordDlg::OnConfirmKeypad)
+    ON_BN_CLICKED(1116, &CPasswordDlg::OnOldKeypad)
+    ON_MESSAGE(WM_KEYPAD_KEY, &CPasswordDlg::OnKeypadKey)
+END_MESSAGE_MAP()
 
 CPasswordDlg::CPasswordDlg(CString strCaption, CString* pPassword, BYTE bSingleEntry, CWnd* pParent)
     : CDialog(IDD_PASSWORD, pParent), m_strCaption(std::move(strCaption)), m_pPassword(pPassword),
@@ -27,6 +41,9 @@ BOOL CPasswordDlg::OnInitDialog() {
         if (CWnd* pEdit = GetDlgItem(IDC_NEW)) GotoDlgCtrl(pEdit);
         return FALSE;
     }
+    const HICON hKeypad = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(IDI_KEYPAD));
+    for (int id : { IDC_NEW_KEYPAD, IDC_CONFIRM_KEYPAD, IDC_OLD_KEYPAD })
+        if (auto* pButton = static_cast<CButton*>(GetDlgItem(id))) pButton->SetIcon(hKeypad);
     return TRUE;
 }
 
@@ -67,4 +84,13 @@ void CPasswordDlg::OnOK() {
     m_bAccepted = 1;
     if (m_pPassword) *m_pPassword = m_strNew;
     EndDialog(IDOK);
+}
+
+void CPasswordDlg::OnNewKeypad() { OpenSoftKeypad(this, ::GetDlgItem(GetSafeHwnd(), IDC_NEW)); }
+void CPasswordDlg::OnConfirmKeypad() { OpenSoftKeypad(this, ::GetDlgItem(GetSafeHwnd(), IDC_CONFIRM)); }
+void CPasswordDlg::OnOldKeypad() { OpenSoftKeypad(this, ::GetDlgItem(GetSafeHwnd(), IDC_OLD)); }
+
+LRESULT CPasswordDlg::OnKeypadKey(WPARAM wParam, LPARAM) {
+    KeypadKey(wParam);
+    return 0;
 }

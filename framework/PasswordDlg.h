@@ -19,6 +19,11 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnNewKeypad();
+    void OnConfirmKeypad();
+    void OnOldKeypad();
+    LRESULT OnKeypadKey(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
 
 private:
     CString m_strCaption;

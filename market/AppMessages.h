@@ -26,3 +26,5 @@ constexpr UINT FRAME_RENEW_SUBSCRIPTIONS = 265;
 #define WM_GATEWAY_CLOSED (WM_USER + 153)         // the link closed
 #define WM_TRADE_EVENT (WM_USER + 200)
 #define WM_TRADE_KEY (WM_USER + 201)              // a key of the keyboard mode to the trade bar
+#define WM_KEYPAD_KEY (WM_USER + 206)             // the soft keypad to its owner: wParam the button
+#define WM_LOGIN_WAIT_TEXT (WM_USER + 207)        // a session's status for the login wait (a heap block)

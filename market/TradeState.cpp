@@ -4,6 +4,7 @@ BYTE g_TradeBaseOptions[TRADE_BASE_OPTION_COUNT] = {};
 QuoteBreakGroup g_QuoteBreakIntervals[2] = {};
 BYTE g_TradeBarFocused = 0;
 BYTE g_TradeLoggedIn = 0;
+BYTE g_ClickTradeMode = 0;
 BYTE g_TradeLinkDown = 0;
 BYTE g_TradeLinkUp = 0;
 BYTE g_QuoteStatusSwitch = 0;

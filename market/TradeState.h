@@ -24,6 +24,7 @@ extern BYTE g_TradeLoggedIn;      // an account has logged in
 extern BYTE g_TradeLinkDown;      // the trade link is marked down
 extern BYTE g_TradeLinkUp;        // 1 while the trade link is up
 extern BYTE g_QuoteStatusSwitch;  // 0: the quote push reports no exchange states
+extern BYTE g_ClickTradeMode;     // the frame's click-to-trade mode; a trade login makes it 1
 // The quick order bar's choices that click-to-trade follows.
 extern BYTE g_QuickOrderGrab;          // order at the day's high (buy) or low (sell)
 extern BYTE g_QuickOrderOffset;        // 0 open, 1 close, 2 close today

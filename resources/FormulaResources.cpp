@@ -109,13 +109,13 @@ const DialogItemTemplate kInsertFunction[] = {
 const DialogItemTemplate kPassword[] = {
     {1305, "STATIC", "原密码:", kLabel, 0, 10, 10, 48, 9},
     {1010, "EDIT", "", kEdit | ES_PASSWORD, WS_EX_CLIENTEDGE, 60, 8, 90, 12},
-    {1116, "BUTTON", "…", kButton | WS_DISABLED, 0, 154, 8, 14, 12},
+    {1116, "BUTTON", "", kButton | BS_ICON, 0, 154, 8, 14, 12},
     {IDC_STATIC, "STATIC", "新密码:", kLabel, 0, 10, 28, 48, 9},
     {1008, "EDIT", "", kEdit | ES_PASSWORD, WS_EX_CLIENTEDGE, 60, 26, 90, 12},
-    {1114, "BUTTON", "…", kButton | WS_DISABLED, 0, 154, 26, 14, 12},
+    {1114, "BUTTON", "", kButton | BS_ICON, 0, 154, 26, 14, 12},
     {1111, "STATIC", "确认新密码:", kLabel, 0, 10, 46, 48, 9},
     {1009, "EDIT", "", kEdit | ES_PASSWORD, WS_EX_CLIENTEDGE, 60, 44, 90, 12},
-    {1115, "BUTTON", "…", kButton | WS_DISABLED, 0, 154, 44, 14, 12},
+    {1115, "BUTTON", "", kButton | BS_ICON, 0, 154, 44, 14, 12},
     {IDOK, "BUTTON", "确认", kDefButton, 0, 40, 66, 50, 14},
     {IDCANCEL, "BUTTON", "取消", kButton, 0, 100, 66, 50, 14},
 };

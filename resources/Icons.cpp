@@ -322,6 +322,26 @@ const char* const kIconDown2[] = {
     "                ",
 };
 
+// 345: the soft keypad: a grid of keys.
+const char* const kIconKeypad[] = {
+    "                ",
+    " kkkkkkkkkkkkkk ",
+    " kwwwkwwwkwwwwk ",
+    " kwswkwswkwsswk ",
+    " kwwwkwwwkwwwwk ",
+    " kkkkkkkkkkkkkk ",
+    " kwwwkwwwkwwwwk ",
+    " kwswkwswkwsswk ",
+    " kwwwkwwwkwwwwk ",
+    " kkkkkkkkkkkkkk ",
+    " kwwwkwwwkwwwwk ",
+    " kwswkwswkwsswk ",
+    " kwwwkwwwkwwwwk ",
+    " kkkkkkkkkkkkkk ",
+    "                ",
+    "                ",
+};
+
 // The chart's ex-rights and information marks: 7 pixels wide in the top-left corner, so that
 // drawn 3 pixels left of a bar they sit centred on it inside the 10-pixel strip.
 const char* const kIconExRights[] = {
@@ -559,6 +579,7 @@ const ImageResource kIcons[] = {
     {298, nullptr, 16, 16, kIconFormula2, nullptr, 0, 0, 0},
     {342, nullptr, 16, 16, kIconUp2, nullptr, 0, 0, 0},
     {343, nullptr, 16, 16, kIconDown2, nullptr, 0, 0, 0},
+    {345, nullptr, 16, 16, kIconKeypad, nullptr, 0, 0, 0},
 };
 
 const ImageResource kCursors[] = {

@@ -194,12 +194,15 @@ const DialogItemTemplate kTabEdit[] = {
     {IDCANCEL, "BUTTON", "取消", kButton, 0, 120, 94, 50, 14},
 };
 
-// 1100: one number asked for, under a label.
+// 1100: one number (or in text mode one text) asked for beside a label, under a message.
 const DialogItemTemplate kPrompt[] = {
-    {1002, "STATIC", "", kLabel, 0, 10, 12, 60, 9},
-    {1001, "EDIT", "", kEdit | ES_NUMBER, WS_EX_CLIENTEDGE, 74, 10, 50, 12},
-    {IDOK, "BUTTON", "确定", kDefButton | WS_GROUP, 0, 140, 9, 50, 14},
-    {IDCANCEL, "BUTTON", "取消", kButton, 0, 140, 29, 50, 14},
+    {1279, "STATIC", "", kLabel, 0, 10, 4, 180, 9},
+    {1278, "STATIC", "", kChild | SS_RIGHT, 0, 4, 18, 66, 9},
+    {1394, "EDIT", "", kEdit | ES_NUMBER, WS_EX_CLIENTEDGE, 74, 16, 60, 12},
+    {1395, "EDIT", "", WS_CHILD | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 74, 16, 60, 12},
+    {IDOK, "BUTTON", "确 认", kDefButton | WS_GROUP, 0, 10, 36, 50, 14},
+    {1008, "BUTTON", "撤单", WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, 0, 74, 36, 50, 14},
+    {IDCANCEL, "BUTTON", "取 消", kButton, 0, 140, 36, 50, 14},
 };
 
 // 1096: the custom periods; only the minutes are edited (days and seconds shown disabled, the
@@ -266,7 +269,7 @@ const DialogTemplate kSettingsDialogs[] = {
     {283, "画线工具设置", kDialog, 0, 0, 0, 143, 130, 9, "宋体", kDrawToolSet, std::size(kDrawToolSet)},
     {1091, "画线工具-文字注释", kDialog, 0, 0, 0, 193, 46, 9, "宋体", kTextNote, std::size(kTextNote)},
     {1096, "自定义周期设置", kDialog, 0, 0, 0, 220, 92, 9, "宋体", kCustomPeriod, std::size(kCustomPeriod)},
-    {1100, nullptr, kDialog, 0, 0, 0, 200, 50, 9, "宋体", kPrompt, std::size(kPrompt)},
+    {1100, nullptr, kDialog, 0, 0, 0, 200, 56, 9, "宋体", kPrompt, std::size(kPrompt)},
 };
 
 }  // namespace

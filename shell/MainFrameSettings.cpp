@@ -108,15 +108,16 @@ void CMainFrame::OnSpacing() {
 void CMainFrame::OnMaxQuoteRows() {
     CPromptDlg dlg("报价表最大行数设置", "最大行数", g_MaxQuoteRows, this);
     if (dlg.DoModal() != IDOK) return;
-    if (dlg.m_nValue < kMinQuoteRows || dlg.m_nValue > kMaxQuoteRows) {
+    const int nRows = dlg.m_nValue > (UINT)kMaxQuoteRows ? kMaxQuoteRows + 1 : (int)dlg.m_nValue;
+    if (nRows < kMinQuoteRows || nRows > kMaxQuoteRows) {
         CString message = platform::kParseIntRangeFormat;
         message.Replace("%1", "25");
         message.Replace("%2", "99");
         AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (dlg.m_nValue == g_MaxQuoteRows) return;
-    g_MaxQuoteRows = dlg.m_nValue;
+    if (nRows == g_MaxQuoteRows) return;
+    g_MaxQuoteRows = nRows;
     WriteSettingInt("Setup", "最大行数", g_MaxQuoteRows, g_ClientCfgPath);
 }
 

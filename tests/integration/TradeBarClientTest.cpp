@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "market/AppMessages.h"
+#include "platform/dialogs/Dialog.h"
 #include "tests/integration/LinkClientFixture.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeGlobals.h"
@@ -12,6 +13,11 @@ namespace {
 
 class TradeBarClientTest : public LinkClientTest {
 protected:
+    // The bar opens the trade login once it is made: no one logs in here.
+    void SetUp() override {
+        LinkClientTest::SetUp();
+        platform::SetModalDialogHook([](CWnd* pDialog) { pDialog->SendMessage(WM_COMMAND, IDCANCEL, 0); });
+    }
     std::string LineText(CTradeBar& bar) {
         bar.m_ctlMessageLine.SetSel(0, -1);
         return bar.m_ctlMessageLine.GetSelText().c_str();

@@ -13,6 +13,7 @@
 #include "market/IniFile.h"
 #include "platform/core/File.h"
 #include "platform/core/Ini.h"
+#include "platform/dialogs/Dialog.h"
 #include "tests/shell/RunningFrame.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeGlobals.h"
@@ -21,6 +22,11 @@ namespace {
 
 class FrameTradingTest : public RunningFrameTest {
 protected:
+    // The bar opens the trade login once it is made: no one logs in here.
+    void SetUp() override {
+        RunningFrameTest::SetUp();
+        platform::SetModalDialogHook([](CWnd* pDialog) { pDialog->SendMessage(WM_COMMAND, IDCANCEL, 0); });
+    }
     void TearDown() override {
         g_pfnRunOrderProgramList = nullptr;
         RunningFrameTest::TearDown();

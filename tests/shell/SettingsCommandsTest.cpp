@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, SettingWrittenTest, ::testing::Values(
     WriteCase{33146, {}, 'c', "LrTab", "0"},     // shipped on
     WriteCase{33128, {{1166, "3"}, {1167, "12"}}, 'c', "行间隔", "3"},
     WriteCase{33128, {{1166, "0"}, {1167, "80"}}, 'c', "ColSpace", "80"},
-    WriteCase{35406, {{1001, "50"}}, 'c', "最大行数", "50"},
-    WriteCase{35406, {{1001, "25"}}, 'c', "最大行数", "25"},
+    WriteCase{35406, {{1394, "50"}}, 'c', "最大行数", "50"},
+    WriteCase{35406, {{1394, "25"}}, 'c', "最大行数", "25"},
     WriteCase{33136, {}, 'k', "Grid", "2"},
     WriteCase{33137, {}, 'k', "Grid", "3"},
     WriteCase{33138, {}, 'k', "OddEvenBackDiff", "1"}));
@@ -131,7 +131,7 @@ TEST_F(SettingsCommandsTest, UnchangedChoicesWriteNothing) {
     Command(33150 + g_TechRightPanelMode);
     Answer({{1166, "0"}, {1167, "0"}});  // the shipped gaps
     Command(33128);
-    Answer({{1001, "33"}});
+    Answer({{1394, "33"}});
     Command(35406);
     Answer({{1166, "5"}}, IDCANCEL);
     Command(33128);
@@ -172,8 +172,8 @@ TEST_P(RefusedValueTest, OutOfRangeIsRefusedWithTheRangeMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RefusedValueTest, ::testing::Values(
-    RefusedCase{35406, {{1001, "24"}}, "最大行数", "请输入一个介于 25 和 99 之间的整数。"},
-    RefusedCase{35406, {{1001, "100"}}, "最大行数", "请输入一个介于 25 和 99 之间的整数。"},
+    RefusedCase{35406, {{1394, "24"}}, "最大行数", "请输入一个介于 25 和 99 之间的整数。"},
+    RefusedCase{35406, {{1394, "100"}}, "最大行数", "请输入一个介于 25 和 99 之间的整数。"},
     RefusedCase{33128, {{1166, "21"}, {1167, "0"}}, "行间隔", "请输入一个介于 0 和 20 之间的整数。"},
     RefusedCase{33128, {{1166, "0"}, {1167, "81"}}, "ColSpace", "请输入一个介于 0 和 80 之间的整数。"}));
 

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "trading/bar/TradeBar.h"
-#include "market/FrameSettings.h"
-#include "market/IniFile.h"
+#include "market/AppMessages.h"
+#include "trading/book/TradeEvents.h"
 #include "trading/book/TradeGlobals.h"
+#include "trading/ctp/CtpText.h"
 
-int CTradeBar::AccountCount() const { return 0; }
 // No account holds a gateway link until the account table is built.
 bool CTradeBar::CloseGatewayLinks() { return false; }
 void CTradeBar::OnQuoteTick() {}
@@ -29,12 +29,6 @@ void CTradeBar::OpenOrderPanel(const CodeItem& code, int nSide, const char* pszI
 void CTradeBar::RequestForQuote(const CodeItem&, const char*) { ++m_nQuoteRequests; }
 
 // ---- What the trade lists call -----------------------------------------------------------
-// The brokers of the trade INI in their order, until the login keeps its broker table.
-CString CTradeBar::BrokerName(int nIndex) const {
-    CStringArray brokers;
-    ReadIniSectionKeys("TradeBroke", brokers, g_TradeIniPath);
-    return nIndex >= 0 && nIndex < brokers.GetSize() ? brokers[nIndex] : CString();
-}
 // Sending, cancelling, the stop setting, the batch commands, the panels' modify modes, quick
 // close, exercise and self-close come with their parts; until then they do nothing.
 void CTradeBar::SendOrder(OrderRecord&, AccountRecord&) {}
@@ -54,4 +48,21 @@ void CTradeBar::SelfCloseFromPosition(PositionRecord&, AccountRecord&, const Fut
                                       const FuturesProductRecord*, int32_t, BYTE) {}
 void CTradeBar::ApplyOptionSelfClose(AccountRecord&) {}
 void CTradeBar::QuerySelfClose(AccountRecord&) {}
-void CTradeBar::SelectCurrentAccount(BYTE) {}
+// The own gateway's login is not built: the account gets no link and waits for nothing.
+void CTradeBar::CreateGatewaySession(AccountRecord*) {}
+
+// The account menu is not built: static 1403 names the first account.
+void CTradeBar::SelectCurrentAccount(BYTE) {
+    CSingleLock lock(&m_mtxAccounts, TRUE);
+    if (m_arAccounts.GetSize() > 0 && m_hWnd) SetDlgItemText(1403, m_arAccounts[0].accountId);
+}
+
+// Group files are not built: the group login accepts no account and ends at once.
+void GroupLoginThread(GroupLoginBlock* pBlock) {
+    pBlock->busy = 2;
+    WipeBytes(pBlock->password, sizeof pBlock->password);
+    pBlock->result = 0;
+    CTradeBar* pBar = pBlock->pBar;
+    pBlock->busy = 0;
+    if (pBar) pBar->PostToBar(WM_TRADE_EVENT, TRADE_EVENT_GROUP_LOGIN_DONE, 0);
+}

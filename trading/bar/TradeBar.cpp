@@ -14,6 +14,7 @@
 #include "platform/core/Ini.h"
 #include "platform/dialogs/DataExchange.h"
 #include "trading/book/TradeGlobals.h"
+#include "trading/book/TradeLoginIni.h"
 
 const char* const g_TradeTabTexts[TRADE_LIST_KIND_COUNT] = {
     "帐户资金", "查持仓", "查委托", "查成交", "双表", "触发", "预埋", "套利",
@@ -46,6 +47,9 @@ BEGIN_MESSAGE_MAP(CTradeBar, CSizingDialogBar)
     ON_WM_LBUTTONDBLCLK()
     ON_MESSAGE(WM_TRADE_EVENT, &CTradeBar::OnTradeEvent)
     ON_MESSAGE(WM_INITDIALOG, &CTradeBar::OnInitDialogMessage)
+    // The login flow's entries.
+    ON_COMMAND_EX(1390, &CTradeBar::OnBarButton)
+    ON_MESSAGE(WM_LOGIN_WAIT_TEXT, &CTradeBar::OnLoginWaitText)
 END_MESSAGE_MAP()
 
 CTradeBar::CTradeBar() {
@@ -127,19 +131,15 @@ BOOL CTradeBar::OnInitDialog() {
     // 14. The side and quick panels come with the keyboard mode's dialogs.
     m_nFocusMode = m_bSidePanelMode ? 2 : 1;
     if (m_bSidePanelMode) m_ctlTabs.ShowWindow(SW_HIDE);
-    // 15. The login (the first command button on tab 0) comes with the login flow.
+    // 15. Posted: the modal login dialog runs once the bar's creation has returned.
+    PostMessage(WM_COMMAND, IDC_FIRST_COMMAND, 0);
     // 16.
     RestoreFocus();
     SetTimer(TRADE_BAR_TIMER, TRADE_BAR_TIMER);
     return TRUE;
 }
 
-int CTradeBar::ReadTradeIni() {
-    // Only the brokers are counted here; the login reads the tables themselves.
-    CStringArray brokers;
-    ReadIniSectionKeys("TradeBroke", brokers, g_TradeIniPath);
-    return brokers.GetSize();
-}
+int CTradeBar::ReadTradeIni() { return LoadTradeLoginIni(g_TradeIniPath); }
 
 void CTradeBar::PlaceBar() {
     CWnd* pFrame = g_pMainFrame ? CWnd::FromHandle(g_pMainFrame->FrameWindow()) : nullptr;

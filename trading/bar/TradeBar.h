@@ -16,6 +16,8 @@
 #include "trading/bar/TradeBarLayout.h"
 #include "trading/bar/TradeListPageBase.h"
 #include "trading/book/TradeBook.h"
+#include "trading/book/TradeEvents.h"
+#include "trading/ctp/CtpTradeBar.h"
 #include "trading/gateway/GatewayLink.h"
 #include "trading/gateway/GatewayLinkBin.h"
 
@@ -39,9 +41,6 @@ enum {
     TRADE_LIST_KIND_COUNT = 8,  // list kinds, also the tabs
 };
 
-// WM_TRADE_EVENT codes the bar itself answers to.
-constexpr WPARAM TRADE_EVENT_SHOW_MESSAGE = 0xFE01;  // the ring has a newest entry
-constexpr WPARAM TRADE_EVENT_REPAINT_GRIP = 0xFF0C;  // a page view took the focus
 
 // WM_FRAME_NOTICE codes of the bar's notices; the frame shows them and frees the blocks.
 enum : WPARAM {
@@ -64,7 +63,22 @@ extern char g_FrameNoticeText[300];
 // The text of the oldest code-1 notice not yet shown (the buffer when none is waiting).
 CString TakeErrorNoticeText();
 
-class CTradeBar : public CSizingDialogBar, public CTradeBook, public ITradeBarHooks {
+// The group login's block (one per process): cleared before each use; guarded only by its busy
+// byte (1 set by the login, 2 while the thread runs, 0 at its end).
+class CTradeBar;
+struct GroupLoginBlock {
+    CTradeBar* pBar { nullptr };
+    BYTE busy { 0 };
+    char accountId[18] {};
+    char password[16] {};  // wiped once the thread has taken it
+    int16_t group { 0 };
+    int32_t result { 0 };  // the accounts the thread accepted
+};
+extern GroupLoginBlock g_GroupLogin;
+// The group login's thread: logs in the group file's accounts (Placeholders.cpp until built).
+void GroupLoginThread(GroupLoginBlock* pBlock);
+
+class CTradeBar : public CSizingDialogBar, public CTradeBook, public ITradeBarHooks, public ICtpTradeBar {
 public:
     CTradeBar();
     ~CTradeBar() override;
@@ -97,9 +111,65 @@ public:
     void SaveMessageLog();
     void ShowMessageSummary();
 
-    // ---- Not built yet (Placeholders.cpp)
-    // The logged-in accounts (none until the account table is built).
+    // ---- What the CTP sessions ask of the bar: windows, logins and reports (TradeBarCtp.cpp)
+    bool HasWindow() const override;
+    void PostToBar(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool PostToFrame(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int32_t RenewListStamp(int nKind) override;
+    int32_t ListStamp(int nKind) const override;
+    void ShowLoginWaitText(BYTE nBrokerIndex, const char* pszAccountId, const char* pszText) override;
+    void AddMessage(const char* pszText, BYTE nKind, BYTE nBeep) override { CTradeBook::AddMessage(pszText, nKind, nBeep); }
+    void TakeOneTimePassword(char* pszOut, int nSize) override;
+    bool GetTransferRequest(CtpTransferRequest& out) override;
+    int32_t OnCtpLoginOk(BYTE nBrokerIndex, const char* pszAccountId, int32_t nTradingDay, BYTE bRelogin) override;
+    void ReportCtpError(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcRspInfoField* pInfo, BYTE nKind) override;
+
+    // ---- Merges of what CTP reports (TradeBarCtpMerges.cpp)
+    void SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcOrderField* pOrder, int nRow) override;
+    void SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradeField* pTrade, int nRow) override;
+    void SfitRtnExecOrder(CCtpTraderSpi* pSpi, const CThostFtdcExecOrderField* pExecOrder, int nRow) override;
+    void OnOrderInsertRefused(const OrderRecord& order) override;
+    void OnOrderInsertError(const CThostFtdcInputOrderField* pInput, const CThostFtdcRspInfoField* pInfo, int32_t nFrontId,
+                            int32_t nSessionId) override;
+    void MergeCtpFunds(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradingAccountField* pFunds) override;
+    void MergeCtpPosition(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInvestorPositionField* pPosition,
+                          int16_t nRow) override;
+    void SetInvestorName(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInvestorField* pInvestor) override;
+    void SetTradingCode(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradingCodeField* pCode, bool bLast) override;
+    void MergeMarginRate(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInstrumentMarginRateField* pRate) override;
+    void OnCtpInstrumentStatus(const CThostFtdcInstrumentStatusField* pStatus, int32_t nLoginTime, int32_t nTradingDay) override;
+
+    // ---- Login flow and account sessions (TradeBarLogin.cpp)
+    // Runs the login dialog and starts a single or a group login.
+    void Login();
+    // The account's session by its broker flags, started; also from the group login's thread.
+    void CreateSession(AccountRecord* r);
+    void OnAccountLoginDone(AccountRecord* r);
+    // Result bits: 0x04 every login of the attempt answered, 0x01 the whole group failed, 0x02
+    // no other account remains (trading is left), 0x08 the account belongs to a group.
+    BYTE OnAccountLoginFailed(AccountRecord* r, BYTE bQuiet);
+    void OnBarCommand(UINT nId);
     int AccountCount() const;
+    // The login wait window (dialog 1106) while it is open, and its status line.
+    bool LoginWaitShown() const;
+    void SetLoginWaitText(const char* pszText);
+    void DestroyLoginWait();
+    // The own gateway's link for the account, connecting (Placeholders.cpp until it is built).
+    void CreateGatewaySession(AccountRecord* r);
+    // The current account shown in static 1403 (Placeholders.cpp until the account menu).
+    void SelectCurrentAccount(BYTE bAdvance);
+
+    BYTE m_bLoginStarted { 0 };
+    CString m_strPendingDynamicPassword;  // the next CTP session takes it (m_mtxListStamps)
+    CString m_strLoginWaitAccount;        // what the wait window waits for
+    BYTE m_nLoginWaitBroker { 0 };
+    int m_nLoginWaitGroup { 0 };
+    CString m_strFundPassword;            // the transfer request's passwords
+    CString m_strBankPassword;
+    // Guards the list stamps, the pending password and the transfer request the sessions read.
+    CMutex m_mtxListStamps;
+
+    // ---- Not built yet (Placeholders.cpp)
     // True when own-gateway links are being closed.
     bool CloseGatewayLinks();
     void OnQuoteTick();
@@ -139,7 +209,7 @@ public:
     int32_t m_tLastQuery { 0 };
     CMutex m_mtxGatewaySend;
     CWnd* m_pOrderPanel { nullptr };
-    CWnd* m_pLoginWait { nullptr };
+    std::unique_ptr<CWnd> m_pLoginWait;  // dialog 1106 of the login under way
     CWnd* m_pBankDialog { nullptr };
     int32_t m_nBankIndex { -1 };
     int32_t m_nBankCount { 0 };
@@ -162,8 +232,6 @@ public:
     int CheckGatewayLink(AccountRecord& account);
 
     // ---- What the trade lists call (Placeholders.cpp until their parts are built)
-    // The broker's name of the trade INI's broker table; empty for an index beyond it.
-    CString BrokerName(int nIndex) const;
     // Virtual so that a test can watch the calls. The caller of SendOrder on the orders list
     // holds its lock.
     virtual void SendOrder(OrderRecord& order, AccountRecord& account);
@@ -189,7 +257,6 @@ public:
                                        int32_t nLots, BYTE bSell);
     virtual void ApplyOptionSelfClose(AccountRecord& account);
     virtual void QuerySelfClose(AccountRecord& account);
-    virtual void SelectCurrentAccount(BYTE bAdvance);
 
     // Until the order panels are built: the last order asked for, and how many quote requests.
     OrderPanelPrefill m_LastOrderPrefill;
@@ -200,6 +267,8 @@ protected:
     void OnTabSelChange(NMHDR* pNotify, LRESULT* pResult);
     void OnTabClick(NMHDR* pNotify, LRESULT* pResult);
     LRESULT OnTradeEvent(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLoginWaitText(WPARAM wParam, LPARAM lParam);
+    BOOL OnBarButton(UINT nId);
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     DECLARE_MESSAGE_MAP()
 
@@ -212,6 +281,8 @@ private:
     void PlaceTopRow(const TradeBarLayout& l);
     // The broker count of the trade INI.
     int ReadTradeIni();
+    int FindAccountFromLast(BYTE nBrokerIndex, const char* pszAccountId);
+    bool ReadMarginRatioFile(AccountRecord& r);
 };
 
 // The list kinds' tab texts.

@@ -41,6 +41,7 @@ BYTE g_TradeBarReady = 0;
 BYTE g_OrderFilter = 0;
 BYTE g_KbdOrderFilter = 0;
 BYTE g_TradeOnline = 0;
+BYTE g_TradeStatus = 0;
 BYTE g_OneKeyMode = 0;
 BYTE g_TradeErrorBoxes = 1;
 CString g_CfLogPath;

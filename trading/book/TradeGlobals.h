@@ -51,6 +51,11 @@ extern BYTE g_TradeBarReady;     // the bar's dialog is initialised
 extern BYTE g_OrderFilter;       // order list filter: 0 all, 1 cancellable, 2 not cancellable
 extern BYTE g_KbdOrderFilter;    // keyboard mode: 1 cancellable only, 0 all
 extern BYTE g_TradeOnline;       // 1 while an account is logged in
+// 0 nothing yet, 1 a login succeeded, 4 the first CTP answer left the account working, 0x10 the
+// first answer was a failure.
+extern BYTE g_TradeStatus;
+// Set at the first successful login of the run: the flag the pages know as g_TradeLoggedIn.
+inline BYTE& g_TradeLoggedInOnce = g_TradeLoggedIn;
 extern BYTE g_OneKeyMode;        // one-key trading (check box 1398)
 extern BYTE g_TradeErrorBoxes;   // errors with the bar hidden raise a box on the frame
 extern CString g_CfLogPath;      // the day's conditional-order log

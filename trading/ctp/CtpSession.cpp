@@ -22,6 +22,12 @@ void WipeBytes(void* p, size_t n) {
     while (n--) *q++ = 0;
 }
 
+void WipeString(CString& s) {
+    const int n = s.GetLength();
+    WipeBytes(s.GetBuffer(0), (size_t)n);
+    s.ReleaseBuffer(0);
+}
+
 void CtpTrace(const char* format, ...) {
     char line[512];
     va_list args;

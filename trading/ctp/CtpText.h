@@ -29,6 +29,9 @@ void CopyField(char (&field)[N], const char (&from)[M]) {
 
 // Overwrites memory that held a password so that no copy outlives its use.
 void WipeBytes(void* p, size_t n);
+// The same for a string, which is left empty.
+class CString;
+void WipeString(CString& s);
 
 // A line in "log.txt" (any thread).
 void CtpTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -13,6 +13,7 @@
 #include "platform/dialogs/DataExchange.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
+#include "trading/book/TradeLoginIni.h"
 #include "trading/book/TradeOptions.h"
 
 namespace {
@@ -32,6 +33,11 @@ int MatchedFutures(const CodeItem& code) {
     if (i < 0 || i >= g_FuturesCount || !g_FuturesTable) return -1;
     if (std::memcmp(&g_FuturesTable[i].key, &code.key, sizeof code.key) != 0) return -1;
     return i;
+}
+
+// The broker name list's entry, empty beyond it.
+const char* BrokerName(int nIndex) {
+    return nIndex >= 0 && nIndex < g_BrokerNames.GetSize() ? g_BrokerNames[nIndex].c_str() : "";
 }
 
 int FuturesDecimals(int index) {
@@ -249,7 +255,7 @@ public:
             Row& r = m_rows[(size_t)i];
             std::memcpy(r.id, a.accountId, sizeof a.accountId);
             std::memcpy(r.name, a.shortName, sizeof a.shortName);
-            r.broker = bar.BrokerName(a.brokerIndex);
+            r.broker = BrokerName(a.brokerIndex);
         }
     }
     // The account of a record, or false when it is not logged in.
@@ -284,7 +290,7 @@ void CTradeListPage::FillFunds() {
     TradeCell cells[TRADE_LIST_MAX_COLUMNS] {};
     for (int i = 0; i < n; ++i) {
         const AccountRecord& a = m_pBar->m_arAccounts[i];
-        BuildFundsRow(a, m_pBar->BrokerName(a.brokerIndex), cells);
+        BuildFundsRow(a, BrokerName(a.brokerIndex), cells);
         m_Grid.SetRowTexts(i + 1, (UINT)i, cells[0], 0, 0);
     }
     // 3.

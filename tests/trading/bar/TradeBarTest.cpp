@@ -15,6 +15,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Ini.h"
+#include "platform/dialogs/Dialog.h"
 #include "resources/Resources.h"
 #include "tests/platform/TempDir.h"
 #include "trading/bar/TradeBar.h"
@@ -163,6 +164,8 @@ protected:
         g_LogPath = (m_dir / "log.txt").c_str();
         ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr));
         m_host = std::make_unique<SinkHost>(m_frame.GetSafeHwnd());
+        // The bar opens the trade login once it is made: no one logs in here.
+        platform::SetModalDialogHook([](CWnd* pDialog) { pDialog->SendMessage(WM_COMMAND, IDCANCEL, 0); });
         m_frame.ShowWindow(SW_SHOWNA);
     }
     void TearDown() override {

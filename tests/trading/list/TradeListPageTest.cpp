@@ -18,6 +18,7 @@
 #include "resources/Resources.h"
 #include "tests/market/InstrumentFixture.h"
 #include "tests/platform/TempDir.h"
+#include "trading/bar/TradeBarDialogs.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
 #include "trading/list/TradeListPage.h"
@@ -132,6 +133,8 @@ protected:
         g_FuturesQuotes[RB].word[QUOTE_BID_PRICE] = 3499;
         g_FuturesQuotes[RB].word[QUOTE_ASK_PRICE] = 3501;
         g_pfnNewTradeListPage = MakeAnsweringPage;
+        m_pDialogs = g_pTradeBarDialogs;
+        g_pTradeBarDialogs = nullptr;  // no login box at the bar's start
         ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr));
         m_host = std::make_unique<SinkHost>(m_frame.GetSafeHwnd());
         m_frame.ShowWindow(SW_SHOWNA);
@@ -143,6 +146,7 @@ protected:
         m_frame.DestroyWindow();
         platform::UseRealClock();
         g_pfnNewTradeListPage = nullptr;
+        g_pTradeBarDialogs = m_pDialogs;
         for (TradeListLayout& l : g_TradeListLayouts) l = TradeListLayout {};
         std::memset(g_TradeBaseOptions, 0, sizeof g_TradeBaseOptions);
         g_TradeTab = -1;
@@ -197,6 +201,7 @@ protected:
     void Pump(int ms = 50) { platform::PumpUntil([] { return false; }, ms); }
 
     TempDir m_dir;
+    ITradeBarDialogs* m_pDialogs { nullptr };
     CFrameSink m_frame;
     std::unique_ptr<SinkHost> m_host;
     CWatchedBar m_bar;

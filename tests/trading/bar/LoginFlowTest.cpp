@@ -1,0 +1,487 @@
+// The login flow on the bar's window: the login dialog's answer becomes an account with its
+// session and a wait window; login done loads the day's book and margins, login failed answers
+// with its result bits; and an account logs into the simulated broker front from the dialog.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/FrameServices.h"
+#include "market/AppMessages.h"
+#include "market/AppPaths.h"
+#include "market/FrameGlobals.h"
+#include "market/FrameSettings.h"
+#include "market/Utilities.h"
+#include "platform/core/Clock.h"
+#include "platform/core/EventLoop.h"
+#include "platform/core/Ini.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "resources/Resources.h"
+#include "tests/platform/TempDir.h"
+#include "tools/broker/BrokerServer.h"
+#include "trading/bar/TradeBar.h"
+#include "trading/book/TradeGlobals.h"
+#include "trading/book/TradeLoginIni.h"
+#include "trading/ctp/CtpSession.h"
+#include "trading/dialogs/FunctionPanel.h"
+
+namespace {
+
+// The frame as the bar sees it: what is posted to it is written down and its blocks freed.
+class CFrameSink : public CWnd {
+public:
+    struct Posted { UINT message; WPARAM wParam; LPARAM lParam; std::string text; };
+    std::vector<Posted> posted;
+    bool Has(UINT message, WPARAM wParam, LPARAM lParam) const {
+        for (const Posted& p : posted)
+            if (p.message == message && p.wParam == wParam && p.lParam == lParam) return true;
+        return false;
+    }
+    std::string Notice(WPARAM code) const {
+        for (const Posted& p : posted)
+            if (p.message == WM_FRAME_NOTICE && p.wParam == code) return p.text;
+        return {};
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != WM_FRAME_NOTICE && message != WM_PLAY_BEEP && message != WM_FRAME_COMMAND)
+            return CWnd::WindowProc(message, wParam, lParam);
+        Posted p { message, wParam, lParam, {} };
+        if (message == WM_FRAME_NOTICE && wParam == FRAME_NOTICE_TEXT) {
+            p.text = (const char*)lParam + NOTICE_TEXT_OFFSET;
+            FreeTradeNotice((BYTE*)lParam);
+        } else if (message == WM_FRAME_NOTICE && wParam == FRAME_NOTICE_ERROR_BOX) {
+            p.text = std::string((const char*)lParam + NOTICE_CAPTION_OFFSET) + "|" + ((const char*)lParam + NOTICE_BOX_TEXT_OFFSET);
+            FreeTradeNotice((BYTE*)lParam);
+        } else if (message == WM_FRAME_NOTICE && wParam == FRAME_NOTICE_MARGIN_CENTRE) {
+            delete[] (char*)lParam;
+        }
+        posted.push_back(p);
+        return 0;
+    }
+};
+
+class CFrameHost : public IFrameServices {
+public:
+    explicit CFrameHost(HWND h) : m_h(h) { g_pMainFrame = this; }
+    ~CFrameHost() override { g_pMainFrame = nullptr; }
+    void SendRequest(void*, int, CBasePageView*) override {}
+    void SetPrintPreviewMode(BYTE) override {}
+    void RecalcSplitTree() override {}
+    int GetPaneId(CVmSplitWnd*) override { return 0; }
+    void PostToTradeBar(UINT, WPARAM, LPARAM) override {}
+    HWND FrameWindow() const override { return m_h; }
+    HWND m_h;
+};
+
+// The bar with the trade events the login needs: the statement confirmed, login done on the
+// session's completion, login failed on its refusal; texts other events carry are freed.
+class CLoginBar : public CTradeBar {
+public:
+    int m_nStatements { 0 };
+    std::vector<BYTE> m_arFailResults;
+    std::vector<WPARAM> m_arKeys;
+    std::vector<UINT> m_arCommands;
+
+protected:
+    LRESULT OnKey(WPARAM wParam, LPARAM) {
+        m_arKeys.push_back(wParam);
+        return 0;
+    }
+    BOOL OnLeave(UINT nId) {
+        m_arCommands.push_back(nId);
+        return TRUE;
+    }
+    LRESULT OnEvent(WPARAM wParam, LPARAM lParam) {
+        switch (wParam) {
+        case TRADE_EVENT_SETTLEMENT: {
+            EventBlock block((char*)lParam);
+            ++m_nStatements;
+            CSingleLock lock(&m_mtxAccounts, TRUE);
+            const int i = FindAccountById(SettlementBroker(block.get()), SettlementAccountId(block.get()));
+            if (i >= 0 && m_arAccounts[i].pCtpSession) m_arAccounts[i].pCtpSession->m_pSpi->ConfirmSettlement();
+            return 0;
+        }
+        case TRADE_EVENT_LOGIN_COMPLETED:
+            for (AccountRecord& r : m_arAccounts)
+                if (r.pCtpSession && (LPARAM)r.pCtpSession->m_pSpi.get() == lParam) {
+                    OnAccountLoginDone(&r);
+                    break;
+                }
+            return 0;
+        case TRADE_EVENT_LOGIN_FAILED: {
+            WORD hint = 0;
+            const int i = FindAccount(hint, (WORD)lParam);
+            if (i >= 0) m_arFailResults.push_back(OnAccountLoginFailed(&m_arAccounts[i], 0));
+            return 0;
+        }
+        case TRADE_EVENT_NOTICE:
+        case TRADE_EVENT_TRADING_NOTICE:
+        case TRADE_EVENT_BANK_BALANCE:
+        case TRADE_EVENT_BANK_SERIALS:
+        case TRADE_EVENT_BANK_TO_FUTURES:
+        case TRADE_EVENT_FUTURES_TO_BANK: delete[] (char*)lParam; return 0;
+        default: return OnTradeEvent(wParam, lParam);
+        }
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CLoginBar, CTradeBar)
+    ON_MESSAGE(WM_TRADE_EVENT, &CLoginBar::OnEvent)
+    ON_MESSAGE(WM_TRADE_KEY, &CLoginBar::OnKey)
+    ON_COMMAND_EX(35369, &CLoginBar::OnLeave)
+END_MESSAGE_MAP()
+
+class LoginFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::EnsureApplication();
+        RegisterResources();
+        platform::SetFakeClock(CTime(2026, 3, 10, 10, 0, 0).GetTime(), 0);
+        g_CurTimeT = platform::Now();
+        g_TradeIniPath = (m_dir / "LrTrade.ini").c_str();
+        g_Trade2Dir = (m_dir.path().string() + "/LrTrade2/").c_str();
+        g_TradeDir = (m_dir.path().string() + "/LrTrade/").c_str();
+        g_TradeErrLogPath = (m_dir / "TradeErrlog.txt").c_str();
+        g_LogPath = (m_dir / "log.txt").c_str();
+        std::snprintf(g_CtpAuthStrings.productInfo, sizeof g_CtpAuthStrings.productInfo, "LiranoV38");
+        std::snprintf(g_CtpAuthStrings.appId, sizeof g_CtpAuthStrings.appId, "client_lirano38");
+        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr));
+        m_host = std::make_unique<CFrameHost>(m_frame.GetSafeHwnd());
+        m_frame.ShowWindow(SW_SHOWNA);
+        platform::SetModalDialogHook([this](CWnd* pDialog) {
+            if (m_answer) m_answer(pDialog);
+            else pDialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+    }
+    void TearDown() override {
+        platform::SetModalDialogHook(nullptr);
+        if (m_bar.GetSafeHwnd()) {
+            m_bar.DestroyLoginWait();
+            m_bar.DestroyWindow();
+        }
+        for (AccountRecord& r : m_bar.m_arAccounts)
+            if (r.pCtpSession) r.pCtpSession->m_pSpi->m_bClosing = 1;
+        m_bar.m_arAccounts.RemoveAll();
+        m_front.reset();
+        m_host.reset();
+        m_frame.DestroyWindow();
+        platform::UseRealClock();
+        LoadTradeLoginIni("");
+        g_TradeTab = -1;
+        g_TradeBarReady = 0;
+        g_TradeStatus = g_TradeOnline = g_TradeLoggedIn = g_ClickTradeMode = 0;
+        g_CurTimeT = 0;
+    }
+    void WriteIni(int nPort, const std::string& authField) {
+        std::string ini = "[TradeBroke]\r\n模拟期货CTP=80 9999";
+        if (!authField.empty()) ini += " " + authField + " 8";
+        ini += "\r\n网关=0 0001\r\n[TradeServers]\r\n模拟CTP前置=0 127.0.0.1\r\n网关一=1 127.0.0.1 17713 a b\r\n";
+        ini += "[模拟CTP前置]\r\nFront1=tcp://127.0.0.1:" + std::to_string(nPort) + "\r\n";
+        TempDir::Write(m_dir / "LrTrade.ini", ini);
+    }
+    // The bar's window; its own opening of the login is answered with a cancel.
+    void CreateBar() {
+        ASSERT_TRUE(m_bar.Create(&m_frame, TRADE_BAR_ID, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM, TRADE_BAR_ID, 1));
+        Pump();
+        m_frame.posted.clear();
+    }
+    void Pump(int ms = 50) { platform::PumpUntil([] { return false; }, ms); }
+    // Fills the login dialog and presses OK.
+    static std::function<void(CWnd*)> Answer(const char* id, const char* password, int broker = 0, const char* group = "0") {
+        return [=](CWnd* pDialog) {
+            auto* pBroker = static_cast<CComboBox*>(pDialog->GetDlgItem(1026));
+            pBroker->SetCurSel(broker);
+            pDialog->SendMessage(WM_COMMAND, MAKEWPARAM(1026, CBN_SELCHANGE), (LPARAM)pBroker->GetSafeHwnd());
+            pDialog->SetDlgItemText(1027, id);
+            pDialog->SetDlgItemText(1008, password);
+            pDialog->SetDlgItemText(1424, group);
+            pDialog->SendMessage(WM_COMMAND, IDOK, 0);
+        };
+    }
+    // An account record as a login leaves it, without a session.
+    AccountRecord& Add(const char* id, int16_t group = 0) {
+        const int i = m_bar.AddAccount();
+        AccountRecord& r = m_bar.m_arAccounts[i];
+        std::strcpy(r.accountId, id);
+        r.accountKey = (int16_t)(100 + i);
+        r.groupNumber = group;
+        return r;
+    }
+    std::vector<std::string> Messages() {
+        std::vector<std::string> out;
+        for (const TradeMessage& m : m_bar.m_arMessages)
+            if (!m.text.IsEmpty()) out.push_back(m.text.c_str());
+        return out;
+    }
+    bool HasMessage(const std::string& part) {
+        for (const std::string& m : Messages())
+            if (m.find(part) != std::string::npos) return true;
+        return false;
+    }
+    void WriteRatioFile(const char* id, int32_t day, int nEntries, int nExtra = 0) {
+        std::string bytes(4 + nEntries * sizeof(MarginRatioEntry) + nExtra, '\0');
+        std::memcpy(bytes.data(), &day, 4);
+        for (int i = 0; i < nEntries; ++i) bytes[4 + i * sizeof(MarginRatioEntry)] = (char)('a' + i);
+        std::filesystem::create_directories(m_dir.path() / "LrTrade2");
+        TempDir::Write(m_dir / (std::string("LrTrade2/LrRatio") + id + "_0.dat"), bytes);
+    }
+
+    TempDir m_dir;
+    CFrameSink m_frame;
+    std::unique_ptr<CFrameHost> m_host;
+    CLoginBar m_bar;
+    std::function<void(CWnd*)> m_answer;
+    std::unique_ptr<CBrokerServer> m_front;
+};
+
+// ---- refusals before anything is made ---------------------------------------------------------
+
+TEST_F(LoginFlowTest, ACancelledFirstLoginLeavesTradingALaterOneDoesNot) {
+    WriteIni(1, "");
+    CreateBar();
+    m_bar.Login();
+    Pump();
+    EXPECT_TRUE(m_frame.Has(WM_FRAME_COMMAND, 120, 0));
+    m_frame.posted.clear();
+    Add("10001");
+    m_bar.Login();
+    Pump();
+    EXPECT_FALSE(m_frame.Has(WM_FRAME_COMMAND, 120, 0));
+}
+
+TEST_F(LoginFlowTest, TheSameIdUnderAnotherBrokerIsADuplicate) {
+    WriteIni(1, "");
+    CreateBar();
+    Add("20001").brokerIndex = 1;
+    m_answer = Answer("20001", "pw", 0);
+    m_bar.Login();
+    Pump();
+    EXPECT_EQ(m_frame.Notice(FRAME_NOTICE_TEXT), "禁止重复登录!");
+    EXPECT_EQ(m_bar.AccountCount(), 1);
+    EXPECT_FALSE(m_bar.LoginWaitShown());
+}
+
+TEST_F(LoginFlowTest, ABrokerWithoutServersCannotLogIn) {
+    TempDir::Write(m_dir / "LrTrade.ini", "[TradeBroke]\r\nA=80 9999\r\nB=0 0001\r\n[TradeServers]\r\nS=0 127.0.0.1\r\n");
+    CreateBar();
+    m_answer = Answer("30001", "pw", 1);
+    m_bar.Login();
+    Pump();
+    EXPECT_EQ(m_frame.Notice(FRAME_NOTICE_TEXT), "未选择主站, 无法登录!");
+    EXPECT_EQ(m_bar.AccountCount(), 0);
+}
+
+TEST_F(LoginFlowTest, AGroupLoginWhileOneRunsIsRefusedAndItsRecordGoesAtOnce) {
+    WriteIni(1, "");
+    CreateBar();
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHook([&](const CString& text, const CString&, UINT) {
+        boxes.push_back(text.c_str());
+        return IDOK;
+    });
+    g_GroupLogin.busy = 2;
+    m_answer = Answer("10001", "pw", 0, "3");
+    m_bar.Login();
+    g_GroupLogin.busy = 0;
+    platform::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(boxes, (std::vector<std::string> {"组登录被取消, 因为上次组登录还在进行中....."}));
+    EXPECT_EQ(m_bar.AccountCount(), 0);
+}
+
+// ---- login failed and login done ----------------------------------------------------------------
+
+TEST_F(LoginFlowTest, TheOnlyAccountFailingGivesSevenAndLeavesTrading) {
+    WriteIni(1, "");
+    CreateBar();
+    AccountRecord& r = Add("10001");
+    EXPECT_EQ(m_bar.OnAccountLoginFailed(&r, 0), 0x07);
+    EXPECT_EQ(r.state, ACCOUNT_STATE_FAILED);
+    EXPECT_EQ(r.loginFlags & ACCOUNT_LOGIN_FAILED, ACCOUNT_LOGIN_FAILED);
+    EXPECT_EQ(g_TradeStatus, 0x10);
+    Pump();
+    EXPECT_TRUE(m_frame.Has(WM_FRAME_COMMAND, 120, 0));
+    EXPECT_TRUE(HasMessage("10001 交易登录失败"));
+    Add("10002");
+    EXPECT_EQ(m_bar.OnAccountLoginFailed(&m_bar.m_arAccounts[1], 1), 0x04);
+}
+
+TEST_F(LoginFlowTest, AGroupAnswersWhenItsLastMemberHas) {
+    WriteIni(1, "");
+    CreateBar();
+    Add("A", 5);
+    Add("B", 5);
+    Add("C", 5);
+    EXPECT_EQ(m_bar.OnAccountLoginFailed(&m_bar.m_arAccounts[0], 1), 0x08);
+    EXPECT_EQ(m_bar.OnAccountLoginFailed(&m_bar.m_arAccounts[1], 1), 0x08);
+    // The last answer a success: the wait closes, but not all succeeded.
+    m_bar.m_pLoginWait = std::make_unique<CWnd>();
+    m_bar.OnAccountLoginDone(&m_bar.m_arAccounts[2]);
+    EXPECT_FALSE(m_bar.m_pLoginWait);
+    EXPECT_FALSE(HasMessage("全部成功"));
+    EXPECT_EQ(g_TradeStatus, 1);
+    EXPECT_EQ(g_TradeOnline, 1);
+    EXPECT_EQ(g_ClickTradeMode, 1);
+}
+
+TEST_F(LoginFlowTest, AGroupFailingWholeWithNoOtherAccountGivesFifteen) {
+    WriteIni(1, "");
+    CreateBar();
+    Add("A", 5);
+    Add("B", 5);
+    EXPECT_EQ(m_bar.OnAccountLoginFailed(&m_bar.m_arAccounts[0], 1), 0x08);
+    EXPECT_EQ(m_bar.OnAccountLoginFailed(&m_bar.m_arAccounts[1], 1), 0x0F);
+    Add("C", 0);
+    Add("D", 6);
+    Add("E", 6);
+    m_bar.OnAccountLoginDone(&m_bar.m_arAccounts[3]);
+    m_bar.OnAccountLoginDone(&m_bar.m_arAccounts[4]);
+    EXPECT_TRUE(HasMessage("组交易登录全部成功(共2个帐户)"));
+}
+
+struct RatioCase { int dayOffset; int entries; int extra; int expected; };
+class LoginRatioTest : public LoginFlowTest, public ::testing::WithParamInterface<RatioCase> {};
+TEST_P(LoginRatioTest, OnlyTheFileOfTheDayComesBack) {
+    WriteIni(1, "");
+    CreateBar();
+    AccountRecord& r = Add("10001");
+    r.tradingDay = 20260310;
+    WriteRatioFile("10001", 20260310 + GetParam().dayOffset, GetParam().entries, GetParam().extra);
+    m_bar.OnAccountLoginDone(&r);
+    ASSERT_TRUE(r.pMarginRatios);
+    ASSERT_EQ(r.pMarginRatios->GetSize(), GetParam().expected);
+    if (GetParam().expected) {
+        EXPECT_EQ(reinterpret_cast<const char*>(&(*r.pMarginRatios)[1])[0], 'b');
+    }
+    EXPECT_EQ(m_bar.m_nTradingDay, 20260310);
+    EXPECT_TRUE(HasMessage("10001 交易登录成功"));
+}
+INSTANTIATE_TEST_SUITE_P(Files, LoginRatioTest, ::testing::Values(
+    RatioCase{0, 2, 0, 2},
+    RatioCase{0, 2, 25, 2},    // a torn last entry is left out
+    RatioCase{-1, 2, 0, 0},    // yesterday's
+    RatioCase{0, 1, -1, 0}));  // 29 bytes
+
+// ---- the function panel -------------------------------------------------------------------------
+
+TEST_F(LoginFlowTest, TheFunctionPanelHandsKeysAndButtonsToTheBar) {
+    WriteIni(1, "");
+    CreateBar();
+    CFunctionPanel panel(&m_bar);
+    ASSERT_TRUE(panel.Create(1108, &m_bar));
+    panel.ShowWindow(SW_SHOW);
+    const auto key = [&](UINT message, WPARAM k, HWND hWnd) {
+        MSG msg {};
+        msg.hwnd = hWnd ? hWnd : panel.GetSafeHwnd();
+        msg.message = message;
+        msg.wParam = k;
+        return panel.PreTranslateMessage(&msg);
+    };
+    EXPECT_TRUE(key(WM_KEYDOWN, '5', nullptr));
+    EXPECT_TRUE(key(WM_KEYUP, '5', nullptr));  // swallowed, posted once
+    EXPECT_TRUE(key(WM_KEYDOWN, VK_ESCAPE, nullptr));
+    EXPECT_TRUE(key(WM_KEYDOWN, VK_ADD, nullptr));
+    key(WM_KEYDOWN, 'A', nullptr);  // the dialog's own way: nothing for the bar
+    EXPECT_TRUE(key(WM_KEYDOWN, VK_RETURN, panel.GetDlgItem(1416)->GetSafeHwnd()));  // "8 资金查询"
+    panel.SendMessage(WM_COMMAND, MAKEWPARAM(1411, BN_CLICKED), 0);                   // "3 撤单"
+    panel.SendMessage(WM_COMMAND, MAKEWPARAM(1418, BN_CLICKED), 0);                   // "  退出"
+    Pump();
+    EXPECT_EQ(m_bar.m_arKeys, (std::vector<WPARAM> {'5', VK_ESCAPE, '8', '3'}));
+    EXPECT_EQ(m_bar.m_arCommands, (std::vector<UINT> {35369}));
+    panel.DestroyWindow();
+}
+
+// ---- into the simulated broker front ---------------------------------------------------------
+
+class BrokerLoginTest : public LoginFlowTest {
+protected:
+    void StartFront(bool bAuth) {
+        BrokerConfig config;
+        config.nSeed = 11;
+        config.nQueriesPerSecond = 100;
+        config.nMatchIntervalMs = 0;
+        config.productInfo = "LiranoV38";
+        BrokerAccountConfig a;
+        a.broker = "9999";
+        a.user = "10001";
+        a.password = "123456";
+        a.appId = "client_lirano38";
+        a.authCode = bAuth ? "AUTH000000000001" : "";
+        config.accounts.push_back(a);
+        m_front = std::make_unique<CBrokerServer>(config);
+        ASSERT_TRUE(m_front->Start(0));
+        WriteIni(m_front->Port(), bAuth ? ScrambleAuthCode("AUTH000000000001").c_str() : "");
+    }
+    // Plays the bar's timer: the session's queries go out one at a time.
+    bool RunUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+        return platform::PumpUntil(
+            [&] {
+                if (done()) return true;
+                platform::AdvanceFakeClock(2000);
+                g_CurTimeT = platform::Now();
+                {
+                    CSingleLock lock(&m_bar.m_mtxAccounts, TRUE);
+                    for (AccountRecord& r : m_bar.m_arAccounts)
+                        if (r.pCtpSession) r.pCtpSession->m_pSpi->SendPendingQueries();
+                }
+                platform::ProcessPendingEvents(200);
+                return done();
+            },
+            timeoutMs);
+    }
+};
+
+TEST_F(BrokerLoginTest, AnAccountFromTheLoginDialogLogsInToTheFront) {
+    StartFront(true);
+    std::string waitCaption, waitText;
+    m_answer = Answer("10001", "123456");
+    ASSERT_TRUE(m_bar.Create(&m_frame, TRADE_BAR_ID, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM, TRADE_BAR_ID, 1));
+    // The bar opens the login itself; the answer starts the session and the wait window.
+    ASSERT_TRUE(platform::PumpUntil([&] { return m_bar.AccountCount() == 1; }, 5000));
+    ASSERT_TRUE(m_bar.LoginWaitShown());
+    CString caption;
+    m_bar.m_pLoginWait->GetWindowText(caption);
+    EXPECT_STREQ(caption.c_str(), "正在登录, 请等待...");
+    const AccountRecord& r = m_bar.m_arAccounts[0];
+    EXPECT_TRUE(r.IsCtp());
+    EXPECT_STREQ(r.accountId, "10001");
+    EXPECT_EQ(r.accountKey, 1);  // remembered under "TradeAccount"
+    ASSERT_TRUE(r.pCtpSession);
+
+    ASSERT_TRUE(RunUntil([&] { return (m_bar.m_arAccounts[0].loginFlags & ACCOUNT_LOGIN_OK) != 0; }));
+    EXPECT_EQ(m_bar.m_nStatements, 1);
+    EXPECT_FALSE(m_bar.m_pLoginWait);  // closed when the login was done
+    EXPECT_EQ(m_bar.m_arAccounts[0].state, ACCOUNT_STATE_CTP_READY);
+    EXPECT_EQ(m_bar.m_nTradingDay, std::atoi(m_front->Book().TradingDay().c_str()));
+    EXPECT_EQ(g_TradeStatus, 1);
+    EXPECT_EQ(g_TradeOnline, 1);
+    EXPECT_TRUE(HasMessage("10001 交易登录成功"));
+    char value[64] = {};
+    GetPrivateProfileString("TradeAccount", "10001_0", "", value, sizeof value, g_TradeIniPath);
+    EXPECT_STREQ(value, "10001 0 1");
+}
+
+TEST_F(BrokerLoginTest, AWrongPasswordShowsTheFrontsTextAndLeavesTrading) {
+    StartFront(false);
+    m_answer = Answer("10001", "999999");
+    ASSERT_TRUE(m_bar.Create(&m_frame, TRADE_BAR_ID, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM, TRADE_BAR_ID, 1));
+    ASSERT_TRUE(RunUntil([&] { return !m_bar.m_arFailResults.empty(); }));
+    EXPECT_EQ(m_bar.m_arFailResults[0], 0x07);
+    Pump();
+    const std::string box = m_frame.Notice(FRAME_NOTICE_ERROR_BOX);
+    EXPECT_EQ(box.rfind("交易登录失败|", 0), 0u) << box;
+    EXPECT_GT(box.size(), std::string("交易登录失败|").size());
+    EXPECT_TRUE(m_frame.Has(WM_FRAME_COMMAND, 120, 0));
+    EXPECT_FALSE(m_bar.m_arAccounts[0].pCtpSession);
+    EXPECT_EQ(m_bar.m_arAccounts[0].state, ACCOUNT_STATE_FAILED);
+}
+
+}  // namespace

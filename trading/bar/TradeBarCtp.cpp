@@ -1,0 +1,131 @@
+// What the CTP sessions ask of the bar on their API threads: posts to the bar and the frame,
+// list stamps, the login wait's status line, the one-time password, the transfer request, the
+// login answer and the error reports.
+#include <algorithm>
+#include <cstring>
+
+#include "framework/FrameServices.h"
+#include "market/AppMessages.h"
+#include "platform/core/Clock.h"
+#include "trading/bar/TradeBar.h"
+#include "trading/book/TradeEvents.h"
+#include "trading/book/TradeGlobals.h"
+#include "trading/ctp/CtpSession.h"
+#include "trading/ctp/CtpText.h"
+
+bool CTradeBar::HasWindow() const { return m_hWnd && ::IsWindow(m_hWnd); }
+
+void CTradeBar::PostToBar(UINT message, WPARAM wParam, LPARAM lParam) { ::PostMessage(m_hWnd, message, wParam, lParam); }
+
+bool CTradeBar::PostToFrame(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND hFrame = g_pMainFrame ? g_pMainFrame->FrameWindow() : nullptr;
+    return hFrame && ::PostMessage(hFrame, message, wParam, lParam);
+}
+
+int32_t CTradeBar::RenewListStamp(int nKind) {
+    CSingleLock lock(&m_mtxListStamps, TRUE);
+    const int32_t s = ++m_nListSeq;
+    if (nKind >= 0 && nKind < 8) m_nLatestSeq[nKind] = s;
+    return s;
+}
+
+int32_t CTradeBar::ListStamp(int nKind) const { return nKind >= 0 && nKind < 8 ? m_nLatestSeq[nKind] : 0; }
+
+// The wait window belongs to the GUI thread: the text travels there in a block of the
+// settlement's layout (broker, id, text).
+void CTradeBar::ShowLoginWaitText(BYTE nBrokerIndex, const char* pszAccountId, const char* pszText) {
+    char* pBlock = MakeSettlementBlock(nBrokerIndex, pszAccountId, pszText);
+    if (!HasWindow() || !::PostMessage(m_hWnd, WM_LOGIN_WAIT_TEXT, 0, (LPARAM)pBlock)) delete[] pBlock;
+}
+
+LRESULT CTradeBar::OnLoginWaitText(WPARAM, LPARAM lParam) {
+    EventBlock block((char*)lParam);
+    if (!block || !LoginWaitShown()) return 0;
+    if (SettlementBroker(block.get()) == m_nLoginWaitBroker && m_strLoginWaitAccount == SettlementAccountId(block.get()))
+        SetLoginWaitText(SettlementText(block.get()));
+    return 0;
+}
+
+void CTradeBar::TakeOneTimePassword(char* pszOut, int nSize) {
+    CSingleLock lock(&m_mtxListStamps, TRUE);
+    if (nSize <= 0) return;
+    const size_t n = std::min((size_t)nSize - 1, (size_t)m_strPendingDynamicPassword.GetLength());
+    std::memcpy(pszOut, (const char*)m_strPendingDynamicPassword, n);
+    pszOut[n] = 0;
+    WipeString(m_strPendingDynamicPassword);
+}
+
+bool CTradeBar::GetTransferRequest(CtpTransferRequest& out) {
+    CSingleLock lock(&m_mtxListStamps, TRUE);
+    if (!m_pBankDialog || m_nBankIndex < 0 || m_nBankIndex >= m_nBankCount) return false;
+    out = CtpTransferRequest {};
+    out.nRegistration = m_nBankIndex;
+    CopyText(out.szPassword, m_strFundPassword);
+    CopyText(out.szBankPassword, m_strBankPassword);
+    out.dAmount = m_dTransferAmount;
+    return true;
+}
+
+// The record of an account by broker and id, searched from the last; -1 when none. The caller
+// holds the accounts' lock.
+int CTradeBar::FindAccountFromLast(BYTE nBrokerIndex, const char* pszAccountId) {
+    for (int i = m_arAccounts.GetSize() - 1; i >= 0; --i) {
+        const AccountRecord& r = m_arAccounts[i];
+        if (r.brokerIndex == nBrokerIndex && std::strncmp(r.accountId, pszAccountId, sizeof r.accountId) == 0) return i;
+    }
+    return -1;
+}
+
+int32_t CTradeBar::OnCtpLoginOk(BYTE nBrokerIndex, const char* pszAccountId, int32_t nTradingDay, BYTE bRelogin) {
+    CString relogin;
+    {
+        CSingleLock lock(&m_mtxAccounts, TRUE);
+        const int i = FindAccountFromLast(nBrokerIndex, pszAccountId);
+        if (i < 0) return 1;
+        AccountRecord& r = m_arAccounts[i];
+        // 1.
+        if (r.state == ACCOUNT_STATE_FAILED) return 0;
+        // 2.
+        if (r.tradingDay != nTradingDay) r.tradingDay = nTradingDay;
+        // 3.
+        if (bRelogin) {
+            g_TradeLoggedInOnce = 1;
+            r.loginFlags |= ACCOUNT_LOGIN_OK;
+            g_TradeStatus = 1;
+            g_TradeOnline = 1;
+            relogin = r.accountId;
+            relogin += " 交易登录（重连）成功 ";
+            if (r.pCtpSession && r.pCtpSession->m_pSpi) relogin += r.pCtpSession->m_pSpi->m_szLoginMessage;
+        }
+        // 4.
+        r.state = ACCOUNT_STATE_CTP_READY;
+        if (g_TradeStatus == 0) g_TradeStatus = 4;
+    }
+    // The ring's lock comes last: the message waits until the accounts are let go.
+    if (!relogin.IsEmpty()) AddMessage(relogin, TRADE_MSG_PLAIN, 1);
+    return 1;
+}
+
+void CTradeBar::ReportCtpError(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcRspInfoField* pInfo, BYTE nKind) {
+    if (!pInfo) return;
+    char message[sizeof pInfo->ErrorMsg + 1];
+    CopyText(message, pInfo->ErrorMsg);
+    {
+        CSingleLock lock(&m_mtxAccounts, TRUE);
+        if (FindAccountById(nBrokerIndex, pszAccountId) < 0) return;
+        if (nKind == 1) {
+            AccountRecord& r = m_arAccounts[FindAccountById(nBrokerIndex, pszAccountId)];
+            r.state = ACCOUNT_STATE_FAILED;
+            r.loginTime = (uint32_t)platform::Now();
+            if (g_TradeStatus == 0) g_TradeStatus = 16;
+        }
+    }
+    if (nKind == 1) {
+        PostErrorBox(message, "交易登录失败", 0);
+        return;
+    }
+    CString text;
+    if (nKind == 4) text.Format("撤单错误:%s", message);
+    else text.Format("错误: 代码%d, %s", pInfo->ErrorID, message);
+    AddMessage(text, TRADE_MSG_ERROR, 1);
+}
