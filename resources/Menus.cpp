@@ -8,6 +8,7 @@
 
 #include "platform/afx/FrameIds.h"
 #include "platform/core/Resources.h"
+#include "platform/wm/Menu.h"
 #include "resources/Resources.h"
 
 namespace {
@@ -310,6 +311,79 @@ const MenuTemplateItem kLookupScopeMenu[] = {
     MenuEnd(),
 };
 
+// The trade list pages' menus: the funds (336), positions (344), orders (341), conditional
+// (342) and arbitrage (335) rows, and the header row (343).
+const MenuTemplateItem kAccountMenu[] = {
+    MenuPopup("1"),
+        MenuItem(35380, "美元帐户(双击鼠标)"),
+        MenuSeparator(),
+        MenuItem(35370, "查阅结算单"),
+        MenuItem(35371, "按日期查阅结算单"),
+        MenuItem(35372, "CFMMC结算单"),
+        MenuSeparator(),
+        MenuItem(35367, "帐户退出"),
+        MenuItem(35368, "组退出"),
+        MenuItem(35369, "交易退出"),
+        MenuSeparator(),
+        MenuItem(35375, "修改交易密码"),
+        MenuItem(35374, "修改资金密码"),
+        MenuItem(35373, "修改美元资金密码"),
+        MenuSeparator(),
+        MenuItem(35377, "修改权数"),
+        MenuItem(35376, "帐户保存"),
+        MenuItem(35379, "在用帐户快照"),
+    MenuEnd(),
+};
+const MenuTemplateItem kPositionListMenu[] = {
+    MenuPopup("1"),
+        MenuItem(35404, "按组汇总"),
+        MenuItem(35398, "移仓"),
+        MenuSeparator(),
+        MenuItem(35401, "自对冲申请"),
+        MenuItem(35402, "自对冲快捷申请"),
+        MenuItem(35403, "自对冲查询"),
+    MenuEnd(),
+};
+const MenuTemplateItem kOrderListMenu[] = {
+    MenuPopup("1"),
+        MenuItem(35364, "单笔撤单"),
+        MenuItem(35390, "全部撤单"),
+        MenuItem(35391, "本批号撤单"),
+        MenuItem(35392, "本组撤单"),
+        MenuSeparator(),
+        MenuItem(35393, "本批号改价下单"),
+        MenuItem(35365, "改价下单"),
+        MenuSeparator(),
+        MenuItem(35394, "显示全部帐户", MF_GRAYED),  // no action: shown disabled
+        MenuItem(35394, "显示组", MF_GRAYED),
+        MenuSeparator(),
+        MenuItem(35395, "显示全部委托单"),
+        MenuItem(35396, "显示可撤委托单"),
+        MenuItem(35397, "显示不可撤委托单"),
+    MenuEnd(),
+};
+const MenuTemplateItem kConditionalListMenu[] = {
+    MenuPopup("1"),
+        MenuItem(35364, "撤单"),
+        MenuItem(35365, "修改"),
+        MenuSeparator(),
+        MenuItem(35387, "手动平仓"),
+        MenuItem(35388, "市价平仓"),
+    MenuEnd(),
+};
+const MenuTemplateItem kArbitrageListMenu[] = {
+    MenuPopup("1"),
+        MenuItem(35364, "撤单"),
+        MenuItem(35365, "修改"),
+    MenuEnd(),
+};
+const MenuTemplateItem kListHeaderMenu[] = {
+    MenuPopup("1"),
+        MenuItem(35399, "隐藏本字段"),
+        MenuItem(35400, "显示全部字段"),
+    MenuEnd(),
+};
+
 const MenuResource kMenus[] = {
     {2, kMainMenu, std::size(kMainMenu)},
     {120, kKLineMenu.data(), kKLineMenu.size()},
@@ -327,6 +401,13 @@ const MenuResource kMenus[] = {
     {324, kDataListMenu, std::size(kDataListMenu)},
     {351, kOptionListMenu.data(), kOptionListMenu.size()},
     {353, kCombinationListMenu.data(), kCombinationListMenu.size()},
+    // The trade list pages.
+    {335, kArbitrageListMenu, std::size(kArbitrageListMenu)},
+    {336, kAccountMenu, std::size(kAccountMenu)},
+    {341, kOrderListMenu, std::size(kOrderListMenu)},
+    {342, kConditionalListMenu, std::size(kConditionalListMenu)},
+    {343, kListHeaderMenu, std::size(kListHeaderMenu)},
+    {344, kPositionListMenu, std::size(kPositionListMenu)},
 };
 
 }  // namespace

@@ -43,6 +43,11 @@ const DialogItemTemplate kTradeBar[] = {
     {1371, "msctls_updown32", nullptr, kHidden, 0, 392, 1, 8, 12},
 };
 
+// 148: a trade list page, its grid covering it.
+const DialogItemTemplate kTradeListPage[] = {
+    {1027, "VmGridCtrl", nullptr, kChild | WS_BORDER | WS_TABSTOP, 0, 0, 0, 300, 100},
+};
+
 // 1098: the trade login: broker, account, passwords, remember mode, servers, group number.
 const DialogItemTemplate kTradeLogin[] = {
     {IDC_STATIC, "STATIC", "经纪平台", kLabel, 0, 10, 12, 40, 9},
@@ -145,6 +150,7 @@ const DialogItemTemplate kFourField[] = {
 
 const DialogTemplate kDialogs[] = {
     {326, "交易管理", kBar, 0, 0, 0, 597, 166, 9, "宋体", kTradeBar, std::size(kTradeBar)},
+    {148, "", kBar, 0, 0, 0, 300, 100, 9, "宋体", kTradeListPage, std::size(kTradeListPage)},
     {1098, "交易登录", kDialog | DS_CENTER, 0, 0, 0, 310, 160, 9, "宋体", kTradeLogin, std::size(kTradeLogin)},
     {1106, "登录上期综合平台,请等待...", kDialog | DS_CENTER, 0, 0, 0, 200, 62, 9, "宋体", kLoginWait, std::size(kLoginWait)},
     {1108, nullptr, WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 60, 130, 9, "宋体", kFunctionPanel, std::size(kFunctionPanel)},

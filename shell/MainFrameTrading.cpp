@@ -25,14 +25,86 @@
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
+#include "shell/PickListDialog.h"
+#include "trading/dialogs/PromptDlg.h"
+#include "trading/dialogs/TradeConfirmDlg.h"
+#include "trading/dialogs/TradeListDlg.h"
+#include "trading/list/TradeListPage.h"
 
 namespace {
+
+// ---- The trade list pages and the dialogs they ask with ----------------------------------
+int PickForTradeList(CWnd* pParent, const char* title, const CStringArray& items) {
+    CPickListDialog dlg(pParent);
+    dlg.m_strCaption = title;
+    for (int i = 0; i < items.GetSize(); ++i) dlg.m_Items.Add(items[i]);
+    g_PickListSelection = PICKLIST_NONE;
+    if (dlg.DoModal() != IDOK) return -1;
+    return g_PickListSelection;
+}
+
+int AskNumberForTradeList(CWnd* pParent, const char* caption, const char* label, const char* message, int* pValue) {
+    CPromptDlg dlg(caption, label, *pValue, pParent);
+    dlg.m_strMessage = message;
+    const int result = (int)dlg.DoModal();
+    if (result == IDOK) *pValue = (int)dlg.m_nValue;
+    return result;
+}
+
+int ChooseForTradeList(CWnd* pParent, const char* caption, const char* text, const char* const* buttons, int nButtons,
+                       int nDefault) {
+    CTradeConfirmDlg dlg(caption, text, buttons[0], nButtons > 1 ? buttons[1] : "", nDefault == 1 ? 1 : 0, 0, pParent);
+    if (nButtons > 2) dlg.m_strThird = buttons[2];
+    dlg.DoModal();
+    return dlg.m_nResult;
+}
+
+// The group summary window: made once, emptied on later use, kept to the end.
+CTradeListDlg* g_GroupSummaryDlg = nullptr;
+
+void ShowGroupSummaryForTradeList(const char* caption, const std::vector<GroupSummaryRow>& rows) {
+    if (!g_GroupSummaryDlg) {
+        auto* pDlg = new CTradeListDlg(nullptr);
+        if (!pDlg->Create(348, nullptr)) {
+            delete pDlg;
+            return;
+        }
+        g_GroupSummaryDlg = pDlg;
+        CListCtrl& list = pDlg->m_ctlList;
+        list.SetExtendedStyle(LVS_EX_FLATSB | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_GRIDLINES);
+        static const struct { const char* title; int format; int width; } kColumns[GROUP_SUMMARY_COLUMNS] = {
+            {"组", LVCFMT_RIGHT, 48}, {"合约", LVCFMT_LEFT, 70}, {"买卖", LVCFMT_LEFT, 48},
+            {"买持仓", LVCFMT_RIGHT, 70}, {"卖持仓", LVCFMT_RIGHT, 70}, {"今买仓", LVCFMT_RIGHT, 70},
+            {"今卖仓", LVCFMT_RIGHT, 70}, {"盯市盈亏", LVCFMT_RIGHT, 120}, {"浮动盈亏", LVCFMT_RIGHT, 120},
+            {"持仓均价", LVCFMT_RIGHT, 100}, {"开仓均价", LVCFMT_RIGHT, 100}, {"最新价", LVCFMT_RIGHT, 100},
+        };
+        for (int i = 0; i < GROUP_SUMMARY_COLUMNS; ++i)
+            list.InsertColumn(i, kColumns[i].title, kColumns[i].format, kColumns[i].width);
+    }
+    CListCtrl& list = g_GroupSummaryDlg->m_ctlList;
+    list.DeleteAllItems();
+    g_GroupSummaryDlg->SetWindowText(caption);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        list.InsertItem((int)r, rows[r].text[0].c_str());
+        for (int c = 1; c < GROUP_SUMMARY_COLUMNS; ++c) list.SetItemText((int)r, c, rows[r].text[c].c_str());
+    }
+    g_GroupSummaryDlg->ShowWindow(SW_SHOW);
+}
+
+void ConnectTradeLists() {
+    g_pfnNewTradeListPage = CTradeListPage::Make;
+    g_TradeListDialogs.choose = ChooseForTradeList;
+    g_TradeListDialogs.pick = PickForTradeList;
+    g_TradeListDialogs.askNumber = AskNumberForTradeList;
+    g_TradeListDialogs.showSummary = ShowGroupSummaryForTradeList;
+}
 
 constexpr UINT kTradeBarStyle = WS_CHILD | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP | CBRS_TOOLTIPS | CBRS_FLYBY;
 
 }  // namespace
 
 BOOL CMainFrame::CreateTradeBar() {
+    ConnectTradeLists();
     if (!m_TradeBar.Create(this, TRADE_BAR_ID, kTradeBarStyle, TRADE_BAR_ID, 1)) return FALSE;
     m_TradeBar.SetBarStyle(m_TradeBar.GetBarStyle() | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP | CBRS_FLYBY |
                            CBRS_TOOLTIPS | CBRS_SIZE_DYNAMIC);

@@ -1,5 +1,5 @@
 // Placeholders for the parts of the trade bar not built yet: the quote tick, the order panels'
-// opening, the list pages, the self-close list, the own gateway's packets, the account menu and
+// opening, the lists' row actions, the self-close list, the own gateway's packets, the account menu and
 // selection and the group files, doing what the frame, the trade events and the order panel may
 // rely on and nothing more.
 #include <cstring>
@@ -39,9 +39,6 @@ void CTradeBar::OpenOrderPanel(const CodeItem& code, int nSide, const char* pszI
 }
 void CTradeBar::RequestForQuote(const CodeItem&, const char*) { ++m_nQuoteRequests; }
 
-// Until the trade list pages are built there are no rows to refill.
-void CTradeBar::RefreshOrderList() {}
-void CTradeBar::RefillListPage() {}
 // Until the order panels are built none shows availability.
 void CTradeBar::ShowPanelAvailability(BYTE) {}
 // Until the self-close list window is built only its account is remembered.
@@ -73,6 +70,25 @@ void CTradeBar::UpdateConditionalFromOrder(int, bool) {}
 void CTradeBar::UpdateArbitrageFromOrder(int, bool) {}
 void CTradeBar::CreateRollOrder(int) {}
 void CTradeBar::CreateStopOrder(int) {}
+
+// ---- What the trade lists call -----------------------------------------------------------
+// The stop setting, the batch commands, the panels' modify modes, quick close, exercise and
+// self-close come with their parts; until then they do nothing.
+int CTradeBar::ConfirmOrder(const OrderRecord&, const AccountRecord*, BYTE, BYTE) { return 1; }
+int CTradeBar::EditStopProfit(OrderRecord&, BYTE) { return -100; }
+void CTradeBar::AddAndSendOrder(const OrderRecord&, AccountRecord&) {}
+void CTradeBar::CancelBatch(int16_t, int32_t) {}
+void CTradeBar::RepriceOrders(int32_t, OrderRecord&, int32_t) {}
+void CTradeBar::ModifyConditionalOrder(int) {}
+void CTradeBar::ModifyArbitrageOrder(int) {}
+void CTradeBar::CloseConditionalOrder(int, BYTE, CWnd*) {}
+void CTradeBar::QuickClose(const CodeItem&, BYTE, const char*, double, int32_t, int32_t, BYTE, const DWORD*) {}
+void CTradeBar::ExerciseFromPosition(PositionRecord&, char, AccountRecord&, const FuturesContractRecord*,
+                                     const FuturesProductRecord*) {}
+void CTradeBar::SelfCloseFromPosition(PositionRecord&, AccountRecord&, const FuturesContractRecord*,
+                                      const FuturesProductRecord*, int32_t, BYTE) {}
+void CTradeBar::ApplyOptionSelfClose(AccountRecord&) {}
+void CTradeBar::QuerySelfClose(AccountRecord&) {}
 
 // The account menu is not built: static 1403 names the first account.
 void CTradeBar::SelectCurrentAccount(BYTE) {

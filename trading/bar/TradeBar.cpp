@@ -65,7 +65,21 @@ CTradeBar::CTradeBar() {
     BuildSessionWindows();
 }
 
-CTradeBar::~CTradeBar() = default;
+TradeListPageMaker g_pfnNewTradeListPage = nullptr;
+
+CTradeBar::~CTradeBar() {
+    DestroyListPage(m_pDlgOrderList);
+    DestroyListPage(m_pDlgList);
+}
+
+bool CTradeBar::DestroyListPage(CTradeListPageBase*& pPage) {
+    if (!pPage) return true;
+    bool ok = true;
+    if (::IsWindow(pPage->GetSafeHwnd())) ok = pPage->DestroyWindow() != FALSE;
+    delete pPage;
+    pPage = nullptr;
+    return ok;
+}
 
 void CTradeBar::BuildSessionWindows() { ::BuildSessionWindows(m_tDayStart); }
 
@@ -119,7 +133,8 @@ BOOL CTradeBar::OnInitDialog() {
     PlaceBar();
     // 12.
     CheckDlgButton(IDC_ONE_KEY, g_OneKeyMode ? BST_CHECKED : BST_UNCHECKED);
-    // 13. The order page m_pDlgOrderList comes with the trade list pages.
+    // 13.
+    if (g_pfnNewTradeListPage && !m_pDlgOrderList) m_pDlgOrderList = g_pfnNewTradeListPage(this, 2, &m_ctlTabs);
     // 14. The side and quick panels come with the keyboard mode's dialogs.
     m_nFocusMode = m_bSidePanelMode ? 2 : 1;
     if (m_bSidePanelMode) m_ctlTabs.ShowWindow(SW_HIDE);
@@ -193,6 +208,17 @@ int CTradeBar::NextListSeq(unsigned nKind) {
     return s;
 }
 
+// The orders list shown on tab 2 or 4: the main page in side-panel mode, else the order page.
+void CTradeBar::RefreshOrderList() {
+    if (g_TradeTab != 2 && g_TradeTab != 4) return;
+    CTradeListPageBase* pPage = m_bSidePanelMode ? m_pDlgList : m_pDlgOrderList;
+    if (pPage && pPage->GetSafeHwnd()) pPage->FillRows(0);
+}
+
+void CTradeBar::RefillListPage() {
+    if (m_pDlgList && m_pDlgList->GetSafeHwnd()) m_pDlgList->FillRows(0);
+}
+
 void CTradeBar::SelectTab(unsigned nKind) {
     // 1.
     if ((int)nKind == g_TradeTab || nKind > 7) return;
@@ -204,14 +230,18 @@ void CTradeBar::SelectTab(unsigned nKind) {
     g_TradeTab = (int)nKind;
     if (m_ctlTabs.GetSafeHwnd() && m_ctlTabs.GetCurSel() != (int)nKind) m_ctlTabs.SetCurSel((int)nKind);
     if (!m_pDlgList) CreateListPage(nKind);
-    // 5. The list pages take their kind and query once they are built.
-    if (m_bSidePanelMode) return;
+    // 5. The query comes with the queries.
+    if (m_bSidePanelMode) {
+        if (m_pDlgList) m_pDlgList->SetKind((int)nKind);
+        return;
+    }
     // 6.
     if (nOldTab == 4) RecalcLayout();
     // 7.-9.
     if (nKind == 4) {
         RecalcLayout();
         if (m_pDlgOrderList) PostMessage(WM_TRADE_EVENT, 2, NextListSeq(2));
+        if (m_pDlgList && m_pDlgList->GetKind() != 1) m_pDlgList->SetKind(1);
     } else if (nKind == 2) {
         if (m_pDlgOrderList) m_pDlgOrderList->ShowWindow(SW_SHOW);
         PostMessage(WM_TRADE_EVENT, 2, NextListSeq(2));
@@ -220,13 +250,17 @@ void CTradeBar::SelectTab(unsigned nKind) {
         if (m_pDlgOrderList) m_pDlgOrderList->ShowWindow(SW_HIDE);
         if (m_pDlgList) m_pDlgList->ShowWindow(SW_SHOW);
         PostMessage(WM_TRADE_EVENT, nKind, NextListSeq(nKind));
+        if (m_pDlgList && m_pDlgList->GetKind() != (int)nKind) m_pDlgList->SetKind((int)nKind);
     }
     // 10. The query of the tab's list comes with the queries.
 }
 
 void CTradeBar::CreateListPage(unsigned nKind) {
-    // The list page (dialog 148) comes with the trade lists; until then the tab shows no list.
+    CWnd* pParent = m_bSidePanelMode ? static_cast<CWnd*>(this) : static_cast<CWnd*>(&m_ctlTabs);
     g_TradeTab = (int)nKind;
+    if (nKind >= TRADE_LIST_KIND_COUNT || !g_pfnNewTradeListPage) return;
+    m_pDlgList = g_pfnNewTradeListPage(this, (int)nKind, pParent);
+    if (m_pDlgList) m_pDlgList->ShowWindow(SW_SHOW);
 }
 
 void CTradeBar::OnSize(UINT nType, int cx, int cy) {
@@ -396,9 +430,10 @@ int CTradeBar::OnFrameClose() {
         std::snprintf(text, sizeof text, "%d", client.Height());
         WriteIniString("System", "TaHeigt", text, g_TradeIniPath);
     }
-    // 3.
+    // 3. The order panel comes with its dialog.
     DestroyLoginWait();
-    // 3., 4. The order panel and the order page come with their dialogs.
+    // 4.
+    if (!DestroyListPage(m_pDlgOrderList)) PostNotice("m_pDlgOrderList Destory Window Error");
     // 5.
     SaveMessageLog();
     // 6. The order book is saved with its files.

@@ -14,6 +14,7 @@
 #include "platform/controls/TabCtrl.h"
 #include "platform/core/Sync.h"
 #include "trading/bar/TradeBarLayout.h"
+#include "trading/bar/TradeListPageBase.h"
 #include "trading/book/TradeBook.h"
 #include "trading/book/TradeEvents.h"
 #include "trading/ctp/CtpTradeBar.h"
@@ -33,6 +34,8 @@ struct OrderPanelPrefill {
     BYTE nOffset { 0 };
     BYTE nHedge { 0 };
 };
+
+enum : int32_t { REPRICE_NUMBER_BATCH = 0x0FFFFFF1 };
 
 enum {
     TRADE_BAR_ID = 326,         // template and control id
@@ -88,6 +91,8 @@ public:
     BOOL OnInitDialog();
     void SelectTab(unsigned nKind);
     void CreateListPage(unsigned nKind);
+    // Destroys and deletes a list page; false when its window would not go.
+    bool DestroyListPage(CTradeListPageBase*& pPage);
     void RecalcLayout();
     void RestoreFocus() override;
     void MarkActive();
@@ -211,11 +216,11 @@ public:
     // Stamps the order and hands it to the account's session, or holds it ('j') while its
     // exchange takes no orders. Callers working on the orders list hold m_mtxOrderBook; the list
     // may shrink (a failed order leaves it), so they reach their records again by index.
-    void SendOrder(OrderRecord& order, AccountRecord& account);
+    virtual void SendOrder(OrderRecord& order, AccountRecord& account);
     // Sends the held orders and the waiting cancels of an exchange that opened.
     void ResendWaitingOrders(BYTE market, BYTE slot) override;
     // Asks for (unless silent) and sends the cancel of an order.
-    void CancelOrder(OrderRecord& order, BYTE bSilent);
+    virtual void CancelOrder(OrderRecord& order, BYTE bSilent);
     // Sends the unfilled lots of the ended order at nIndex again, at its re-send price.
     void ResendRest(OrderRecord& order, int nIndex);
     // Progress hooks of the merges (the caller holds m_mtxOrderBook): the order at nIndex got
@@ -274,8 +279,8 @@ public:
     double m_dListRatio { 0.5 };     // "Cof2ListsTrade"
     time_t m_tDayStart { 0 };
     BYTE m_bHadAccounts { 0 };
-    CWnd* m_pDlgList { nullptr };       // the main list page
-    CWnd* m_pDlgOrderList { nullptr };  // the order page of tabs 2 and 4
+    CTradeListPageBase* m_pDlgList { nullptr };       // the main list page
+    CTradeListPageBase* m_pDlgOrderList { nullptr };  // the order page of tabs 2 and 4
     BYTE m_bClosing { 0 };
 
     // 0 when the account's session can take a request; -1 no session, -2 the gateway link is
@@ -310,6 +315,30 @@ public:
     // The account whose self-close list is shown, for its cancel confirmation.
     BYTE m_nSelfCloseBroker { 0 };
     char m_szSelfCloseAccount[18] {};
+
+    // ---- What the trade lists call (Placeholders.cpp until their parts are built)
+    // Virtual so that a test can watch the calls (SendOrder and CancelOrder too).
+    // 1 when the user confirms the order (kind 4 a held order's cancel, 5 a parked order's send).
+    virtual int ConfirmOrder(const OrderRecord& order, const AccountRecord* pAccount, BYTE nKind, BYTE bReverse);
+    // The stop setting of a filled order (nSide 0) or a position (1): the conditional index,
+    // -100 without an account, -200 when the position stop was removed.
+    virtual int EditStopProfit(OrderRecord& record, BYTE nSide);
+    virtual void AddAndSendOrder(const OrderRecord& record, AccountRecord& account);
+    virtual void CancelBatch(int16_t nGroup, int32_t nBatch);
+    // nKey: a batch, 0 one order, REPRICE_NUMBER_BATCH the batch numbering.
+    virtual void RepriceOrders(int32_t nKey, OrderRecord& order, int32_t n);
+    virtual void ModifyConditionalOrder(int nIndex);
+    virtual void ModifyArbitrageOrder(int nIndex);
+    virtual void CloseConditionalOrder(int nIndex, BYTE bMarket, CWnd* pPage);
+    virtual void QuickClose(const CodeItem& code, BYTE bSell, const char* pszInstrumentId, double dPrice,
+                            int32_t nLots, int32_t nCloseKind, BYTE bSpeculation, const DWORD* pAccountWord);
+    virtual void ExerciseFromPosition(PositionRecord& position, char action, AccountRecord& account,
+                                      const FuturesContractRecord* pContract, const FuturesProductRecord* pProduct);
+    virtual void SelfCloseFromPosition(PositionRecord& position, AccountRecord& account,
+                                       const FuturesContractRecord* pContract, const FuturesProductRecord* pProduct,
+                                       int32_t nLots, BYTE bSell);
+    virtual void ApplyOptionSelfClose(AccountRecord& account);
+    virtual void QuerySelfClose(AccountRecord& account);
 
     // Until the order panels are built: the last order asked for, and how many quote requests.
     OrderPanelPrefill m_LastOrderPrefill;

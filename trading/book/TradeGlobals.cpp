@@ -46,6 +46,7 @@ BYTE g_OneKeyMode = 0;
 BYTE g_TradeErrorBoxes = 1;
 CString g_CfLogPath;
 double g_TradeListRatio = 0.5;
+int32_t g_CurrentAccount = 0;
 
 namespace {
 

@@ -35,8 +35,8 @@ void LoadCtpAuthStrings(const char* tradeIniPath);
 
 // Column order and widths of one trade list page ("GridColInfo.dat").
 struct TradeListLayout {
-    CDWordArray columns;
-    CDWordArray widths;
+    CUIntArray columns;  // display order
+    CUIntArray widths;
     BYTE changed { 0 };
 };
 enum { TRADE_LIST_KINDS = 7 };
@@ -60,6 +60,7 @@ extern BYTE g_OneKeyMode;        // one-key trading (check box 1398)
 extern BYTE g_TradeErrorBoxes;   // errors with the bar hidden raise a box on the frame
 extern CString g_CfLogPath;      // the day's conditional-order log
 extern double g_TradeListRatio;  // left list / list width of the two-list tab, last read or saved
+extern int32_t g_CurrentAccount; // the account index the bar's account commands act on
 
 // The variety record of a futures contract: its entry of "FutVarityCli.dat", else one made up
 // from its product record in a pool of ten reused in turn; null without either.
