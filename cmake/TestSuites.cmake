@@ -8,9 +8,8 @@
 # leaves it out. Nothing else is declared anywhere: the suites are read from the binary after
 # each link, so a new test file or suite runs as soon as it is built.
 #
-# The integration tests start the client against simulators and leave their mark on the
-# process (caches, request numbers, the link's state): each of them keeps a process of its own,
-# which costs little beside the seconds each one runs.
+# A binary whose every test needs a process of its own (the integration tests) says so with
+# the target property LIRANO_EACH_TEST_ALONE.
 #
 # The ctest entries are named folder:Suite (ctest -R market:InitData); each is labelled with
 # its binary (ctest -L market_tests) and costs as many tests as it holds, so that the longest
@@ -74,14 +73,10 @@ endif()
 
 # lirano_test_suites(target): the binary's suites become ctest entries.
 function(lirano_test_suites target)
-  set(each_alone 0)
-  if(target STREQUAL "integration_tests")
-    set(each_alone 1)
-  endif()
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     BYPRODUCTS ${list_file}
-    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D TARGET=${target} -D EACH_ALONE=${each_alone}
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D TARGET=${target} -D EACH_ALONE=$<BOOL:$<TARGET_PROPERTY:${target},LIRANO_EACH_TEST_ALONE>>
             -D OUT=${list_file} -P ${_lirano_suites_script}
     VERBATIM)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)

@@ -82,7 +82,10 @@ TEST_F(GatewaySilenceTest, ASilentGatewayIsLeftAfter90SecondsAndDialledAgain) {
     time_t lastHeard = 0;
     for (int i = 0; i < 200; ++i) {  // an alive byte every 20 s keeps the link
         if (i % 20 == 0) {
+            // Heard within this fake second, however long the loop takes to read it.
+            const int32_t heard = link->m_nMessagesReceived;
             sim.LastSession()->SendRaw({0xFB});
+            ASSERT_TRUE(Pump([&] { return link->m_nMessagesReceived > heard; }));
             lastHeard = Now();
         }
         RunSeconds(1);
