@@ -22,6 +22,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Ini.h"
+#include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "resources/Resources.h"
 #include "tests/market/SampleTables.h"
@@ -92,6 +93,8 @@ protected:
         g_OrderFocusField = 0;
         ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr));
         m_host = std::make_unique<SinkHost>(m_frame.GetSafeHwnd());
+        // The bar opens the trade login once it is made: no one logs in here.
+        platform::SetModalDialogHook([](CWnd* pDialog) { pDialog->SendMessage(WM_COMMAND, IDCANCEL, 0); });
         ASSERT_TRUE(m_bar.Create(&m_frame, TRADE_BAR_ID, WS_CHILD, TRADE_BAR_ID, 1));
         SetQuote(kRebar, 3500, 3499, 3501, 3700, 3300, 3600);
         platform::SetMessageBoxHook([this](const CString& text, const CString&, UINT) {
@@ -102,6 +105,7 @@ protected:
     }
     void TearDown() override {
         platform::SetMessageBoxHook({});
+        platform::SetModalDialogHook(nullptr);
         m_panel.reset();
         if (m_bar.GetSafeHwnd()) m_bar.DestroyWindow();
         m_host.reset();
