@@ -25,6 +25,7 @@
 #include "platform/dialogs/MessageBox.h"
 #include "resources/Resources.h"
 #include "tests/platform/TempDir.h"
+#include "tests/trading/SinkHost.h"
 #include "tools/broker/BrokerServer.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeGlobals.h"
@@ -69,19 +70,6 @@ protected:
         posted.push_back(p);
         return 0;
     }
-};
-
-class CFrameHost : public IFrameServices {
-public:
-    explicit CFrameHost(HWND h) : m_h(h) { g_pMainFrame = this; }
-    ~CFrameHost() override { g_pMainFrame = nullptr; }
-    void SendRequest(void*, int, CBasePageView*) override {}
-    void SetPrintPreviewMode(BYTE) override {}
-    void RecalcSplitTree() override {}
-    int GetPaneId(CVmSplitWnd*) override { return 0; }
-    void PostToTradeBar(UINT, WPARAM, LPARAM) override {}
-    HWND FrameWindow() const override { return m_h; }
-    HWND m_h;
 };
 
 // The bar with the trade events the login needs: the statement confirmed, login done on the
@@ -160,7 +148,7 @@ protected:
         std::snprintf(g_CtpAuthStrings.productInfo, sizeof g_CtpAuthStrings.productInfo, "LiranoV38");
         std::snprintf(g_CtpAuthStrings.appId, sizeof g_CtpAuthStrings.appId, "client_lirano38");
         ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr));
-        m_host = std::make_unique<CFrameHost>(m_frame.GetSafeHwnd());
+        m_host = std::make_unique<SinkHost>(m_frame.GetSafeHwnd());
         m_frame.ShowWindow(SW_SHOWNA);
         platform::SetModalDialogHook([this](CWnd* pDialog) {
             if (m_answer) m_answer(pDialog);
@@ -242,7 +230,7 @@ protected:
 
     TempDir m_dir;
     CFrameSink m_frame;
-    std::unique_ptr<CFrameHost> m_host;
+    std::unique_ptr<SinkHost> m_host;
     CLoginBar m_bar;
     std::function<void(CWnd*)> m_answer;
     std::unique_ptr<CBrokerServer> m_front;

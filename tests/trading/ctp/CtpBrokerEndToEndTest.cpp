@@ -14,6 +14,7 @@
 #include "platform/core/EventLoop.h"
 #include "tests/trading/ctp/RecordingCtpBar.h"
 #include "tools/broker/BrokerServer.h"
+#include "tests/trading/ctp/TestBroker.h"
 #include "trading/book/TradeGlobals.h"
 #include "tests/market/InstrumentFixture.h"
 #include "trading/book/OrderStatus.h"
@@ -21,10 +22,6 @@
 #include "trading/ctp/CtpSession.h"
 
 namespace {
-
-constexpr const char* kBroker = "9999";
-constexpr const char* kUser = "10001";
-constexpr const char* kAuthCode = "AUTH000000000001";
 
 // The bar is a recording one, or one that merges into a real book as well.
 template <class Bar>
@@ -37,19 +34,7 @@ protected:
         std::filesystem::create_directories(m_dir);
         g_Trade2Dir = (m_dir.string() + "/").c_str();
         g_TradeIniPath = (m_dir / "LrTrade.ini").string().c_str();
-        std::snprintf(g_CtpAuthStrings.productInfo, sizeof g_CtpAuthStrings.productInfo, "LiranoV38");
-        std::snprintf(g_CtpAuthStrings.appId, sizeof g_CtpAuthStrings.appId, "client_lirano38");
-        config.nSeed = 11;
-        config.nQueriesPerSecond = 100;
-        config.nMatchIntervalMs = 0;
-        config.productInfo = "LiranoV38";
-        BrokerAccountConfig a;
-        a.broker = kBroker;
-        a.user = kUser;
-        a.password = "123456";
-        a.appId = "client_lirano38";
-        a.authCode = kAuthCode;
-        config.accounts.push_back(a);
+        config = TestBrokerConfig();
     }
     void TearDown() override {
         CloseSession();

@@ -18,6 +18,7 @@
 #include "resources/Resources.h"
 #include "tests/market/InstrumentFixture.h"
 #include "tests/platform/TempDir.h"
+#include "tests/trading/SinkHost.h"
 #include "trading/bar/TradeBarDialogs.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
@@ -55,19 +56,6 @@ private:
         calls.push_back(what);
         lastOrder = o;
     }
-};
-
-class SinkHost : public IFrameServices {
-public:
-    explicit SinkHost(HWND h) : m_h(h) { g_pMainFrame = this; }
-    ~SinkHost() override { g_pMainFrame = nullptr; }
-    void SendRequest(void*, int, CBasePageView*) override {}
-    void SetPrintPreviewMode(BYTE) override {}
-    void RecalcSplitTree() override {}
-    int GetPaneId(CVmSplitWnd*) override { return 0; }
-    void PostToTradeBar(UINT, WPARAM, LPARAM) override {}
-    HWND FrameWindow() const override { return m_h; }
-    HWND m_h;
 };
 
 // The frame: counts the beeps posted to it.
