@@ -439,8 +439,9 @@ protected:
         ASSERT_TRUE(m_front->Start(0));
         WriteIni(m_front->Port(), bAuth ? ScrambleAuthCode("AUTH000000000001").c_str() : "");
     }
-    // Plays the bar's timer: the session's queries go out one at a time.
-    bool RunUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+    // Plays the bar's timer: the session's queries go out one at a time, a round every 2 s of
+    // the fake clock, which is what the time-out counts.
+    bool RunUntil(const std::function<bool()>& done, int timeoutMs = 120000) {
         return platform::PumpUntil(
             [&] {
                 if (done()) return true;
@@ -482,7 +483,9 @@ TEST_F(BrokerLoginTest, AnAccountFromTheLoginDialogLogsInToTheFront) {
     EXPECT_EQ(m_bar.m_nTradingDay, std::atoi(m_front->Book().TradingDay().c_str()));
     EXPECT_EQ(g_TradeStatus, 1);
     EXPECT_EQ(g_TradeOnline, 1);
-    EXPECT_TRUE(HasMessage("10001 交易登录成功"));
+    // The message names the account by the investor's short name the front gave.
+    EXPECT_STRNE(m_bar.m_arAccounts[0].shortName, "");
+    EXPECT_TRUE(HasMessage(std::string(m_bar.m_arAccounts[0].shortName) + " 交易登录成功"));
     char value[64] = {};
     GetPrivateProfileString("TradeAccount", "10001_0", "", value, sizeof value, g_TradeIniPath);
     EXPECT_STREQ(value, "10001 0 1");
