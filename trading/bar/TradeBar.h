@@ -102,6 +102,8 @@ public:
     int OnFrameClose();
     void DoDataExchange(CDataExchange* pDX) override;
     void OnSize(UINT nType, int cx, int cy) override;
+    // The 200 ms clock (TradeBarTimer.cpp).
+    void OnTimer(UINT_PTR nIDEvent) override;
     HWND MessageWindow() const override { return m_hWnd; }
 
     // ---- Messages and logs (TradeBarMessages.cpp)
@@ -259,6 +261,7 @@ public:
     const char* m_pLoginText { nullptr };
     int32_t m_nPositionCount { 0 };
     int32_t m_tLastSave { 0 };
+    BYTE m_nTickDivider { 0 };       // timer ticks 0-4; the once-a-second steps run on the fifth
     int32_t m_tLastMark { 0 };       // now, at construction
     int32_t m_tRefreshRequested[5] {};
     int32_t m_tLastQueried[5] {};
