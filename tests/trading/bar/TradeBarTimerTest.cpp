@@ -1,0 +1,77 @@
+// The bar's clock: its once-a-second steps run on every fifth tick while trading is on; an order
+// sent and not confirmed within 10 s is marked 'U' with its error; a failed account is removed
+// once its failure is a second old.
+#include <gtest/gtest.h>
+
+#include "tests/trading/bar/TradeBarFixture.h"
+
+namespace {
+
+class TradeBarTimerTest : public TradeBarWindowFixture<> {
+protected:
+    void SetUp() override {
+        TradeBarWindowFixture::SetUp();
+        WriteBrokers();
+        ASSERT_TRUE(CreateBar());
+        Pump();
+        g_TradeStatus = 1;
+    }
+    void TearDown() override {
+        g_TradeStatus = 0;
+        {
+            CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
+            m_bar.m_arOrders.RemoveAll();
+        }
+        while (m_bar.m_arAccounts.GetSize()) m_bar.RemoveAccount(0);
+        TradeBarWindowFixture::TearDown();
+    }
+    void AddOrder(int32_t nOrderNo, char status, int32_t nSentAgo) {
+        OrderRecord order;
+        order.orderNo = nOrderNo;
+        order.status = status;
+        order.orderTime = (int32_t)platform::Now() - nSentAgo;
+        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
+        m_bar.m_arOrders.Add(order);
+    }
+    void AddFailedAccount(const char* pszId, int32_t nFailedAgo) {
+        const int i = m_bar.AddAccount();
+        AccountRecord& r = m_bar.m_arAccounts[i];
+        std::snprintf(r.accountId, sizeof r.accountId, "%s", pszId);
+        r.state = ACCOUNT_STATE_FAILED;
+        r.loginTime = (uint32_t)((int32_t)platform::Now() - nFailedAgo);
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) m_bar.OnTimer(TRADE_BAR_TIMER);
+    }
+};
+
+TEST_F(TradeBarTimerTest, UnconfirmedOrdersAndFailedAccountsOnTheFifthTick) {
+    AddOrder(0, 'g', 11);   // sent 11 s ago, no number: unconfirmed
+    AddOrder(0, 'g', 5);    // still within its 10 s
+    AddOrder(77, 'g', 30);  // confirmed by its number
+    AddOrder(0, 'j', 30);   // held, never sent
+    AddFailedAccount("10001", 2);
+    AddFailedAccount("10002", 0);  // failed this second: stays for now
+
+    Ticks(4);
+    EXPECT_EQ(m_bar.m_arOrders[0].status, 'g');
+    EXPECT_EQ(m_bar.m_arAccounts.GetSize(), 2);
+
+    Ticks(1);
+    EXPECT_EQ(m_bar.m_arOrders[0].status, 'U');
+    EXPECT_EQ(m_bar.m_arOrders[1].status, 'g');
+    EXPECT_EQ(m_bar.m_arOrders[2].status, 'g');
+    EXPECT_EQ(m_bar.m_arOrders[3].status, 'j');
+    EXPECT_NE(LineText().find("委托超过10秒未确认"), std::string::npos);
+    ASSERT_EQ(m_bar.m_arAccounts.GetSize(), 1);
+    EXPECT_STREQ(m_bar.m_arAccounts[0].accountId, "10002");
+
+    // Trading off: the clock does nothing.
+    g_TradeStatus = 0;
+    platform::AdvanceFakeClock(5000);
+    Ticks(10);
+    EXPECT_EQ(m_bar.m_arOrders[1].status, 'g');
+    EXPECT_EQ(m_bar.m_arAccounts.GetSize(), 1);
+}
+
+}  // namespace
