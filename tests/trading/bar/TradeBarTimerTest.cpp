@@ -15,6 +15,8 @@ protected:
         ASSERT_TRUE(CreateBar());
         Pump();
         g_TradeStatus = 1;
+        // The test ticks the clock itself.
+        m_bar.KillTimer(TRADE_BAR_TIMER);
     }
     void TearDown() override {
         g_TradeStatus = 0;
@@ -62,7 +64,7 @@ TEST_F(TradeBarTimerTest, UnconfirmedOrdersAndFailedAccountsOnTheFifthTick) {
     EXPECT_EQ(m_bar.m_arOrders[1].status, 'g');
     EXPECT_EQ(m_bar.m_arOrders[2].status, 'g');
     EXPECT_EQ(m_bar.m_arOrders[3].status, 'j');
-    EXPECT_NE(LineText().find("委托超过10秒未确认"), std::string::npos);
+    EXPECT_NE(std::string(m_bar.MessageSummary(platform::Now()).c_str()).find("委托超过10秒未确认"), std::string::npos);
     ASSERT_EQ(m_bar.m_arAccounts.GetSize(), 1);
     EXPECT_STREQ(m_bar.m_arAccounts[0].accountId, "10002");
 

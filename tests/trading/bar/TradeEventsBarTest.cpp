@@ -40,6 +40,8 @@ protected:
         Base::SetUp();
         this->WriteBrokers();
         ASSERT_TRUE(this->CreateBar());
+        // The events alone are under test: the bar's clock would remove a failed account.
+        this->m_bar.KillTimer(TRADE_BAR_TIMER);
         // The trade login the bar opens is cancelled, which tells the frame to leave trading.
         platform::PumpUntil([&] { return !this->m_frame.commands.empty(); }, 2000);
         this->m_frame.commands.clear();
