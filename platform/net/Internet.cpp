@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 namespace platform {
@@ -27,10 +26,12 @@ struct CInternetFile::State {
 
 namespace {
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// The library's global state is set up while the program loads, on one thread: set up lazily
+// on a download thread it raced the TLS library's own start and end (a crash at exit).
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+const CurlGlobal g_CurlGlobal;
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* s = static_cast<CInternetFile::State*>(user);
@@ -77,7 +78,6 @@ void Pump(CInternetFile::State& s, const Done& done) {
 CInternetFile::~CInternetFile() = default;
 
 std::unique_ptr<CInternetFile> CInternetFile::Open(const char* url) {
-    GlobalInit();
     if (!url || (std::strncmp(url, "http://", 7) != 0 && std::strncmp(url, "https://", 8) != 0)) return nullptr;
     std::unique_ptr<CInternetFile> file(new CInternetFile);
     file->m_pState = std::make_unique<State>();
