@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "market/AppMessages.h"
-#include "market/FrameSettings.h"
-#include "market/IniFile.h"
 #include "platform/dialogs/MessageBox.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeEvents.h"
@@ -109,8 +107,3 @@ void GroupLoginThread(GroupLoginBlock* pBlock) {
 // Until the account selection is built the first account is the current one.
 int CTradeBar::CurrentAccountIndex() const { return 0; }
 
-CString CTradeBar::BrokerName(int nIndex) const {
-    CStringArray brokers;
-    ReadIniSectionKeys("TradeBroke", brokers, g_TradeIniPath);
-    return nIndex >= 0 && nIndex < brokers.GetSize() ? brokers[nIndex] : CString();
-}

@@ -354,8 +354,6 @@ public:
     void RefreshOrderPanelQuote();
     // The bar's current account index.
     int CurrentAccountIndex() const;
-    // The name of a broker of the trade INI's broker table, empty when out of range.
-    CString BrokerName(int nIndex) const;
     // ---- end of the order panel's needs
 
 protected:

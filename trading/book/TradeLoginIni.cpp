@@ -24,6 +24,10 @@ BYTE g_CurBrokerIndex = 0;
 BYTE g_SavedBrokerIndex = 0;
 BYTE g_DynamicPasswordOn = 0;
 
+const char* TradeBrokerName(int nIndex) {
+    return nIndex >= 0 && nIndex < g_BrokerNames.GetSize() ? g_BrokerNames[nIndex].c_str() : "";
+}
+
 namespace {
 
 constexpr int kAuthShift = 3;  // every character of the scrambled field is moved by it

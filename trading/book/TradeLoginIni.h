@@ -26,6 +26,8 @@ static_assert(offsetof(TradeServerRecord, port) == 61);
 
 extern CArray<BrokerRecord> g_BrokerTable;
 extern CStringArray g_BrokerNames;
+// A broker's name in the broker table, empty beyond it.
+const char* TradeBrokerName(int nIndex);
 extern CArray<TradeServerRecord> g_TradeServers;
 // The remembered accounts: three lists in step.
 extern CStringArray g_RememberedAccountIds;

@@ -35,11 +35,6 @@ int MatchedFutures(const CodeItem& code) {
     return i;
 }
 
-// The broker name list's entry, empty beyond it.
-const char* BrokerName(int nIndex) {
-    return nIndex >= 0 && nIndex < g_BrokerNames.GetSize() ? g_BrokerNames[nIndex].c_str() : "";
-}
-
 int FuturesDecimals(int index) {
     return g_FuturesContracts && index >= 0 && index < g_FuturesCount ? g_FuturesContracts[index].decimals : 0;
 }
@@ -255,7 +250,7 @@ public:
             Row& r = m_rows[(size_t)i];
             std::memcpy(r.id, a.accountId, sizeof a.accountId);
             std::memcpy(r.name, a.shortName, sizeof a.shortName);
-            r.broker = BrokerName(a.brokerIndex);
+            r.broker = TradeBrokerName(a.brokerIndex);
         }
     }
     // The account of a record, or false when it is not logged in.
@@ -290,7 +285,7 @@ void CTradeListPage::FillFunds() {
     TradeCell cells[TRADE_LIST_MAX_COLUMNS] {};
     for (int i = 0; i < n; ++i) {
         const AccountRecord& a = m_pBar->m_arAccounts[i];
-        BuildFundsRow(a, BrokerName(a.brokerIndex), cells);
+        BuildFundsRow(a, TradeBrokerName(a.brokerIndex), cells);
         m_Grid.SetRowTexts(i + 1, (UINT)i, cells[0], 0, 0);
     }
     // 3.

@@ -21,6 +21,7 @@
 #include "platform/dialogs/MessageBox.h"
 #include "trading/bar/MarginRate.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/book/TradeLoginIni.h"
 #include "trading/book/ExchangeStatus.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
@@ -300,7 +301,7 @@ void COrderPanel::FillAccountBox() {
         const AccountRecord& a = (*m_pAccounts)[i];
         CString line;
         line.Format("%.*s-%.*s@%s", (int)sizeof a.accountId, a.accountId, (int)sizeof a.shortName, a.shortName,
-                    m_pOwner ? (const char*)m_pOwner->BrokerName(a.brokerIndex) : "");
+                    m_pOwner ? TradeBrokerName(a.brokerIndex) : "");
         m_cbAccount.AddString(line);
         if (m_pPreferredAccount && chosen < 0 && (WORD)a.accountKey == AccountWordKey(*m_pPreferredAccount)) chosen = i;
     }
