@@ -286,10 +286,12 @@ void CTradeBar::RecalcLayout() {
     }
     // 7.
     if (l.leftListWidth >= 0) m_nLeftListWidth = l.leftListWidth;
-    const auto place = [](CWnd* p, const CRect& r) {
+    // A hidden page still moves to the full area: a tab change shows it without a relayout.
+    const auto place = [&l](CWnd* p, const CRect& r) {
         if (!p || !::IsWindow(p->GetSafeHwnd())) return;
         if (r.IsRectEmpty()) {
             p->ShowWindow(SW_HIDE);
+            p->MoveWindow(&l.fullList);
             return;
         }
         p->MoveWindow(&r);

@@ -26,6 +26,7 @@ TradeBarLayout ComputeTradeBarLayout(const CRect& client, bool bFloating, bool b
     l.messageLine = CPoint(l.x0 + 2, r.top + h2 - 18);
     l.messageWidth = l.width - 5;
     const int y = r.top + 20, listHeight = h2 - 52;
+    l.fullList = CRect(r.left, y, r.left + l.width - 6, y + listHeight);
     if (bSidePanelMode) {
         l.list = CRect(r.left, y, r.left + l.width - 6, y + listHeight);
     } else if (nTab == 4) {

@@ -20,6 +20,7 @@ struct TradeBarLayout {
     int messageWidth { 0 };
     CRect list;            // m_pDlgList (empty: hidden)
     CRect orderList;       // m_pDlgOrderList (empty: hidden)
+    CRect fullList;        // the whole list area: where a hidden page waits for its tab
     int leftListWidth { -1 };  // tab 4 only
     int top { 0 };         // R.top after the shrink, for the top row
     int right { 0 };       // R.left + W', the top row's right end

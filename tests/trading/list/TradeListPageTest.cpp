@@ -205,6 +205,13 @@ TEST_F(TradeListPageTest, TheBarsTabsShowTheirListsWithHeaders) {
     EXPECT_EQ(Text(1, 17), "模拟期货CTP");
     ASSERT_NE(m_bar.m_pDlgOrderList, nullptr);
     EXPECT_EQ(m_bar.m_pDlgOrderList->GetKind(), 2);
+    // The order page, hidden until its tab, fills the list area when the tab shows it.
+    m_bar.SelectTab(2);
+    CRect orders, area;
+    m_bar.m_pDlgOrderList->GetWindowRect(&orders);
+    m_bar.m_pDlgList->GetWindowRect(&area);
+    EXPECT_TRUE(m_bar.m_pDlgOrderList->IsWindowVisible());
+    EXPECT_EQ(orders, area);
     m_bar.SelectTab(4);  // shown as the positions
     EXPECT_EQ(Page().GetKind(), 1);
     EXPECT_EQ(Grid().m_nCols, 22);
