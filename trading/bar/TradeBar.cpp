@@ -134,7 +134,10 @@ BOOL CTradeBar::OnInitDialog() {
     // 12.
     CheckDlgButton(IDC_ONE_KEY, g_OneKeyMode ? BST_CHECKED : BST_UNCHECKED);
     // 13.
-    if (g_pfnNewTradeListPage && !m_pDlgOrderList) m_pDlgOrderList = g_pfnNewTradeListPage(this, 2, &m_ctlTabs);
+    if (g_pfnNewTradeListPage && !m_pDlgOrderList) {
+        m_pDlgOrderList = g_pfnNewTradeListPage(this, 2, &m_ctlTabs);
+        RecalcLayout();  // hidden, but where its tab will show it
+    }
     // 14. The side and quick panels come with the keyboard mode's dialogs.
     m_nFocusMode = m_bSidePanelMode ? 2 : 1;
     if (m_bSidePanelMode) m_ctlTabs.ShowWindow(SW_HIDE);
