@@ -34,6 +34,7 @@ struct OrderPanelPrefill {
     BYTE nOffset { 0 };
     BYTE nHedge { 0 };         // the speculation flag: 0 hedge
     BYTE nLotsRule { 0 };      // the panel's lots rule
+    const DWORD* pPreferredAccount { nullptr };  // the account word of the account to preselect
 };
 
 // The result fields of an order panel as the bar reads them on OK.
@@ -233,7 +234,7 @@ public:
     BYTE ExchangeState(BYTE slot) const override { return slot < EXCHANGE_SLOTS ? g_ExchangeState[slot] : 0; }
     void OnExchangeStatus(BYTE slot, BYTE state, BYTE source) override { CTradeBook::OnExchangeStatus(slot, state, source); }
     void OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,
-                        BYTE nOffset, BYTE nHedge, int nReserved1, int nReserved2) override;
+                        BYTE nOffset, BYTE nHedge, int nAccountWord, int nCloseRule) override;
     void RequestForQuote(const CodeItem& code, const char* pszInstrumentId) override;
     // The own gateway's order and cancel messages for an order already stamped.
     void SendGatewayOrder(OrderRecord& order, AccountRecord& account);

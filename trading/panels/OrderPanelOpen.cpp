@@ -100,7 +100,7 @@ void LowerCachedLots(COrderPanel& panel, const PanelOrder& p) {
 }  // namespace
 
 CWnd* CTradeBar::CreateOrderPanel(const OrderPanelPrefill& prefill) {
-    auto* pPanel = new COrderPanel(&m_arAccounts, &prefill.code, SingleDialog(), ORDER_PANEL_SINGLE, nullptr, this);
+    auto* pPanel = new COrderPanel(&m_arAccounts, &prefill.code, SingleDialog(), ORDER_PANEL_SINGLE, prefill.pPreferredAccount, this);
     pPanel->m_nSide = prefill.nSide ? 1 : 0;
     std::strncpy(pPanel->m_szInstrumentId, prefill.szInstrumentId, sizeof pPanel->m_szInstrumentId - 1);
     // The opener's price is in the contract's price units.
@@ -146,8 +146,10 @@ static bool ReplacePanel(CTradeBar& bar) {
     return true;
 }
 
+// nAccountWord: the account to preselect (a position row's), 0 none; nCloseRule: the lots
+// follow the account's position.
 void CTradeBar::OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,
-                               BYTE nOffset, BYTE nHedge, int, int nCloseRule) {
+                               BYTE nOffset, BYTE nHedge, int nAccountWord, int nCloseRule) {
     // 1.
     if (!ReplacePanel(*this)) return;
     // 2.
@@ -162,6 +164,8 @@ void CTradeBar::OpenOrderPanel(const CodeItem& code, int nSide, const char* pszI
     p.nOffset = nOffset;
     p.nHedge = nHedge;
     p.nLotsRule = nCloseRule ? 1 : nLots == 0 ? 2 : 0;
+    m_nPanelAccountWord = (DWORD)nAccountWord;
+    p.pPreferredAccount = nAccountWord ? &m_nPanelAccountWord : nullptr;
     m_pOrderPanel = CreateOrderPanel(p);
 }
 
