@@ -55,6 +55,7 @@ BEGIN_MESSAGE_MAP(CTradeBar, CSizingDialogBar)
     // The login flow's entries.
     ON_COMMAND_EX(1390, &CTradeBar::OnBarButton)
     ON_MESSAGE(WM_LOGIN_WAIT_TEXT, &CTradeBar::OnLoginWaitText)
+    ON_MESSAGE(WM_FRAME_COMMAND, &CTradeBar::OnPanelResult)
 END_MESSAGE_MAP()
 
 CTradeBar::CTradeBar() {
@@ -68,6 +69,7 @@ CTradeBar::CTradeBar() {
 TradeListPageMaker g_pfnNewTradeListPage = nullptr;
 
 CTradeBar::~CTradeBar() {
+    ClosePanel();
     DestroyListPage(m_pDlgOrderList);
     DestroyListPage(m_pDlgList);
 }
