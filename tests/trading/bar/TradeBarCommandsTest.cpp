@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +97,7 @@ protected:
         {
             CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
             m_bar.m_arOrders.RemoveAll();
+            m_bar.m_arConditional.RemoveAll();
         }
         {
             CSingleLock lock(&m_bar.m_mtxPositions, TRUE);
@@ -539,6 +541,76 @@ TEST(OneKeyStripPrices, ByModeWithTheOverPriceKeptInTheLimits) {
     // A side without a price stays 0.
     q[QUOTE_BID_PRICE] = 0;
     EXPECT_EQ(ComputeOneKeyPrices(2, q, 10, 1).sell, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TradeBarCommandsTest, ReplayingHeldPackets) {
+    const auto hold = [&](WORD key, BYTE market, int32_t number, int32_t heldAgo) {
+        auto p = std::make_unique<GatewayDelivery>();
+        p->nTimeHeld = (int32_t)platform::Now() - heldAgo;
+        p->nWParam = (int32_t)MakeAccountWord(0, key);
+        p->nMatchByte = market;
+        p->nMatchNumber = number;
+        CSingleLock lock(&m_bar.m_mtxHeldPackets, TRUE);
+        m_bar.m_lstHeldPackets.push_back(std::move(p));
+    };
+    hold(kKey7, '0', 501, 1);   // the order answered now
+    hold(kKey7, '0', 502, 5);   // another order: waits on
+    hold(kKey8, '0', 501, 5);   // another account's order of the same number
+    hold(kKey7, '0', 503, 20);  // too old
+    m_bar.SendMessage(WM_GATEWAY_REPLAY, MAKELONG('0', kKey7), 501);
+    std::vector<int32_t> left;
+    for (const auto& p : m_bar.m_lstHeldPackets) left.push_back(p->nMatchNumber);
+    EXPECT_EQ(left, std::vector<int32_t>({ 502, 501 }));
+    // Once they are 20 s old the next replay drops them.
+    platform::AdvanceFakeClock(15000);
+    m_bar.SendMessage(WM_GATEWAY_REPLAY, MAKELONG('0', kKey7), 999);
+    EXPECT_TRUE(m_bar.m_lstHeldPackets.empty());
+}
+
+TEST_F(TradeBarCommandsTest, PositionStopsFollowTheirPositions) {
+    InstrumentKey rb {}, cu {};
+    rb.market = cu.market = '0';
+    std::memcpy(rb.code, "rb0605", 6);
+    std::memcpy(cu.code, "cu0605", 6);
+    {
+        CSingleLock lock(&m_bar.m_mtxPositions, TRUE);
+        PositionRecord& p = *m_bar.AppendPosition();
+        p.code.key = rb;
+        p.accountKey = kKey7;
+        p.shortLots = 5;
+        p.shortTodayLots = 2;
+    }
+    const auto stop = [&](const InstrumentKey& key, BYTE side, int32_t age) {
+        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
+        ConditionalOrderRecord& c = *m_bar.AppendConditional();
+        c.kind = COND_KIND_POSITION_STOP;
+        c.stage = COND_FILLED;
+        c.order.code.key = key;
+        c.order.accountKey = kKey7;
+        c.order.flags = side;
+        c.order.stopFlags = STOP_LOSS;
+        c.createTime = (int32_t)platform::Now() - age;
+    };
+    stop(rb, 1, 0);   // the short position
+    stop(cu, 0, 10);  // no such position, and older than 9 s: cancelled
+    stop(cu, 0, 3);   // not yet
+    stop(rb, 0, 30);  // no long lots
+    m_bar.OnPositionsChanged(0, kKey7, 0);
+    EXPECT_EQ(m_bar.m_arPositions[0].shortStop, 1);
+    EXPECT_EQ(m_bar.m_arConditional[0].order.createTime, 5);  // the whole position
+    EXPECT_EQ(m_bar.m_arConditional[0].order.cancelTime, 2);  // today's lots
+    EXPECT_EQ(m_bar.m_arConditional[0].stage, COND_FILLED);
+    EXPECT_EQ(m_bar.m_arConditional[1].stage, (BYTE)(COND_FILLED | (BYTE)STAGE_CANCELLED));
+    EXPECT_EQ(m_bar.m_arConditional[2].stage, COND_FILLED);
+    EXPECT_EQ(m_bar.m_arConditional[3].stage, (BYTE)(COND_FILLED | (BYTE)STAGE_CANCELLED));
+    // Skipped rebasing leaves them.
+    m_bar.m_arConditional[2].createTime -= 20;
+    m_bar.OnPositionsChanged(0, kKey7, 1);
+    EXPECT_EQ(m_bar.m_arConditional[2].stage, COND_FILLED);
 }
 
 }  // namespace
