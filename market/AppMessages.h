@@ -24,6 +24,9 @@ constexpr UINT FRAME_RENEW_SUBSCRIPTIONS = 265;
 #define WM_GATEWAY_SEND (WM_USER + 151)           // a send queued off the GUI thread: pump the link
 #define WM_GATEWAY_STATUS (WM_USER + 152)         // connected, the hello queued
 #define WM_GATEWAY_CLOSED (WM_USER + 153)         // the link closed
+// The bar to itself: an order answer arrived while packets are held; wParam the account key
+// (high word) and the order's market character (low byte), lParam its order number.
+#define WM_GATEWAY_REPLAY (WM_USER + 154)
 #define WM_TRADE_EVENT (WM_USER + 200)
 #define WM_TRADE_KEY (WM_USER + 201)              // a key of the keyboard mode to the trade bar
 // The trade bar to its order panels; wParam the account word.

@@ -31,8 +31,12 @@ enum {
     QUOTE_VOLUME = 9,
     QUOTE_AMOUNT = 10,
     QUOTE_BID_PRICE = 11,
+    QUOTE_BID_VOLUME = 12,
     QUOTE_FUTURES_AVG_PRICE = 15,   // futures quoted at one level (market bytes other than 'P' to 'S')
     QUOTE_ASK_PRICE = 17,
+    QUOTE_ASK_VOLUME = 18,
+    QUOTE_UPPER_LIMIT = 19,         // futures quoted at one level: the day's limit prices
+    QUOTE_LOWER_LIMIT = 21,
     QUOTE_OPEN_INTEREST = 23,       // futures, unsigned
     QUOTE_PREV_OPEN_INTEREST = 24,  // futures
     QUOTE_REF_PRICE = 26,           // futures: previous settlement

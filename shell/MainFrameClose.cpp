@@ -49,6 +49,8 @@ bool IsClientConfig(const CString& path) {
 }  // namespace
 
 void CMainFrame::OnClose() {
+    // The trade bar's modal dialog runs inside the bar: the close waits for it to end.
+    if (::IsWindow(m_TradeBar.GetSafeHwnd()) && m_TradeBar.DeferCloseWhileModal()) return;
     // 1.
     if (m_bPrintPreview) {
         AfxMessageBox("请先退出打印预览!");

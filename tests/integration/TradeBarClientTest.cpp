@@ -98,4 +98,27 @@ TEST_F(TradeBarClientTest, TheBarSitsOnTheStatusBarAndItsRingOutlivesARestart) {
     EXPECT_NE(std::string(again.m_arMessages[99].text.c_str()).find("重启之前"), std::string::npos);
 }
 
+// A close posted to the frame while the bar's login dialog runs waits for the dialog: the frame,
+// and the bar with it, would otherwise go from under the login.
+TEST_F(TradeBarClientTest, AFrameCloseDuringTheLoginDialogWaitsForIt) {
+    ASSERT_NE(StartClient(), nullptr);
+    HWND hFrame = m_pFrame->GetSafeHwnd();
+    int nDialogs = 0;
+    bool bGoneInside = false;
+    platform::SetModalDialogHook([&](CWnd* pDialog) {
+        if (nDialogs++ == 0) {
+            m_pFrame->m_bCloseConfirmed = 1;
+            m_pFrame->PostMessage(WM_CLOSE);
+            platform::PumpUntil([] { return false; }, 300);
+            bGoneInside = !::IsWindow(hFrame);
+        }
+        if (::IsWindow(pDialog->GetSafeHwnd())) pDialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    ASSERT_TRUE(m_pFrame->CreateTradeBar());
+    ASSERT_TRUE(Pump([&] { return !::IsWindow(hFrame); }, 10000));
+    m_pFrame = nullptr;
+    EXPECT_GE(nDialogs, 1);
+    EXPECT_FALSE(bGoneInside);
+}
+
 }  // namespace

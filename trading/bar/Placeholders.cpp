@@ -23,8 +23,6 @@ void CTradeBar::ShowSelfCloseList(AccountRecord* pAccount) {
     std::memcpy(m_szSelfCloseAccount, pAccount->accountId, sizeof m_szSelfCloseAccount);
 }
 void CTradeBar::ConfirmSelfCloseCancel(AccountRecord*, int32_t) {}
-// Until the timer's order-book operations are built nothing follows a position change.
-void CTradeBar::OnPositionsChanged(DWORD, WORD, BYTE) {}
 // Until the own gateway's packets are handled the link frees every message.
 LRESULT CTradeBar::OnGatewayMessage(WPARAM, LPARAM) { return 0; }
 
@@ -43,9 +41,6 @@ void CTradeBar::CreateStopOrder(int) {}
 // self-close come with their parts; until then they do nothing.
 int CTradeBar::ConfirmOrder(const OrderRecord&, const AccountRecord*, BYTE, BYTE) { return 1; }
 int CTradeBar::EditStopProfit(OrderRecord&, BYTE) { return -100; }
-void CTradeBar::AddAndSendOrder(const OrderRecord&, AccountRecord&) {}
-void CTradeBar::CancelBatch(int16_t, int32_t) {}
-void CTradeBar::RepriceOrders(int32_t, OrderRecord&, int32_t) {}
 void CTradeBar::ModifyArbitrageOrder(int) {}
 void CTradeBar::CloseConditionalOrder(int, BYTE, CWnd*) {}
 void CTradeBar::QuickClose(const CodeItem&, BYTE, const char*, double, int32_t, int32_t, BYTE, const DWORD*) {}
@@ -71,6 +66,14 @@ void GroupLoginThread(GroupLoginBlock* pBlock) {
     pBlock->busy = 0;
     if (pBar) pBar->PostToBar(WM_TRADE_EVENT, TRADE_EVENT_GROUP_LOGIN_DONE, 0);
 }
+
+// [TMR] until the own gateway's packets land: no list query leaves for the gateway.
+void CTradeBar::SendGatewayListQuery(AccountRecord&, unsigned) {}
+// Until one-key trading, the arbitrage monitor and the keyboard mode's quick panel are built
+// their buttons and keys do nothing.
+void CTradeBar::OneClickOrder(int) {}
+void CTradeBar::NewArbitrageOrder() {}
+void CTradeBar::OpenQuickPanel(int) {}
 
 // Until the account selection is built the first account is the current one.
 int CTradeBar::CurrentAccountIndex() const { return 0; }

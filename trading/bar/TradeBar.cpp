@@ -56,6 +56,17 @@ BEGIN_MESSAGE_MAP(CTradeBar, CSizingDialogBar)
     ON_COMMAND_EX(1390, &CTradeBar::OnBarButton)
     ON_MESSAGE(WM_LOGIN_WAIT_TEXT, &CTradeBar::OnLoginWaitText)
     ON_MESSAGE(WM_FRAME_COMMAND, &CTradeBar::OnPanelResult)
+    // The other buttons, the keyboard mode's keys, the strip's spins and the mouse.
+    ON_COMMAND_EX_RANGE(1391, 1397, &CTradeBar::OnBarButton)
+    ON_COMMAND_EX_RANGE(1403, 1406, &CTradeBar::OnBarButton)
+    ON_MESSAGE(WM_TRADE_KEY, &CTradeBar::OnTradeKey)
+    ON_NOTIFY(UDN_DELTAPOS, 1370, &CTradeBar::OnPriceSpin)
+    ON_NOTIFY(UDN_DELTAPOS, 1371, &CTradeBar::OnPriceSpin)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+    ON_MESSAGE(WM_GATEWAY_REPLAY, &CTradeBar::OnGatewayReplay)
+    ON_MESSAGE(WM_ACCOUNT_CHANGED, &CTradeBar::OnAccountChangedMessage)
 END_MESSAGE_MAP()
 
 CTradeBar::CTradeBar() {
@@ -72,6 +83,11 @@ CTradeBar::~CTradeBar() {
     ClosePanel();
     DestroyListPage(m_pDlgOrderList);
     DestroyListPage(m_pDlgList);
+    if (m_pSidePanel) {
+        if (::IsWindow(m_pSidePanel->GetSafeHwnd())) m_pSidePanel->DestroyWindow();
+        delete m_pSidePanel;
+        m_pSidePanel = nullptr;
+    }
 }
 
 bool CTradeBar::DestroyListPage(CTradeListPageBase*& pPage) {
@@ -235,9 +251,10 @@ void CTradeBar::SelectTab(unsigned nKind) {
     g_TradeTab = (int)nKind;
     if (m_ctlTabs.GetSafeHwnd() && m_ctlTabs.GetCurSel() != (int)nKind) m_ctlTabs.SetCurSel((int)nKind);
     if (!m_pDlgList) CreateListPage(nKind);
-    // 5. The query comes with the queries.
+    // 5.
     if (m_bSidePanelMode) {
         if (m_pDlgList) m_pDlgList->SetKind((int)nKind);
+        QueryList(nKind, 0, -1);
         return;
     }
     // 6.
@@ -257,7 +274,8 @@ void CTradeBar::SelectTab(unsigned nKind) {
         PostMessage(WM_TRADE_EVENT, nKind, NextListSeq(nKind));
         if (m_pDlgList && m_pDlgList->GetKind() != (int)nKind) m_pDlgList->SetKind((int)nKind);
     }
-    // 10. The query of the tab's list comes with the queries.
+    // 10.
+    QueryList((unsigned)g_TradeTab, 0, -1);
 }
 
 void CTradeBar::CreateListPage(unsigned nKind) {

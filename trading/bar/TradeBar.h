@@ -230,7 +230,9 @@ public:
     void ShowPanelAvailability(BYTE nMode);
     void ShowSelfCloseList(AccountRecord* pAccount);
     void ConfirmSelfCloseCancel(AccountRecord* pAccount, int32_t nRow);
-    void OnPositionsChanged(DWORD nAccountWord, WORD nKey, BYTE bSkipRebase);
+    // The lists and panels told, the position stops rebased (unless bSkipRebase). From a worker
+    // thread it is posted to the bar and runs there.
+    void OnPositionsChanged(WORD nSlot, WORD nKey, BYTE bSkipRebase) override;
     BYTE ExchangeState(BYTE slot) const override { return slot < EXCHANGE_SLOTS ? g_ExchangeState[slot] : 0; }
     void OnExchangeStatus(BYTE slot, BYTE state, BYTE source) override { CTradeBook::OnExchangeStatus(slot, state, source); }
     void OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,
@@ -377,6 +379,53 @@ public:
     virtual void ApplyOptionSelfClose(AccountRecord& account);
     virtual void QuerySelfClose(AccountRecord& account);
 
+    // ---- The clock's steps, mouse, keys and the one-key strip (TradeBarTimer.cpp,
+    // TradeBarMouse.cpp)
+    // The one-key strip's contract, account margin query, lots and the two prices of its mode.
+    void RefreshOneKeyStrip();
+    // The buy (1370) or sell (1371) spin steps its button's price by a tick.
+    void OnPriceSpin(NMHDR* pNotify, LRESULT* pResult);
+    LRESULT OnTradeKey(WPARAM wParam, LPARAM lParam);
+    // 1 the splitter of tab 4, 10 the top edge of the docked bar, 0 nothing.
+    virtual int HitTest(CPoint point);
+    virtual void SetHitCursor(int nCode);
+    void BeginDrag(int nCode);
+    void EndDrag();
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    // The first position of the account in the contract with lots on the side (0 long, 1 short);
+    // the position is copied out, since the lock is let go.
+    bool FindPositionForStop(WORD nKey, const InstrumentKey& key, BYTE nSide, PositionRecord* pOut = nullptr, int* pIndex = nullptr);
+    // The order panel's refresh of its availability once its deadline passed (beside the panel).
+    void CheckOrderPanelDeadline(int32_t now);
+    // A frame close that arrives while the bar runs a modal dialog waits for the dialog: the bar's
+    // frame would go from under it. True when the close was put off.
+    bool DeferCloseWhileModal();
+    int m_nModalDepth { 0 };
+    BYTE m_bCloseAfterModal { 0 };
+    int16_t m_nQueryRotation { 0 };  // the next kind 0-3 whose deferred query is looked at
+
+    // ---- Queries and the bar's commands (TradeBarQueries.cpp)
+    // Kind 0-4, forced or within the 3 s throttle, every account (-1) or one.
+    void QueryList(unsigned nKind, BYTE bForced, int16_t nAccount);
+    // The own gateway's list query of the account (kind 0 funds, 1 positions, 2 orders, 3 fills).
+    void SendGatewayListQuery(AccountRecord& account, unsigned nKind);
+    // Sends again the held packets that waited for the order; drops those held 20 s.
+    LRESULT OnGatewayReplay(WPARAM wParam, LPARAM lParam);
+    // The parked orders ticked in the list, sent.
+    void SendParkedBatch();
+    // The settings sheet, and the side-panel mode entered or left after it.
+    void RunTradeSettings();
+    // The one-key strip's next price mode.
+    void NextPriceMode();
+    // The one-key strip's buy (1) or sell (2).
+    virtual void OneClickOrder(int nSide);
+    // A new arbitrage order from its panel.
+    virtual void NewArbitrageOrder();
+    // The keyboard mode's quick order panel opened for a buy (0) or a sell (1).
+    void OpenQuickPanel(int nSide);
+
     // Until the request for quote is built: how many were asked for.
     int m_nQuoteRequests { 0 };
 
@@ -411,6 +460,19 @@ public:
     // ---- end of the order entry
 
 protected:
+    // One account's list query: its CTP session's or its gateway link's (QueryList's last step).
+    virtual void QueryAccount(AccountRecord& account, unsigned nKind);
+    // Modal dialogs of the bar run counted, so that a frame close waits for them.
+    template <class F>
+    auto RunModal(F&& run) {
+        ++m_nModalDepth;
+        auto result = run();
+        --m_nModalDepth;
+        return result;
+    }
+    // After a modal dialog: true when a frame close waited for it (it is posted again now).
+    bool CloseWaitedForModal();
+    LRESULT OnAccountChangedMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnInitDialogMessage(WPARAM wParam, LPARAM lParam);
     void OnTabSelChange(NMHDR* pNotify, LRESULT* pResult);
     void OnTabClick(NMHDR* pNotify, LRESULT* pResult);
@@ -440,6 +502,22 @@ private:
     int ReadTradeIni();
     int FindAccountFromLast(BYTE nBrokerIndex, const char* pszAccountId);
     bool ReadMarginRatioFile(AccountRecord& r);
+    // The clock's once-a-second steps.
+    void RunDeferredQuery(int32_t now);
+    void SaveDirtyBookLists();
+    void CheckUnansweredOrders(int32_t now);
+    bool WalkAccounts(int32_t now);
+    void EndTrading();
+    bool MarkPositionsToMarket();
+    // The one-key strip's contract when it is a futures contract, with its tables; false else.
+    bool OneKeyContract(CodeItem& code, const FuturesContractRecord*& pContract);
+    void SetPriceButton(int nId, double dPrice, int nDecimals, const char* pszSide);
+    void DrawSplitterTrack(int x);
+    void EnterSidePanelMode();
+    void LeaveSidePanelMode();
+    // The batch commands' walks (the caller holds m_mtxOrderBook).
+    void RepriceOne(int nIndex, double dPrice, bool bCancelOnly);
+    void BatchLots(int32_t nBatch, int32_t& nOrdered, int32_t& nFilled);
 };
 
 // The list kinds' tab texts.

@@ -28,5 +28,14 @@ public:
                                   const char* pszStatus) = 0;
     // The modal confirmation box with one highlighted confirming button: 1 when confirmed.
     virtual int RunTradeConfirm(const char* pszCaption, const char* pszText, const char* pszButton) = 0;
+
+    // ---- The bar's commands: two numbers of the four-field dialog (true on OK with the values),
+    // the prompt for a price (TRADE_PROMPT_*; the text in and out), the settings sheet and the
+    // keyboard mode's side panel (a child of the bar, owned by it).
+    virtual bool AskTwoNumbers(CTradeBar&, const char*, const char*, const char*, int&, int&) { return false; }
+    virtual int AskPrice(CTradeBar&, const char*, const char*, const char*, CString&, bool) { return 0; }
+    virtual bool RunTradeSettings(CTradeBar&, const char*) { return false; }
+    virtual CWnd* CreateSidePanel(CTradeBar&) { return nullptr; }
 };
+enum { TRADE_PROMPT_CANCEL = 0, TRADE_PROMPT_OK = 1, TRADE_PROMPT_CANCEL_ORDER = 2 };
 extern ITradeBarDialogs* g_pTradeBarDialogs;

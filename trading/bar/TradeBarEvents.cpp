@@ -282,7 +282,7 @@ void CTradeBar::OnPositionsLoaded(CCtpTraderSpi* pSpi, bool bLoginCompleted) {
         if (!summary.IsEmpty()) ShowSystemMessage(summary, "快到期持仓汇总", 19);
     }
     // 3.
-    OnPositionsChanged(nWord, AccountWordKey(nWord), 0);
+    OnPositionsChanged(AccountWordSlot(nWord), AccountWordKey(nWord), 0);
 }
 
 void CTradeBar::CollectPositionFollowUps(const AccountRecord& account, CCtpTraderSpi* pSpi, CString& summary) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "market/Quote.h"
+
 int TradeBarHeight(int savedHeight, int frameHeight) {
     int h = (WORD)savedHeight;
     if (h < 130) h = 150;
@@ -53,4 +55,26 @@ char MatchOneKeyHotKey(UINT nKey, const char* pszHotKeys) {
         if (nKey == c || nKey == keypad) return (char)('1' + i);
     }
     return 0;
+}
+
+OneKeyPrices ComputeOneKeyPrices(BYTE nMode, const int32_t* q, int nDivisor, double h) {
+    const double d = nDivisor > 0 ? nDivisor : 1;
+    OneKeyPrices p;
+    switch (nMode) {
+    case 1: p.buy = p.sell = q[QUOTE_LAST_PRICE] / d; break;
+    case 2:
+        p.buy = q[QUOTE_ASK_PRICE] / d;
+        p.sell = q[QUOTE_BID_PRICE] / d;
+        break;
+    default:
+        p.buy = q[QUOTE_BID_PRICE] / d;
+        p.sell = q[QUOTE_ASK_PRICE] / d;
+        break;
+    }
+    if (nMode < 2 || h == 0) return p;
+    const double lower = q[QUOTE_LOWER_LIMIT] / d, upper = q[QUOTE_UPPER_LIMIT] / d;
+    const auto clamp = [&](double v) { return v < lower ? lower : v > upper ? upper : v; };
+    if (p.buy > 0) p.buy = clamp(p.buy + h);
+    if (p.sell > 0) p.sell = clamp(p.sell - h);
+    return p;
 }

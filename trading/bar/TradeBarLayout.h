@@ -32,3 +32,13 @@ TradeBarLayout ComputeTradeBarLayout(const CRect& client, bool bFloating, bool b
 // The first four also answer to their keypad key (character + 48), the fifth to character +
 // 47 and the sixth to character + 46: with "123479" they sit on keypad 1-4, 6 and 7.
 char MatchOneKeyHotKey(UINT nKey, const char* pszHotKeys);
+
+// The one-key strip's buy and sell prices in a price mode (0 "指定": bid and ask, 1 "最新": the
+// last price, 2 "对价": ask and bid, 3 "挂价": bid and ask) from a quote's words, divided by the
+// contract's price divisor. In modes 2 and 3 an over-price of h (ticks x tick) is added to a
+// buy and taken from a sell, each kept within the day's limit prices.
+struct OneKeyPrices {
+    double buy { 0 };
+    double sell { 0 };
+};
+OneKeyPrices ComputeOneKeyPrices(BYTE nMode, const int32_t* pQuoteWords, int nDivisor, double h);

@@ -38,17 +38,6 @@ void PutText(char (&field)[N], const char* pszText) {
 
 int CTradeBar::AccountCount() const { return m_arAccounts.GetSize(); }
 
-void CTradeBar::OnBarCommand(UINT nId) {
-    RestoreFocus();
-    // The other buttons act with the lists, the queries and the batch commands.
-    if (nId == 1390 && (g_TradeTab == 0 || g_TradeTab == 3)) Login();
-}
-
-BOOL CTradeBar::OnBarButton(UINT nId) {
-    OnBarCommand(nId);
-    return TRUE;
-}
-
 // ---- the login wait window ----------------------------------------------------------------
 
 bool CTradeBar::LoginWaitShown() const { return m_pLoginWait && ::IsWindow(m_pLoginWait->GetSafeHwnd()); }
@@ -69,7 +58,11 @@ void CTradeBar::Login() {
     // 1.
     const bool bHadAccounts = AccountCount() > 0;
     TradeLoginChoice c;
-    const bool bOk = g_pTradeBarDialogs && g_pTradeBarDialogs->RunLoginDialog(*this, c);
+    const bool bOk = g_pTradeBarDialogs && RunModal([&] { return g_pTradeBarDialogs->RunLoginDialog(*this, c); });
+    if (CloseWaitedForModal()) {
+        WipeString(c.strPassword);
+        return;
+    }
     // 2.
     if (!bOk) {
         if (!bHadAccounts) PostToFrame(WM_FRAME_COMMAND, FRAME_SHOW_TRADE_BAR, 0);

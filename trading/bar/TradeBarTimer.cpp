@@ -1,16 +1,27 @@
-// The bar's 200 ms clock: the list pages' catch-up, the periodic save of the order book,
-// unconfirmed orders, and the account walk that runs the CTP sessions' query scheduler, keeps
-// the own-gateway links and removes failed accounts. The deferred list queries, the one-key
-// strip, the order panel's deadline, the one-key auto-cancel and the mark-to-market come with
-// the bar's queries and one-key trading.
+// The bar's 200 ms clock: the list pages' catch-up, the deferred list queries, the periodic save
+// of the order book, the one-key strip, the order panel's deadline, unconfirmed and aged one-key
+// orders, the account walk that runs the CTP sessions' query scheduler, keeps the own-gateway
+// links and removes failed accounts, the end of trading and the positions' mark-to-market.
 #include <memory>
 #include <vector>
 
+#include "market/AppMessages.h"
+#include "market/InstrumentLookup.h"
+#include "market/Quote.h"
 #include "platform/core/Clock.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
 #include "trading/ctp/CtpSession.h"
+
+namespace {
+
+constexpr int kOptionOneKeyAutoCancel = 12;
+constexpr BYTE kHandlingOneKey = 0x01;
+constexpr WPARAM kFrameHideTradeBar = 120;
+
+}  // namespace
 
 void CTradeBar::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent != TRADE_BAR_TIMER || m_bClosing || !g_TradeStatus) {
@@ -29,45 +40,103 @@ void CTradeBar::OnTimer(UINT_PTR nIDEvent) {
     }
     m_nTickDivider = 0;
     const int32_t now = (int32_t)platform::Now();
+    // 3.
+    RunDeferredQuery(now);
     // 4.
     if (now - m_tLastSave > 60) {
         m_tLastSave = now;
-        CSingleLock lock(&m_mtxOrderBook, TRUE);
-        const std::pair<BYTE*, OrderBookList> lists[] = {
-            { &m_bOrdersDirty, BOOK_ORDERS },
-            { &m_bConditionalDirty, BOOK_CONDITIONAL },
-            { &m_bArbitrageDirty, BOOK_ARBITRAGE },
-        };
-        for (const auto& [pDirty, list] : lists) {
-            if (!*pDirty) continue;
-            *pDirty = 0;
-            WriteOrderBookFile(list);
-        }
+        SaveDirtyBookLists();
     }
+    // 5.
+    RefreshOneKeyStrip();
+    // 6.
+    CheckOrderPanelDeadline(now);
     // 7.
-    {
-        CSingleLock lock(&m_mtxOrderBook, TRUE);
-        for (int i = 0; i < m_arOrders.GetSize(); ++i) {
-            OrderRecord& order = m_arOrders[i];
-            if (order.orderNo == 0 && order.status == 'g' && order.orderTime + 10 < now) {
-                order.status = 'U';
-                m_bOrdersDirty = 1;
-                LogError("委托超过10秒未确认");
-            }
+    CheckUnansweredOrders(now);
+    // 8.
+    const bool bRemoved = WalkAccounts(now);
+    // 9.
+    if (bRemoved && g_TradeTab == 0) RefillListPage();
+    // 10.
+    if (m_bHadAccounts && AccountCount() == 0) {
+        EndTrading();
+        CSizingDialogBar::OnTimer(nIDEvent);
+        return;
+    }
+    // 11.
+    if ((g_TradeTab == 1 || g_TradeTab == 4) && now - m_tLastMark > 5) {
+        m_tLastMark = now;
+        if (MarkPositionsToMarket()) RefillListPage();
+    }
+    // 12.
+    CSizingDialogBar::OnTimer(nIDEvent);
+}
+
+void CTradeBar::RunDeferredQuery(int32_t now) {
+    if (now - m_tLastQuery < 3) return;
+    const unsigned kind = (unsigned)m_nQueryRotation;
+    m_nQueryRotation = (int16_t)((m_nQueryRotation + 1) % 4);
+    if (m_tRefreshRequested[kind] <= 0) return;
+    m_tRefreshRequested[kind] = 0;
+    QueryList(kind, 0, -1);
+}
+
+// A list whose file could not be written stays dirty (and is reported), so the next save tries
+// it again; the book day moves on only once every list is written.
+void CTradeBar::SaveDirtyBookLists() {
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    const std::pair<BYTE*, OrderBookList> lists[] = {
+        { &m_bOrdersDirty, BOOK_ORDERS },
+        { &m_bConditionalDirty, BOOK_CONDITIONAL },
+        { &m_bArbitrageDirty, BOOK_ARBITRAGE },
+    };
+    bool bAllWritten = true;
+    for (const auto& [pDirty, list] : lists)
+        if (*pDirty && !WriteOrderBookFile(list)) bAllWritten = false;
+    if (bAllWritten) m_nBookDay = m_nTradingDay;
+}
+
+void CTradeBar::CheckUnansweredOrders(int32_t now) {
+    const bool bAutoCancel = g_TradeBaseOptions[kOptionOneKeyAutoCancel] && g_OneKeyAutoCancelSecs != 0;
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    for (int i = 0; i < m_arOrders.GetSize(); ++i) {
+        OrderRecord& order = m_arOrders[i];
+        if (order.orderNo == 0 && order.status == ORDER_SENT && order.orderTime + 10 < now) {
+            order.status = ORDER_UNCONFIRMED;
+            m_bOrdersDirty = 1;
+            LogError("委托超过10秒未确认");
+        }
+        if (bAutoCancel && (order.handlingFlags & kHandlingOneKey) && order.orderNo != 0
+            && order.orderTime + g_OneKeyAutoCancelSecs < now && !IsFinalOrderStatus(order.status)) {
+            CancelOrder(order, 1);
         }
     }
-    // 8. Sessions of removed accounts end after the table's lock is let go: their threads may
-    // be waiting for it.
+}
+
+bool CTradeBar::WalkAccounts(int32_t now) {
+    // Sessions of removed accounts end after the table's lock is let go: their threads may be
+    // waiting for it.
     std::vector<CCtpTraderSpi*> schedulers;
     std::vector<std::unique_ptr<CCtpSession, AccountSessionDeleter>> ended;
+    std::vector<int> requeries;
     bool bOnline = false, bRemoved = false;
     {
         CSingleLock lock(&m_mtxAccounts, TRUE);
         for (int i = m_arAccounts.GetSize() - 1; i >= 0; --i) {
             AccountRecord& account = m_arAccounts[i];
+            // 8.1. Queried once the walk is over: the queries take the table's lock again.
+            if (account.requeryFlags && now - (int32_t)account.requeryTime > 1) {
+                account.requeryFlags = 0;
+                account.requeryTime = 0;
+                requeries.push_back(i);
+            }
+            // 8.2.
             bool bDue = !LoginWaitShown() && account.state == ACCOUNT_STATE_FAILED;
+            // 8.3.
             if (account.pGatewayLink && !bDue) bDue = !CheckAccountLink(i);
+            // 8.4.
             if (account.loginFlags & ACCOUNT_LOGIN_OK) bOnline = true;
+            // 8.5.
             if ((account.state & ACCOUNT_STATE_CTP_READY) && account.pCtpSession && account.pCtpSession->m_pSpi) {
                 schedulers.push_back(account.pCtpSession->m_pSpi.get());
             } else if (bDue && now - (int32_t)account.loginTime >= 1) {
@@ -75,15 +144,56 @@ void CTradeBar::OnTimer(UINT_PTR nIDEvent) {
                 ended.push_back(std::move(account.pCtpSession));
                 RemoveAccount(i);
                 bRemoved = true;
+                // Indices above this one moved down.
+                for (int& r : requeries)
+                    if (r > i) --r;
             }
         }
     }
     ended.clear();
     // Only this thread deletes sessions, so the spis stay valid until the walk is over.
     for (CCtpTraderSpi* pSpi : schedulers) pSpi->SendPendingQueries();
+    for (int i : requeries) {
+        if (i >= AccountCount()) continue;
+        QueryList(1, 1, (int16_t)i);
+        QueryList(0, 1, (int16_t)i);
+    }
     if (!bOnline) g_TradeOnline = 0;
-    // 9.
-    if (bRemoved && g_TradeTab == 0) RefillListPage();
-    // 12.
-    CSizingDialogBar::OnTimer(nIDEvent);
+    return bRemoved;
+}
+
+void CTradeBar::EndTrading() {
+    g_TradeTab = 0;
+    g_TradeStatus = 0;
+    g_TradeOnline = 0;
+    // A frame waiting to close has stopped this clock already; its own timer posts the close.
+    if (m_pDlgList && m_pDlgList->GetSafeHwnd()) m_pDlgList->ClearRows();
+    g_TradeTab = -1;
+    PostToFrame(WM_FRAME_COMMAND, kFrameHideTradeBar, 0);
+}
+
+bool CTradeBar::MarkPositionsToMarket() {
+    bool bChanged = false;
+    CSingleLock lock(&m_mtxPositions, TRUE);
+    for (int i = 0; i < m_arPositions.GetSize(); ++i) {
+        PositionRecord& position = m_arPositions[i];
+        CodeItem code = position.code;
+        if (IsStockKey(&code.key) || !FindInstrument(&code, false)) continue;
+        if (code.index < 0 || code.index >= g_FuturesCount || !g_FuturesQuotes || !g_FuturesContracts) continue;
+        const FuturesQuote& quote = g_FuturesQuotes[code.index];
+        if (quote.word[0] == 0) continue;
+        // A contract that has not traded yet is marked at its reference price, which must lie
+        // within the day's limits as a last price would.
+        const int32_t raw = quote.word[QUOTE_LAST_PRICE] != 0 ? quote.word[QUOTE_LAST_PRICE] : quote.word[QUOTE_REF_PRICE];
+        if (raw < quote.word[QUOTE_LOWER_LIMIT] || raw > quote.word[QUOTE_UPPER_LIMIT]) continue;
+        const FuturesContractRecord& contract = g_FuturesContracts[code.index];
+        const int divisor = GetPriceDivisor(contract.decimals);
+        const double price = (double)raw / (divisor > 0 ? divisor : 1);
+        if (price == position.lastPrice) continue;
+        const int v = contract.futVarityIndex;
+        if (v < 0 || v >= g_FutVarietyList.GetSize()) continue;
+        position.lastPrice = price;
+        if (MarkPositionToMarket(position, g_FutVarietyList[v])) bChanged = true;
+    }
+    return bChanged;
 }

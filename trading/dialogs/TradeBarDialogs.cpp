@@ -2,8 +2,12 @@
 #include "trading/bar/TradeBarDialogs.h"
 
 #include "trading/bar/TradeBar.h"
+#include "trading/dialogs/FourFieldDlg.h"
+#include "trading/dialogs/FunctionPanel.h"
 #include "trading/dialogs/LoginWaitDlg.h"
 #include "trading/dialogs/TradeConfirmDlg.h"
+#include "trading/dialogs/PromptDlg.h"
+#include "trading/dialogs/TradeConfigSheet.h"
 #include "trading/ctp/CtpText.h"
 #include "trading/dialogs/TradeLoginDialog.h"
 
@@ -42,6 +46,45 @@ public:
         CTradeConfirmDlg dlg(pszCaption, pszText, pszButton, "", 1, 0);
         dlg.DoModal();
         return dlg.m_nResult;
+    }
+
+    bool AskTwoNumbers(CTradeBar& bar, const char* pszCaption, const char* pszLabel1, const char* pszLabel2, int& nValue1,
+                       int& nValue2) override {
+        CFourFieldDlg dlg(&bar);
+        dlg.m_strCaption = pszCaption;
+        dlg.m_strLabels[0] = pszLabel1;
+        dlg.m_strLabels[1] = pszLabel2;
+        dlg.m_nValues[0] = (UINT)nValue1;
+        dlg.m_nValues[1] = (UINT)nValue2;
+        if (dlg.DoModal() != IDOK) return false;
+        nValue1 = (int)dlg.m_nValues[0];
+        nValue2 = (int)dlg.m_nValues[1];
+        return true;
+    }
+    int AskPrice(CTradeBar& bar, const char* pszCaption, const char* pszLabel, const char* pszMessage, CString& strText,
+                 bool bCancelButton) override {
+        CPromptDlg dlg(pszCaption, pszLabel, 0, &bar);
+        dlg.m_bTextMode = 1;
+        dlg.m_strText = strText;
+        dlg.m_strMessage = pszMessage;
+        dlg.m_bShowCancelButton = bCancelButton ? 1 : 0;
+        const INT_PTR result = dlg.DoModal();
+        if (dlg.m_bCancelOrder) return TRADE_PROMPT_CANCEL_ORDER;
+        if (result != IDOK) return TRADE_PROMPT_CANCEL;
+        strText = dlg.m_strText;
+        return TRADE_PROMPT_OK;
+    }
+    bool RunTradeSettings(CTradeBar& bar, const char* pszCaption) override {
+        CTradeConfigSheet sheet(pszCaption, &bar);
+        return sheet.DoModal() == IDOK;
+    }
+    CWnd* CreateSidePanel(CTradeBar& bar) override {
+        auto* pPanel = new CFunctionPanel(&bar);
+        if (!pPanel->Create(1108, &bar)) {
+            delete pPanel;
+            return nullptr;
+        }
+        return pPanel;
     }
 };
 

@@ -464,6 +464,11 @@ void CTradeListPage::CollectParkedChecks() {
     }
 }
 
+void CTradeListPage::ClearRows() {
+    m_Grid.SetRowCount(1);
+    m_Grid.Invalidate(FALSE);
+}
+
 void CTradeListPage::ClearParkedChecks() {
     if (m_nKind != LIST_PARKED) return;
     for (int row = 1; row < m_Grid.m_nRows; ++row)

@@ -78,9 +78,10 @@ public:
     void OnRefreshTimer() override;
     void CollectParkedChecks() override;
     void ClearParkedChecks() override;
+    void ClearRows() override;
 
     // ---- Row actions (TradeListActions.cpp); row is a data row (grid row - 1)
-    void ActOnSelectedRow();
+    void ActOnSelectedRow() override;
     void ActOnFunds(int nRow, int nColumn);
     void ActOnPosition(int nRow, int nColumn);
     void ActOnOrder(int nRow, int nColumn, int nMode);

@@ -53,8 +53,6 @@ constexpr int kSimpleFormShrink = 126;  // pixels the single-account panel loses
 constexpr int kDefaultStopTicks = 20;
 constexpr UINT kMainFrameSubscribe = 266;  // the frame's command that requests the quotes again
 constexpr UINT kFuturesScope = 33204;      // "中国期货"
-// Quote words of the limit prices (futures quoted at one level).
-enum { QUOTE_UPPER_LIMIT = 19, QUOTE_LOWER_LIMIT = 21, QUOTE_BID_VOLUME = 12, QUOTE_ASK_VOLUME = 18 };
 
 const char* const kSideItems[] = { "买", "　卖" };
 const char* const kOffsetItems[] = { "开仓", "　平仓", "　平今仓" };
