@@ -1,4 +1,4 @@
-// Placeholders for the parts of the trade bar not built yet: the quote tick, the order panels'
+// Placeholders for the parts of the trade bar not built yet: the order panels'
 // opening, the lists' row actions, the self-close list, the own gateway's packets, the account menu and
 // selection and the group files, doing what the frame, the trade events and the order panel may
 // rely on and nothing more.
@@ -10,9 +10,6 @@
 #include "trading/book/TradeEvents.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/ctp/CtpText.h"
-
-// Until the quote tick is built it only keeps the order panel on the quote.
-void CTradeBar::OnQuoteTick() { RefreshOrderPanelQuote(); }
 
 // Until the order entry is built: the request is kept, and with a logged-in account the
 // single-account panel opens with it (an open one closes first).
@@ -63,23 +60,28 @@ int CTradeBar::AskTradeConfirm(const char* pszCaption, const char* pszText, cons
     return ::MessageBox(m_hWnd, text, pszCaption, MB_OKCANCEL) == IDOK ? 1 : 0;
 }
 
-// Until the conditional and arbitrage monitors are built their records hear nothing.
-void CTradeBar::UpdateConditionalFromOrder(int, bool) {}
+// Until the arbitrage monitor is built its records hear nothing.
 void CTradeBar::UpdateArbitrageFromOrder(int, bool) {}
-void CTradeBar::CreateRollOrder(int) {}
-void CTradeBar::CreateStopOrder(int) {}
+// [ARB] until its issue lands: no arbitrage record is watched.
+void CTradeBar::CheckArbitrageOrders() {}
+// [TMR] until its issue lands: the strip shows no prices.
+void CTradeBar::RefreshOneKeyStrip() {}
+// [ORD] until its issue lands: the panel opens on the order's contract, side, price and lots.
+void CTradeBar::OpenOrderPanelForOrder(const OrderRecord& order, CWnd*, BYTE) {
+    const BYTE offset = (order.flags & ORDER_CLOSE_TODAY) ? 2 : (order.flags & ORDER_CLOSE) ? 1 : 0;
+    OpenOrderPanel(order.code, (order.flags & ORDER_SELL) ? 1 : 0, order.instrumentId, order.price, order.lots, offset,
+                   (order.flags & ORDER_HEDGE) ? 0 : 1, 0, 0);
+}
 
 // ---- What the trade lists call -----------------------------------------------------------
-// The stop setting, the batch commands, the panels' modify modes, quick close, exercise and
+// The batch commands, the panels' modify modes, quick close, exercise and
 // self-close come with their parts; until then they do nothing.
 int CTradeBar::ConfirmOrder(const OrderRecord&, const AccountRecord*, BYTE, BYTE) { return 1; }
-int CTradeBar::EditStopProfit(OrderRecord&, BYTE) { return -100; }
 void CTradeBar::AddAndSendOrder(const OrderRecord&, AccountRecord&) {}
 void CTradeBar::CancelBatch(int16_t, int32_t) {}
 void CTradeBar::RepriceOrders(int32_t, OrderRecord&, int32_t) {}
 void CTradeBar::ModifyConditionalOrder(int) {}
 void CTradeBar::ModifyArbitrageOrder(int) {}
-void CTradeBar::CloseConditionalOrder(int, BYTE, CWnd*) {}
 void CTradeBar::QuickClose(const CodeItem&, BYTE, const char*, double, int32_t, int32_t, BYTE, const DWORD*) {}
 void CTradeBar::ExerciseFromPosition(PositionRecord&, char, AccountRecord&, const FuturesContractRecord*,
                                      const FuturesProductRecord*) {}
