@@ -415,6 +415,8 @@ private:
     BYTE CheckStops(int nIndex, ConditionalOrderRecord& record, double dLast);
     void FireConditional(int nIndex, BYTE nReason, const ConditionalQuote& q, const FutVarityRecord* pVariety, int nAccount);
     static void PrepareSentCopy(OrderRecord& order, int nIndex, BYTE nStage);
+    // The order that closes a record's position: the other side, close today on SHFE and INE.
+    static OrderRecord ClosingOrder(const ConditionalOrderRecord& record, int nIndex);
     // Appends the order and sends it; the caller holds m_mtxOrderBook.
     void AppendAndSend(const OrderRecord& order, int nAccount);
     void PostStopRefresh(BYTE nSide);

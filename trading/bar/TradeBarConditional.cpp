@@ -237,19 +237,11 @@ void CTradeBar::FireConditional(int i, BYTE reason, const ConditionalQuote& q, c
         AppendAndSend(order, nAccount);
         return;
     }
-    // A closing order of the record's position.
-    order.code = r->order.code;
-    order.accountSlot = r->order.accountSlot;
-    order.accountKey = r->order.accountKey;
-    order.market = market;
-    std::memcpy(order.instrumentId, r->order.instrumentId, sizeof order.instrumentId);
-    order.decimals = r->order.decimals;
-    order.lots = r->order.lots;
-    order.flags = (BYTE)(((r->order.flags & ORDER_SELL) ? 0 : ORDER_SELL) | (r->order.flags & ORDER_HEDGE));
-    order.originFlags = ORIGIN_CONDITIONAL;
-    order.originIndex = (int16_t)i;
+    order = ClosingOrder(*r, i);
     order.price = MarketPrice(market, (order.flags & ORDER_SELL) == 0, q, pVariety);
     if (r->kind == COND_KIND_POSITION_STOP) {
+        // The lots and offsets follow the position: today's lots apart on SHFE and INE.
+        order.flags &= (BYTE) ~(ORDER_CLOSE | ORDER_CLOSE_TODAY);
         r->stage = COND_POSITION_FIRED;
         r->closeReason = reason;
         order.originStage = COND_POSITION_FIRED;
@@ -270,11 +262,27 @@ void CTradeBar::FireConditional(int i, BYTE reason, const ConditionalQuote& q, c
         }
         return;
     }
-    order.flags |= bShfe ? ORDER_CLOSE_TODAY : ORDER_CLOSE;
     r->stage = COND_CLOSE_SENT;
     r->closeReason = reason;
     order.originStage = COND_CLOSE_SENT;
     AppendAndSend(order, nAccount);
+}
+
+OrderRecord CTradeBar::ClosingOrder(const ConditionalOrderRecord& r, int nIndex) {
+    OrderRecord order {};
+    order.code = r.order.code;
+    order.accountSlot = r.order.accountSlot;
+    order.accountKey = r.order.accountKey;
+    order.market = r.order.market;
+    std::memcpy(order.instrumentId, r.order.instrumentId, sizeof order.instrumentId);
+    order.decimals = r.order.decimals;
+    order.lots = r.order.lots;
+    // The other side, keeping the hedge flag: a hedge position closes as a hedge.
+    order.flags = (BYTE)(((r.order.flags & ORDER_SELL) ? 0 : ORDER_SELL) | (r.order.flags & ORDER_HEDGE) |
+                         (ClosesTodaySeparately(order.market) ? ORDER_CLOSE_TODAY : ORDER_CLOSE));
+    order.originFlags = ORIGIN_CONDITIONAL;
+    order.originIndex = (int16_t)nIndex;
+    return order;
 }
 
 void CTradeBar::PrepareSentCopy(OrderRecord& order, int nIndex, BYTE nStage) {
@@ -416,18 +424,7 @@ void CTradeBar::CloseConditionalOrder(int nIndex, BYTE bImmediate, CWnd* pPage) 
     const int nAccount = FindAccount(slot, (WORD)r->order.accountKey);
     r->order.accountSlot = slot;
     if (nAccount < 0 || CheckGatewayLink(m_arAccounts[nAccount]) != 0) return;
-    OrderRecord order {};
-    order.code = r->order.code;
-    order.accountSlot = r->order.accountSlot;
-    order.accountKey = r->order.accountKey;
-    order.market = r->order.market;
-    std::memcpy(order.instrumentId, r->order.instrumentId, sizeof order.instrumentId);
-    order.lots = r->order.lots;
-    order.decimals = r->order.decimals;
-    order.flags = (BYTE)(((r->order.flags & ORDER_SELL) ? 0 : ORDER_SELL) | (r->order.flags & ORDER_HEDGE) |
-                         (ClosesTodaySeparately(order.market) ? ORDER_CLOSE_TODAY : ORDER_CLOSE));
-    order.originFlags = ORIGIN_CONDITIONAL;
-    order.originIndex = (int16_t)nIndex;
+    OrderRecord order = ClosingOrder(*r, nIndex);
     order.originStage = r->stage;
     if (!bImmediate) {
         lock.Unlock();  // the panel is modal enough to let the sessions in
