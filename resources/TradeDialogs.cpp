@@ -148,6 +148,34 @@ const DialogItemTemplate kFourField[] = {
     {IDCANCEL, "BUTTON", "取 消", kButton, 0, 90, 76, 50, 14},
 };
 
+// 1113: stop loss, take profit and trailing stop of a filled order or a position; the trigger
+// and lots rows stay hidden, the edits and spins of a stop until its box is checked.
+const DialogItemTemplate kStopProfit[] = {
+    {1110, "STATIC", "原开仓委托单", kLabel, 0, 8, 6, 140, 9},
+    {1397, "STATIC", "", kLabel | WS_BORDER, 0, 8, 17, 139, 50},
+    {1132, "BUTTON", "触发&T", kHidden | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 8, 72, 34, 10},
+    {1388, "STATIC", "最新价", kHidden | SS_LEFT, 0, 44, 73, 26, 9},
+    {1030, "COMBOBOX", nullptr, kHidden | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 70, 71, 24, 60},
+    {1039, "EDIT", "", kHidden | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 96, 71, 42, 12},
+    {1375, "msctls_updown32", nullptr, kHidden, 0, 138, 71, 8, 12},
+    {1135, "BUTTON", "追踪止损&Z", kCheck, 0, 8, 74, 52, 10},
+    {1385, "STATIC", "止损价差", kHidden | SS_LEFT, 0, 62, 75, 32, 9},
+    {1042, "EDIT", "", kHidden | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 96, 73, 42, 12},
+    {1378, "msctls_updown32", nullptr, kHidden, 0, 138, 73, 8, 12},
+    {1133, "BUTTON", "止损&S", kCheck, 0, 8, 92, 52, 10},
+    {1040, "EDIT", "", kHidden | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 96, 91, 42, 12},
+    {1376, "msctls_updown32", nullptr, kHidden, 0, 138, 91, 8, 12},
+    {1134, "BUTTON", "止盈&H", kCheck, 0, 8, 110, 52, 10},
+    {1041, "EDIT", "", kHidden | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 96, 109, 42, 12},
+    {1377, "msctls_updown32", nullptr, kHidden, 0, 138, 109, 8, 12},
+    {IDC_STATIC, "STATIC", "手数&V", kHidden | SS_LEFT, 0, 62, 128, 30, 9},
+    {1038, "EDIT", "", kHidden | WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 96, 127, 42, 12},
+    {1374, "msctls_updown32", nullptr, kHidden, 0, 138, 127, 8, 12},
+    {IDOK, "BUTTON", "确 认", kDefButton, 0, 8, 146, 42, 14},
+    {IDCANCEL, "BUTTON", "取 消", kButton, 0, 56, 146, 42, 14},
+    {1120, "BUTTON", "撤 消", kHidden | WS_TABSTOP | BS_PUSHBUTTON, 0, 104, 146, 42, 14},
+};
+
 const DialogTemplate kDialogs[] = {
     {326, "交易管理", kBar, 0, 0, 0, 597, 166, 9, "宋体", kTradeBar, std::size(kTradeBar)},
     {148, "", kBar, 0, 0, 0, 300, 100, 9, "宋体", kTradeListPage, std::size(kTradeListPage)},
@@ -159,6 +187,7 @@ const DialogTemplate kDialogs[] = {
     {348, "Dialog", kDialog | WS_THICKFRAME, 0, 0, 0, 300, 160, 9, "宋体", kTradeList, std::size(kTradeList)},
     {352, "按日期查阅结算单", kDialog | DS_CENTER, 0, 0, 0, 152, 56, 9, "宋体", kSettlementDate, std::size(kSettlementDate)},
     {1105, nullptr, kDialog | DS_CENTER, 0, 0, 0, 160, 96, 9, "宋体", kFourField, std::size(kFourField)},
+    {1113, "止盈止损设置", kDialog | DS_CENTER, 0, 0, 0, 155, 167, 9, "宋体", kStopProfit, std::size(kStopProfit)},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Placeholders for the parts of the trade bar not built yet: the quote tick, the request for
-// quote, the lists' row actions, the self-close list, the own gateway's packets, the account menu and
+// Placeholders for the parts of the trade bar not built yet: the request for quote, the lists'
+// row actions, the self-close list, the account menu and
 // selection and the group files, doing what the frame, the trade events and the order panel may
 // rely on and nothing more.
 #include <cstring>
@@ -10,9 +10,6 @@
 #include "trading/book/TradeEvents.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/ctp/CtpText.h"
-
-// Until the quote tick is built it only keeps the order panel on the quote.
-void CTradeBar::OnQuoteTick() { RefreshOrderPanelQuote(); }
 
 // Until the request for quote is built it is only counted.
 void CTradeBar::RequestForQuote(const CodeItem&, const char*) { ++m_nQuoteRequests; }
@@ -30,19 +27,16 @@ LRESULT CTradeBar::OnGatewayMessage(WPARAM, LPARAM) { return 0; }
 void CTradeBar::SendGatewayOrder(OrderRecord&, AccountRecord&) {}
 void CTradeBar::SendGatewayCancel(OrderRecord&, AccountRecord&) {}
 
-// Until the conditional and arbitrage monitors are built their records hear nothing.
-void CTradeBar::UpdateConditionalFromOrder(int, bool) {}
+// Until the arbitrage monitor is built its records hear nothing.
 void CTradeBar::UpdateArbitrageFromOrder(int, bool) {}
-void CTradeBar::CreateRollOrder(int) {}
-void CTradeBar::CreateStopOrder(int) {}
+// [ARB] until its issue lands: no arbitrage record is watched.
+void CTradeBar::CheckArbitrageOrders() {}
 
 // ---- What the trade lists call -----------------------------------------------------------
-// The stop setting, the batch commands, the spread panel's modify mode, quick close, exercise and
+// The spread panel's modify mode, quick close, exercise and
 // self-close come with their parts; until then they do nothing.
 int CTradeBar::ConfirmOrder(const OrderRecord&, const AccountRecord*, BYTE, BYTE) { return 1; }
-int CTradeBar::EditStopProfit(OrderRecord&, BYTE) { return -100; }
 void CTradeBar::ModifyArbitrageOrder(int) {}
-void CTradeBar::CloseConditionalOrder(int, BYTE, CWnd*) {}
 void CTradeBar::QuickClose(const CodeItem&, BYTE, const char*, double, int32_t, int32_t, BYTE, const DWORD*) {}
 void CTradeBar::ExerciseFromPosition(PositionRecord&, char, AccountRecord&, const FuturesContractRecord*,
                                      const FuturesProductRecord*) {}

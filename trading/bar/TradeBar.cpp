@@ -163,6 +163,7 @@ BOOL CTradeBar::OnInitDialog() {
     PostMessage(WM_COMMAND, IDC_FIRST_COMMAND, 0);
     // 16.
     RestoreFocus();
+    SubscribeOrderBookContracts(255);
     SetTimer(TRADE_BAR_TIMER, TRADE_BAR_TIMER);
     return TRUE;
 }

@@ -4,6 +4,8 @@
 // and the one-key strip over the tables of CTradeBook; the frame constructs it as a member and
 // creates its window on the trade login command.
 #include <list>
+#include <set>
+#include <utility>
 #include <memory>
 
 #include "framework/ColorButton.h"
@@ -221,7 +223,6 @@ public:
     void LogBookError(const char* text) override;
 
     // ---- Not built yet (Placeholders.cpp)
-    void OnQuoteTick();
     HWND TradeBarWindow() const override { return m_hWnd; }
     // The list refills of the pages, the panels' refresh after new margin ratios, the
     // self-close list, the positions' follow-ups.
@@ -249,6 +250,31 @@ public:
     void UpdateArbitrageFromOrder(int nIndex, bool bFilled);
     void CreateRollOrder(int nIndex);
     void CreateStopOrder(int nIndex);
+
+    // ---- Conditional orders and the stop setting (TradeBarConditional.cpp)
+    // After each quote update: the panels, both monitors and the one-key strip.
+    void OnQuoteTick();
+    // Tests the live conditional orders against their quotes and sends what fired.
+    void CheckConditionalOrders();
+    // Adds the contracts of the live records of a list (255 all, 1, 2, 5, 6, 7) to the subscribed
+    // contracts; asks the frame for their quotes when any was new.
+    void SubscribeOrderBookContracts(BYTE nKind);
+    // What the stop-loss and take-profit dialog gave back.
+    struct StopProfitChoice {
+        int nResult { 0 };   // 16: remove the position stop
+        BYTE nFlags { 0 };   // STOP_TRAILING, STOP_LOSS, STOP_TAKE_PROFIT
+        double dTrailDistance { 0 };
+        double dStopLoss { 0 };
+        double dTakeProfit { 0 };
+    };
+    // Runs dialog 1113 for the record (nMode 0 an order, 1 a position) with the description;
+    // false when cancelled. Defined beside the dialog; virtual so that a test can answer it.
+    virtual bool AskStopProfit(const OrderRecord& record, BYTE nMode, const char* pszDescription, StopProfitChoice& out);
+    // The confirmation text of an order: its account, contract, side, offset, price, lots and stops.
+    void FormatOrderConfirmText(CString& out, const OrderRecord& order, const AccountRecord* pAccount, BYTE bReverse);
+    // The arbitrage monitor (Placeholders.cpp until it is built).
+    void CheckArbitrageOrders();
+    // ---- end of conditional orders
 
     // ---- Sending and cancelling orders (TradeBarOrders.cpp)
     // Stamps the order and hands it to the account's session, or holds it ('j') while its
@@ -487,6 +513,30 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // ---- Conditional orders (TradeBarConditional.cpp)
+    // A record's quote as prices; pContract null for a stock.
+    struct ConditionalQuote {
+        double last { 0 }, bid { 0 }, ask { 0 }, upper { 0 }, lower { 0 };
+        const FuturesContractRecord* pContract { nullptr };
+    };
+    // Resolves the contract in place and reads its quote; false without a present quote.
+    bool ReadConditionalQuote(CodeItem& code, ConditionalQuote& q);
+    // The price of an order at market: 0, or on SHFE and INE the overshoot through the best price.
+    static double MarketPrice(char market, bool bBuy, const ConditionalQuote& q, const FutVarityRecord* pVariety);
+    void CheckConditionalOrder(int nIndex);
+    // The reason a stage-4 record fires at the last price (1, 2, 4), or 0; moves a trailing level.
+    BYTE CheckStops(int nIndex, ConditionalOrderRecord& record, double dLast);
+    void FireConditional(int nIndex, BYTE nReason, const ConditionalQuote& q, const FutVarityRecord* pVariety, int nAccount);
+    static void PrepareSentCopy(OrderRecord& order, int nIndex, BYTE nStage);
+    // The order that closes a record's position: the other side, close today on SHFE and INE.
+    static OrderRecord ClosingOrder(const ConditionalOrderRecord& record, int nIndex);
+    // Appends the order and sends it; the caller holds m_mtxOrderBook.
+    void AppendAndSend(const OrderRecord& order, int nAccount);
+    void PostStopRefresh(BYTE nSide);
+    // Firings already written to "Cf.txt" (index, creation time): a record that cannot send is
+    // logged once.
+    std::set<std::pair<int, int32_t>> m_CfLoggedFirings;
+
     // Sending and cancelling (TradeBarOrders.cpp).
     int OrderIndex(const OrderRecord& order) const;
     OrderRecord* FindOrderAgain(int nIndex, const OrderRecord& copy);

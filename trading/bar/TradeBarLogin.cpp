@@ -215,6 +215,8 @@ void CTradeBar::OnAccountLoginDone(AccountRecord* pRecord) {
     if (nDay != 0 && nDay != m_nTradingDay) {
         m_nTradingDay = nDay;
         LoadOrderBook();
+        // The day's conditional orders watch quotes that no page may show.
+        SubscribeOrderBookContracts(255);
     }
     CString text;
     int16_t nGroup = 0;

@@ -406,8 +406,22 @@ void CTradeListPage::ActOnOrder(int nRow, int nColumn, int nMode) {
     if (nMode == 0 && nColumn >= m_nOrderStopCol && nColumn <= m_nOrderStopCol + 2 && m_nOrderStopCol >= 0 &&
         o.lotsFilled == o.lots && !(o.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY)) &&
         !(o.originFlags & ORIGIN_MADE_CONDITIONAL)) {
-        // 2.
-        m_pBar->EditStopProfit(o, 0);
+        // 2. The dialog is modal: the sessions merge meanwhile and the bar's clock takes the
+        // positions' lock, so the order book is not held across it. The stop goes back into the
+        // order at its index when it is still the same order.
+        OrderRecord copy = o;
+        book.Unlock();
+        if (m_pBar->EditStopProfit(copy, 0) < 0) return;
+        book.Lock();
+        if (key >= (UINT)m_pBar->m_arOrders.GetSize()) return;
+        OrderRecord& now = m_pBar->m_arOrders[(int)key];
+        if (now.orderNo != copy.orderNo || now.accountKey != copy.accountKey || now.createTime != copy.createTime) return;
+        now.stopFlags = copy.stopFlags;
+        now.trailDistance = copy.trailDistance;
+        now.stopLossPrice = copy.stopLossPrice;
+        now.takeProfitPrice = copy.takeProfitPrice;
+        now.followUp = copy.followUp;
+        now.originFlags |= copy.originFlags & ORIGIN_MADE_CONDITIONAL;
         return;
     }
     if (nMode == 0 || nMode == 1) {
