@@ -160,6 +160,7 @@ void CGatewaySimSession::OnFrame(std::vector<BYTE>& payload) {
         }
         m_bGreeted = true;
         m_pServer->AddLog(GatewaySimLogEntry::kHello, m_nId, payload);
+        if (m_pServer->onGreeted) m_pServer->onGreeted(*this);
         return;
     }
     if (payload.size() >= 2 && payload[0] == 0xFF && payload[1] == 0xFF) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "market/AppMessages.h"
+#include "platform/core/Clock.h"
 #include "platform/dialogs/MessageBox.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeEvents.h"
@@ -47,12 +48,25 @@ void CTradeBar::ShowSelfCloseList(AccountRecord* pAccount) {
 void CTradeBar::ConfirmSelfCloseCancel(AccountRecord*, int32_t) {}
 // Until the timer's order-book operations are built nothing follows a position change.
 void CTradeBar::OnPositionsChanged(DWORD, WORD, BYTE) {}
-// Until the own gateway's packets are handled the link frees every message.
-LRESULT CTradeBar::OnGatewayMessage(WPARAM, LPARAM) { return 0; }
-
-// Until the own gateway's messages are built nothing leaves for it.
-void CTradeBar::SendGatewayOrder(OrderRecord&, AccountRecord&) {}
-void CTradeBar::SendGatewayCancel(OrderRecord&, AccountRecord&) {}
+// [TMR] until its issue lands: the packets held for the confirmed order delivered again,
+// those held 20 s or longer dropped.
+LRESULT CTradeBar::OnGatewayReplay(WPARAM wParam, LPARAM lParam) {
+    CSingleLock lock(&m_mtxHeldPackets, TRUE);
+    const int32_t now = (int32_t)platform::Now();
+    for (auto it = m_lstHeldPackets.begin(); it != m_lstHeldPackets.end();) {
+        GatewayDelivery& d = **it;
+        if (d.nTimeHeld <= now - 20) {
+            it = m_lstHeldPackets.erase(it);
+        } else if (HIWORD(d.nWParam) == HIWORD(wParam) && d.nMatchByte == LOBYTE(wParam) && d.nMatchNumber == (int32_t)lParam) {
+            std::unique_ptr<GatewayDelivery> pHeld = std::move(*it);
+            it = m_lstHeldPackets.erase(it);
+            SendMessage(WM_GATEWAY_PACKET, (WPARAM)(DWORD)pHeld->nWParam, (LPARAM)pHeld.get());
+        } else {
+            ++it;
+        }
+    }
+    return 0;
+}
 
 // Until the trade dialogs are built: a plain box with OK and Cancel.
 int CTradeBar::AskTradeConfirm(const char* pszCaption, const char* pszText, const char* pszButton) {

@@ -55,6 +55,8 @@ BEGIN_MESSAGE_MAP(CTradeBar, CSizingDialogBar)
     // The login flow's entries.
     ON_COMMAND_EX(1390, &CTradeBar::OnBarButton)
     ON_MESSAGE(WM_LOGIN_WAIT_TEXT, &CTradeBar::OnLoginWaitText)
+    ON_MESSAGE(WM_LEG_QUOTE_CHECK, &CTradeBar::OnLegQuoteCheck)
+    ON_MESSAGE(WM_GATEWAY_REPLAY, &CTradeBar::OnGatewayReplay)
 END_MESSAGE_MAP()
 
 CTradeBar::CTradeBar() {
