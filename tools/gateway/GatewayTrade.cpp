@@ -25,17 +25,7 @@ void OnMatchTimer(HWND, UINT, UINT_PTR nId, DWORD) {
 
 std::vector<BYTE> AnswerPacket(WORD type, WORD localNo, WORD record, int16_t count, WORD errorLength, WORD slot, int16_t key,
                                const void* body, int n) {
-    std::vector<BYTE> p(GW_ANSWER_HEADER + (size_t)n);
-    GwPut<WORD>(p.data(), 0, type);
-    GwPut<DWORD>(p.data(), 2, (DWORD)p.size());
-    GwPut<WORD>(p.data(), 6, localNo);
-    GwPut<WORD>(p.data(), 8, record);
-    GwPut<int16_t>(p.data(), 10, count);
-    GwPut<WORD>(p.data(), 12, errorLength);
-    GwPut<WORD>(p.data(), 14, slot);
-    GwPut<int16_t>(p.data(), 16, key);
-    if (n > 0) std::memcpy(p.data() + GW_ANSWER_HEADER, body, (size_t)n);
-    return p;
+    return MakeGatewayAnswer(type, localNo, record, count, errorLength, slot, key, body, n);
 }
 
 int32_t Now() { return (int32_t)platform::Now(); }

@@ -58,6 +58,8 @@ public:
 
     GatewaySimAccount* FindAccount(const std::string& id);
     const BrokerInstrument* Instrument(const std::string& id) const { return m_Instruments.Find(id); }
+    const CBrokerInstruments& Instruments() const { return m_Instruments; }
+    GatewaySimAccount& Account(int i) { return m_Accounts[(size_t)i]; }
     double PriceNow(const BrokerInstrument& in) const;
     AccountFunds Funds(const GatewaySimAccount& a) const;
     BYTE ExchangeState(int slot) const { return m_States[slot]; }

@@ -2,6 +2,7 @@
 // entry at 18 of a packet mirrors the record bytes from 14 on, so a record field at offset f sits
 // at f + 4 of the packet. Each of the orders, fills and positions locks is taken for one step.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "market/AppMessages.h"
@@ -49,6 +50,11 @@ bool ResolveEntryContract(const BYTE* p, CodeItem& code, CtpContract& contract) 
 CString EntryInstrument(const BYTE* p) {
     const char* id = reinterpret_cast<const char*>(p + 19);
     return CString(id, (int)strnlen(id, 31));
+}
+
+// A difference of two lots fields the gateway sent, kept within the field.
+int32_t LotsDifference(int32_t a, int32_t b) {
+    return (int32_t)std::clamp<int64_t>((int64_t)a - b, INT32_MIN, INT32_MAX);
 }
 
 bool IsLastRecord(const GatewayAnswer& a) { return a.count == (int16_t)(a.record + 1); }
@@ -300,12 +306,12 @@ LRESULT CTradeBar::OnGatewayFill(int nAccount, GatewayDelivery& d, const Gateway
                 o.lotsRemaining = 0;
             } else if (nRemaining < 0) {
                 if (n == nLots) o.lotsRemaining = 0;
-                else if (o.fillPrice != 0) o.lotsRemaining -= nLots;
-                else o.lotsRemaining = n - nLots;
-                o.lotsRemaining = std::max(o.lotsRemaining, 0);
+                else if (o.fillPrice != 0) o.lotsRemaining = LotsDifference(o.lotsRemaining, nLots);
+                else o.lotsRemaining = LotsDifference(n, nLots);
+                if (o.lotsRemaining < 0) o.lotsRemaining = 0;
             } else {
                 o.lotsRemaining = nRemaining;
-                if (n >= nRemaining) o.lotsFilled = n - nRemaining;
+                if (n >= nRemaining) o.lotsFilled = LotsDifference(n, nRemaining);
             }
             o.fillPrice = dPrice;
             o.systemNo = GwGet<int32_t>(p, At(offsetof(FillRecord, orderSystemNo)));
@@ -388,7 +394,7 @@ void CTradeBar::OnGatewayPositions(const BYTE* p, const GatewayAnswer& a) {
         CSingleLock fills(&m_mtxFills, TRUE);
         int32_t n = 0;
         for (const FillRecord& f : m_arFills)
-            if (f.accountKey == a.key) n = std::max(n, f.tradeNo);
+            if (const int32_t t = f.tradeNo; f.accountKey == a.key && t > n) n = t;
         return n;
     };
     CInstrumentTablesReadLock tables;
@@ -462,7 +468,7 @@ void CTradeBar::OnGatewayPositions(const BYTE* p, const GatewayAnswer& a) {
                     r.longFloatProfit = GwGet<double>(p, 82);
                     r.longClosable = closable;
                     r.longTodayClosable = GwGet<int32_t>(p, 62);
-                    r.longFrozen = lots - closable;
+                    r.longFrozen = LotsDifference(lots, closable);
                     if (V > 0 && lots > 0) r.longAvgPrice = last - profit / V / lots;
                 } else {
                     r.shortLots = lots;
@@ -472,7 +478,7 @@ void CTradeBar::OnGatewayPositions(const BYTE* p, const GatewayAnswer& a) {
                     r.shortFloatProfit = GwGet<double>(p, 82);
                     r.shortClosable = closable;
                     r.shortTodayClosable = GwGet<int32_t>(p, 62);
-                    r.shortFrozen = lots - closable;
+                    r.shortFrozen = LotsDifference(lots, closable);
                     if (V > 0 && lots > 0) r.shortAvgPrice = profit / V / lots + last;
                 }
                 r.lastPrice = last;
@@ -491,10 +497,12 @@ void CTradeBar::OnGatewayPositions(const BYTE* p, const GatewayAnswer& a) {
         } else {
             int nIndex = -1;
             bool bDone = false;
+            // Record 0 of an empty answer has no entry to read.
+            const bool bHasEntry = a.length >= (DWORD)(GW_ANSWER_HEADER + GW_POSITION_ENTRY);
             char id[32] {};
-            std::memcpy(id, p + 19, 31);
-            const char market = (char)p[18];
-            const BYTE hedge = p[At(offsetof(PositionRecord, hedge))];
+            if (bHasEntry) std::memcpy(id, p + 19, 31);
+            const char market = bHasEntry ? (char)p[18] : 0;
+            const BYTE hedge = bHasEntry ? p[At(offsetof(PositionRecord, hedge))] : 0;
             if (R != 0) {
                 // 1.
                 for (int i = 0; i < m_arPositions.GetSize(); ++i) {

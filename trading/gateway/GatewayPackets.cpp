@@ -76,6 +76,21 @@ std::vector<BYTE> MakeGatewayLegCheck(const GatewayLegCheck& c, WORD nLocalNo) {
     return p;
 }
 
+std::vector<BYTE> MakeGatewayAnswer(WORD nType, WORD nLocalNo, WORD nRecord, int16_t nCount, WORD nErrorLength, WORD nSlot,
+                                    int16_t nKey, const void* pBody, int nBody) {
+    std::vector<BYTE> p(GW_ANSWER_HEADER + (size_t)std::max(nBody, 0));
+    GwPut<WORD>(p.data(), 0, nType);
+    GwPut<DWORD>(p.data(), 2, (DWORD)p.size());
+    GwPut<WORD>(p.data(), 6, nLocalNo);
+    GwPut<WORD>(p.data(), 8, nRecord);
+    GwPut<int16_t>(p.data(), 10, nCount);
+    GwPut<WORD>(p.data(), 12, nErrorLength);
+    GwPut<WORD>(p.data(), 14, nSlot);
+    GwPut<int16_t>(p.data(), 16, nKey);
+    if (nBody > 0) std::memcpy(p.data() + GW_ANSWER_HEADER, pBody, (size_t)nBody);
+    return p;
+}
+
 bool ReadGatewayAnswer(const BYTE* p, int n, GatewayAnswer& a) {
     if (!p || n < GW_ANSWER_HEADER) return false;
     a.type = GwGet<WORD>(p, 0);

@@ -97,6 +97,11 @@ struct GatewayLegCheck {
 };
 std::vector<BYTE> MakeGatewayLegCheck(const GatewayLegCheck& check, WORD nLocalNo);
 
+// An answer as the gateway sends it (its simulator and tests build them): the 18-byte header
+// and the body.
+std::vector<BYTE> MakeGatewayAnswer(WORD nType, WORD nLocalNo, WORD nRecord, int16_t nCount, WORD nErrorLength, WORD nSlot,
+                                    int16_t nKey, const void* pBody, int nBody);
+
 // The answer header, read from a packet of n bytes.
 struct GatewayAnswer {
     WORD type;
