@@ -189,14 +189,14 @@ void CGatewaySimTrade::OnInsert(CGatewaySimSession& s, const std::vector<BYTE>& 
     std::memcpy(reinterpret_cast<BYTE*>(&o) + offsetof(OrderRecord, accountSlot), m.data() + GW_SENT_HEADER, 49);
     o.instrumentId[30] = 0;
     GatewaySimAccount* a = AccountOf(s, m);
-    if (!a) return SendError(s, GW_ORDER_INSERT, localNo, o.accountSlot, o.accountKey, "客户未登录");
+    if (!a) return SendError(s, GW_CLASS_INSERT_ANSWER << 8, localNo, o.accountSlot, o.accountKey, "客户未登录");
     const BrokerInstrument* in = m_Instruments.Find(o.instrumentId);
-    if (!in) return SendError(s, GW_ORDER_INSERT, localNo, a->slot, a->key, "合约代码错误");
-    if (o.lots <= 0) return SendError(s, GW_ORDER_INSERT, localNo, a->slot, a->key, "委托手数错误");
+    if (!in) return SendError(s, GW_CLASS_INSERT_ANSWER << 8, localNo, a->slot, a->key, "合约代码错误");
+    if (o.lots <= 0) return SendError(s, GW_CLASS_INSERT_ANSWER << 8, localNo, a->slot, a->key, "委托手数错误");
     if (o.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY)) {
         const auto it = a->positions.find({ o.instrumentId, (o.flags & ORDER_SELL) ? 0 : 1 });
         if (it == a->positions.end() || it->second.lots < o.lots)
-            return SendError(s, GW_ORDER_INSERT, localNo, a->slot, a->key, "可平仓位不足");
+            return SendError(s, GW_CLASS_INSERT_ANSWER << 8, localNo, a->slot, a->key, "可平仓位不足");
     }
     o.orderNo = m_nNextOrderNo++;
     o.status = ORDER_QUEUED;
@@ -299,7 +299,7 @@ void CGatewaySimTrade::OnCancel(CGatewaySimSession& s, const std::vector<BYTE>& 
         SendOrderReport(*a, GW_CLASS_ORDER_STATUS << 8 | GW_OK, o, 0, 1);
         return;
     }
-    SendError(s, GW_CANCEL, localNo, a->slot, a->key, "委托已成交或已撤销, 不能撤单");
+    SendError(s, GW_CLASS_CANCEL_ANSWER << 8, localNo, a->slot, a->key, "委托已成交或已撤销, 不能撤单");
 }
 
 void CGatewaySimTrade::OnQuery(CGatewaySimSession& s, const std::vector<BYTE>& m) {
@@ -370,7 +370,7 @@ void CGatewaySimTrade::OnLegCheck(CGatewaySimSession& s, const std::vector<BYTE>
     const WORD localNo = GwGet<WORD>(m.data(), 6);
     const WORD leg = GwGet<WORD>(m.data(), 8);
     const BrokerInstrument* in = m_Instruments.Find(Field(m.data() + 17, 30));
-    if (!in) return SendError(s, GW_LEG_CHECK, localNo, a->slot, a->key, "合约代码错误");
+    if (!in) return SendError(s, GW_CLASS_LEG_ANSWER << 8, localNo, a->slot, a->key, "合约代码错误");
     const double price = GwGet<double>(m.data(), 49);
     const double perLot = price * in->multiplier * std::max(in->marginRatio, 0.01);
     const int32_t lots = perLot > 0 ? (int32_t)std::floor(Funds(*a).available / perLot) : 0;
