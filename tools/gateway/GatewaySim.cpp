@@ -220,6 +220,7 @@ void CGatewaySimServer::OnAccept() {
 
 void CGatewaySimServer::AddLog(GatewaySimLogEntry::Kind kind, int nSession, std::vector<BYTE> data) {
     m_Log.push_back(GatewaySimLogEntry { kind, nSession, std::move(data) });
+    if (onLogEntry) onLogEntry(m_Log.back());
 }
 
 // A message of a type with a handler goes to it; an envelope without one comes back in an

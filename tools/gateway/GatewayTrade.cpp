@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/Clock.h"
@@ -39,7 +41,10 @@ char GatewaySimMarket(const BrokerInstrument& in) { return CtpMarketOfExchange(i
 CGatewaySimTrade::CGatewaySimTrade(CGatewaySimServer& server, uint32_t nSeed, std::vector<GatewaySimAccountConfig> accounts)
     : m_Server(server), m_nSeed(nSeed), m_pData(std::make_unique<CStationInitialData>(nSeed, platform::Now())) {
     m_Instruments.Load(*m_pData);
-    for (auto& c : accounts) m_Accounts.push_back(GatewaySimAccount { std::move(c) });
+    for (auto& c : accounts) {
+        m_Accounts.emplace_back();
+        m_Accounts.back().config = std::move(c);
+    }
     m_strStatement = "交易结算单\r\n模拟网关 结算单: 无持仓, 无成交.";
     m_strNotice = "欢迎使用Lirano网关(模拟)";
     server.SetHandler(GW_ACCOUNTS, [this](CGatewaySimSession& s, const std::vector<BYTE>& m, bool) { OnAccounts(s, m); });
@@ -62,6 +67,16 @@ CGatewaySimTrade::~CGatewaySimTrade() {
     m_Server.onGreeted = nullptr;
 }
 
+void CGatewaySimTrade::Log(const char* format, ...) {
+    if (!onLog) return;
+    char line[300];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    onLog(line);
+}
+
 GatewaySimAccount* CGatewaySimTrade::FindAccount(const std::string& id) {
     for (auto& a : m_Accounts)
         if (a.config.id == id) return &a;
@@ -77,6 +92,7 @@ CGatewaySimSession* CGatewaySimTrade::SessionOf(const GatewaySimAccount& a) cons
 
 // Status 0: the six exchanges' states and clocks; the client answers with its accounts.
 void CGatewaySimTrade::OnGreeted(CGatewaySimSession& s) {
+    Log("session %d greeted: %s %s", s.Id(), s.Hello().strText1.c_str(), s.Hello().strText2.c_str());
     std::vector<BYTE> p(36);
     GwPut<WORD>(p.data(), 0, (WORD)(GW_CLASS_STATUS << 8));
     GwPut<DWORD>(p.data(), 2, (DWORD)p.size());
@@ -116,10 +132,12 @@ void CGatewaySimTrade::OnAccounts(CGatewaySimSession& s, const std::vector<BYTE>
         const int16_t key = GwGet<int16_t>(m.data(), (int)at + 2);
         GatewaySimAccount* a = FindAccount(Field(m.data() + at + 4, 18));
         if (!a || a->config.password != Field(m.data() + at + 22, 17)) {
+            Log("login of %s refused", Field(m.data() + at + 4, 18).c_str());
             SendError(s, GW_CLASS_LOGIN << 8 | GW_OK, localNo, slot, key, "客户号或密码错误");
             continue;
         }
         a->nSession = s.Id();
+        Log("login of %s (slot %u, key %d) on session %d", a->config.id.c_str(), (unsigned)slot, (int)key, s.Id());
         a->slot = slot;
         a->key = key;
         BYTE login[25] {};
@@ -206,6 +224,7 @@ void CGatewaySimTrade::OnInsert(CGatewaySimSession& s, const std::vector<BYTE>& 
     o.systemNo = o.orderNo + 700000;
     o.reportTime = o.orderTime;
     a->orders.push_back(o);
+    Log("order %d: %s flags %u, %d lots at %.4f", (int)o.orderNo, o.instrumentId, (unsigned)o.flags, (int)o.lots, (double)o.price);
     OrderRecord& r = a->orders.back();
     BYTE answer[9] {};
     GwPut<int32_t>(answer, 0, r.orderNo);
@@ -270,6 +289,7 @@ bool CGatewaySimTrade::TryFill(GatewaySimAccount& a, OrderRecord& o, bool bRepor
     f.orderLotsRemaining = 0;
     f.tasContract = (BYTE)o.status;  // a fill report's new status of its order
     a.fills.push_back(f);
+    Log("fill %d of order %d: %d lots at %.4f", (int)f.tradeNo, (int)o.orderNo, lots, price);
     if (bReport) SendAnswer(a, GW_CLASS_FILL << 8 | GW_OK, (WORD)o.orderRef, 0, 1, reinterpret_cast<const BYTE*>(&f) + 14, GW_FILL_ENTRY);
     return true;
 }
@@ -294,6 +314,7 @@ void CGatewaySimTrade::OnCancel(CGatewaySimSession& s, const std::vector<BYTE>& 
         if (o.lotsRemaining <= 0 || o.status != ORDER_QUEUED) break;
         o.status = ORDER_CANCELLED;
         o.cancelTime = Now();
+        Log("order %d cancelled", (int)o.orderNo);
         o.lotsRemaining = 0;
         SendAnswer(*a, GW_CLASS_CANCEL_ANSWER << 8 | GW_OK, localNo, (WORD)o.orderNo, 1, nullptr, 0);
         SendOrderReport(*a, GW_CLASS_ORDER_STATUS << 8 | GW_OK, o, 0, 1);

@@ -5,6 +5,7 @@
 // reaches it), cancels, the funds, positions, orders and fills queries with their end records,
 // the leg price check, error answers for what it refuses, and controls that send a fill before
 // its insert answer or an insert answer twice.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,9 @@ public:
     CGatewaySimTrade(CGatewaySimServer& server, uint32_t nSeed, std::vector<GatewaySimAccountConfig> accounts);
     ~CGatewaySimTrade();
 
+    // A line for each login, order, fill and cancel (the program prints them).
+    std::function<void(const std::string& line)> onLog;
+
     // Controls.
     void SetFillBeforeAnswer(bool b) { m_bFillFirst = b; }
     void SetInsertAnswerTwice(bool b) { m_bAnswerTwice = b; }
@@ -78,6 +82,7 @@ private:
     void SendError(CGatewaySimSession& s, WORD type, WORD localNo, WORD slot, int16_t key, const char* text);
     void SendOrderReport(GatewaySimAccount& a, WORD type, const OrderRecord& o, WORD record, int16_t count);
     CGatewaySimSession* SessionOf(const GatewaySimAccount& a) const;
+    void Log(const char* format, ...);
 
     CGatewaySimServer& m_Server;
     uint32_t m_nSeed;

@@ -95,6 +95,16 @@ int main(int argc, char** argv) {
     CGatewaySimTrade trade(server, nSeed, accounts);
     trade.SetFillBeforeAnswer(bFillFirst);
     trade.SetInsertAnswerTwice(bAnswerTwice);
+    server.onLogEntry = [](const GatewaySimLogEntry& e) {
+        static const char* const kNames[] = { "connected", "hello", "bad hello", "frame", "envelope", "bad envelope", "closed" };
+        if (e.kind == GatewaySimLogEntry::kFrame || e.kind == GatewaySimLogEntry::kEnvelope) return;
+        std::printf("lirano-gateway: session %d %s\n", e.nSession, kNames[e.kind]);
+        std::fflush(stdout);
+    };
+    trade.onLog = [](const std::string& line) {
+        std::printf("lirano-gateway: %s\n", line.c_str());
+        std::fflush(stdout);
+    };
     std::signal(SIGUSR1, OnSignal);
     std::signal(SIGUSR2, OnSignal);
     std::printf("lirano-gateway: listening on 127.0.0.1:%u\n", server.Port());

@@ -558,6 +558,18 @@ void CTradeBar::OnGatewayPositions(const BYTE* p, const GatewayAnswer& a) {
                 PositionRecord& r = m_arPositions[nIndex];
                 r.lastTradeNo = n;
                 r.updateTime = Now();
+                // The closable lots from the book: the lookup needs only the account's key and
+                // flags, so no accounts lock is held into the fills and orders locks it takes.
+                AccountRecord who;
+                who.accountKey = a.key;
+                who.brokerFlags = brokerFlags;
+                int32_t nLong = 0, nShort = 0, nLongToday = 0, nShortToday = 0;
+                const CodeItem positionCode = r.code;
+                GetClosablePosition(who, positionCode, nLong, nShort, nLongToday, nShortToday, &r);
+                r.longClosable = nLong;
+                r.shortClosable = nShort;
+                r.longTodayClosable = nLongToday;
+                r.shortTodayClosable = nShortToday;
             }
             const int nLast = (brokerFlags == '!' || brokerFlags == 'H') ? R + 3 : R + 1;
             bChanged = a.count == 0 || a.count == nLast;

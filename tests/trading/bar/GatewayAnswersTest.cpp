@@ -335,6 +335,24 @@ TEST_F(GatewayAnswersTest, APacketForAnotherKeyIsIgnored) {
     EXPECT_EQ(Account().funds.available, 5);
 }
 
+TEST_F(GatewayAnswersTest, TheLegPriceCheckGoesOnlyOnAConnectedGatewayLink) {
+    Account().exchangeCodes[0] = '0';
+    Account().legContracts[0] = 0;
+    const struct {
+        bool bCtp;
+        bool bLink;
+    } cases[] = { { true, false }, { false, false }, { false, true } };
+    for (const auto& c : cases) {
+        Account().legAnswers[0] = -1;
+        Account().brokerFlags = c.bCtp ? BROKER_FLAG_CTP : 0;
+        if (!c.bLink) Account().pGatewayLink.reset();
+        else if (!Account().pGatewayLink) Account().pGatewayLink.reset(new CGatewayLink());
+        m_bar.SendMessage(WM_LEG_QUOTE_CHECK, MakeAccountWord(0, (WORD)kKey), 0);
+        // A link that is not connected is reported, and nothing is asked.
+        EXPECT_EQ(Account().legAnswers[0], -1) << c.bCtp << c.bLink;
+    }
+}
+
 // Every class with lengths that lie: the handlers read nothing beyond the packet (the sanitizer
 // would see it) and change nothing.
 TEST_F(GatewayAnswersTest, MalformedLengthsAndRandomPacketsReadNothingBeyondThePacket) {

@@ -39,6 +39,8 @@ protected:
         FuturesTableBuilder f;
         f.AddFutures('0', m_Instrument.id.c_str(), "模拟合约", m_Instrument.id.c_str(), 1);
         f.Install();
+        // The gateway's server second, after a CTP front, as in the shipped trade INI.
+        WritePrivateProfileString("TradeServers", "模拟CTP前置", "0 127.0.0.1 17711", g_TradeIniPath);
         const std::string line = "1 127.0.0.1 " + std::to_string(m_sim.Port()) + " Lirano Client";
         WritePrivateProfileString("TradeServers", "模拟网关", line.c_str(), g_TradeIniPath);
         ASSERT_TRUE(CreateBar());
@@ -61,7 +63,7 @@ protected:
         std::strcpy(r.password, pszPassword);
         r.accountKey = (int16_t)kKey;
         r.brokerIndex = 1;
-        r.serverIndex = 0;
+        r.serverIndex = 1;
         m_bar.CreateGatewaySession(&r);
         return i;
     }
@@ -135,6 +137,33 @@ TEST_F(GatewayTradeEndToEndTest, AFillBeforeItsAnswerAndATwiceAnsweredInsertLeav
     EXPECT_EQ(VisibleOrders(), 1);
     EXPECT_EQ(m_bar.m_arFills.GetSize(), 1);
     EXPECT_TRUE(m_bar.m_lstHeldPackets.empty());
+}
+
+TEST_F(GatewayTradeEndToEndTest, ARestingOrderIsCancelledAndALegIsChecked) {
+    LogIn("123456");
+    ASSERT_TRUE(Wait([&] { return (Account().loginFlags & ACCOUNT_LOGIN_OK) != 0; }));
+    {
+        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
+        OrderRecord& o = *m_bar.AppendOrder();
+        FindContractByInstrumentId(&o.code, m_Instrument.id.c_str());
+        o.accountKey = (int16_t)kKey;
+        o.market = '0';
+        std::strcpy(o.instrumentId, m_Instrument.id.c_str());
+        o.price = m_Instrument.Tick();  // far below the walk: it rests
+        o.lots = 3;
+        m_bar.SendOrder(o, Account());
+    }
+    ASSERT_TRUE(Wait([&] { return m_bar.m_arOrders[0].status == ORDER_QUEUED; }));
+    m_bar.CancelOrder(m_bar.m_arOrders[0], 1);
+    EXPECT_EQ(m_bar.m_arOrders[0].status, ORDER_CANCEL_WAIT);
+    ASSERT_TRUE(Wait([&] { return m_bar.m_arOrders[0].status == ORDER_CANCELLED && m_bar.m_arOrders[0].cancelTime != 0; }));
+    EXPECT_EQ(m_bar.m_arFills.GetSize(), 0);
+
+    // The leg check: asked, then answered (no quote here: a price of 0 gives 0 lots).
+    Account().legContracts[0] = 0;
+    m_bar.SendMessage(WM_LEG_QUOTE_CHECK, MakeAccountWord(0, kKey), 0);
+    EXPECT_EQ(Account().legAnswers[0], -2);
+    ASSERT_TRUE(Wait([&] { return Account().legAnswers[0] == 0; }));
 }
 
 TEST_F(GatewayTradeEndToEndTest, ARefusedOrderAndARefusedLoginShowTheGatewaysText) {
