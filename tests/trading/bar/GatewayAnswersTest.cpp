@@ -50,6 +50,7 @@ protected:
         a.pGatewayLink.reset(new CGatewayLink());
     }
     void TearDown() override {
+        Pump(50);  // the statements posted by text answers are shown (and refused) and freed
         m_bar.m_pOrderPanel = nullptr;
         if (m_panel.GetSafeHwnd()) m_panel.DestroyWindow();
         while (m_bar.m_arAccounts.GetSize()) m_bar.RemoveAccount(0);

@@ -1,6 +1,7 @@
 // The own gateway's packets byte for byte, and the answer header's length checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,7 +13,8 @@ namespace {
 std::string Hex(const std::vector<BYTE>& p, size_t from = 0, size_t n = std::string::npos) {
     static const char* const kDigits = "0123456789ABCDEF";
     std::string out;
-    for (size_t i = from; i < p.size() && i < from + n; ++i) {
+    const size_t end = n == std::string::npos ? p.size() : std::min(p.size(), from + n);
+    for (size_t i = from; i < end; ++i) {
         out += kDigits[p[i] >> 4];
         out += kDigits[p[i] & 15];
     }
@@ -125,6 +127,7 @@ TEST(GatewayPacketsTest, AnErrorTextStaysInsideItsPacket) {
     ASSERT_TRUE(ReadGatewayAnswer(p.data(), (int)p.size(), a));
     EXPECT_EQ(std::string(GatewayErrorText(p.data(), a)), "refused");
     GwPut<WORD>(p.data(), 12, 3);
+    ASSERT_TRUE(ReadGatewayAnswer(p.data(), (int)p.size(), a));
     EXPECT_EQ(std::string(GatewayErrorText(p.data(), a)), "ref");
 }
 
