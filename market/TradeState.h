@@ -52,9 +52,11 @@ public:
     // The last trading state of an exchange slot (0-7).
     virtual BYTE ExchangeState(BYTE slot) const = 0;
     virtual void OnExchangeStatus(BYTE slot, BYTE state, BYTE source) = 0;
-    // Opens the order-entry panel prefilled (an open one closes first).
+    // Opens the order-entry panel prefilled (an open one closes first): the price in price-divisor
+    // units, nHedge the speculation flag (0 hedge), the account word of the account to preselect
+    // (0 none), and whether the lots follow that account's position.
     virtual void OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice,
-                                int nLots, BYTE nOffset, BYTE nHedge, int nReserved1, int nReserved2) = 0;
+                                int nLots, BYTE nOffset, BYTE nHedge, int nAccountWord, int nCloseRule) = 0;
     // Asks whether to request a quote for the contract and sends the request on Yes.
     virtual void RequestForQuote(const CodeItem& code, const char* pszInstrumentId) = 0;
     virtual void RestoreFocus() = 0;

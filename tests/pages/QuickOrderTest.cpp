@@ -2,6 +2,7 @@
 // price, with the quick order bar's choices, and when nothing happens.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "framework/QuickOrder.h"
@@ -22,6 +23,23 @@ struct PrefillCase {
     int32_t bid, ask, high, low;
     int expectedSide;
     double expectedPrice;
+};
+
+// The bar as the click reaches it: what its order panel was asked to open with.
+class CPrefillBar : public CTradeBar {
+public:
+    void OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots, BYTE nOffset,
+                        BYTE nHedge, int, int) override {
+        m_LastOrderPrefill = OrderPanelPrefill {};
+        m_LastOrderPrefill.code = code;
+        m_LastOrderPrefill.nSide = nSide;
+        std::snprintf(m_LastOrderPrefill.szInstrumentId, sizeof m_LastOrderPrefill.szInstrumentId, "%s", pszInstrumentId);
+        m_LastOrderPrefill.dPrice = dPrice;
+        m_LastOrderPrefill.nLots = nLots;
+        m_LastOrderPrefill.nOffset = nOffset;
+        m_LastOrderPrefill.nHedge = nHedge;
+    }
+    OrderPanelPrefill m_LastOrderPrefill;
 };
 
 class QuickOrderTest : public ::testing::TestWithParam<PrefillCase> {
@@ -52,7 +70,7 @@ protected:
     }
 
     CWnd m_parent;
-    CTradeBar m_bar;
+    CPrefillBar m_bar;
 };
 
 TEST_P(QuickOrderTest, OpensTheOrderPanelAtTheCounterPrice) {
@@ -100,7 +118,7 @@ TEST_F(QuickOrderTest, StocksDisabledModeAndNoTradeBarDoNothing) {
     g_FlashOrderMode = 3;
     QuickOrderToTradeBar(&m_bar, kBuy, &rb, 0);
     g_FlashOrderMode = 2;
-    CTradeBar windowless;
+    CPrefillBar windowless;
     QuickOrderToTradeBar(&windowless, kBuy, &rb, 0);
     QuickOrderToTradeBar(nullptr, kBuy, &rb, 0);
     EXPECT_EQ(m_bar.m_LastOrderPrefill.szInstrumentId[0], 0);

@@ -1,5 +1,5 @@
-// Placeholders for the parts of the trade bar not built yet: the quote tick, the order panels'
-// opening, the lists' row actions, the self-close list, the own gateway's packets, the account menu and
+// Placeholders for the parts of the trade bar not built yet: the quote tick, the request for
+// quote, the lists' row actions, the self-close list, the own gateway's packets, the account menu and
 // selection and the group files, doing what the frame, the trade events and the order panel may
 // rely on and nothing more.
 #include <cstring>
@@ -15,31 +15,9 @@
 // Until the quote tick is built it only keeps the order panel on the quote.
 void CTradeBar::OnQuoteTick() { RefreshOrderPanelQuote(); }
 
-// Until the order entry is built: the request is kept, and with a logged-in account the
-// single-account panel opens with it (an open one closes first).
-void CTradeBar::OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,
-                               BYTE nOffset, BYTE nHedge, int, int) {
-    OrderPanelPrefill& p = m_LastOrderPrefill;
-    p = OrderPanelPrefill {};
-    p.code = code;
-    p.nSide = nSide;
-    std::strncpy(p.szInstrumentId, pszInstrumentId ? pszInstrumentId : "", sizeof p.szInstrumentId - 1);
-    p.dPrice = dPrice;
-    p.nLots = nLots;
-    p.nOffset = nOffset;
-    p.nHedge = nHedge;
-    if (m_pOrderPanel) {
-        if (::IsWindow(m_pOrderPanel->GetSafeHwnd())) m_pOrderPanel->DestroyWindow();
-        delete m_pOrderPanel;
-        m_pOrderPanel = nullptr;
-    }
-    if (m_arAccounts.GetSize() == 0) return;
-    m_pOrderPanel = CreateOrderPanel(p);
-}
+// Until the request for quote is built it is only counted.
 void CTradeBar::RequestForQuote(const CodeItem&, const char*) { ++m_nQuoteRequests; }
 
-// Until the order panels are built none shows availability.
-void CTradeBar::ShowPanelAvailability(BYTE) {}
 // Until the self-close list window is built only its account is remembered.
 void CTradeBar::ShowSelfCloseList(AccountRecord* pAccount) {
     m_nSelfCloseBroker = pAccount->brokerIndex;
@@ -68,15 +46,6 @@ LRESULT CTradeBar::OnGatewayReplay(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-// Until the trade dialogs are built: a plain box with OK and Cancel.
-int CTradeBar::AskTradeConfirm(const char* pszCaption, const char* pszText, const char* pszButton) {
-    CString text = pszText;
-    text += "\r\n\r\n";
-    text += pszButton;
-    text += "?";
-    return ::MessageBox(m_hWnd, text, pszCaption, MB_OKCANCEL) == IDOK ? 1 : 0;
-}
-
 // Until the conditional and arbitrage monitors are built their records hear nothing.
 void CTradeBar::UpdateConditionalFromOrder(int, bool) {}
 void CTradeBar::UpdateArbitrageFromOrder(int, bool) {}
@@ -84,14 +53,13 @@ void CTradeBar::CreateRollOrder(int) {}
 void CTradeBar::CreateStopOrder(int) {}
 
 // ---- What the trade lists call -----------------------------------------------------------
-// The stop setting, the batch commands, the panels' modify modes, quick close, exercise and
+// The stop setting, the batch commands, the spread panel's modify mode, quick close, exercise and
 // self-close come with their parts; until then they do nothing.
 int CTradeBar::ConfirmOrder(const OrderRecord&, const AccountRecord*, BYTE, BYTE) { return 1; }
 int CTradeBar::EditStopProfit(OrderRecord&, BYTE) { return -100; }
 void CTradeBar::AddAndSendOrder(const OrderRecord&, AccountRecord&) {}
 void CTradeBar::CancelBatch(int16_t, int32_t) {}
 void CTradeBar::RepriceOrders(int32_t, OrderRecord&, int32_t) {}
-void CTradeBar::ModifyConditionalOrder(int) {}
 void CTradeBar::ModifyArbitrageOrder(int) {}
 void CTradeBar::CloseConditionalOrder(int, BYTE, CWnd*) {}
 void CTradeBar::QuickClose(const CodeItem&, BYTE, const char*, double, int32_t, int32_t, BYTE, const DWORD*) {}

@@ -57,6 +57,7 @@ BEGIN_MESSAGE_MAP(CTradeBar, CSizingDialogBar)
     ON_MESSAGE(WM_LOGIN_WAIT_TEXT, &CTradeBar::OnLoginWaitText)
     ON_MESSAGE(WM_LEG_QUOTE_CHECK, &CTradeBar::OnLegQuoteCheck)
     ON_MESSAGE(WM_GATEWAY_REPLAY, &CTradeBar::OnGatewayReplay)
+    ON_MESSAGE(WM_FRAME_COMMAND, &CTradeBar::OnPanelResult)
 END_MESSAGE_MAP()
 
 CTradeBar::CTradeBar() {
@@ -70,6 +71,7 @@ CTradeBar::CTradeBar() {
 TradeListPageMaker g_pfnNewTradeListPage = nullptr;
 
 CTradeBar::~CTradeBar() {
+    ClosePanel();
     DestroyListPage(m_pDlgOrderList);
     DestroyListPage(m_pDlgList);
 }

@@ -34,7 +34,41 @@ struct OrderPanelPrefill {
     double dPrice { 0 };
     int nLots { 0 };
     BYTE nOffset { 0 };
-    BYTE nHedge { 0 };
+    BYTE nHedge { 0 };         // the speculation flag: 0 hedge
+    BYTE nLotsRule { 0 };      // the panel's lots rule
+    const DWORD* pPreferredAccount { nullptr };  // the account word of the account to preselect
+};
+
+// The result fields of an order panel as the bar reads them on OK.
+struct PanelOrder {
+    BYTE nKind { 0 };               // the panel's mode byte: 1, 0x81 or 0x40
+    int32_t nAction { 0 };          // 1 send now, 100 park, anything else records only
+    int16_t nAccount { -1 };
+    CodeItem code {};
+    char szInstrumentId[31] {};
+    BYTE nSide { 0 };               // 0 buy, 1 sell
+    int32_t nOffset { 0 };          // 0 open, 1 close, 2 close today
+    BYTE bSpeculation { 1 };        // 0 hedge
+    double dPrice { 0 };
+    int32_t nLots { 0 };
+    BYTE nStopFlags { 0 };          // STOP_ flags of the panel
+    double dTrailingDistance { 0 };
+    double dStopLossPrice { 0 };
+    double dTakeProfitPrice { 0 };
+    double dTriggerPrice { 0 };
+    BYTE nTriggerDirection { 0 };   // 0 at or below, 1 at or above
+    BYTE nAttributes { 0 };         // the order kind
+    BYTE nDecimals { 0 };
+    BYTE bVarietyStops { 0 };       // the stops come from the variety's defaults
+    BYTE bHasVarity { 0 };          // the panel had the contract's variety record
+    FutVarityRecord varity {};
+    BYTE bReverse { 0 };
+    int16_t nModifiedIndex { -1 };  // the conditional order being modified
+    BYTE nModifiedStage { 0 };
+    BYTE bOrigin { 0 };             // the origin block below is set (a manual close)
+    BYTE nOriginFlags { 0 };
+    BYTE nOriginStage { 0 };
+    int16_t nOriginIndex { 0 };
 };
 
 enum : int32_t { REPRICE_NUMBER_BATCH = 0x0FFFFFF1 };
@@ -235,7 +269,7 @@ public:
     BYTE ExchangeState(BYTE slot) const override { return slot < EXCHANGE_SLOTS ? g_ExchangeState[slot] : 0; }
     void OnExchangeStatus(BYTE slot, BYTE state, BYTE source) override { CTradeBook::OnExchangeStatus(slot, state, source); }
     void OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,
-                        BYTE nOffset, BYTE nHedge, int nReserved1, int nReserved2) override;
+                        BYTE nOffset, BYTE nHedge, int nAccountWord, int nCloseRule) override;
     void RequestForQuote(const CodeItem& code, const char* pszInstrumentId) override;
     // The own gateway's order and cancel messages for an order already stamped.
     void SendGatewayOrder(OrderRecord& order, AccountRecord& account);
@@ -378,8 +412,7 @@ public:
     virtual void ApplyOptionSelfClose(AccountRecord& account);
     virtual void QuerySelfClose(AccountRecord& account);
 
-    // Until the order panels are built: the last order asked for, and how many quote requests.
-    OrderPanelPrefill m_LastOrderPrefill;
+    // Until the request for quote is built: how many were asked for.
     int m_nQuoteRequests { 0 };
 
     // ---- The single-account order panel's needs of the bar
@@ -390,6 +423,27 @@ public:
     // The bar's current account index.
     int CurrentAccountIndex() const;
     // ---- end of the order panel's needs
+
+    // ---- Order entry from the panels and their results (TradeBarOrderEntry.cpp; what touches
+    // the panel's window is defined beside the panel, trading/panels/OrderPanelOpen.cpp)
+    // The single-account panel prefilled from an order (copying its origin block when asked).
+    void OpenOrderPanelForOrder(const OrderRecord& order, CWnd* pListPage, BYTE bCopyOrigin);
+    // WM_FRAME_COMMAND from the panel: wParam the panel id (0x1000 OK), lParam its focus byte.
+    LRESULT OnPanelResult(WPARAM wParam, LPARAM lParam);
+    // Creates and sends one order, parked order or conditional order from m_PanelOrder;
+    // nStopFlags bit 6 marks the close-today part of a split close.
+    void PlaceOrderFromPanel(int nAccount, int nLots, BYTE nStopFlags);
+    // Copies the panel's order into a record.
+    void FillOrderFromPanel(int nLots, OrderRecord& order);
+    // Step b of the result: the panel's settings into the conditional order it modified.
+    void ModifyConditionalFromPanel();
+    // Destroys the open panel, if any (its popup given back first).
+    void ClosePanel();
+    // What the bar reads of the panel on OK, copied from it before the orders are made.
+    PanelOrder m_PanelOrder;
+    // The account word a panel opened for an order preselects its account with.
+    DWORD m_nPanelAccountWord { 0 };
+    // ---- end of the order entry
 
 protected:
     LRESULT OnInitDialogMessage(WPARAM wParam, LPARAM lParam);

@@ -1,5 +1,5 @@
 #pragma once
-// The dialogs the bar opens for a login, declared below them: trading/dialogs implements the
+// The dialogs the bar opens for a login and its questions, declared below them: trading/dialogs implements the
 // interface and sets g_pTradeBarDialogs.
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
@@ -26,5 +26,7 @@ public:
     // A modeless login wait window showing the caption and status, owned by the caller.
     virtual CWnd* CreateLoginWait(CTradeBar& bar, const char* pszAccountId, BYTE nBrokerIndex, int nGroup, const char* pszCaption,
                                   const char* pszStatus) = 0;
+    // The modal confirmation box with one highlighted confirming button: 1 when confirmed.
+    virtual int RunTradeConfirm(const char* pszCaption, const char* pszText, const char* pszButton) = 0;
 };
 extern ITradeBarDialogs* g_pTradeBarDialogs;

@@ -1,8 +1,9 @@
-// The login dialogs as the bar opens them.
+// The login dialogs and the confirmation box as the bar opens them.
 #include "trading/bar/TradeBarDialogs.h"
 
 #include "trading/bar/TradeBar.h"
 #include "trading/dialogs/LoginWaitDlg.h"
+#include "trading/dialogs/TradeConfirmDlg.h"
 #include "trading/ctp/CtpText.h"
 #include "trading/dialogs/TradeLoginDialog.h"
 
@@ -36,6 +37,11 @@ public:
         pWait->SetDlgItemText(1003, pszStatus);
         pWait->ShowWindow(SW_SHOW);
         return pWait;
+    }
+    int RunTradeConfirm(const char* pszCaption, const char* pszText, const char* pszButton) override {
+        CTradeConfirmDlg dlg(pszCaption, pszText, pszButton, "", 1, 0);
+        dlg.DoModal();
+        return dlg.m_nResult;
     }
 };
 

@@ -664,8 +664,13 @@ void COrderPanel::OnConditionCheck(UINT nBox) {
     }
     case IDC_STOP_LOSS_BOX:  // 3.
     case IDC_TAKE_PROFIT_BOX: {  // 4.
-        if (!bChecked || m_nModifyMarker == 2) break;
+        if (!bChecked) break;
         const bool bLoss = nBox == IDC_STOP_LOSS_BOX;
+        // A record being modified shows its own price.
+        if (m_nModifyMarker == 2) {
+            ShowPriceIn(nBox - 93, bLoss ? m_dStopLossPrice : m_dTakeProfitPrice);
+            break;
+        }
         double from = 0, distance = 0;
         if (IsSpread()) {
             from = m_dTriggerPrice;

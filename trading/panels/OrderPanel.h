@@ -113,6 +113,13 @@ public:
     double m_dMarginRatio { 0 };     // 0 unknown
     BYTE m_nLotsRule { 0 };          // 0 keep; 1, 2 see ApplyLotsRule
     BYTE m_nMode;
+    // Set by the bar's openers: the stage of the record being modified, and the origin block
+    // an order made from another order carries on (a manual close).
+    BYTE m_nModifiedStage { 0 };
+    BYTE m_bOrigin { 0 };
+    BYTE m_nOriginFlags { 0 };
+    BYTE m_nOriginStage { 0 };
+    int16_t m_nOriginIndex { 0 };
 
 protected:
     BOOL OnInitDialog() override;

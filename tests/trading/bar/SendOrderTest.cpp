@@ -9,7 +9,10 @@
 
 #include "market/TradeState.h"
 #include "platform/core/Clock.h"
+#include "platform/core/EventLoop.h"
+#include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/MessageBox.h"
+#include "resources/Resources.h"
 #include "tests/trading/ctp/FakeTraderApi.h"
 #include "tests/trading/ctp/RecordingCtpBar.h"
 #include "trading/bar/TradeBar.h"
@@ -26,6 +29,8 @@ constexpr int16_t kCtpKey = 7, kGatewayKey = 8, kBareKey = 9;
 class SendOrderTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        platform::EnsureApplication();
+        RegisterResources();
         platform::SetFakeClock(kMorning, 0);
         std::memset(g_ExchangeState, 0, sizeof g_ExchangeState);
         std::memset(g_ExchangeStateTime, 0, sizeof g_ExchangeStateTime);
@@ -35,6 +40,14 @@ protected:
         platform::SetMessageBoxHook([this](const CString& text, const CString& caption, UINT) {
             boxes.push_back(std::string(caption.c_str()) + "|" + text.c_str());
             return boxAnswer;
+        });
+        // The confirmation box is a dialog: its caption and message are recorded the same way.
+        platform::SetModalDialogHook([this](CWnd* pDialog) {
+            CString caption, text;
+            pDialog->GetWindowText(caption);
+            pDialog->GetDlgItemText(1397, text);
+            boxes.push_back(std::string(caption.c_str()) + "|" + text.c_str());
+            pDialog->SendMessage(WM_COMMAND, boxAnswer == IDOK ? IDOK : IDCANCEL, 0);
         });
 
         AccountRecord& ctp = Account(kCtpKey);
@@ -56,6 +69,7 @@ protected:
     }
     void TearDown() override {
         platform::SetMessageBoxHook({});
+        platform::SetModalDialogHook(nullptr);
         platform::UseRealClock();
     }
     AccountRecord& Account(int16_t key) {

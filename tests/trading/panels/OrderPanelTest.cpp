@@ -30,6 +30,8 @@
 #include "tests/support/TestPaths.h"
 #include "tests/trading/SinkHost.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/book/OrderStatus.h"
+#include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
 #include "trading/ctp/CtpSession.h"
 #include "framework/RichTextViewer.h"
@@ -44,6 +46,12 @@ constexpr int kRebar = 0;  // rb2405 on SHFE: tick 1, multiplier 10, whole price
 class CRecordingBar : public CTradeBar {
 public:
     std::vector<std::pair<WPARAM, LPARAM>> reports;
+    int confirmations { 0 };
+    int confirmAnswer { 1 };
+    int ConfirmOrder(const OrderRecord&, const AccountRecord*, BYTE, BYTE) override {
+        ++confirmations;
+        return confirmAnswer;
+    }
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_FRAME_COMMAND) reports.push_back({wParam, lParam});
@@ -367,6 +375,117 @@ TEST_F(OrderPanelTest, TheBarOpensThePanelOnlyWithAnAccount) {
     m_bar.m_pOrderPanel->DestroyWindow();
     delete m_bar.m_pOrderPanel;
     m_bar.m_pOrderPanel = nullptr;
+}
+
+// ---- The bar's handling of its panel's OK and cancel ---------------------------------------
+
+class PanelResultTest : public OrderPanelTest {
+protected:
+    void SetUp() override {
+        OrderPanelTest::SetUp();
+        m_bar.m_arAccounts[0].exchangeCodes[0] = '0';
+        g_CfLogPath = (m_dir / "Cf.txt").c_str();
+    }
+    COrderPanel* BarPanel() { return static_cast<COrderPanel*>(m_bar.m_pOrderPanel); }
+    std::string BarText(UINT id) {
+        CString s;
+        BarPanel()->GetDlgItemText(id, s);
+        return (const char*)s;
+    }
+    void OpenFromQuote(int lots) {
+        CodeItem code {g_FuturesTable[kRebar].key, kRebar, 0};
+        m_bar.OpenOrderPanel(code, 0, "rb2405", 3501, lots, 0, 1, 0, 0);
+        ASSERT_NE(BarPanel(), nullptr);
+    }
+    void Press(UINT id) {
+        COrderPanel* p = BarPanel();
+        p->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)p->GetDlgItem(id)->GetSafeHwnd());
+        Pump();
+    }
+};
+
+TEST_F(PanelResultTest, OkPlacesThePanelsOrderAndClosesIt) {
+    OpenFromQuote(2);
+    Press(1044);
+    EXPECT_EQ(m_bar.m_pOrderPanel, nullptr);
+    ASSERT_EQ(m_bar.m_arOrders.GetSize(), 1);
+    const OrderRecord& o = m_bar.m_arOrders[0];
+    EXPECT_STREQ(o.instrumentId, "rb2405");
+    EXPECT_EQ(o.lots, 2);
+    EXPECT_EQ(o.price, 3501);
+    EXPECT_EQ(o.flags, 0);
+    EXPECT_EQ(o.accountKey, 7);
+    EXPECT_EQ(m_bar.confirmations, 0);
+}
+
+TEST_F(PanelResultTest, AQuoteClickWithoutLotsTakesTheVarietysDefault) {
+    OpenFromQuote(0);
+    EXPECT_EQ(BarPanel()->m_nLotsRule, 2);
+    EXPECT_NE(BarText(1037), "0");
+}
+
+TEST_F(PanelResultTest, OptionElevenKeepsThePanelAndThirteenClearsItsLots) {
+    g_TradeBaseOptions[11] = 1;
+    g_TradeBaseOptions[13] = 1;
+    OpenFromQuote(2);
+    COrderPanel* pPanel = BarPanel();
+    const int openable = pPanel->m_nOpenableLots;
+    ASSERT_GT(openable, 2);
+    const int32_t before = (int32_t)platform::Now();
+    Press(1044);
+    const int32_t after = (int32_t)platform::Now();
+    ASSERT_EQ(m_bar.m_pOrderPanel, pPanel);
+    EXPECT_TRUE(pPanel->IsWindowVisible());
+    EXPECT_EQ(m_bar.m_arOrders.GetSize(), 1);
+    EXPECT_EQ(pPanel->m_nOpenableLots, openable - 2);
+    EXPECT_EQ(BarText(1037), "0");
+    EXPECT_GE(pPanel->m_tRefreshDue, before + 2);
+    EXPECT_LE(pPanel->m_tRefreshDue, after + 2);
+    // Cancel closes it.
+    Press(2);
+    EXPECT_EQ(m_bar.m_pOrderPanel, nullptr);
+    EXPECT_EQ(m_bar.m_arOrders.GetSize(), 1);
+}
+
+TEST_F(PanelResultTest, ADeclinedConfirmationSendsNothing) {
+    g_TradeBaseOptions[1] = 1;
+    m_bar.confirmAnswer = 0;
+    OpenFromQuote(2);
+    Press(1044);
+    EXPECT_EQ(m_bar.confirmations, 1);
+    EXPECT_EQ(m_bar.m_arOrders.GetSize(), 0);
+    EXPECT_EQ(m_bar.m_pOrderPanel, nullptr);
+}
+
+TEST_F(PanelResultTest, AModifiedConditionalOrderTakesThePanelsStopsAndThePanelCloses) {
+    g_TradeBaseOptions[11] = 1;
+    const int n = 0;
+    {
+        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
+        ConditionalOrderRecord* c = m_bar.AppendConditional();
+        c->stage = COND_FILLED;
+        c->order.code = {g_FuturesTable[kRebar].key, kRebar, 0};
+        c->order.market = '0';
+        std::strcpy(c->order.instrumentId, "rb2405");
+        c->order.accountKey = 7;
+        c->order.lots = 2;
+        c->order.price = 3500;
+        c->order.stopFlags = STOP_LOSS;
+        c->order.stopLossPrice = 3450;
+    }
+    m_bar.ModifyConditionalOrder(n);
+    COrderPanel* pPanel = BarPanel();
+    ASSERT_NE(pPanel, nullptr);
+    EXPECT_EQ(pPanel->m_nModifiedIndex, n);
+    CString text;
+    pPanel->GetDlgItemText(1040, text);
+    EXPECT_STREQ((const char*)text, "3450");
+    pPanel->SetDlgItemText(1040, "3460");
+    Press(1044);
+    EXPECT_EQ(m_bar.m_pOrderPanel, nullptr);
+    EXPECT_EQ(m_bar.m_arOrders.GetSize(), 0);
+    EXPECT_EQ(m_bar.m_arConditional[n].order.stopLossPrice, 3460);
+    EXPECT_EQ(m_bar.m_arConditional[n].order.stopFlags, STOP_LOSS);
 }
 
 // The risk disclosure beside a new panel, read from the program folder.

@@ -1,0 +1,212 @@
+// The orders an order panel's OK makes: the order, its reverse, a parked order or a conditional
+// order, filled from the panel's result fields; the modified conditional order; and the trade
+// confirmation box the bar asks its questions with.
+#include <cstring>
+
+#include "market/FrameGlobals.h"
+#include "market/TradeState.h"
+#include "market/Utilities.h"
+#include "platform/core/Clock.h"
+#include "platform/dialogs/MessageBox.h"
+#include "trading/bar/TradeBar.h"
+#include "trading/bar/TradeBarDialogs.h"
+#include "trading/book/OrderStatus.h"
+#include "trading/book/TradeGlobals.h"
+
+namespace {
+
+enum : int {
+    OPTION_DEFAULT_STOP_LOSS = 4,
+    OPTION_DEFAULT_TAKE_PROFIT = 5,
+    OPTION_REVERSE_AT_ONCE = 6,
+    OPTION_DEFAULT_TRAILING = 19,
+    OPTION_VARIETY_STOPS = 20,
+};
+enum : BYTE {
+    SPLIT_CLOSE_TODAY = 0x40,     // stop-flag bit of the close-today part of a split close
+    ORIGIN_STAGE_REVERSE = 0x80,  // the opening order follows the closing order's fill
+};
+enum { ACTION_SEND = 1, ACTION_PARK = 100 };
+enum { OFFSET_OPEN = 0, OFFSET_CLOSE = 1, OFFSET_CLOSE_TODAY = 2 };
+
+int32_t Now() {
+    const time_t now = platform::Now();
+    g_CurTimeT = now;
+    return (int32_t)now;
+}
+
+// Only the first six exchange codes are looked at.
+bool HasTradingCode(const AccountRecord& account, char market) {
+    for (int i = 0; i < 6; ++i) {
+        if (account.exchangeCodes[i] && account.exchangeCodes[i] == (BYTE)market) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CTradeBar::PlaceOrderFromPanel(int nAccount, int nLots, BYTE nStopFlags) {
+    const PanelOrder& p = m_PanelOrder;
+    // 1.
+    if (nAccount < 0 || nAccount >= m_arAccounts.GetSize()) return;
+    if (nLots <= 0) {
+        LogError("委托手数应大于0!");
+        return;
+    }
+    AccountRecord& account = m_arAccounts[nAccount];
+    if (!HasTradingCode(account, (char)p.code.key.market)) {
+        LogError("该帐户无交易编码! 如帐户分组中某帐户新开通交易编码,需重新建立分组!");
+        return;
+    }
+    const bool bTrigger = (nStopFlags & STOP_TRIGGER) != 0;
+    if (!account.IsCtp() && p.nAction == ACTION_SEND && !bTrigger && CheckGatewayLink(account) != 0) {
+        LogError("断线, 不能委托!");
+        return;
+    }
+    // 2.
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    OrderRecord* pRecord = nullptr;
+    int nFirst = -1;
+    bool bTwo = false;
+    if (p.nAction == ACTION_PARK) {
+        pRecord = AppendParked();
+        pRecord->createTime = Now();
+    } else if (bTrigger) {
+        ConditionalOrderRecord* pCond = AppendConditional();
+        pCond->order.stopFlags = nStopFlags;
+        pCond->createTime = Now();
+        pCond->triggerPrice = p.dTriggerPrice;
+        pCond->triggerAbove = p.nTriggerDirection;
+        m_bConditionalDirty = 1;
+        pRecord = &pCond->order;
+    } else {
+        const bool bReverse = p.bReverse && p.nOffset != OFFSET_OPEN;
+        bTwo = bReverse && g_TradeBaseOptions[OPTION_REVERSE_AT_ONCE];
+        pRecord = AppendOrder();
+        nFirst = m_arOrders.GetSize() - 1;
+        if (bTwo) AppendOrder();
+        pRecord = &m_arOrders[nFirst];  // the second append may have moved the list
+        if (bReverse && !bTwo) pRecord->originStage = ORIGIN_STAGE_REVERSE;
+        m_bOrdersDirty = 1;
+    }
+    // 3.
+    pRecord->accountSlot = (uint16_t)nAccount;
+    pRecord->accountKey = account.accountKey;
+    FillOrderFromPanel(nLots, *pRecord);
+    // 4.
+    if (p.nAction != ACTION_SEND || bTrigger || nFirst < 0) return;
+    OrderRecord& first = m_arOrders[nFirst];
+    if (bTwo) {
+        OrderRecord& reverse = m_arOrders[nFirst + 1];
+        const int16_t followUp = reverse.followUp;
+        reverse = first;
+        reverse.followUp = followUp;
+        reverse.flags &= (BYTE) ~(ORDER_CLOSE | ORDER_CLOSE_TODAY);
+    }
+    if (p.nKind & 0x80) {
+        if (nStopFlags & SPLIT_CLOSE_TODAY) {
+            first.flags = (BYTE)((first.flags & ~ORDER_CLOSE) | ORDER_CLOSE_TODAY);
+            first.batchNo = g_BatchCounter - 1;
+        } else {
+            first.batchNo = g_BatchCounter;
+        }
+        if (bTwo) m_arOrders[nFirst + 1].batchNo = g_BatchCounter;
+    }
+    const int nBefore = m_arOrders.GetSize();
+    SendOrder(first, account);
+    if (!bTwo) return;
+    // A failed first order has left the list: the reverse moved down into its place.
+    const int nSecond = m_arOrders.GetSize() < nBefore ? nFirst : nFirst + 1;
+    if (nSecond < m_arOrders.GetSize()) SendOrder(m_arOrders[nSecond], account);
+}
+
+void CTradeBar::FillOrderFromPanel(int nLots, OrderRecord& order) {
+    const PanelOrder& p = m_PanelOrder;
+    order.code = p.code;
+    order.code.selector = 0;
+    order.market = (char)p.code.key.market;
+    std::memcpy(order.instrumentId, p.szInstrumentId, sizeof order.instrumentId);
+    order.instrumentId[sizeof order.instrumentId - 1] = 0;
+    order.decimals = p.nDecimals;
+    order.flags = p.nSide ? ORDER_SELL : 0;
+    order.attributes = p.nAttributes;
+    if (!p.bSpeculation) order.flags |= ORDER_HEDGE;
+    if (p.nOffset == OFFSET_CLOSE) order.flags |= ORDER_CLOSE;
+    else if (p.nOffset == OFFSET_CLOSE_TODAY) order.flags |= ORDER_CLOSE_TODAY;
+    order.lots = nLots;
+    order.price = p.dPrice;
+    // Stops: the variety's defaults, as one-click orders take them, or the panel's own.
+    if (p.bVarietyStops) {
+        if (!g_TradeBaseOptions[OPTION_VARIETY_STOPS] || p.nOffset != OFFSET_OPEN || !p.bHasVarity) return;
+        const FutVarityRecord& v = p.varity;
+        const double sign = p.nSide ? 1.0 : -1.0;  // a buy's stop loss lies below its fill
+        if (g_TradeBaseOptions[OPTION_DEFAULT_TRAILING] && v.trailingTicks > 0) {
+            order.stopFlags = STOP_TRAILING;
+            order.trailDistance = v.trailingTicks * v.priceTick;
+        }
+        if (g_TradeBaseOptions[OPTION_DEFAULT_STOP_LOSS] && v.stopLossTicks > 0) {
+            order.stopLossOffset = sign * v.stopLossTicks * v.priceTick;
+            order.stopFlags |= STOP_FROM_FILL | STOP_LOSS;
+        }
+        if (g_TradeBaseOptions[OPTION_DEFAULT_TAKE_PROFIT] && v.takeProfitTicks > 0) {
+            order.takeProfitOffset = -sign * v.takeProfitTicks * v.priceTick;
+            order.stopFlags |= STOP_FROM_FILL | STOP_TAKE_PROFIT;
+        }
+        return;
+    }
+    if (p.nStopFlags & STOP_TRAILING) order.trailDistance = p.dTrailingDistance;
+    if (p.nStopFlags & STOP_LOSS) order.stopLossPrice = p.dStopLossPrice;
+    if (p.nStopFlags & STOP_TAKE_PROFIT) order.takeProfitPrice = p.dTakeProfitPrice;
+    order.stopFlags = p.nStopFlags;
+    if (!p.bOrigin) return;
+    order.originFlags = p.nOriginFlags;
+    order.originStage = p.nOriginStage;
+    order.originIndex = p.nOriginIndex < 0 ? 0 : p.nOriginIndex;
+    // A manual close of a conditional order: the record waits for this order now.
+    if (p.nOriginFlags & ORIGIN_CONDITIONAL) {
+        if (ConditionalOrderRecord* pCond = ConditionalAt(order.originIndex)) {
+            pCond->stage = COND_MANUAL_SENT;
+            order.originStage = COND_MANUAL_SENT;
+        }
+    }
+}
+
+void CTradeBar::ModifyConditionalFromPanel() {
+    const PanelOrder& p = m_PanelOrder;
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    ConditionalOrderRecord* pCond = ConditionalAt(p.nModifiedIndex);
+    if (!pCond || pCond->stage >= STAGE_CANCELLED) {
+        lock.Unlock();
+        AfxMessageBox("触发单已经撤单或完成, 不能再修改!");
+        return;
+    }
+    OrderRecord& order = pCond->order;
+    const BYTE nOldFlags = order.stopFlags;
+    const double dOldDistance = order.trailDistance;
+    // The level and the initialised bit stay with the record; the panel owns the rest.
+    order.stopFlags = (BYTE)((order.stopFlags & ~0x0F) | (p.nStopFlags & 0x0F));
+    if (p.nStopFlags & STOP_TRIGGER) {
+        pCond->triggerPrice = p.dTriggerPrice;
+        pCond->triggerAbove = p.nTriggerDirection;
+        if (pCond->stage == 0) order.price = p.dPrice;
+    }
+    if (p.nStopFlags & STOP_TRAILING) {
+        order.trailDistance = p.dTrailingDistance;
+        // A new distance restarts the trailing level at the next quote.
+        if (p.dTrailingDistance != dOldDistance || !(nOldFlags & STOP_TRAILING))
+            order.stopFlags &= (BYTE)~STOP_TRAIL_LEVEL_SET;
+    }
+    if (p.nStopFlags & STOP_LOSS) order.stopLossPrice = p.dStopLossPrice;
+    if (p.nStopFlags & STOP_TAKE_PROFIT) order.takeProfitPrice = p.dTakeProfitPrice;
+    m_bConditionalDirty = 1;
+    CString line;
+    line.Format("ModiTrig: Num=%d TriType=%x Zz=%0.2f Zs=%0.2f Hl=%0.2f", (int)p.nModifiedIndex, (unsigned)order.stopFlags,
+                order.trailDistance, order.stopLossPrice, order.takeProfitPrice);
+    lock.Unlock();
+    AppendLogLine(g_CfLogPath, line);
+}
+
+int CTradeBar::AskTradeConfirm(const char* pszCaption, const char* pszText, const char* pszButton) {
+    if (!g_pTradeBarDialogs) return 0;
+    return g_pTradeBarDialogs->RunTradeConfirm(pszCaption, pszText, pszButton);
+}
