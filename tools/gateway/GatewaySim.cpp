@@ -160,6 +160,7 @@ void CGatewaySimSession::OnFrame(std::vector<BYTE>& payload) {
         }
         m_bGreeted = true;
         m_pServer->AddLog(GatewaySimLogEntry::kHello, m_nId, payload);
+        if (m_pServer->onGreeted) m_pServer->onGreeted(*this);
         return;
     }
     if (payload.size() >= 2 && payload[0] == 0xFF && payload[1] == 0xFF) {
@@ -219,6 +220,7 @@ void CGatewaySimServer::OnAccept() {
 
 void CGatewaySimServer::AddLog(GatewaySimLogEntry::Kind kind, int nSession, std::vector<BYTE> data) {
     m_Log.push_back(GatewaySimLogEntry { kind, nSession, std::move(data) });
+    if (onLogEntry) onLogEntry(m_Log.back());
 }
 
 // A message of a type with a handler goes to it; an envelope without one comes back in an

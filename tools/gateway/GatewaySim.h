@@ -110,6 +110,10 @@ public:
     bool IsSilent() const { return m_Config.bSilent; }
     void DropLinks();
     void SetHandler(WORD wType, Handler handler) { m_Handlers[wType] = std::move(handler); }
+    // Told of every entry of the log as it is made.
+    std::function<void(const GatewaySimLogEntry& entry)> onLogEntry;
+    // Called once a session's hello was taken.
+    std::function<void(CGatewaySimSession& session)> onGreeted;
 
     int SessionCount() const { return (int)m_Sessions.size(); }
     CGatewaySimSession* Session(int nIndex) const;  // in accept order, closed ones included

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "market/AppMessages.h"
+#include "platform/core/Clock.h"
 #include "platform/dialogs/MessageBox.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeEvents.h"
@@ -20,12 +21,6 @@ void CTradeBar::ShowSelfCloseList(AccountRecord* pAccount) {
     std::memcpy(m_szSelfCloseAccount, pAccount->accountId, sizeof m_szSelfCloseAccount);
 }
 void CTradeBar::ConfirmSelfCloseCancel(AccountRecord*, int32_t) {}
-// Until the own gateway's packets are handled the link frees every message.
-LRESULT CTradeBar::OnGatewayMessage(WPARAM, LPARAM) { return 0; }
-
-// Until the own gateway's messages are built nothing leaves for it.
-void CTradeBar::SendGatewayOrder(OrderRecord&, AccountRecord&) {}
-void CTradeBar::SendGatewayCancel(OrderRecord&, AccountRecord&) {}
 
 // Until the arbitrage monitor is built its records hear nothing.
 void CTradeBar::UpdateArbitrageFromOrder(int, bool) {}
@@ -61,8 +56,6 @@ void GroupLoginThread(GroupLoginBlock* pBlock) {
     if (pBar) pBar->PostToBar(WM_TRADE_EVENT, TRADE_EVENT_GROUP_LOGIN_DONE, 0);
 }
 
-// [TMR] until the own gateway's packets land: no list query leaves for the gateway.
-void CTradeBar::SendGatewayListQuery(AccountRecord&, unsigned) {}
 // Until one-key trading, the arbitrage monitor and the keyboard mode's quick panel are built
 // their buttons and keys do nothing.
 void CTradeBar::OneClickOrder(int) {}

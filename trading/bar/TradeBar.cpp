@@ -55,6 +55,7 @@ BEGIN_MESSAGE_MAP(CTradeBar, CSizingDialogBar)
     // The login flow's entries.
     ON_COMMAND_EX(1390, &CTradeBar::OnBarButton)
     ON_MESSAGE(WM_LOGIN_WAIT_TEXT, &CTradeBar::OnLoginWaitText)
+    ON_MESSAGE(WM_LEG_QUOTE_CHECK, &CTradeBar::OnLegQuoteCheck)
     ON_MESSAGE(WM_FRAME_COMMAND, &CTradeBar::OnPanelResult)
     // The other buttons, the keyboard mode's keys, the strip's spins and the mouse.
     ON_COMMAND_EX_RANGE(1391, 1397, &CTradeBar::OnBarButton)

@@ -6,6 +6,7 @@
 #include <list>
 #include <set>
 #include <utility>
+#include <map>
 #include <memory>
 
 #include "framework/ColorButton.h"
@@ -22,6 +23,7 @@
 #include "trading/ctp/CtpTradeBar.h"
 #include "trading/gateway/GatewayLink.h"
 #include "trading/gateway/GatewayLinkBin.h"
+#include "trading/gateway/GatewayPackets.h"
 
 class CCtpTraderSpi;
 
@@ -221,6 +223,39 @@ public:
     virtual bool GatewayServerOf(int nServerIndex, CString& strHost, UINT& nPort, CString& strHello1, CString& strHello2);
     // An order-book file that could not be written goes to the message line too.
     void LogBookError(const char* text) override;
+
+    // ---- Own-gateway packets and answers (TradeBarGatewayPackets.cpp, TradeBarGatewayAnswers.cpp)
+    // The 16-byte list query of a kind (0 funds, 1 positions, 2 orders, 3 fills) on the account's
+    // link; false when it has none to send on.
+    bool SendGatewayListQuery(AccountRecord& account, unsigned nKind);
+    bool QueryGatewayFunds(CGatewayLink* pLink, AccountRecord* pAccount);
+    // 0x0100: the link's own account with its password, enciphered.
+    void SendAccountsMessage(CGatewayLink& link);
+    // The statement of an own-gateway account (0xFF0A): confirmed, the 0x1100 packet goes out.
+    void OnGatewaySettlement(const char* pBlock);
+    LRESULT OnLegQuoteCheck(WPARAM wParam, LPARAM lParam);
+    // The answer classes; each returns 1 when it keeps the packet (held for its order).
+    void OnGatewayStatusPacket(int nAccount, CGatewayLink& link, const BYTE* p, int n);
+    void OnGatewayLoginAnswer(int nAccount, const BYTE* p, const GatewayAnswer& a);
+    void OnGatewayText(int nAccount, const BYTE* p, const GatewayAnswer& a);
+    void OnGatewayNotice(const BYTE* p, const GatewayAnswer& a);
+    void OnGatewayLegAnswer(int nAccount, const BYTE* p, const GatewayAnswer& a);
+    void OnGatewayFunds(int nAccount, const BYTE* p, const GatewayAnswer& a);
+    void OnGatewayInsertAnswer(const BYTE* p, const GatewayAnswer& a);
+    void OnGatewayCancelAnswer(const BYTE* p, const GatewayAnswer& a);
+    LRESULT OnGatewayOrderReport(int nAccount, GatewayDelivery& d, const GatewayAnswer& a);
+    LRESULT OnGatewayFill(int nAccount, GatewayDelivery& d, const GatewayAnswer& a);
+    void OnGatewayPositions(const BYTE* p, const GatewayAnswer& a);
+    // Shows a gateway login failure in the login wait's status line while it stands, else in the
+    // message line.
+    void ShowGatewayLoginError(const char* pszText);
+    // Keeps the packet until the order it waits for is confirmed (moved out of the delivery).
+    void HoldGatewayPacket(GatewayDelivery& d, DWORD nWord, char market, int32_t nOrderNo);
+    // The error report of an answer without its ok bit, the packet attached.
+    void ReportGatewayError(const BYTE* p, const GatewayAnswer& a);
+    // A cancel sent: the order's status before 'f', by local number and key, until answered.
+    std::map<DWORD, char> m_CancelPriorStatus;
+    int32_t m_tLastGatewayPositions { 0 };
 
     // ---- Not built yet (Placeholders.cpp)
     HWND TradeBarWindow() const override { return m_hWnd; }
@@ -435,8 +470,6 @@ public:
     // ---- Queries and the bar's commands (TradeBarQueries.cpp)
     // Kind 0-4, forced or within the 3 s throttle, every account (-1) or one.
     void QueryList(unsigned nKind, BYTE bForced, int16_t nAccount);
-    // The own gateway's list query of the account (kind 0 funds, 1 positions, 2 orders, 3 fills).
-    void SendGatewayListQuery(AccountRecord& account, unsigned nKind);
     // Sends again the held packets that waited for the order; drops those held 20 s.
     LRESULT OnGatewayReplay(WPARAM wParam, LPARAM lParam);
     // The parked orders ticked in the list, sent.

@@ -64,6 +64,7 @@ LRESULT CTradeBar::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
     case TRADE_EVENT_BANK_TO_FUTURES: OnBankAnswer(block.get(), "银行=>期货转帐"); break;
     case TRADE_EVENT_FUTURES_TO_BANK: OnBankAnswer(block.get(), "期货=>银行转帐"); break;
     case TRADE_EVENT_SETTLEMENT: if (block) OnSettlement(block.get()); break;
+    case TRADE_EVENT_GATEWAY_SETTLEMENT: if (block) OnGatewaySettlement(block.get()); break;
     case TRADE_EVENT_LOGIN_CANCELLED: OnLoginCancelled(); break;
     case TRADE_EVENT_DISCONNECTED: OnDisconnected((WORD)lParam); break;
     case TRADE_EVENT_POSITIONS_DONE: OnPositionsLoaded(reinterpret_cast<CCtpTraderSpi*>(lParam), false); break;
@@ -90,7 +91,7 @@ LRESULT CTradeBar::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
         if (i >= 0) ConfirmSelfCloseCancel(&m_arAccounts[i], (int32_t)lParam);
         break;
     }
-    default: break;  // the own gateway's statement comes with its packets
+    default: break;
     }
     return 0;
 }

@@ -25,7 +25,9 @@ CGatewayLink* OwnedLink(CTradeBook& book, WPARAM wParam, LPARAM lParam, int& nAc
 
 bool CTradeBar::GatewayServerOf(int nServerIndex, CString& strHost, UINT& nPort, CString& strHello1, CString& strHello2) {
     CStringArray values;
-    if (nServerIndex < 0 || nServerIndex >= ReadIniSectionValues("TradeServers", values, g_TradeIniPath)) return false;
+    // The reader answers whether the file was there; the lines are the array's.
+    ReadIniSectionValues("TradeServers", values, g_TradeIniPath);
+    if (nServerIndex < 0 || nServerIndex >= values.GetSize()) return false;
     // "%d%s%d%s%s": broker index, address, port, hello text 1, hello text 2.
     char host[128] {}, hello1[128] {}, hello2[128] {};
     int nBroker = 0, port = 0;

@@ -184,7 +184,7 @@ void CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {
         }
         pOrder->orderRef = (int32_t)(((uint32_t)pOrder->orderRef & 0xFFFF0000u) | g_NextLocalNo);
         ++g_NextLocalNo;
-        pOrder->status = ORDER_CANCEL_WAIT;
+        // It becomes 'f' there, which keeps the status a refused cancel gives back.
         SendGatewayCancel(*pOrder, account);
     }
     // The cancel has left: it no longer waits for the opening.

@@ -1,0 +1,182 @@
+// An own-gateway account against the gateway simulator, end to end: the link, the gateway's
+// status, the enciphered accounts message and the login answer; funds and positions queries;
+// a market order confirmed and filled at the station's walk; the simulator's controls (a fill
+// before its insert answer, the insert answer twice) leave one order with one fill; a refused
+// order and a refused login.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "market/InstrumentLookup.h"
+#include "tests/market/InstrumentFixture.h"
+#include "tests/trading/bar/TradeBarFixture.h"
+#include "tools/gateway/GatewaySim.h"
+#include "tools/gateway/GatewayTrade.h"
+#include "trading/book/OrderStatus.h"
+#include "trading/gateway/GatewayEnvelope.h"
+
+namespace {
+
+constexpr WORD kKey = 21;
+
+class GatewayTradeEndToEndTest : public TradeBarWindowFixture<> {
+protected:
+    void SetUp() override {
+        TradeBarWindowFixture::SetUp();
+        ASSERT_TRUE(SetGatewayKey("Tq3#Lw8z"));
+        WriteBrokers();
+        ASSERT_TRUE(m_sim.Start());
+        m_pTrade = std::make_unique<CGatewaySimTrade>(m_sim, 0, std::vector<GatewaySimAccountConfig> { { "88001", "123456", 1000000.0 } });
+        // A futures contract of the simulator's SHFE list in the client's tables.
+        for (const BrokerInstrument& in : m_pTrade->Instruments().All()) {
+            if (in.exchange == "SHFE" && in.productClass == THOST_FTDC_PC_Futures && in.id.size() <= 6) {
+                m_Instrument = in;
+                break;
+            }
+        }
+        ASSERT_FALSE(m_Instrument.id.empty());
+        FuturesTableBuilder f;
+        f.AddFutures('0', m_Instrument.id.c_str(), "模拟合约", m_Instrument.id.c_str(), 1);
+        f.Install();
+        // The gateway's server second, after a CTP front, as in the shipped trade INI.
+        WritePrivateProfileString("TradeServers", "模拟CTP前置", "0 127.0.0.1 17711", g_TradeIniPath);
+        const std::string line = "1 127.0.0.1 " + std::to_string(m_sim.Port()) + " Lirano Client";
+        WritePrivateProfileString("TradeServers", "模拟网关", line.c_str(), g_TradeIniPath);
+        ASSERT_TRUE(CreateBar());
+        Pump();
+    }
+    void TearDown() override {
+        while (m_bar.m_arAccounts.GetSize()) m_bar.RemoveAccount(0);
+        Pump();
+        m_pTrade.reset();
+        m_sim.Stop();
+        TradeBarWindowFixture::TearDown();
+        FreeInstrumentTables();
+        SetGatewayKey("");
+    }
+    AccountRecord& Account() { return m_bar.m_arAccounts[0]; }
+    int LogIn(const char* pszPassword) {
+        const int i = m_bar.AddAccount();
+        AccountRecord& r = m_bar.m_arAccounts[i];
+        std::strcpy(r.accountId, "88001");
+        std::strcpy(r.password, pszPassword);
+        r.accountKey = (int16_t)kKey;
+        r.brokerIndex = 1;
+        r.serverIndex = 1;
+        m_bar.CreateGatewaySession(&r);
+        return i;
+    }
+    bool Wait(const std::function<bool()>& done) { return platform::PumpUntil(done, 8000); }
+    // A market order of the account, sent by the bar.
+    void SendMarketOrder(int lots, BYTE flags = 0) {
+        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
+        OrderRecord& o = *m_bar.AppendOrder();
+        FindContractByInstrumentId(&o.code, m_Instrument.id.c_str());
+        o.accountKey = (int16_t)kKey;
+        o.market = '0';
+        std::strcpy(o.instrumentId, m_Instrument.id.c_str());
+        o.flags = flags;
+        o.lots = lots;
+        m_bar.SendOrder(o, Account());
+    }
+    int VisibleOrders() {
+        int n = 0;
+        for (const OrderRecord& o : m_bar.m_arOrders) n += o.code.index >= 0 ? 1 : 0;
+        return n;
+    }
+
+    CGatewaySimServer m_sim { GatewaySimConfig { 0, false } };
+    std::unique_ptr<CGatewaySimTrade> m_pTrade;
+    BrokerInstrument m_Instrument;
+};
+
+TEST_F(GatewayTradeEndToEndTest, AnAccountLogsInTradesAndSeesItsFundsAndPositions) {
+    LogIn("123456");
+    ASSERT_TRUE(Wait([&] { return (Account().loginFlags & ACCOUNT_LOGIN_OK) != 0; }));
+    EXPECT_STREQ(Account().shortName, "模拟客户");
+    EXPECT_GE(Account().tradingDay, 20170308);
+    EXPECT_EQ(Account().exchangeCodes[0], '0');
+    EXPECT_EQ(g_ExchangeState[0], 8);
+    // The gateway learned the account's words from the enciphered accounts message.
+    EXPECT_EQ(m_pTrade->Account(0).key, (int16_t)kKey);
+
+    ASSERT_TRUE(m_bar.SendGatewayListQuery(Account(), 0));
+    ASSERT_TRUE(Wait([&] { return Account().funds.dynamicEquity == 1000000.0; }));
+
+    SendMarketOrder(2);
+    ASSERT_TRUE(Wait([&] { return m_bar.m_arOrders[0].status == ORDER_FILLED && m_bar.m_arFills.GetSize() == 1; }));
+    EXPECT_GT(m_bar.m_arOrders[0].orderNo, 0);
+    EXPECT_EQ(m_bar.m_arFills[0].lots, 2);
+    EXPECT_DOUBLE_EQ(m_bar.m_arFills[0].price, m_pTrade->Account(0).fills[0].price);
+    // A filled order asks for positions and funds at once.
+    ASSERT_TRUE(Wait([&] { return m_bar.m_arPositions.GetSize() == 1; }));
+    EXPECT_EQ(m_bar.m_arPositions[0].longLots, 2);
+    EXPECT_GE(m_bar.m_arPositions[0].code.index, 0);
+    ASSERT_TRUE(Wait([&] { return Account().funds.currentMargin > 0; }));
+
+    // The orders and fills queries agree and add nothing.
+    m_bar.SendGatewayListQuery(Account(), 2);
+    m_bar.SendGatewayListQuery(Account(), 3);
+    m_bar.SendGatewayListQuery(Account(), 0);
+    const double margin = Account().funds.currentMargin;
+    ASSERT_TRUE(Wait([&] { return Account().funds.currentMargin != margin || Account().lastFundsTime != 0; }));
+    Pump(300);
+    EXPECT_EQ(m_bar.m_arOrders.GetSize(), 1);
+    EXPECT_EQ(m_bar.m_arFills.GetSize(), 1);
+}
+
+TEST_F(GatewayTradeEndToEndTest, AFillBeforeItsAnswerAndATwiceAnsweredInsertLeaveOneOrderAndOneFill) {
+    m_pTrade->SetFillBeforeAnswer(true);
+    m_pTrade->SetInsertAnswerTwice(true);
+    LogIn("123456");
+    ASSERT_TRUE(Wait([&] { return (Account().loginFlags & ACCOUNT_LOGIN_OK) != 0; }));
+    SendMarketOrder(1);
+    ASSERT_TRUE(Wait([&] { return m_bar.m_arFills.GetSize() == 1 && m_bar.m_arOrders[0].status == ORDER_FILLED; }));
+    Pump(300);
+    EXPECT_EQ(VisibleOrders(), 1);
+    EXPECT_EQ(m_bar.m_arFills.GetSize(), 1);
+    EXPECT_TRUE(m_bar.m_lstHeldPackets.empty());
+}
+
+TEST_F(GatewayTradeEndToEndTest, ARestingOrderIsCancelledAndALegIsChecked) {
+    LogIn("123456");
+    ASSERT_TRUE(Wait([&] { return (Account().loginFlags & ACCOUNT_LOGIN_OK) != 0; }));
+    {
+        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
+        OrderRecord& o = *m_bar.AppendOrder();
+        FindContractByInstrumentId(&o.code, m_Instrument.id.c_str());
+        o.accountKey = (int16_t)kKey;
+        o.market = '0';
+        std::strcpy(o.instrumentId, m_Instrument.id.c_str());
+        o.price = m_Instrument.Tick();  // far below the walk: it rests
+        o.lots = 3;
+        m_bar.SendOrder(o, Account());
+    }
+    ASSERT_TRUE(Wait([&] { return m_bar.m_arOrders[0].status == ORDER_QUEUED; }));
+    m_bar.CancelOrder(m_bar.m_arOrders[0], 1);
+    EXPECT_EQ(m_bar.m_arOrders[0].status, ORDER_CANCEL_WAIT);
+    ASSERT_TRUE(Wait([&] { return m_bar.m_arOrders[0].status == ORDER_CANCELLED && m_bar.m_arOrders[0].cancelTime != 0; }));
+    EXPECT_EQ(m_bar.m_arFills.GetSize(), 0);
+
+    // The leg check: asked, then answered (no quote here: a price of 0 gives 0 lots).
+    Account().legContracts[0] = 0;
+    m_bar.SendMessage(WM_LEG_QUOTE_CHECK, MakeAccountWord(0, kKey), 0);
+    EXPECT_EQ(Account().legAnswers[0], -2);
+    ASSERT_TRUE(Wait([&] { return Account().legAnswers[0] == 0; }));
+}
+
+TEST_F(GatewayTradeEndToEndTest, ARefusedOrderAndARefusedLoginShowTheGatewaysText) {
+    LogIn("123456");
+    ASSERT_TRUE(Wait([&] { return (Account().loginFlags & ACCOUNT_LOGIN_OK) != 0; }));
+    // Closing what is not held.
+    SendMarketOrder(1, ORDER_SELL | ORDER_CLOSE);
+    ASSERT_TRUE(Wait([&] { return m_bar.m_arOrders[0].status == ORDER_ERROR; }));
+    m_bar.RemoveAccount(0);
+    Pump();
+
+    LogIn("wrong");
+    ASSERT_TRUE(Wait([&] { return LineText().find("88001登录失败:客户号或密码错误") != std::string::npos; }));
+}
+
+}  // namespace
