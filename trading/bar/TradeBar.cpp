@@ -60,6 +60,8 @@ BEGIN_MESSAGE_MAP(CTradeBar, CSizingDialogBar)
     // The other buttons, the keyboard mode's keys, the strip's spins and the mouse.
     ON_COMMAND_EX_RANGE(1391, 1397, &CTradeBar::OnBarButton)
     ON_COMMAND_EX_RANGE(1403, 1406, &CTradeBar::OnBarButton)
+    // The bar handles its buttons itself: the frame's want of a handler must not grey them.
+    ON_UPDATE_COMMAND_UI_RANGE(1390, 1397, &CTradeBar::OnUpdateBarButton)
     ON_MESSAGE(WM_TRADE_KEY, &CTradeBar::OnTradeKey)
     ON_NOTIFY(UDN_DELTAPOS, 1370, &CTradeBar::OnPriceSpin)
     ON_NOTIFY(UDN_DELTAPOS, 1371, &CTradeBar::OnPriceSpin)
@@ -416,6 +418,8 @@ void CTradeBar::OnLButtonDblClk(UINT nFlags, CPoint point) {
     }
     CSizingDialogBar::OnLButtonDblClk(nFlags, point);
 }
+
+void CTradeBar::OnUpdateBarButton(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
 BOOL CTradeBar::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message != WM_KEYDOWN && pMsg->message != WM_KEYUP) return CSizingDialogBar::PreTranslateMessage(pMsg);

@@ -542,6 +542,7 @@ protected:
     LRESULT OnGatewayClosed(WPARAM wParam, LPARAM lParam);
     LRESULT OnLoginWaitText(WPARAM wParam, LPARAM lParam);
     BOOL OnBarButton(UINT nId);
+    void OnUpdateBarButton(CCmdUI* pCmdUI);
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     DECLARE_MESSAGE_MAP()
 
