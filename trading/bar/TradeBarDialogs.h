@@ -27,7 +27,7 @@ public:
     virtual CWnd* CreateLoginWait(CTradeBar& bar, const char* pszAccountId, BYTE nBrokerIndex, int nGroup, const char* pszCaption,
                                   const char* pszStatus) = 0;
     // The modal confirmation box with one highlighted confirming button: 1 when confirmed.
-    virtual int RunTradeConfirm(const char* pszCaption, const char* pszText, const char* pszButton) = 0;
+    virtual int RunTradeConfirm(const char* /*pszCaption*/, const char* /*pszText*/, const char* /*pszButton*/) { return 0; }
 
     // ---- The bar's commands: two numbers of the four-field dialog (true on OK with the values),
     // the prompt for a price (TRADE_PROMPT_*; the text in and out), the settings sheet and the
