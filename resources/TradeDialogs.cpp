@@ -148,6 +148,74 @@ const DialogItemTemplate kFourField[] = {
     {IDCANCEL, "BUTTON", "取 消", kButton, 0, 90, 76, 50, 14},
 };
 
+// 1102: the base page of the trade settings: the option check boxes in two columns, the risk
+// formula, the trading keys and the one-click hot keys.
+constexpr DWORD kPage = WS_CHILD | WS_CAPTION | WS_DISABLED | DS_SETFONT;
+constexpr DWORD kRadio = kChild | BS_AUTORADIOBUTTON;
+const DialogItemTemplate kTradeCfgBase[] = {
+    {1131, "BUTTON", "一键下单需确认", kCheck, 0, 7, 6, 165, 10},
+    {1132, "BUTTON", "普通下单和快速平仓需确认", kCheck, 0, 7, 18, 165, 10},
+    {1133, "BUTTON", "撤单需确认", kCheck, 0, 7, 30, 165, 10},
+    {1134, "BUTTON", "预埋单委托发送需确认", kCheck, 0, 7, 42, 165, 10},
+    {1135, "BUTTON", "一键下单开仓采用默认止损点数止损", kCheck, 0, 7, 54, 165, 10},
+    {1136, "BUTTON", "一键下单开仓采用默认止盈点数止盈", kCheck, 0, 7, 66, 165, 10},
+    {1149, "BUTTON", "一键下单按默认追踪止损点数追踪止损", kCheck, 0, 7, 78, 165, 10},
+    {1143, "BUTTON", "一键下单的报单,", kCheck, 0, 7, 90, 66, 10},
+    {1424, "EDIT", "", kNumber, WS_EX_CLIENTEDGE, 74, 89, 20, 11},
+    {IDC_STATIC, "STATIC", "秒不成交则撤单", kLabel, 0, 97, 91, 70, 9},
+    {1145, "BUTTON", "采用键盘一键下单(不选:用鼠标一键下单)", kCheck, 0, 7, 102, 165, 10},
+    {1137, "BUTTON", "反手单与平仓单同时申报(会冻结双份资金)", kCheck, 0, 7, 114, 165, 10},
+    {1144, "BUTTON", "清除上次报单手数", kCheck, 0, 7, 126, 165, 10},
+    {1151, "BUTTON", "启用对价快速平仓", kCheck, 0, 7, 138, 165, 10},
+    {1148, "BUTTON", "性能优化(若帐户很多或委托单很多,启用)", kCheck, 0, 7, 150, 165, 10},
+    {1130, "BUTTON", "提示音关闭", kCheck, 0, 7, 162, 165, 10},
+    {IDC_STATIC, "STATIC", "风险度:", kLabel, 0, 7, 178, 30, 9},
+    {1273, "BUTTON", "保证金/权益*100% ", kRadio | WS_GROUP | WS_TABSTOP, 0, 38, 177, 76, 10},
+    {1274, "BUTTON", "权益/保证金", kRadio, 0, 116, 177, 56, 10},
+    {IDC_STATIC, "STATIC", "一键下单热键:", kLabel | WS_GROUP, 0, 7, 194, 80, 9},
+    {IDC_STATIC, "STATIC", "对卖价买", kLabel, 0, 7, 208, 34, 9},
+    {1426, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 42, 206, 12, 11},
+    {IDC_STATIC, "STATIC", "挂买价买", kLabel, 0, 63, 208, 34, 9},
+    {1427, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 98, 206, 12, 11},
+    {IDC_STATIC, "STATIC", "对买价卖", kLabel, 0, 119, 208, 34, 9},
+    {1428, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 154, 206, 12, 11},
+    {IDC_STATIC, "STATIC", "挂卖价卖", kLabel, 0, 7, 224, 34, 9},
+    {1429, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 42, 222, 12, 11},
+    {IDC_STATIC, "STATIC", "最新价买", kLabel, 0, 63, 224, 34, 9},
+    {1430, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 98, 222, 12, 11},
+    {IDC_STATIC, "STATIC", "最新价卖", kLabel, 0, 119, 224, 34, 9},
+    {1431, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 154, 222, 12, 11},
+    {1140, "BUTTON", "1.启用多帐户批量下单", kCheck, 0, 180, 6, 160, 10},
+    {1138, "BUTTON", "2.选用简易下单窗口", kCheck, 0, 180, 18, 160, 10},
+    {1142, "BUTTON", "3.下单后窗口继续保留以便连续下单", kCheck, 0, 180, 30, 160, 10},
+    {1139, "BUTTON", "4.启用小键盘下单模式", kCheck, 0, 180, 42, 160, 10},
+    {1141, "BUTTON", "如果开仓下单启用了与行情联动\n则采用默认止损点数止损并联动", kCheck | BS_MULTILINE | BS_TOP, 0, 180, 54, 160, 19},
+    {1150, "BUTTON", "简易下单窗口止损止盈按一键下单规则", kCheck, 0, 180, 75, 160, 10},
+    {1147, "BUTTON", "委托价格排在委托手数后", kCheck, 0, 180, 87, 160, 10},
+    {1146, "BUTTON", "隐藏手数快捷输入按钮", kCheck, 0, 180, 99, 160, 10},
+    {1152, "BUTTON", "隐藏FAK FOK交易指令选择", kCheck, 0, 180, 111, 160, 10},
+    {1153, "BUTTON", "隐藏价格联动选择", kCheck, 0, 180, 123, 160, 10},
+    {1154, "BUTTON", "隐藏下单窗口行情显示", kCheck, 0, 180, 135, 160, 10},
+    {1155, "BUTTON", "最简洁", kCheck, 0, 180, 147, 160, 10},
+    {IDC_STATIC, "STATIC", "价格输入框默认修改位数:", kRightLabel, 0, 180, 164, 110, 9},
+    {1421, "EDIT", "", kNumber, WS_EX_CLIENTEDGE, 294, 162, 30, 11},
+    {IDC_STATIC, "STATIC", "小键盘下单默认品种:", kRightLabel, 0, 180, 178, 110, 9},
+    {1422, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 294, 176, 30, 11},
+    {IDC_STATIC, "STATIC", "挂价时超价点数:", kRightLabel, 0, 180, 192, 110, 9},
+    {1423, "EDIT", "", kNumber, WS_EX_CLIENTEDGE, 294, 190, 30, 11},
+    {IDC_STATIC, "STATIC", "对价时超价点数:", kRightLabel, 0, 180, 206, 110, 9},
+    {1425, "EDIT", "", kNumber, WS_EX_CLIENTEDGE, 294, 204, 30, 11},
+    {IDC_STATIC, "STATIC", "交易管理窗列表字号(0-2):", kRightLabel, 0, 180, 220, 110, 9},
+    {1432, "EDIT", "", kNumber, WS_EX_CLIENTEDGE, 294, 218, 30, 11},
+    {IDC_STATIC, "STATIC", "下单后光标停留位置", kRightLabel, 0, 180, 235, 80, 9},
+    {1435, "COMBOBOX", nullptr, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 264, 233, 70, 120},
+};
+
+// 334: the variety page of the trade settings: one row per variety, a double click edits it.
+const DialogItemTemplate kTradeCfgVarieties[] = {
+    {1006, "SysListView32", "", kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 7, 7, 331, 238},
+};
+
 const DialogTemplate kDialogs[] = {
     {326, "交易管理", kBar, 0, 0, 0, 597, 166, 9, "宋体", kTradeBar, std::size(kTradeBar)},
     {148, "", kBar, 0, 0, 0, 300, 100, 9, "宋体", kTradeListPage, std::size(kTradeListPage)},
@@ -159,6 +227,8 @@ const DialogTemplate kDialogs[] = {
     {348, "Dialog", kDialog | WS_THICKFRAME, 0, 0, 0, 300, 160, 9, "宋体", kTradeList, std::size(kTradeList)},
     {352, "按日期查阅结算单", kDialog | DS_CENTER, 0, 0, 0, 152, 56, 9, "宋体", kSettlementDate, std::size(kSettlementDate)},
     {1105, nullptr, kDialog | DS_CENTER, 0, 0, 0, 160, 96, 9, "宋体", kFourField, std::size(kFourField)},
+    {1102, "基本", kPage, 0, 0, 0, 345, 252, 9, "宋体", kTradeCfgBase, std::size(kTradeCfgBase)},
+    {334, "期货合约", kPage, 0, 0, 0, 345, 252, 9, "宋体", kTradeCfgVarieties, std::size(kTradeCfgVarieties)},
 };
 
 }  // namespace
