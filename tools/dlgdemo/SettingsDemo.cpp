@@ -1,6 +1,6 @@
 // Review program: the settings dialogs over a fresh copy of the shipped program folder, as real
 // windows for a look under a display.
-// Usage: settingsdemo [color|color-light|proxy|pick|indicators|params|ticks|stats|header]
+// Usage: settingsdemo [color|color-light|proxy|pick|indicators|params|ticks|stats|header|trade|trade-varieties]
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -18,6 +18,7 @@
 #include "market/AppPaths.h"
 #include "market/ColorFile.h"
 #include "market/FrameSettings.h"
+#include "market/InitData.h"
 #include "market/Startup.h"
 #include "market/SysControl.h"
 #include "pages/HeaderFieldDialog.h"
@@ -25,8 +26,11 @@
 #include "platform/core/Ini.h"
 #include "resources/Resources.h"
 #include "shell/ColorStyleDialog.h"
+#include "shell/FrameDataFiles.h"
 #include "shell/PickListDialog.h"
 #include "shell/ProxyDialog.h"
+#include "trading/book/TradeOptions.h"
+#include "trading/dialogs/TradeConfigSheet.h"
 
 namespace {
 
@@ -139,6 +143,13 @@ int main(int argc, char** argv) {
             CIntervalStatsDlg dlg(12, code, 10, 29, &count, &pBars);
             dlg.DoModal();
         }
+    } else if (mode == "trade" || mode == "trade-varieties") {
+        g_TradeIniPath = g_AppDir + "LrTrade.ini";
+        LoadTradeBaseOptions();
+        ReadTradeSystemKeys(g_TradeIniPath);
+        ReadFutVarietyFile();
+        CTradeConfigSheet sheet("Lirano交易师设置", nullptr, mode == "trade" ? 0 : 1);
+        sheet.DoModal();
     } else if (mode == "header") {
         CHeaderFieldDialog dlg(0);
         dlg.DoModal();
