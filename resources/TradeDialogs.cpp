@@ -216,6 +216,73 @@ const DialogItemTemplate kTradeCfgVarieties[] = {
     {1006, "SysListView32", "", kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 7, 7, 331, 238},
 };
 
+// 319: the external order programs: their names, and buttons to add, change and delete.
+const DialogItemTemplate kOrderPrograms[] = {
+    {1006, "LISTBOX", nullptr, kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 0, 7, 7, 150, 110},
+    {IDOK, "BUTTON", "确定(&O)", kDefButton, 0, 164, 7, 50, 14},
+    {1071, "BUTTON", "增加(&A)", kButton, 0, 164, 29, 50, 14},
+    {1074, "BUTTON", "修改(&T)", kButton, 0, 164, 47, 50, 14},
+    {1073, "BUTTON", "删除(&D)", kButton, 0, 164, 65, 50, 14},
+};
+
+// 320: one order program: its name and where it lies.
+const DialogItemTemplate kOrderProgramEdit[] = {
+    {IDC_STATIC, "STATIC", "程序名称:", kLabel, 0, 7, 10, 40, 9},
+    {1002, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 50, 8, 160, 12},
+    {IDC_STATIC, "STATIC", "程序位置:", kLabel, 0, 7, 28, 40, 9},
+    {1003, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 50, 26, 160, 12},
+    {3, "BUTTON", "浏览(&D)", kButton, 0, 214, 25, 40, 14},
+    {IDOK, "BUTTON", "确定(&O)", kDefButton, 0, 70, 48, 50, 14},
+    {IDCANCEL, "BUTTON", "取消(&C)", kButton, 0, 140, 48, 50, 14},
+};
+
+// 1109: the bank-futures transfer: bank account, passwords with their keypads, amount,
+// currency and the four actions.
+const DialogItemTemplate kBankTransfer[] = {
+    {IDC_STATIC, "STATIC", "选择银行帐号", kLabel, 0, 10, 12, 56, 9},
+    {1427, "COMBOBOX", nullptr, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 68, 10, 150, 100},
+    {IDC_STATIC, "STATIC", "资金帐户密码", kLabel, 0, 10, 30, 56, 9},
+    {1008, "EDIT", "", kPasswordEdit, WS_EX_CLIENTEDGE, 68, 28, 100, 12},
+    {1114, "BUTTON", "", kIconButton, 0, 172, 27, 16, 14},
+    {IDC_STATIC, "STATIC", "银行帐户密码", kLabel, 0, 10, 48, 56, 9},
+    {1009, "EDIT", "", kPasswordEdit, WS_EX_CLIENTEDGE, 68, 46, 100, 12},
+    {1115, "BUTTON", "", kIconButton, 0, 172, 45, 16, 14},
+    {IDC_STATIC, "STATIC", "转帐金额", kLabel, 0, 10, 66, 56, 9},
+    {1429, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 68, 64, 100, 12},
+    {IDC_STATIC, "STATIC", "币种选择", kLabel, 0, 10, 84, 56, 9},
+    {1428, "COMBOBOX", "", kChild | WS_DISABLED | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 68, 82, 60, 60},
+    {1430, "BUTTON", "查询银行帐户", kButton, 0, 10, 104, 100, 14},
+    {1431, "BUTTON", "查询转帐明细", kButton, 0, 118, 104, 100, 14},
+    {1433, "BUTTON", "转帐: 银行=>期货", kButton, 0, 10, 122, 100, 14},
+    {1432, "BUTTON", "转帐: 期货=>银行", kButton, 0, 118, 122, 100, 14},
+    {IDCANCEL, "BUTTON", "返回", kButton, 0, 84, 142, 60, 14},
+    {IDOK, "BUTTON", "登录", kHidden | BS_DEFPUSHBUTTON, 0, 160, 142, 50, 14},
+};
+
+// 355: the option self-hedge application: lots, hedge kind and self-hedge kind.
+const DialogItemTemplate kOptionSelfHedge[] = {
+    {IDC_STATIC, "STATIC", "帐号", kLabel, 0, 10, 10, 24, 9},
+    {1442, "STATIC", "", kLabel, 0, 36, 10, 120, 9},
+    {IDC_STATIC, "STATIC", "合约", kLabel, 0, 10, 24, 24, 9},
+    {1443, "STATIC", "", kLabel, 0, 36, 24, 120, 9},
+    {IDC_STATIC, "STATIC", "手数", kLabel, 0, 10, 40, 24, 9},
+    {1038, "EDIT", "", kNumber, WS_EX_CLIENTEDGE, 36, 38, 50, 12},
+    {1357, "BUTTON", "1.投机", kChild | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 10, 58, 40, 10},
+    {1358, "BUTTON", "2.保值", kChild | BS_AUTORADIOBUTTON, 0, 54, 58, 40, 10},
+    {1359, "BUTTON", "3.套利", kChild | BS_AUTORADIOBUTTON, 0, 98, 58, 40, 10},
+    {1360, "BUTTON", "4.做市商", kChild | BS_AUTORADIOBUTTON, 0, 142, 58, 48, 10},
+    {1354, "BUTTON", "1.期权自对冲", kChild | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 10, 74, 60, 10},
+    {1355, "BUTTON", "2.履约方期货自对冲", kChild | BS_AUTORADIOBUTTON, 0, 72, 74, 80, 10},
+    {1356, "BUTTON", "3.做市商留仓", kChild | BS_AUTORADIOBUTTON, 0, 10, 88, 60, 10},
+    {IDOK, "BUTTON", "确认", kDefButton | WS_GROUP, 0, 40, 106, 50, 14},
+    {IDCANCEL, "BUTTON", "取消", kButton, 0, 110, 106, 50, 14},
+};
+
+// 349: the margin monitoring centre: a browser covering the window.
+const DialogItemTemplate kMarginCentre[] = {
+    {1441, "WebBrowser", nullptr, kChild | WS_TABSTOP, 0, 0, 0, 400, 260},
+};
+
 const DialogTemplate kDialogs[] = {
     {326, "交易管理", kBar, 0, 0, 0, 597, 166, 9, "宋体", kTradeBar, std::size(kTradeBar)},
     {148, "", kBar, 0, 0, 0, 300, 100, 9, "宋体", kTradeListPage, std::size(kTradeListPage)},
@@ -228,6 +295,11 @@ const DialogTemplate kDialogs[] = {
     {352, "按日期查阅结算单", kDialog | DS_CENTER, 0, 0, 0, 152, 56, 9, "宋体", kSettlementDate, std::size(kSettlementDate)},
     {1105, nullptr, kDialog | DS_CENTER, 0, 0, 0, 160, 96, 9, "宋体", kFourField, std::size(kFourField)},
     {1102, "基本", kPage, 0, 0, 0, 345, 252, 9, "宋体", kTradeCfgBase, std::size(kTradeCfgBase)},
+    {319, "下单程序(或其它外挂程序)", kDialog | DS_CENTER, 0, 0, 0, 222, 124, 9, "宋体", kOrderPrograms, std::size(kOrderPrograms)},
+    {320, "下单(或外挂)程序设置", kDialog | DS_CENTER, 0, 0, 0, 262, 70, 9, "宋体", kOrderProgramEdit, std::size(kOrderProgramEdit)},
+    {1109, "银期转帐", kDialog | DS_CENTER, 0, 0, 0, 228, 164, 9, "宋体", kBankTransfer, std::size(kBankTransfer)},
+    {355, "期权自对冲申请", kDialog | DS_CENTER, 0, 0, 0, 200, 128, 9, "宋体", kOptionSelfHedge, std::size(kOptionSelfHedge)},
+    {349, "保证金监管中心", kDialog | DS_CENTER | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX, 0, 0, 0, 400, 260, 9, "宋体", kMarginCentre, std::size(kMarginCentre)},
     {334, "期货合约", kPage, 0, 0, 0, 345, 252, 9, "宋体", kTradeCfgVarieties, std::size(kTradeCfgVarieties)},
 };
 

@@ -26,6 +26,7 @@
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
 #include "shell/PickListDialog.h"
+#include "trading/dialogs/OrderProgramDlg.h"
 #include "trading/dialogs/PromptDlg.h"
 #include "trading/dialogs/TradeConfirmDlg.h"
 #include "trading/dialogs/TradeListDlg.h"
@@ -283,9 +284,8 @@ void CMainFrame::OnUpdateTradeToggle(CCmdUI* pCmdUI) {
 
 // ---- The order program list ------------------------------------------------------------
 
-// Until the order program dialog is built, the list is edited by nobody; tests put their
-// editing in its place.
-OrderProgramListRunner g_pfnRunOrderProgramList = nullptr;
+// The order program dialogs; tests put their own editing in its place.
+OrderProgramListRunner g_pfnRunOrderProgramList = RunOrderProgramList;
 
 CMenu* CMainFrame::TradeMenu() {
     CMenu* pBar = GetMenu();
