@@ -86,6 +86,8 @@ BOOL CBankTransferDlg::OnInitDialog() {
             pButton->SetIcon(::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(IDI_KEYPAD)));
     for (int i = 0; i < 4; ++i) m_hActionButtons[i] = ::GetDlgItem(GetSafeHwnd(), IDC_FIRST_ACTION + i);
     m_hBackButton = ::GetDlgItem(GetSafeHwnd(), IDCANCEL);
+    m_cbCurrency.AddString("人民币");
+    m_cbCurrency.AddString("美元");
     // 2.
     const int count = BankCount();
     if (count > 0) {
