@@ -1,6 +1,6 @@
 // Review program: the settings dialogs over a fresh copy of the shipped program folder, as real
 // windows for a look under a display.
-// Usage: settingsdemo [color|color-light|proxy|pick|indicators|params|ticks|stats|header|trade|trade-varieties]
+// Usage: settingsdemo [color|color-light|proxy|pick|indicators|params|ticks|stats|header|trade|trade-varieties|bank|selfhedge|programs|program-edit]
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -30,6 +30,10 @@
 #include "shell/PickListDialog.h"
 #include "shell/ProxyDialog.h"
 #include "trading/book/TradeOptions.h"
+#include "trading/ctp/CtpTraderSpi.h"
+#include "trading/dialogs/BankTransferDlg.h"
+#include "trading/dialogs/OptionSelfHedgeDlg.h"
+#include "trading/dialogs/OrderProgramDlg.h"
 #include "trading/dialogs/TradeConfigSheet.h"
 
 namespace {
@@ -150,6 +154,31 @@ int main(int argc, char** argv) {
         ReadFutVarietyFile();
         CTradeConfigSheet sheet("Lirano交易师设置", nullptr, mode == "trade" ? 0 : 1);
         sheet.DoModal();
+    } else if (mode == "bank") {
+        std::vector<BankRegistrationRecord> banks(2);
+        std::strcpy(banks[0].BankName, "中国工商银行");
+        std::strcpy(banks[0].BankAccount, "6222020010001");
+        std::strcpy(banks[1].BankName, "中国农业银行");
+        std::strcpy(banks[1].BankAccount, "6228480010001");
+        banks[1].bUsd = 1;
+        CBankTransferDlg dlg("10001", &banks, nullptr);
+        dlg.DoModal();
+    } else if (mode == "selfhedge") {
+        COptionSelfHedgeDlg dlg("10001", "m2609-C-3000");
+        dlg.DoModal();
+    } else if (mode == "programs" || mode == "program-edit") {
+        CStringArray names, paths;
+        names.Add("网上交易程序1");
+        paths.Add("/opt/trader/run");
+        names.Add("行情转发");
+        paths.Add("/opt/relay/relay");
+        if (mode == "programs") {
+            COrderProgramListDlg dlg(names, paths);
+            dlg.DoModal();
+        } else {
+            COrderProgramEditDlg dlg(2, nullptr, nullptr);
+            dlg.DoModal();
+        }
     } else if (mode == "header") {
         CHeaderFieldDialog dlg(0);
         dlg.DoModal();
