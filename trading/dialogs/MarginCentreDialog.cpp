@@ -16,6 +16,7 @@
 namespace {
 enum { IDC_BROWSER = 1441 };
 constexpr UINT WM_CENTRE_ANSWER = WM_USER + 1;
+constexpr UINT WM_CENTRE_START = WM_USER + 2;
 }  // namespace
 
 // Shared by the dialog and its worker: the worker posts only while the window is there, the
@@ -45,6 +46,7 @@ CString MarginCentreLoginAddress(const char* pszHost) {
 BEGIN_MESSAGE_MAP(CMarginCentreDialog, CDialog)
     ON_WM_SIZE()
     ON_MESSAGE(WM_CENTRE_ANSWER, &CMarginCentreDialog::OnAnswer)
+    ON_MESSAGE(WM_CENTRE_START, &CMarginCentreDialog::OnStart)
 END_MESSAGE_MAP()
 
 CMarginCentreDialog::CMarginCentreDialog(const char* pszForm, CWnd* pParent) : CDialog(349, pParent) {
@@ -78,10 +80,18 @@ BOOL CMarginCentreDialog::OnInitDialog() {
         EndDialog(IDCANCEL);
         return TRUE;
     }
+    m_strAddress = address;
+    // Sent from the window's loop, once it shows.
+    PostMessage(WM_CENTRE_START);
+    return TRUE;
+}
+
+LRESULT CMarginCentreDialog::OnStart(WPARAM, LPARAM) {
+    if (m_pRequest || m_strAddress.IsEmpty()) return 0;
     // The token goes only into the body of this one request, never into an address.
     auto request = std::make_shared<Request>();
     request->hWnd = GetSafeHwnd();
-    request->address = address;
+    request->address = m_strAddress;
     request->form.assign(m_szForm, strnlen(m_szForm, sizeof m_szForm));
     m_pRequest = request;
     std::thread([request] {
@@ -94,7 +104,7 @@ BOOL CMarginCentreDialog::OnInitDialog() {
         request->answer = std::move(answer);
         if (request->hWnd) ::PostMessage(request->hWnd, WM_CENTRE_ANSWER, 0, 0);
     }).detach();
-    return TRUE;
+    return 0;
 }
 
 LRESULT CMarginCentreDialog::OnAnswer(WPARAM, LPARAM) {

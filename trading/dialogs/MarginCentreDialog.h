@@ -22,10 +22,12 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg LRESULT OnStart(WPARAM, LPARAM);
     afx_msg LRESULT OnAnswer(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
+    CString m_strAddress;  // the login page, once the host was accepted
     std::shared_ptr<Request> m_pRequest;
 };
 
