@@ -176,6 +176,141 @@ const DialogItemTemplate kStopProfit[] = {
     {1120, "BUTTON", "撤 消", kHidden | WS_TABSTOP | BS_PUSHBUTTON, 0, 104, 146, 42, 14},
 };
 
+// 1102: the base page of the trade settings: the option check boxes in two columns, the risk
+// formula, the trading keys and the one-click hot keys.
+constexpr DWORD kPage = WS_CHILD | WS_CAPTION | WS_DISABLED | DS_SETFONT;
+constexpr DWORD kRadio = kChild | BS_AUTORADIOBUTTON;
+const DialogItemTemplate kTradeCfgBase[] = {
+    {1131, "BUTTON", "一键下单需确认", kCheck, 0, 7, 6, 165, 10},
+    {1132, "BUTTON", "普通下单和快速平仓需确认", kCheck, 0, 7, 18, 165, 10},
+    {1133, "BUTTON", "撤单需确认", kCheck, 0, 7, 30, 165, 10},
+    {1134, "BUTTON", "预埋单委托发送需确认", kCheck, 0, 7, 42, 165, 10},
+    {1135, "BUTTON", "一键下单开仓采用默认止损点数止损", kCheck, 0, 7, 54, 165, 10},
+    {1136, "BUTTON", "一键下单开仓采用默认止盈点数止盈", kCheck, 0, 7, 66, 165, 10},
+    {1149, "BUTTON", "一键下单按默认追踪止损点数追踪止损", kCheck, 0, 7, 78, 165, 10},
+    {1143, "BUTTON", "一键下单的报单,", kCheck, 0, 7, 90, 66, 10},
+    {1424, "EDIT", "", kNumber, WS_EX_CLIENTEDGE, 74, 89, 20, 11},
+    {IDC_STATIC, "STATIC", "秒不成交则撤单", kLabel, 0, 97, 91, 70, 9},
+    {1145, "BUTTON", "采用键盘一键下单(不选:用鼠标一键下单)", kCheck, 0, 7, 102, 165, 10},
+    {1137, "BUTTON", "反手单与平仓单同时申报(会冻结双份资金)", kCheck, 0, 7, 114, 165, 10},
+    {1144, "BUTTON", "清除上次报单手数", kCheck, 0, 7, 126, 165, 10},
+    {1151, "BUTTON", "启用对价快速平仓", kCheck, 0, 7, 138, 165, 10},
+    {1148, "BUTTON", "性能优化(若帐户很多或委托单很多,启用)", kCheck, 0, 7, 150, 165, 10},
+    {1130, "BUTTON", "提示音关闭", kCheck, 0, 7, 162, 165, 10},
+    {IDC_STATIC, "STATIC", "风险度:", kLabel, 0, 7, 178, 30, 9},
+    {1273, "BUTTON", "保证金/权益*100% ", kRadio | WS_GROUP | WS_TABSTOP, 0, 38, 177, 76, 10},
+    {1274, "BUTTON", "权益/保证金", kRadio, 0, 116, 177, 56, 10},
+    {IDC_STATIC, "STATIC", "一键下单热键:", kLabel | WS_GROUP, 0, 7, 194, 80, 9},
+    {IDC_STATIC, "STATIC", "对卖价买", kLabel, 0, 7, 208, 34, 9},
+    {1426, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 42, 206, 12, 11},
+    {IDC_STATIC, "STATIC", "挂买价买", kLabel, 0, 63, 208, 34, 9},
+    {1427, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 98, 206, 12, 11},
+    {IDC_STATIC, "STATIC", "对买价卖", kLabel, 0, 119, 208, 34, 9},
+    {1428, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 154, 206, 12, 11},
+    {IDC_STATIC, "STATIC", "挂卖价卖", kLabel, 0, 7, 224, 34, 9},
+    {1429, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 42, 222, 12, 11},
+    {IDC_STATIC, "STATIC", "最新价买", kLabel, 0, 63, 224, 34, 9},
+    {1430, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 98, 222, 12, 11},
+    {IDC_STATIC, "STATIC", "最新价卖", kLabel, 0, 119, 224, 34, 9},
+    {1431, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 154, 222, 12, 11},
+    {1140, "BUTTON", "1.启用多帐户批量下单", kCheck, 0, 180, 6, 160, 10},
+    {1138, "BUTTON", "2.选用简易下单窗口", kCheck, 0, 180, 18, 160, 10},
+    {1142, "BUTTON", "3.下单后窗口继续保留以便连续下单", kCheck, 0, 180, 30, 160, 10},
+    {1139, "BUTTON", "4.启用小键盘下单模式", kCheck, 0, 180, 42, 160, 10},
+    {1141, "BUTTON", "如果开仓下单启用了与行情联动\n则采用默认止损点数止损并联动", kCheck | BS_MULTILINE | BS_TOP, 0, 180, 54, 160, 19},
+    {1150, "BUTTON", "简易下单窗口止损止盈按一键下单规则", kCheck, 0, 180, 75, 160, 10},
+    {1147, "BUTTON", "委托价格排在委托手数后", kCheck, 0, 180, 87, 160, 10},
+    {1146, "BUTTON", "隐藏手数快捷输入按钮", kCheck, 0, 180, 99, 160, 10},
+    {1152, "BUTTON", "隐藏FAK FOK交易指令选择", kCheck, 0, 180, 111, 160, 10},
+    {1153, "BUTTON", "隐藏价格联动选择", kCheck, 0, 180, 123, 160, 10},
+    {1154, "BUTTON", "隐藏下单窗口行情显示", kCheck, 0, 180, 135, 160, 10},
+    {1155, "BUTTON", "最简洁", kCheck, 0, 180, 147, 160, 10},
+    {IDC_STATIC, "STATIC", "价格输入框默认修改位数:", kRightLabel, 0, 180, 164, 110, 9},
+    {1421, "EDIT", "", kNumber, WS_EX_CLIENTEDGE, 294, 162, 30, 11},
+    {IDC_STATIC, "STATIC", "小键盘下单默认品种:", kRightLabel, 0, 180, 178, 110, 9},
+    {1422, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 294, 176, 30, 11},
+    {IDC_STATIC, "STATIC", "挂价时超价点数:", kRightLabel, 0, 180, 192, 110, 9},
+    {1423, "EDIT", "", kNumber, WS_EX_CLIENTEDGE, 294, 190, 30, 11},
+    {IDC_STATIC, "STATIC", "对价时超价点数:", kRightLabel, 0, 180, 206, 110, 9},
+    {1425, "EDIT", "", kNumber, WS_EX_CLIENTEDGE, 294, 204, 30, 11},
+    {IDC_STATIC, "STATIC", "交易管理窗列表字号(0-2):", kRightLabel, 0, 180, 220, 110, 9},
+    {1432, "EDIT", "", kNumber, WS_EX_CLIENTEDGE, 294, 218, 30, 11},
+    {IDC_STATIC, "STATIC", "下单后光标停留位置", kRightLabel, 0, 180, 235, 80, 9},
+    {1435, "COMBOBOX", nullptr, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 264, 233, 70, 120},
+};
+
+// 334: the variety page of the trade settings: one row per variety, a double click edits it.
+const DialogItemTemplate kTradeCfgVarieties[] = {
+    {1006, "SysListView32", "", kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 7, 7, 331, 238},
+};
+
+// 319: the external order programs: their names, and buttons to add, change and delete.
+const DialogItemTemplate kOrderPrograms[] = {
+    {1006, "LISTBOX", nullptr, kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 0, 7, 7, 150, 110},
+    {IDOK, "BUTTON", "确定(&O)", kDefButton, 0, 164, 7, 50, 14},
+    {1071, "BUTTON", "增加(&A)", kButton, 0, 164, 29, 50, 14},
+    {1074, "BUTTON", "修改(&T)", kButton, 0, 164, 47, 50, 14},
+    {1073, "BUTTON", "删除(&D)", kButton, 0, 164, 65, 50, 14},
+};
+
+// 320: one order program: its name and where it lies.
+const DialogItemTemplate kOrderProgramEdit[] = {
+    {IDC_STATIC, "STATIC", "程序名称:", kLabel, 0, 7, 10, 40, 9},
+    {1002, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 50, 8, 160, 12},
+    {IDC_STATIC, "STATIC", "程序位置:", kLabel, 0, 7, 28, 40, 9},
+    {1003, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 50, 26, 160, 12},
+    {3, "BUTTON", "浏览(&D)", kButton, 0, 214, 25, 40, 14},
+    {IDOK, "BUTTON", "确定(&O)", kDefButton, 0, 70, 48, 50, 14},
+    {IDCANCEL, "BUTTON", "取消(&C)", kButton, 0, 140, 48, 50, 14},
+};
+
+// 1109: the bank-futures transfer: bank account, passwords with their keypads, amount,
+// currency and the four actions.
+const DialogItemTemplate kBankTransfer[] = {
+    {IDC_STATIC, "STATIC", "选择银行帐号", kLabel, 0, 10, 12, 56, 9},
+    {1427, "COMBOBOX", nullptr, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 68, 10, 150, 100},
+    {IDC_STATIC, "STATIC", "资金帐户密码", kLabel, 0, 10, 30, 56, 9},
+    {1008, "EDIT", "", kPasswordEdit, WS_EX_CLIENTEDGE, 68, 28, 100, 12},
+    {1114, "BUTTON", "", kIconButton, 0, 172, 27, 16, 14},
+    {IDC_STATIC, "STATIC", "银行帐户密码", kLabel, 0, 10, 48, 56, 9},
+    {1009, "EDIT", "", kPasswordEdit, WS_EX_CLIENTEDGE, 68, 46, 100, 12},
+    {1115, "BUTTON", "", kIconButton, 0, 172, 45, 16, 14},
+    {IDC_STATIC, "STATIC", "转帐金额", kLabel, 0, 10, 66, 56, 9},
+    {1429, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, 68, 64, 100, 12},
+    {IDC_STATIC, "STATIC", "币种选择", kLabel, 0, 10, 84, 56, 9},
+    {1428, "COMBOBOX", "", kChild | WS_DISABLED | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 68, 82, 60, 60},
+    {1430, "BUTTON", "查询银行帐户", kButton, 0, 10, 104, 100, 14},
+    {1431, "BUTTON", "查询转帐明细", kButton, 0, 118, 104, 100, 14},
+    {1433, "BUTTON", "转帐: 银行=>期货", kButton, 0, 10, 122, 100, 14},
+    {1432, "BUTTON", "转帐: 期货=>银行", kButton, 0, 118, 122, 100, 14},
+    {IDCANCEL, "BUTTON", "返回", kButton, 0, 84, 142, 60, 14},
+    {IDOK, "BUTTON", "登录", kHidden | BS_DEFPUSHBUTTON, 0, 160, 142, 50, 14},
+};
+
+// 355: the option self-hedge application: lots, hedge kind and self-hedge kind.
+const DialogItemTemplate kOptionSelfHedge[] = {
+    {IDC_STATIC, "STATIC", "帐号", kLabel, 0, 10, 10, 24, 9},
+    {1442, "STATIC", "", kLabel, 0, 36, 10, 120, 9},
+    {IDC_STATIC, "STATIC", "合约", kLabel, 0, 10, 24, 24, 9},
+    {1443, "STATIC", "", kLabel, 0, 36, 24, 120, 9},
+    {IDC_STATIC, "STATIC", "手数", kLabel, 0, 10, 40, 24, 9},
+    {1038, "EDIT", "", kNumber, WS_EX_CLIENTEDGE, 36, 38, 50, 12},
+    {1357, "BUTTON", "1.投机", kChild | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 10, 58, 40, 10},
+    {1358, "BUTTON", "2.保值", kChild | BS_AUTORADIOBUTTON, 0, 54, 58, 40, 10},
+    {1359, "BUTTON", "3.套利", kChild | BS_AUTORADIOBUTTON, 0, 98, 58, 40, 10},
+    {1360, "BUTTON", "4.做市商", kChild | BS_AUTORADIOBUTTON, 0, 142, 58, 48, 10},
+    {1354, "BUTTON", "1.期权自对冲", kChild | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 10, 74, 60, 10},
+    {1355, "BUTTON", "2.履约方期货自对冲", kChild | BS_AUTORADIOBUTTON, 0, 72, 74, 80, 10},
+    {1356, "BUTTON", "3.做市商留仓", kChild | BS_AUTORADIOBUTTON, 0, 10, 88, 60, 10},
+    {IDOK, "BUTTON", "确认", kDefButton | WS_GROUP, 0, 40, 106, 50, 14},
+    {IDCANCEL, "BUTTON", "取消", kButton, 0, 110, 106, 50, 14},
+};
+
+// 349: the margin monitoring centre: a browser covering the window.
+const DialogItemTemplate kMarginCentre[] = {
+    {1441, "WebBrowser", nullptr, kChild | WS_TABSTOP, 0, 0, 0, 400, 260},
+};
+
 const DialogTemplate kDialogs[] = {
     {326, "交易管理", kBar, 0, 0, 0, 597, 166, 9, "宋体", kTradeBar, std::size(kTradeBar)},
     {148, "", kBar, 0, 0, 0, 300, 100, 9, "宋体", kTradeListPage, std::size(kTradeListPage)},
@@ -188,6 +323,13 @@ const DialogTemplate kDialogs[] = {
     {352, "按日期查阅结算单", kDialog | DS_CENTER, 0, 0, 0, 152, 56, 9, "宋体", kSettlementDate, std::size(kSettlementDate)},
     {1105, nullptr, kDialog | DS_CENTER, 0, 0, 0, 160, 96, 9, "宋体", kFourField, std::size(kFourField)},
     {1113, "止盈止损设置", kDialog | DS_CENTER, 0, 0, 0, 155, 167, 9, "宋体", kStopProfit, std::size(kStopProfit)},
+    {1102, "基本", kPage, 0, 0, 0, 345, 252, 9, "宋体", kTradeCfgBase, std::size(kTradeCfgBase)},
+    {319, "下单程序(或其它外挂程序)", kDialog | DS_CENTER, 0, 0, 0, 222, 124, 9, "宋体", kOrderPrograms, std::size(kOrderPrograms)},
+    {320, "下单(或外挂)程序设置", kDialog | DS_CENTER, 0, 0, 0, 262, 70, 9, "宋体", kOrderProgramEdit, std::size(kOrderProgramEdit)},
+    {1109, "银期转帐", kDialog | DS_CENTER, 0, 0, 0, 228, 164, 9, "宋体", kBankTransfer, std::size(kBankTransfer)},
+    {355, "期权自对冲申请", kDialog | DS_CENTER, 0, 0, 0, 200, 128, 9, "宋体", kOptionSelfHedge, std::size(kOptionSelfHedge)},
+    {349, "保证金监管中心", kDialog | DS_CENTER | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX, 0, 0, 0, 400, 260, 9, "宋体", kMarginCentre, std::size(kMarginCentre)},
+    {334, "期货合约", kPage, 0, 0, 0, 345, 252, 9, "宋体", kTradeCfgVarieties, std::size(kTradeCfgVarieties)},
 };
 
 }  // namespace

@@ -230,7 +230,7 @@ void CMainFrame::OnUpdateFlashOrderMode(CCmdUI* pCmdUI) {
 }
 
 void CMainFrame::OnTradeSettings() {
-    CTradeConfigSheet sheet("Lirano交易师设置", this, 0);
+    CTradeConfigSheet sheet("Lirano交易师设置", nullptr, 0);
     sheet.DoModal();
 }
 

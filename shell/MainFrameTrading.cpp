@@ -26,6 +26,9 @@
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
 #include "shell/PickListDialog.h"
+#include "trading/ctp/CtpText.h"
+#include "trading/dialogs/MarginCentreDialog.h"
+#include "trading/dialogs/OrderProgramDlg.h"
 #include "trading/dialogs/PromptDlg.h"
 #include "trading/dialogs/TradeConfirmDlg.h"
 #include "trading/dialogs/TradeListDlg.h"
@@ -150,10 +153,15 @@ LRESULT CMainFrame::OnFrameNotice(WPARAM wParam, LPARAM lParam) {
         GiveFocusBackAfterNotice(hWnd);
         break;
     }
-    case FRAME_NOTICE_MARGIN_CENTRE:
-        // The monitoring centre's window comes with the order program dialogs; the text is freed.
-        delete[] reinterpret_cast<char*>(lParam);
+    case FRAME_NOTICE_MARGIN_CENTRE: {
+        // The form holds the centre's token: the dialog keeps its own copy and this one is wiped.
+        char* pszForm = reinterpret_cast<char*>(lParam);
+        CMarginCentreDialog dlg(pszForm, this);
+        if (pszForm) WipeBytes(pszForm, std::strlen(pszForm));
+        delete[] pszForm;
+        dlg.DoModal();
         break;
+    }
     case LOOKUP_NOTICE_ORDER_KEY: OpenOrderKeyPage(lParam); break;
     case LOOKUP_NOTICE_CONTRACT: OpenProductPage(); break;
     default: break;
@@ -283,9 +291,8 @@ void CMainFrame::OnUpdateTradeToggle(CCmdUI* pCmdUI) {
 
 // ---- The order program list ------------------------------------------------------------
 
-// Until the order program dialog is built, the list is edited by nobody; tests put their
-// editing in its place.
-OrderProgramListRunner g_pfnRunOrderProgramList = nullptr;
+// The order program dialogs; tests put their own editing in its place.
+OrderProgramListRunner g_pfnRunOrderProgramList = RunOrderProgramList;
 
 CMenu* CMainFrame::TradeMenu() {
     CMenu* pBar = GetMenu();

@@ -31,6 +31,7 @@ enum : UINT {
     WBM_GETHTML,                     // lParam CString*
     WBM_GETTEXT,                     // lParam CString*
     WBM_LOADED,                      // posted to itself after a page loaded
+    WBM_SHOWPAGE,                    // wParam the address, lParam the HTML (GBK); TRUE
 };
 
 constexpr qint64 kMaxPageBytes = 1 << 20;
@@ -133,6 +134,18 @@ public:
         return true;
     }
 
+    // A page the program fetched itself: nothing of it is read from disk, and its relative links
+    // lead to its own site.
+    bool ShowPage(const QString& html, const QString& address) {
+        m_source = html;
+        m_url = address;
+        m_dir.clear();
+        document()->setBaseUrl(QUrl());
+        m_loaded = true;
+        Render();
+        return true;
+    }
+
     bool SetBody(const QString& inner) {
         if (!m_loaded) return false;
         static const QRegularExpression open("<body\\b[^>]*>", QRegularExpression::CaseInsensitiveOption);
@@ -209,7 +222,9 @@ private:
         return "<div>" + BodyOf(html).remove(nested) + "</div>";
     }
 
-    void OnLink(const QUrl& url) {
+    void OnLink(const QUrl& link) {
+        const QUrl site(m_url);
+        const QUrl url = link.isRelative() && IsWebAddress(site) && !link.path().isEmpty() ? site.resolved(link) : link;
         if (IsWebAddress(url)) {
             if (g_opener) g_opener(url.toEncoded().constData());
             return;
@@ -218,7 +233,7 @@ private:
     }
 };
 
-bool BrowserProc(HWND h, UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
+bool BrowserProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     auto* w = ControlWidget<BrowserW>(h);
     if (!w) return false;
     switch (message) {
@@ -227,6 +242,10 @@ bool BrowserProc(HWND h, UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
     case WBM_NAVIGATE:
         *result = w->Navigate(ToQString(reinterpret_cast<const char*>(lParam)));
         if (*result) ::PostMessage(h, WBM_LOADED, 0, 0);
+        return true;
+    case WBM_SHOWPAGE:
+        *result = w->ShowPage(ToQString(reinterpret_cast<const char*>(lParam)), ToQString(reinterpret_cast<const char*>(wParam)));
+        ::PostMessage(h, WBM_LOADED, 0, 0);
         return true;
     case WBM_LOADED: {
         NMHDR hdr {};
@@ -280,6 +299,10 @@ BOOL CWebBrowser::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT
 }
 BOOL CWebBrowser::Navigate(const char* pszUrl) {
     return pszUrl ? (BOOL)SendMessage(WBM_NAVIGATE, 0, reinterpret_cast<LPARAM>(pszUrl)) : FALSE;
+}
+BOOL CWebBrowser::ShowPage(const char* pszHtml, const char* pszAddress) {
+    return (BOOL)SendMessage(WBM_SHOWPAGE, reinterpret_cast<WPARAM>(pszAddress ? pszAddress : ""),
+                             reinterpret_cast<LPARAM>(pszHtml ? pszHtml : ""));
 }
 CString CWebBrowser::GetLocationURL() const { return Query(this, WBM_GETURL); }
 BOOL CWebBrowser::HasDocument() const { return (BOOL)::SendMessage(m_hWnd, WBM_HASDOCUMENT, 0, 0); }

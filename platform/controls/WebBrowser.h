@@ -18,6 +18,9 @@ public:
     // Loads a local page (a path as the program writes it, or a file: address); FALSE for any
     // other address or a file that cannot be read (the old page stays).
     BOOL Navigate(const char* pszUrl);
+    // Shows a page that the program fetched itself from the address (its relative links open
+    // on that site in the desktop's browser).
+    BOOL ShowPage(const char* pszHtml, const char* pszAddress);
     CString GetLocationURL() const;
     // Whether a page has loaded.
     BOOL HasDocument() const;

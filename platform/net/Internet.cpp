@@ -120,4 +120,57 @@ int CInternetFile::Read(void* buffer, int n) {
     return (int)take;
 }
 
+namespace {
+
+std::string& AuthorityFile() {
+    static std::string path;
+    return path;
+}
+
+size_t AppendBody(char* data, size_t size, size_t n, void* user) {
+    static_cast<std::string*>(user)->append(data, size * n);
+    return size * n;
+}
+
+}  // namespace
+
+void SetHttpsAuthorityFile(const char* path) { AuthorityFile() = path ? path : ""; }
+
+bool HttpsPost(const char* url, std::string_view body, const std::vector<std::string>& headers, HttpsAnswer& answer) {
+    answer = HttpsAnswer {};
+    if (!url || std::strncmp(url, "https://", 8) != 0) return false;
+    CURL* easy = curl_easy_init();
+    if (!easy) return false;
+    curl_slist* list = nullptr;
+    for (const std::string& h : headers) list = curl_slist_append(list, h.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, url);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!AuthorityFile().empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, AuthorityFile().c_str());
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)body.size());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, 120L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer.body);
+    const CURLcode result = curl_easy_perform(easy);
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    const char* type = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) answer.contentType = type;
+    curl_slist_free_all(list);
+    curl_easy_cleanup(easy);
+    answer.status = (int)status;
+    return result == CURLE_OK && status != 0;
+}
+
 }  // namespace platform

@@ -3,6 +3,9 @@
 // status and length are known before the body is read, then read in pieces. Blocking: for
 // worker threads only.
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
@@ -33,5 +36,21 @@ private:
     int m_nStatus { 0 };
     long long m_nContentLength { -1 };
 };
+
+// The answer of an HttpsPost: the status, the body as received, its Content-Type.
+struct HttpsAnswer {
+    int status { 0 };
+    std::string body;
+    std::string contentType;
+};
+
+// One POST to an https address, blocking (a worker thread's call): the certificate and the
+// host name are checked, a redirect may only lead to another https address, nothing is
+// cached. False when the address is not https or nothing answered. The body may hold secrets:
+// it is never logged.
+LIRANO_EXPORT bool HttpsPost(const char* url, std::string_view body, const std::vector<std::string>& headers,
+                             HttpsAnswer& answer);
+// Tests: the authority file that HttpsPost trusts in place of the system's ("" the system's).
+LIRANO_EXPORT void SetHttpsAuthorityFile(const char* path);
 
 }  // namespace platform

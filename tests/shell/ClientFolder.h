@@ -11,6 +11,7 @@
 #include "platform/core/Ini.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/dialogs/PropertySheet.h"
 #include "platform/wm/Menu.h"
 #include "shell/ClientApp.h"
 #include "tests/platform/TempDir.h"
@@ -30,7 +31,10 @@ protected:
         });
         // Nobody sits at the login dialog that the first frame command opens: it is cancelled,
         // as is any other modal dialog a test does not answer itself.
-        platform::SetModalDialogHook([](CWnd* pDialog) { static_cast<CDialog*>(pDialog)->EndDialog(IDCANCEL); });
+        platform::SetModalDialogHook([](CWnd* pDialog) {
+            if (auto* pSheet = dynamic_cast<CPropertySheet*>(pDialog)) pSheet->EndDialog(IDCANCEL);
+            else static_cast<CDialog*>(pDialog)->EndDialog(IDCANCEL);
+        });
     }
     void TearDown() override {
         platform::SetMessageBoxHook(nullptr);

@@ -262,4 +262,19 @@ TEST_F(SettingsCommandsTest, EditorsWithoutTheirSubsystemOpenNothing) {
     EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(SettingsCommandsTest, TradeSettingsRunTheSheetWithItsCaption) {
+    CString title;
+    int pages = 0;
+    platform::SetModalDialogHook([&](CWnd* pWnd) {
+        auto* pSheet = dynamic_cast<CPropertySheet*>(pWnd);
+        ASSERT_NE(pSheet, nullptr);
+        pSheet->GetWindowText(title);
+        pages = pSheet->GetPageCount();
+        pSheet->EndDialog(IDCANCEL);
+    });
+    Command(33182);
+    EXPECT_EQ(title, "Lirano交易师设置");
+    EXPECT_EQ(pages, 2);
+}
+
 }  // namespace

@@ -50,6 +50,12 @@ std::string BankAccountOf(const BrokerAccount& a, int bank) {
     return std::string(bank == 0 ? "62220200" : "62284800") + a.config.user;
 }
 
+// The account at the first bank is in renminbi, the one at the second in US dollars.
+const char* BankCurrencyOf(int bank) { return bank == 1 ? "USD" : "CNY"; }
+
+// Every simulated bank account has this password.
+constexpr const char* kBankPassword = "888888";
+
 }  // namespace
 
 // ---- settlement ------------------------------------------------------------------------------
@@ -279,8 +285,9 @@ void CBrokerBook::Transfer(BrokerAccount& a, const BrokerCaller& c, const CThost
     const double amount = in.TradeAmount;
     CThostFtdcRspInfoField info = kOk;
     if (bank < 0) info = Info(1002, "CTP:银期转账：不合法的转账银行");
-    else if (in.CurrencyID[0] && Text(in.CurrencyID) != "CNY") info = Info(1035, "CTP:银期转账：该币种代码不支持");
-    else if (Text(in.Password) != a.fundsPassword || in.BankPassWord[0] == 0) info = Info(2001, "CTP:资金密码错误");
+    else if (in.CurrencyID[0] && Text(in.CurrencyID) != BankCurrencyOf(bank)) info = Info(1035, "CTP:银期转账：该币种代码不支持");
+    else if (Text(in.Password) != a.fundsPassword) info = Info(2001, "CTP:资金密码错误");
+    else if (Text(in.BankPassWord) != kBankPassword) info = Info(2002, "CTP:银行密码错误");
     else if (!(amount > 0) || amount > kTransferLimit) info = Info(2014, "CTP:转帐金额错误");
     else if (toFutures && amount > a.bankBalance[bank]) info = Info(2014, "CTP:转帐金额错误");
     else if (!toFutures && amount > Funds(a).WithdrawQuota) info = Info(2014, "CTP:转帐金额错误");
@@ -343,7 +350,8 @@ void CBrokerBook::QueryBankBalance(BrokerAccount& a, const BrokerCaller& c, cons
     const int bank = BankIndex(in.BankID);
     CThostFtdcRspInfoField info = kOk;
     if (bank < 0) info = Info(1002, "CTP:银期转账：不合法的转账银行");
-    else if (Text(in.Password) != a.fundsPassword || in.BankPassWord[0] == 0) info = Info(2001, "CTP:资金密码错误");
+    else if (Text(in.Password) != a.fundsPassword) info = Info(2001, "CTP:资金密码错误");
+    else if (Text(in.BankPassWord) != kBankPassword) info = Info(2002, "CTP:银行密码错误");
     const CThostFtdcReqQueryAccountField echo = WithoutPasswords(in);
     Answer(c, slot::OnRspQueryBankAccountMoneyByFuture, &info, &echo);
     if (info.ErrorID != 0) {
@@ -695,7 +703,7 @@ bool CBrokerBook::Query(BrokerAccount& a, const BrokerCaller& c, uint16_t kind, 
             SetText(r.AccountID, user.c_str());
             r.IdCardType = THOST_FTDC_ICT_IDCard;
             SetText(r.CustomerName, ("模拟投资者" + user).c_str());
-            SetText(r.CurrencyID, "CNY");
+            SetText(r.CurrencyID, BankCurrencyOf(bank));
             r.OpenOrDestroy = THOST_FTDC_OOD_Open;
             SetText(r.RegDate, "20200102");
             r.CustType = THOST_FTDC_CUSTT_Person;

@@ -1,6 +1,6 @@
 // Review program: the settings dialogs over a fresh copy of the shipped program folder, as real
 // windows for a look under a display.
-// Usage: settingsdemo [color|color-light|proxy|pick|indicators|params|ticks|stats|header]
+// Usage: settingsdemo [color|color-light|proxy|pick|indicators|params|ticks|stats|header|trade|trade-varieties|bank|selfhedge|programs|program-edit]
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -18,6 +18,7 @@
 #include "market/AppPaths.h"
 #include "market/ColorFile.h"
 #include "market/FrameSettings.h"
+#include "market/InitData.h"
 #include "market/Startup.h"
 #include "market/SysControl.h"
 #include "pages/HeaderFieldDialog.h"
@@ -25,8 +26,15 @@
 #include "platform/core/Ini.h"
 #include "resources/Resources.h"
 #include "shell/ColorStyleDialog.h"
+#include "shell/FrameDataFiles.h"
 #include "shell/PickListDialog.h"
 #include "shell/ProxyDialog.h"
+#include "trading/book/TradeOptions.h"
+#include "trading/ctp/CtpTraderSpi.h"
+#include "trading/dialogs/BankTransferDlg.h"
+#include "trading/dialogs/OptionSelfHedgeDlg.h"
+#include "trading/dialogs/OrderProgramDlg.h"
+#include "trading/dialogs/TradeConfigSheet.h"
 
 namespace {
 
@@ -137,6 +145,38 @@ int main(int argc, char** argv) {
             KLineBar* pBars = bars.data();
             int count = (int)bars.size();
             CIntervalStatsDlg dlg(12, code, 10, 29, &count, &pBars);
+            dlg.DoModal();
+        }
+    } else if (mode == "trade" || mode == "trade-varieties") {
+        g_TradeIniPath = g_AppDir + "LrTrade.ini";
+        LoadTradeBaseOptions();
+        ReadTradeSystemKeys(g_TradeIniPath);
+        ReadFutVarietyFile();
+        CTradeConfigSheet sheet("Lirano交易师设置", nullptr, mode == "trade" ? 0 : 1);
+        sheet.DoModal();
+    } else if (mode == "bank") {
+        std::vector<BankRegistrationRecord> banks(2);
+        std::strcpy(banks[0].BankName, "中国工商银行");
+        std::strcpy(banks[0].BankAccount, "6222020010001");
+        std::strcpy(banks[1].BankName, "中国农业银行");
+        std::strcpy(banks[1].BankAccount, "6228480010001");
+        banks[1].bUsd = 1;
+        CBankTransferDlg dlg("10001", &banks, nullptr);
+        dlg.DoModal();
+    } else if (mode == "selfhedge") {
+        COptionSelfHedgeDlg dlg("10001", "m2609-C-3000");
+        dlg.DoModal();
+    } else if (mode == "programs" || mode == "program-edit") {
+        CStringArray names, paths;
+        names.Add("网上交易程序1");
+        paths.Add("/opt/trader/run");
+        names.Add("行情转发");
+        paths.Add("/opt/relay/relay");
+        if (mode == "programs") {
+            COrderProgramListDlg dlg(names, paths);
+            dlg.DoModal();
+        } else {
+            COrderProgramEditDlg dlg(2, nullptr, nullptr);
             dlg.DoModal();
         }
     } else if (mode == "header") {

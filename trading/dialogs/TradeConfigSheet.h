@@ -1,12 +1,15 @@
 #pragma once
-// The trade settings sheet as the frame runs it. Until the trading subsystem is built it has no
-// pages and shows nothing (see TradeConfigSheet.cpp).
-#include "platform/wm/Wnd.h"
+// The trade settings sheet: the base page (options, trading keys, hot keys) and the page of
+// the per-variety order defaults. No Apply and no Help button; the pages do the work on OK.
+#include "platform/dialogs/PropertySheet.h"
+#include "trading/dialogs/TradeCfgBasePage.h"
+#include "trading/dialogs/TradePzCfgPage.h"
 
-class CTradeConfigSheet {
+class CTradeConfigSheet : public CPropertySheet {
 public:
     CTradeConfigSheet(const char* pszCaption, CWnd* pParent, UINT iSelectPage = 0);
-    INT_PTR DoModal();
+    ~CTradeConfigSheet() override;
 
-    CString m_strCaption;
+    CTradeCfgBasePage m_pageBase;  // "基本"
+    CTradePzCfgPage m_pagePz;      // "期货合约"
 };

@@ -171,6 +171,50 @@ TEST_F(CtpBrokerTest, LogsInConfirmsQueriesTradesAndReconnects) {
     EXPECT_EQ(confirmations, 1);
 }
 
+// The bank dialog's requests as the bar hands them to the session: balance, both transfers (a
+// wrong bank password refused) and the transfer list; no registration chosen sends nothing.
+TEST_F(CtpBrokerTest, BankRequestsReachTheFrontAndItsAnswersTheBar) {
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Spi().m_arBankRegistrations.size() == 2 && !bar.Events(0xFF07).empty(); }));
+    EXPECT_EQ(Spi().m_arBankRegistrations[0].bUsd, 0);
+    EXPECT_EQ(Spi().m_arBankRegistrations[1].bUsd, 1);
+    const auto transferLines = [&] {
+        int n = 0;
+        for (const std::string& line : front->LogLines()) n += line.find("transfer") != std::string::npos;
+        return n;
+    };
+    bar.transferActive = false;  // no bank chosen in the dialog
+    Spi().TransferBankToFuture();
+    RunUntil([] { return false; }, 600);
+    EXPECT_EQ(transferLines(), 0);
+
+    bar.transferActive = true;
+    bar.transfer = CtpTransferRequest {};
+    bar.transfer.nRegistration = 0;
+    std::snprintf(bar.transfer.szPassword, sizeof bar.transfer.szPassword, "%s", "123456");
+    std::snprintf(bar.transfer.szBankPassword, sizeof bar.transfer.szBankPassword, "%s", "888888");
+    bar.transfer.dAmount = 1000;
+    Spi().QueryBankBalance();
+    ASSERT_TRUE(RunUntil([&] { return !bar.Events(0xFE04).empty(); }));
+    EXPECT_NE(bar.Events(0xFE04)[0].text.find("银行可用余额"), std::string::npos);
+    Spi().TransferBankToFuture();
+    ASSERT_TRUE(RunUntil([&] { return !bar.Events(0xFE06).empty(); }));
+    EXPECT_NE(bar.Events(0xFE06)[0].text.find("1000.00"), std::string::npos);
+    EXPECT_EQ(bar.Events(0xFE06)[0].text.find("转帐不成功"), std::string::npos);
+    bar.transfer.dAmount = 300;
+    Spi().TransferFutureToBank();
+    ASSERT_TRUE(RunUntil([&] { return !bar.Events(0xFE07).empty(); }));
+    EXPECT_NE(bar.Events(0xFE07)[0].text.find("300.00"), std::string::npos);
+    Spi().QueryTransferSerial();
+    ASSERT_TRUE(RunUntil([&] { return !bar.Events(0xFE05).empty(); }));
+    EXPECT_NE(bar.Events(0xFE05)[0].text.find("1000.00"), std::string::npos);
+
+    std::snprintf(bar.transfer.szBankPassword, sizeof bar.transfer.szBankPassword, "%s", "111111");
+    Spi().TransferBankToFuture();
+    ASSERT_TRUE(RunUntil([&] { return Journaled("error 2002 32"); }, 5000));
+    EXPECT_EQ(bar.Events(0xFE06).size(), 1u);
+}
+
 TEST_F(CtpBrokerTest, FirstLoginAsksForANewPassword) {
     config.accounts[0].passwordChangeFirst = true;
     Start();
