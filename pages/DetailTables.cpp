@@ -337,8 +337,9 @@ void CDealDetailTable::Fill(DealRecord* pItems, int n, CBasePageView* pView) {
 void CDealDetailTable::OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) {
     const DetailItems items = ReplyItems(pNotify, 0x201, (uint16_t)pView->m_nReqSeq, sizeof(DealRecord));
     if (!items.pItems) return;
+    // A reply of no deals is a day without any: the table is emptied.
     std::vector<DealRecord> copy((size_t)items.nCount);
-    std::memcpy(copy.data(), items.pItems, copy.size() * sizeof(DealRecord));
+    if (!copy.empty()) std::memcpy(copy.data(), items.pItems, copy.size() * sizeof(DealRecord));
     Fill(copy.data(), items.nCount, pView);
 }
 

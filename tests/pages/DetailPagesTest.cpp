@@ -201,6 +201,22 @@ TEST_F(DetailPagesTest, OnlyTheAnswerToTheRequestIsTaken) {
     EXPECT_EQ(view->m_pTable->m_nUsedRows, 4);
 }
 
+// A reply of no deals (found by fuzzing: the copy of no items read through a null pointer) is
+// a day without deals: the deal and per-price tables are emptied.
+TEST_F(DetailPagesTest, AReplyWithoutDealsEmptiesTheTables) {
+    for (const uint16_t pageId : { 97, 98 }) {
+        SCOPED_TRACE(pageId);
+        CDetailTablePageView* view = pageId == 97 ? (CDetailTablePageView*)OpenPage<CStockDealTablePageView>(97, 0x11, "600000")
+                                                  : OpenPage<CFenPriceTablePageView>(98, 0x11, "600000");
+        const uint16_t seq = m_host.sent.back().header.seq;
+        const std::vector<DealRecord> deals = Deals(4);
+        Deliver(view, Reply(0x201, seq, 4, deals.data(), deals.size() * sizeof deals[0]));
+        EXPECT_GT(view->m_pTable->m_nUsedRows, 0);
+        Deliver(view, Reply(0x201, seq, 0, nullptr, 0));
+        EXPECT_EQ(view->m_pTable->m_nUsedRows, 0);
+    }
+}
+
 // A page initialised again rebuilds its table from the saved copy, whose data is its own.
 TEST_F(DetailPagesTest, ASecondInitialUpdateReplaysTheSavedReply) {
     auto* view = OpenPage<CStockDealTablePageView>(97, 0x11, "600000");
