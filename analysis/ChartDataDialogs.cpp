@@ -283,7 +283,7 @@ IntervalStats ComputeIntervalStats(const KLineBar* pBars, int first, int last, b
             if (b.openInterest < 1) s.amountsComplete = false;
         }
     }
-    s.oiChange = pBars[last].openInterest - pBars[first].openInterest;
+    s.oiChange = Clamp32((int64_t)pBars[last].openInterest - pBars[first].openInterest);  // station values: taken wide
     if (s.volume <= 1) s.average = 0;
     else if (s.amountsComplete) s.average = s.amount / s.volume * 0.01;
     else s.average = weighted / s.volume / (nDivisor > 1 ? nDivisor : 1);

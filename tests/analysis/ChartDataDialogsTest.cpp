@@ -182,6 +182,11 @@ TEST(IntervalStats, RangesAddUp) {
     bars[1].openInterest = 0;
     EXPECT_FALSE(ComputeIntervalStats(bars.data(), 0, 2, true, 1).amountsComplete);
     EXPECT_TRUE(ComputeIntervalStats(bars.data(), 2, 4, true, 1).amountsComplete);
+    // Open interest of the station at the 32-bit limits: the change is held to the range.
+    bars[0].openInterest = INT32_MIN + 1;
+    bars[4].openInterest = INT32_MAX;
+    EXPECT_EQ(ComputeIntervalStats(bars.data(), 0, 4, false, 1).oiChange, INT32_MAX);
+    EXPECT_EQ(ComputeIntervalStats(bars.data(), 4, 4, false, 1).oiChange, 0);
 }
 
 TEST_F(ChartDialogTest, StatisticsOfOneBarAndNoValueWithoutAnOpen) {
