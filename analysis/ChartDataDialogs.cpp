@@ -283,7 +283,7 @@ IntervalStats ComputeIntervalStats(const KLineBar* pBars, int first, int last, b
             if (b.openInterest < 1) s.amountsComplete = false;
         }
     }
-    s.oiChange = pBars[last].openInterest - pBars[first].openInterest;
+    s.oiChange = Clamp32((int64_t)pBars[last].openInterest - pBars[first].openInterest);  // station values: taken wide
     if (s.volume <= 1) s.average = 0;
     else if (s.amountsComplete) s.average = s.amount / s.volume * 0.01;
     else s.average = weighted / s.volume / (nDivisor > 1 ? nDivisor : 1);
@@ -362,11 +362,12 @@ BOOL CIntervalStatsDlg::Compute() {
         SetDlgItemText(IDC_CHANGE, g_EmptyValueText);
         SetDlgItemText(IDC_AMPLITUDE, g_EmptyValueText);
     } else {
-        FormatRatioText(s.close - s.open, m_nDivisor, m_nDecimals, text);
+        // Station prices: the change and the range are taken wide.
+        FormatRatioText(Clamp32((int64_t)s.close - s.open), m_nDivisor, m_nDecimals, text);
         CString change;
-        change.Format("%s %.2f%%", text, 100.0 * (s.close - s.open) / s.open);
+        change.Format("%s %.2f%%", text, 100.0 * ((double)s.close - s.open) / s.open);
         SetDlgItemText(IDC_CHANGE, change);
-        change.Format("%.2f%%", 100.0 * (s.high - s.low) / s.open);
+        change.Format("%.2f%%", 100.0 * ((double)s.high - s.low) / s.open);
         SetDlgItemText(IDC_AMPLITUDE, change);
     }
     CString turnover;

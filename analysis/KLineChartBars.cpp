@@ -152,7 +152,8 @@ int CDrawKLineChart::InsertBars(const KLineBar* pBars, int n) {
     const bool futures = m_pCode && !IsStockKey(&m_pCode->key);
     for (int i = 0; i < n; ++i) {
         KLineBar& b = in[(size_t)i];
-        if (futures && m_nPeriod > KPERIOD_120MIN) b.time += m_nTimeOffset;
+        // The bar time and the exchange offset both come from the station: the sum is taken wide.
+        if (futures && m_nPeriod > KPERIOD_120MIN) b.time = Clamp32((int64_t)b.time + m_nTimeOffset);
         if (!(m_nChartFlags & 0x08)) {
             if (b.open < 1) b.open = i > 0 ? in[(size_t)i - 1].close : b.high;
             if (b.high < 1) b.high = b.open;

@@ -163,7 +163,8 @@ int CDrawKLineChart::GetReadoutValues(int nBar, int32_t* r, int nMax) const {
     r[8] = nBar > 0 ? m_pBars[nBar - 1].close : bar.open;
     if (m_nChartFlags & 0x02) {
         r[7] = bar.openInterest;
-        r[9] = bar.openInterest - (nBar > 0 ? m_pBars[nBar - 1].openInterest : bar.openInterest);
+        // Station values: the change is taken wide.
+        r[9] = Clamp32((int64_t)bar.openInterest - (nBar > 0 ? m_pBars[nBar - 1].openInterest : bar.openInterest));
     } else if (m_nChartFlags == 0) {
         r[5] = bar.openInterest;  // the amount of a stock bar
         const int32_t lots = bar.volume / divisor * divisor;

@@ -501,7 +501,7 @@ void CQhTechCompTu::InsertLegBars(int nLeg, const KLineBar* pBars, int n) {
     std::vector<KLineBar> in(pBars, pBars + n);
     for (int i = 0; i < n; ++i) {
         KLineBar& b = in[(size_t)i];
-        if (leg.type && m_nPeriod > KPERIOD_120MIN) b.time += leg.timeOffset;
+        if (leg.type && m_nPeriod > KPERIOD_120MIN) b.time = Clamp32((int64_t)b.time + leg.timeOffset);
         if (b.open < 1) b.open = i > 0 ? in[(size_t)i - 1].close : b.high;
         if (b.high < 1) b.high = b.open;
         if (b.low < 1) b.low = b.high;

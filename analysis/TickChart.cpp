@@ -123,7 +123,8 @@ int BuildQuoteTick(ChartTick* pTick, const int32_t* pQuote, const InstrumentReco
     }
     if (nContractType == CONTRACT_IN_VARIETY_ROW) {
         pTick->openInterest = pQuote[QUOTE_OPEN_INTEREST];
-        pTick->dayOiChange = pQuote[QUOTE_OPEN_INTEREST] - pQuote[QUOTE_PREV_OPEN_INTEREST];
+        // Station values: the difference is taken wide.
+        pTick->dayOiChange = Clamp32((int64_t)pQuote[QUOTE_OPEN_INTEREST] - pQuote[QUOTE_PREV_OPEN_INTEREST]);
         SetTickOiChange(*pTick, pQuote[QUOTE_OPEN_INTEREST_CHANGE]);
     }
     // The quote's side flags: a buy-initiated trade is a buy.

@@ -10,6 +10,7 @@
 #include "market/Quote.h"
 #include "market/RequestHeader.h"
 #include "market/SysControl.h"
+#include "market/Utilities.h"
 
 IMPLEMENT_DYNAMIC(CDetailTable, CDrawTable)
 IMPLEMENT_DYNAMIC(CIndexDetailTable, CDetailTable)
@@ -77,7 +78,7 @@ void ChangeRateText(int32_t value, const DetailScale& s, char* out) {
         std::strcpy(out, g_EmptyValueText);
         return;
     }
-    const double rate = (double)(value - s.reference) * 100.0 / s.reference;
+    const double rate = ((double)value - s.reference) * 100.0 / s.reference;
     FormatSignedDoubleText(rate, 0.0, s.decimals, out);
 }
 
@@ -213,7 +214,7 @@ void CIndexDetailTable::Fill(IndexMinuteRecord* pItems, int n, CBasePageView* pV
         SetText(0, r, text);
         FormatSignedRatioText(item.value, s.reference, s.divisor, s.decimals, text);
         SetText(1, r, text);
-        FormatSignedRatioText(item.value ? item.value - s.reference : 0, 0, s.divisor, s.decimals, text);
+        FormatSignedRatioText(item.value ? Clamp32((int64_t)item.value - s.reference) : 0, 0, s.divisor, s.decimals, text);
         SetText(2, r, text);
         ChangeRateText(item.value, s, text);
         SetText(3, r, text);
@@ -223,13 +224,14 @@ void CIndexDetailTable::Fill(IndexMinuteRecord* pItems, int n, CBasePageView* pV
         SetText(5, r, text);
         FormatSignedRatioText(item.cumAmount, 0, 1, 0, text);
         SetText(6, r, text);
-        m_nIntervalAmount = item.cumAmount - m_nRunningAmount;
+        // Station values: differences and sums are taken wide.
+        m_nIntervalAmount = Clamp32((int64_t)item.cumAmount - m_nRunningAmount);
         m_nRunningAmount = item.cumAmount;
         FormatSignedRatioText(m_nIntervalAmount, 0, 1, 0, text);
         SetText(7, r, text);
         FormatSignedRatioText(item.cumVolume / 100, 0, 1, 0, text);
         SetText(8, r, text);
-        m_nIntervalVolume = item.cumVolume - m_nRunningVolume;
+        m_nIntervalVolume = Clamp32((int64_t)item.cumVolume - m_nRunningVolume);
         m_nRunningVolume = item.cumVolume;
         FormatSignedRatioText(m_nIntervalVolume / 100, 0, 1, 0, text);
         SetText(9, r, text);
@@ -264,13 +266,10 @@ void CIndexDetailTable::Refresh(CBasePageView* pView) {
     if (rows > m_nUsedRows) GrowTo(rows);
     const int r = m_nUsedRows - 1;
     const int32_t amount = q.word[QW_AMOUNT], volume = q.word[QW_VOLUME];
-    if (r != m_nLastRow) {
-        m_nIntervalAmount = amount - m_nRunningAmount;
-        m_nIntervalVolume = volume - m_nRunningVolume;
-    } else {
-        m_nIntervalAmount += amount - m_nRunningAmount;
-        m_nIntervalVolume += volume - m_nRunningVolume;
-    }
+    const int64_t amountBefore = r != m_nLastRow ? 0 : m_nIntervalAmount;
+    const int64_t volumeBefore = r != m_nLastRow ? 0 : m_nIntervalVolume;
+    m_nIntervalAmount = Clamp32(amountBefore + amount - m_nRunningAmount);
+    m_nIntervalVolume = Clamp32(volumeBefore + volume - m_nRunningVolume);
     m_nLastRow = r;
     m_nRunningAmount = amount;
     m_nRunningVolume = volume;
@@ -280,7 +279,7 @@ void CIndexDetailTable::Refresh(CBasePageView* pView) {
     const int32_t value = q.word[QW_LAST];
     FormatSignedRatioText(value, s.reference, s.divisor, s.decimals, text);
     SetText(1, r, text);
-    FormatSignedRatioText(value ? value - s.reference : 0, 0, s.divisor, s.decimals, text);
+    FormatSignedRatioText(value ? Clamp32((int64_t)value - s.reference) : 0, 0, s.divisor, s.decimals, text);
     SetText(2, r, text);
     ChangeRateText(value, s, text);
     SetText(3, r, text);
@@ -321,13 +320,13 @@ void CDealDetailTable::Fill(DealRecord* pItems, int n, CBasePageView* pView) {
         SetText(0, i, text);
         FormatSignedRatioText(item.price, s.reference, s.divisor, s.decimals, text);
         SetText(1, i, text);
-        FormatSignedRatioText(item.price ? item.price - s.reference : 0, 0, s.divisor, s.decimals, text);
+        FormatSignedRatioText(item.price ? Clamp32((int64_t)item.price - s.reference) : 0, 0, s.divisor, s.decimals, text);
         SetText(2, i, text);
         FormatSignedRatioText(item.bid, s.reference, s.divisor, s.decimals, text);
         SetText(3, i, text);
         FormatSignedRatioText(item.ask, s.reference, s.divisor, s.decimals, text);
         SetText(4, i, text);
-        FormatSignedRatioText(item.cumVolume - m_nRunningVolume, 0, 1, 0, text);
+        FormatSignedRatioText(Clamp32((int64_t)item.cumVolume - m_nRunningVolume), 0, 1, 0, text);
         m_nRunningVolume = item.cumVolume;
         text[0] = (item.minute & 0x2000) ? '-' : (item.minute & 0x4000) ? '+' : ' ';
         SetText(5, i, text);
@@ -338,8 +337,9 @@ void CDealDetailTable::Fill(DealRecord* pItems, int n, CBasePageView* pView) {
 void CDealDetailTable::OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) {
     const DetailItems items = ReplyItems(pNotify, 0x201, (uint16_t)pView->m_nReqSeq, sizeof(DealRecord));
     if (!items.pItems) return;
+    // A reply of no deals is a day without any: the table is emptied.
     std::vector<DealRecord> copy((size_t)items.nCount);
-    std::memcpy(copy.data(), items.pItems, copy.size() * sizeof(DealRecord));
+    if (!copy.empty()) std::memcpy(copy.data(), items.pItems, copy.size() * sizeof(DealRecord));
     Fill(copy.data(), items.nCount, pView);
 }
 
@@ -362,7 +362,7 @@ int CFenPriceTable::FindPrice(int32_t price, bool* pFound) const {
 void CFenPriceTable::AddVolume(int32_t price, int32_t volume) {
     bool found = false;
     const int at = FindPrice(price, &found);
-    if (found) m_Pairs[(size_t)at].volume += volume;
+    if (found) m_Pairs[(size_t)at].volume = Clamp32((int64_t)m_Pairs[(size_t)at].volume + volume);
     else m_Pairs.insert(m_Pairs.begin() + at, PriceVolume {price, volume});
 }
 
@@ -373,7 +373,7 @@ void CFenPriceTable::Merge(const DealRecord* pItems, int n, CBasePageView* pView
     for (int i = 0; i < n; ++i) {
         DealRecord item;
         std::memcpy(&item, pItems + i, sizeof item);
-        AddVolume(item.price, item.cumVolume - m_nRunningVolume);
+        AddVolume(item.price, Clamp32((int64_t)item.cumVolume - m_nRunningVolume));
         m_nRunningVolume = item.cumVolume;
     }
     WriteRows(pView);
@@ -408,7 +408,7 @@ void CFenPriceTable::Refresh(CBasePageView* pView) {
     const WORD stamp = QuoteStamp(q);
     if (stamp == m_nQuoteStamp || !QuoteUpdated(q)) return;
     m_nQuoteStamp = stamp;
-    const int32_t growth = q.word[QW_VOLUME] - m_nRunningVolume;
+    const int32_t growth = Clamp32((int64_t)q.word[QW_VOLUME] - m_nRunningVolume);
     if (growth <= 0 || q.word[QW_LAST] == 0) return;
     AddVolume(q.word[QW_LAST], growth);
     m_nRunningVolume = q.word[QW_VOLUME];

@@ -172,6 +172,11 @@ TEST_F(ChartCursorTest, ReadoutOfAFuturesBarHasOpenInterestAndItsChange) {
     EXPECT_EQ(r[9], 0);
     EXPECT_EQ(m_pChart->GetReadoutValues(100, r, 10), 0);
     EXPECT_EQ(m_pChart->GetReadoutValues(-1, r, 10), 0);
+    // Open interest of the station at the 32-bit limits: the change is held to the range.
+    m_bars[9].openInterest = INT32_MIN + 1;
+    m_bars[10].openInterest = INT32_MAX;
+    ASSERT_EQ(m_pChart->GetReadoutValues(10, r, 10), 10);
+    EXPECT_EQ(r[9], INT32_MAX);
 }
 
 TEST_F(ChartCursorTest, ReadoutOfAStockBarHasAmountAndTurnover) {

@@ -182,6 +182,11 @@ TEST(IntervalStats, RangesAddUp) {
     bars[1].openInterest = 0;
     EXPECT_FALSE(ComputeIntervalStats(bars.data(), 0, 2, true, 1).amountsComplete);
     EXPECT_TRUE(ComputeIntervalStats(bars.data(), 2, 4, true, 1).amountsComplete);
+    // Open interest of the station at the 32-bit limits: the change is held to the range.
+    bars[0].openInterest = INT32_MIN + 1;
+    bars[4].openInterest = INT32_MAX;
+    EXPECT_EQ(ComputeIntervalStats(bars.data(), 0, 4, false, 1).oiChange, INT32_MAX);
+    EXPECT_EQ(ComputeIntervalStats(bars.data(), 4, 4, false, 1).oiChange, 0);
 }
 
 TEST_F(ChartDialogTest, StatisticsOfOneBarAndNoValueWithoutAnOpen) {
@@ -209,6 +214,21 @@ TEST_F(ChartDialogTest, StatisticsOfOneBarAndNoValueWithoutAnOpen) {
     };
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(dlg.m_bZoom, 0);
+}
+
+// Station prices at the 32-bit limits: the change and the range are taken wide.
+TEST_F(ChartDialogTest, StatisticsOfPricesAtThe32BitLimits) {
+    std::vector<KLineBar> bars = Bars(2);
+    bars[0].open = bars[0].low = INT32_MIN + 1;
+    bars[1].close = bars[1].high = INT32_MAX;
+    KLineBar* pBars = bars.data();
+    int count = 2;
+    CIntervalStatsDlg dlg(12, Code('0', "rb2405"), 0, 1, &count, &pBars);
+    m_drive = [](CWnd* w) {
+        EXPECT_EQ(Text(w, 1311), "2147483647 -200.00%");
+        EXPECT_EQ(Text(w, 1312), "-200.00%");
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
 TEST_F(ChartDialogTest, PickingAStartAfterTheEndClosesTheDialog) {

@@ -472,6 +472,32 @@ TEST_F(BarReplyTest, MissingPricesAreFilledFromTheirNeighbours) {
     EXPECT_EQ(m_chart->m_pBars[2].close, m_chart->m_pBars[2].open);
 }
 
+// A day bar's time from the station moved by the exchange's offset (from the station's market
+// table too) is taken wide and held to the 32-bit range at either end.
+TEST_F(BarReplyTest, BarTimesMovedByTheExchangeOffsetStayInRange) {
+    struct Case {
+        int32_t offset;
+        int32_t time;
+        int32_t expected;
+    } cases[] = {
+        { 3600, INT32_MAX - 10, INT32_MAX },
+        { -3600, INT32_MIN + 5, INT32_MIN + 1 },
+        { 3600, 1000, 4600 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        m_chart = Make(12, 0, 0);
+        m_chart->m_pRequestState = &m_state;
+        m_chart->NoteRequest(40);
+        m_chart->m_nTimeOffset = c.offset;
+        KLineBar bar = DayBar(3, 3500);
+        bar.time = c.time;
+        ASSERT_TRUE(Take(Reply(0x8993, 40, { bar })));
+        ASSERT_EQ(m_chart->m_nBarCount, 1);
+        EXPECT_EQ(m_chart->m_pBars[0].time, c.expected);
+    }
+}
+
 // ---- the intraday merge by minute ----
 
 class IntradayMergeTest : public ::testing::Test {

@@ -219,6 +219,21 @@ TEST_F(SpreadChartTest, OlderPairsGoInFrontAndBadBarsAreSkipped) {
 
 // ---- values ----
 
+// A leg's day bar moved by its exchange's offset is held to the 32-bit range.
+TEST_F(SpreadChartTest, LegBarTimesMovedByTheExchangeOffsetStayInRange) {
+    Install();
+    Open(CHART_PERIOD_DAY, 0);
+    CQhTechCompTu* chart = Chart();
+    ASSERT_NE(chart, nullptr);
+    chart->m_Legs[0].type = CONTRACT_IN_VARIETY_ROW;
+    chart->m_Legs[0].timeOffset = 3600;
+    chart->m_Legs[0].bars.clear();
+    const KLineBar late = Bar(INT32_MAX - 10, 3520);
+    chart->InsertLegBars(0, &late, 1);
+    ASSERT_EQ(chart->m_Legs[0].bars.size(), 1u);
+    EXPECT_EQ(chart->m_Legs[0].bars[0].time, INT32_MAX);
+}
+
 TEST_F(SpreadChartTest, RatioScaleComesFromTheReferencePrices) {
     Install(0, 3520, 17850);
     Open(KPERIOD_DAY, 1);

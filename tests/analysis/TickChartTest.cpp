@@ -190,6 +190,18 @@ TEST(TickQuote, NewTradesOnlyWhenTheVolumeGrows) {
     EXPECT_EQ(running, 0);
 }
 
+// Open interest of the station at the 32-bit limits: the day's change is held to the range.
+TEST(TickQuote, OpenInterestChangeAtThe32BitLimitsStaysInRange) {
+    InstrumentRecord record {};
+    int32_t running = 0;
+    ChartTick tick {};
+    FuturesQuote q = Quote(100, 3500, 0);
+    q.openInterest = INT32_MAX;
+    q.prevOpenInterest = INT32_MIN + 1;
+    ASSERT_EQ(BuildQuoteTick(&tick, q.word, &record, CONTRACT_IN_VARIETY_ROW, false, q.time, &running), 1);
+    EXPECT_EQ(tick.dayOiChange, INT32_MAX);
+}
+
 TEST(TickQuote, BidAskContractsTakeBothPrices) {
     InstrumentRecord record {};
     int32_t running = 0;

@@ -13,3 +13,8 @@ extern "C" __attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_pc()
     const uintptr_t pc = (uintptr_t)__builtin_return_address(0);
     g_Counters[(pc ^ (pc >> 12)) & 0xFFFF]++;
 }
+
+// g++'s trace-cmp also reports float and double comparisons, which libFuzzer's runtime has no
+// callbacks for: they give no guidance here.
+extern "C" __attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_cmpf(float, float) {}
+extern "C" __attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_cmpd(double, double) {}

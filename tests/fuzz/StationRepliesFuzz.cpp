@@ -38,10 +38,16 @@ struct PageChoice {
     const char* code;
 };
 // Tick, one-minute and day charts of a contract, the stock minute chart, a stock day chart and
-// the quote list.
+// the quote list; the deal, per-price and index minute tables, the big-order list, the index
+// trend, lead, rise-and-fall and overview pages, two rankings, the news page and an index's
+// minute chart.
 const PageChoice kPages[] = {
     { 0x8060, 0, '0', "rb0000" },  { 0x8063, 5, '0', "rb0000" }, { 0x8063, 12, '0', "rb0000" },
     { 96, 0, 0x11, "600000" },     { 99, 12, 0x11, "600000" },   { 114, 0, 0, "" },
+    { 97, 0, 0x11, "600000" },     { 98, 0, 0x11, "600000" },    { 48, 0, 0x10, "0A0001" },
+    { 64, 0, 0, "" },              { 16, 0, 0x10, "0A0001" },    { 19, 0, 0x10, "0A0001" },
+    { 21, 0, 0x10, "0A0001" },     { 47, 0, 0x10, "0A0001" },    { 272, 0x40, 0x11, "" },
+    { 272, 'A', 0x11, "" },        { 144, 0, 0, "" },            { 96, 0, 0x10, "0A0001" },
 };
 
 std::unique_ptr<CClientApp> g_App;
@@ -71,7 +77,7 @@ void ShowPage(int n) {
     g_pFrame->SwitchPage();
     g_nPage = n;
     // The page's first answers come from the station.
-    platform::PumpUntil([] { return false; }, 200);
+    platform::PumpUntil([] { return false; }, 60);
 }
 
 void Deliver(std::vector<BYTE>& frame) {

@@ -1,5 +1,9 @@
 // The client's quotes through the station simulator: the care-quote request after the futures
 // data, the pushes that follow it, the care panes of the status bar and the page views.
+#include <map>
+
+#include "framework/DrawQuotePanel.h"
+#include "framework/ValueText.h"
 #include "market/InstrumentLookup.h"
 #include "market/QuotePush.h"
 #include "shell/CarePanes.h"
@@ -118,6 +122,60 @@ TEST_F(QuoteFeedTest, PageViewsHearOfEveryPushOnce) {
     const int pushes = (WORD)(g_QuotePushCycle - cycle);
     EXPECT_GT(pushes, 0);
     EXPECT_EQ(CRefreshCounter::s_count - count, pushes);
+}
+
+
+// What a side panel's cell looks like when drawn.
+struct LookingPanel : CDrawQuotePanel {
+    using CDrawQuotePanel::CellLook;
+    using CDrawQuotePanel::LookOfCell;
+};
+
+// The stock minute page of 600000 as the station feeds it: the side panel's 最新, 涨跌 and 涨%
+// take one colour, from the last price against the stock's reference, at every step of the feed.
+TEST_F(QuoteFeedTest, StockSidePanelColoursEveryChangeRowAlike) {
+    StartWatching();
+    PageDescriptor& pd = m_pFrame->m_PendingPage;
+    InitPageDescriptor(&pd);
+    pd.pageId = 96;
+    pd.code.key.market = 0x11;
+    std::memcpy(pd.code.key.code, "600000", 6);
+    ASSERT_EQ(m_pFrame->SwitchPage(), 1);
+    auto* pView = DYNAMIC_DOWNCAST(CBasePageView, m_pFrame->GetActiveView());
+    ASSERT_NE(pView, nullptr);
+    CDrawQuotePanel* pPanel = nullptr;
+    for (POSITION pos = pView->m_DrawList.GetHeadPosition(); pos && !pPanel;)
+        pPanel = DYNAMIC_DOWNCAST(CDrawQuotePanel, pView->m_DrawList.GetNext(pos));
+    ASSERT_NE(pPanel, nullptr);
+    CDrawQuotePanel& panel = *pPanel;
+    auto colours = [&panel]() {
+        std::map<int, std::pair<int, std::string>> byField;
+        for (int r = 0; r < panel.m_Rows.GetSize(); ++r) {
+            const CTableColumn* row = panel.m_Rows.GetAt(r);
+            if (row->m_nFieldId != 7 && row->m_nFieldId != 42 && row->m_nFieldId != 43) continue;
+            CString text;
+            panel.GetCellText(0, r, text);
+            const auto look = LookingPanel::LookOfCell(text.c_str(), *row);
+            const int colour = row->m_nCellColor != -1 ? row->m_nCellColor : SignColorId(look.chSign);
+            byField.emplace(row->m_nFieldId, std::make_pair(colour, std::string(text.c_str())));
+        }
+        return byField;
+    };
+    int checked = 0;
+    for (int step = 0; step < 30; ++step) {
+        m_station[0]->QuoteFeed().Step();
+        PumpFor(100);
+        pView->SendMessage(WM_QUOTES_UPDATED, 0, 0);
+        const auto byField = colours();
+        ASSERT_EQ(byField.size(), 3u);
+        const int last = byField.at(7).first;
+        if (byField.at(7).second.find_first_of("123456789") == std::string::npos) continue;
+        ++checked;
+        for (const int field : { 42, 43 })
+            EXPECT_EQ(byField.at(field).first, last) << step << " " << field << " " << byField.at(field).second << " against "
+                                                     << byField.at(7).second;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

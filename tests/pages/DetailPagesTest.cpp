@@ -2,6 +2,7 @@
 // replies as the station sends them, paging, the saved copy and bad replies.
 #include "tests/framework/PageViewFixture.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -200,6 +201,22 @@ TEST_F(DetailPagesTest, OnlyTheAnswerToTheRequestIsTaken) {
     EXPECT_EQ(view->m_pTable->m_nUsedRows, 4);
 }
 
+// A reply of no deals (found by fuzzing: the copy of no items read through a null pointer) is
+// a day without deals: the deal and per-price tables are emptied.
+TEST_F(DetailPagesTest, AReplyWithoutDealsEmptiesTheTables) {
+    for (const uint16_t pageId : { 97, 98 }) {
+        SCOPED_TRACE(pageId);
+        CDetailTablePageView* view = pageId == 97 ? (CDetailTablePageView*)OpenPage<CStockDealTablePageView>(97, 0x11, "600000")
+                                                  : OpenPage<CFenPriceTablePageView>(98, 0x11, "600000");
+        const uint16_t seq = m_host.sent.back().header.seq;
+        const std::vector<DealRecord> deals = Deals(4);
+        Deliver(view, Reply(0x201, seq, 4, deals.data(), deals.size() * sizeof deals[0]));
+        EXPECT_GT(view->m_pTable->m_nUsedRows, 0);
+        Deliver(view, Reply(0x201, seq, 0, nullptr, 0));
+        EXPECT_EQ(view->m_pTable->m_nUsedRows, 0);
+    }
+}
+
 // A page initialised again rebuilds its table from the saved copy, whose data is its own.
 TEST_F(DetailPagesTest, ASecondInitialUpdateReplaysTheSavedReply) {
     auto* view = OpenPage<CStockDealTablePageView>(97, 0x11, "600000");
@@ -218,6 +235,57 @@ TEST_F(DetailPagesTest, AnUnknownInstrumentFailsThePageWithoutARequest) {
     EXPECT_TRUE(view->m_bPageFailed);
     EXPECT_EQ(view->m_pTable, nullptr);
     EXPECT_TRUE(m_host.sent.empty());
+}
+
+// Station values at the 32-bit limits: differences of running volumes and amounts, changes
+// against the reference and the volumes added up per price are taken wide and shown held to
+// the 32-bit range, in replies and from the live quote.
+TEST_F(DetailPagesTest, ValuesAtThe32BitLimitsAreHeldToTheirRange) {
+    constexpr int32_t kTop = INT32_MAX, kBottom = INT32_MIN + 1;
+    const std::vector<DealRecord> deals {{1, kBottom, 2000000000, 0, 0}, {2, 1000, -2000000000, 0, 0},
+                                         {3, kBottom, 2000000000, 0, 0}};
+    {
+        auto* view = OpenPage<CStockDealTablePageView>(97, 0x11, "600000");
+        Deliver(view, Reply(0x201, m_host.sent.back().header.seq, 3, deals.data(), deals.size() * sizeof deals[0]));
+        CDrawTable* t = view->m_pTable;
+        ASSERT_EQ(t->m_nUsedRows, 3);
+        EXPECT_EQ(Cell(t, 2, 0), "-21474836.47");
+        EXPECT_EQ(Cell(t, 5, 1), " 2147483647");  // the side mark in front of the digits
+        EXPECT_EQ(Cell(t, 5, 2), " 2147483647");
+    }
+    {
+        auto* view = OpenPage<CFenPriceTablePageView>(98, 0x11, "600000");
+        Deliver(view, Reply(0x201, m_host.sent.back().header.seq, 3, deals.data(), deals.size() * sizeof deals[0]));
+        auto* t = static_cast<CFenPriceTable*>(view->m_pTable);
+        ASSERT_EQ(t->m_Pairs.size(), 2u);
+        EXPECT_EQ(t->m_Pairs[1].volume, kTop);  // 2000000000 and 2147483647 at one price
+        g_StockQuotes[1].word[0] = 1 << 16 | 7;
+        g_StockQuotes[1].word[8] = 1000;
+        g_StockQuotes[1].word[9] = kTop;
+        t->Refresh(view);  // 2147483647 - 2000000000 more at 1000
+        g_StockQuotes[1].word[0] = 1 << 16 | 8;
+        g_StockQuotes[1].word[9] = kBottom;
+        t->Refresh(view);
+        EXPECT_EQ(t->m_Pairs[0].volume, kBottom + (kTop - 2000000000));  // the later fall adds nothing
+    }
+    {
+        auto* view = OpenPage<CBigDealTablePageView>(48, 0x10, "000001");
+        std::vector<IndexMinuteRecord> items {{kBottom, kBottom, kBottom, 0, 0}, {kTop, kTop, kTop, 0, 0}};
+        Deliver(view, Reply(0x202, m_host.sent.back().header.seq, 2, items.data(), items.size() * sizeof items[0]));
+        auto* t = static_cast<CIndexDetailTable*>(view->m_pTable);
+        ASSERT_EQ(t->m_nUsedRows, 2);
+        EXPECT_EQ(Cell(t, 2, 0), "-21474836.47");
+        EXPECT_EQ(Cell(t, 7, 1), "+2147483647");
+        EXPECT_EQ(t->m_nIntervalVolume, kTop);
+        g_StockQuotes[0].word[0] = 1 << 16 | 9;
+        g_StockQuotes[0].word[1] = 1;
+        g_StockQuotes[0].word[8] = kBottom;
+        g_StockQuotes[0].word[9] = kBottom;
+        g_StockQuotes[0].word[10] = kBottom;
+        t->Refresh(view);
+        EXPECT_EQ(t->m_nIntervalAmount, kBottom);
+        EXPECT_EQ(t->m_nIntervalVolume, kBottom);
+    }
 }
 
 // ---- the big-order list ----
