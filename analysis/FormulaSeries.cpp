@@ -199,7 +199,8 @@ void CTechObjFormer::CountShareKeys(const FormulaNode* n) {
         return;
     }
     if (n->kind >= 1000 && n->kind != FN_CALL) return;
-    if (ShareKey(n, key)) ++m_ShareCounts[key];
+    // A repeat reads what the first one computed: what it is made of is not asked again.
+    if (ShareKey(n, key) && ++m_ShareCounts[key] > 1) return;
     if (n->kind == FN_CALL) {
         const int first = n->call.first;
         if (first < 0 || n->call.last >= m_pFormula->m_nArgCount) return;
@@ -219,38 +220,67 @@ void CTechObjFormer::PrepareSharing() {
     const int count = std::max<int>(m_pFormula->m_nStatementCount, 0);
     m_StatementCanon.resize((size_t)count);
     m_ShareCounts.clear();
-    for (auto& kept : m_Kept) kept.second.to = kept.second.from = 0;
+    m_KeptSlots.clear();
+    m_NodeSlots.clear();
+    m_nNodeSlotsLine = -1;
+    for (KeptSeries& kept : m_Kept) kept.to = kept.from = 0;
     std::unordered_map<std::string, int> expressions;
     const FormulaStatement* statements = m_pFormula->GetStatements();
     for (int i = 0; i < count; ++i) {
         m_StatementCanon[i] = i;
         const FormulaNode* root = m_pFormula->GetNode(statements[i].root);
-        CountShareKeys(root);
-        if ((m_VarInfo[i].flags & VAR_CONSTANT) || m_VarInfo[i].line >= 0) continue;
         std::string key;
-        if (!ShareKey(root, key)) continue;
-        m_StatementCanon[i] = expressions.emplace(std::move(key), i).first->second;
+        if (!(m_VarInfo[i].flags & VAR_CONSTANT) && m_VarInfo[i].line < 0 && ShareKey(root, key))
+            m_StatementCanon[i] = expressions.emplace(std::move(key), i).first->second;
+        // A statement that reads an earlier one's values evaluates nothing of its own.
+        if (m_StatementCanon[i] == i) CountShareKeys(root);
     }
 }
 
-// The values of a node met more than once, when this calculation has them for the range.
-bool CTechObjFormer::SharedSeries(const std::string& key, int from, int to, double* out) {
-    auto it = m_Kept.find(key);
-    if (it == m_Kept.end() || it->second.from > from || it->second.to < to) return false;
-    std::copy(it->second.values.get() + from, it->second.values.get() + to, out + from);
-    return true;
+// Where the values of a node met more than once are kept, -1 for a node met once. Named once a
+// line (a variable's name depends on the line being computed), not at every ask.
+int CTechObjFormer::SharedSlot(const FormulaNode* n) {
+    if (m_nNodeSlotsLine != m_nCurLine) {
+        m_NodeSlots.clear();
+        m_nNodeSlotsLine = m_nCurLine;
+    }
+    auto [it, fresh] = m_NodeSlots.try_emplace(n, -1);
+    if (!fresh) return it->second;
+    std::string key;
+    if (!(n->kind == FN_SERIES ? LeafShareKey(*n, key) : ShareKey(n, key))) return -1;
+    auto count = m_ShareCounts.find(key);
+    if (count == m_ShareCounts.end() || count->second <= 1) return -1;
+    const int slot = m_KeptSlots.try_emplace(std::move(key), (int)m_KeptSlots.size()).first->second;
+    if (slot >= (int)m_Kept.size()) m_Kept.resize((size_t)slot + 1);
+    it->second = slot;
+    return slot;
 }
 
-void CTechObjFormer::KeepSharedSeries(const std::string& key, int from, int to, const double* values) {
-    KeptSeries& kept = m_Kept[key];
+// The kept values of a slot from `from` on: copied, and the first bar not had returned.
+int CTechObjFormer::SharedSeries(int slot, int from, int to, double* out) {
+    const KeptSeries& kept = m_Kept[slot];
+    if (kept.from > from || kept.to <= from) return from;
+    const int had = std::min(kept.to, to);
+    std::copy(kept.values.get() + from, kept.values.get() + had, out + from);
+    return had;
+}
+
+// Kept values run on from those kept when they join them (a later ask that goes further).
+void CTechObjFormer::KeepSharedSeries(int slot, int from, int to, const double* values) {
+    KeptSeries& kept = m_Kept[slot];
     const int size = std::max(m_nLength, to);
     if (kept.capacity < size) {
         kept.values.reset(new double[(size_t)size]);
         kept.capacity = size;
+        kept.from = kept.to = 0;
     }
     std::copy(values + from, values + to, kept.values.get() + from);
-    kept.from = from;
-    kept.to = to;
+    if (kept.from <= from && kept.to >= from && kept.to > kept.from) {
+        kept.to = std::max(kept.to, to);
+    } else {
+        kept.from = from;
+        kept.to = to;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -263,15 +293,12 @@ void CTechObjFormer::SeriesOf(const FormulaNode* n, int from, int to, double* ou
         return;
     }
     if (n->kind < 1000 || n->kind == FN_CALL) {
-        std::string key;
-        const bool shared = ShareKey(n, key) && [&] {
-            auto it = m_ShareCounts.find(key);
-            return it != m_ShareCounts.end() && it->second > 1;
-        }();
-        if (shared && SharedSeries(key, from, to, out)) return;
-        if (n->kind < 1000) SeriesOperator(n, from, to, out);
-        else SeriesCall(n, from, to, out);
-        if (shared) KeepSharedSeries(key, from, to, out);
+        const int slot = SharedSlot(n);
+        const int had = slot >= 0 ? SharedSeries(slot, from, to, out) : from;
+        if (had >= to) return;
+        if (n->kind < 1000) SeriesOperator(n, had, to, out);
+        else SeriesCall(n, had, to, out);
+        if (slot >= 0) KeepSharedSeries(slot, had, to, out);
         return;
     }
     switch (n->kind) {
@@ -312,12 +339,9 @@ void CTechObjFormer::LeafSeries(const FormulaNode& n, int from, int to, double* 
         if (m_pBars && m_Chart.nKind != CHART_KIND_SPREAD && m_Chart.nKind != CHART_KIND_TICK && id >= SERIES_OPEN
             && id <= SERIES_VOL && to <= m_nBarCount) {
             // Read once a calculation when sharing is on: the divisions cost more than a copy.
-            std::string key;
-            const bool kept = m_bSharingReady && LeafShareKey(n, key) && [&] {
-                auto it = m_ShareCounts.find(key);
-                return it != m_ShareCounts.end() && it->second > 1;
-            }();
-            if (kept && SharedSeries(key, from, to, out)) return;
+            const int slot = m_bSharingReady ? SharedSlot(&n) : -1;
+            if (slot >= 0) from = SharedSeries(slot, from, to, out);
+            if (from >= to) return;
             const int32_t* field = &m_pBars[0].time + id;
             const int32_t divisor = id == SERIES_VOL ? m_Chart.nVolumeDivisor : m_Chart.nPriceDivisor;
             if (divisor) {
@@ -325,7 +349,7 @@ void CTechObjFormer::LeafSeries(const FormulaNode& n, int from, int to, double* 
             } else {
                 for (int j = from; j < to; ++j) out[j] = field[(size_t)j * 7];
             }
-            if (kept) KeepSharedSeries(key, from, to, out);
+            if (slot >= 0) KeepSharedSeries(slot, from, to, out);
             return;
         }
         for (int j = from; j < to; ++j) out[j] = GetSeriesValue(j, id, n.leaf.leg);
@@ -447,11 +471,38 @@ void Combine(int kind, L left, R right, int from, int end, double* out) {
 void CTechObjFormer::SeriesOperator(const FormulaNode* n, int from, int to, double* out) {
     const int kind = n->kind;
     const FormulaNode* leftNode = m_pFormula->GetNode(n->op.left);
-    double leftValue = 0;
+    const FormulaNode* rightNode = IsUnaryFormulaOperator(kind) ? nullptr : m_pFormula->GetNode(n->op.right);
+    double leftValue = 0, rightValue = 0;
     double* left = nullptr;
+    double* right = nullptr;
+    bool rightDone = false;
     if (!ScalarOperand(leftNode, &leftValue)) {
         left = TakeScratch();
-        SeriesOf(leftNode, from, to, left);
+        // Two recursive averages: their recurrences run side by side when the left one has a
+        // value at every bar of its tail, so the right one is asked for the whole range anyway.
+        const bool pair = rightNode && leftNode->kind == FN_CALL && rightNode->kind == FN_CALL
+                          && IsRecursive(leftNode->call.func) && IsRecursive(rightNode->call.func);
+        if (pair) {
+            right = TakeScratch();
+            // The arguments stay where the tails read them until both are run.
+            RecursiveTail leftTail, rightTail;
+            leftTail.buffer = TakeScratch();
+            rightTail.buffer = TakeScratch();
+            m_pTail = &leftTail;
+            SeriesOf(leftNode, from, to, left);
+            m_pTail = nullptr;
+            if (TailHasEveryValue(leftTail)) {
+                m_pTail = &rightTail;
+                SeriesOf(rightNode, from, to, right);
+                m_pTail = nullptr;
+                rightDone = true;
+            }
+            FinishTails(leftTail, rightTail);
+            GiveScratchBack();
+            GiveScratchBack();
+        } else {
+            SeriesOf(leftNode, from, to, left);
+        }
     }
     if (IsUnaryFormulaOperator(kind)) {
         if (left) {
@@ -469,11 +520,8 @@ void CTechObjFormer::SeriesOperator(const FormulaNode* n, int from, int to, doub
     } else if (leftValue == kNoValue) {
         end = from;
     }
-    const FormulaNode* rightNode = m_pFormula->GetNode(n->op.right);
-    double rightValue = 0;
-    double* right = nullptr;
-    if (!ScalarOperand(rightNode, &rightValue)) {
-        right = TakeScratch();
+    if (!rightDone && !ScalarOperand(rightNode, &rightValue)) {
+        if (!right) right = TakeScratch();
         SeriesOf(rightNode, from, end, right);
     }
     for (int j = end; j < to; ++j) out[j] = kNoValue;
@@ -554,6 +602,9 @@ void CTechObjFormer::SeriesCall(const FormulaNode* c, int from, int to, double* 
 // The windowed functions over a range, with the walk's prelude at each bar: a negative period
 // gives 0, and so does a bar before the call's depth.
 void CTechObjFormer::WindowSeries(const FormulaNode* c, int from, int to, double* out) {
+    // The tail asked of this call, not of the calls its argument makes.
+    RecursiveTail* tail = m_pTail;
+    m_pTail = nullptr;
     const int f = c->call.func;
     const int n = FormulaPeriod(EvalArg(c, 1, from));
     if (n < 0) {
@@ -565,7 +616,9 @@ void CTechObjFormer::WindowSeries(const FormulaNode* c, int from, int to, double
     int begin = from;
     while (begin < to && (int64_t)begin + 1 < d) out[begin++] = 0;
     if (begin >= to) return;
-    double* scratch = TakeScratch();
+    // A tail's argument goes where the tail was told to read it.
+    const bool tailBuffer = tail && tail->buffer;
+    double* scratch = tailBuffer ? tail->buffer : TakeScratch();
     const double* x = scratch;
     // A statement evaluated from its expression is read where its values are kept.
     const FormulaArg& a = m_pFormula->GetArgs()[c->call.first];
@@ -576,9 +629,9 @@ void CTechObjFormer::WindowSeries(const FormulaNode* c, int from, int to, double
     } else {
         ArgSeries(c, 0, 0, to, scratch);
     }
-    if (IsRecursive(f)) RecursiveSeries(c, f, n, d, x, begin, to, out);
+    if (IsRecursive(f)) RecursiveSeries(c, f, n, d, x, begin, to, out, tail);
     else WindowValues(f, n, d, x, begin, to, out);
-    GiveScratchBack();
+    if (!tailBuffer) GiveScratchBack();
 }
 
 void CTechObjFormer::WindowValues(int f, int n, int d, const double* x, int begin, int to, double* out) {
@@ -672,9 +725,10 @@ void CTechObjFormer::WindowValues(int f, int n, int d, const double* x, int begi
 }
 
 // EMA, EXPMEMA, SMA, MEMA and EXPMA: the call's cache brought up to the last bar at once (its
-// steps are those of a call at every bar), then each bar's answer from it.
+// steps are those of a call at every bar), then each bar's answer from it. Given a tail, the
+// bars from where every step is the same recurrence are left to it.
 void CTechObjFormer::RecursiveSeries(const FormulaNode* c, int f, int n, int d, const double* x, int begin, int to,
-                                     double* out) {
+                                     double* out, RecursiveTail* tail) {
     if (n == 0 && f != FUNC_EXPMA) {
         std::fill(out + begin, out + to, kNoValue);
         return;
@@ -689,13 +743,24 @@ void CTechObjFormer::RecursiveSeries(const FormulaNode* c, int f, int n, int d, 
     const int h = to - 1;
     // The bars the cache already holds are copied; the others are written as they are reached,
     // the bar before carried along instead of read back.
-    auto run = [&](int next, auto step) {
+    auto run = [&](int next, auto step, int steady, RecursiveTail rest) {
         std::copy(b + begin, b + std::max(begin, std::min(next, to)), out + begin);
         double prev = next > 0 ? b[next - 1] : 0;
-        for (int j = next; j <= h; ++j) {
+        const int stop = tail ? std::min(std::max(steady, next), h + 1) : h + 1;
+        for (int j = next; j < stop; ++j) {
             prev = step(j, prev);
             b[j] = prev;
             if (j >= begin) out[j] = prev;
+        }
+        if (tail && stop <= h) {
+            rest.x = x;
+            rest.cache = b;
+            rest.out = out;
+            rest.next = stop;
+            rest.begin = begin;
+            rest.h = h;
+            rest.prev = prev;
+            *tail = rest;
         }
     };
     switch (f) {
@@ -705,15 +770,18 @@ void CTechObjFormer::RecursiveSeries(const FormulaNode* c, int f, int n, int d, 
         s.nNext = std::max(s.nNext, start);
         const double k = 2.0 / (n + 1);
         const bool ema = f == FUNC_EMA;
-        run(s.nNext, [&](int j, double prev) {
-            const double v = x[j];
-            double r;
-            if (j == start) r = v;
-            else if (ema && j <= d - 1) r = v + prev;
-            else r = prev + (v - prev) * k;
-            if (ema && j == d - 1) r /= d - start;
-            return r;
-        });
+        run(
+            s.nNext,
+            [&](int j, double prev) {
+                const double v = x[j];
+                double r;
+                if (j == start) r = v;
+                else if (ema && j <= d - 1) r = v + prev;
+                else r = prev + (v - prev) * k;
+                if (ema && j == d - 1) r /= d - start;
+                return r;
+            },
+            ema ? std::max(d, start + 1) : start + 1, RecursiveTail { RecursiveTail::EMA, k });
         break;
     }
     case FUNC_SMA:
@@ -721,24 +789,119 @@ void CTechObjFormer::RecursiveSeries(const FormulaNode* c, int f, int n, int d, 
         const double m = f == FUNC_SMA ? EvalArg(c, 2, h) : 1;
         const double rest = n - m;
         const double divisor = n;
-        run(s.nNext, [&](int j, double prev) {
-            if (j > d - 1) return (x[j] * m + rest * prev) / divisor;
-            if (j < d - 1) return kNoValue;
-            if (f == FUNC_SMA) return x[j];
-            const int first = std::max(j - n + 1, 0);
-            double sum = 0;
-            for (int i = first; i <= j; ++i) sum += x[i];
-            return sum / (j - first + 1);
-        });
+        run(
+            s.nNext,
+            [&](int j, double prev) {
+                if (j > d - 1) return (x[j] * m + rest * prev) / divisor;
+                if (j < d - 1) return kNoValue;
+                if (f == FUNC_SMA) return x[j];
+                const int first = std::max(j - n + 1, 0);
+                double sum = 0;
+                for (int i = first; i <= j; ++i) sum += x[i];
+                return sum / (j - first + 1);
+            },
+            std::max(d, 0), RecursiveTail { RecursiveTail::SMA, m, rest, divisor });
         break;
     }
     default:  // EXPMA: no value before its depth
         s.nNext = std::max(s.nNext, d);
-        run(s.nNext, [&](int j, double prev) { return j == d ? x[j] : prev + (x[j] - prev) * 2 / (n + 1); });
+        run(
+            s.nNext, [&](int j, double prev) { return j == d ? x[j] : prev + (x[j] - prev) * 2 / (n + 1); },
+            (int)std::min<int64_t>((int64_t)d + 1, INT32_MAX), RecursiveTail { RecursiveTail::EXPMA, (double)(n + 1) });
         for (int j = begin; j < to && j < d; ++j) out[j] = kNoValue;
         break;
     }
     s.nNext = h + 1;
+}
+
+namespace {
+
+// The steps every bar of a tail takes, as the recursive averages write them.
+struct EmaStep {
+    double k;
+    double operator()(double v, double prev) const { return prev + (v - prev) * k; }
+};
+struct SmaStep {
+    double m, rest, divisor;
+    double operator()(double v, double prev) const { return (v * m + rest * prev) / divisor; }
+};
+struct ExpmaStep {
+    double n1;
+    double operator()(double v, double prev) const { return prev + (v - prev) * 2 / n1; }
+};
+
+template <class F>
+void WithStep(const RecursiveTail& t, F use) {
+    switch (t.kind) {
+    case RecursiveTail::EMA: use(EmaStep { t.a }); break;
+    case RecursiveTail::SMA: use(SmaStep { t.a, t.b, t.c }); break;
+    case RecursiveTail::EXPMA: use(ExpmaStep { t.a }); break;
+    default: break;
+    }
+}
+
+template <class S>
+void RunTail(RecursiveTail& t, S step, int stop) {
+    double prev = t.prev;
+    for (int j = t.next; j < stop; ++j) {
+        prev = step(t.x[j], prev);
+        t.cache[j] = prev;
+        if (j >= t.begin) t.out[j] = prev;
+    }
+    t.prev = prev;
+    t.next = std::max(t.next, stop);
+}
+
+// Two recurrences in one loop: each step waits for the one before it, so two chains side by
+// side take the time of one.
+template <class S1, class S2>
+void RunTails(RecursiveTail& p, S1 s1, RecursiveTail& q, S2 s2) {
+    const int together = std::max(p.next, q.next);
+    RunTail(p, s1, together);
+    RunTail(q, s2, together);
+    double a = p.prev, b = q.prev;
+    for (int j = together; j <= p.h; ++j) {
+        a = s1(p.x[j], a);
+        b = s2(q.x[j], b);
+        p.cache[j] = a;
+        q.cache[j] = b;
+        if (j >= p.begin) p.out[j] = a;
+        if (j >= q.begin) q.out[j] = b;
+    }
+}
+
+}  // namespace
+
+void CTechObjFormer::FinishTail(RecursiveTail& t) {
+    WithStep(t, [&](auto step) { RunTail(t, step, t.h + 1); });
+    t.kind = RecursiveTail::NONE;
+}
+
+void CTechObjFormer::FinishTails(RecursiveTail& p, RecursiveTail& q) {
+    if (p.kind == RecursiveTail::NONE || q.kind == RecursiveTail::NONE || p.h != q.h) {
+        FinishTail(p);
+        FinishTail(q);
+        return;
+    }
+    WithStep(p, [&](auto s1) { WithStep(q, [&](auto s2) { RunTails(p, s1, q, s2); }); });
+    p.kind = q.kind = RecursiveTail::NONE;
+}
+
+// A tail whose every value is a weighted mean of the bar's value and the one before, over values
+// far from the missing-value mark: none of its answers is missing.
+bool CTechObjFormer::TailHasEveryValue(const RecursiveTail& t) {
+    if (t.kind == RecursiveTail::NONE) return false;
+    bool mean = false;
+    switch (t.kind) {
+    case RecursiveTail::EMA: mean = t.a >= 0 && t.a <= 1; break;
+    case RecursiveTail::SMA: mean = t.a >= 0 && t.b >= 0 && t.c > 0; break;
+    default: mean = t.a >= 2; break;
+    }
+    constexpr double kFar = 1e30;
+    if (!mean || !(std::fabs(t.prev) < kFar)) return false;
+    double largest = 0;
+    for (int j = t.next; j <= t.h; ++j) largest = std::max(largest, std::fabs(t.x[j]));
+    return largest < kFar;  // NaN fails too
 }
 
 // ---------------------------------------------------------------------------------------------

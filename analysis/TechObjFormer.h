@@ -87,6 +87,22 @@ int FormulaPeriod(double v);
 // The program-wide "FenShiTu" moving-average choice.
 extern BYTE g_IntradayUseMA;
 
+// The part of a recursive average's range where every bar takes the same step, left to be run
+// beside another one's.
+struct RecursiveTail {
+    enum : BYTE { NONE, EMA, SMA, EXPMA };
+    BYTE kind { NONE };
+    double a { 0 }, b { 0 }, c { 0 };  // EMA k; SMA m, n - m, n; EXPMA n + 1
+    double* buffer { nullptr };  // where the call's argument is to be computed
+    const double* x { nullptr };
+    double* cache { nullptr };
+    double* out { nullptr };
+    int next { 0 };
+    int begin { 0 };
+    int h { -1 };
+    double prev { 0 };
+};
+
 class CDrawKLineChart;
 class CIndicatorParamDlg;
 
@@ -250,7 +266,10 @@ private:
     void WindowSeries(const FormulaNode* pCall, int from, int to, double* pOut);
     void WindowValues(int f, int n, int d, const double* x, int begin, int to, double* pOut);
     void RecursiveSeries(const FormulaNode* pCall, int f, int n, int d, const double* x, int begin, int to,
-                         double* pOut);
+                         double* pOut, RecursiveTail* pTail = nullptr);
+    static void FinishTail(RecursiveTail& tail);
+    static void FinishTails(RecursiveTail& left, RecursiveTail& right);
+    static bool TailHasEveryValue(const RecursiveTail& tail);
     double* TakeScratch();
     void GiveScratchBack() { --m_nScratchTop; }
     // Sharing over a range: what a node or a statement computes, named by its kind, operands and
@@ -260,8 +279,9 @@ private:
     bool LeafShareKey(const FormulaArg& leaf, std::string& key);
     void PrepareSharing();
     void CountShareKeys(const FormulaNode* pNode);
-    bool SharedSeries(const std::string& key, int from, int to, double* pOut);
-    void KeepSharedSeries(const std::string& key, int from, int to, const double* pValues);
+    int SharedSlot(const FormulaNode* pNode);
+    int SharedSeries(int slot, int from, int to, double* pOut);
+    void KeepSharedSeries(int slot, int from, int to, const double* pValues);
 
     std::vector<std::unique_ptr<BYTE[]>> m_LineBytes;  // signal and drawing lines
     // Range evaluation: per statement whether it can be evaluated over a range (-1 not judged
@@ -285,7 +305,12 @@ private:
     bool m_bSharingReady { false };
     std::vector<int> m_StatementCanon;
     std::unordered_map<std::string, int> m_ShareCounts;
-    std::unordered_map<std::string, KeptSeries> m_Kept;
+    std::unordered_map<std::string, int> m_KeptSlots;  // by name, the slot in m_Kept
+    std::vector<KeptSeries> m_Kept;
+    std::unordered_map<const FormulaNode*, int> m_NodeSlots;  // of the line m_nNodeSlotsLine
+    int m_nNodeSlotsLine { -1 };
+    RecursiveTail* m_pTail { nullptr };  // asked of the next recursive average
+
     // The walk evaluates a statement from its expression once a bar: the value of the last bar
     // asked, valid for one line of one calculation (pass 0: outside a calculation).
     std::vector<int> m_MemoBar;

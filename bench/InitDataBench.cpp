@@ -143,6 +143,7 @@ void BM_InitialData(benchmark::State& state) {
     state.counters["recv_ms"] = plainSeconds / iterations * 1e3;
     state.counters["tables_ms"] = processSeconds / iterations * 1e3;  // of link_ms
     state.counters["times_recv"] = linkSeconds / plainSeconds;
+    state.counters["target_x"] = 3;  // at most
     state.counters["instruments"] = g_StockCount + g_FuturesCount;
     state.SetBytesProcessed((int64_t)(bytes.framed.size() * (size_t)iterations));
     FreeInstrumentTables();

@@ -79,6 +79,7 @@ void BM_LinkReceive(benchmark::State& state) {
     state.counters["link_MBps"] = payload * n / linkSeconds / 1e6;
     state.counters["recv_MBps"] = payload * n / plainSeconds / 1e6;
     state.counters["ratio"] = plainSeconds / linkSeconds;
+    state.counters["target"] = size < 1024 ? 0.3 : 0.5;  // at least
     state.SetBytesProcessed((int64_t)(payload * n));
 }
 

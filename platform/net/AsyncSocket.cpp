@@ -6,8 +6,11 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include "platform/core/EventLoop.h"
 #include "platform/net/detail/SocketSys.h"
@@ -46,6 +49,14 @@ public:
     void Release(bool closeDescriptor);
     bool OnOwnThread() const { return QThread::currentThread() == thread(); }
 
+    // A stream reads ahead into its own buffer and serves small receives from it, the way a
+    // socket's receive buffer serves them: one system call for many receives.
+    int Buffered() const { return m_aheadEnd - m_aheadStart; }
+    // A plain or peeking receive on the socket's thread: from the buffer, filled by one read
+    // when it is empty. False when the call should read the descriptor itself; else true with
+    // the read's result in *pResult (a count, 0 at the end, or -errno).
+    bool TakeBuffered(void* buf, int len, int flags, int* pResult);
+
 private:
     void OnReadable();
     void OnWritable();
@@ -62,7 +73,46 @@ private:
     QSocketNotifier m_read;
     QSocketNotifier m_write;
     QSocketNotifier m_except;
+    static constexpr int kReadAhead = 64 << 10;
+    static constexpr int kEventsAtOnce = 64;
+    std::unique_ptr<char[]> m_ahead;
+    int m_aheadStart { 0 };
+    int m_aheadEnd { 0 };
+    // The read event of bytes already buffered comes through the event loop, not the descriptor.
+    bool m_bBufferedPosted { false };
+    void PostBufferedRead();
 };
+
+bool AsyncSocketCore::TakeBuffered(void* buf, int len, int flags, int* pResult) {
+    if (Buffered() == 0) {
+        if ((flags & MSG_PEEK) || len >= kReadAhead) return false;
+        if (!m_ahead) m_ahead.reset(new char[kReadAhead]);
+        const int n = SysReceive(m_fd, m_ahead.get(), kReadAhead, 0, false, nullptr);
+        if (n <= 0) {
+            *pResult = n;
+            return true;
+        }
+        m_aheadStart = 0;
+        m_aheadEnd = n;
+    }
+    const int n = std::min(len, Buffered());
+    std::memcpy(buf, m_ahead.get() + m_aheadStart, (size_t)n);
+    if (!(flags & MSG_PEEK)) m_aheadStart += n;
+    *pResult = n;
+    return true;
+}
+
+void AsyncSocketCore::PostBufferedRead() {
+    if (m_bBufferedPosted) return;
+    m_bBufferedPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bBufferedPosted = false;
+            if (m_pOwner.load() && m_mode == SocketMode::Connected && Buffered() > 0) OnReadable();
+        },
+        Qt::QueuedConnection);
+}
 
 AsyncSocketCore::AsyncSocketCore(CAsyncSocket* owner, int fd, bool stream, SocketMode mode)
     : m_fd(fd), m_bStream(stream), m_mode(mode), m_pOwner(owner),
@@ -114,6 +164,11 @@ void AsyncSocketCore::Sync() {
             break;
         }
     }
+    if (wantRead && m_bStream && Buffered() > 0) {
+        // The descriptor may have nothing more: the buffered bytes bring the event themselves.
+        wantRead = false;
+        PostBufferedRead();
+    }
     Enable(m_read, wantRead);
     Enable(m_write, wantWrite);
     Enable(m_except, wantExcept);
@@ -137,6 +192,16 @@ void AsyncSocketCore::OnReadable() {
         // data left unread brings it again. A stream's close shows in the read that returns 0.
         m_bReadArmed = false;
         if (ev & FD_READ) owner->OnReceive(0);
+        // Bytes already read ahead bring their events at once, a bounded number of them: posting
+        // each through the event loop would cost the system calls the buffer saves.
+        for (int more = 0; more < kEventsAtOnce && self && m_bReadArmed && m_bStream && Buffered() > 0
+                           && (m_lEvents & FD_READ);
+             ++more) {
+            owner = m_pOwner;
+            if (!owner) break;
+            m_bReadArmed = false;
+            owner->OnReceive(0);
+        }
         if (self && m_pOwner.load() && !m_bReadArmed && m_bStream && !m_bPeerClosed) CheckPeerClosed();
     } else {
         // Only the close is selected: nobody reads, so look for it; data before it waits
@@ -150,6 +215,7 @@ void AsyncSocketCore::OnReadable() {
 // A handler that read nothing leaves the data for later, but a close or reset that is all
 // there is to read is reported now, as WinSock reports it whether or not the data was read.
 void AsyncSocketCore::CheckPeerClosed() {
+    if (Buffered() > 0) return;  // data before the close is still to be read
     char probe;
     int n = SysReceive(m_fd, &probe, 1, kSysMsgPeek, false, nullptr);
     if (n > 0 || (n < 0 && (SysWouldBlock(-n) || -n == EINTR))) return;
@@ -608,8 +674,13 @@ int CAsyncSocket::ReceiveFromAddress(void* lpBuf, int nBufLen, ULONG* addr, USHO
     AsyncSocketCore* core = m_pCore;
     if (nBufLen < 0 || (!lpBuf && nBufLen > 0)) return Fail(WSAEFAULT);
     Ipv4Endpoint from;
-    int n = platform::detail::SysReceive(core->m_fd, lpBuf, (size_t)nBufLen, nFlags, !core->m_bStream,
+    int n = 0;
+    const bool buffered = core->m_bStream && !(nFlags & ~MSG_PEEK) && nBufLen > 0 && core->OnOwnThread()
+                          && core->TakeBuffered(lpBuf, nBufLen, nFlags, &n);
+    if (!buffered) {
+        n = platform::detail::SysReceive(core->m_fd, lpBuf, (size_t)nBufLen, nFlags, !core->m_bStream,
                                          addr ? &from : nullptr);
+    }
     // Every receive call re-enables its event, whatever it returned.
     if (nFlags & MSG_OOB) {
         core->ArmOob();
@@ -647,7 +718,7 @@ BOOL CAsyncSocket::IOCtl(LONG lCommand, DWORD* lpArgument) {
     if (lCommand == FIONREAD) {
         int n = platform::detail::SysReadableBytes(m_pCore->m_fd);
         if (n < 0) return FailFalse(WsaErrorFromErrno(-n));
-        *lpArgument = (DWORD)n;
+        *lpArgument = (DWORD)n + (DWORD)(m_pCore->m_bStream ? m_pCore->Buffered() : 0);
         return TRUE;
     }
     return FailFalse(WSAEINVAL);

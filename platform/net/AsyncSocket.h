@@ -8,6 +8,8 @@
 //   (so it comes again while data remains), OnSend after a send that would block or was cut
 //   short, OnAccept after an Accept, OnOutOfBandData after a Receive with MSG_OOB; OnConnect
 //   and OnClose come once. AsyncSelect re-enables every selected event.
+// - A stream reads ahead into its own buffer and serves Receive from it; while buffered bytes
+//   remain, OnReceive comes again after a Receive through the event loop, without the descriptor.
 // - A stream reports its peer's close through OnClose only after the data before it has been
 //   read; OnClose(0) for an orderly close, WSAECONNRESET/WSAECONNABORTED for a reset.
 // - Failures return SOCKET_ERROR (or FALSE) with the WinSock code in GetLastError().

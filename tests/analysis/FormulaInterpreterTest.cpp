@@ -337,7 +337,12 @@ INSTANTIATE_TEST_SUITE_P(Formulas, RangeAndWalkTest, ::testing::Values(
     "X:=SMA(C,5,1);Y:=SMA(C,5,1);Z:X-Y+SMA(C,5,1);W:EMA(C-O,N)+EMA(C-O,N);",
     "A:=C-O;L1:A+MA(C,5);B:=C-O;L2:B*2+MA(C,5);X:=L1*2;Y:=L1*2;Z:X+Y+MA(L1,3)+MA(L1,3);",
     "X:IF(C>O,MA(C,5),0);Y:MA(C,5)*2+IF(C>O,MA(C,5),0);Z:HHV(H,N)-LLV(L,N)+HHV(H,N);",
-    "X:=REF(C,1);Y:=REF(C,1);A:MAX(C-X,0)+MAX(C-Y,0);B:ABS(C-X)-ABS(C-Y);D:STD(C,M)*STD(C,M);"));
+    "X:=REF(C,1);Y:=REF(C,1);A:MAX(C-X,0)+MAX(C-Y,0);B:ABS(C-X)-ABS(C-Y);D:STD(C,M)*STD(C,M);",
+    // Two recursive averages of one operator run side by side: different depths and steps, a
+    // left one that is missing at its last bars, one whose step is not a mean.
+    "X:=IF(C>O,DRAWNULL,C);A:EMA(X,5)-EMA(C,5);B:SMA(C,2,5)-SMA(C,5,1);E1:EXPMA(C,N)*EXPMA(O,3);"
+    "F1:MEMA(C,4)/MEMA(X,7)+SMA(MA(C,20),6,1)/EMA(C,3);G1:EXPMEMA(H,N)-SMA(L,M,2);",
+    "X:=IF(BARSCOUNT(C)>290,DRAWNULL,C);A:EMA(X,5)-EMA(C,5);B:SMA(X,3,1)*SMA(C,3,1);"));
 
 // A freshly compiled formula (nodes as handles) and the same formula as a stored block (nodes as
 // offsets) give the same lines.

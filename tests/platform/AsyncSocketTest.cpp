@@ -220,6 +220,44 @@ TEST_F(AsyncSocketTest, OnReceiveComesBackOnlyAfterAReceive) {
     EXPECT_EQ(ReadAll(client), "xyz");
 }
 
+// Small receives are served from bytes read ahead: every byte in order, an event after each
+// receive while bytes remain, none for a handler that reads nothing, the close only after the
+// last byte; a peek leaves the bytes where they are.
+TEST_F(AsyncSocketTest, BytesReadAheadKeepTheEventOrder) {
+    ConnectPair();
+    std::string sent;
+    for (int i = 0; i < 3000; ++i) sent += (char)('a' + i % 26);
+    std::string got;
+    int reads = 0;
+    client.onReceive = [&](TestSocket& s) {
+        if (reads == 2) return;  // reads nothing: no further event until it selects again
+        char buf[1000];
+        char peeked[10];
+        const int p = s.Receive(peeked, sizeof peeked, MSG_PEEK);
+        const int n = s.Receive(buf, reads == 0 ? 10 : (int)sizeof buf);
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(std::string(peeked, (size_t)std::min(p, 10)), std::string(buf, (size_t)std::min({ p, n, 10 })));
+        got.append(buf, (size_t)n);
+        ++reads;
+    };
+    ASSERT_EQ(peer.Send(sent.data(), (int)sent.size()), (int)sent.size());
+    ASSERT_TRUE(Pump([&] { return client.Count("Receive(0)") == 3; }));
+    peer.Close();
+    platform::ProcessPendingEvents(100);
+    EXPECT_EQ(client.Count("Receive(0)"), 3);
+    EXPECT_FALSE(client.Has("Close(0)"));  // bytes before the close are unread
+    DWORD pending = 0;
+    ASSERT_TRUE(client.IOCtl(FIONREAD, &pending));
+    EXPECT_EQ(pending, (DWORD)(sent.size() - got.size()));
+
+    client.onReceive = [&](TestSocket& s) { got += ReadAll(s); };
+    ASSERT_TRUE(client.AsyncSelect());
+    ASSERT_TRUE(Pump([&] { return client.Has("Close(0)"); }));
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(client.events.back(), "Close(0)");
+    EXPECT_EQ(client.Count("Close(0)"), 1);
+}
+
 // The handler's own read finds the close; OnClose waits until that handler has returned.
 TEST_F(AsyncSocketTest, CloseFoundByTheHandlersReadComesAfterIt) {
     ConnectPair();
