@@ -49,7 +49,7 @@ endfunction()
 # batch emits once (four market test files: 28 CPU-seconds alone, 12 as one unit). The batch
 # files include the sources by their path in the tree, so that clones share the compiler cache;
 # a source listed in LIRANO_TEST_ALONE compiles on its own.
-set(LIRANO_TEST_BATCH 1 CACHE STRING "Test sources compiled as one unit (1: each on its own)")
+set(LIRANO_TEST_BATCH 6 CACHE STRING "Test sources compiled as one unit (1: each on its own)")
 
 # lirano_test_units(out name SOURCES...): the units that compile the test binary's sources.
 function(lirano_test_units out name)
