@@ -36,6 +36,10 @@ function(lirano_test_binary name folder)
   target_link_libraries(${name} PRIVATE testmain)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE -O0 -include tests/support/TestPaths.h)
+  # Linked at a fixed address: as a position-independent executable a sanitizer-built test
+  # binary has its loader apply over a million relocations (the sanitizer's records of every
+  # global) at each start, half its start-up, and ctest starts one per suite.
+  target_link_options(${name} PRIVATE -no-pie)
   # The checks compare fields of packed records by reference (the assertion macros take their
   # operands that way); the code under test keeps the alignment check.
   if(LIRANO_SANITIZE MATCHES "undefined")
