@@ -36,6 +36,10 @@ function(lirano_test_binary name folder)
   target_link_libraries(${name} PRIVATE testmain)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE -O0 -include tests/support/TestPaths.h)
+  # Linked at a fixed address: as a position-independent executable a sanitizer-built test
+  # binary has its loader apply over a million relocations (the sanitizer's records of every
+  # global) at each start, half its start-up, and ctest starts one per suite.
+  target_link_options(${name} PRIVATE -no-pie)
   # The checks compare fields of packed records by reference (the assertion macros take their
   # operands that way); the code under test keeps the alignment check.
   if(LIRANO_SANITIZE MATCHES "undefined")
@@ -49,7 +53,7 @@ endfunction()
 # batch emits once (four market test files: 28 CPU-seconds alone, 12 as one unit). The batch
 # files include the sources by their path in the tree, so that clones share the compiler cache;
 # a source listed in LIRANO_TEST_ALONE compiles on its own.
-set(LIRANO_TEST_BATCH 1 CACHE STRING "Test sources compiled as one unit (1: each on its own)")
+set(LIRANO_TEST_BATCH 6 CACHE STRING "Test sources compiled as one unit (1: each on its own)")
 
 # lirano_test_units(out name SOURCES...): the units that compile the test binary's sources.
 function(lirano_test_units out name)

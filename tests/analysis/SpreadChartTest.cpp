@@ -19,9 +19,9 @@
 
 namespace {
 
-int32_t At(int d, int h = 15, int mi = 0, int s = 0, int mo = 3) { return (int32_t)CTime(2027, mo, d, h, mi, s).GetTime(); }
+int32_t When(int d, int h = 15, int mi = 0, int s = 0, int mo = 3) { return (int32_t)CTime(2027, mo, d, h, mi, s).GetTime(); }
 
-KLineBar Bar(int32_t time, int32_t close, int32_t volume = 10) {
+KLineBar LegBar(int32_t time, int32_t close, int32_t volume = 10) {
     return KLineBar { time, close, close + 2, close - 2, close, volume, 100 };
 }
 
@@ -56,7 +56,7 @@ public:
 };
 
 // The station's answer to a leg request: its header, the bars, the totals after a first reply.
-std::vector<BYTE> Reply(const std::vector<BYTE>& request, const std::vector<KLineBar>& bars, bool nothingOlder = false) {
+std::vector<BYTE> LegReply(const std::vector<BYTE>& request, const std::vector<KLineBar>& bars, bool nothingOlder = false) {
     std::vector<BYTE> r(request.begin(), request.begin() + 12);
     uint16_t type = BytesHost::Type(request);
     if (nothingOlder) type |= 4;
@@ -76,7 +76,7 @@ protected:
         for (const char* name : { "C.MA", "RATIO", "SPREAD" }) g_DefaultIndicatorLists[CHART_MULTI].Add(name);
         m_savedSeq = g_RequestSeq;
         m_savedNow = g_CurTimeT;
-        g_CurTimeT = At(10, 10);
+        g_CurTimeT = When(10, 10);
     }
     void TearDown() override {
         delete m_pView;
@@ -138,18 +138,18 @@ TEST_P(SpreadSlotTest, ComparesBySlotOfThePeriod) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpreadSlotTest,
     ::testing::Values(
-        SlotCase { KPERIOD_5MIN, At(3, 10, 4, 59), At(3, 10, 0, 0), 0 },  // one 5-minute slot
-        SlotCase { KPERIOD_5MIN, At(3, 10, 5, 0), At(3, 10, 0, 0), 1 },
-        SlotCase { KPERIOD_5MIN, At(3, 10, 0, 0), At(3, 10, 5, 0), -1 },
-        SlotCase { KPERIOD_1MIN, At(3, 10, 0, 59), At(3, 10, 0, 1), 0 },
-        SlotCase { KPERIOD_DAY, At(3, 9), At(3, 21), 0 },
-        SlotCase { KPERIOD_DAY, At(4, 9), At(3, 21), 1 },
-        SlotCase { KPERIOD_DAY, At(3), At(8), -1 },
-        SlotCase { KPERIOD_WEEK, At(8), At(5), 1 },  // Monday after a Friday: another week
-        SlotCase { KPERIOD_WEEK, At(12), At(9), 0 },  // Friday and the Tuesday before
-        SlotCase { KPERIOD_WEEK, At(9), At(12), 0 },
-        SlotCase { KPERIOD_MONTH, At(31), At(1), 0 },
-        SlotCase { KPERIOD_MONTH, At(1, 15, 0, 0, 4), At(31), 1 }));
+        SlotCase { KPERIOD_5MIN, When(3, 10, 4, 59), When(3, 10, 0, 0), 0 },  // one 5-minute slot
+        SlotCase { KPERIOD_5MIN, When(3, 10, 5, 0), When(3, 10, 0, 0), 1 },
+        SlotCase { KPERIOD_5MIN, When(3, 10, 0, 0), When(3, 10, 5, 0), -1 },
+        SlotCase { KPERIOD_1MIN, When(3, 10, 0, 59), When(3, 10, 0, 1), 0 },
+        SlotCase { KPERIOD_DAY, When(3, 9), When(3, 21), 0 },
+        SlotCase { KPERIOD_DAY, When(4, 9), When(3, 21), 1 },
+        SlotCase { KPERIOD_DAY, When(3), When(8), -1 },
+        SlotCase { KPERIOD_WEEK, When(8), When(5), 1 },  // Monday after a Friday: another week
+        SlotCase { KPERIOD_WEEK, When(12), When(9), 0 },  // Friday and the Tuesday before
+        SlotCase { KPERIOD_WEEK, When(9), When(12), 0 },
+        SlotCase { KPERIOD_MONTH, When(31), When(1), 0 },
+        SlotCase { KPERIOD_MONTH, When(1, 15, 0, 0, 4), When(31), 1 }));
 
 // ---- alignment ----
 
@@ -168,8 +168,8 @@ TEST_P(SpreadAlignTest, PairsBarsOfTheSameDay) {
     Open(KPERIOD_DAY, 0);
     CQhTechCompTu* chart = Chart();
     ASSERT_NE(chart, nullptr);
-    for (int d : GetParam().daysA) chart->m_Legs[0].bars.push_back(Bar(At(d), 100 + d));
-    for (int d : GetParam().daysB) chart->m_Legs[1].bars.push_back(Bar(At(d, 14), 50 + d, 4));
+    for (int d : GetParam().daysA) chart->m_Legs[0].bars.push_back(LegBar(When(d), 100 + d));
+    for (int d : GetParam().daysB) chart->m_Legs[1].bars.push_back(LegBar(When(d, 14), 50 + d, 4));
     chart->AlignLegs();
     std::vector<int> days;
     std::vector<int32_t> closes;
@@ -202,13 +202,13 @@ TEST_F(SpreadChartTest, OlderPairsGoInFrontAndBadBarsAreSkipped) {
     Open(KPERIOD_DAY, 0);
     CQhTechCompTu* chart = Chart();
     ASSERT_NE(chart, nullptr);
-    chart->m_Legs[0].bars = { Bar(At(8), 108), Bar(At(9), 109) };
-    chart->m_Legs[1].bars = { Bar(At(8), 58), Bar(At(9), 59) };
+    chart->m_Legs[0].bars = { LegBar(When(8), 108), LegBar(When(9), 109) };
+    chart->m_Legs[1].bars = { LegBar(When(8), 58), LegBar(When(9), 59) };
     ASSERT_EQ(chart->AlignLegs(), 2);
     chart->m_nCursorBar = 1;
     // Older history: a bar without a time in A and one out of order in B are passed over.
-    chart->m_Legs[0].bars.insert(chart->m_Legs[0].bars.begin(), { Bar(At(3), 103), Bar(0, 1), Bar(At(5), 105) });
-    chart->m_Legs[1].bars.insert(chart->m_Legs[1].bars.begin(), { Bar(At(3), 53), Bar(At(5), 55), Bar(At(4), 54) });
+    chart->m_Legs[0].bars.insert(chart->m_Legs[0].bars.begin(), { LegBar(When(3), 103), LegBar(0, 1), LegBar(When(5), 105) });
+    chart->m_Legs[1].bars.insert(chart->m_Legs[1].bars.begin(), { LegBar(When(3), 53), LegBar(When(5), 55), LegBar(When(4), 54) });
     EXPECT_EQ(chart->AlignLegs(), 2);  // days 3 and 5: B's day 4 comes after its day 5
     ASSERT_EQ(chart->m_nBarCount, 4);
     EXPECT_EQ(CTime(chart->m_pBars[0].time).GetDay(), 3);
@@ -281,8 +281,8 @@ TEST_F(SpreadChartTest, RatioWithoutReferencePricesTakesTheFirstCloses) {
     Open(KPERIOD_DAY, 1);
     CQhTechCompTu* chart = Chart();
     ASSERT_NE(chart, nullptr);
-    chart->m_Legs[0].bars = { Bar(At(3), 3520) };
-    chart->m_Legs[1].bars = { Bar(At(3), 1000) };
+    chart->m_Legs[0].bars = { LegBar(When(3), 3520) };
+    chart->m_Legs[1].bars = { LegBar(When(3), 1000) };
     ASSERT_EQ(chart->AlignLegs(), 1);
     EXPECT_EQ(chart->m_nPriceDivisor, 10000);
     EXPECT_EQ(chart->m_pBars[0].close, 35200);
@@ -319,8 +319,8 @@ TEST_F(SpreadChartTest, F5TwiceGivesTheSameBarsBack) {
     CQhTechCompTu* chart = Chart();
     ASSERT_NE(chart, nullptr);
     for (int d : { 3, 4, 5 }) {
-        chart->m_Legs[0].bars.push_back(Bar(At(d), 3500 + d));
-        chart->m_Legs[1].bars.push_back(Bar(At(d), 3300 - d));
+        chart->m_Legs[0].bars.push_back(LegBar(When(d), 3500 + d));
+        chart->m_Legs[1].bars.push_back(LegBar(When(d), 3300 - d));
     }
     chart->AlignLegs();
     const std::vector<KLineBar> before(chart->m_pBars, chart->m_pBars + chart->m_nBarCount);
@@ -403,12 +403,12 @@ TEST_F(SpreadChartTest, LegsAskWithAlternatingParityAndLegACarriesB) {
 
     // A's reply alone aligns nothing; B's brings the pairs.
     std::vector<KLineBar> barsA, barsB;
-    for (int d : { 2, 3, 4, 5, 8 }) barsA.push_back(Bar(At(d), 3500 + d));
-    for (int d : { 3, 4, 8 }) barsB.push_back(Bar(At(d), 17800 + d));
-    EXPECT_TRUE(Chart()->TakeLegReply(Reply(a, barsA).data(), (int)Reply(a, barsA).size(), m_pView));
+    for (int d : { 2, 3, 4, 5, 8 }) barsA.push_back(LegBar(When(d), 3500 + d));
+    for (int d : { 3, 4, 8 }) barsB.push_back(LegBar(When(d), 17800 + d));
+    EXPECT_TRUE(Chart()->TakeLegReply(LegReply(a, barsA).data(), (int)LegReply(a, barsA).size(), m_pView));
     EXPECT_EQ(Chart()->m_nBarCount, 0);
-    EXPECT_FALSE(Chart()->TakeLegReply(Reply(a, barsA).data(), (int)Reply(a, barsA).size(), m_pView));  // taken once
-    const std::vector<BYTE> replyB = Reply(b, barsB, true);
+    EXPECT_FALSE(Chart()->TakeLegReply(LegReply(a, barsA).data(), (int)LegReply(a, barsA).size(), m_pView));  // taken once
+    const std::vector<BYTE> replyB = LegReply(b, barsB, true);
     EXPECT_TRUE(Chart()->TakeLegReply(replyB.data(), (int)replyB.size(), m_pView));
     EXPECT_EQ(Chart()->m_nBarCount, 3);
     EXPECT_EQ(m_pView->m_nLegState[1], REQ_STATE_COMPLETE);
@@ -426,8 +426,8 @@ TEST_F(SpreadChartTest, ALostLegReplyIsAskedAgain) {
     const std::vector<BYTE> a = m_host.sent[0];
     const std::vector<BYTE> b = m_host.sent[1];
     std::vector<KLineBar> bars;
-    for (int d : { 3, 4, 5 }) bars.push_back(Bar(At(d), 3500 + d));
-    const std::vector<BYTE> replyA = Reply(a, bars);
+    for (int d : { 3, 4, 5 }) bars.push_back(LegBar(When(d), 3500 + d));
+    const std::vector<BYTE> replyA = LegReply(a, bars);
     ASSERT_TRUE(Chart()->TakeLegReply(replyA.data(), (int)replyA.size(), m_pView));
     // B's reply is lost. Before the time-out nothing goes out; after it B is asked again.
     m_pView->ExpireHighlights(CTime(g_CurTimeT + CQhTechCompView::LEG_REPLY_TIMEOUT - 1));
@@ -441,9 +441,9 @@ TEST_F(SpreadChartTest, ALostLegReplyIsAskedAgain) {
     EXPECT_EQ(std::memcmp(again.data() + 10, b.data() + 10, 9), 0);  // the same count and leg
     // The lost reply turning up late is not taken; the answer to the new request is.
     std::vector<KLineBar> barsB;
-    for (int d : { 3, 4, 5 }) barsB.push_back(Bar(At(d), 17800 + d));
-    EXPECT_FALSE(Chart()->TakeLegReply(Reply(b, barsB).data(), (int)Reply(b, barsB).size(), m_pView));
-    const std::vector<BYTE> replyB = Reply(again, barsB);
+    for (int d : { 3, 4, 5 }) barsB.push_back(LegBar(When(d), 17800 + d));
+    EXPECT_FALSE(Chart()->TakeLegReply(LegReply(b, barsB).data(), (int)LegReply(b, barsB).size(), m_pView));
+    const std::vector<BYTE> replyB = LegReply(again, barsB);
     EXPECT_TRUE(Chart()->TakeLegReply(replyB.data(), (int)replyB.size(), m_pView));
     EXPECT_EQ(Chart()->m_nBarCount, 3);
     // Fewer C bars than wanted: both legs are asked for older bars with 19-byte requests.

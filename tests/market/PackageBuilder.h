@@ -8,14 +8,8 @@
 
 #include "market/BarFiles.h"
 #include "market/DataPackages.h"
+#include "tests/market/InstrumentFixture.h"
 #include "tests/market/ReplyBuilder.h"
-
-inline InstrumentKey MakeKey(BYTE market, const char* code) {
-    InstrumentKey key {};
-    key.market = market;
-    std::memcpy(key.code, code, strnlen(code, sizeof key.code));
-    return key;
-}
 
 // A futures bar whose prices all derive from its close.
 inline KLineBar Bar(int32_t time, int32_t close = 100, int32_t volume = 10, int32_t openInterest = 500) {

@@ -7,13 +7,12 @@
 #include <set>
 #include <vector>
 
+#include "tests/station/StationTime.h"
 #include "tools/station/Bars.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 
 namespace {
-
-constexpr time_t kWednesday = 1774404000;
 
 int ContractIndex(const CStationInitialData& data, const char* instrumentId) {
     return data.FindContract(instrumentId);

@@ -4,12 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/station/StationTime.h"
 #include "tools/station/DetailData.h"
 #include "tools/station/InitialData.h"
 
 namespace {
-
-constexpr time_t kWednesday = 1774404000;
 
 const StationStock& StockOf(const CStationInitialData& data, BYTE market, const char* code) {
     for (const StationStock& s : data.Stocks())

@@ -15,14 +15,11 @@
 #include "platform/wm/Wnd.h"
 #include "tests/market/InitDataFixture.h"
 #include "tests/station/StationLink.h"
+#include "tests/station/StationTime.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/StationServer.h"
 
 namespace {
-
-// 2026-03-25 10:00 China time: after the March expiries of SHFE, DCE and CZCE, before the
-// last trading day of crude oil's April contract.
-constexpr time_t kWednesday = 1774404000;
 
 std::vector<std::string> IdsOf(const CStationInitialData& data, BYTE market, const char* letters) {
     std::vector<std::string> ids;

@@ -14,11 +14,11 @@
 #include "tests/market/InitDataFixture.h"
 #include "tests/platform/GdiTestSupport.h"
 #include "tests/shell/ShippedTables.h"
+#include "tests/station/StationTime.h"
 #include "tools/station/InitialData.h"
 
 namespace {
 
-constexpr time_t kWednesday = 1774404000;  // 2026-03-25 10:00 China time
 constexpr int kRows = 20;
 
 class StationQuoteTableTest : public InitDataTest {

@@ -6,12 +6,11 @@
 #include <ctime>
 #include <map>
 
+#include "tests/station/StationTime.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/Rankings.h"
 
 namespace {
-
-constexpr time_t kWednesday = 1774404000;  // 2026-03-25 10:00 China time
 
 std::vector<BYTE> Request(WORD type, BYTE market, int16_t first, int16_t rows) {
     std::vector<BYTE> r(19, 0);

@@ -15,13 +15,12 @@
 #include "tests/framework/LinkReply.h"
 #include "tests/market/InitDataFixture.h"
 #include "tests/station/StationLink.h"
+#include "tests/station/StationTime.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/Ticks.h"
 
 namespace {
-
-constexpr time_t kWednesday = 1774404000;  // 2026-03-25 10:00 China time
 
 std::vector<BYTE> Request(WORD type, WORD seq, const InstrumentKey& key) {
     return ReplyBuilder().u16(type).u16(0).u32(0).u16(seq).u16(1).raw(&key, sizeof key).Take();
