@@ -36,4 +36,3 @@ constexpr UINT FRAME_RENEW_SUBSCRIPTIONS = 265;
 #define WM_FUNDS_CHANGED (WM_USER + 205)          // the account's available funds changed
 #define WM_KEYPAD_KEY (WM_USER + 206)             // the soft keypad to its owner: wParam the button
 #define WM_LOGIN_WAIT_TEXT (WM_USER + 207)        // a session's status for the login wait (a heap block)
-#define WM_GATEWAY_REPLAY (WM_USER + 208)         // to the bar: deliver the packets held for a confirmed order
