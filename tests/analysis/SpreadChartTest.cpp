@@ -228,7 +228,7 @@ TEST_F(SpreadChartTest, LegBarTimesMovedByTheExchangeOffsetStayInRange) {
     chart->m_Legs[0].type = CONTRACT_IN_VARIETY_ROW;
     chart->m_Legs[0].timeOffset = 3600;
     chart->m_Legs[0].bars.clear();
-    const KLineBar late = Bar(INT32_MAX - 10, 3520);
+    const KLineBar late = LegBar(INT32_MAX - 10, 3520);
     chart->InsertLegBars(0, &late, 1);
     ASSERT_EQ(chart->m_Legs[0].bars.size(), 1u);
     EXPECT_EQ(chart->m_Legs[0].bars[0].time, INT32_MAX);
