@@ -144,10 +144,11 @@ TEST_F(NewsClientTest, ALateTextOfAnEarlierRequestIsNotShownUnderTheNextTitle) {
 
 TEST_F(NewsClientTest, AnUnknownSerialIsReportedAndNothingSent) {
     ASSERT_NE(StartWithNews(), nullptr);
-    const size_t before = m_station[0]->Frames().size();
+    // Only news text requests count: the start's other requests may still be on their way.
+    const auto before = StationFrames(0x0A04);
     m_pFrame->RequestNewsText(12345, nullptr);
     PumpFor(50);
-    EXPECT_EQ(m_station[0]->Frames().size(), before);
+    EXPECT_EQ(StationFrames(0x0A04), before);
 }
 
 TEST_F(NewsClientTest, TheNewsPageListsTitlesAndOpensOneOnDoubleClick) {
