@@ -91,6 +91,7 @@ public:
     const CBrokerInstruments& Instruments() const { return m_Instruments; }
 
     BrokerAccount* FindAccount(const std::string& broker, const std::string& user);
+    bool m_bCfmmcTokens { false };  // the token query is followed by a token
     std::vector<BrokerAccount>& Accounts() { return m_Accounts; }
     const std::string& TradingDay() const { return m_TradingDay; }
     // Rolls to the trading day of the clock when it changed: today's lots become older lots,

@@ -32,4 +32,7 @@ struct BrokerConfig {
     int nMatchIntervalMs { 1000 };         // resting orders are matched this often; 0: only by Step()
     std::string productInfo;               // the UserProductInfo authentication expects; empty: any
     std::string logPath;                   // one line per order, trade and link event; empty: none
+    // A real front hands out margin monitoring centre tokens only where the centre's service is
+    // open; without it the query is answered and no token follows.
+    bool bCfmmcTokens { false };
 };

@@ -374,6 +374,7 @@ void CBrokerBook::QueryBankBalance(BrokerAccount& a, const BrokerCaller& c, cons
 
 void CBrokerBook::QueryToken(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcQueryCFMMCTradingAccountTokenField& in) {
     Answer(c, slot::OnRspQueryCFMMCTradingAccountToken, &kOk, &in);
+    if (!m_bCfmmcTokens) return;
     CThostFtdcCFMMCTradingAccountTokenField t {};
     SetText(t.BrokerID, a.config.broker.c_str());
     SetText(t.ParticipantID, (a.config.broker + "_01").c_str());

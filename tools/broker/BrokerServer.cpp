@@ -82,6 +82,7 @@ CBrokerServer::CBrokerServer(BrokerConfig config) : m_Config(std::move(config)) 
     }
     m_pInstruments = std::make_unique<CStationInitialData>(m_Config.nSeed, platform::Now());
     m_pBook = std::make_unique<CBrokerBook>(m_Config.nSeed, m_Config.accounts);
+    m_pBook->m_bCfmmcTokens = m_Config.bCfmmcTokens;
     m_pBook->onLog = [this](const std::string& line) { Log("%s", line.c_str()); };
     m_pBook->onPrivate = [this](BrokerAccount& a, const BrokerFlowItem& item, uint32_t sequence) { SendPrivate(a, item, sequence); };
     m_pBook->onPublic = [this](const BrokerFlowItem& item, uint32_t sequence) { SendPublic(item, sequence); };

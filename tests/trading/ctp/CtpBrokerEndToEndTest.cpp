@@ -215,6 +215,17 @@ TEST_F(CtpBrokerTest, BankRequestsReachTheFrontAndItsAnswersTheBar) {
     EXPECT_EQ(bar.Events(0xFE06).size(), 1u);
 }
 
+// A front without the monitoring centre's service answers the token query and sends no token,
+// so the client opens no centre window.
+TEST_F(CtpBrokerTest, AFrontWithoutTheCentresTokensSendsNoForm) {
+    config.bCfmmcTokens = false;
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return !bar.Events(0xFF07).empty(); }));
+    RunUntil([] { return false; }, 1500);
+    EXPECT_EQ(FirstAt("post 1166:16"), -1);
+    EXPECT_EQ(Spi().m_nWantedQueries & CTP_WANT_CFMMC_TOKEN, 0u);  // it was asked
+}
+
 TEST_F(CtpBrokerTest, FirstLoginAsksForANewPassword) {
     config.accounts[0].passwordChangeFirst = true;
     Start();

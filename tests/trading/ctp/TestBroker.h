@@ -19,6 +19,7 @@ inline BrokerConfig TestBrokerConfig() {
     config.nQueriesPerSecond = 100;
     config.nMatchIntervalMs = 0;
     config.productInfo = "LiranoV38";
+    config.bCfmmcTokens = true;  // the login's token query answered with a token
     BrokerAccountConfig a;
     a.broker = kBroker;
     a.user = kUser;
