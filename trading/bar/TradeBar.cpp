@@ -147,7 +147,9 @@ BOOL CTradeBar::OnInitDialog() {
     }
     // 9.
     if (g_OrderFilter <= 2) CheckDlgButton(IDC_FILTER_ALL + g_OrderFilter, BST_CHECKED);
-    // 10.
+    // 10. The top row's buttons lie over the tab control's area; the control goes beneath them,
+    // so a click off its tabs reaches them.
+    m_ctlTabs.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     for (int i = 0; i < TRADE_LIST_KIND_COUNT; ++i) m_ctlTabs.InsertItem(i, g_TradeTabTexts[i]);
     SelectTab(0);
     // 11.

@@ -138,6 +138,22 @@ TEST_F(TradeBarWindowTest, WithoutBrokersTheBarStaysEmptyAndSaysSo) {
     EXPECT_FALSE(::KillTimer(m_bar.GetSafeHwnd(), TRADE_BAR_TIMER));  // none was started
 }
 
+// The top row's buttons lie over the tab control's area: a click there reaches the button.
+TEST_F(TradeBarWindowTest, AClickOnATopRowButtonReachesTheButton) {
+    WriteBrokers();
+    ASSERT_TRUE(CreateBar());
+    m_bar.SelectTab(2);
+    Pump();
+    for (int id : {1390, 1391, 1392}) {
+        CWnd* pButton = m_bar.GetDlgItem(id);
+        ASSERT_NE(pButton, nullptr);
+        CRect r;
+        pButton->GetWindowRect(&r);
+        EXPECT_EQ(::WindowFromPoint(r.CenterPoint()), pButton->GetSafeHwnd()) << id;
+    }
+    EXPECT_TRUE(::KillTimer(m_bar.GetSafeHwnd(), TRADE_BAR_TIMER));
+}
+
 TEST_F(TradeBarWindowTest, WithBrokersItHasEightTabsAndItsTitle) {
     WriteBrokers();
     ASSERT_TRUE(CreateBar());
