@@ -93,7 +93,10 @@ protected:
 
 TEST_F(GatewayTradeEndToEndTest, AnAccountLogsInTradesAndSeesItsFundsAndPositions) {
     LogIn("123456");
-    ASSERT_TRUE(Wait([&] { return (Account().loginFlags & ACCOUNT_LOGIN_OK) != 0; }));
+    // The codes and the exchange states come in their own packets after the login's answer.
+    ASSERT_TRUE(Wait([&] {
+        return (Account().loginFlags & ACCOUNT_LOGIN_OK) != 0 && Account().exchangeCodes[0] != 0 && g_ExchangeState[0] == 8;
+    }));
     EXPECT_STREQ(Account().shortName, "模拟客户");
     EXPECT_GE(Account().tradingDay, 20170308);
     EXPECT_EQ(Account().exchangeCodes[0], '0');
