@@ -47,6 +47,20 @@ bool ResolveEntryContract(const BYTE* p, CodeItem& code, CtpContract& contract) 
     return true;
 }
 
+// A new order or fill record from the answer's entry: its account, the entry's bytes and the
+// contract of its instrument; false when no contract is known.
+template <class Record> bool FillNewEntry(Record& r, const BYTE* p, const GatewayAnswer& a, int nBytes) {
+    CodeItem code;
+    CtpContract contract;
+    const bool bKnown = ResolveEntryContract(p, code, contract);
+    r.accountSlot = a.slot;
+    r.accountKey = a.key;
+    CopyEntry(r, p, nBytes);
+    r.code = code;
+    r.instrumentId[sizeof r.instrumentId - 1] = 0;
+    return bKnown;
+}
+
 CString EntryInstrument(const BYTE* p) {
     const char* id = reinterpret_cast<const char*>(p + 19);
     return CString(id, (int)strnlen(id, 31));
@@ -224,16 +238,7 @@ LRESULT CTradeBar::OnGatewayOrderReport(int nAccount, GatewayDelivery& d, const 
             HoldGatewayPacket(d, MakeAccountWord(a.slot, (WORD)a.key), (char)p[18], nOrderNo);
             return 1;
         }
-        CodeItem code;
-        CtpContract contract;
-        const bool bKnown = ResolveEntryContract(p, code, contract);
-        OrderRecord& r = *AppendOrder();
-        r.accountSlot = a.slot;
-        r.accountKey = a.key;
-        CopyEntry(r, p, GW_ORDER_ENTRY);
-        r.code = code;
-        r.instrumentId[sizeof r.instrumentId - 1] = 0;
-        if (!bKnown) {
+        if (!FillNewEntry(*AppendOrder(), p, a, GW_ORDER_ENTRY)) {
             CString text;
             text.Format("出错: 委托回报, 合约%s找不到对应的Lirano代码!", (const char*)EntryInstrument(p));
             AddMessage(text, TRADE_MSG_ERROR, 1);
@@ -335,16 +340,7 @@ LRESULT CTradeBar::OnGatewayFill(int nAccount, GatewayDelivery& d, const Gateway
         for (const FillRecord& f : m_arFills) {
             if (f.accountKey == a.key && f.tradeNo == nTradeNo && f.market == market) return 0;
         }
-        CodeItem code;
-        CtpContract contract;
-        const bool bKnown = ResolveEntryContract(p, code, contract);
-        FillRecord& f = *AppendFill();
-        f.accountSlot = a.slot;
-        f.accountKey = a.key;
-        CopyEntry(f, p, GW_FILL_ENTRY);
-        f.code = code;
-        f.instrumentId[sizeof f.instrumentId - 1] = 0;
-        if (!bKnown) {
+        if (!FillNewEntry(*AppendFill(), p, a, GW_FILL_ENTRY)) {
             CString text;
             text.Format("查询成交明细有误: 合约%s找不到对应的Lirano代码!", (const char*)EntryInstrument(p));
             AddMessage(text, TRADE_MSG_ERROR, 1);

@@ -68,8 +68,8 @@ protected:
         return i;
     }
     bool Wait(const std::function<bool()>& done) { return platform::PumpUntil(done, 8000); }
-    // A market order of the account, sent by the bar.
-    void SendMarketOrder(int lots, BYTE flags = 0) {
+    // An order of the account sent by the bar: at market, or limited to a price.
+    void SendOrderOf(int lots, BYTE flags = 0, double price = 0) {
         CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
         OrderRecord& o = *m_bar.AppendOrder();
         FindContractByInstrumentId(&o.code, m_Instrument.id.c_str());
@@ -77,9 +77,11 @@ protected:
         o.market = '0';
         std::strcpy(o.instrumentId, m_Instrument.id.c_str());
         o.flags = flags;
+        o.price = price;
         o.lots = lots;
         m_bar.SendOrder(o, Account());
     }
+    void SendMarketOrder(int lots, BYTE flags = 0) { SendOrderOf(lots, flags); }
     int VisibleOrders() {
         int n = 0;
         for (const OrderRecord& o : m_bar.m_arOrders) n += o.code.index >= 0 ? 1 : 0;
@@ -145,17 +147,7 @@ TEST_F(GatewayTradeEndToEndTest, AFillBeforeItsAnswerAndATwiceAnsweredInsertLeav
 TEST_F(GatewayTradeEndToEndTest, ARestingOrderIsCancelledAndALegIsChecked) {
     LogIn("123456");
     ASSERT_TRUE(Wait([&] { return (Account().loginFlags & ACCOUNT_LOGIN_OK) != 0; }));
-    {
-        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
-        OrderRecord& o = *m_bar.AppendOrder();
-        FindContractByInstrumentId(&o.code, m_Instrument.id.c_str());
-        o.accountKey = (int16_t)kKey;
-        o.market = '0';
-        std::strcpy(o.instrumentId, m_Instrument.id.c_str());
-        o.price = m_Instrument.Tick();  // far below the walk: it rests
-        o.lots = 3;
-        m_bar.SendOrder(o, Account());
-    }
+    SendOrderOf(3, 0, m_Instrument.Tick());  // far below the walk: it rests
     ASSERT_TRUE(Wait([&] { return m_bar.m_arOrders[0].status == ORDER_QUEUED; }));
     m_bar.CancelOrder(m_bar.m_arOrders[0], 1);
     EXPECT_EQ(m_bar.m_arOrders[0].status, ORDER_CANCEL_WAIT);
