@@ -26,6 +26,9 @@ protected:
         CMainFrame* pFrame = StartClient();
         if (!pFrame) return nullptr;
         EXPECT_TRUE(Pump([&] { return g_NewsTitleCount > 0; })) << "no titles";
+        // The start screen replaces the active page once the futures tables are in: a page the
+        // test opens must come after it.
+        EXPECT_TRUE(WaitForLoginQuotes()) << "no start";
         return pFrame;
     }
     // A plain title whose text needs more than one chunk, and its slot.

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr time_t kMorning = 1781056800;  // a trading morning, 10:00 China time
-constexpr int16_t kKey = 7, kOfflineKey = 9;
+constexpr int16_t kMonitorKey = 7, kOfflineKey = 9;
 enum { kRebar = 0, kSoymeal = 1, kSilver = 2, kRebarNext = 3 };  // SHFE, DCE, SHFE with 2 decimals
 
 // The bar as the monitor sees it; every order it sends is written down instead of leaving.
@@ -76,7 +76,7 @@ protected:
         std::memset(g_TradeBaseOptions, 0, sizeof g_TradeBaseOptions);
 
         AccountRecord& a = bar.m_arAccounts[bar.AddAccount()];
-        a.accountKey = kKey;
+        a.accountKey = kMonitorKey;
         a.brokerFlags = BROKER_FLAG_CTP;
         a.pCtpSession.reset(new CCtpSession);
         std::snprintf(a.accountId, sizeof a.accountId, "%s", "10001");
@@ -86,12 +86,12 @@ protected:
     }
     void TearDown() override { platform::UseRealClock(); }
 
-    OrderRecord Order(int index, BYTE flags, int lots, int16_t key = kKey) {
+    OrderRecord Order(int index, BYTE flags, int lots, int16_t key = kMonitorKey) {
         OrderRecord o {};
         o.code = MakeItem(g_FuturesTable[index].key.market, "", (int16_t)index);
         o.code.key = g_FuturesTable[index].key;
         o.accountKey = key;
-        o.accountSlot = key == kKey ? 0 : 1;
+        o.accountSlot = key == kMonitorKey ? 0 : 1;
         o.market = (char)o.code.key.market;
         std::memset(o.instrumentId, 0, sizeof o.instrumentId);
         GetExchangeInstrumentId(&g_FuturesTable[index], (int16_t)index, o.instrumentId);
@@ -195,7 +195,7 @@ TEST_F(ConditionalMonitorTest, RecordsOutOfWatchAreLeftAlone) {
     Tick(kRebar, 3500);
     EXPECT_TRUE(bar.sent.empty());
     // Without a quote nothing is tested either.
-    o.accountKey = kKey;
+    o.accountKey = kMonitorKey;
     Record(AddRecord(o, 0)).triggerPrice = 4000;
     g_FuturesQuotes[kRebar].word[QUOTE_STAMP] = 0;
     bar.CheckConditionalOrders();
@@ -335,7 +335,7 @@ TEST_F(ConditionalMonitorTest, UnsentFiringIsLoggedOnceAndTriedAgain) {
     EXPECT_EQ(Record(i).stage, COND_FILLED);
     EXPECT_EQ(Count(CfLog(), "!!!!Triggered"), 1);
     // Once the account can trade the same record goes out.
-    Record(i).order.accountKey = kKey;
+    Record(i).order.accountKey = kMonitorKey;
     Record(i).order.accountSlot = 0;
     Tick(kRebar, 3468, 3468, 3469);
     EXPECT_EQ(bar.sent.size(), 1u);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr WORD kKey = 21;
+constexpr WORD kGatewayKey = 21;
 
 class GatewayTradeEndToEndTest : public TradeBarWindowFixture<> {
 protected:
@@ -61,7 +61,7 @@ protected:
         AccountRecord& r = m_bar.m_arAccounts[i];
         std::strcpy(r.accountId, "88001");
         std::strcpy(r.password, pszPassword);
-        r.accountKey = (int16_t)kKey;
+        r.accountKey = (int16_t)kGatewayKey;
         r.brokerIndex = 1;
         r.serverIndex = 1;
         m_bar.CreateGatewaySession(&r);
@@ -73,7 +73,7 @@ protected:
         CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
         OrderRecord& o = *m_bar.AppendOrder();
         FindContractByInstrumentId(&o.code, m_Instrument.id.c_str());
-        o.accountKey = (int16_t)kKey;
+        o.accountKey = (int16_t)kGatewayKey;
         o.market = '0';
         std::strcpy(o.instrumentId, m_Instrument.id.c_str());
         o.flags = flags;
@@ -104,7 +104,7 @@ TEST_F(GatewayTradeEndToEndTest, AnAccountLogsInTradesAndSeesItsFundsAndPosition
     EXPECT_EQ(Account().exchangeCodes[0], '0');
     EXPECT_EQ(g_ExchangeState[0], 8);
     // The gateway learned the account's words from the enciphered accounts message.
-    EXPECT_EQ(m_pTrade->Account(0).key, (int16_t)kKey);
+    EXPECT_EQ(m_pTrade->Account(0).key, (int16_t)kGatewayKey);
 
     ASSERT_TRUE(m_bar.SendGatewayListQuery(Account(), 0));
     ASSERT_TRUE(Wait([&] { return Account().funds.dynamicEquity == 1000000.0; }));
@@ -156,7 +156,7 @@ TEST_F(GatewayTradeEndToEndTest, ARestingOrderIsCancelledAndALegIsChecked) {
 
     // The leg check: asked, then answered (no quote here: a price of 0 gives 0 lots).
     Account().legContracts[0] = 0;
-    m_bar.SendMessage(WM_LEG_QUOTE_CHECK, MakeAccountWord(0, kKey), 0);
+    m_bar.SendMessage(WM_LEG_QUOTE_CHECK, MakeAccountWord(0, kGatewayKey), 0);
     EXPECT_EQ(Account().legAnswers[0], -2);
     ASSERT_TRUE(Wait([&] { return Account().legAnswers[0] == 0; }));
 }
