@@ -95,6 +95,11 @@ LRESULT CMarginCentreDialog::OnStart(WPARAM, LPARAM) {
     request->form.assign(m_szForm, strnlen(m_szForm, sizeof m_szForm));
     m_pRequest = request;
     std::thread([request] {
+        {
+            // A window closed before the worker ran sends nothing.
+            std::lock_guard<std::mutex> lock(request->mutex);
+            if (!request->hWnd) return;
+        }
         const std::vector<std::string> headers {"Content-Type: application/x-www-form-urlencoded", "Cache-Control: no-cache",
                                                 "Pragma: no-cache"};
         platform::HttpsAnswer answer;

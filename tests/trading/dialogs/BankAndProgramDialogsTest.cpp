@@ -407,6 +407,18 @@ TEST_F(MarginCentreTest, FormIsPostedToTheLoginPageAndTheAnswerShown) {
     EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(MarginCentreTest, AWindowClosedAtOnceSendsNothing) {
+    CString host;
+    host.Format("https://localhost:%d", m_server.Port());
+    WritePrivateProfileString("System", "CfmmcServer", host, g_TradeIniPath);
+    CMarginCentreDialog dlg("userid=10001&passwd=x");
+    platform::SetModalDialogHook([&](CWnd*) { dlg.EndDialog(IDCANCEL); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    platform::PumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(m_server.Served());
+    EXPECT_TRUE(m_messages.empty());
+}
+
 TEST_F(MarginCentreTest, HostThatIsNotHttpsSendsNothing) {
     CString host;
     host.Format("http://localhost:%d", m_server.Port());
