@@ -88,6 +88,7 @@ BOOL CMarginCentreDialog::OnInitDialog() {
 
 LRESULT CMarginCentreDialog::OnStart(WPARAM, LPARAM) {
     if (m_pRequest || m_strAddress.IsEmpty()) return 0;
+    if (!ContinueModal()) return 0;  // closed before it showed: nothing goes out
     // The token goes only into the body of this one request, never into an address.
     auto request = std::make_shared<Request>();
     request->hWnd = GetSafeHwnd();
