@@ -407,15 +407,18 @@ TEST_F(MarginCentreTest, FormIsPostedToTheLoginPageAndTheAnswerShown) {
     EXPECT_TRUE(m_messages.empty());
 }
 
-TEST_F(MarginCentreTest, AWindowClosedAtOnceSendsNothing) {
+TEST_F(MarginCentreTest, AnAnswerAfterTheWindowClosedIsDropped) {
     CString host;
     host.Format("https://localhost:%d", m_server.Port());
     WritePrivateProfileString("System", "CfmmcServer", host, g_TradeIniPath);
-    CMarginCentreDialog dlg("userid=10001&passwd=x");
-    platform::SetModalDialogHook([&](CWnd*) { dlg.EndDialog(IDCANCEL); });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    {
+        CMarginCentreDialog dlg("userid=10001&passwd=x");
+        platform::SetModalDialogHook([&](CWnd*) { dlg.EndDialog(IDCANCEL); });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+    // The login went out as the window showed; its answer finds no window and no dialog.
+    EXPECT_TRUE(platform::PumpUntil([&] { return m_server.Served(); }, 10000));
     platform::PumpUntil([] { return false; }, 300);
-    EXPECT_FALSE(m_server.Served());
     EXPECT_TRUE(m_messages.empty());
 }
 
