@@ -95,6 +95,36 @@ const DialogItemTemplate kFunctionPanel[] = {
     {1418, "BUTTON", "  退出", kButton, 0, 2, 114, 56, 13},
 };
 
+// 1107: the keyboard mode's quick order panel: side, quote, contract shorthand, lots and price,
+// what may be opened and closed, the input help and the varieties with their numbers.
+const DialogItemTemplate kQuickOrderPanel[] = {
+    {1420, "BUTTON", "买入委托", kChild | WS_TABSTOP | BS_OWNERDRAW, 0, 4, 2, 84, 13},
+    {IDC_STATIC, "STATIC", "卖", kLabel, 0, 4, 19, 10, 9},
+    {1401, "STATIC", "", kLabel, 0, 16, 19, 40, 9},
+    {1406, "STATIC", "", kLabel, 0, 58, 19, 30, 9},
+    {IDC_STATIC, "STATIC", "买", kLabel, 0, 4, 29, 10, 9},
+    {1402, "STATIC", "", kLabel, 0, 16, 29, 40, 9},
+    {1407, "STATIC", "", kLabel, 0, 58, 29, 30, 9},
+    {IDC_STATIC, "STATIC", "涨停", kLabel, 0, 96, 19, 18, 9},
+    {1404, "STATIC", "", kLabel, 0, 116, 19, 50, 9},
+    {IDC_STATIC, "STATIC", "跌停", kLabel, 0, 96, 29, 18, 9},
+    {1405, "STATIC", "", kLabel, 0, 116, 29, 50, 9},
+    {IDC_STATIC, "STATIC", "合约", kLabel, 0, 4, 43, 18, 9},
+    {1036, "EDIT", "", kEdit, 0, 24, 41, 64, 12},
+    {IDC_STATIC, "STATIC", "手数", kLabel, 0, 4, 57, 18, 9},
+    {1037, "EDIT", "", kEdit, 0, 24, 55, 64, 12},
+    {IDC_STATIC, "STATIC", "价格", kLabel, 0, 4, 71, 18, 9},
+    {1038, "EDIT", "", kEdit, 0, 24, 69, 64, 12},
+    {1391, "STATIC", "", kLabel, 0, 4, 87, 60, 9},
+    {1392, "STATIC", "", kLabel, 0, 66, 87, 60, 9},
+    {IDC_STATIC, "STATIC", "合约输入方法:", kLabel, 0, 96, 41, 126, 9},
+    {IDC_STATIC, "STATIC", "默认品种:2位月份数字", kLabel, 0, 100, 51, 122, 9},
+    {IDC_STATIC, "STATIC", "其他:2位序号2位月份", kLabel, 0, 100, 61, 122, 9},
+    {IDC_STATIC, "STATIC", "跨年品种(如白糖)在月份前加1位年数字", kLabel, 0, 100, 71, 140, 9},
+    {IDC_STATIC, "STATIC", "空白回车则调入当前行情合约", kLabel, 0, 100, 81, 122, 9},
+    {1422, "SysListView32", nullptr, kChild | WS_BORDER | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL, 0, 244, 2, 130, 98},
+};
+
 // 343: the soft keypad: ten digits in a random layout, backspace, clear and back.
 const DialogItemTemplate kKeypad[] = {
     {1408, "BUTTON", "", kButton, 0, 2, 2, 18, 14},
@@ -317,6 +347,7 @@ const DialogTemplate kDialogs[] = {
     {1098, "交易登录", kDialog | DS_CENTER, 0, 0, 0, 310, 160, 9, "宋体", kTradeLogin, std::size(kTradeLogin)},
     {1106, "登录上期综合平台,请等待...", kDialog | DS_CENTER, 0, 0, 0, 200, 62, 9, "宋体", kLoginWait, std::size(kLoginWait)},
     {1108, nullptr, WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 60, 130, 9, "宋体", kFunctionPanel, std::size(kFunctionPanel)},
+    {1107, nullptr, WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 377, 102, 9, "宋体", kQuickOrderPanel, std::size(kQuickOrderPanel)},
     {343, nullptr, WS_POPUP | WS_BORDER | DS_SETFONT, 0, 0, 0, 102, 50, 9, "宋体", kKeypad, std::size(kKeypad)},
     {1104, nullptr, kDialog | DS_CENTER, 0, 0, 0, 240, 84, 9, "宋体", kTradeConfirm, std::size(kTradeConfirm)},
     {348, "Dialog", kDialog | WS_THICKFRAME, 0, 0, 0, 300, 160, 9, "宋体", kTradeList, std::size(kTradeList)},

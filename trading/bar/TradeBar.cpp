@@ -13,6 +13,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Ini.h"
 #include "platform/dialogs/DataExchange.h"
+#include "trading/bar/TradeBarDialogs.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeLoginIni.h"
 
@@ -70,6 +71,8 @@ BEGIN_MESSAGE_MAP(CTradeBar, CSizingDialogBar)
     ON_WM_LBUTTONUP()
     ON_MESSAGE(WM_GATEWAY_REPLAY, &CTradeBar::OnGatewayReplay)
     ON_MESSAGE(WM_ACCOUNT_CHANGED, &CTradeBar::OnAccountChangedMessage)
+    // [ONE] the one-key switch
+    ON_BN_CLICKED(1398, &CTradeBar::OnOneKeyToggle)
 END_MESSAGE_MAP()
 
 CTradeBar::CTradeBar() {
@@ -90,6 +93,11 @@ CTradeBar::~CTradeBar() {
         if (::IsWindow(m_pSidePanel->GetSafeHwnd())) m_pSidePanel->DestroyWindow();
         delete m_pSidePanel;
         m_pSidePanel = nullptr;
+    }
+    if (m_pQuickPanel) {
+        if (::IsWindow(m_pQuickPanel->GetSafeHwnd())) m_pQuickPanel->DestroyWindow();
+        delete m_pQuickPanel;
+        m_pQuickPanel = nullptr;
     }
 }
 
@@ -161,9 +169,15 @@ BOOL CTradeBar::OnInitDialog() {
         m_pDlgOrderList = g_pfnNewTradeListPage(this, 2, &m_ctlTabs);
         RecalcLayout();  // hidden, but where its tab will show it
     }
-    // 14. The side and quick panels come with the keyboard mode's dialogs.
+    // 14.
     m_nFocusMode = m_bSidePanelMode ? 2 : 1;
-    if (m_bSidePanelMode) m_ctlTabs.ShowWindow(SW_HIDE);
+    if (m_bSidePanelMode) {
+        m_ctlTabs.ShowWindow(SW_HIDE);
+        if (m_pDlgList && m_pDlgList->GetSafeHwnd()) m_pDlgList->ShowWindow(SW_HIDE);
+        if (!m_pSidePanel && g_pTradeBarDialogs) m_pSidePanel = g_pTradeBarDialogs->CreateSidePanel(*this);
+        if (!m_pQuickPanel) m_pQuickPanel = CreateQuickPanel();
+        if (m_pSidePanel && m_pSidePanel->GetSafeHwnd()) m_pSidePanel->ShowWindow(SW_SHOW);
+    }
     // 15. Posted: the modal login dialog runs once the bar's creation has returned.
     PostMessage(WM_COMMAND, IDC_FIRST_COMMAND, 0);
     // 16.
@@ -443,7 +457,10 @@ BOOL CTradeBar::PreTranslateMessage(MSG* pMsg) {
             return CSizingDialogBar::PreTranslateMessage(pMsg);
         }
         if (bDigit) {
-            if (MatchOneKeyHotKey(key, g_OnekeyHot.c_str())) return TRUE;  // the one-click order comes with it
+            if (const char nFunction = MatchOneKeyHotKey(key, g_OnekeyHot.c_str())) {
+                if (bDown) OneClickOrder(nFunction);
+                return TRUE;
+            }
         }
     }
     // 3.

@@ -73,6 +73,29 @@ struct PanelOrder {
     int16_t nOriginIndex { 0 };
 };
 
+// ---- [ONE] One-click order, quick close and the quick order panel
+// What the quick order panel hands the bar to send; the bar lowers the closable counts by what
+// it closes.
+struct QuickPanelOrder {
+    int16_t nAccount { -1 };
+    DWORD nAccountWord { 0 };
+    CodeItem code {};
+    char szInstrumentId[31] {};
+    BYTE nSide { 0 };           // 0 buy, 1 sell
+    int32_t nLots { 0 };
+    double dPrice { 0 };
+    BYTE bSpeculation { 1 };
+    BYTE nDecimals { 0 };
+    int32_t nClosable[4] {};    // long, short, long today, short today
+};
+// The variety's default stops of an opening one-click order by trade options 4, 5 and 19,
+// offsets from the fill price.
+void ApplyVarietyStops(OrderRecord& order, const FutVarityRecord& variety, bool bSell);
+// The main frame's active page view, null without one.
+class CBasePageView;
+CBasePageView* ActivePageView();
+// ---- end [ONE]
+
 enum : int32_t { REPRICE_NUMBER_BATCH = 0x0FFFFFF1 };
 
 enum {
@@ -478,8 +501,23 @@ public:
     void RunTradeSettings();
     // The one-key strip's next price mode.
     void NextPriceMode();
-    // The one-key strip's buy (1) or sell (2).
-    virtual void OneClickOrder(int nSide);
+    // ---- [ONE] One-click order, quick close and the quick order panel (TradeBarOneClick.cpp;
+    // what touches the quick panel's window is beside the panel, trading/panels)
+    // The one-key strip's price buttons (1 buy, 2 sell) and the hot keys '1'..'6' for the
+    // contract of the active page.
+    virtual void OneClickOrder(int nCode);
+    // The one-click order for a contract.
+    void PlaceOneClick(const CodeItem& code, BYTE nCode);
+    // Check box 1398 "一键".
+    void OnOneKeyToggle();
+    // The quick panel's order after its confirmation: 0 nothing sent, 2 a close was among the
+    // orders, 3 a close today but no close, 1 an opening order only.
+    int SendQuickPanelOrder(QuickPanelOrder& order);
+    // Makes the keyboard mode's quick order panel (dialog 1107), hidden.
+    CWnd* CreateQuickPanel();
+    void RefreshQuickPanelQuote();
+    void ShowQuickPanelAvailability(BYTE nMode);
+    // ---- end [ONE]
     // A new arbitrage order from its panel.
     virtual void NewArbitrageOrder();
     // The keyboard mode's quick order panel opened for a buy (0) or a sell (1).

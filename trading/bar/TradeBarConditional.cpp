@@ -106,7 +106,8 @@ double CTradeBar::MarketPrice(char market, bool bBuy, const ConditionalQuote& q,
 // ---- The quote tick ---------------------------------------------------------------------
 
 void CTradeBar::OnQuoteTick() {
-    RefreshOrderPanelQuote();  // the quick order panel comes with the keyboard mode
+    RefreshOrderPanelQuote();
+    RefreshQuickPanelQuote();
     CheckConditionalOrders();
     CheckArbitrageOrders();
     if (g_OneKeyMode && !g_TradeBaseOptions[kOptionHotKeysOnly] && m_hWnd) {

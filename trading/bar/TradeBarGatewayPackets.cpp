@@ -360,9 +360,11 @@ void CTradeBar::OnGatewayLegAnswer(int nAccount, const BYTE* p, const GatewayAns
         }
     }
     // 3.
-    ForVisiblePanels(m_pOrderPanel, [&](HWND h) {
-        ::PostMessage(h, WM_ORDER_ANSWER, nWord, (LPARAM)MAKELONG((WORD)fi, (WORD)nLots));
-    });
+    for (CWnd* pPanel : { m_pOrderPanel, m_pQuickPanel }) {
+        ForVisiblePanels(pPanel, [&](HWND h) {
+            ::PostMessage(h, WM_ORDER_ANSWER, nWord, (LPARAM)MAKELONG((WORD)fi, (WORD)nLots));
+        });
+    }
 }
 
 void CTradeBar::OnGatewayFunds(int nAccount, const BYTE* p, const GatewayAnswer& a) {
@@ -375,7 +377,8 @@ void CTradeBar::OnGatewayFunds(int nAccount, const BYTE* p, const GatewayAnswer&
         // 1.
         if (std::fabs(dAvailable - r.funds.available) > 10) {
             const WPARAM w = MakeAccountWord(GwGet<WORD>(p, 14), (WORD)a.key);
-            ForVisiblePanels(m_pOrderPanel, [&](HWND h) { ::PostMessage(h, WM_FUNDS_CHANGED, w, 0); });
+            for (CWnd* pPanel : { m_pOrderPanel, m_pQuickPanel })
+                ForVisiblePanels(pPanel, [&](HWND h) { ::PostMessage(h, WM_FUNDS_CHANGED, w, 0); });
         }
         // 2.
         std::memcpy(&r.funds, p + GW_ANSWER_HEADER, sizeof r.funds);

@@ -35,14 +35,6 @@ int32_t Now() {
     return (int32_t)now;
 }
 
-// Only the first six exchange codes are looked at.
-bool HasTradingCode(const AccountRecord& account, char market) {
-    for (int i = 0; i < 6; ++i) {
-        if (account.exchangeCodes[i] && account.exchangeCodes[i] == (BYTE)market) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 void CTradeBar::PlaceOrderFromPanel(int nAccount, int nLots, BYTE nStopFlags) {
@@ -54,7 +46,7 @@ void CTradeBar::PlaceOrderFromPanel(int nAccount, int nLots, BYTE nStopFlags) {
         return;
     }
     AccountRecord& account = m_arAccounts[nAccount];
-    if (!HasTradingCode(account, (char)p.code.key.market)) {
+    if (!account.HasTradingCode(p.code.key.market)) {
         LogError("该帐户无交易编码! 如帐户分组中某帐户新开通交易编码,需重新建立分组!");
         return;
     }
@@ -138,20 +130,7 @@ void CTradeBar::FillOrderFromPanel(int nLots, OrderRecord& order) {
     // Stops: the variety's defaults, as one-click orders take them, or the panel's own.
     if (p.bVarietyStops) {
         if (!g_TradeBaseOptions[OPTION_VARIETY_STOPS] || p.nOffset != OFFSET_OPEN || !p.bHasVarity) return;
-        const FutVarityRecord& v = p.varity;
-        const double sign = p.nSide ? 1.0 : -1.0;  // a buy's stop loss lies below its fill
-        if (g_TradeBaseOptions[OPTION_DEFAULT_TRAILING] && v.trailingTicks > 0) {
-            order.stopFlags = STOP_TRAILING;
-            order.trailDistance = v.trailingTicks * v.priceTick;
-        }
-        if (g_TradeBaseOptions[OPTION_DEFAULT_STOP_LOSS] && v.stopLossTicks > 0) {
-            order.stopLossOffset = sign * v.stopLossTicks * v.priceTick;
-            order.stopFlags |= STOP_FROM_FILL | STOP_LOSS;
-        }
-        if (g_TradeBaseOptions[OPTION_DEFAULT_TAKE_PROFIT] && v.takeProfitTicks > 0) {
-            order.takeProfitOffset = -sign * v.takeProfitTicks * v.priceTick;
-            order.stopFlags |= STOP_FROM_FILL | STOP_TAKE_PROFIT;
-        }
+        ApplyVarietyStops(order, p.varity, p.nSide != 0);
         return;
     }
     if (p.nStopFlags & STOP_TRAILING) order.trailDistance = p.dTrailingDistance;

@@ -197,6 +197,7 @@ void CTradeBar::EnterSidePanelMode() {
         m_pDlgList->SetParent(this);
     }
     if (!m_pSidePanel && g_pTradeBarDialogs) m_pSidePanel = g_pTradeBarDialogs->CreateSidePanel(*this);
+    if (!m_pQuickPanel) m_pQuickPanel = CreateQuickPanel();
     if (m_pQuickPanel && m_pQuickPanel->GetSafeHwnd()) m_pQuickPanel->ShowWindow(SW_HIDE);
     if (m_pSidePanel && m_pSidePanel->GetSafeHwnd()) m_pSidePanel->ShowWindow(SW_SHOW);
     m_nFocusMode = 2;

@@ -125,6 +125,12 @@ struct AccountRecord : AccountData {
     AccountRecord() : AccountData {} {}
 
     bool IsCtp() const { return (brokerFlags & BROKER_FLAG_CTP) != 0; }
+    // A trading code for the market character among the first six exchange codes.
+    bool HasTradingCode(BYTE market) const {
+        for (int i = 0; i < 6; ++i)
+            if (exchangeCodes[i] && exchangeCodes[i] == market) return true;
+        return false;
+    }
     // The state and login flags of a login answer (CTP: the session is ready for queries).
     void MarkLoginOk();
     void MarkLoginFailed(time_t now);

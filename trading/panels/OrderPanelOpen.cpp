@@ -122,6 +122,7 @@ void CTradeBar::RefreshOrderPanelQuote() {
 }
 
 void CTradeBar::ShowPanelAvailability(BYTE nMode) {
+    ShowQuickPanelAvailability(nMode);
     if (!m_pOrderPanel || !::IsWindow(m_pOrderPanel->GetSafeHwnd())) return;
     PanelOf(m_pOrderPanel)->ShowAvailability(nMode);
 }
