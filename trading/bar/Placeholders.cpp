@@ -22,16 +22,9 @@ void CTradeBar::ShowSelfCloseList(AccountRecord* pAccount) {
 }
 void CTradeBar::ConfirmSelfCloseCancel(AccountRecord*, int32_t) {}
 
-// Until the arbitrage monitor is built its records hear nothing.
-void CTradeBar::UpdateArbitrageFromOrder(int, bool) {}
-// [ARB] until its issue lands: no arbitrage record is watched.
-void CTradeBar::CheckArbitrageOrders() {}
-
 // ---- What the trade lists call -----------------------------------------------------------
-// The spread panel's modify mode, quick close, exercise and
-// self-close come with their parts; until then they do nothing.
+// Quick close, exercise and self-close come with their parts; until then they do nothing.
 int CTradeBar::ConfirmOrder(const OrderRecord&, const AccountRecord*, BYTE, BYTE) { return 1; }
-void CTradeBar::ModifyArbitrageOrder(int) {}
 void CTradeBar::QuickClose(const CodeItem&, BYTE, const char*, double, int32_t, int32_t, BYTE, const DWORD*) {}
 void CTradeBar::ExerciseFromPosition(PositionRecord&, char, AccountRecord&, const FuturesContractRecord*,
                                      const FuturesProductRecord*) {}
@@ -56,10 +49,9 @@ void GroupLoginThread(GroupLoginBlock* pBlock) {
     if (pBar) pBar->PostToBar(WM_TRADE_EVENT, TRADE_EVENT_GROUP_LOGIN_DONE, 0);
 }
 
-// Until one-key trading, the arbitrage monitor and the keyboard mode's quick panel are built
-// their buttons and keys do nothing.
+// Until one-key trading and the keyboard mode's quick panel are built their buttons and keys
+// do nothing.
 void CTradeBar::OneClickOrder(int) {}
-void CTradeBar::NewArbitrageOrder() {}
 void CTradeBar::OpenQuickPanel(int) {}
 
 // Until the account selection is built the first account is the current one.

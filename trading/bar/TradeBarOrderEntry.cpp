@@ -35,14 +35,6 @@ int32_t Now() {
     return (int32_t)now;
 }
 
-// Only the first six exchange codes are looked at.
-bool HasTradingCode(const AccountRecord& account, char market) {
-    for (int i = 0; i < 6; ++i) {
-        if (account.exchangeCodes[i] && account.exchangeCodes[i] == (BYTE)market) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 void CTradeBar::PlaceOrderFromPanel(int nAccount, int nLots, BYTE nStopFlags) {
@@ -54,7 +46,7 @@ void CTradeBar::PlaceOrderFromPanel(int nAccount, int nLots, BYTE nStopFlags) {
         return;
     }
     AccountRecord& account = m_arAccounts[nAccount];
-    if (!HasTradingCode(account, (char)p.code.key.market)) {
+    if (!AccountHasTradingCode(account, (char)p.code.key.market)) {
         LogError("该帐户无交易编码! 如帐户分组中某帐户新开通交易编码,需重新建立分组!");
         return;
     }

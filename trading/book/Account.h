@@ -141,6 +141,15 @@ inline DWORD MakeAccountWord(WORD nSlot, WORD nKey) { return (DWORD)MAKELONG(nSl
 inline WORD AccountWordSlot(DWORD nWord) { return LOWORD(nWord); }
 inline WORD AccountWordKey(DWORD nWord) { return HIWORD(nWord); }
 
+// Whether the account has a trading code on the contract's exchange; only the first six
+// exchange codes are looked at.
+inline bool AccountHasTradingCode(const AccountRecord& account, char market) {
+    for (int i = 0; i < 6; ++i) {
+        if (account.exchangeCodes[i] && account.exchangeCodes[i] == (BYTE)market) return true;
+    }
+    return false;
+}
+
 // The risk ratio of a funds block: margin over equity in percent (999 for margin without
 // equity), or with trade option byte 15 equity over margin (10 without margin).
 float RiskRatio(const AccountFunds& funds, bool bEquityOverMargin);
