@@ -1,7 +1,5 @@
 #include "trading/book/OrderStatus.h"
 
-#include <iterator>
-
 namespace {
 
 struct StatusText {
@@ -152,6 +150,6 @@ const char* ArbitrageDirectionText(BYTE direction) {
 }
 
 const char* ArbitrageOffsetsText(BYTE offsets) {
-    static const char* const kTexts[] = { "开-开", "平-平", "平今-平今", "平-平今", "平今-平", "平-开", "平今-开" };
-    return offsets < std::size(kTexts) ? kTexts[offsets] : "";
+    static const char* const kTexts[] = { "开-开", "平-平", "平今-平今", "平-平今", "平今-平" };
+    return offsets < 5 ? kTexts[offsets] : "";
 }

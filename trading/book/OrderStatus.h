@@ -65,7 +65,6 @@ const char* ConditionalKindText(BYTE kind);
 
 // The stage text of the arbitrage list; a stage number above 7 shows as the number.
 CString ArbitrageStageText(const ArbitrageOrderRecord& record);
-// "买-卖" or "卖-买"; "开-开", "平-平", "平今-平今", "平-平今", "平今-平", "平-开" or "平今-开". Empty for
-// other values.
+// "买-卖" or "卖-买"; "开-开", "平-平", "平今-平今", "平-平今" or "平今-平". Empty for other values.
 const char* ArbitrageDirectionText(BYTE direction);
 const char* ArbitrageOffsetsText(BYTE offsets);
