@@ -1,5 +1,5 @@
 // The order panel's two dialogs "Lirano下单": 259 with the price row above the lots row, 1110
-// with the lots row first. The conditional rows and the account row sit below the separator,
+// with the lots row first; and the spread panel's dialog 1101. The conditional rows and the account row sit below the separator,
 // so the simple form is the upper part alone.
 #include "platform/dialogs/DialogTemplate.h"
 #include "resources/Resources.h"
@@ -81,9 +81,71 @@ const DialogItemTemplate kLotsFirst[] = { ORDER_PANEL_ITEMS(kLotsRow, kPriceRow)
 
 #undef ORDER_PANEL_ITEMS
 
+// The spread panel 1101 "套利下单": the legs and their ratios, the two spreads, direction and leg
+// combination, the trigger spread, the copies and the three stop spreads. The order panel's
+// price, contract, trigger box, reverse and park controls are there but hidden.
+const DialogItemTemplate kSpreadItems[] = {
+    {-1, "STATIC", "合约A", kLabel, 0, 4, 6, 24, 9},
+    {1051, "EDIT", "", kEdit | ES_READONLY, 0, 30, 4, 70, 12},
+    {-1, "STATIC", "*", kLabel, 0, 104, 6, 6, 9},
+    {1061, "EDIT", "", kEdit | ES_NUMBER, 0, 112, 4, 30, 12},
+    {-1, "STATIC", "手", kLabel, 0, 146, 6, 12, 9},
+    {-1, "STATIC", "合约B", kLabel, 0, 4, 20, 24, 9},
+    {1052, "EDIT", "", kEdit | ES_READONLY, 0, 30, 18, 70, 12},
+    {-1, "STATIC", "*", kLabel, 0, 104, 20, 6, 9},
+    {1062, "EDIT", "", kEdit | ES_NUMBER, 0, 112, 18, 30, 12},
+    {-1, "STATIC", "手", kLabel, 0, 146, 20, 12, 9},
+    {-1, "STATIC", "看涨", kLabel, 0, 4, 36, 20, 9},
+    {1067, "EDIT", "", kEdit | ES_READONLY, 0, 26, 34, 54, 12},
+    {-1, "STATIC", "看跌", kLabel, 0, 88, 36, 20, 9},
+    {1066, "EDIT", "", kEdit | ES_READONLY, 0, 110, 34, 56, 12},
+    {1028, "COMBOBOX", nullptr, kList, 0, 4, 50, 60, 60},
+    {1029, "COMBOBOX", nullptr, kList, 0, 68, 50, 60, 100},
+    {1388, "STATIC", "看涨", kHidden | SS_LEFT, 0, 4, 68, 20, 9},
+    {1030, "COMBOBOX", nullptr, kHidden | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 26, 66, 30, 40},
+    {1039, "EDIT", "", kHidden | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 58, 66, 46, 12},
+    {1375, "msctls_updown32", nullptr, kHidden | UDS_ARROWKEYS, 0, 104, 66, 9, 12},
+    {1032, "COMBOBOX", nullptr, kList, 0, 116, 66, 50, 60},
+    {-1, "STATIC", "份数", kLabel, 0, 4, 84, 22, 9},
+    {1037, "EDIT", "", kEdit | ES_NUMBER, 0, 28, 82, 36, 12},
+    {1370, "msctls_updown32", nullptr, kSpin, 0, 64, 82, 9, 12},
+    {1010, "BUTTON", "5", kChild | BS_PUSHBUTTON, 0, 78, 82, 18, 12},
+    {1371, "msctls_updown32", nullptr, kSpin, 0, 96, 82, 9, 12},
+    {1012, "BUTTON", "20", kChild | BS_PUSHBUTTON, 0, 108, 82, 18, 12},
+    {1372, "msctls_updown32", nullptr, kSpin, 0, 126, 82, 9, 12},
+    {1015, "BUTTON", "50", kChild | BS_PUSHBUTTON, 0, 138, 82, 18, 12},
+    {1373, "msctls_updown32", nullptr, kSpin, 0, 156, 82, 9, 12},
+    {1135, "BUTTON", "追踪止损&Z", kCheck, 0, 4, 100, 56, 10},
+    {1385, "STATIC", "止损价差", kHidden | SS_LEFT, 0, 70, 101, 36, 9},
+    {1042, "EDIT", "", kHidden | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 110, 99, 46, 12},
+    {1378, "msctls_updown32", nullptr, kHidden | UDS_ARROWKEYS, 0, 156, 99, 9, 12},
+    {1133, "BUTTON", "止损&S", kCheck, 0, 4, 114, 40, 10},
+    {1040, "EDIT", "", kHidden | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 110, 113, 46, 12},
+    {1376, "msctls_updown32", nullptr, kHidden | UDS_ARROWKEYS, 0, 156, 113, 9, 12},
+    {1134, "BUTTON", "止盈&H", kCheck, 0, 4, 128, 40, 10},
+    {1041, "EDIT", "", kHidden | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 110, 127, 46, 12},
+    {1377, "msctls_updown32", nullptr, kHidden | UDS_ARROWKEYS, 0, 156, 127, 9, 12},
+    {1348, "BUTTON", "保值&B", kCheck, 0, 120, 142, 40, 10},
+    {-1, "STATIC", "帐号", kLabel, 0, 4, 144, 22, 9},
+    {1027, "COMBOBOX", nullptr, kList, 0, 28, 142, 138, 100},
+    {1391, "STATIC", "", kHidden | SS_NOTIFY | SS_LEFT, 0, 4, 158, 76, 9},
+    {1392, "STATIC", "", kHidden | SS_NOTIFY | SS_LEFT, 0, 84, 158, 82, 9},
+    {1390, "STATIC", "", kLabel, 0, 4, 170, 162, 9},
+    {1044, "BUTTON", "下单", kChild | WS_TABSTOP | BS_OWNERDRAW, 0, 30, 182, 50, 16},
+    {2, "BUTTON", "取消", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 96, 182, 50, 16},
+    {1132, "BUTTON", "触发&T", kHidden | BS_AUTOCHECKBOX, 0, 4, 200, 40, 10},
+    {1038, "EDIT", "", kHidden | WS_BORDER | ES_AUTOHSCROLL, 0, 48, 200, 30, 12},
+    {1374, "msctls_updown32", nullptr, kHidden | UDS_ARROWKEYS, 0, 78, 200, 9, 12},
+    {1036, "EDIT", "", kHidden | WS_DISABLED | WS_BORDER, 0, 90, 200, 30, 12},
+    {1045, "BUTTON", "反手", kHidden | BS_OWNERDRAW, 0, 122, 200, 20, 12},
+    {1046, "BUTTON", "预埋", kHidden | BS_PUSHBUTTON, 0, 144, 200, 20, 12},
+    {1387, "STATIC", "", kHidden | SS_LEFT, 0, 4, 214, 20, 9},
+};
+
 const DialogTemplate kDialogs[] = {
     {259, "Lirano下单", kPanel, 0, 0, 0, 170, 234, 9, "宋体", kPriceFirst, std::size(kPriceFirst)},
     {1110, "Lirano下单", kPanel, 0, 0, 0, 170, 234, 9, "宋体", kLotsFirst, std::size(kLotsFirst)},
+    {1101, "套利下单", kPanel, 0, 0, 0, 170, 202, 9, "宋体", kSpreadItems, std::size(kSpreadItems)},
 };
 
 }  // namespace

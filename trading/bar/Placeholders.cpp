@@ -22,15 +22,7 @@ void CTradeBar::ShowSelfCloseList(AccountRecord* pAccount) {
 }
 void CTradeBar::ConfirmSelfCloseCancel(AccountRecord*, int32_t) {}
 
-// Until the arbitrage monitor is built its records hear nothing.
-void CTradeBar::UpdateArbitrageFromOrder(int, bool) {}
-// [ARB] until its issue lands: no arbitrage record is watched.
-void CTradeBar::CheckArbitrageOrders() {}
-
 // ---- What the trade lists call -----------------------------------------------------------
-// The spread panel's modify mode, exercise and self-close come with their parts; until then
-// they do nothing.
-void CTradeBar::ModifyArbitrageOrder(int) {}
 void CTradeBar::ExerciseFromPosition(PositionRecord&, char, AccountRecord&, const FuturesContractRecord*,
                                      const FuturesProductRecord*) {}
 void CTradeBar::SelfCloseFromPosition(PositionRecord&, AccountRecord&, const FuturesContractRecord*,
@@ -54,8 +46,6 @@ void GroupLoginThread(GroupLoginBlock* pBlock) {
     if (pBar) pBar->PostToBar(WM_TRADE_EVENT, TRADE_EVENT_GROUP_LOGIN_DONE, 0);
 }
 
-// Until the arbitrage monitor is built its button does nothing.
-void CTradeBar::NewArbitrageOrder() {}
 
 // Until the account selection is built the first account is the current one.
 int CTradeBar::CurrentAccountIndex() const { return 0; }

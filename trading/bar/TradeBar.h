@@ -330,7 +330,7 @@ public:
     virtual bool AskStopProfit(const OrderRecord& record, BYTE nMode, const char* pszDescription, StopProfitChoice& out);
     // The confirmation text of an order: its account, contract, side, offset, price, lots and stops.
     void FormatOrderConfirmText(CString& out, const OrderRecord& order, const AccountRecord* pAccount, BYTE bReverse);
-    // The arbitrage monitor (Placeholders.cpp until it is built).
+    // The arbitrage monitor (TradeBarArbitrage.cpp).
     void CheckArbitrageOrders();
     // ---- end of conditional orders
 
@@ -518,8 +518,8 @@ public:
     void RefreshQuickPanelQuote();
     void ShowQuickPanelAvailability(BYTE nMode);
     // ---- end [ONE]
-    // A new arbitrage order from its panel.
-    virtual void NewArbitrageOrder();
+    // A new arbitrage order: the spread panel for the spread analysis set-up's two contracts.
+    virtual void OpenSpreadOrderPanel();
     // The keyboard mode's quick order panel opened for a buy (0) or a sell (1).
     void OpenQuickPanel(int nSide);
 
@@ -555,6 +555,34 @@ public:
     // The account word a panel opened for an order preselects its account with.
     DWORD m_nPanelAccountWord { 0 };
     // ---- end of the order entry
+
+    // ---- [ARB] Arbitrage orders from the spread panel (TradeBarArbitrage.cpp; what touches the
+    // panel's window is defined beside it, trading/panels/SpreadOrderPanel.cpp)
+    // What the bar reads of the spread panel on OK besides m_PanelOrder.
+    struct SpreadPanelOrder {
+        ArbitrageLeg leg[2] {};         // the contracts' own fields only: no quote or variety
+        BYTE nFlags { 0 };              // STOP_ bits; the trigger bit is always set by the panel
+        BYTE nDirection { 0 };          // 0 buy A sell B, 1 sell A buy B
+        BYTE nOffsets { 0 };            // the leg combination
+        int32_t nCopies { 0 };
+        double dTriggerSpread { 0 };
+        BYTE nTriggerDirection { 0 };   // 0 at or below
+        double dTrailDistance { 0 };
+        double dStopLossSpread { 0 };
+        double dTakeProfitSpread { 0 };
+        BYTE nDecimals { 0 };
+        int16_t nModifiedIndex { -1 };
+    };
+    SpreadPanelOrder m_SpreadOrder;
+    // Creates an arbitrage order from m_SpreadOrder; with send mode 1 the monitor runs at once.
+    void PlaceArbitrageFromPanel(int nAccount, int nCopies);
+    // The spread panel's settings into the arbitrage order it modified.
+    void ModifyArbitrageFromPanel();
+    // The spread branch of OnPanelResult.
+    void OnSpreadPanelResult();
+    // A leg order that failed and left the orders list leaves its spread one-legged.
+    void OnArbitrageLegFailed(const OrderRecord& order) override;
+    // ---- end of the arbitrage orders
 
 protected:
     // One account's list query: its CTP session's or its gateway link's (QueryList's last step).
@@ -605,6 +633,13 @@ private:
     // Appends the order and sends it; the caller holds m_mtxOrderBook.
     void AppendAndSend(const OrderRecord& order, int nAccount);
     void PostStopRefresh(BYTE nSide);
+    // [ARB] The arbitrage monitor's steps (TradeBarArbitrage.cpp); the caller holds m_mtxOrderBook.
+    void CheckArbitrageOrder(int nIndex);
+    // The reason a stage-4 record fires at the closing spread (1, 2, 4), or 0; moves a trailing level.
+    BYTE CheckSpreadStops(ArbitrageOrderRecord& record, double dClosing);
+    void FireArbitrage(int nIndex, BYTE nReason, const ConditionalQuote (&q)[2], int nAccount);
+    // Marks the leg of the order cancelled and warns once that the spread is one-legged.
+    void MarkLegEnded(ArbitrageOrderRecord& record, const OrderRecord& order);
     // Firings already written to "Cf.txt" (index, creation time): a record that cannot send is
     // logged once.
     std::set<std::pair<int, int32_t>> m_CfLoggedFirings;

@@ -226,12 +226,16 @@ void CTradeBar::OnOrderNumberKnown(OrderRecord& order, int nIndex) {
         if (OrderRecord* p = OrderAt(nIndex)) pOrder = p;
         pOrder->progressFlags |= PROGRESS_REST_SENT;
     }
-    // 2.
+    // 2. An arbitrage leg hears every change: a leg cancelled later leaves its spread one-legged.
+    if (pOrder->originFlags & ORIGIN_ARBITRAGE) {
+        pOrder->progressFlags |= PROGRESS_TOLD;
+        UpdateArbitrageFromOrder(nIndex, false);
+        return;
+    }
     if (pOrder->progressFlags & PROGRESS_TOLD) return;
     pOrder->progressFlags |= PROGRESS_TOLD;
     // 3.
-    if (pOrder->originFlags & ORIGIN_ARBITRAGE) UpdateArbitrageFromOrder(nIndex, false);
-    else if (pOrder->originFlags & ORIGIN_CONDITIONAL) UpdateConditionalFromOrder(nIndex, false);
+    if (pOrder->originFlags & ORIGIN_CONDITIONAL) UpdateConditionalFromOrder(nIndex, false);
 }
 
 void CTradeBar::OnOrderFilled(OrderRecord& order) {

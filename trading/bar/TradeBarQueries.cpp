@@ -117,7 +117,7 @@ void CTradeBar::OnBarCommand(UINT nId) {
     case IDC_THIRD_COMMAND:
         if (tab == 0) PostMessage(WM_COMMAND, ID_BANK_TRANSFER, 0);
         else if (tab == 5) PostCommand(m_pDlgList, ID_LIST_MARKET_CLOSE);
-        else if (tab == 7) NewArbitrageOrder();
+        else if (tab == 7) OpenSpreadOrderPanel();
         break;
     case IDC_FOURTH_COMMAND:
         if (tab == 0) PostMessage(WM_COMMAND, ID_TRADE_EXIT, 0);

@@ -298,6 +298,7 @@ void CTradeBook::RemoveFailedOrder(int nIndex, const OrderRecord& order, const c
     CSingleLock lock(&m_mtxOrderBook, TRUE);
     if (nIndex >= 0 && nIndex < m_arOrders.GetSize()) m_arOrders.RemoveAt(nIndex);
     m_bOrdersDirty = 1;
+    if (order.originFlags & ORIGIN_ARBITRAGE) OnArbitrageLegFailed(order);
     lock.Unlock();
     PostListRefresh(2, true);
     AddMessage(line, 128, 1);

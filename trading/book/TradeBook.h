@@ -199,6 +199,8 @@ public:
     // the session's queries, the main frame and the day start.
     virtual void OnOrderNumberKnown(OrderRecord& order, int nIndex);
     virtual void OnOrderFilled(OrderRecord& order);
+    // A leg of an arbitrage order failed and left the orders list (m_mtxOrderBook held).
+    virtual void OnArbitrageLegFailed(const OrderRecord&) {}
     virtual void OnPositionsChanged(WORD nSlot, WORD nKey, BYTE bSkipRebase);
     enum CtpQueryKind { CTP_QUERY_FUNDS, CTP_QUERY_POSITIONS };
     // Called with no book lock held, on the session's own thread (the session outlives it).

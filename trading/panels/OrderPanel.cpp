@@ -58,6 +58,12 @@ const char* const kSideItems[] = { "买", "　卖" };
 const char* const kOffsetItems[] = { "开仓", "　平仓", "　平今仓" };
 const char* const kOrderKindItems[] = { "普通", "FAK", "FOK", "GIS", "TAS" };
 const char* const kPriceLinkItems[] = { "不联动", "对价联动", "挂价联动", "最新价联动", "对价超价", "挂价超价" };
+// The spread panel's boxes: direction, leg combination and the link of the trigger spread.
+const char* const kSpreadSideItems[] = { "买 - 卖", "卖 - 买" };
+const char* const kSpreadOffsetItems[] = { "开 - 开", "平 - 平", "平今 - 平今", "平 - 平今", "平今 - 平", "平 - 开", "平今 - 开" };
+const char* const kSpreadLinkItems[] = { "不联动", "与行情联动" };
+constexpr int kSpreadLinkCount = 2;
+constexpr int kSpreadOffsetCount = 7;
 const BYTE kOrderKindOfChoice[] = { ORDER_KIND_NORMAL, ORDER_KIND_FAK, ORDER_KIND_FOK, ORDER_KIND_GIS, ORDER_KIND_TAS };
 enum { CHOICE_TAS = 4 };
 
@@ -179,9 +185,15 @@ BOOL COrderPanel::OnInitDialog() {
     if (m_pCodePopup) m_pCodePopup->m_bNotifyOnEsc = 1;
     m_bFirstRefresh = 1;
     if (m_nModifiedIndex >= 0) m_nModifyMarker = 2;
-    FillCombo(m_cbSide, kSideItems, 2);
-    FillCombo(m_cbOffset, kOffsetItems, 3);
-    FillCombo(m_cbPriceLink, kPriceLinkItems, PRICE_LINK_COUNT);
+    if (IsSpread()) {
+        FillCombo(m_cbSide, kSpreadSideItems, 2);
+        FillCombo(m_cbOffset, kSpreadOffsetItems, kSpreadOffsetCount);
+        FillCombo(m_cbPriceLink, kSpreadLinkItems, kSpreadLinkCount);
+    } else {
+        FillCombo(m_cbSide, kSideItems, 2);
+        FillCombo(m_cbOffset, kOffsetItems, 3);
+        FillCombo(m_cbPriceLink, kPriceLinkItems, PRICE_LINK_COUNT);
+    }
     if (CComboBox* pKind = (CComboBox*)GetDlgItem(IDC_ORDER_KIND)) FillCombo(*pKind, kOrderKindItems, 5);
     if (CComboBox* pDirection = (CComboBox*)GetDlgItem(IDC_TRIGGER_DIRECTION)) {
         pDirection->AddString("<=");
@@ -217,7 +229,13 @@ BOOL COrderPanel::OnInitDialog() {
     m_cbSide.m_HotKeys.Add('3');
     m_cbOffset.m_HotKeys.RemoveAll();
     for (char c : {'1', '2', '3'}) m_cbOffset.m_HotKeys.Add((BYTE)c);
-    if (!IsSpread()) {
+    if (IsSpread()) {
+        for (char c = '4'; c <= '5'; ++c) m_cbOffset.m_HotKeys.Add((BYTE)c);
+        if (m_nModifiedIndex >= 0) {
+            SetWindowText("套利单修改");
+            m_btnSend.SetWindowText("修改");
+        }
+    } else {
         if (AddSubscribedContract(&m_Contract) > 0) {
             if (CWnd* pMain = AfxGetMainWnd()) pMain->PostMessage(WM_FRAME_COMMAND, kMainFrameSubscribe, 0);
         }
@@ -234,18 +252,27 @@ BOOL COrderPanel::OnInitDialog() {
     }
     // 6.
     m_cbSide.SetCurSel(m_nSide ? 1 : 0);
-    m_cbOffset.SetCurSel(m_nOffset >= 0 && m_nOffset <= 2 ? m_nOffset : 0);
+    m_cbOffset.SetCurSel(m_nOffset >= 0 && m_nOffset < (IsSpread() ? kSpreadOffsetCount : 3) ? m_nOffset : 0);
     m_cbPriceLink.m_nCtrlId = IDC_PRICE_LINK;
     m_cbPriceLink.m_HotKeys.RemoveAll();
     for (int i = 0; i < (IsSpread() ? 2 : PRICE_LINK_COUNT); ++i) m_cbPriceLink.m_HotKeys.Add((BYTE)('1' + i));
     if (!(TradeOption(OPTION_HIDE_PRICE_LINK) && !IsSpread())) {
         const BYTE remembered = IsSpread() ? g_SpreadPriceLink : g_TaBidAsk2WtPrice;
-        m_nPriceLink = IsModifying() || remembered >= PRICE_LINK_COUNT ? (BYTE)PRICE_LINK_NONE : remembered;
+        const int choices = IsSpread() ? kSpreadLinkCount : PRICE_LINK_COUNT;
+        m_nPriceLink = IsModifying() || remembered >= choices ? (BYTE)PRICE_LINK_NONE : remembered;
     }
     m_cbPriceLink.SetCurSel(m_nPriceLink);
     // 7.
-    SetDlgItemText(IDC_CONTRACT, m_szInstrumentId);
-    CheckDlgButton(IDC_HEDGE, m_bSpeculation ? BST_UNCHECKED : BST_CHECKED);
+    if (IsSpread()) {
+        // Spread orders always wait for their trigger spread.
+        m_nStopFlags |= STOP_TRIGGER;
+        GetDlgItem(IDC_HEDGE)->ShowWindow(SW_HIDE);
+        SetDlgItemText(IDC_TRIGGER_LABEL, m_nSide == 0 ? "看涨" : "看跌");
+        if (!IsModifying()) m_nTriggerDirection = m_nSide;
+    } else {
+        SetDlgItemText(IDC_CONTRACT, m_szInstrumentId);
+        CheckDlgButton(IDC_HEDGE, m_bSpeculation ? BST_UNCHECKED : BST_CHECKED);
+    }
     // 8.
     ShowPriceIn(IDC_PRICE, m_dPrice);
     RefreshQuote();
@@ -276,7 +303,12 @@ BOOL COrderPanel::OnInitDialog() {
         OnConditionCheck(stop.box);
     }
     // 13.
-    if (m_nModifyMarker == 2) GetDlgItem(IDC_PARK)->ShowWindow(SW_HIDE);
+    if (m_nModifyMarker == 2) {
+        GetDlgItem(IDC_PARK)->ShowWindow(SW_HIDE);
+    } else if (IsSpread()) {
+        m_dTriggerPrice = m_dPrice;
+        OnConditionCheck(IDC_TRIGGER);
+    }
     // 14.
     m_hEnterButtons[0] = GetDlgItem(IDC_SEND)->GetSafeHwnd();
     m_hEnterButtons[1] = GetDlgItem(IDC_REVERSE)->GetSafeHwnd();

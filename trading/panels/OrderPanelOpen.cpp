@@ -222,6 +222,7 @@ LRESULT CTradeBar::OnPanelResult(WPARAM wParam, LPARAM lParam) {
     if (wParam & PANEL_OK) {
         TakeResult(panel, m_PanelOrder);
         const PanelOrder& p = m_PanelOrder;
+        if (p.nAction != 0 && AccountCount() > 0 && p.nKind == ORDER_PANEL_SPREAD) OnSpreadPanelResult();
         // 2.
         if (p.nAction != 0 && AccountCount() > 0 && p.nKind == ORDER_PANEL_SINGLE) {
             // 3. a. and b.
