@@ -114,8 +114,11 @@ struct GroupLoginBlock {
     int32_t result { 0 };  // the accounts the thread accepted
 };
 extern GroupLoginBlock g_GroupLogin;
-// The group login's thread: logs in the group file's accounts (Placeholders.cpp until built).
+// The group login's thread: logs in the group file's accounts (TradeBarGroupLogin.cpp).
 void GroupLoginThread(GroupLoginBlock* pBlock);
+// One account of a group login, handed from its thread to the bar, which appends it (or, for the
+// first, completes the typed account's record) and starts its session.
+struct GroupMemberBlock;
 
 class CTradeBar : public CSizingDialogBar, public CTradeBook, public ITradeBarHooks, public ICtpTradeBar {
 public:
@@ -393,6 +396,12 @@ public:
     int FindAccountBySpi(const CCtpTraderSpi* pSpi);
     void OnListChanged(int nKind, DWORD nSequence);
     void OnGroupLoginFinished();
+    // ---- Account groups and the group login (TradeBarGroupLogin.cpp)
+    // Logs in the accounts of the block's group file (on the group login's thread).
+    void GroupLogin(GroupLoginBlock* pBlock);
+    // The GUI thread's half: the member's record and session; frees the block.
+    void OnGroupMember(GroupMemberBlock* pBlock);
+    // ---- end of the account groups
     void OnBankRequest(int nButton);
     void OnBankAnswer(const char* pszText, const char* pszTitle);
     void OnSettlement(const char* pBlock);
