@@ -519,6 +519,11 @@ public:
     void FillOrderFromPanel(int nLots, OrderRecord& order);
     // Step b of the result: the panel's settings into the conditional order it modified.
     void ModifyConditionalFromPanel();
+    // Step c: the multi-account panel's order, one per ticked account with lots (the accounts'
+    // panel fields), under one batch number; false when the confirmation was declined.
+    bool PlaceMultiAccountOrders();
+    // The multi-account panel (dialog 1099 or 1111) for the bar; defined beside the panel.
+    CWnd* CreateMultiAccountPanel(const OrderPanelPrefill& prefill);
     // Destroys the open panel, if any (its popup given back first).
     void ClosePanel();
     // What the bar reads of the panel on OK, copied from it before the orders are made.
