@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "market/AppPaths.h"
 #include "market/FrameGlobals.h"
 #include "market/FrameSettings.h"
 #include "platform/core/File.h"
@@ -91,7 +92,8 @@ void CMainFrame::ImportAccountGroup() {
         AfxMessageBox("原始组帐户信息文件有误, 组帐户信息导入失败!");
         return;
     }
-    // 5.
+    // 5. The second trade folder is made by the first trade login; an import may come before it.
+    CreateDirectoryTree(g_Trade2Dir);
     const bool bWritten = WriteGroupFile(GroupFilePath(list.nGroup), body, nCount, g_MachineKey);
     WipeBytes(body.data(), body.size());
     if (!bWritten) {

@@ -21,6 +21,7 @@
 #include "trading/book/TradeBook.h"
 #include "trading/book/TradeEvents.h"
 #include "trading/ctp/CtpTradeBar.h"
+#include "trading/gateway/AccountGroupFile.h"
 #include "trading/gateway/GatewayLink.h"
 #include "trading/gateway/GatewayLinkBin.h"
 #include "trading/gateway/GatewayPackets.h"
@@ -117,8 +118,14 @@ extern GroupLoginBlock g_GroupLogin;
 // The group login's thread: logs in the group file's accounts (TradeBarGroupLogin.cpp).
 void GroupLoginThread(GroupLoginBlock* pBlock);
 // One account of a group login, handed from its thread to the bar, which appends it (or, for the
-// first, completes the typed account's record) and starts its session.
-struct GroupMemberBlock;
+// first, completes the typed account's record) and starts its session; the bar deletes it.
+struct GroupMemberBlock {
+    GroupLine line;
+    int16_t group { 0 };
+    BYTE bFirst { 0 };  // the typed account's own line
+    char typedId[18] {};
+    ~GroupMemberBlock();
+};
 
 class CTradeBar : public CSizingDialogBar, public CTradeBook, public ITradeBarHooks, public ICtpTradeBar {
 public:

@@ -15,13 +15,7 @@
 #include "trading/gateway/AccountGroupFile.h"
 #include "trading/gateway/MachineKey.h"
 
-struct GroupMemberBlock {
-    GroupLine line;
-    int16_t group { 0 };
-    BYTE bFirst { 0 };  // the typed account's own line
-    char typedId[18] {};
-    ~GroupMemberBlock() { WipeBytes(line.password, sizeof line.password); }
-};
+GroupMemberBlock::~GroupMemberBlock() { WipeBytes(line.password, sizeof line.password); }
 
 void GroupLoginThread(GroupLoginBlock* pBlock) {
     pBlock->busy = 2;

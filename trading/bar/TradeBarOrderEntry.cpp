@@ -145,8 +145,10 @@ bool CTradeBar::PlaceMultiAccountOrders() {
         AccountRecord& a = m_arAccounts[i];
         if (a.panelSkip || a.panelLots < 1) continue;
         const int32_t lots = a.panelLots;
-        int32_t& position = a.panelCloseLots[nSide];
-        int32_t& today = a.panelCloseLots[nToday];
+        // The record is packed: its counts are copied out and written back.
+        int32_t position = a.panelCloseLots[nSide];
+        int32_t today = a.panelCloseLots[nToday];
+        bool bSplitDone = false;
         if (bSplit && today > 0) {
             const int32_t older = position - today;
             const int32_t part = lots > older ? lots - older : 0;
@@ -155,16 +157,22 @@ bool CTradeBar::PlaceMultiAccountOrders() {
                 if (older > 0) PlaceOrderFromPanel(i, older, p.nStopFlags);
                 position = std::max(0, position - lots);
                 today = std::max(0, today - part);
-                continue;
+                bSplitDone = true;
             }
         }
-        PlaceOrderFromPanel(i, lots, p.nStopFlags);
-        if (p.nOffset == OFFSET_OPEN) {
-            if (a.panelOpenLots > 0) a.panelOpenLots = std::max(0, a.panelOpenLots - lots);
-        } else {
-            position = std::max(0, position - lots);
-            if (p.nOffset == OFFSET_CLOSE_TODAY) today = std::max(0, today - lots);
+        if (!bSplitDone) {
+            PlaceOrderFromPanel(i, lots, p.nStopFlags);
+            if (p.nOffset == OFFSET_OPEN) {
+                if (a.panelOpenLots > 0) a.panelOpenLots = std::max(0, a.panelOpenLots - lots);
+            } else {
+                position = std::max(0, position - lots);
+                if (p.nOffset == OFFSET_CLOSE_TODAY) today = std::max(0, today - lots);
+            }
         }
+        // PlaceOrderFromPanel leaves the account table as it was: the record is still ours.
+        AccountRecord& b = m_arAccounts[i];
+        b.panelCloseLots[nSide] = position;
+        b.panelCloseLots[nToday] = today;
     }
     // The batch is on disk at once: its cancels and re-prices find it after a restart.
     {

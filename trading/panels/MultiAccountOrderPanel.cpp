@@ -353,8 +353,9 @@ void CMultiAccountOrderPanel::Allocate() {
     const int shown = AllocateLots(method < 0 ? 0 : method, m_nLots, bSell, bToday, rows);
     for (size_t i = 0, row = 0; row < (size_t)m_lstAccounts.GetItemCount() && i < rows.size(); ++row) {
         if (RowAccount((int)row) != accounts[i]) continue;
+        // A method that stops at its first row leaves that row's text as it was.
+        accounts[i]->panelLots = rows[i].lots;
         if ((int)i < shown) {
-            accounts[i]->panelLots = rows[i].lots;
             CString lots;
             lots.Format("%d", rows[i].lots);
             m_lstAccounts.SetItemText((int)row, COLUMN_LOTS, lots);
@@ -387,12 +388,21 @@ void CMultiAccountOrderPanel::RequestAvailability(AccountRecord*, int bReset) {
             std::memset(a->panelCloseLots, 0, sizeof a->panelCloseLots);
         }
         if (!m_pOwner) continue;
-        RequestMarginRate(*a, m_Contract, m_bSpeculation, m_szInstrumentId, a->panelRatio, m_pOwner, 0);
-        std::memset(a->panelCloseLots, 0, sizeof a->panelCloseLots);
-        m_pOwner->GetClosablePosition(*a, m_Contract, a->panelCloseLots[CLOSE_LONG], a->panelCloseLots[CLOSE_SHORT],
-                                      a->panelCloseLots[CLOSE_LONG_TODAY], a->panelCloseLots[CLOSE_SHORT_TODAY], nullptr);
+        // The record is packed: the figures go through locals.
+        double ratio = a->panelRatio;
+        RequestMarginRate(*a, m_Contract, m_bSpeculation, m_szInstrumentId, ratio, m_pOwner, 0);
+        a->panelRatio = ratio;
+        ReadClosable(*a);
     }
     ShowAvailability(1);
+}
+
+void CMultiAccountOrderPanel::ReadClosable(AccountRecord& a) {
+    int32_t lots[CLOSE_COUNTS] = {};
+    if (m_pOwner)
+        m_pOwner->GetClosablePosition(a, m_Contract, lots[CLOSE_LONG], lots[CLOSE_SHORT], lots[CLOSE_LONG_TODAY],
+                                      lots[CLOSE_SHORT_TODAY], nullptr);
+    std::memcpy(a.panelCloseLots, lots, sizeof lots);
 }
 
 void CMultiAccountOrderPanel::ShowRowAvailability(const AccountRecord& a, int nRow) {
@@ -435,10 +445,7 @@ void CMultiAccountOrderPanel::UpdateRow(bool bRecompute, AccountRecord& a, int n
         const double perLot = a.panelRatio * pFutVarity->multiplier * DayHighPrice();
         if (perLot > 1) a.panelOpenLots = (int32_t)(a.funds.available / perLot);
     }
-    std::memset(a.panelCloseLots, 0, sizeof a.panelCloseLots);
-    if (m_pOwner)
-        m_pOwner->GetClosablePosition(a, m_Contract, a.panelCloseLots[CLOSE_LONG], a.panelCloseLots[CLOSE_SHORT],
-                                      a.panelCloseLots[CLOSE_LONG_TODAY], a.panelCloseLots[CLOSE_SHORT_TODAY], nullptr);
+    ReadClosable(a);
     ShowRowAvailability(a, nRow);
 }
 

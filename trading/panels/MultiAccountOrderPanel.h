@@ -74,6 +74,8 @@ private:
     // The closable lots of the closing side (0 all, 1 today) of an account.
     int32_t ClosingSide(const AccountRecord& account, bool bToday) const;
     void ShowRowAvailability(const AccountRecord& account, int nRow);
+    // The account's four closable counts into its panel fields.
+    void ReadClosable(AccountRecord& account);
     bool HasVariety() const;
     double DayHighPrice() const;
 };

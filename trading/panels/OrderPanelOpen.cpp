@@ -2,6 +2,7 @@
 // order), its OK and cancel, and closing it. Defined beside the panel: the bar's layer does not
 // see the panel's class.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "market/AppMessages.h"
@@ -124,7 +125,7 @@ CWnd* CTradeBar::CreateMultiAccountPanel(const OrderPanelPrefill& prefill) {
     auto* pPanel = new CMultiAccountOrderPanel(&m_arAccounts, &prefill.code, MultiDialog(), this);
     pPanel->m_pPreferredMulti = prefill.pPreferredAccount;
     pPanel->m_nSide = prefill.nSide ? 1 : 0;
-    std::strncpy(pPanel->m_szInstrumentId, prefill.szInstrumentId, sizeof pPanel->m_szInstrumentId - 1);
+    std::snprintf(pPanel->m_szInstrumentId, sizeof pPanel->m_szInstrumentId, "%s", prefill.szInstrumentId);
     pPanel->m_dPrice = prefill.dPrice / GetPriceDivisor(pPanel->m_nDecimals);
     pPanel->m_nLots = prefill.nLots;
     pPanel->m_nOffset = prefill.nOffset <= 2 ? prefill.nOffset : 0;
