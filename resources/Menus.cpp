@@ -155,6 +155,7 @@ const MenuTemplateItem kMainMenu[] = {
         MenuItem(32914, "公司网站"),
         MenuItem(32915, "在线帮助"),
         MenuItem(32916, "交易程序在线帮助"),
+        MenuItem(32919, "Lirano论坛"),
         MenuSeparator(),
         MenuItem(35409, "关于Lirano信息"),
     MenuEnd(),

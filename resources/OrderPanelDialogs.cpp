@@ -1,5 +1,6 @@
 // The order panel's two dialogs "Lirano下单": 259 with the price row above the lots row, 1110
-// with the lots row first; and the spread panel's dialog 1101. The conditional rows and the account row sit below the separator,
+// with the lots row first; the multi-account panel's 1099 and 1111 likewise; and the spread panel's dialog
+// 1101. The conditional rows and the account row sit below the separator,
 // so the simple form is the upper part alone.
 #include "platform/dialogs/DialogTemplate.h"
 #include "resources/Resources.h"
@@ -19,7 +20,7 @@ constexpr DWORD kPanel = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
 constexpr short kPriceRow = 52;
 constexpr short kLotsRow = 68;
 
-#define ORDER_PANEL_ITEMS(PRICE_Y, LOTS_Y)                                                               \
+#define ORDER_PANEL_ITEMS(PRICE_Y, LOTS_Y, LOTS_LABEL)                                                               \
     {-1, "STATIC", "合约", kLabel, 0, 4, 22, 22, 9},                                                    \
     {1036, "EDIT", "", kEdit, 0, 28, 20, 62, 12},                                                       \
     {1348, "BUTTON", "保值&B", kCheck, 0, 98, 21, 40, 10},                                              \
@@ -31,7 +32,7 @@ constexpr short kLotsRow = 68;
     {1038, "EDIT", "", kEdit, 0, 28, PRICE_Y, 50, 12},                                                  \
     {1374, "msctls_updown32", nullptr, kSpin, 0, 78, PRICE_Y, 9, 12},                                   \
     {1032, "COMBOBOX", nullptr, kList, 0, 92, PRICE_Y, 74, 100},                                        \
-    {-1, "STATIC", "手数", kLabel, 0, 4, LOTS_Y + 2, 22, 9},                                            \
+    {LOTS_LABEL, "STATIC", "手数", kLabel, 0, 4, LOTS_Y + 2, 22, 9},                                            \
     {1037, "EDIT", "", kEdit | ES_NUMBER, 0, 28, LOTS_Y, 36, 12},                                       \
     {1370, "msctls_updown32", nullptr, kSpin, 0, 64, LOTS_Y, 9, 12},                                    \
     {1010, "BUTTON", "5", kChild | BS_PUSHBUTTON, 0, 78, LOTS_Y, 18, 12},                               \
@@ -72,14 +73,28 @@ constexpr short kLotsRow = 68;
     {1376, "msctls_updown32", nullptr, kHidden | UDS_ARROWKEYS, 0, 156, 188, 9, 12},                    \
     {1134, "BUTTON", "止盈&H", kCheck, 0, 4, 203, 40, 10},                                              \
     {1041, "EDIT", "", kHidden | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 110, 202, 46, 12},         \
-    {1377, "msctls_updown32", nullptr, kHidden | UDS_ARROWKEYS, 0, 156, 202, 9, 12},                    \
+    {1377, "msctls_updown32", nullptr, kHidden | UDS_ARROWKEYS, 0, 156, 202, 9, 12}
+
+#define ACCOUNT_ROW                                                                                      \
     {-1, "STATIC", "帐号", kLabel, 0, 4, 220, 22, 9},                                                   \
     {1027, "COMBOBOX", nullptr, kList, 0, 28, 218, 138, 100}
 
-const DialogItemTemplate kPriceFirst[] = { ORDER_PANEL_ITEMS(kPriceRow, kLotsRow) };
-const DialogItemTemplate kLotsFirst[] = { ORDER_PANEL_ITEMS(kLotsRow, kPriceRow) };
+// The multi-account panel: the customer and method boxes in the account row's place, the list below.
+#define MULTI_ROWS                                                                                       \
+    {-1, "STATIC", "客户", kLabel, 0, 4, 220, 22, 9},                                                   \
+    {1031, "COMBOBOX", nullptr, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 28, 218, 138, 100}, \
+    {1434, "STATIC", "方式", kLabel, 0, 4, 236, 22, 9},                                                 \
+    {1027, "COMBOBOX", nullptr, kList, 0, 28, 234, 138, 100},                                           \
+    {1006, "SysListView32", nullptr, kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 4, 250, 162, 86}
+
+const DialogItemTemplate kPriceFirst[] = { ORDER_PANEL_ITEMS(kPriceRow, kLotsRow, -1), ACCOUNT_ROW };
+const DialogItemTemplate kLotsFirst[] = { ORDER_PANEL_ITEMS(kLotsRow, kPriceRow, -1), ACCOUNT_ROW };
+const DialogItemTemplate kMultiPriceFirst[] = { ORDER_PANEL_ITEMS(kPriceRow, kLotsRow, 1423), MULTI_ROWS };
+const DialogItemTemplate kMultiLotsFirst[] = { ORDER_PANEL_ITEMS(kLotsRow, kPriceRow, 1423), MULTI_ROWS };
 
 #undef ORDER_PANEL_ITEMS
+#undef ACCOUNT_ROW
+#undef MULTI_ROWS
 
 // The spread panel 1101 "套利下单": the legs and their ratios, the two spreads, direction and leg
 // combination, the trigger spread, the copies and the three stop spreads. The order panel's
@@ -146,6 +161,8 @@ const DialogTemplate kDialogs[] = {
     {259, "Lirano下单", kPanel, 0, 0, 0, 170, 234, 9, "宋体", kPriceFirst, std::size(kPriceFirst)},
     {1110, "Lirano下单", kPanel, 0, 0, 0, 170, 234, 9, "宋体", kLotsFirst, std::size(kLotsFirst)},
     {1101, "套利下单", kPanel, 0, 0, 0, 170, 202, 9, "宋体", kSpreadItems, std::size(kSpreadItems)},
+    {1099, "Lirano多帐户下单", kPanel, 0, 0, 0, 170, 340, 9, "宋体", kMultiPriceFirst, std::size(kMultiPriceFirst)},
+    {1111, "Lirano多帐户下单", kPanel, 0, 0, 0, 170, 340, 9, "宋体", kMultiLotsFirst, std::size(kMultiLotsFirst)},
 };
 
 }  // namespace

@@ -61,6 +61,8 @@ public:
     afx_msg void OnExternalProgram(UINT nID);
     // Help, web, update and feedback commands (MainFrameDownloads.cpp).
     afx_msg void OnHelpCommand(UINT nID);
+    // Command 32919: an account-group import list made into its group file (MainFrameAccountGroup.cpp).
+    void ImportAccountGroup();
     afx_msg void OnFeedback();
     // The after-hours download (AfterHoursDownload.cpp).
     afx_msg void OnAfterHoursDownload();  // 32897

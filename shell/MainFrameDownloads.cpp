@@ -33,7 +33,8 @@ void CMainFrame::OnHelpCommand(UINT nID) {
     case 32916: OpenConfiguredLink("TradeWebHelpLink"); break;
     case 32917: OpenHelpFile("TAS.htm"); break;
     case 32918: StartUpdateDownload(); break;
-    default: break;  // 32919: the account group import comes with the trading accounts
+    case 32919: ImportAccountGroup(); break;
+    default: break;
     }
 }
 

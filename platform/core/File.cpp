@@ -279,6 +279,11 @@ BOOL ReplaceFileContents(const char* path, const void* data, size_t length) {
     return platform::detail::WriteFileAtomically(NativePath(path), bytes) ? TRUE : FALSE;
 }
 
+BOOL ReplacePrivateFileContents(const char* path, const void* data, size_t length) {
+    std::string_view bytes(length ? (const char*)data : "", length);
+    return platform::detail::WriteFileAtomically(NativePath(path), bytes, 0600) ? TRUE : FALSE;
+}
+
 BOOL CreateDirectory(const char* path, void* securityAttributes) {
     UNUSED_ALWAYS(securityAttributes);
     std::string native = NativePath(path);

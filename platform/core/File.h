@@ -49,6 +49,8 @@ LIRANO_EXPORT LONGLONG GetFileSizeByName(const char* path);  // -1 when missing
 // Creates or replaces a file with the bytes through a temporary file in its folder and a
 // rename, so that a crash leaves the old content or the new, never half of it.
 LIRANO_EXPORT BOOL ReplaceFileContents(const char* path, const void* data, size_t length);
+// The same for a file readable and writable by its user only (mode 0600).
+LIRANO_EXPORT BOOL ReplacePrivateFileContents(const char* path, const void* data, size_t length);
 // Replaces whole files together: each content goes to a temporary file beside its file first,
 // and only when all were written are they renamed over the files, so a failed write leaves
 // every file as it was. Missing files are created (their folders must exist).

@@ -6,7 +6,7 @@
 //                 [--queries-per-second N] [--cfmmc-token]
 //   Port 17711 by default, control port the port plus one (0: none); the seed is the station's,
 //   so that orders fill at the prices the station shows. Without accounts it serves
-//   9999:10001:123456:: (no terminal authentication). See tools/broker/BrokerServer.h for the
+//   9999:10001, 10002 and 10003 with password 123456 (no terminal authentication). See tools/broker/BrokerServer.h for the
 //   control commands.
 #include <algorithm>
 #include <cerrno>
@@ -106,11 +106,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // Without accounts: three of one broker, enough for an account group.
     if (config.accounts.empty()) {
-        BrokerAccountConfig account;
-        std::string error;
-        ParseAccountSpec("9999:10001:123456::", account, error);
-        config.accounts.push_back(account);
+        for (const char* spec : {"9999:10001:123456::", "9999:10002:123456::", "9999:10003:123456::"}) {
+            BrokerAccountConfig account;
+            std::string error;
+            ParseAccountSpec(spec, account, error);
+            config.accounts.push_back(account);
+        }
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);  // a server without windows
     platform::EnsureApplication();

@@ -1,6 +1,6 @@
 // Placeholders for the parts of the trade bar not built yet: the request for quote, the lists'
 // row actions, the self-close list, the account menu and
-// selection and the group files, doing what the frame, the trade events and the order panel may
+// selection, doing what the frame, the trade events and the order panel may
 // rely on and nothing more.
 #include <cstring>
 
@@ -34,16 +34,6 @@ void CTradeBar::QuerySelfClose(AccountRecord&) {}
 void CTradeBar::SelectCurrentAccount(BYTE) {
     CSingleLock lock(&m_mtxAccounts, TRUE);
     if (m_arAccounts.GetSize() > 0 && m_hWnd) SetDlgItemText(1403, m_arAccounts[0].accountId);
-}
-
-// Group files are not built: the group login accepts no account and ends at once.
-void GroupLoginThread(GroupLoginBlock* pBlock) {
-    pBlock->busy = 2;
-    WipeBytes(pBlock->password, sizeof pBlock->password);
-    pBlock->result = 0;
-    CTradeBar* pBar = pBlock->pBar;
-    pBlock->busy = 0;
-    if (pBar) pBar->PostToBar(WM_TRADE_EVENT, TRADE_EVENT_GROUP_LOGIN_DONE, 0);
 }
 
 

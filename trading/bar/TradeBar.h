@@ -21,6 +21,7 @@
 #include "trading/book/TradeBook.h"
 #include "trading/book/TradeEvents.h"
 #include "trading/ctp/CtpTradeBar.h"
+#include "trading/gateway/AccountGroupFile.h"
 #include "trading/gateway/GatewayLink.h"
 #include "trading/gateway/GatewayLinkBin.h"
 #include "trading/gateway/GatewayPackets.h"
@@ -137,8 +138,17 @@ struct GroupLoginBlock {
     int32_t result { 0 };  // the accounts the thread accepted
 };
 extern GroupLoginBlock g_GroupLogin;
-// The group login's thread: logs in the group file's accounts (Placeholders.cpp until built).
+// The group login's thread: logs in the group file's accounts (TradeBarGroupLogin.cpp).
 void GroupLoginThread(GroupLoginBlock* pBlock);
+// One account of a group login, handed from its thread to the bar, which appends it (or, for the
+// first, completes the typed account's record) and starts its session; the bar deletes it.
+struct GroupMemberBlock {
+    GroupLine line;
+    int16_t group { 0 };
+    BYTE bFirst { 0 };  // the typed account's own line
+    char typedId[18] {};
+    ~GroupMemberBlock();
+};
 
 class CTradeBar : public CSizingDialogBar, public CTradeBook, public ITradeBarHooks, public ICtpTradeBar {
 public:
@@ -416,6 +426,12 @@ public:
     int FindAccountBySpi(const CCtpTraderSpi* pSpi);
     void OnListChanged(int nKind, DWORD nSequence);
     void OnGroupLoginFinished();
+    // ---- Account groups and the group login (TradeBarGroupLogin.cpp)
+    // Logs in the accounts of the block's group file (on the group login's thread).
+    void GroupLogin(GroupLoginBlock* pBlock);
+    // The GUI thread's half: the member's record and session; frees the block.
+    void OnGroupMember(GroupMemberBlock* pBlock);
+    // ---- end of the account groups
     void OnBankRequest(int nButton);
     void OnBankAnswer(const char* pszText, const char* pszTitle);
     void OnSettlement(const char* pBlock);
@@ -548,6 +564,11 @@ public:
     void FillOrderFromPanel(int nLots, OrderRecord& order);
     // Step b of the result: the panel's settings into the conditional order it modified.
     void ModifyConditionalFromPanel();
+    // Step c: the multi-account panel's order, one per ticked account with lots (the accounts'
+    // panel fields), under one batch number; false when the confirmation was declined.
+    bool PlaceMultiAccountOrders();
+    // The multi-account panel (dialog 1099 or 1111) for the bar; defined beside the panel.
+    CWnd* CreateMultiAccountPanel(const OrderPanelPrefill& prefill);
     // Destroys the open panel, if any (its popup given back first).
     void ClosePanel();
     // What the bar reads of the panel on OK, copied from it before the orders are made.

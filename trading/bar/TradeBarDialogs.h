@@ -36,6 +36,10 @@ public:
     virtual int AskPrice(CTradeBar&, const char*, const char*, const char*, CString&, bool) { return 0; }
     virtual bool RunTradeSettings(CTradeBar&, const char*) { return false; }
     virtual CWnd* CreateSidePanel(CTradeBar&) { return nullptr; }
+    // The prompt dialog for one number under a message (the multi-account panel's lots of one
+    // account): true on OK with the number typed.
+    virtual bool AskNumber(CTradeBar&, const char* /*pszCaption*/, const char* /*pszLabel*/, const char* /*pszMessage*/,
+                           int& /*nValue*/) { return false; }
 };
 enum { TRADE_PROMPT_CANCEL = 0, TRADE_PROMPT_OK = 1, TRADE_PROMPT_CANCEL_ORDER = 2 };
 extern ITradeBarDialogs* g_pTradeBarDialogs;

@@ -57,6 +57,7 @@ LRESULT CTradeBar::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
     }
     switch (wParam) {
     case TRADE_EVENT_GROUP_LOGIN_DONE: OnGroupLoginFinished(); break;
+    case TRADE_EVENT_GROUP_MEMBER: OnGroupMember(reinterpret_cast<GroupMemberBlock*>(lParam)); break;
     case TRADE_EVENT_SHOW_MESSAGE: ShowLatestMessage(); break;
     case TRADE_EVENT_BANK_REQUEST: OnBankRequest((int)lParam); break;
     case TRADE_EVENT_BANK_BALANCE: OnBankAnswer(block.get(), "银行帐户余额"); break;

@@ -1,6 +1,7 @@
 // The orders an order panel's OK makes: the order, its reverse, a parked order or a conditional
 // order, filled from the panel's result fields; the modified conditional order; and the trade
 // confirmation box the bar asks its questions with.
+#include <algorithm>
 #include <cstring>
 
 #include "market/FrameGlobals.h"
@@ -16,6 +17,7 @@
 namespace {
 
 enum : int {
+    OPTION_CONFIRM_ORDERS = 1,
     OPTION_DEFAULT_STOP_LOSS = 4,
     OPTION_DEFAULT_TAKE_PROFIT = 5,
     OPTION_REVERSE_AT_ONCE = 6,
@@ -27,6 +29,7 @@ enum : BYTE {
     ORIGIN_STAGE_REVERSE = 0x80,  // the opening order follows the closing order's fill
 };
 enum { ACTION_SEND = 1, ACTION_PARK = 100 };
+enum { LIST_ORDERS_KIND = 2, LIST_CONDITIONAL_KIND = 5, LIST_PARKED_KIND = 6 };
 enum { OFFSET_OPEN = 0, OFFSET_CLOSE = 1, OFFSET_CLOSE_TODAY = 2 };
 
 int32_t Now() {
@@ -34,6 +37,9 @@ int32_t Now() {
     g_CurTimeT = now;
     return (int32_t)now;
 }
+
+// Only SHFE and INE keep today's lots apart.
+bool SplitsTodayMarket(char market) { return market == '0' || market == '3'; }
 
 }  // namespace
 
@@ -110,6 +116,69 @@ void CTradeBar::PlaceOrderFromPanel(int nAccount, int nLots, BYTE nStopFlags) {
     // A failed first order has left the list: the reverse moved down into its place.
     const int nSecond = m_arOrders.GetSize() < nBefore ? nFirst : nFirst + 1;
     if (nSecond < m_arOrders.GetSize()) SendOrder(m_arOrders[nSecond], account);
+}
+
+bool CTradeBar::PlaceMultiAccountOrders() {
+    const PanelOrder& p = m_PanelOrder;
+    // The confirmation names no particular account.
+    if (g_TradeBaseOptions[OPTION_CONFIRM_ORDERS] && p.nAction == ACTION_SEND && !(p.nStopFlags & STOP_TRIGGER)) {
+        OrderRecord temp;
+        FillOrderFromPanel(p.nLots, temp);
+        if (ConfirmOrder(temp, nullptr, 0, p.bReverse) != 1) return false;
+    }
+    const bool bSplit = p.nOffset == OFFSET_CLOSE && SplitsTodayMarket((char)p.code.key.market);
+    if (++g_BatchCounter == 0) g_BatchCounter = 1;
+    // The close-today parts take the number before the closes'.
+    if (bSplit && ++g_BatchCounter == 0) g_BatchCounter = 1;
+    // A sell closes the long side.
+    const int nSide = p.nSide ? 0 : 1;
+    const int nToday = p.nSide ? 2 : 3;
+    for (int i = 0; i < m_arAccounts.GetSize(); ++i) {
+        AccountRecord& a = m_arAccounts[i];
+        if (a.panelSkip || a.panelLots < 1) continue;
+        const int32_t lots = a.panelLots;
+        // The record is packed: its counts are copied out and written back.
+        int32_t position = a.panelCloseLots[nSide];
+        int32_t today = a.panelCloseLots[nToday];
+        bool bSplitDone = false;
+        if (bSplit && today > 0) {
+            const int32_t older = position - today;
+            const int32_t part = lots > older ? lots - older : 0;
+            if (part > 0 && part <= today) {
+                PlaceOrderFromPanel(i, part, (BYTE)(p.nStopFlags | SPLIT_CLOSE_TODAY));
+                if (older > 0) PlaceOrderFromPanel(i, older, p.nStopFlags);
+                position = std::max(0, position - lots);
+                today = std::max(0, today - part);
+                bSplitDone = true;
+            }
+        }
+        if (!bSplitDone) {
+            PlaceOrderFromPanel(i, lots, p.nStopFlags);
+            if (p.nOffset == OFFSET_OPEN) {
+                if (a.panelOpenLots > 0) a.panelOpenLots = std::max(0, a.panelOpenLots - lots);
+            } else {
+                position = std::max(0, position - lots);
+                if (p.nOffset == OFFSET_CLOSE_TODAY) today = std::max(0, today - lots);
+            }
+        }
+        // PlaceOrderFromPanel leaves the account table as it was: the record is still ours.
+        AccountRecord& b = m_arAccounts[i];
+        b.panelCloseLots[nSide] = position;
+        b.panelCloseLots[nToday] = today;
+    }
+    // The batch is on disk at once: its cancels and re-prices find it after a restart.
+    {
+        CSingleLock lock(&m_mtxOrderBook, TRUE);
+        if (m_nTradingDay && m_bOrdersDirty) WriteOrderBookFile(BOOK_ORDERS);
+    }
+    // d.
+    if (p.nAction == ACTION_SEND) {
+        if (!(p.nStopFlags & STOP_TRIGGER)) PostListRefresh(LIST_ORDERS_KIND, true);
+        else if (ShownListKind() == LIST_CONDITIONAL_KIND) PostListRefresh(LIST_CONDITIONAL_KIND, true);
+    } else if (p.nAction == ACTION_PARK && ShownListKind() == LIST_PARKED_KIND) {
+        PostListRefresh(LIST_PARKED_KIND, true);
+    }
+    return true;
 }
 
 void CTradeBar::FillOrderFromPanel(int nLots, OrderRecord& order) {

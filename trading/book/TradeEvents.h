@@ -9,6 +9,7 @@
 
 enum : WPARAM {
     TRADE_EVENT_GROUP_LOGIN_DONE = 64000,  // lParam 0
+    TRADE_EVENT_GROUP_MEMBER = 64001,      // lParam a GroupMemberBlock (new) of the group login
     TRADE_EVENT_SHOW_MESSAGE = 0xFE01,     // the message ring has a newest entry
     TRADE_EVENT_BANK_REQUEST = 0xFE03,     // lParam the bank dialog's button 1430-1433
     TRADE_EVENT_BANK_BALANCE = 0xFE04,     // lParam heap text, and the three below

@@ -74,6 +74,13 @@ public:
         strText = dlg.m_strText;
         return TRADE_PROMPT_OK;
     }
+    bool AskNumber(CTradeBar& bar, const char* pszCaption, const char* pszLabel, const char* pszMessage, int& nValue) override {
+        CPromptDlg dlg(pszCaption, pszLabel, nValue, &bar);
+        dlg.m_strMessage = pszMessage;
+        if (dlg.DoModal() != IDOK) return false;
+        nValue = (int)dlg.m_nValue;
+        return true;
+    }
     bool RunTradeSettings(CTradeBar& bar, const char* pszCaption) override {
         CTradeConfigSheet sheet(pszCaption, &bar);
         return sheet.DoModal() == IDOK;

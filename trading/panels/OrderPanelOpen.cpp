@@ -2,6 +2,7 @@
 // order), its OK and cancel, and closing it. Defined beside the panel: the bar's layer does not
 // see the panel's class.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "market/AppMessages.h"
@@ -11,6 +12,7 @@
 #include "trading/bar/TradeBar.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
+#include "trading/panels/MultiAccountOrderPanel.h"
 #include "trading/panels/OrderPanel.h"
 
 namespace {
@@ -19,11 +21,14 @@ enum : int {
     OPTION_CONFIRM_ORDERS = 1,
     OPTION_KEEP_PANEL = 11,
     OPTION_CLEAR_LOTS = 13,
+    OPTION_MULTI_ACCOUNT = 9,  // the multi-account panel in place of the single-account one
     OPTION_LOTS_FIRST = 17,  // the lots row above the price row
 };
 enum { LIST_ORDERS = 2, LIST_CONDITIONAL = 5, LIST_PARKED = 6 };
 
 COrderPanel* PanelOf(CWnd* pWnd) { return static_cast<COrderPanel*>(pWnd); }
+
+UINT MultiDialog() { return g_TradeBaseOptions[OPTION_LOTS_FIRST] ? IDD_MULTI_PANEL_LOTS_FIRST : IDD_MULTI_PANEL; }
 
 UINT SingleDialog() { return g_TradeBaseOptions[OPTION_LOTS_FIRST] ? IDD_ORDER_PANEL_LOTS_FIRST : IDD_ORDER_PANEL; }
 
@@ -116,6 +121,22 @@ CWnd* CTradeBar::CreateOrderPanel(const OrderPanelPrefill& prefill) {
     return pPanel;
 }
 
+CWnd* CTradeBar::CreateMultiAccountPanel(const OrderPanelPrefill& prefill) {
+    auto* pPanel = new CMultiAccountOrderPanel(&m_arAccounts, &prefill.code, MultiDialog(), this);
+    pPanel->m_pPreferredMulti = prefill.pPreferredAccount;
+    pPanel->m_nSide = prefill.nSide ? 1 : 0;
+    std::snprintf(pPanel->m_szInstrumentId, sizeof pPanel->m_szInstrumentId, "%s", prefill.szInstrumentId);
+    pPanel->m_dPrice = prefill.dPrice / GetPriceDivisor(pPanel->m_nDecimals);
+    pPanel->m_nLots = prefill.nLots;
+    pPanel->m_nOffset = prefill.nOffset <= 2 ? prefill.nOffset : 0;
+    pPanel->m_bSpeculation = prefill.nHedge ? 1 : 0;
+    if (!ShowPanel(pPanel, this)) {
+        delete pPanel;
+        return nullptr;
+    }
+    return pPanel;
+}
+
 void CTradeBar::RefreshOrderPanelQuote() {
     if (!m_pOrderPanel || !::IsWindow(m_pOrderPanel->GetSafeHwnd())) return;
     PanelOf(m_pOrderPanel)->RefreshQuote();
@@ -155,7 +176,7 @@ void CTradeBar::OpenOrderPanel(const CodeItem& code, int nSide, const char* pszI
     if (!ReplacePanel(*this)) return;
     // 2.
     if (AccountCount() == 0) return;
-    // 3., 4. The multi-account panel is not built: option 9 opens the single-account one too.
+    // 3., 4.
     OrderPanelPrefill p;
     p.code = code;
     p.nSide = nSide;
@@ -167,7 +188,7 @@ void CTradeBar::OpenOrderPanel(const CodeItem& code, int nSide, const char* pszI
     p.nLotsRule = nCloseRule ? 1 : nLots == 0 ? 2 : 0;
     m_nPanelAccountWord = (DWORD)nAccountWord;
     p.pPreferredAccount = nAccountWord ? &m_nPanelAccountWord : nullptr;
-    m_pOrderPanel = CreateOrderPanel(p);
+    m_pOrderPanel = g_TradeBaseOptions[OPTION_MULTI_ACCOUNT] ? CreateMultiAccountPanel(p) : CreateOrderPanel(p);
 }
 
 void CTradeBar::OpenOrderPanelForOrder(const OrderRecord& order, CWnd*, BYTE bCopyOrigin) {
@@ -223,6 +244,8 @@ LRESULT CTradeBar::OnPanelResult(WPARAM wParam, LPARAM lParam) {
         TakeResult(panel, m_PanelOrder);
         const PanelOrder& p = m_PanelOrder;
         if (p.nAction != 0 && AccountCount() > 0 && p.nKind == ORDER_PANEL_SPREAD) OnSpreadPanelResult();
+        // 2., 3. c.
+        if (p.nAction != 0 && AccountCount() > 0 && p.nKind == ORDER_PANEL_MULTI) PlaceMultiAccountOrders();
         // 2.
         if (p.nAction != 0 && AccountCount() > 0 && p.nKind == ORDER_PANEL_SINGLE) {
             // 3. a. and b.
@@ -256,7 +279,7 @@ LRESULT CTradeBar::OnPanelResult(WPARAM wParam, LPARAM lParam) {
                 PostListRefresh(ShownListKind(), true);
             } else {
                 // 6.
-                panel.ShowAvailability(0);
+                panel.ShowAvailability(p.nKind == ORDER_PANEL_MULTI ? 0x80 : 0);
                 panel.m_tRefreshDue = (int32_t)platform::Now() + 2;
                 if (g_TradeBaseOptions[OPTION_CLEAR_LOTS]) panel.ClearLots();
                 panel.SetInitialFocus();
