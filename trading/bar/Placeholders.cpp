@@ -1,26 +1,21 @@
-// Placeholders for the parts of the trade bar not built yet: the request for quote, the lists'
-// row actions, the self-close list, the account menu and
-// selection and the group files, doing what the frame, the trade events and the order panel may
-// rely on and nothing more.
+// Placeholders for the parts of the trade bar not built yet: the lists' row actions and the group
+// files, doing what the frame, the trade events and the order panel may rely on and nothing more.
 #include <cstring>
+#include <vector>
 
 #include "market/AppMessages.h"
+#include "market/AppPaths.h"
+#include "market/Utilities.h"
 #include "platform/core/Clock.h"
+#include "platform/core/File.h"
 #include "platform/dialogs/MessageBox.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/book/Crc.h"
 #include "trading/book/TradeEvents.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/ctp/CtpText.h"
-
-// Until the request for quote is built it is only counted.
-void CTradeBar::RequestForQuote(const CodeItem&, const char*) { ++m_nQuoteRequests; }
-
-// Until the self-close list window is built only its account is remembered.
-void CTradeBar::ShowSelfCloseList(AccountRecord* pAccount) {
-    m_nSelfCloseBroker = pAccount->brokerIndex;
-    std::memcpy(m_szSelfCloseAccount, pAccount->accountId, sizeof m_szSelfCloseAccount);
-}
-void CTradeBar::ConfirmSelfCloseCancel(AccountRecord*, int32_t) {}
+#include "trading/gateway/Des.h"
+#include "trading/gateway/MachineKey.h"
 
 // Until the arbitrage monitor is built its records hear nothing.
 void CTradeBar::UpdateArbitrageFromOrder(int, bool) {}
@@ -28,23 +23,11 @@ void CTradeBar::UpdateArbitrageFromOrder(int, bool) {}
 void CTradeBar::CheckArbitrageOrders() {}
 
 // ---- What the trade lists call -----------------------------------------------------------
-// The spread panel's modify mode, quick close, exercise and
-// self-close come with their parts; until then they do nothing.
+// The spread panel's modify mode and quick close come with their parts; until then they do
+// nothing.
 int CTradeBar::ConfirmOrder(const OrderRecord&, const AccountRecord*, BYTE, BYTE) { return 1; }
 void CTradeBar::ModifyArbitrageOrder(int) {}
 void CTradeBar::QuickClose(const CodeItem&, BYTE, const char*, double, int32_t, int32_t, BYTE, const DWORD*) {}
-void CTradeBar::ExerciseFromPosition(PositionRecord&, char, AccountRecord&, const FuturesContractRecord*,
-                                     const FuturesProductRecord*) {}
-void CTradeBar::SelfCloseFromPosition(PositionRecord&, AccountRecord&, const FuturesContractRecord*,
-                                      const FuturesProductRecord*, int32_t, BYTE) {}
-void CTradeBar::ApplyOptionSelfClose(AccountRecord&) {}
-void CTradeBar::QuerySelfClose(AccountRecord&) {}
-
-// The account menu is not built: static 1403 names the first account.
-void CTradeBar::SelectCurrentAccount(BYTE) {
-    CSingleLock lock(&m_mtxAccounts, TRUE);
-    if (m_arAccounts.GetSize() > 0 && m_hWnd) SetDlgItemText(1403, m_arAccounts[0].accountId);
-}
 
 // Group files are not built: the group login accepts no account and ends at once.
 void GroupLoginThread(GroupLoginBlock* pBlock) {
@@ -62,6 +45,18 @@ void CTradeBar::OneClickOrder(int) {}
 void CTradeBar::NewArbitrageOrder() {}
 void CTradeBar::OpenQuickPanel(int) {}
 
-// Until the account selection is built the first account is the current one.
-int CTradeBar::CurrentAccountIndex() const { return 0; }
-
+// [ACC] until [MUL] lands: the group file as the group login reads it.
+bool WriteGroupFile(int nGroup, const CString& strBody, int nAccounts) {
+    const int nPlain = strBody.GetLength();
+    std::vector<BYTE> file(100 + (size_t)((nPlain + 7) / 8 * 8));
+    const uint32_t header[4] = { CrcUpdate((const char*)strBody, nPlain), (uint32_t)nAccounts,
+                                 (uint32_t)DesEncipherEcb((const char*)strBody, nPlain, g_MachineKey, file.data() + 100), (uint32_t)nPlain };
+    std::memcpy(file.data(), header, sizeof header);
+    CString path;
+    path.Format("%sTeam%02d.txt", (const char*)g_Trade2Dir, nGroup);
+    CFile f;
+    const bool ok = f.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::modePrivate) && f.Write(file.data(), (UINT)file.size());
+    WipeBytes(file.data(), file.size());
+    if (!ok) WriteLogLine("写组帐户文件失败");
+    return ok;
+}

@@ -70,6 +70,8 @@ BEGIN_MESSAGE_MAP(CTradeBar, CSizingDialogBar)
     ON_WM_LBUTTONUP()
     ON_MESSAGE(WM_GATEWAY_REPLAY, &CTradeBar::OnGatewayReplay)
     ON_MESSAGE(WM_ACCOUNT_CHANGED, &CTradeBar::OnAccountChangedMessage)
+    // The funds list's account menu (336) and the bank transfer of menu 130.
+    ON_COMMAND_EX_RANGE(35367, 35380, &CTradeBar::OnAccountMenuCommand)
 END_MESSAGE_MAP()
 
 CTradeBar::CTradeBar() {
@@ -90,6 +92,11 @@ CTradeBar::~CTradeBar() {
         if (::IsWindow(m_pSidePanel->GetSafeHwnd())) m_pSidePanel->DestroyWindow();
         delete m_pSidePanel;
         m_pSidePanel = nullptr;
+    }
+    if (m_pSelfCloseList) {
+        if (::IsWindow(m_pSelfCloseList->GetSafeHwnd())) m_pSelfCloseList->DestroyWindow();
+        delete m_pSelfCloseList;
+        m_pSelfCloseList = nullptr;
     }
 }
 
@@ -473,6 +480,7 @@ int CTradeBar::OnFrameClose() {
     // 7.
     g_TradeTab = -1;
     m_bLogoutPending = 0;
+    OnAccountMenu(35369);
     // 9.
     if (m_dListRatio != g_TradeListRatio) {
         g_TradeListRatio = m_dListRatio;

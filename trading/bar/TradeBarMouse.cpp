@@ -32,12 +32,12 @@ CFrameWnd* MainFrameWnd() {
     return DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandle(g_pMainFrame->FrameWindow()));
 }
 
+}  // namespace
+
 CBasePageView* ActivePageView() {
     CFrameWnd* pFrame = MainFrameWnd();
     return pFrame ? DYNAMIC_DOWNCAST(CBasePageView, pFrame->GetActiveView()) : nullptr;
 }
-
-}  // namespace
 
 // ---- splitter and top edge -------------------------------------------------------------------
 
