@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <pwd.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -419,19 +420,28 @@ BOOL CFile::Open(const char* path, UINT flags, void* error) {
     Close();
     int access = (flags & modeReadWrite) ? O_RDWR : (flags & modeWrite) ? O_WRONLY : O_RDONLY;
     int oflags = access | O_CLOEXEC;
+    const UINT share = flags & 0x0070;
+    const bool bLockWriters = access != O_RDONLY && (share == shareDenyWrite || share == shareExclusive);
+    bool bTruncate = false;
     if (flags & modeCreate) {
         oflags |= O_CREAT;
         if (!(flags & modeNoTruncate)) {
-            oflags |= O_TRUNC;
+            bTruncate = true;
             if (access == O_RDONLY) oflags = (oflags & ~O_ACCMODE) | O_RDWR;  // truncating needs write
         }
     }
+    // A locked open truncates only after it holds the lock: another writer's file stays whole.
+    if (bTruncate && !bLockWriters) oflags |= O_TRUNC;
     std::string native = NativePath(path);
     if (native.empty()) return FALSE;
-    int fd = open(native.c_str(), oflags, 0666);
+    int fd = open(native.c_str(), oflags, (flags & modePrivate) ? 0600 : 0666);
     if (fd < 0) return FALSE;
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return FALSE;
+    }
+    if (bLockWriters && (flock(fd, LOCK_EX | LOCK_NB) != 0 || (bTruncate && ftruncate(fd, 0) != 0))) {
         close(fd);
         return FALSE;
     }

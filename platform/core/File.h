@@ -73,11 +73,16 @@ public:
         modeNoTruncate = 0x2000,
         typeText = 0x4000,
         typeBinary = 0x8000,
+        // Ours: a file this open creates is readable and writable by the user alone.
+        modePrivate = 0x10000,
     };
     enum SeekPosition { begin = 0, current = 1, end = 2 };
 
     CFile() = default;
-    CFile(const char* path, UINT flags);  // check m_hFile (or IsOpen) for failure
+    // Check m_hFile (or IsOpen) for failure. A write open with shareDenyWrite or shareExclusive
+    // takes an exclusive advisory lock and fails while another open holds one; it truncates
+    // only once the lock is held.
+    CFile(const char* path, UINT flags);
     virtual ~CFile();
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;

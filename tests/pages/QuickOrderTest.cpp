@@ -39,7 +39,9 @@ public:
         m_LastOrderPrefill.nOffset = nOffset;
         m_LastOrderPrefill.nHedge = nHedge;
     }
+    void RequestForQuote(const CodeItem&, const char*) override { ++m_nQuoteRequests; }
     OrderPanelPrefill m_LastOrderPrefill;
+    int m_nQuoteRequests { 0 };
 };
 
 class QuickOrderTest : public ::testing::TestWithParam<PrefillCase> {

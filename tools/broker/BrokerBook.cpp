@@ -42,6 +42,29 @@ void CBrokerBook::LoadInstruments(const CStationInitialData& data) {
     UpdateTradingDay();
 }
 
+void CBrokerBook::AddOptionPositions() {
+    for (const char* exchange : { "SHFE", "DCE" }) {
+        const BrokerInstrument* option = nullptr;
+        for (const BrokerInstrument& in : m_Instruments.All()) {
+            if (in.exchange == exchange && in.productClass == THOST_FTDC_PC_Options && in.optionsType == THOST_FTDC_CP_CallOptions) {
+                option = &in;
+                break;
+            }
+        }
+        if (!option) continue;
+        const bool bShfe = option->ClosesTodayApart();
+        const double price = PriceNow(*option);
+        for (BrokerAccount& a : m_Accounts) {
+            BrokerPosition& p = PositionFor(a, option->id, THOST_FTDC_PD_Long, THOST_FTDC_HF_Speculation);
+            p.ydLots = p.ydStart = bShfe ? 3 : 5;
+            p.todayLots = bShfe ? 2 : 0;
+            p.openCost = price * p.Lots() * option->multiplier;
+            p.ydSettlementCost = price * p.ydLots * option->multiplier;
+            Log("option position %s/%s %s long %d", a.config.broker.c_str(), a.config.user.c_str(), option->id.c_str(), p.Lots());
+        }
+    }
+}
+
 void CBrokerBook::Log(const char* format, ...) {
     if (!onLog) return;
     char text[512];

@@ -88,6 +88,9 @@ public:
 
     CBrokerBook(uint32_t seed, std::vector<BrokerAccountConfig> accounts);
     void LoadInstruments(const class CStationInitialData& data);
+    // Long call options for every account: the first SHFE one 3 older and 2 of today's lots, the
+    // first DCE one 5 older lots, at the walk's price now.
+    void AddOptionPositions();
     const CBrokerInstruments& Instruments() const { return m_Instruments; }
 
     BrokerAccount* FindAccount(const std::string& broker, const std::string& user);
@@ -111,6 +114,10 @@ public:
     void ConfirmSettlement(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcSettlementInfoConfirmField& in);
     void InsertExecOrder(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputExecOrderField& in);
     void ExecOrderAction(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputExecOrderActionField& in);
+    // The exchange's verdict on the account's waiting declarations: each gets the ExecResult
+    // character and its return; an exercised declaration ('0') leaves the position. The number
+    // of declarations.
+    int EndExecOrders(BrokerAccount& a, char result);
     void InsertForQuote(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputForQuoteField& in);
     void InsertSelfClose(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputOptionSelfCloseField& in);
     void SelfCloseAction(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputOptionSelfCloseActionField& in);

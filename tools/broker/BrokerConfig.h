@@ -35,4 +35,7 @@ struct BrokerConfig {
     // A real front hands out margin monitoring centre tokens only where the centre's service is
     // open; without it the query is answered and no token follows.
     bool bCfmmcTokens { false };
+    // Every account starts with long call options: 5 lots on SHFE (2 of them bought today) and
+    // 5 on DCE, to exercise from.
+    bool bOptionPositions { false };
 };

@@ -183,6 +183,30 @@ void CBrokerBook::ExecOrderAction(BrokerAccount& a, const BrokerCaller& c, const
     Log("exercise %s/%s ref %s cancelled", a.config.broker.c_str(), a.config.user.c_str(), Text(found->ExecOrderRef).c_str());
 }
 
+int CBrokerBook::EndExecOrders(BrokerAccount& a, char result) {
+    int n = 0;
+    for (auto& e : a.execOrders) {
+        if (e.ExecResult != THOST_FTDC_OER_NoExec) continue;
+        e.ExecResult = result;
+        SetText(e.StatusMsg, result == THOST_FTDC_OER_OK ? "执行成功" : "执行失败");
+        if (result == THOST_FTDC_OER_OK && e.ActionType == THOST_FTDC_ACTP_Exec) {
+            if (BrokerPosition* p = FindPosition(a, Text(e.InstrumentID), THOST_FTDC_PD_Long, e.HedgeFlag ? e.HedgeFlag : THOST_FTDC_HF_Speculation)) {
+                const int lots = std::min(e.Volume, p->Lots());
+                const int fromYd = e.OffsetFlag == THOST_FTDC_OF_CloseToday ? 0 : std::min(lots, p->ydLots);
+                const double unit = p->Lots() ? p->openCost / p->Lots() : 0;
+                p->ydLots -= fromYd;
+                p->todayLots -= lots - fromYd;
+                p->openCost -= unit * lots;
+                if (p->ydLots == 0) p->ydSettlementCost = 0;
+            }
+        }
+        Push(a, slot::OnRtnExecOrder, nullptr, &e, sizeof(e));
+        Log("exercise %s/%s ref %s result %c", a.config.broker.c_str(), a.config.user.c_str(), Text(e.ExecOrderRef).c_str(), result);
+        ++n;
+    }
+    return n;
+}
+
 void CBrokerBook::InsertForQuote(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputForQuoteField& in) {
     const BrokerInstrument* inst = m_Instruments.Find(Text(in.InstrumentID));
     if (!inst || inst->productClass != THOST_FTDC_PC_Options) {
@@ -446,6 +470,13 @@ bool CBrokerBook::Query(BrokerAccount& a, const BrokerCaller& c, uint16_t kind, 
                 SetText(r.TradingDay, m_TradingDay.c_str());
                 r.TodayPosition = today;
                 r.MarginRateByMoney = in->marginRatio;
+                // The lots of declarations still waiting, on every row of the long side.
+                if (p.direction == THOST_FTDC_PD_Long) {
+                    for (const auto& e : a.execOrders) {
+                        if (Text(e.InstrumentID) != p.instrument || e.ExecResult != THOST_FTDC_OER_NoExec) continue;
+                        (e.ActionType == THOST_FTDC_ACTP_Exec ? r.StrikeFrozen : r.AbandonFrozen) += e.Volume;
+                    }
+                }
                 SetText(r.ExchangeID, in->exchange.c_str());
                 SetText(r.InstrumentID, p.instrument.c_str());
                 rows.push_back(r);

@@ -87,6 +87,7 @@ CBrokerServer::CBrokerServer(BrokerConfig config) : m_Config(std::move(config)) 
     m_pBook->onPrivate = [this](BrokerAccount& a, const BrokerFlowItem& item, uint32_t sequence) { SendPrivate(a, item, sequence); };
     m_pBook->onPublic = [this](const BrokerFlowItem& item, uint32_t sequence) { SendPublic(item, sequence); };
     m_pBook->LoadInstruments(*m_pInstruments);
+    if (m_Config.bOptionPositions) m_pBook->AddOptionPositions();
     // The flows live as long as this front: a client's place in an earlier front's flows
     // means nothing here.
     m_nFlowGeneration = std::random_device {}() | 1u;
@@ -517,6 +518,13 @@ std::string CBrokerServer::Control(const std::string& line) {
         m_pBook->AddTradingNotice(line.substr(start));
         return "ok notice";
     }
-    if (command == "help") return "ok drop | silent on|off | order BROKER USER INSTRUMENT buy|sell open|close|closetoday|closeyesterday PRICE LOTS | status EXCHANGE CODE | notice TEXT";
+    if (command == "exercise" && words.size() == 4 && words[3].size() == 1) {
+        BrokerAccount* a = m_pBook->FindAccount(words[1], words[2]);
+        if (!a) return "error no such account";
+        return "ok exercise " + std::to_string(m_pBook->EndExecOrders(*a, words[3][0]));
+    }
+    if (command == "help")
+        return "ok drop | silent on|off | order BROKER USER INSTRUMENT buy|sell open|close|closetoday|closeyesterday PRICE LOTS | "
+               "status EXCHANGE CODE | notice TEXT | exercise BROKER USER RESULT";
     return "error unknown command (try help)";
 }

@@ -3,7 +3,7 @@
 //   lirano-broker [--port N] [--seed S] [--account BROKER:USER:PASSWORD:APPID:AUTHCODE[:FUNDS]]...
 //                 [--accounts FILE] [--product-info TEXT] [--password-change-first BROKER:USER]
 //                 [--control-port N] [--log FILE] [--heartbeat SECONDS]
-//                 [--queries-per-second N] [--cfmmc-token]
+//                 [--queries-per-second N] [--cfmmc-token] [--option-positions]
 //   Port 17711 by default, control port the port plus one (0: none); the seed is the station's,
 //   so that orders fill at the prices the station shows. Without accounts it serves
 //   9999:10001, 10002 and 10003 with password 123456 (no terminal authentication). See tools/broker/BrokerServer.h for the
@@ -31,7 +31,7 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: lirano-broker [--port N] [--seed S] [--account BROKER:USER:PASSWORD:APPID:AUTHCODE[:FUNDS]]... "
                  "[--accounts FILE] [--product-info TEXT] [--password-change-first BROKER:USER] [--control-port N] [--log FILE] "
-                 "[--heartbeat SECONDS] [--queries-per-second N] [--cfmmc-token]\n");
+                 "[--heartbeat SECONDS] [--queries-per-second N] [--cfmmc-token] [--option-positions]\n");
 }
 
 }  // namespace
@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
             config.productInfo = argv[++i];
         } else if (std::strcmp(argv[i], "--cfmmc-token") == 0) {
             config.bCfmmcTokens = true;
+        } else if (std::strcmp(argv[i], "--option-positions") == 0) {
+            config.bOptionPositions = true;
         } else if (std::strcmp(argv[i], "--password-change-first") == 0 && more) {
             // BROKER:USER of an account whose first login asks for a new password
             const std::string who = argv[++i];

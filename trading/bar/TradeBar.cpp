@@ -73,6 +73,8 @@ BEGIN_MESSAGE_MAP(CTradeBar, CSizingDialogBar)
     ON_MESSAGE(WM_ACCOUNT_CHANGED, &CTradeBar::OnAccountChangedMessage)
     // [ONE] the one-key switch
     ON_BN_CLICKED(1398, &CTradeBar::OnOneKeyToggle)
+    // The funds list's account menu (336) and the bank transfer of menu 130.
+    ON_COMMAND_EX_RANGE(35367, 35380, &CTradeBar::OnAccountMenuCommand)
 END_MESSAGE_MAP()
 
 CTradeBar::CTradeBar() {
@@ -98,6 +100,11 @@ CTradeBar::~CTradeBar() {
         if (::IsWindow(m_pQuickPanel->GetSafeHwnd())) m_pQuickPanel->DestroyWindow();
         delete m_pQuickPanel;
         m_pQuickPanel = nullptr;
+    }
+    if (m_pSelfCloseList) {
+        if (::IsWindow(m_pSelfCloseList->GetSafeHwnd())) m_pSelfCloseList->DestroyWindow();
+        delete m_pSelfCloseList;
+        m_pSelfCloseList = nullptr;
     }
 }
 
@@ -490,6 +497,7 @@ int CTradeBar::OnFrameClose() {
     // 7.
     g_TradeTab = -1;
     m_bLogoutPending = 0;
+    OnAccountMenu(35369);
     // 9.
     if (m_dListRatio != g_TradeListRatio) {
         g_TradeListRatio = m_dListRatio;

@@ -6,6 +6,7 @@
 #include <list>
 #include <set>
 #include <utility>
+#include <vector>
 #include <map>
 #include <memory>
 
@@ -27,6 +28,7 @@
 #include "trading/gateway/GatewayPackets.h"
 
 class CCtpTraderSpi;
+class CListCtrl;
 
 // What an order panel is opened with: the contract, side 0 buy / 1 sell, the exchange
 // instrument id, the price in price units, lots (0 the panel's default), offset and hedge flags.
@@ -102,6 +104,7 @@ enum : int32_t { REPRICE_NUMBER_BATCH = 0x0FFFFFF1 };
 enum {
     TRADE_BAR_ID = 326,         // template and control id
     TRADE_BAR_TIMER = 200,      // its timer's id and period in milliseconds
+    TRADE_LOGOUT_TIMER = 201,   // the second pass of a log-out
     TRADE_LIST_KIND_COUNT = 8,  // list kinds, also the tabs
 };
 
@@ -228,7 +231,7 @@ public:
     bool LoginWaitShown() const;
     void SetLoginWaitText(const char* pszText);
     void DestroyLoginWait();
-    // The current account shown in static 1403 (Placeholders.cpp until the account menu).
+    // The current account shown in static 1403; with advance the next one.
     void SelectCurrentAccount(BYTE bAdvance);
 
     BYTE m_bLoginStarted { 0 };
@@ -479,6 +482,39 @@ public:
     virtual void ApplyOptionSelfClose(AccountRecord& account);
     virtual void QuerySelfClose(AccountRecord& account);
 
+    // ---- The account menu, the current account and the account files (TradeBarAccountMenu.cpp)
+    // Commands 35367-35380 of the funds list's menu 336; 35369 also ends trading at the bar's close.
+    void OnAccountMenu(UINT nId);
+    BOOL OnAccountMenuCommand(UINT nId);
+    // The current account when a command may act on it (inside the table, its broker known), or -1.
+    int UsableCurrentAccount();
+    // A log-out's first pass (35367 the current account, 35368 the group, 35369 every account);
+    // the second pass follows on a timer after 300, 400 or 500 ms, so that the GUI thread goes on
+    // meanwhile (at once without a window). A log-out waiting for its second pass finishes first.
+    void LogOutAccounts(UINT nCommand, int nAccount);
+    void FinishLogOut();
+    void ViewSettlement(int nAccount, const char* pszDay);
+    void ChangePassword(UINT nId, int nAccount);
+    void SaveAccountGroup();
+    void ChangeWeight(int nAccount);
+    void OpenBankTransfer(int nAccount);
+    // "AccSnap.txt" of the account table; false when it could not be written.
+    bool WriteAccountSnapshot();
+    void ShowUsdAccount(int nAccount);
+    // The accounts (broker, id) and the command of a log-out waiting for its second pass.
+    UINT m_nLogOutCommand { 0 };
+    std::vector<std::pair<BYTE, CString>> m_arLogOutAccounts;
+    int32_t m_tLastAccountChange { 0 };
+
+    // ---- Option exercise, self-close and the request for quote (TradeBarOptions.cpp)
+    // Appends the template to the exercise list and sends it; the index of the record.
+    int AddExerciseOrder(const ExerciseOrderRecord& templ, AccountRecord& account);
+    // Cancels the newest matching declaration of the position.
+    void CancelExerciseOrders(const PositionRecord& position, AccountRecord& account, BYTE nCloseToday, int32_t nLots,
+                              const char* pszInstrumentId);
+    CWnd* m_pSelfCloseList { nullptr };  // created at the first query result, kept
+    CListCtrl* m_pSelfCloseRows { nullptr };
+
     // ---- The clock's steps, mouse, keys and the one-key strip (TradeBarTimer.cpp,
     // TradeBarMouse.cpp)
     // The one-key strip's contract, account margin query, lots and the two prices of its mode.
@@ -538,9 +574,6 @@ public:
     virtual void OpenSpreadOrderPanel();
     // The keyboard mode's quick order panel opened for a buy (0) or a sell (1).
     void OpenQuickPanel(int nSide);
-
-    // Until the request for quote is built: how many were asked for.
-    int m_nQuoteRequests { 0 };
 
     // ---- The single-account order panel's needs of the bar
     // Makes the order panel (dialog 259 or 1110) for the bar; defined beside the panel.
@@ -697,6 +730,10 @@ private:
     void RepriceOne(int nIndex, double dPrice, bool bCancelOnly);
     void BatchLots(int32_t nBatch, int32_t& nOrdered, int32_t& nFilled);
 };
+
+// The page view active in the main frame, or null.
+class CBasePageView;
+CBasePageView* ActivePageView();
 
 // The list kinds' tab texts.
 extern const char* const g_TradeTabTexts[TRADE_LIST_KIND_COUNT];

@@ -4,7 +4,12 @@
 #include "trading/gateway/GatewayLink.h"
 
 void AccountSessionDeleter::operator()(CGatewayLink* p) const { delete p; }
-void AccountSessionDeleter::operator()(CCtpSession* p) const { delete p; }
+void AccountSessionDeleter::operator()(CCtpSession* p) const {
+    if (p && p->m_pSpi) p->m_pSpi->m_bClosing = 1;
+    delete p;
+}
+
+int32_t SessionNextOrderRef(const CCtpSession& session) { return session.m_pSpi ? session.m_pSpi->m_nNextOrderRef : 0; }
 
 int CTradeBar::CheckGatewayLink(AccountRecord& account) {
     CGatewayLink* pLink = account.pGatewayLink.get();

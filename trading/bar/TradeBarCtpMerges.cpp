@@ -13,9 +13,6 @@ void CTradeBar::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const 
     CTradeBook::SfitRtnTrade(nBrokerIndex, pszAccountId, pTrade, nRow);
 }
 
-// Exercise orders have no list to merge into until option exercise is built.
-void CTradeBar::SfitRtnExecOrder(CCtpTraderSpi*, const CThostFtdcExecOrderField*, int) {}
-
 void CTradeBar::OnOrderInsertRefused(const OrderRecord& order) { CTradeBook::OnOrderInsertRefused(order); }
 
 void CTradeBar::OnOrderInsertError(const CThostFtdcInputOrderField* pInput, const CThostFtdcRspInfoField* pInfo, int32_t nFrontId,

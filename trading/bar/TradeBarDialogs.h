@@ -1,11 +1,15 @@
 #pragma once
 // The dialogs the bar opens for a login and its questions, declared below them: trading/dialogs implements the
 // interface and sets g_pTradeBarDialogs.
+#include <vector>
+
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
 
 class CTradeBar;
 class CWnd;
+class CListCtrl;
+struct BankRegistrationRecord;
 
 // What the login dialog's OK gives the login.
 struct TradeLoginChoice {
@@ -40,6 +44,22 @@ public:
     // account): true on OK with the number typed.
     virtual bool AskNumber(CTradeBar&, const char* /*pszCaption*/, const char* /*pszLabel*/, const char* /*pszMessage*/,
                            int& /*nValue*/) { return false; }
+
+    // ---- The account menu's and the option commands' dialogs (false when cancelled).
+    // The password dialog in entry mode: the old and the new password.
+    virtual bool AskPasswords(CTradeBar&, const char* /*pszCaption*/, CString& /*strOld*/, CString& /*strNew*/) { return false; }
+    // The day of a settlement statement, seconds since 1970.
+    virtual bool AskSettlementDate(CTradeBar&, uint32_t& /*tDate*/) { return false; }
+    // The bank-futures transfer, run modally; the bar's m_pBankDialog names it meanwhile.
+    virtual void RunBankTransfer(CTradeBar&, const char* /*pszAccountId*/, const std::vector<BankRegistrationRecord>* /*pBanks*/) {}
+    // The self-hedge application: lots, hedge kind 0-3 and self-hedge kind 0-2.
+    virtual bool AskSelfHedge(CTradeBar&, const char* /*pszAccountId*/, const char* /*pszContract*/, UINT& /*nLots*/,
+                              BYTE& /*nHedge*/, BYTE& /*nKind*/) {
+        return false;
+    }
+    // The self-close list window (modeless, owned by the caller) with its eight columns, and its
+    // list control.
+    virtual CWnd* CreateSelfCloseList(CTradeBar&, CListCtrl*& /*pList*/) { return nullptr; }
 };
 enum { TRADE_PROMPT_CANCEL = 0, TRADE_PROMPT_OK = 1, TRADE_PROMPT_CANCEL_ORDER = 2 };
 extern ITradeBarDialogs* g_pTradeBarDialogs;

@@ -188,7 +188,7 @@ void CTradeBar::CreateSession(AccountRecord* r) {
 
 bool CTradeBar::ReadMarginRatioFile(AccountRecord& r) {
     CString path;
-    path.Format("%sLrRatio%s_%d.dat", (const char*)g_Trade2Dir, r.accountId, (int)r.brokerIndex);
+    if (!MarginRatioFilePath(r, path)) return false;
     FILE* f = FileOpen(path, "rb");
     if (!f) return false;
     std::string data;

@@ -24,6 +24,11 @@ constexpr WPARAM kFrameHideTradeBar = 120;
 }  // namespace
 
 void CTradeBar::OnTimer(UINT_PTR nIDEvent) {
+    // A log-out's second pass runs even while the bar closes: the close waits for it.
+    if (nIDEvent == TRADE_LOGOUT_TIMER) {
+        FinishLogOut();
+        return;
+    }
     if (nIDEvent != TRADE_BAR_TIMER || m_bClosing || !g_TradeStatus) {
         CSizingDialogBar::OnTimer(nIDEvent);
         return;

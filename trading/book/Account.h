@@ -8,6 +8,7 @@
 
 #include "market/Instrument.h"
 #include "platform/core/Collections.h"
+#include "platform/core/String.h"
 #include "platform/core/Types.h"
 
 class CGatewayLink;
@@ -114,11 +115,14 @@ enum : BYTE {
     ACCOUNT_LOGIN_RECONNECTING = 2,  // the whole byte, after a cut session
 };
 
-// Deletes the sessions a record owns; defined where the session classes are complete.
+// Deletes the sessions a record owns; defined where the session classes are complete. A CTP
+// session is marked closing first, so that its disconnection is not reported as a lost link.
 struct AccountSessionDeleter {
     void operator()(CGatewayLink* p) const;
     void operator()(CCtpSession* p) const;
 };
+// The next order reference of a CTP session (defined beside the deleter).
+int32_t SessionNextOrderRef(const CCtpSession& session);
 
 // A record of the trade bar's account table. A new record is all zero.
 struct AccountRecord : AccountData {
@@ -134,13 +138,23 @@ struct AccountRecord : AccountData {
     // The state and login flags of a login answer (CTP: the session is ready for queries).
     void MarkLoginOk();
     void MarkLoginFailed(time_t now);
-    // Lets go of the sessions and the margin-ratio list.
+    // The end of the record: a CTP session's state goes to [AccountState] of the trade INI,
+    // the sessions are deleted, the margin ratios of today's trading day go to the LrRatio file.
     void Close();
+    // [AccountState] "id_broker" = "next order reference in hex, trading day" of the trade INI.
+    void WriteAccountState(int32_t nNextOrderRef) const;
+    // The LrRatio file of the account's ratios (created private to the user); false when the
+    // account id cannot name a file or the file cannot be written (logged).
+    bool WriteMarginRatioFile() const;
 
     std::unique_ptr<CGatewayLink, AccountSessionDeleter> pGatewayLink;  // own-gateway accounts
     std::unique_ptr<CCtpSession, AccountSessionDeleter> pCtpSession;    // CTP accounts
     std::unique_ptr<CArray<MarginRatioEntry>> pMarginRatios;  // from the first successful login
 };
+
+// The LrRatio file of an account in the second trade folder; false (nothing to open) when the
+// account id holds characters that would lead the name out of the folder.
+bool MarginRatioFilePath(const AccountData& account, CString& out);
 
 // The account word: one 32-bit value naming an account, the slot (a hint) low, the key high.
 inline DWORD MakeAccountWord(WORD nSlot, WORD nKey) { return (DWORD)MAKELONG(nSlot, nKey); }

@@ -148,3 +148,56 @@ bool UnknownInstrumentMessage(const char* pszFormat, const char* pszInstrumentId
     out.Format(pszFormat, (const char*)id);
     return true;
 }
+
+namespace {
+
+struct CharText {
+    char c;
+    const char* text;
+};
+
+template <size_t N>
+const char* TextOf(const CharText (&table)[N], char c, const char* other) {
+    for (const CharText& e : table)
+        if (e.c == c) return e.text;
+    return other;
+}
+
+constexpr const char* kUnknownText = "未知";
+
+}  // namespace
+
+const char* ExecResultText(char c) {
+    static const CharText kTable[] = {
+        { '0', "执行成功" }, { '1', "持仓不够" }, { '2', "资金不够" }, { '3', "会员有误" }, { '4', "客户有误" }, { '6', "合约有误" },
+        { '7', "无权限" },   { '8', "不合理量" }, { '9', "史成交少" }, { 'c', "已经取消" }, { 'n', "没有执行" },
+    };
+    return TextOf(kTable, c, kUnknownText);
+}
+
+const char* ExecResultMessageText(char c) {
+    static const CharText kTable[] = {
+        { '0', "执行成功" },     { '1', "期权持仓不够" }, { '2', "资金不够" },           { '3', "会员不存在" },
+        { '4', "客户不存在" },   { '6', "合约不存在" },   { '7', "没有执行权限" },       { '8', "不合理的数量" },
+        { '9', "没有足够的历史成交" }, { 'c', "已经撤消" }, { 'n', "等待执行" },
+    };
+    return TextOf(kTable, c, kUnknownText);
+}
+
+const char* CtpHedgeFlagText(char c) {
+    static const CharText kTable[] = { { '2', "套利" }, { '3', "套保" }, { '5', "做市" } };
+    return TextOf(kTable, c, "投机");
+}
+
+const char* SelfCloseFlagText(char c) {
+    static const CharText kTable[] = { { '1', "期权自对冲" }, { '2', "做市商留仓" }, { '3', "履约后期货" } };
+    return TextOf(kTable, c, kUnknownText);
+}
+
+const char* SubmitStatusText(char c) {
+    static const CharText kTable[] = {
+        { '0', "已经提交" }, { '1', "撤单提交" }, { '2', "修改提交" }, { '3', "已经接受" },
+        { '4', "报单拒绝" }, { '5', "撤单拒绝" }, { '6', "改单拒绝" },
+    };
+    return TextOf(kTable, c, kUnknownText);
+}

@@ -28,6 +28,16 @@ int CtpSecondsOfDay(const char* pszTime);
 // are dropped without a message when no contract is found.
 bool IsCtpCombinationInstrument(const char* pszInstrumentId);
 
+// The texts of the characters of exercise and self-close records: the short result text of a
+// list (ExecResultText) and the longer one of the exercise message, the hedge flag, the
+// self-close flag and the submit status; "未知" for a character not listed ("投机" for the hedge
+// flag).
+const char* ExecResultText(char c);
+const char* ExecResultMessageText(char c);
+const char* CtpHedgeFlagText(char c);
+const char* SelfCloseFlagText(char c);
+const char* SubmitStatusText(char c);
+
 // What an OrderStatus of an order return becomes.
 struct CtpOrderState {
     char status;          // the status character; 0 for a state not listed

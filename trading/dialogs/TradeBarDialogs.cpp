@@ -10,8 +10,43 @@
 #include "trading/dialogs/TradeConfigSheet.h"
 #include "trading/ctp/CtpText.h"
 #include "trading/dialogs/TradeLoginDialog.h"
+#include "framework/PasswordDlg.h"
+#include "platform/controls/ImageList.h"
+#include "trading/dialogs/BankTransferDlg.h"
+#include "trading/dialogs/OptionSelfHedgeDlg.h"
+#include "trading/dialogs/SettlementDateDlg.h"
+#include "trading/dialogs/TradeListDlg.h"
 
 namespace {
+
+// The self-close list: rows of 15 pixels (an image list of 1 x 15) and eight columns.
+class CSelfCloseListDlg : public CTradeListDlg {
+public:
+    using CTradeListDlg::CTradeListDlg;
+
+protected:
+    BOOL OnInitDialog() override {
+        CTradeListDlg::OnInitDialog();
+        m_ctlList.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_FLATSB | LVS_EX_HEADERDRAGDROP);
+        m_RowHeight.Create(1, 15, 0, 1, 1);
+        m_ctlList.SetImageList(&m_RowHeight, LVSIL_SMALL);
+        struct Column {
+            const char* text;
+            int width;
+            int format;
+        };
+        static const Column kColumns[] = {
+            { "合约", 150, LVCFMT_LEFT },     { "手数", 60, LVCFMT_RIGHT },     { "投保", 48, LVCFMT_LEFT },
+            { "对冲类型", 100, LVCFMT_LEFT }, { "提交状态", 100, LVCFMT_LEFT }, { "结果", 100, LVCFMT_LEFT },
+            { "委托时间", 80, LVCFMT_RIGHT }, { "撤单时间", 80, LVCFMT_RIGHT },
+        };
+        for (int i = 0; i < 8; ++i) m_ctlList.InsertColumn(i, kColumns[i].text, kColumns[i].format, kColumns[i].width);
+        return TRUE;
+    }
+
+private:
+    CImageList m_RowHeight;
+};
 
 class CTradeBarDialogs : public ITradeBarDialogs {
 public:
@@ -76,7 +111,7 @@ public:
     }
     bool AskNumber(CTradeBar& bar, const char* pszCaption, const char* pszLabel, const char* pszMessage, int& nValue) override {
         CPromptDlg dlg(pszCaption, pszLabel, nValue, &bar);
-        dlg.m_strMessage = pszMessage;
+        if (pszMessage) dlg.m_strMessage = pszMessage;
         if (dlg.DoModal() != IDOK) return false;
         nValue = (int)dlg.m_nValue;
         return true;
@@ -92,6 +127,52 @@ public:
             return nullptr;
         }
         return pPanel;
+    }
+
+    bool AskPasswords(CTradeBar& bar, const char* pszCaption, CString& strOld, CString& strNew) override {
+        CString strPassword;
+        CPasswordDlg dlg(pszCaption, &strPassword, 0, &bar);
+        const bool ok = dlg.DoModal() == IDOK && dlg.m_bAccepted;
+        if (ok) {
+            strOld = dlg.m_strOld;
+            strNew = dlg.m_strNew;
+        }
+        WipeString(dlg.m_strOld);
+        WipeString(dlg.m_strNew);
+        WipeString(dlg.m_strConfirm);
+        WipeString(strPassword);
+        return ok;
+    }
+    bool AskSettlementDate(CTradeBar& bar, uint32_t& tDate) override {
+        CSettlementDateDlg dlg(&bar);
+        if (dlg.DoModal() != IDOK) return false;
+        tDate = dlg.m_tDate;
+        return true;
+    }
+    void RunBankTransfer(CTradeBar& bar, const char* pszAccountId, const std::vector<BankRegistrationRecord>* pBanks) override {
+        CBankTransferDlg dlg(pszAccountId, pBanks, &bar);
+        bar.m_pBankDialog = &dlg;
+        dlg.DoModal();
+        bar.m_pBankDialog = nullptr;
+    }
+    bool AskSelfHedge(CTradeBar& bar, const char* pszAccountId, const char* pszContract, UINT& nLots, BYTE& nHedge,
+                      BYTE& nKind) override {
+        COptionSelfHedgeDlg dlg(pszAccountId, pszContract, &bar);
+        if (dlg.DoModal() != IDOK) return false;
+        nLots = dlg.m_nLots;
+        nHedge = dlg.m_nHedgeKind;
+        nKind = dlg.m_nSelfHedgeKind;
+        return true;
+    }
+    CWnd* CreateSelfCloseList(CTradeBar& bar, CListCtrl*& pList) override {
+        auto* pDlg = new CSelfCloseListDlg(&bar);
+        pDlg->m_pOwner = &bar;
+        if (!pDlg->Create(348, &bar)) {
+            delete pDlg;
+            return nullptr;
+        }
+        pList = &pDlg->m_ctlList;
+        return pDlg;
     }
 };
 

@@ -18,6 +18,7 @@ enum : WORD {
     GW_CANCEL = 0x0900,
     GW_LEG_CHECK = 0x0D00,
     GW_SETTLEMENT_CONFIRM = 0x1100,
+    GW_LOGOUT = 0x3F00,
     GW_QUERY_FUNDS = 0x4000,  // + 0x100 x kind: 0 funds, 1 positions, 2 orders, 3 fills
 };
 
