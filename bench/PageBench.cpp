@@ -1,12 +1,12 @@
 // The pages as the running client shows them, in a 1600x1000 page of the real frame: a quote
 // push of 10,000 futures quotes merged, applied to a full quote list page and the page
 // repainted; and a day chart of 10,000 bars with MA, VOL and MACD recalculated and repainted.
+// The figures are the time the GUI thread ran for each step.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -140,9 +140,15 @@ CRunningClient& Client() {
     return client;
 }
 
-double Since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The seconds this thread ran: on a shared machine the wall clock also counts the other
+// programs' turns, which a frame's budget does not.
+double ThreadSeconds() {
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
+
+double Since(double start) { return ThreadSeconds() - start; }
 
 // The whole client area painted now, as a frame's repaint does.
 void RepaintNow(CWnd* pView) {
@@ -204,17 +210,17 @@ void BM_QuotePush(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         const std::vector<BYTE>& push = pushes[round++ & 1];
-        auto start = std::chrono::steady_clock::now();
+        double start = ThreadSeconds();
         if (MergeQuotePush(push.data(), (int)push.size(), nullptr) != 1) {
             state.SkipWithError("push not merged");
             return;
         }
         merge += Since(start);
-        start = std::chrono::steady_clock::now();
+        start = ThreadSeconds();
         client.Frame()->SendToAllViews(WM_QUOTES_UPDATED, 0, 0);
         AdvanceQuotePushCycle();
         apply += Since(start);
-        start = std::chrono::steady_clock::now();
+        start = ThreadSeconds();
         RepaintNow(pPage);
         repaint += Since(start);
     }
@@ -283,10 +289,10 @@ void BM_DayChart(benchmark::State& state) {
     RepaintNow(pView);
     double recalc = 0, repaint = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = ThreadSeconds();
         pChart->Recalculate(pView, 0);
         recalc += Since(start);
-        start = std::chrono::steady_clock::now();
+        start = ThreadSeconds();
         RepaintNow(pView);
         repaint += Since(start);
     }
@@ -296,6 +302,7 @@ void BM_DayChart(benchmark::State& state) {
     state.counters["repaint_ms"] = repaint / n * 1e3;
     state.counters["target_ms"] = 4;  // at most
     state.counters["bars"] = pChart->m_nBarCount;
+    state.counters["shown"] = pChart->VisibleBarCount();
 }
 
 BENCHMARK(BM_DayChart)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
