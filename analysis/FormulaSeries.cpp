@@ -647,25 +647,32 @@ static bool PlainExtremes(const double* x, int from, int to, bool highest) {
 
 // out[h] for h in [first, to), each window [h - n + 1, h] whole: blocks of n bars from bar 0,
 // each window the extreme of the end of one block and the start of the next (the same value as
-// a scan of the window: the values are plain).
-void CTechObjFormer::SlidingExtreme(const double* x, int n, int first, int to, bool highest, double* out) {
-    auto pick = [highest](double a, double b) { return highest ? (b > a ? b : a) : (b < a ? b : a); };
-    double* head = TakeScratch();  // from a block's start up to j
-    double* tail = TakeScratch();  // from j to its block's end
+// a scan of the window: the values are plain). head and tail are buffers of the bars.
+template <bool kHighest>
+static void BlockExtremes(const double* x, int n, int first, int to, double* head, double* tail, double* out) {
+    auto pick = [](double a, double b) { return kHighest ? (b > a ? b : a) : (b < a ? b : a); };
     const int lo = first - n + 1;
     const int blockLo = lo / n * n;
     const int blockHi = std::min(to, (to - 1) / n * n + n);
     for (int b = blockLo; b < blockHi; b += n) {
         const int e = std::min(b + n, to);
-        head[b] = x[b];
+        head[b] = x[b];  // from the block's start up to j
         for (int j = b + 1; j < e; ++j) head[j] = pick(head[j - 1], x[j]);
-        tail[e - 1] = x[e - 1];
+        tail[e - 1] = x[e - 1];  // from j to the block's end
         for (int j = e - 2; j >= b; --j) tail[j] = pick(tail[j + 1], x[j]);
     }
-    for (int h = first; h < to; ++h) {
-        const int s = h - n + 1;
-        out[h] = s % n == 0 ? head[h] : pick(tail[s], head[h]);
+    int inBlock = lo % n;  // where the window's first bar lies in its block
+    for (int h = first, s = lo; h < to; ++h, ++s) {
+        out[h] = inBlock == 0 ? head[h] : pick(tail[s], head[h]);
+        if (++inBlock == n) inBlock = 0;
     }
+}
+
+void CTechObjFormer::SlidingExtreme(const double* x, int n, int first, int to, bool highest, double* out) {
+    double* head = TakeScratch();
+    double* tail = TakeScratch();
+    if (highest) BlockExtremes<true>(x, n, first, to, head, tail, out);
+    else BlockExtremes<false>(x, n, first, to, head, tail, out);
     GiveScratchBack();
     GiveScratchBack();
 }
