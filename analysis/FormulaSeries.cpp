@@ -634,6 +634,49 @@ void CTechObjFormer::WindowSeries(const FormulaNode* c, int from, int to, double
     if (!tailBuffer) GiveScratchBack();
 }
 
+// True when x[from, to) holds only values that a plain maximum or minimum picks as the walk
+// does: no NaN, no negative zero, and for the highest no missing value (which the walk passes).
+static bool PlainExtremes(const double* x, int from, int to, bool highest) {
+    bool plain = true;
+    for (int j = from; j < to; ++j) {
+        const double v = x[j];
+        plain &= v == v && !(v == 0 && std::signbit(v)) && !(highest && v == kNoValue);
+    }
+    return plain;
+}
+
+// out[h] for h in [first, to), each window [h - n + 1, h] whole: blocks of n bars from bar 0,
+// each window the extreme of the end of one block and the start of the next (the same value as
+// a scan of the window: the values are plain). head and tail are buffers of the bars.
+template <bool kHighest>
+static void BlockExtremes(const double* x, int n, int first, int to, double* head, double* tail, double* out) {
+    auto pick = [](double a, double b) { return kHighest ? (b > a ? b : a) : (b < a ? b : a); };
+    const int lo = first - n + 1;
+    const int blockLo = lo / n * n;
+    const int blockHi = std::min(to, (to - 1) / n * n + n);
+    for (int b = blockLo; b < blockHi; b += n) {
+        const int e = std::min(b + n, to);
+        head[b] = x[b];  // from the block's start up to j
+        for (int j = b + 1; j < e; ++j) head[j] = pick(head[j - 1], x[j]);
+        tail[e - 1] = x[e - 1];  // from j to the block's end
+        for (int j = e - 2; j >= b; --j) tail[j] = pick(tail[j + 1], x[j]);
+    }
+    int inBlock = lo % n;  // where the window's first bar lies in its block
+    for (int h = first, s = lo; h < to; ++h, ++s) {
+        out[h] = inBlock == 0 ? head[h] : pick(tail[s], head[h]);
+        if (++inBlock == n) inBlock = 0;
+    }
+}
+
+void CTechObjFormer::SlidingExtreme(const double* x, int n, int first, int to, bool highest, double* out) {
+    double* head = TakeScratch();
+    double* tail = TakeScratch();
+    if (highest) BlockExtremes<true>(x, n, first, to, head, tail, out);
+    else BlockExtremes<false>(x, n, first, to, head, tail, out);
+    GiveScratchBack();
+    GiveScratchBack();
+}
+
 void CTechObjFormer::WindowValues(int f, int n, int d, const double* x, int begin, int to, double* out) {
     auto sum = [x](int a, int b) {
         double s = 0;
@@ -664,6 +707,13 @@ void CTechObjFormer::WindowValues(int f, int n, int d, const double* x, int begi
         const bool highest = f == FUNC_HHV || f == FUNC_HHVBARS;
         const bool bars = f == FUNC_HHVBARS || f == FUNC_LLVBARS;
         if (!bars) {
+            // Full windows over plain values take the extreme of blocks; the bars before the
+            // first full window, and windows over values the plain rule would not keep, below.
+            if (n > 0 && to - begin > 4 * n && PlainExtremes(x, std::max(begin - n + 1, 0), to, highest)) {
+                const int full = std::max(begin, n - 1);
+                SlidingExtreme(x, n, full, to, highest, out);
+                to = full;
+            }
             // The extreme itself, chosen without branches: the value found is the one kept.
             for (int h = begin; h < to; ++h) {
                 const int start = n == 0 ? 0 : std::max(h - n + 1, 0);

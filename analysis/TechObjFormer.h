@@ -265,6 +265,8 @@ private:
     void SeriesCall(const FormulaNode* pCall, int from, int to, double* pOut);
     void WindowSeries(const FormulaNode* pCall, int from, int to, double* pOut);
     void WindowValues(int f, int n, int d, const double* x, int begin, int to, double* pOut);
+    // HHV and LLV over whole windows of plain values, by blocks.
+    void SlidingExtreme(const double* x, int n, int first, int to, bool highest, double* pOut);
     void RecursiveSeries(const FormulaNode* pCall, int f, int n, int d, const double* x, int begin, int to,
                          double* pOut, RecursiveTail* pTail = nullptr);
     static void FinishTail(RecursiveTail& tail);

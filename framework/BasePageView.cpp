@@ -113,10 +113,16 @@ void CBasePageView::OnDraw(CDC* pDC) {
     CRect clientClip = clip;
     LogicalRectToClient(clientClip);
     CDC memDC;
-    CBitmap bitmap;
-    // Without an off-screen bitmap nothing is painted this time.
+    // Without an off-screen bitmap nothing is painted this time. The bitmap stays for the next
+    // paint of the same size: a fresh one of a full page costs as much as painting the page.
     if (!memDC.CreateCompatibleDC(pDC)) return;
-    if (!bitmap.CreateCompatibleBitmap(pDC, clientClip.Width(), clientClip.Height())) return;
+    CBitmap& bitmap = m_OffscreenBitmap;
+    BITMAP held {};
+    if (!bitmap.GetSafeHandle() || !bitmap.GetBitmap(&held) || held.bmWidth != clientClip.Width()
+        || held.bmHeight != clientClip.Height()) {
+        bitmap.DeleteObject();
+        if (!bitmap.CreateCompatibleBitmap(pDC, clientClip.Width(), clientClip.Height())) return;
+    }
     OnPrepareDC(&memDC, nullptr);
     // The bitmap holds only the clip box: its origin is the clip box's corner on the client.
     memDC.OffsetViewportOrg(-clientClip.left, -clientClip.top);

@@ -13,6 +13,7 @@
 #include "platform/afx/ScrollView.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Collections.h"
+#include "platform/gdi/Gdi.h"
 
 class CDrawTable;
 class IChartMarkers;
@@ -242,6 +243,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    CBitmap m_OffscreenBitmap;  // OnDraw's, kept between paints of one size
     int BackgroundColorId() const;
     void InvalidateSeparators();
     CRect DraggedSeparatorRect(CPoint point) const;

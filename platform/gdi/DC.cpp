@@ -1238,8 +1238,7 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF crColor) {
     DCImpl* d = Dc(this);
     if (!d) return CLR_INVALID;
     QPoint p = d->ToDevice(x, y);
-    if (!d->Clip().contains(p)) return CLR_INVALID;
-    d->PlotPixel(p.x(), p.y(), Paint::Solid(ToQRgb(crColor), R2_COPYPEN));
+    if (!d->PlotPixel(p.x(), p.y(), Paint::Solid(ToQRgb(crColor), R2_COPYPEN))) return CLR_INVALID;
     return crColor & 0x00FFFFFFu;
 }
 

@@ -1,10 +1,12 @@
 // The text side of CDC: TextOut, ExtTextOut, DrawText and measuring, in GBK.
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/DC.h"
@@ -30,6 +32,29 @@ struct DeviceFont {
           ascent(metrics.ascent()),
           height(metrics.ascent() + metrics.descent()) {}
 };
+
+// The width of a text in a font. Measuring shapes the text, which costs about as much as
+// drawing it, and pages measure the same labels and cells at every paint: the widths are kept,
+// a few thousand a thread.
+struct MeasuredText {
+    QFont font;
+    QString text;
+    bool operator==(const MeasuredText& o) const { return text == o.text && font == o.font; }
+};
+struct MeasuredTextHash {
+    size_t operator()(const MeasuredText& m) const { return qHash(m.text) ^ (qHash(m.font) * 31u); }
+};
+
+int Advance(const DeviceFont& f, const QString& text) {
+    thread_local std::unordered_map<MeasuredText, int, MeasuredTextHash> widths;
+    MeasuredText key { f.font, text };
+    auto it = widths.find(key);
+    if (it != widths.end()) return it->second;
+    if (widths.size() >= 4096) widths.clear();
+    const int width = f.metrics.horizontalAdvance(text);
+    widths.emplace(std::move(key), width);
+    return width;
+}
 
 size_t ByteCount(LPCTSTR text, int count) { return count < 0 ? std::strlen(text) : (size_t)count; }
 
@@ -129,7 +154,7 @@ public:
             u.space = u.tab || ch == QLatin1String(" ");
             u.wide = ch.size() == 2 || ch[0].unicode() >= 0x2E80;
             u.underline = std::exchange(nextUnderlined, false);
-            u.advance = u.tab ? 0 : m_font.metrics.horizontalAdvance(ch);
+            u.advance = u.tab ? 0 : Advance(m_font, ch);
             units.push_back(std::move(u));
         }
         return units;
@@ -141,14 +166,14 @@ public:
         QString segment;
         for (const Unit& u : units) {
             if (u.tab) {
-                x += m_font.metrics.horizontalAdvance(segment);
+                x += Advance(m_font, segment);
                 segment.clear();
                 x = (x / m_tabWidth + 1) * m_tabWidth;
             } else {
                 segment += u.text;
             }
         }
-        return x + m_font.metrics.horizontalAdvance(segment);
+        return x + Advance(m_font, segment);
     }
 
     // Greedy word wrap: lines break after spaces and around CJK characters; a word wider than
@@ -202,7 +227,7 @@ public:
         if (line.width <= limit) return;
         Unit dots;
         dots.text = QStringLiteral("...");
-        dots.advance = m_font.metrics.horizontalAdvance(dots.text);
+        dots.advance = Advance(m_font, dots.text);
         while (!line.units.empty()) {
             line.units.pop_back();
             if (Measure(line.units) + dots.advance <= limit) break;
@@ -218,7 +243,7 @@ public:
         QString segment;
         std::vector<Underline> underlines;
         auto flush = [&] {
-            int w = m_font.metrics.horizontalAdvance(segment);
+            int w = Advance(m_font, segment);
             if (!segment.isEmpty()) DrawRun(d, m_font, segment, at + QPoint(x, 0), w, clip, false, &underlines);
             x += w;
             segment.clear();
@@ -230,7 +255,7 @@ public:
                 x = (x / m_tabWidth + 1) * m_tabWidth;
                 continue;
             }
-            if (u.underline) underlines.push_back(Underline{m_font.metrics.horizontalAdvance(segment), u.advance});
+            if (u.underline) underlines.push_back(Underline{Advance(m_font, segment), u.advance});
             segment += u.text;
         }
         flush();
@@ -298,7 +323,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszSt
         }
         width = d->DeviceWidthOf(logicalX);
     } else {
-        width = f.metrics.horizontalAdvance(text);
+        width = Advance(f, text);
     }
 
     UINT align = d->s.textAlign;
@@ -322,7 +347,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszSt
     } else {
         if (opaque) DrawRun(d, f, QString(), QPoint(left, top), width, clip, true);
         for (const auto& [piece, offset] : pieces)
-            DrawRun(d, f, piece, QPoint(left + offset, top), f.metrics.horizontalAdvance(piece), clip, false);
+            DrawRun(d, f, piece, QPoint(left + offset, top), Advance(f, piece), clip, false);
     }
     if (align & TA_UPDATECP) {
         int advance = d->LogicalWidthOf(width);
@@ -359,7 +384,7 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
             ((nFormat & DT_NOPREFIX) || !paragraph.contains(QLatin1Char('&')))) {
             Unit whole;
             whole.text = paragraph;
-            whole.advance = f.metrics.horizontalAdvance(paragraph);
+            whole.advance = Advance(f, paragraph);
             if (!ellipsis || whole.advance <= box.width()) {
                 int width = whole.advance;
                 widest = std::max(widest, width);
@@ -414,7 +439,7 @@ CSize CDC::GetTextExtent(LPCTSTR lpszString, int nCount) const {
     DCImpl* d = Dc(this);
     if (!d) return CSize();
     DeviceFont f(d);
-    int width = f.metrics.horizontalAdvance(DCText(lpszString, nCount));
+    int width = Advance(f, DCText(lpszString, nCount));
     return CSize(d->LogicalWidthOf(width), d->LogicalHeightOf(f.height));
 }
 

@@ -342,7 +342,11 @@ INSTANTIATE_TEST_SUITE_P(Formulas, RangeAndWalkTest, ::testing::Values(
     // left one that is missing at its last bars, one whose step is not a mean.
     "X:=IF(C>O,DRAWNULL,C);A:EMA(X,5)-EMA(C,5);B:SMA(C,2,5)-SMA(C,5,1);E1:EXPMA(C,N)*EXPMA(O,3);"
     "F1:MEMA(C,4)/MEMA(X,7)+SMA(MA(C,20),6,1)/EMA(C,3);G1:EXPMEMA(H,N)-SMA(L,M,2);",
-    "X:=IF(BARSCOUNT(C)>290,DRAWNULL,C);A:EMA(X,5)-EMA(C,5);B:SMA(X,3,1)*SMA(C,3,1);"));
+    "X:=IF(BARSCOUNT(C)>290,DRAWNULL,C);A:EMA(X,5)-EMA(C,5);B:SMA(X,3,1)*SMA(C,3,1);",
+    // Highest and lowest over long ranges by blocks, and the values that keep the scan: missing
+    // ones, negative zeros, NaN.
+    "A:HHV(H,7)+LLV(L,5);B:HHV(C,1)-LLV(O,2);D:LLV(IF(C>O,DRAWNULL,L),6);E:HHV(IF(C>O,DRAWNULL,H),6);"
+    "F:HHV(-(C-C),4)+LLV(-(C-C),4);G:HHV(LN(C-O),5)>0;I:LLV(LN(O-C),5)<1;"));
 
 // A freshly compiled formula (nodes as handles) and the same formula as a stored block (nodes as
 // offsets) give the same lines.

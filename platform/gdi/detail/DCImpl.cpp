@@ -4,6 +4,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -340,6 +341,11 @@ Paint DCImpl::BrushPaint(const BrushData* brush, int rop2) const {
 
 // --- pixel work ----------------------------------------------------------------------------------
 
+// QRect::contains is a call into Qt: per pixel it costs more than the pixel.
+static inline bool Inside(const QRect& r, int x, int y) {
+    return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
+}
+
 void DCImpl::NoteDirty(const QRect& r) { dirty |= r.intersected(ClipBounds()); }
 
 void DCImpl::Span(int y, int x0, int x1, const Paint& p) {
@@ -369,6 +375,24 @@ void DCImpl::Span(int y, int x0, int x1, const Paint& p) {
 void DCImpl::FillRect(const QRect& r, const Paint& p) {
     if (p.IsNone() || r.isEmpty()) return;
     QRect area = r.intersected(ClipBounds());
+    if (area.isEmpty()) return;
+    // Solid copies, the bulk of backgrounds, cells and bars: rows of one colour per clip rectangle.
+    if (p.kind == Paint::Kind::Solid && p.rop2 == R2_COPYPEN && m_target->depth() == 32) {
+        uchar* bits = m_target->bits();
+        const qsizetype stride = m_target->bytesPerLine();
+        const QRgb colour = 0xFF000000u | p.color;
+        for (const QRect& c : m_clipRects) {
+            const QRect part = c.intersected(area);
+            if (part.isEmpty()) continue;
+            // The first row filled, the others copied from it.
+            auto* first = reinterpret_cast<QRgb*>(bits + stride * part.top()) + part.left();
+            std::fill(first, first + part.width(), colour);
+            for (int y = part.top() + 1; y <= part.bottom(); ++y)
+                std::memcpy(reinterpret_cast<QRgb*>(bits + stride * y) + part.left(), first, sizeof(QRgb) * (size_t)part.width());
+            dirty |= part;
+        }
+        return;
+    }
     for (int y = area.top(); y <= area.bottom(); ++y) Span(y, area.left(), area.right() + 1, p);
 }
 
@@ -392,11 +416,22 @@ void DCImpl::FillMask(const QImage& mask, QPoint origin, const Paint& p) {
     }
 }
 
-void DCImpl::PlotPixel(int x, int y, const Paint& p) {
-    if (p.IsNone()) return;
+bool DCImpl::PlotPixel(int x, int y, const Paint& p) {
     Clip();
-    if (!m_clipBounds.contains(x, y)) return;
-    Span(y, x, x + 1, p);
+    if (!Inside(m_clipBounds, x, y)) return false;
+    // Dotted grids are drawn a pixel at a time: a solid copy goes straight to its pixel.
+    if (p.kind == Paint::Kind::Solid && p.rop2 == R2_COPYPEN && m_target->depth() == 32) {
+        for (const QRect& c : m_clipRects) {
+            if (!Inside(c, x, y)) continue;
+            reinterpret_cast<QRgb*>(m_target->bits() + m_target->bytesPerLine() * y)[x] = 0xFF000000u | p.color;
+            if (x < dirty.left() || x > dirty.right() || y < dirty.top() || y > dirty.bottom()) dirty |= QRect(x, y, 1, 1);
+            return true;
+        }
+        return false;
+    }
+    const bool inside = std::any_of(m_clipRects.begin(), m_clipRects.end(), [&](const QRect& c) { return c.contains(x, y); });
+    if (inside && !p.IsNone()) Span(y, x, x + 1, p);
+    return inside;
 }
 
 void DCImpl::CosmeticLine(QPoint a, QPoint b, int& stylePos) {
@@ -414,11 +449,19 @@ void DCImpl::CosmeticLine(QPoint a, QPoint b, int& stylePos) {
     // Lines are the bulk of every chart: write the pixels straight.
     uchar* bits = m_target->bits();
     qsizetype stride = m_target->bytesPerLine();
+    // A solid line wholly inside the one clip rectangle, the common case, needs no test per pixel.
+    const QRect box(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+    if (!pattern.count && on.rop2 == R2_COPYPEN && m_clipRects.size() == 1 && m_clipRects.front().contains(box)) {
+        const QRgb colour = 0xFF000000u | on.color;
+        Bresenham(a, b, bounds, [&](int x, int y, long long) { reinterpret_cast<QRgb*>(bits + stride * y)[x] = colour; });
+        NoteDirty(bounds);
+        return;
+    }
     Bresenham(a, b, bounds, [&](int x, int y, long long t) {
         const Paint& p = !pattern.count || StyleOn(pattern, firstStyle + (int)(t % pattern.total)) ? on : off;
         if (p.IsNone()) return;
         for (const QRect& c : m_clipRects) {
-            if (!c.contains(x, y)) continue;
+            if (!Inside(c, x, y)) continue;
             auto* px = reinterpret_cast<QRgb*>(bits + stride * y) + x;
             *px = p.rop2 == R2_COPYPEN ? (0xFF000000u | p.color) : ApplyRop2(p.rop2, p.color, *px);
             return;
@@ -525,12 +568,29 @@ HDC InsertDC(std::unique_ptr<DCImpl> dc) {
     return (HDC)h;
 }
 
+// Every GDI call looks its DC up, a chart's repaint some ten thousand times: each thread keeps
+// the last one it found. Handles are never reused, so only a removal can make it stale, and
+// every removal moves the count on.
+namespace {
+std::atomic<uint64_t> g_nDCRemovals { 0 };
+struct LastDC {
+    uintptr_t h { 0 };
+    DCImpl* dc { nullptr };
+    uint64_t removals { 0 };
+};
+__attribute__((tls_model("initial-exec"))) thread_local LastDC t_LastDC;  // the library is never loaded late
+}  // namespace
+
 DCImpl* LookupDC(HDC h) {
     if (!h) return nullptr;
+    const uint64_t removals = g_nDCRemovals.load(std::memory_order_acquire);
+    if (t_LastDC.h == (uintptr_t)h && t_LastDC.removals == removals) return t_LastDC.dc;
     auto& t = Dcs();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.dcs.find((uintptr_t)h);
-    return it == t.dcs.end() ? nullptr : it->second.get();
+    if (it == t.dcs.end()) return nullptr;
+    t_LastDC = LastDC { (uintptr_t)h, it->second.get(), g_nDCRemovals.load(std::memory_order_relaxed) };
+    return it->second.get();
 }
 
 std::vector<DCImpl*> SurfaceDCsOf(HWND hWnd) {
@@ -552,6 +612,7 @@ void RemoveDC(HDC h) {
         if (it == t.dcs.end()) return;
         dc = std::move(it->second);
         t.dcs.erase(it);
+        g_nDCRemovals.fetch_add(1, std::memory_order_release);
     }
     dc->ReleaseBitmap();
     if (dc->temporary) dc->temporary->m_hDC = nullptr;

@@ -172,7 +172,7 @@ public:
     void FillRect(const QRect& r, const Paint& p);
     void FillRegion(const QRegion& region, const Paint& p);
     void FillMask(const QImage& mask, QPoint origin, const Paint& p);
-    void PlotPixel(int x, int y, const Paint& p);
+    bool PlotPixel(int x, int y, const Paint& p);  // false outside the clip region
     // One-pixel lines with the pen's style from a to b, b not painted. The style runs on along
     // a figure; a new figure restarts it.
     void CosmeticLine(QPoint a, QPoint b, int& stylePos);

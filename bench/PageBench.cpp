@@ -1,0 +1,310 @@
+// The pages as the running client shows them, in a 1600x1000 page of the real frame: a quote
+// push of 10,000 futures quotes merged, applied to a full quote list page and the page
+// repainted; and a day chart of 10,000 bars with MA, VOL and MACD recalculated and repainted.
+// The figures are the time the GUI thread ran for each step.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/ChartPane.h"
+#include "analysis/KLineChart.h"
+#include "analysis/TechAnalisysPageView.h"
+#include "analysis/TechAnalysisObj.h"
+#include "market/AppMessages.h"
+#include "market/InitData.h"
+#include "market/InstrumentTables.h"
+#include "market/PageDescriptor.h"
+#include "market/Quote.h"
+#include "market/QuotePush.h"
+#include "pages/ReportPageView.h"
+#include "pages/ReportTable.h"
+#include "platform/afx/Document.h"
+#include "platform/core/EventLoop.h"
+#include "platform/core/Ini.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/dialogs/PropertySheet.h"
+#include "shell/ClientApp.h"
+#include "shell/MainFrame.h"
+#include "tools/station/InitialData.h"
+
+namespace {
+
+constexpr int kPageWidth = 1600, kPageHeight = 1000;
+constexpr int kPushQuotes = 10000;
+constexpr int kChartBars = 10000;
+
+// The initial data without a frame's lookup list: the tables are what the pages read.
+class CPageBenchHost : public CInitDataHost {
+public:
+    void PostFrameCommand(UINT) override {}
+    void RefreshCarePanes(bool) override {}
+    void RequestCareQuotes(BYTE) override {}
+    void AddMenuRowsToLookupList() override {}
+    int DeleteLookupRows(UINT, UINT) override { return 0; }
+    bool AppendLookupRows(const std::vector<LookupRow>&) override { return true; }
+    void RewriteLookupRow(const LookupRow&) override {}
+    void SelectFirstLookupRow() override {}
+    void ResetLookupScrollBars() override {}
+    void FatalStop(const char*) override {}
+};
+
+// The client started once in a copy of the shipped program folder, its page 1600x1000 and the
+// station's tables of 20,000 instruments (more than 10,000 futures contracts) installed.
+class CRunningClient {
+public:
+    CRunningClient() {
+        m_Dir = std::filesystem::temp_directory_path() / ("lirano-pagebench-" + std::to_string(::getpid()));
+        std::filesystem::copy(LIRANO_DIST, m_Dir, std::filesystem::copy_options::recursive);
+        // The formula store the build compiled, as an installation ships it.
+        for (const char* f : { "former.idx", "former.con" })
+            std::filesystem::copy_file(std::string(LIRANO_FORMULA_STORE) + f, m_Dir / f);
+        m_OldDir = std::filesystem::current_path();
+        std::filesystem::current_path(m_Dir);
+        setenv("XDG_CONFIG_HOME", (m_Dir / "config").c_str(), 1);
+        WritePrivateProfileString("System", "LrMultiRun", "62817", (m_Dir / "vmClient.INI").c_str());
+        // Nobody sits at the login dialog: it and any other modal dialog are cancelled.
+        platform::SetMessageBoxHook([](const CString&, const CString&, UINT) { return IDOK; });
+        platform::SetModalDialogHook([](CWnd* pDialog) {
+            if (auto* pSheet = dynamic_cast<CPropertySheet*>(pDialog)) pSheet->EndDialog(IDCANCEL);
+            else static_cast<CDialog*>(pDialog)->EndDialog(IDCANCEL);
+        });
+        char name[] = "vmClient";
+        char* argv[] = { name, nullptr };
+        m_App.SetCommandLine(1, argv);
+        if (!m_App.InitInstance()) return;
+        m_pFrame = GetMainFrame();
+        if (!m_pFrame || !platform::PumpUntil([&] { return m_pFrame->m_pPageDoc != nullptr; }, 5000)) {
+            m_pFrame = nullptr;
+            return;
+        }
+        CStationInitialData data(7, std::time(nullptr), 20000);
+        CPageBenchHost host;
+        const std::vector<BYTE> stocks = data.StockReply(nullptr, 0), futures = data.FuturesReply(nullptr, 0);
+        ProcessInitData(host, stocks.data(), (int)stocks.size());
+        ProcessInitData(host, futures.data(), (int)futures.size());
+        platform::ProcessPendingEvents();
+    }
+    ~CRunningClient() {
+        if (CWnd* pMain = AfxGetMainWnd()) pMain->DestroyWindow();
+        platform::ProcessPendingEvents();
+        platform::SetMessageBoxHook(nullptr);
+        platform::SetModalDialogHook(nullptr);
+        std::filesystem::current_path(m_OldDir);
+        std::error_code ec;
+        std::filesystem::remove_all(m_Dir, ec);
+    }
+
+    CMainFrame* Frame() const { return m_pFrame; }
+
+    // The page opened in the active pane, its client sized to 1600x1000.
+    CBasePageView* Open(uint16_t pageId, uint32_t subId, InstrumentKey key = {}) {
+        PageDescriptor& pd = m_pFrame->m_PendingPage;
+        InitPageDescriptor(&pd);
+        pd.pageId = pageId;
+        pd.subId = subId;
+        pd.code.key = key;
+        if (m_pFrame->SwitchPage() != 1) return nullptr;
+        platform::ProcessPendingEvents();
+        CBasePageView* pView = DYNAMIC_DOWNCAST(CBasePageView, m_pFrame->GetActiveView());
+        if (!pView) return nullptr;
+        // The frame grows by what the page lacks of 1600x1000.
+        for (int k = 0; k < 3; ++k) {
+            CRect client, frame;
+            pView->GetClientRect(client);
+            if (client.Width() == kPageWidth && client.Height() == kPageHeight) break;
+            m_pFrame->GetWindowRect(frame);
+            m_pFrame->MoveWindow(frame.left, frame.top, frame.Width() + kPageWidth - client.Width(),
+                                 frame.Height() + kPageHeight - client.Height(), TRUE);
+            platform::ProcessPendingEvents();
+        }
+        return pView;
+    }
+
+private:
+    std::filesystem::path m_Dir, m_OldDir;
+    CClientApp m_App;
+    CMainFrame* m_pFrame { nullptr };
+};
+
+CRunningClient& Client() {
+    static CRunningClient client;
+    return client;
+}
+
+// The seconds this thread ran: on a shared machine the wall clock also counts the other
+// programs' turns, which a frame's budget does not.
+double ThreadSeconds() {
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+double Since(double start) { return ThreadSeconds() - start; }
+
+// The whole client area painted now, as a frame's repaint does.
+void RepaintNow(CWnd* pView) {
+    pView->Invalidate(FALSE);
+    pView->UpdateWindow();
+}
+
+// A push of the first n futures quotes: price, volume, amount, best bid and ask, open interest
+// and time, moved by `round` so that every push changes every quote.
+std::vector<BYTE> FuturesPush(int n, int round) {
+    constexpr DWORD kMask = (1u << (QUOTE_LAST_PRICE - 4)) | (1u << (QUOTE_VOLUME - 4)) | (1u << (QUOTE_AMOUNT - 4))
+                            | (1u << (QUOTE_BID_PRICE - 4)) | (1u << (QUOTE_BID_VOLUME - 4))
+                            | (1u << (QUOTE_ASK_PRICE - 4)) | (1u << (QUOTE_ASK_VOLUME - 4))
+                            | (1u << (QUOTE_OPEN_INTEREST - 4)) | PUSH_BIT_TIME;
+    std::vector<BYTE> out;
+    auto put = [&out](const void* p, size_t size) { out.insert(out.end(), (const BYTE*)p, (const BYTE*)p + size); };
+    const QuotePushHead head { QUOTE_PUSH, 0, (int16_t)n };
+    put(&head, sizeof head);
+    for (int i = 0; i < n; ++i) {
+        const QuotePushItemHead item { 0, g_FuturesTable[i].key.market, (int16_t)i, kMask };
+        put(&item, sizeof item);
+        const int32_t price = std::max(100, g_FuturesTable[i].refPrice) + (round % 7) * 3 - 9 + i % 5;
+        // In ascending bit order: last, volume, amount, bid, bid volume, ask, ask volume, open
+        // interest, time.
+        const int32_t values[9] = { price, 1000 + round * 3 + i % 11, 5000 + round, price - 1, 10 + i % 9,
+                                    price + 1, 12 + i % 7, 80000 + round, 93000 + round };
+        put(values, sizeof values);
+    }
+    return out;
+}
+
+// Apply 10,000 futures quotes of one push and repaint a full quote list page: the merge into
+// the quote arrays, the page's refresh of what it shows, the page painted; `total_ms` of the
+// three beside `target_ms`.
+void BM_QuotePush(benchmark::State& state) {
+    CRunningClient& client = Client();
+    if (!client.Frame()) {
+        state.SkipWithError("client did not start");
+        return;
+    }
+    if (g_FuturesCount < kPushQuotes) {
+        state.SkipWithError("fewer futures contracts than the push names");
+        return;
+    }
+    auto* pPage = DYNAMIC_DOWNCAST(CReportPageView, client.Open(114, 0x8400));
+    if (!pPage || !pPage->m_pTable) {
+        state.SkipWithError("no quote list page");
+        return;
+    }
+    // The list: the contracts the push names, from the first.
+    pPage->m_pCodeList = std::make_unique<CodeItem[]>(kPushQuotes);
+    for (int i = 0; i < kPushQuotes; ++i) pPage->m_pCodeList[(size_t)i] = CodeItem { g_FuturesTable[i].key, (int16_t)i, CODE_EXACT };
+    pPage->m_nCodeCount = kPushQuotes;
+    pPage->m_nListPos = 0;
+    pPage->RequestData();
+    RepaintNow(pPage);
+    std::vector<BYTE> pushes[2] = { FuturesPush(kPushQuotes, 1), FuturesPush(kPushQuotes, 2) };
+    double merge = 0, apply = 0, repaint = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const std::vector<BYTE>& push = pushes[round++ & 1];
+        double start = ThreadSeconds();
+        if (MergeQuotePush(push.data(), (int)push.size(), nullptr) != 1) {
+            state.SkipWithError("push not merged");
+            return;
+        }
+        merge += Since(start);
+        start = ThreadSeconds();
+        client.Frame()->SendToAllViews(WM_QUOTES_UPDATED, 0, 0);
+        AdvanceQuotePushCycle();
+        apply += Since(start);
+        start = ThreadSeconds();
+        RepaintNow(pPage);
+        repaint += Since(start);
+    }
+    const double n = (double)state.iterations();
+    CRect area;
+    pPage->GetClientRect(area);
+    state.counters["merge_ms"] = merge / n * 1e3;
+    state.counters["apply_ms"] = apply / n * 1e3;
+    state.counters["repaint_ms"] = repaint / n * 1e3;
+    state.counters["total_ms"] = (merge + apply + repaint) / n * 1e3;
+    state.counters["target_ms"] = 8;  // at most
+    state.counters["rows"] = pPage->m_pTable->m_nRowsPerPage;
+    state.counters["width"] = area.Width();
+    state.counters["height"] = area.Height();
+}
+
+BENCHMARK(BM_QuotePush)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Day bars of a random walk, one a day back from today.
+std::vector<KLineBar> DayBars(int n) {
+    std::vector<KLineBar> v((size_t)n);
+    uint32_t seed = 4242;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (int)((seed >> 16) % 1000);
+    };
+    const time_t today = std::time(nullptr) / 86400 * 86400 - 8 * 3600;
+    int32_t close = 350000;
+    for (int i = 0; i < n; ++i) {
+        KLineBar& b = v[(size_t)i];
+        b.time = (int32_t)(today - (time_t)(n - 1 - i) * 86400);
+        b.open = close + (next() - 500) * 2;
+        close = std::max(1000, b.open + (next() - 500) * 3);
+        b.close = close;
+        b.high = std::max(b.open, b.close) + next();
+        b.low = std::min(b.open, b.close) - next();
+        b.volume = 1000 + next() * 7;
+        b.openInterest = 50000 + next();
+    }
+    return v;
+}
+
+// Repaint a day chart of 10,000 bars with MA, VOL and MACD (`repaint_ms` beside `target_ms`);
+// `recalc_ms` is the indicators recalculated over the bars.
+void BM_DayChart(benchmark::State& state) {
+    CRunningClient& client = Client();
+    if (!client.Frame()) {
+        state.SkipWithError("client did not start");
+        return;
+    }
+    auto* pView = DYNAMIC_DOWNCAST(CTechAnalisysPageView, client.Open(0x8063, 12, g_FuturesTable[0].key));
+    if (!pView || !pView->m_pChart) {
+        state.SkipWithError("no chart page");
+        return;
+    }
+    CDrawKLineChart* pChart = pView->m_pChart;
+    const std::vector<KLineBar> bars = DayBars(kChartBars);
+    pChart->MergeReply(bars.data(), (int)bars.size(), pView);
+    std::string panes;
+    for (const CChartPane* p : pChart->m_Panes)
+        for (const auto& pObj : p->m_Indicators) panes += std::string(panes.empty() ? "" : " ") + pObj->m_szName;
+    if (pChart->m_nBarCount != kChartBars || panes.find("MACD") == std::string::npos) {
+        state.SkipWithError(("chart without its bars or indicators: " + panes).c_str());
+        return;
+    }
+    RepaintNow(pView);
+    double recalc = 0, repaint = 0;
+    for (auto _ : state) {
+        double start = ThreadSeconds();
+        pChart->Recalculate(pView, 0);
+        recalc += Since(start);
+        start = ThreadSeconds();
+        RepaintNow(pView);
+        repaint += Since(start);
+    }
+    const double n = (double)state.iterations();
+    state.SetLabel(panes);
+    state.counters["recalc_ms"] = recalc / n * 1e3;
+    state.counters["repaint_ms"] = repaint / n * 1e3;
+    state.counters["target_ms"] = 4;  // at most
+    state.counters["bars"] = pChart->m_nBarCount;
+    state.counters["shown"] = pChart->VisibleBarCount();
+}
+
+BENCHMARK(BM_DayChart)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
