@@ -199,7 +199,10 @@ INSTANTIATE_TEST_SUITE_P(Codes, OneClickPriceTest, ::testing::Values(
     OneClickPriceCase{"SellButtonAboveTheLimit", 2, "3900 卖", 0, 0, 0, 3800, 3200, 3500, false, 0, 0, kOneClickBadQuote},
     OneClickPriceCase{"BuyButtonBelowTheLimit", 1, "3100 买", 0, 0, 0, 3800, 3200, 3500, false, 0, 0, kOneClickBadQuote},
     OneClickPriceCase{"ButtonWithoutABlank", 1, "3490", 0, 0, 0, 3800, 3200, 3500, false, 0, 0, nullptr},
-    OneClickPriceCase{"UnknownCode", '7', nullptr, 0, 0, 0, 3800, 3200, 3500, false, 0, 0, nullptr}),
+    OneClickPriceCase{"UnknownCode", '7', nullptr, 0, 0, 0, 3800, 3200, 3500, false, 0, 0, nullptr},
+    // A quote without limit prices bounds nothing: the order keeps its price rather than 0.
+    OneClickPriceCase{"AskWithoutLimits", '1', nullptr, 1, 2, 0, 0, 0, 3500, true, 0, 3502, nullptr},
+    OneClickPriceCase{"ButtonWithoutLimits", 1, "3490 买", 0, 0, 0, 0, 0, 3500, true, 0, 3490, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OneClickTest, LotsOutsideOneToAThousandAreRefused) {
