@@ -1,6 +1,9 @@
 // Placeholders for the parts of the trade bar not built yet: the lists' row actions and the group
 // files, doing what the frame, the trade events and the order panel may rely on and nothing more.
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "market/AppMessages.h"
@@ -45,17 +48,34 @@ void CTradeBar::OneClickOrder(int) {}
 void CTradeBar::NewArbitrageOrder() {}
 void CTradeBar::OpenQuickPanel(int) {}
 
-// [ACC] until [MUL] lands: the group file as the group login reads it.
-bool WriteGroupFile(int nGroup, const CString& strBody, int nAccounts) {
-    const int nPlain = strBody.GetLength();
-    std::vector<BYTE> file(100 + (size_t)((nPlain + 7) / 8 * 8));
-    const uint32_t header[4] = { CrcUpdate((const char*)strBody, nPlain), (uint32_t)nAccounts,
-                                 (uint32_t)DesEncipherEcb((const char*)strBody, nPlain, g_MachineKey, file.data() + 100), (uint32_t)nPlain };
-    std::memcpy(file.data(), header, sizeof header);
+// [ACC] until [MUL] lands: the group file's path, body lines and writer.
+CString GroupFilePath(int nGroup) {
     CString path;
     path.Format("%sTeam%02d.txt", (const char*)g_Trade2Dir, nGroup);
+    return path;
+}
+
+void AppendGroupLine(std::string& body, const AccountData& a) {
+    uint64_t codes = 0;
+    for (int i = 7; i >= 0; --i) codes = (codes << 8) | a.exchangeCodes[i];
+    uint32_t weightBits;
+    std::memcpy(&weightBits, &a.weight, sizeof weightBits);
+    char line[256];
+    std::snprintf(line, sizeof line, "%d\t%.*s\t%.*s\t%.*s\t%" PRIx64 "\t%d\t%d\t%x\r\n", (int)a.brokerIndex,
+                  (int)strnlen(a.accountId, sizeof a.accountId), a.accountId, (int)strnlen(a.password, sizeof a.password), a.password,
+                  (int)strnlen(a.shortName, sizeof a.shortName), a.shortName, codes, (int)a.serverIndex, (int)a.accountKey, weightBits);
+    body += line;
+    WipeBytes(line, sizeof line);
+}
+
+bool WriteGroupFile(const char* pszPath, const std::string& body, int nCount, const BYTE key[8]) {
+    const int nPlain = (int)body.size();
+    std::vector<BYTE> file(100 + (size_t)((nPlain + 7) / 8 * 8));
+    const uint32_t header[4] = { CrcUpdate(body.data(), nPlain), (uint32_t)nCount,
+                                 (uint32_t)DesEncipherEcb(body.data(), nPlain, key, file.data() + 100), (uint32_t)nPlain };
+    std::memcpy(file.data(), header, sizeof header);
     CFile f;
-    const bool ok = f.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::modePrivate) && f.Write(file.data(), (UINT)file.size());
+    const bool ok = f.Open(pszPath, CFile::modeCreate | CFile::modeWrite | CFile::modePrivate) && f.Write(file.data(), (UINT)file.size());
     WipeBytes(file.data(), file.size());
     if (!ok) WriteLogLine("写组帐户文件失败");
     return ok;

@@ -5,6 +5,7 @@
 // creates its window on the trade login command.
 #include <list>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 #include <map>
@@ -119,9 +120,11 @@ struct GroupLoginBlock {
 extern GroupLoginBlock g_GroupLogin;
 // The group login's thread: logs in the group file's accounts (Placeholders.cpp until built).
 void GroupLoginThread(GroupLoginBlock* pBlock);
-// [ACC] The account-group file "Team%02d.txt" of the group: the plain body of n accounts written
-// with its header, enciphered with the machine's key; false when it could not be written.
-bool WriteGroupFile(int nGroup, const CString& strBody, int nAccounts);
+// [ACC] until [MUL] lands (its trading/gateway/AccountGroupFile.h): "Team%02d.txt" of the group,
+// an account's body line, and the enciphered group file written private to its user.
+CString GroupFilePath(int nGroup);
+void AppendGroupLine(std::string& body, const AccountData& account);
+bool WriteGroupFile(const char* pszPath, const std::string& body, int nCount, const BYTE key[8]);
 
 class CTradeBar : public CSizingDialogBar, public CTradeBook, public ITradeBarHooks, public ICtpTradeBar {
 public:

@@ -21,6 +21,7 @@
 #include "trading/ctp/CtpSession.h"
 #include "trading/ctp/CtpText.h"
 #include "trading/gateway/GatewayPackets.h"
+#include "trading/gateway/MachineKey.h"
 
 namespace {
 
@@ -273,25 +274,19 @@ void CTradeBar::SaveAccountGroup() {
     UINT nGroup = 0;
     if (!RunModal([&] { return g_pTradeBarDialogs->AskNumber(*this, "提示:加密保存,但不保证不被破解", "组号", nGroup); })) return;
     if (nGroup > 99) return;
-    CString body, line;
+    std::string body;
     int n = 0;
     {
         CSingleLock lock(&m_mtxAccounts, TRUE);
         for (const AccountRecord& r : m_arAccounts) {
-            uint32_t weightBits;
-            std::memcpy(&weightBits, &r.weight, sizeof weightBits);
-            line.Format("%d\t%s\t%s\t%s\t%" PRIx64 "\t%d\t%d\t%x\r\n", (int)r.brokerIndex, (const char*)FieldText(r.accountId, sizeof r.accountId),
-                        (const char*)FieldText(r.password, sizeof r.password), (const char*)FieldText(r.shortName, sizeof r.shortName),
-                        ExchangeCodeWord(r), (int)r.serverIndex, (int)r.accountKey, weightBits);
-            body += line;
+            AppendGroupLine(body, r);
             ++n;
         }
-        WipeString(line);
         if (nGroup > 0)
             for (AccountRecord& r : m_arAccounts) r.groupNumber = (int16_t)nGroup;
     }
-    WriteGroupFile((int)nGroup, body, n);
-    WipeString(body);
+    WriteGroupFile(GroupFilePath((int)nGroup), body, n, g_MachineKey);
+    WipeBytes(body.data(), body.size());
     if (nGroup > 0 && g_TradeTab == 0 && m_hWnd) PostMessage(WM_TRADE_EVENT, 0, NextListSeq(0));
 }
 
