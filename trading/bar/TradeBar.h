@@ -5,6 +5,7 @@
 // creates its window on the trade login command.
 #include <list>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 #include <map>
