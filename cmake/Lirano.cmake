@@ -1,8 +1,53 @@
 include(${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
 
-# Every code folder is one library made of the sources it holds.
+# Every code folder is one library made of the sources it holds. They compile a few to a unit
+# (LIRANO_UNITY_BATCH, lirano_units below): most of a source's compile goes into the standard,
+# Qt and platform headers, which a unit reads once. A program's Main.cpp and the sources listed
+# in LIRANO_UNITY_ALONE (their file-local names or system headers clash with another's)
+# compile on their own.
+set(LIRANO_UNITY_BATCH 8 CACHE STRING "Library sources compiled as one unit (1: each on its own)")
+set(LIRANO_UNITY_ALONE
+  platform/controls/Button.cpp platform/controls/ImageList.cpp platform/controls/ListBox.cpp
+  platform/controls/ListCtrl.cpp platform/controls/ProgressCtrl.cpp
+  platform/controls/RichEditCtrl.cpp platform/controls/TreeCtrl.cpp
+  platform/core/DataProtection.cpp platform/core/FileMapping.cpp platform/core/Ini.cpp
+  platform/core/Object.cpp platform/dialogs/Dialog.cpp platform/dialogs/MessageBox.cpp
+  platform/gdi/DC.cpp platform/gdi/Gdi.cpp platform/wm/WindowTable.cpp platform/wm/WndInput.cpp
+  platform/net/Adapters.cpp platform/net/Internet.cpp platform/net/SingleInstance.cpp
+  platform/net/detail/SocketSys.cpp
+  resources/CompositeFieldDialog.cpp resources/Dialogs.cpp resources/DownloadDialogs.cpp
+  resources/FormulaResources.cpp resources/NewsResources.cpp resources/OrderPanelDialogs.cpp
+  resources/PageDialogs.cpp resources/SettingsDialogs.cpp resources/TradeDialogs.cpp
+  market/DataPackages.cpp market/InfoFiles.cpp
+  framework/DrawCodeList.cpp framework/DrawTableRefresh.cpp framework/FlatButton.cpp
+  formula/FormulaColumns.cpp formula/FormulaEditorDlg.cpp
+  pages/AlertListDlg.cpp pages/BlockSetDlg.cpp pages/IndexPages.cpp pages/RankingPages.cpp
+  analysis/FormulaFunctions.cpp analysis/FormulaInterpreter.cpp analysis/KLineChartBars.cpp
+  trading/bar/TradeBarConditional.cpp trading/bar/TradeBarGatewayAnswers.cpp
+  trading/bar/TradeBarGatewayPackets.cpp trading/bar/TradeBarMessages.cpp
+  trading/bar/TradeBarMouse.cpp trading/bar/TradeBarOrderEntry.cpp trading/bar/TradeBarQueries.cpp
+  trading/book/CtpAccountMerge.cpp trading/dialogs/TradeConfirmDlg.cpp
+  trading/dialogs/TradeLoginDialog.cpp trading/list/TradeListActions.cpp
+  trading/panels/OrderPanelOpen.cpp
+  shell/AfterHoursDownload.cpp shell/CompositeFieldDialog.cpp shell/LoginDialog.cpp
+  shell/MainFrameDispatch.cpp shell/MainFrameScreens.cpp
+  tools/station/AfterHours.cpp tools/station/DetailData.cpp tools/station/InitialData.cpp
+  tools/station/QuoteFeed.cpp tools/station/QuoteLists.cpp)
+# A unit includes its sources as headers, so gcc warns of every type in an unnamed namespace
+# that another type uses: hundreds of lines that hide the real warnings.
+add_compile_options(-Wno-subobject-linkage)
 function(lirano_sources out dir)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(_alone ${LIRANO_UNITY_ALONE})
+  foreach(src IN LISTS _srcs)
+    if(src MATCHES "/Main\\.cpp$")
+      file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${src})
+      list(APPEND _alone ${_rel})
+    endif()
+  endforeach()
+  file(RELATIVE_PATH _name ${CMAKE_SOURCE_DIR} ${dir})
+  string(REPLACE "/" "_" _name "${_name}")
+  lirano_units(_srcs ${_name} "${LIRANO_UNITY_BATCH}" "${_alone}" ${_srcs})
   set(${out} ${_srcs} PARENT_SCOPE)
 endfunction()
 
@@ -57,6 +102,14 @@ set(LIRANO_TEST_BATCH 6 CACHE STRING "Test sources compiled as one unit (1: each
 
 # lirano_test_units(out name SOURCES...): the units that compile the test binary's sources.
 function(lirano_test_units out name)
+  lirano_units(_units ${name} "${LIRANO_TEST_BATCH}" "${LIRANO_TEST_ALONE}" ${ARGN})
+  set(${out} ${_units} PARENT_SCOPE)
+endfunction()
+
+# lirano_units(out name BATCH ALONE SOURCES...): the sources, those not in the list ALONE
+# (paths in the tree) put BATCH to a unit; the units include them by their path in the tree, so
+# that clones share the compiler cache.
+function(lirano_units out name batch alone)
   set(_units "")
   set(_batches "")
   set(_text "")
@@ -66,14 +119,14 @@ function(lirano_test_units out name)
   foreach(src IN LISTS _srcs)
     file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${src})
     list(APPEND _units ${src})
-    if(LIRANO_TEST_BATCH LESS_EQUAL 1 OR _rel IN_LIST LIRANO_TEST_ALONE)
+    if(batch LESS_EQUAL 1 OR _rel IN_LIST alone)
       continue()
     endif()
     # Still listed, for the IDEs; the unit compiles it.
     set_source_files_properties(${src} PROPERTIES HEADER_FILE_ONLY ON)
     string(APPEND _text "#include \"${_rel}\"\n")
     math(EXPR _count "${_count} + 1")
-    if(_count EQUAL LIRANO_TEST_BATCH)
+    if(_count EQUAL batch)
       list(APPEND _batches "${_text}")
       set(_text "")
       set(_count 0)
