@@ -23,6 +23,8 @@ set(LIRANO_UNITY_ALONE
   formula/FormulaColumns.cpp formula/FormulaEditorDlg.cpp
   pages/AlertListDlg.cpp pages/BlockSetDlg.cpp pages/IndexPages.cpp pages/RankingPages.cpp
   analysis/FormulaFunctions.cpp analysis/FormulaInterpreter.cpp analysis/KLineChartBars.cpp
+  trading/bar/TradeBarAccountMenu.cpp trading/bar/TradeBarArbitrage.cpp trading/bar/TradeBarOneClick.cpp
+  trading/gateway/AccountGroupFile.cpp trading/panels/StopProfitDlg.cpp
   trading/bar/TradeBarConditional.cpp trading/bar/TradeBarGatewayAnswers.cpp
   trading/bar/TradeBarGatewayPackets.cpp trading/bar/TradeBarMessages.cpp
   trading/bar/TradeBarMouse.cpp trading/bar/TradeBarOrderEntry.cpp trading/bar/TradeBarQueries.cpp

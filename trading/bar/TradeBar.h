@@ -144,6 +144,8 @@ struct GroupLoginBlock {
 extern GroupLoginBlock g_GroupLogin;
 // The group login's thread: logs in the group file's accounts (TradeBarGroupLogin.cpp).
 void GroupLoginThread(GroupLoginBlock* pBlock);
+// The CTP account's callback object; null for an account without a CTP session.
+CCtpTraderSpi* SpiOf(const AccountRecord& account);
 // One account of a group login, handed from its thread to the bar, which appends it (or, for the
 // first, completes the typed account's record) and starts its session; the bar deletes it.
 struct GroupMemberBlock {

@@ -43,10 +43,6 @@ enum : UINT {
 };
 enum { IDC_ACCOUNT_NAME = 1403 };
 
-CCtpTraderSpi* SpiOf(const AccountRecord& account) {
-    return account.pCtpSession ? account.pCtpSession->m_pSpi.get() : nullptr;
-}
-
 // The eight exchange-code bytes as one little-endian number, first byte lowest.
 uint64_t ExchangeCodeWord(const AccountData& account) {
     uint64_t v = 0;

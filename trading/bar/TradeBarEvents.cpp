@@ -42,11 +42,11 @@ void PostFrameCommand(WPARAM nCode, LPARAM lParam) {
     if (g_pMainFrame && g_pMainFrame->FrameWindow()) ::PostMessage(g_pMainFrame->FrameWindow(), WM_FRAME_COMMAND, nCode, lParam);
 }
 
+}  // namespace
+
 CCtpTraderSpi* SpiOf(const AccountRecord& account) {
     return account.pCtpSession ? account.pCtpSession->m_pSpi.get() : nullptr;
 }
-
-}  // namespace
 
 LRESULT CTradeBar::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
     // Taken first, so that no path below keeps it.
