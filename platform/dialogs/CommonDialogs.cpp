@@ -41,6 +41,8 @@ template <class D>
 int ExecOver(D& dialog, HWND owner) {
     bool reenable = owner && ::IsWindowEnabled(owner);
     if (reenable) ::EnableWindow(owner, FALSE);
+    // A disabled owner disables its child windows with it: the dialog takes input again.
+    dialog.setEnabled(true);
     int r;
     {
         InQtCallback inCallback;

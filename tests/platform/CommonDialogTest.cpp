@@ -1,4 +1,10 @@
 // Common dialogs answered through the modal hook, file filters, and property sheets.
+#include <functional>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
 #include "tests/platform/DialogTestUtil.h"
 
 namespace {
@@ -74,6 +80,31 @@ TEST_F(CommonDialogTest, FileDialogAnswerGetsTheDefaultExtensionAndItsParts) {
     EXPECT_EQ(open.GetFileExt(), "csv");
     platform::SetModalDialogHook([](CWnd* w) { static_cast<CDialog*>(w)->EndDialog(IDCANCEL); });
     EXPECT_EQ(open.DoModal(), IDCANCEL);
+}
+
+TEST_F(CommonDialogTest, AFileDialogOverItsDisabledOwnerTakesInput) {
+    CWnd owner;
+    MakeTop(owner);
+    CFileDialog open(TRUE, "txt", nullptr, OFN_HIDEREADONLY, "组帐户信息导入 (*.txt)|*.txt||", &owner);
+    bool bShown = false, bEnabled = false, bOwnerEnabled = true;
+    std::function<void()> look = [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) {
+            QTimer::singleShot(10, look);
+            return;
+        }
+        bShown = true;
+        bEnabled = w->isEnabled();
+        bOwnerEnabled = owner.IsWindowEnabled() != FALSE;
+        static_cast<QDialog*>(w)->reject();
+    };
+    QTimer::singleShot(0, look);
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+    EXPECT_TRUE(bShown);
+    EXPECT_TRUE(bEnabled);
+    EXPECT_FALSE(bOwnerEnabled);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    owner.DestroyWindow();
 }
 
 TEST_F(CommonDialogTest, MultipleFilesComeOneByOne) {
