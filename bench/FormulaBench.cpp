@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/TechObjFormer.h"
+#include "bench/BenchBars.h"
 #include "formula/FormulaIndex.h"
 #include "formula/FormulaParser.h"
 #include "market/AppPaths.h"
@@ -27,27 +28,7 @@ constexpr int kBars = 100000;
 constexpr float kNoValue = FLT_MAX;
 
 const std::vector<KLineBar>& Bars() {
-    static const std::vector<KLineBar> bars = [] {
-        std::vector<KLineBar> v(kBars);
-        uint32_t seed = 777;
-        auto next = [&] {
-            seed = seed * 1103515245u + 12345u;
-            return (int)((seed >> 16) % 1000);
-        };
-        int32_t close = 350000;
-        for (int i = 0; i < kBars; ++i) {
-            KLineBar& b = v[i];
-            b.time = 1700000000 + i * 60;
-            b.open = close + (next() - 500) * 2;
-            close = std::max(1000, b.open + (next() - 500) * 3);
-            b.close = close;
-            b.high = std::max(b.open, b.close) + next();
-            b.low = std::min(b.open, b.close) - next();
-            b.volume = 1000 + next() * 7;
-            b.openInterest = 50000;
-        }
-        return v;
-    }();
+    static const std::vector<KLineBar> bars = RandomWalkBars(kBars, 777, 1700000000, 60, false);
     return bars;
 }
 

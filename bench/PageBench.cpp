@@ -18,6 +18,7 @@
 #include "analysis/KLineChart.h"
 #include "analysis/TechAnalisysPageView.h"
 #include "analysis/TechAnalysisObj.h"
+#include "bench/BenchBars.h"
 #include "market/AppMessages.h"
 #include "market/InitData.h"
 #include "market/InstrumentTables.h"
@@ -140,6 +141,14 @@ CRunningClient& Client() {
     return client;
 }
 
+// The running client, or null with the bench marked skipped when it did not start.
+CRunningClient* StartedClient(benchmark::State& state) {
+    CRunningClient& client = Client();
+    if (client.Frame()) return &client;
+    state.SkipWithError("client did not start");
+    return nullptr;
+}
+
 // The seconds this thread ran: on a shared machine the wall clock also counts the other
 // programs' turns, which a frame's budget does not.
 double ThreadSeconds() {
@@ -184,11 +193,9 @@ std::vector<BYTE> FuturesPush(int n, int round) {
 // the quote arrays, the page's refresh of what it shows, the page painted; `total_ms` of the
 // three beside `target_ms`.
 void BM_QuotePush(benchmark::State& state) {
-    CRunningClient& client = Client();
-    if (!client.Frame()) {
-        state.SkipWithError("client did not start");
-        return;
-    }
+    CRunningClient* pClient = StartedClient(state);
+    if (!pClient) return;
+    CRunningClient& client = *pClient;
     if (g_FuturesCount < kPushQuotes) {
         state.SkipWithError("fewer futures contracts than the push names");
         return;
@@ -241,36 +248,16 @@ BENCHMARK(BM_QuotePush)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAg
 
 // Day bars of a random walk, one a day back from today.
 std::vector<KLineBar> DayBars(int n) {
-    std::vector<KLineBar> v((size_t)n);
-    uint32_t seed = 4242;
-    auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return (int)((seed >> 16) % 1000);
-    };
     const time_t today = std::time(nullptr) / 86400 * 86400 - 8 * 3600;
-    int32_t close = 350000;
-    for (int i = 0; i < n; ++i) {
-        KLineBar& b = v[(size_t)i];
-        b.time = (int32_t)(today - (time_t)(n - 1 - i) * 86400);
-        b.open = close + (next() - 500) * 2;
-        close = std::max(1000, b.open + (next() - 500) * 3);
-        b.close = close;
-        b.high = std::max(b.open, b.close) + next();
-        b.low = std::min(b.open, b.close) - next();
-        b.volume = 1000 + next() * 7;
-        b.openInterest = 50000 + next();
-    }
-    return v;
+    return RandomWalkBars(n, 4242, (int64_t)today - (int64_t)(n - 1) * 86400, 86400, true);
 }
 
 // Repaint a day chart of 10,000 bars with MA, VOL and MACD (`repaint_ms` beside `target_ms`);
 // `recalc_ms` is the indicators recalculated over the bars.
 void BM_DayChart(benchmark::State& state) {
-    CRunningClient& client = Client();
-    if (!client.Frame()) {
-        state.SkipWithError("client did not start");
-        return;
-    }
+    CRunningClient* pClient = StartedClient(state);
+    if (!pClient) return;
+    CRunningClient& client = *pClient;
     auto* pView = DYNAMIC_DOWNCAST(CTechAnalisysPageView, client.Open(0x8063, 12, g_FuturesTable[0].key));
     if (!pView || !pView->m_pChart) {
         state.SkipWithError("no chart page");

@@ -39,6 +39,14 @@ const char* const kFourthCommand[TRADE_LIST_KIND_COUNT] = {"退出", nullptr, nu
 
 bool IsShown(CWnd* p) { return p && ::IsWindow(p->GetSafeHwnd()) && p->IsWindowVisible(); }
 
+// A window the bar made and owns: destroyed, deleted and forgotten.
+void DestroyOwnedWindow(CWnd*& pWnd) {
+    if (!pWnd) return;
+    if (::IsWindow(pWnd->GetSafeHwnd())) pWnd->DestroyWindow();
+    delete pWnd;
+    pWnd = nullptr;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTradeBar, CSizingDialogBar)
@@ -91,21 +99,7 @@ CTradeBar::~CTradeBar() {
     ClosePanel();
     DestroyListPage(m_pDlgOrderList);
     DestroyListPage(m_pDlgList);
-    if (m_pSidePanel) {
-        if (::IsWindow(m_pSidePanel->GetSafeHwnd())) m_pSidePanel->DestroyWindow();
-        delete m_pSidePanel;
-        m_pSidePanel = nullptr;
-    }
-    if (m_pQuickPanel) {
-        if (::IsWindow(m_pQuickPanel->GetSafeHwnd())) m_pQuickPanel->DestroyWindow();
-        delete m_pQuickPanel;
-        m_pQuickPanel = nullptr;
-    }
-    if (m_pSelfCloseList) {
-        if (::IsWindow(m_pSelfCloseList->GetSafeHwnd())) m_pSelfCloseList->DestroyWindow();
-        delete m_pSelfCloseList;
-        m_pSelfCloseList = nullptr;
-    }
+    for (CWnd** ppWnd : {&m_pSidePanel, &m_pQuickPanel, &m_pSelfCloseList}) DestroyOwnedWindow(*ppWnd);
 }
 
 bool CTradeBar::DestroyListPage(CTradeListPageBase*& pPage) {
