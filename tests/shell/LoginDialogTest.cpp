@@ -250,22 +250,36 @@ TEST_F(LoginDialogTest, EnterAndArrowsInTheEditsMoveBetweenControls) {
     EXPECT_EQ(focus, (std::vector<int> {1008, 1007, 1008, 1006, 1}));
 }
 
+// Looks for the progress window as the dialog opens: on a loaded machine the test's probes can
+// all be sent before the modal hook runs.
+class ProgressWatchingLoginDialog : public CLoginDialog {
+public:
+    using CLoginDialog::CLoginDialog;
+    bool progressShown = false;
+
+protected:
+    BOOL OnInitDialog() override {
+        BOOL result = CLoginDialog::OnInitDialog();
+        progressShown = ::FindWindow(nullptr, "正在找最快主站, 请稍候...") != nullptr;
+        return result;
+    }
+};
+
 TEST_F(LoginDialogTest, FirstDialogFindsTheFasterStationByItself) {
     AddStation(150);  // listed first and current, but slow
     AddStation(0);
     WriteList(0, nullptr);
-    CLoginDialog dlg("张三", "pw");
-    bool progressShown = false, picked = false;
+    ProgressWatchingLoginDialog dlg("张三", "pw");
+    bool picked = false;
     int afterLateEchoes = -1;
     login = [&](CWnd* w) {
-        progressShown = ::FindWindow(nullptr, "初始化数据文件,请稍候...") || ::FindWindow(nullptr, "正在找最快主站, 请稍候...");
         picked = Pump([&] { return TestOver() && Selection(w) == 1; });
         PumpFor(400);  // the slow station's last echoes
         afterLateEchoes = Selection(w);
         Click(w, IDOK);
     };
     EXPECT_EQ(Run(dlg), IDOK);
-    EXPECT_TRUE(progressShown);
+    EXPECT_TRUE(dlg.progressShown);
     EXPECT_TRUE(picked);
     EXPECT_EQ(afterLateEchoes, 1);
     EXPECT_EQ(Get("TestSpeed"), "1");  // later dialogs test only when asked
