@@ -296,7 +296,7 @@ public:
     std::map<DWORD, char> m_CancelPriorStatus;
     int32_t m_tLastGatewayPositions { 0 };
 
-    // ---- Not built yet (Placeholders.cpp)
+    // ---- The lists' refills and the self-close list
     HWND TradeBarWindow() const override { return m_hWnd; }
     // The list refills of the pages, the panels' refresh after new margin ratios, the
     // self-close list, the positions' follow-ups.
@@ -461,7 +461,7 @@ public:
     BYTE m_nSelfCloseBroker { 0 };
     char m_szSelfCloseAccount[18] {};
 
-    // ---- What the trade lists call (Placeholders.cpp until their parts are built)
+    // ---- What the trade lists call
     // Virtual so that a test can watch the calls (SendOrder and CancelOrder too).
     // 1 when the user confirms the order (kind 4 a held order's cancel, 5 a parked order's send).
     virtual int ConfirmOrder(const OrderRecord& order, const AccountRecord* pAccount, BYTE nKind, BYTE bReverse);
