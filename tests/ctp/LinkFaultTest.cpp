@@ -107,6 +107,21 @@ TEST_F(CtpLinkTest, RestartedFrontsFlowsArriveInFull) {
     ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnRtnTrade") == 1; }));
 }
 
+// Fronts started one after another on one trading day never give the same session: a client
+// whose book of the day holds the earlier front's orders tells them apart from the new ones by
+// front, session and reference, and both start their references at 1.
+TEST_F(CtpLinkTest, FrontsStartedAgainNumberTheirSessionsApart) {
+    std::set<int> sessions;
+    for (int start = 0; start < 3; ++start) {
+        StartFront();
+        CtpClient& c = NewClient("restart" + std::to_string(start));
+        c.Start(front->Port());
+        ASSERT_TRUE(c.LogIn());
+        EXPECT_TRUE(sessions.insert(SessionOf(c)).second) << SessionOf(c);
+        clients.clear();
+    }
+}
+
 TEST_F(CtpLinkTest, SilentFrontIsWarnedAboutAndLeft) {
     config.nHeartbeatSeconds = 1;
     StartFront();
