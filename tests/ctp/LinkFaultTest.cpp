@@ -107,6 +107,28 @@ TEST_F(CtpLinkTest, RestartedFrontsFlowsArriveInFull) {
     ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnRtnTrade") == 1; }));
 }
 
+// Fronts started one after another on one trading day (seconds apart) never give the same
+// session, order number, exchange number or trade number: a client whose book of the day holds
+// the earlier front's orders tells them apart from the new ones, whose references start at 1
+// again.
+TEST_F(CtpLinkTest, FrontsStartedAgainOnOneDayRepeatNoSessionOrNumber) {
+    std::set<std::string> seen;
+    for (int start = 0; start < 3; ++start) {
+        platform::AdvanceFakeClock(5000);
+        StartFront();
+        CtpClient& c = NewClient("restart" + std::to_string(start));
+        c.Start(front->Port());
+        ASSERT_TRUE(c.LogIn());
+        Buy(c, 1);
+        ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnRtnTrade") == 1; }));
+        const auto trade = c.spi.Events("OnRtnTrade")[0].As<CThostFtdcTradeField>();
+        for (const std::string& number : { "session " + std::to_string(SessionOf(c)), "local " + ctpwire::Text(trade.OrderLocalID),
+                                           "exchange " + ctpwire::Text(trade.OrderSysID), "trade " + ctpwire::Text(trade.TradeID) })
+            EXPECT_TRUE(seen.insert(number).second) << number;
+        clients.clear();
+    }
+}
+
 TEST_F(CtpLinkTest, SilentFrontIsWarnedAboutAndLeft) {
     config.nHeartbeatSeconds = 1;
     StartFront();

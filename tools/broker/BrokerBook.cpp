@@ -35,6 +35,11 @@ CBrokerBook::CBrokerBook(uint32_t seed, std::vector<BrokerAccountConfig> account
         m_Accounts.push_back(std::move(a));
     }
     for (const auto& e : CBrokerInstruments::Exchanges()) m_ExchangeStatus.push_back({ e.first, THOST_FTDC_IS_Continous });
+    // The day's order, exchange and trade numbers go on from the second this front started, ten
+    // a second (six digits, as the order list shows them): a front started again that day
+    // repeats none its clients' books hold.
+    const struct tm now = LocalNow();
+    m_nextLocalId = m_nextSysId = m_nextTradeId = (now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec) * 10;
 }
 
 void CBrokerBook::LoadInstruments(const CStationInitialData& data) {

@@ -91,6 +91,10 @@ CBrokerServer::CBrokerServer(BrokerConfig config) : m_Config(std::move(config)) 
     // The flows live as long as this front: a client's place in an earlier front's flows
     // means nothing here.
     m_nFlowGeneration = std::random_device {}() | 1u;
+    // A front started again on the same trading day numbers its sessions apart from the earlier
+    // one's, as a real front never repeats a session within a day: a client's book of the day
+    // tells its orders apart by front, session and reference.
+    m_nNextSessionId = 0x1001 + (int)((m_nFlowGeneration >> 1) & 0xFFFFF) * 0x400;
 }
 
 CBrokerServer::~CBrokerServer() {

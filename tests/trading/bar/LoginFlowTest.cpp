@@ -28,12 +28,15 @@
 #include "tests/trading/SinkHost.h"
 #include "tools/broker/BrokerServer.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeLoginIni.h"
 #include "trading/bar/TradeBarDialogs.h"
 #include "trading/ctp/CtpSession.h"
 #include "trading/dialogs/LoginWaitDlg.h"
 #include "trading/dialogs/FunctionPanel.h"
+#include "trading/gateway/AccountGroupFile.h"
+#include "trading/gateway/MachineKey.h"
 
 namespace {
 
@@ -422,7 +425,7 @@ TEST_F(LoginFlowTest, TheFunctionPanelHandsKeysAndButtonsToTheBar) {
 
 class BrokerLoginTest : public LoginFlowTest {
 protected:
-    void StartFront(bool bAuth) {
+    void StartFront(bool bAuth, int nAccounts = 1) {
         BrokerConfig config;
         config.nSeed = 11;
         config.nQueriesPerSecond = 100;
@@ -434,7 +437,10 @@ protected:
         a.password = "123456";
         a.appId = "client_lirano38";
         a.authCode = bAuth ? "AUTH000000000001" : "";
-        config.accounts.push_back(a);
+        for (int i = 0; i < nAccounts; ++i) {
+            a.user = std::to_string(10001 + i);
+            config.accounts.push_back(a);
+        }
         m_front = std::make_unique<CBrokerServer>(config);
         ASSERT_TRUE(m_front->Start(0));
         WriteIni(m_front->Port(), bAuth ? ScrambleAuthCode("AUTH000000000001").c_str() : "");
@@ -504,6 +510,92 @@ TEST_F(BrokerLoginTest, AWrongPasswordShowsTheFrontsTextAndLeavesTrading) {
     EXPECT_TRUE(m_frame.Has(WM_FRAME_COMMAND, 120, 0));
     EXPECT_FALSE(m_bar.m_arAccounts[0].pCtpSession);
     EXPECT_EQ(m_bar.m_arAccounts[0].state, ACCOUNT_STATE_FAILED);
+}
+
+// A group of three logs in by its number, as an import leaves it, and a multi-account order of
+// 2 lots reaches the front once for each of its accounts.
+TEST_F(BrokerLoginTest, AGroupOfThreeLogsInAndItsMultiAccountOrderReachesEveryAccount) {
+    StartFront(false, 3);
+    LoadTradeLoginIni(g_TradeIniPath);
+    std::string body;
+    for (const char* id : { "10001", "10002", "10003" }) {
+        AccountRecord r;
+        std::strcpy(r.accountId, id);
+        std::strcpy(r.password, "123456");
+        std::strcpy(r.shortName, "_");
+        r.exchangeCodes[0] = '0';
+        r.accountKey = (int16_t)FindOrAddAccountKey(0, id);
+        AppendGroupLine(body, r);
+    }
+    std::filesystem::create_directories(m_dir.path() / "LrTrade2");
+    ASSERT_TRUE(WriteGroupFile(GroupFilePath(3), body, 3, g_MachineKey));
+    const int nSavedSleep = g_BatchLoginSleep;
+    g_BatchLoginSleep = 1;
+    m_answer = Answer("10001", "123456", 0, "3");
+    ASSERT_TRUE(m_bar.Create(&m_frame, TRADE_BAR_ID, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM, TRADE_BAR_ID, 1));
+    const auto allLoggedIn = [&] {
+        if (m_bar.AccountCount() != 3 || g_GroupLogin.busy) return false;
+        for (const AccountRecord& r : m_bar.m_arAccounts)
+            if (!(r.loginFlags & ACCOUNT_LOGIN_OK) || !r.pCtpSession || !r.pCtpSession->m_pSpi->m_bPositionsLoaded) return false;
+        return true;
+    };
+    const bool bLoggedIn = RunUntil(allLoggedIn);
+    g_BatchLoginSleep = nSavedSleep;
+    ASSERT_TRUE(bLoggedIn);
+    // The typed account's record was completed, the others appended, each with its own session.
+    std::vector<const CCtpTraderSpi*> spis;
+    for (int i = 0; i < 3; ++i) {
+        const AccountRecord& r = m_bar.m_arAccounts[i];
+        EXPECT_EQ(std::string(r.accountId), std::to_string(10001 + i));
+        EXPECT_EQ(r.groupNumber, 3);
+        EXPECT_EQ(r.accountKey, (int16_t)FindOrAddAccountKey(0, r.accountId));
+        EXPECT_TRUE(r.HasTradingCode('0'));
+        spis.push_back(r.pCtpSession->m_pSpi.get());
+        EXPECT_STREQ(spis.back()->m_szInvestorId, r.accountId);
+    }
+    EXPECT_NE(spis[0], spis[1]);
+    EXPECT_NE(spis[1], spis[2]);
+    // A member handed over again keeps its one session.
+    auto again = std::make_unique<GroupMemberBlock>();
+    std::strcpy(again->line.accountId, "10002");
+    again->group = 3;
+    m_bar.OnGroupMember(again.release());
+    EXPECT_EQ(m_bar.AccountCount(), 3);
+    EXPECT_EQ(m_bar.m_arAccounts[1].pCtpSession->m_pSpi.get(), spis[1]);
+
+    // The panel's method 0: the same 2 lots for every ticked account.
+    const BrokerInstrument* pRebar = nullptr;
+    for (const BrokerInstrument& in : m_front->Book().Instruments().All())
+        if (!pRebar && in.product == "rb" && in.productClass == THOST_FTDC_PC_Futures) pRebar = &in;
+    ASSERT_TRUE(pRebar);
+    std::memset(g_ExchangeState, 0, sizeof g_ExchangeState);
+    std::memset(g_TradeBaseOptions, 0, sizeof g_TradeBaseOptions);
+    PanelOrder& p = m_bar.m_PanelOrder;
+    p.nKind = 0x81;
+    p.nAction = 1;
+    p.code.key.market = '0';
+    std::snprintf(p.szInstrumentId, sizeof p.szInstrumentId, "%s", pRebar->id.c_str());
+    p.dPrice = m_front->Book().PriceNow(*pRebar) + 10 * pRebar->Tick();
+    for (AccountRecord& r : m_bar.m_arAccounts) {
+        r.panelSkip = 0;
+        r.panelLots = 2;
+    }
+    ASSERT_TRUE(m_bar.PlaceMultiAccountOrders());
+    ASSERT_EQ(m_bar.m_arOrders.GetSize(), 3);
+    const auto frontOrders = [&](const char* user) {
+        const BrokerAccount* a = m_front->Book().FindAccount("9999", user);
+        return a ? a->orders.size() : 0u;
+    };
+    EXPECT_TRUE(RunUntil([&] { return frontOrders("10001") + frontOrders("10002") + frontOrders("10003") >= 3; }, 30000));
+    // Each order went out through its own account's session.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(m_bar.m_arOrders[i].accountKey, m_bar.m_arAccounts[i].accountKey);
+        EXPECT_EQ(m_bar.m_arOrders[i].sessionId, spis[i]->m_nSessionId);
+    }
+    for (const char* user : { "10001", "10002", "10003" }) {
+        ASSERT_EQ(frontOrders(user), 1u) << user;
+        EXPECT_EQ(m_front->Book().FindAccount("9999", user)->orders[0].record.VolumeTotalOriginal, 2) << user;
+    }
 }
 
 }  // namespace
