@@ -86,6 +86,7 @@ public:
     LIRANO_RECORD_ANSWER(OnRspAuthenticate, CThostFtdcRspAuthenticateField)
     LIRANO_RECORD_ANSWER(OnRspUserLogin, CThostFtdcRspUserLoginField)
     LIRANO_RECORD_ANSWER(OnRspUserLogout, CThostFtdcUserLogoutField)
+    LIRANO_RECORD_ANSWER(OnRspUserPasswordUpdate, CThostFtdcUserPasswordUpdateField)
     LIRANO_RECORD_ANSWER(OnRspOrderInsert, CThostFtdcInputOrderField)
     LIRANO_RECORD_ANSWER(OnRspOrderAction, CThostFtdcInputOrderActionField)
     LIRANO_RECORD_ANSWER(OnRspSettlementInfoConfirm, CThostFtdcSettlementInfoConfirmField)

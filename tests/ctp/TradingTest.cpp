@@ -467,4 +467,24 @@ TEST_F(CtpTradingTest, BankTransferMovesFunds) {
     EXPECT_FALSE(client->Succeeds([&](int id) { return client->api->ReqFromBankToFutureByFuture(&t, id); }));
 }
 
+TEST_F(CtpTradingTest, AChangedPasswordIsTheOneLaterLoginsNeed) {
+    ASSERT_TRUE(client->LogIn());
+    CThostFtdcUserPasswordUpdateField change {};
+    ctpwire::SetText(change.BrokerID, kBroker);
+    ctpwire::SetText(change.UserID, kUser);
+    ctpwire::SetText(change.OldPassword, "000000");
+    ctpwire::SetText(change.NewPassword, "654321");
+    const int refused = client->NextId();
+    ASSERT_EQ(client->api->ReqUserPasswordUpdate(&change, refused), 0);
+    ASSERT_TRUE(WaitFor([&] { return client->spi.Answered(refused); }));
+    EXPECT_EQ(client->spi.Answers(refused).back().errorId, 14);  // the old one does not match
+    ctpwire::SetText(change.OldPassword, kPassword);
+    ASSERT_TRUE(client->Succeeds([&](int id) { return client->api->ReqUserPasswordUpdate(&change, id); }));
+    // Another terminal: the old password no longer logs in, the new one does.
+    CtpClient& other = NewClient("b");
+    other.Start(front->Port());
+    EXPECT_FALSE(other.LogIn(kUser, kPassword));
+    EXPECT_TRUE(other.LogIn(kUser, "654321"));
+}
+
 }  // namespace

@@ -181,7 +181,9 @@ void CTradeBook::MergeCtpPosition(BYTE nBrokerIndex, const char* pszAccountId, c
             AddMessage(text, 128, 1);
         return;
     }
-    const FutVarityRecord* pVariety = (contract.pContract->kind & KIND_FUTURES) ? GetTradeVariety(contract.pContract) : nullptr;
+    // Options are contracts of the futures table too: their long positions are the ones exercised.
+    const bool bTradable = (contract.pContract->kind & (KIND_FUTURES | KIND_OPTION)) != 0;
+    const FutVarityRecord* pVariety = bTradable ? GetTradeVariety(contract.pContract) : nullptr;
     if (!pVariety || pVariety->multiplier <= 0) {
         CString text;
         text.Format("合约%s在交易品种代码表找不到相应记录, 可能需升级本软件!", (const char*)FieldText(p->InstrumentID));

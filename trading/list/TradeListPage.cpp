@@ -279,7 +279,11 @@ void CTradeListPage::FillFunds() {
     // 1.
     CSingleLock lock(&m_pBar->m_mtxAccounts, TRUE);
     const int n = m_pBar->m_arAccounts.GetSize();
-    if (n == 0) return;
+    if (n == 0) {
+        // The last account logged out: its row would go on showing funds of no account.
+        if (m_Grid.m_nRows > 1 && m_Grid.SetRowCount(1)) m_Grid.Invalidate(TRUE);
+        return;
+    }
     if (m_Grid.m_nRows != n + 1 && !m_Grid.SetRowCount(n + 1)) return;
     // 2.
     TradeCell cells[TRADE_LIST_MAX_COLUMNS] {};

@@ -98,6 +98,23 @@ TEST_F(MergeCtpPositionTest, UnknownContractsAndVarieties) {
     EXPECT_EQ(book.m_arPositions.GetSize(), 0);
 }
 
+TEST_F(MergeCtpPositionTest, ALongOptionIsKeptWithItsDeclaredLots) {
+    RingWatch ring(book);
+    // The lots declared for exercise come on every long row.
+    CThostFtdcInvestorPositionField older = Row("cu2506C80000", '2', 3, 3, 0, 3000, 3000);
+    CThostFtdcInvestorPositionField today = Row("cu2506C80000", '2', 0, 2, 2, 2400, 2400);
+    older.StrikeFrozen = today.StrikeFrozen = 2;
+    book.MergeCtpPosition(0, "10001", &older, 0);
+    book.MergeCtpPosition(0, "10001", &today, 1);
+    EXPECT_FALSE(ring.Added());
+    ASSERT_EQ(book.m_arPositions.GetSize(), 1);
+    const PositionRecord& p = book.m_arPositions[0];
+    EXPECT_EQ(p.longLots, 5);
+    EXPECT_EQ(p.longTodayLots, 2);
+    EXPECT_EQ(p.exerciseFrozen, 2);
+    EXPECT_DOUBLE_EQ(p.longTodayAvgPrice, 120);  // 2400 over 2 lots of 10
+}
+
 using MergeCtpFundsTest = CtpBookTest;
 
 TEST_F(MergeCtpFundsTest, YuanFundsAndDynamicEquity) {

@@ -49,6 +49,8 @@ protected:
         f.AddFutures('5', "IF0505", "沪深2505", "IF2505", 1);
         f.AddFutures('3', "sc0505", "原油2505", "sc2505", 1);
         f.Add('1', "a 0505", "豆一2505", "a2505", KIND_FUTURES);
+        // An option: its product is in the second table.
+        f.Add('0', "cuC800", "cu2506C80000", "cu2506C80000", KIND_OPTION | KIND_GROUP2, (int16_t)f.AddProduct(0, 0, true), 0, 0);
         f.Install();
         AccountRecord& a = book.m_arAccounts[book.AddAccount()];
         a.brokerIndex = 0;

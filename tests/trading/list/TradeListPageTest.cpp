@@ -221,6 +221,15 @@ TEST_F(TradeListPageTest, TheBarsTabsShowTheirListsWithHeaders) {
     EXPECT_EQ(Text(0, 0), "成交号");
 }
 
+TEST_F(TradeListPageTest, TheLastAccountLoggedOutLeavesNoFundsRow) {
+    CreateBar();
+    ASSERT_EQ(Grid().m_nRows, 2);
+    m_bar.RemoveAccount(0);
+    Page().FillRows(1);
+    EXPECT_EQ(Grid().m_nRows, 1);  // the header alone
+    EXPECT_EQ(Text(0, 0), "帐号");
+}
+
 TEST_F(TradeListPageTest, PositionRowsComeNewestFirstWithTheirSideKeys) {
     AddPosition(3, 2);         // index 0: both sides
     AddPosition(0, 0);         // index 1: no row
