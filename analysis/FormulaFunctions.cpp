@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr double kNoValue = FLT_MAX;
+constexpr double kFunctionNoValue = FLT_MAX;
 constexpr int kCostBuckets = 4000;
 
-void Log(int place) { LogError(100, 300, place, nullptr); }
+void FunctionLog(int place) { LogError(100, 300, place, nullptr); }
 
 int Trunc(double v) { return FormulaPeriod(v); }
 
@@ -60,7 +60,7 @@ int CTechObjFormer::ArgReader::Extreme(int from, int to, bool highest) const {
         // A first bar without a value gives way to any value.
         for (int j = from + 1; j <= to; ++j) {
             const double v = (*this)(j);
-            if (highest ? (r == kNoValue || v > r) : v < r) r = v, at = j;
+            if (highest ? (r == kFunctionNoValue || v > r) : v < r) r = v, at = j;
         }
     }
     return at;
@@ -88,14 +88,14 @@ double CTechObjFormer::CallFunction(const FormulaNode* c, int h) {
     case 3:
         if (f == FUNC_IF) return EvalArg(c, 0, h) == 1 ? EvalArg(c, 1, h) : EvalArg(c, 2, h);
         if (f == FUNC_IFN) return EvalArg(c, 0, h) == 1 ? EvalArg(c, 2, h) : EvalArg(c, 1, h);
-        Log(127);
+        FunctionLog(127);
         return 0;
     case 2:
         return TwoArguments(c, f, h);
     case 1:
         return OneArgument(c, f, h);
     default:
-        Log(131);
+        FunctionLog(131);
         return 0;
     }
 }
@@ -105,7 +105,7 @@ double CTechObjFormer::CallFunction(const FormulaNode* c, int h) {
 
 double CTechObjFormer::Windowed(const FormulaNode* c, int f, int count, int h) {
     if (count < 2) {
-        Log(113);
+        FunctionLog(113);
         return 0;
     }
     const int n = Trunc(EvalArg(c, 1, h));
@@ -120,11 +120,11 @@ double CTechObjFormer::Windowed(const FormulaNode* c, int f, int count, int h) {
     switch (f) {
     case FUNC_MA:
         if (h < d - 1) return 0;
-        if (!windowFits) return kNoValue;
+        if (!windowFits) return kFunctionNoValue;
         return x.Sum(from, h) / n;
     case FUNC_EMA:
     case FUNC_EXPMEMA: {
-        if (n == 0) return kNoValue;
+        if (n == 0) return kFunctionNoValue;
         FormulaCallState* state = CallState(c, CALL_DOUBLES);
         if (!state) return 0;
         FormulaCallState& s = *state;
@@ -146,10 +146,10 @@ double CTechObjFormer::Windowed(const FormulaNode* c, int f, int count, int h) {
     case FUNC_SMA:
     case FUNC_MEMA: {
         if (f == FUNC_SMA && count < 3) {
-            Log(116);
+            FunctionLog(116);
             return 0;
         }
-        if (n == 0) return kNoValue;
+        if (n == 0) return kFunctionNoValue;
         const double m = f == FUNC_SMA ? EvalArg(c, 2, h) : 1;
         FormulaCallState* state = CallState(c, CALL_DOUBLES);
         if (!state) return 0;
@@ -157,7 +157,7 @@ double CTechObjFormer::Windowed(const FormulaNode* c, int f, int count, int h) {
         double* b = s.values.get();
         for (int j = s.nNext; j <= h; ++j) {
             if (j < d - 1) {
-                b[j] = kNoValue;
+                b[j] = kFunctionNoValue;
             } else if (j == d - 1) {
                 if (f == FUNC_SMA) {
                     b[j] = x(j);
@@ -182,7 +182,7 @@ double CTechObjFormer::Windowed(const FormulaNode* c, int f, int count, int h) {
         s.nNext = std::max(s.nNext, d);
         for (int j = s.nNext; j <= h; ++j) b[j] = j == d ? x(j) : b[j - 1] + (x(j) - b[j - 1]) * 2 / (n + 1);
         s.nNext = h + 1;
-        return h >= d ? b[h] : kNoValue;
+        return h >= d ? b[h] : kFunctionNoValue;
     }
     case FUNC_SUM: {
         // The sum starts no earlier than the first bar its series has a value (a length of 0
@@ -198,7 +198,7 @@ double CTechObjFormer::Windowed(const FormulaNode* c, int f, int count, int h) {
         for (int j = start; j <= h; ++j) {
             // A bar without a value does not meet the condition.
             const double v = x(j);
-            hits += v != 0 && v != kNoValue;
+            hits += v != 0 && v != kFunctionNoValue;
         }
         return hits;
     }
@@ -239,7 +239,7 @@ double CTechObjFormer::Windowed(const FormulaNode* c, int f, int count, int h) {
     case FUNC_STD: {
         if (h < d - 1) return 0;
         // VAR and STD of one value would divide by zero: no value.
-        if (!windowFits || ((f == FUNC_VAR || f == FUNC_STD) && n == 1)) return kNoValue;
+        if (!windowFits || ((f == FUNC_VAR || f == FUNC_STD) && n == 1)) return kFunctionNoValue;
         const double mean = x.Sum(from, h) / n;
         double dev = 0;
         for (int j = from; j <= h; ++j) {
@@ -258,7 +258,7 @@ double CTechObjFormer::Windowed(const FormulaNode* c, int f, int count, int h) {
     case FUNC_SLOPE:
     case FUNC_FORCAST: {
         if (h < d - 1) return 0;
-        if (!windowFits) return kNoValue;
+        if (!windowFits) return kFunctionNoValue;
         const double mid = h - (n - 1) / 2.0;
         double sum = 0, squares = 0, products = 0;
         for (int j = from; j <= h; ++j) {
@@ -274,7 +274,7 @@ double CTechObjFormer::Windowed(const FormulaNode* c, int f, int count, int h) {
         return f == FUNC_SLOPE ? slope : mean + slope * (h + 1 - mid);
     }
     default:
-        Log(119);
+        FunctionLog(119);
         return 0;
     }
 }
@@ -289,7 +289,7 @@ double CTechObjFormer::Sar(const FormulaNode* c, int h) {
     if (h < 0 || h >= (int)sar->m_Sar.size()) return 0;
     const float v = sar->m_Sar[h];
     // A bar without a SAR keeps no value rather than a scaled marker.
-    if (v == FLT_MAX) return kNoValue;
+    if (v == FLT_MAX) return kFunctionNoValue;
     return m_Chart.nPriceDivisor ? (double)v / m_Chart.nPriceDivisor : v;
 }
 
@@ -301,7 +301,7 @@ double CTechObjFormer::Smoothing(const FormulaNode* c, int f, int count, int h) 
     switch (f) {
     case FUNC_DMA: {
         if (count != 2) {
-            Log(120);
+            FunctionLog(120);
             return 0;
         }
         FormulaCallState* state = CallState(c, CALL_DOUBLES);
@@ -314,7 +314,7 @@ double CTechObjFormer::Smoothing(const FormulaNode* c, int f, int count, int h) 
                 continue;
             }
             double a = EvalArg(c, 1, j);
-            if (a == kNoValue || Trunc(a) != 0) a = 0;  // the weight lies strictly between -1 and 1
+            if (a == kFunctionNoValue || Trunc(a) != 0) a = 0;  // the weight lies strictly between -1 and 1
             b[j] = a * x(j) + (1 - a) * b[j - 1];
         }
         s.nNext = h + 1;
@@ -323,7 +323,7 @@ double CTechObjFormer::Smoothing(const FormulaNode* c, int f, int count, int h) 
     case FUNC_WINNER:
     case FUNC_COST: {
         if (count != 1) {
-            Log(123);
+            FunctionLog(123);
             return 0;
         }
         FormulaCallState* state = CallState(c, CALL_DOUBLES);
@@ -356,7 +356,7 @@ double CTechObjFormer::Smoothing(const FormulaNode* c, int f, int count, int h) 
         std::vector<double> buckets(kCostBuckets, 0.0);
         double maxHigh = -DBL_MAX, minLow = DBL_MAX, chips = 0;
         for (int i = 0; i < m_nBarCount; ++i) {
-            b[i] = kNoValue;
+            b[i] = kFunctionNoValue;
             const double hi = GetSeriesValue(i, SERIES_HIGH, 0), lo = GetSeriesValue(i, SERIES_LOW, 0);
             const double volume = GetSeriesValue(i, SERIES_VOL, 0);
             maxHigh = std::max(maxHigh, hi);
@@ -388,7 +388,7 @@ double CTechObjFormer::Smoothing(const FormulaNode* c, int f, int count, int h) 
         return b[h];
     }
     default:
-        Log(124);
+        FunctionLog(124);
         return 0;
     }
 }
@@ -398,7 +398,7 @@ double CTechObjFormer::Smoothing(const FormulaNode* c, int f, int count, int h) 
 
 double CTechObjFormer::Signal(const FormulaNode* c, int f, int count, int h) {
     if (f == 2205) {
-        Log(126);
+        FunctionLog(126);
         return 0;
     }
     const int wanted = f == FUNC_LONGCROSS || f == FUNC_LAST ? 3 : 2;
@@ -508,7 +508,7 @@ double CTechObjFormer::TwoArguments(const FormulaNode* c, int f, int h) {
     case FUNC_MIN: return a <= b ? a : b;
     case FUNC_POW: return std::pow(a, b);
     default:
-        Log(128);
+        FunctionLog(128);
         return 0;
     }
 }
@@ -518,7 +518,7 @@ double CTechObjFormer::OneArgument(const FormulaNode* c, int f, int h) {
     switch (f) {
     case FUNC_BARSCOUNT:
         for (int j = 0; j <= h; ++j)
-            if (x(j) != kNoValue) return h - j + 1;
+            if (x(j) != kFunctionNoValue) return h - j + 1;
         return 0;
     case FUNC_BARSLAST:
         for (int j = h; j >= 0; --j)
@@ -533,7 +533,7 @@ double CTechObjFormer::OneArgument(const FormulaNode* c, int f, int h) {
         int run = 0;
         for (int j = h; j >= 0; --j) {
             const double v = x(j);
-            if (v == 0 || v == kNoValue) break;
+            if (v == 0 || v == kFunctionNoValue) break;
             ++run;
         }
         return run;
@@ -546,7 +546,7 @@ double CTechObjFormer::OneArgument(const FormulaNode* c, int f, int h) {
         return result;
     }
     default:
-        Log(130);
+        FunctionLog(130);
         return 0;
     }
 }
@@ -614,7 +614,7 @@ struct ZigPass {
 
 double CTechObjFormer::ZigFamily(const FormulaNode* c, int f, int count, int h) {
     if (count < 2) {
-        Log(112);
+        FunctionLog(112);
         return 0;
     }
     BYTE kind = CALL_DOUBLES;
@@ -628,7 +628,7 @@ double CTechObjFormer::ZigFamily(const FormulaNode* c, int f, int count, int h) 
     BYTE* flags = rs.aux.get();
     const int n = m_nBarCount;
     if (h >= rs.nNext && n > 0) {
-        std::fill(r, r + n, kNoValue);
+        std::fill(r, r + n, kFunctionNoValue);
         std::fill(flags, flags + n, 0);
         double p = EvalArg(c, 1, 0) * 0.01;
         if (p == 0 || p == 1) p = 0.5;
@@ -637,7 +637,7 @@ double CTechObjFormer::ZigFamily(const FormulaNode* c, int f, int count, int h) 
         xs.nNext = n;
         int top = -1, bottom = -1;
         for (int j = 0; j < n; ++j) {
-            if (x[j] == kNoValue) continue;
+            if (x[j] == kFunctionNoValue) continue;
             if (top < 0 || x[j] > x[top]) top = j;
             if (bottom < 0 || x[j] < x[bottom]) bottom = j;
         }
@@ -654,7 +654,7 @@ double CTechObjFormer::ZigFamily(const FormulaNode* c, int f, int count, int h) 
                 if (candidate >= 0 && candidate != last) {
                     pass.Line(candidate, last);
                     pass.Line(pass.First(candidate), candidate);
-                } else if (last > 0 && r[last - 1] == kNoValue) {
+                } else if (last > 0 && r[last - 1] == kFunctionNoValue) {
                     pass.Line(pass.First(last), last);
                 }
             }
@@ -664,7 +664,7 @@ double CTechObjFormer::ZigFamily(const FormulaNode* c, int f, int count, int h) 
                 if (candidate >= 0 && candidate != last) {
                     pass.Line(last, candidate);
                     pass.Line(candidate, n - 1);
-                } else if (r[last + 1] == kNoValue) {
+                } else if (r[last + 1] == kFunctionNoValue) {
                     pass.Line(last, n - 1);
                 }
             }
@@ -680,5 +680,5 @@ double CTechObjFormer::ZigFamily(const FormulaNode* c, int f, int count, int h) 
         if (flags[j] != wanted || ++seen < m) continue;
         return f == FUNC_PEAK || f == FUNC_TROUGH ? r[j] : h - j;
     }
-    return kNoValue;
+    return kFunctionNoValue;
 }

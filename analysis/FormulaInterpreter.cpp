@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr double kNoValue = FLT_MAX;
+constexpr double kInterpreterNoValue = FLT_MAX;
 
-void Log(int place, int level = 100, const char* text = nullptr) { LogError(level, 300, place, text); }
+void InterpreterLog(int place, int level = 100, const char* text = nullptr) { LogError(level, 300, place, text); }
 
 // Prices and volumes are divided by their divisor, on every path alike: a reciprocal times the
 // field is not the quotient (30 * (1 / 100.0) is not 0.3 for every field).
@@ -53,13 +53,13 @@ double CTechObjFormer::Evaluate(const FormulaNode* n, int bar) {
     const int kind = n->kind;
     if (kind < 1000) {
         const double left = Evaluate(m_pFormula->GetNode(n->op.left), bar);
-        if (left == kNoValue) return kNoValue;
+        if (left == kInterpreterNoValue) return kInterpreterNoValue;
         if (IsUnaryFormulaOperator(kind)) return ApplyFormulaUnary(kind, left);
         const double right = Evaluate(m_pFormula->GetNode(n->op.right), bar);
-        if (right == kNoValue) return kNoValue;
+        if (right == kInterpreterNoValue) return kInterpreterNoValue;
         double result = 0;
         if (ApplyFormulaOperator(kind, left, right, &result)) return result;
-        Log(100);
+        InterpreterLog(100);
         return 0;
     }
     switch (kind) {
@@ -68,7 +68,7 @@ double CTechObjFormer::Evaluate(const FormulaNode* n, int bar) {
     case FN_VARIABLE: {
         const int i = n->leaf.id;
         if (i < 0 || i >= m_pFormula->m_nStatementCount) {
-            Log(110);
+            InterpreterLog(110);
             return 0;
         }
         // The common case first: a plain line computed before this one.
@@ -86,7 +86,7 @@ double CTechObjFormer::Evaluate(const FormulaNode* n, int bar) {
         return GetSeriesValue(bar, n->leaf.id, n->leaf.leg);
     case FN_CONST: {
         const int id = n->leaf.id;
-        if (id == CONST_DRAWNULL) return kNoValue;
+        if (id == CONST_DRAWNULL) return kInterpreterNoValue;
         if (id >= CONST_DATE && id <= CONST_WEEKDAY) {
             struct tm t {};
             platform::LocalTime(GetBarTime(bar, n->leaf.leg), &t);
@@ -113,7 +113,7 @@ double CTechObjFormer::Evaluate(const FormulaNode* n, int bar) {
     case FN_FINANCE:
         return GetFinanceField(n->leaf.id, n->leaf.leg);
     default:
-        Log(132);
+        InterpreterLog(132);
         return 0;
     }
 }
@@ -121,7 +121,7 @@ double CTechObjFormer::Evaluate(const FormulaNode* n, int bar) {
 double CTechObjFormer::EvalArg(const FormulaNode* pCall, int k, int bar) {
     const int at = pCall->call.first + k;
     if (pCall->call.first < 0 || at > pCall->call.last || at >= m_pFormula->m_nArgCount) {
-        Log(133);
+        InterpreterLog(133);
         return 0;
     }
     const FormulaArg& a = m_pFormula->GetArgs()[at];
@@ -140,7 +140,7 @@ double CTechObjFormer::EvalArg(const FormulaNode* pCall, int k, int bar) {
     case FN_FINANCE:
         return Evaluate(&a, bar);
     default:
-        Log(135, 200);
+        InterpreterLog(135, 200);
         return 0;
     }
 }
@@ -185,7 +185,7 @@ int CTechObjFormer::GetCallState(const FormulaNode* pCall, BYTE* pKind, BYTE nSt
             else values.reset(new (std::nothrow) double[n + 1]());
             if (s.aux) aux.reset(new (std::nothrow) BYTE[n + 1]());
             if ((s.nBufferKind == CALL_BYTES ? !bytes : !values) || (s.aux && !aux)) {
-                Log(136, 200);
+                InterpreterLog(136, 200);
                 return -1;
             }
             if (bytes) {
@@ -216,7 +216,7 @@ int CTechObjFormer::GetCallState(const FormulaNode* pCall, BYTE* pKind, BYTE nSt
         ok = (s->values = std::unique_ptr<double[]>(new (std::nothrow) double[s->nCapacity + 1]())) != nullptr;
     if (ok && nStateKind >= 240) ok = (s->aux = std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[s->nCapacity + 1]())) != nullptr;
     if (!ok) {
-        Log(136, 200);
+        InterpreterLog(136, 200);
         return -1;
     }
     *pKind = 0;
@@ -253,7 +253,7 @@ double CTechObjFormer::GetSeriesValue(int bar, int series, int leg) {
     if (m_Chart.nKind == CHART_KIND_SPREAD) {
         const int l = leg ? leg : m_nDefaultLeg;
         if (l <= 0 || l > 5) {
-            Log(90, 100, "m_pData==NULL!");
+            InterpreterLog(90, 100, "m_pData==NULL!");
             return 0;
         }
         if (l == 1 || l == 2) {
@@ -262,14 +262,14 @@ double CTechObjFormer::GetSeriesValue(int bar, int series, int leg) {
             divisor = m_Chart.legs[l].nPriceDivisor;
         } else if (l >= 4) {
             if (!FindLegBar(l, &bar, &bars, &divisor)) {
-                Log(300, 200, "套利分析中缺辅助合约数据,可能是您未安装加强包");
+                InterpreterLog(300, 200, "套利分析中缺辅助合约数据,可能是您未安装加强包");
                 return series < SERIES_VOL ? GetQuoteField(QUOTE_FIELD_PRECLOSE, l) : 0;
             }
             count = m_Chart.legs[l].nBars;
         }
     }
     if (!bars || bar < 0 || bar >= count) {
-        Log(90, 100, "m_pData==NULL!");
+        InterpreterLog(90, 100, "m_pData==NULL!");
         return 0;
     }
     const KLineBar& b = bars[bar];
@@ -314,7 +314,7 @@ time_t CTechObjFormer::GetBarTime(int bar, int leg) {
         }
     }
     if (!bars || bar < 0 || bar >= count) {
-        Log(91, 100, "m_pData==NULL!");
+        InterpreterLog(91, 100, "m_pData==NULL!");
         return 0;
     }
     return std::max<time_t>(bars[bar].time, 0);

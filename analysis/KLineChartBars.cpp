@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kReplyHead = 12;  // the echoed header up to the bar count, then the count
-constexpr int kBarSize = (int)sizeof(KLineBar);
+constexpr int kKLineReplyHead = 12;  // the echoed header up to the bar count, then the count
+constexpr int kKLineBarSize = (int)sizeof(KLineBar);
 
 bool IsGapFiller(const KLineBar* bars, int i) {
     const int32_t before = i > 0 ? bars[i - 1].close : bars[i].close;
@@ -67,7 +67,7 @@ int MergeBarsByTime(std::vector<KLineBar>& held, std::vector<KLineBar> in) {
 void CDrawKLineChart::OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) {
     if (!pNotify || pNotify->kind != VMN_DATA || pNotify->size < (int)sizeof(VMNotifyData)) return;
     const auto* pData = reinterpret_cast<const VMNotifyData*>(pNotify);
-    if (pData->event != VMN_DATA_COMPLETE || !pData->data || pData->total < kReplyHead) return;
+    if (pData->event != VMN_DATA_COMPLETE || !pData->data || pData->total < kKLineReplyHead) return;
     TakeBarReply(pData->data, pData->total, pView);
 }
 
@@ -78,7 +78,7 @@ void CDrawKLineChart::NoteRequest(uint16_t nSeq) {
 }
 
 bool CDrawKLineChart::TakeBarReply(const BYTE* pPacket, int nLength, CBasePageView* pView) {
-    if (!pPacket || nLength < kReplyHead) return false;
+    if (!pPacket || nLength < kKLineReplyHead) return false;
     uint16_t type = 0;
     std::memcpy(&type, pPacket, 2);
     if (type >= 0x0B20 && type <= 0x0B2F) {
@@ -98,17 +98,17 @@ bool CDrawKLineChart::TakeBarReply(const BYTE* pPacket, int nLength, CBasePageVi
     int16_t n = 0;
     std::memcpy(&n, pPacket + 10, 2);
     const bool totals = (type & 1) != 0;
-    if (n < 0 || (int64_t)kReplyHead + (int64_t)n * kBarSize + (totals ? kBarSize : 0) > nLength) return false;
+    if (n < 0 || (int64_t)kKLineReplyHead + (int64_t)n * kKLineBarSize + (totals ? kKLineBarSize : 0) > nLength) return false;
 
     std::vector<KLineBar> bars((size_t)n);
-    if (n > 0) std::memcpy((void*)bars.data(), pPacket + kReplyHead, (size_t)n * kBarSize);
+    if (n > 0) std::memcpy((void*)bars.data(), pPacket + kKLineReplyHead, (size_t)n * kKLineBarSize);
     const bool stock = IsStockKey(&m_pCode->key);
     if (stock) {
         for (KLineBar& b : bars) b.time = (int32_t)IntDateToTime(b.time).GetTime();
     }
     if (totals) {
         m_bDataReceived = 1;
-        const BYTE* p = pPacket + kReplyHead + (size_t)n * kBarSize;
+        const BYTE* p = pPacket + kKLineReplyHead + (size_t)n * kKLineBarSize;
         std::memcpy(&m_nRunVolume, p, 4);
         if (stock) std::memcpy(&m_nRunAmount, p + 4, 4);
         if (m_nPeriod == KPERIOD_1MIN) {

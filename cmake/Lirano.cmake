@@ -7,22 +7,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
 # compile on their own.
 set(LIRANO_UNITY_BATCH 8 CACHE STRING "Library sources compiled as one unit (1: each on its own)")
 set(LIRANO_UNITY_ALONE
-  platform/controls/Button.cpp platform/controls/ImageList.cpp platform/controls/ListBox.cpp
-  platform/controls/ListCtrl.cpp platform/controls/ProgressCtrl.cpp
-  platform/controls/RichEditCtrl.cpp platform/controls/TreeCtrl.cpp
-  platform/core/DataProtection.cpp platform/core/FileMapping.cpp platform/core/Ini.cpp
-  platform/core/Object.cpp platform/dialogs/Dialog.cpp platform/dialogs/MessageBox.cpp
-  platform/gdi/DC.cpp platform/gdi/Gdi.cpp platform/wm/WindowTable.cpp platform/wm/WndInput.cpp
   platform/net/Adapters.cpp platform/net/Internet.cpp platform/net/SingleInstance.cpp
   platform/net/detail/SocketSys.cpp
   resources/CompositeFieldDialog.cpp resources/Dialogs.cpp resources/DownloadDialogs.cpp
   resources/FormulaResources.cpp resources/NewsResources.cpp resources/OrderPanelDialogs.cpp
   resources/PageDialogs.cpp resources/SettingsDialogs.cpp resources/TradeDialogs.cpp
-  market/DataPackages.cpp market/InfoFiles.cpp
-  framework/DrawCodeList.cpp framework/DrawTableRefresh.cpp framework/FlatButton.cpp
-  formula/FormulaColumns.cpp formula/FormulaEditorDlg.cpp
-  pages/AlertListDlg.cpp pages/BlockSetDlg.cpp pages/IndexPages.cpp pages/RankingPages.cpp
-  analysis/FormulaFunctions.cpp analysis/FormulaInterpreter.cpp analysis/KLineChartBars.cpp
   trading/bar/TradeBarAccountMenu.cpp trading/bar/TradeBarArbitrage.cpp trading/bar/TradeBarOneClick.cpp
   trading/gateway/AccountGroupFile.cpp trading/panels/StopProfitDlg.cpp
   trading/bar/TradeBarConditional.cpp trading/bar/TradeBarGatewayAnswers.cpp
@@ -31,10 +20,7 @@ set(LIRANO_UNITY_ALONE
   trading/book/CtpAccountMerge.cpp trading/dialogs/TradeConfirmDlg.cpp
   trading/dialogs/TradeLoginDialog.cpp trading/list/TradeListActions.cpp
   trading/panels/OrderPanelOpen.cpp
-  shell/AfterHoursDownload.cpp shell/CompositeFieldDialog.cpp shell/LoginDialog.cpp
-  shell/MainFrameDispatch.cpp shell/MainFrameScreens.cpp
-  tools/station/AfterHours.cpp tools/station/DetailData.cpp tools/station/InitialData.cpp
-  tools/station/QuoteFeed.cpp tools/station/QuoteLists.cpp)
+  market/DataPackages.cpp formula/FormulaEditorDlg.cpp shell/CompositeFieldDialog.cpp)
 # A unit includes its sources as headers, so gcc warns of every type in an unnamed namespace
 # that another type uses: hundreds of lines that hide the real warnings.
 add_compile_options(-Wno-subobject-linkage)

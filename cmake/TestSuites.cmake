@@ -1,7 +1,7 @@
-# ctest runs each test suite of a test binary in one process (--gtest_filter=Suite.*): a
-# sanitizer-built process costs about a second to start and to check for leaks at its exit,
-# far more than most tests. tests/TestMain.cpp puts back what a test may leave behind in the
-# process before the next one runs.
+# ctest runs a few whole test suites of a test binary in one process (--gtest_filter=A.*:B.*),
+# LIRANO_TEST_GROUP tests or a little more: a sanitizer-built process costs about a second to
+# start and to check for leaks at its exit, far more than most tests. tests/TestMain.cpp puts
+# back what a test may leave behind in the process before the next one runs.
 #
 # A test that must have a fresh process of its own (one-time set-up of the process is what it
 # checks) ends its name in _OwnProcess: it gets a ctest entry of its own, and its suite's entry
@@ -11,9 +11,9 @@
 # A binary whose every test needs a process of its own (the integration tests) says so with
 # the target property LIRANO_EACH_TEST_ALONE.
 #
-# The ctest entries are named folder:Suite (ctest -R market:InitData); each is labelled with
-# its binary (ctest -L market_tests) and costs as many tests as it holds, so that the longest
-# suites start first.
+# The ctest entries are named folder:SuiteA+SuiteB (ctest -R 'market:.*InitData'); each is
+# labelled with its binary (ctest -L market_tests) and costs as many tests as it holds, so that
+# the longest start first.
 
 set(_lirano_suites_script ${CMAKE_CURRENT_LIST_FILE})
 
@@ -45,38 +45,62 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
   endforeach()
   string(REGEX REPLACE "_tests$" "" folder "${TARGET}")
+  # Suites in the order the binary lists them (mostly a source's suites side by side) go to one
+  # entry until it holds GROUP tests; a test that needs a process of its own gets an entry.
   set(script "")
-  foreach(suite IN LISTS suites)
-    set(props "LABELS ${TARGET}")
+  set(group "")
+  set(group_count 0)
+  set(group_filter "")
+  set(group_exclude "")
+  foreach(suite IN LISTS suites ITEMS "")
+    if(group AND (suite STREQUAL "" OR group_count GREATER_EQUAL GROUP))
+      string(APPEND script
+        "add_test([==[${folder}:${group}]==] [==[${EXE}]==] [==[--gtest_filter=${group_filter}${group_exclude}]==])\n"
+        "set_tests_properties([==[${folder}:${group}]==] PROPERTIES LABELS ${TARGET} COST ${group_count})\n")
+      set(group "")
+      set(group_count 0)
+      set(group_filter "")
+      set(group_exclude "")
+    endif()
+    if(suite STREQUAL "")
+      break()
+    endif()
     if(count_${suite} GREATER 0)
-      set(exclude "")
+      if(group)
+        string(APPEND group "+${suite}")
+        string(APPEND group_filter ":${suite}.*")
+      else()
+        set(group "${suite}")
+        set(group_filter "${suite}.*")
+      endif()
+      math(EXPR group_count "${group_count} + ${count_${suite}}")
       foreach(test IN LISTS alone_${suite})
-        if(exclude)
-          string(APPEND exclude ":${suite}.${test}")
+        if(group_exclude)
+          string(APPEND group_exclude ":${suite}.${test}")
         else()
-          set(exclude "-${suite}.${test}")
+          set(group_exclude "-${suite}.${test}")
         endif()
       endforeach()
-      string(APPEND script
-        "add_test([==[${folder}:${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*${exclude}]==])\n"
-        "set_tests_properties([==[${folder}:${suite}]==] PROPERTIES ${props} COST ${count_${suite}})\n")
     endif()
     foreach(test IN LISTS alone_${suite})
       string(APPEND script
         "add_test([==[${folder}:${suite}.${test}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.${test}]==])\n"
-        "set_tests_properties([==[${folder}:${suite}.${test}]==] PROPERTIES ${props} COST 1)\n")
+        "set_tests_properties([==[${folder}:${suite}.${test}]==] PROPERTIES LABELS ${TARGET} COST 1)\n")
     endforeach()
   endforeach()
   file(WRITE "${OUT}" "${script}")
   return()
 endif()
 
+set(LIRANO_TEST_GROUP 40 CACHE STRING "Tests of whole suites one ctest entry runs in one process (1: a suite each)")
+
 # lirano_test_suites(target): the binary's suites become ctest entries.
 function(lirano_test_suites target)
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     BYPRODUCTS ${list_file}
-    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D TARGET=${target} -D EACH_ALONE=$<BOOL:$<TARGET_PROPERTY:${target},LIRANO_EACH_TEST_ALONE>>
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D TARGET=${target}
+            -D GROUP=${LIRANO_TEST_GROUP} -D EACH_ALONE=$<BOOL:$<TARGET_PROPERTY:${target},LIRANO_EACH_TEST_ALONE>>
             -D OUT=${list_file} -P ${_lirano_suites_script}
     VERBATIM)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)

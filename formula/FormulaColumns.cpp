@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kNoValue = FLT_MAX;
 
-void Log(int place, int level = 100) { LogError(level, 300, place, nullptr); }
+void ColumnLog(int place, int level = 100) { LogError(level, 300, place, nullptr); }
 
 float DefParam(const CompositeFieldDef& def, int i) {
     float value = 0;
@@ -72,7 +72,7 @@ double CDrawTable::EvalColumnExpr(const FormulaNode* pNode) {
         if (right == kNoValue) return kNoValue;
         double result = 0;
         if (ApplyFormulaOperator(kind, left, right, &result)) return result;
-        Log(138);
+        ColumnLog(138);
         return 0;
     }
     switch (kind) {
@@ -99,11 +99,11 @@ double CDrawTable::EvalColumnExpr(const FormulaNode* pNode) {
             default: return 0;
             }
         }
-        Log(140);
+        ColumnLog(140);
         return 0;
     }
     default:
-        Log(150);
+        ColumnLog(150);
         return 0;
     }
 }
@@ -112,7 +112,7 @@ double CDrawTable::EvalColumnArg(const FormulaNode* pCall, int k) {
     const CompiledFormula& f = *m_pCurColumnFormula;
     const int at = pCall->call.first + k;
     if (pCall->call.first < 0 || at > pCall->call.last || at >= f.m_nArgCount || !f.GetArgs()) {
-        Log(153);
+        ColumnLog(153);
         return 0;
     }
     const FormulaArg& arg = f.GetArgs()[at];
@@ -122,7 +122,7 @@ double CDrawTable::EvalColumnArg(const FormulaNode* pCall, int k) {
     case FN_QUOTE: return GetColumnQuoteField(arg.leaf.id, arg.leaf.leg);
     case FN_COMPOSITE: return GetCompositeValue(arg.leaf.id, arg.leaf.leg);
     default:
-        Log(155, 200);
+        ColumnLog(155, 200);
         return 0;
     }
 }

@@ -18,8 +18,8 @@ namespace {
 
 constexpr int32_t kDoubleResult = INT32_MIN;  // GetFieldValue: the value is in the double
 
-WORD Counter(const int32_t* q) { return (WORD)((uint32_t)q[0] & 0xFFFF); }
-WORD FlagHalf(const int32_t* q) { return (WORD)((uint32_t)q[0] >> 16); }
+WORD RefreshCounter(const int32_t* q) { return (WORD)((uint32_t)q[0] & 0xFFFF); }
+WORD RefreshFlagHalf(const int32_t* q) { return (WORD)((uint32_t)q[0] >> 16); }
 
 // Bytes of a quote record beyond its words: the stock quote's big-order blocks and the halves
 // of index words.
@@ -132,8 +132,8 @@ double CDrawTable::SortValue(const CodeItem& item, int nFieldId) {
 
 bool CDrawTable::RowUnchanged(int i) const {
     const WORD stamp = m_QuoteStamps[(size_t)i];
-    if (stamp == 0 || stamp != Counter(m_pQuote)) return false;
-    if (m_pUnderlyingQuote && stamp != Counter(m_pUnderlyingQuote) && m_pQuote[1] <= m_pUnderlyingQuote[1]) return false;
+    if (stamp == 0 || stamp != RefreshCounter(m_pQuote)) return false;
+    if (m_pUnderlyingQuote && stamp != RefreshCounter(m_pUnderlyingQuote) && m_pQuote[1] <= m_pUnderlyingQuote[1]) return false;
     if (!m_pLink) return true;
     // A composite row follows every linked quote: one that moved refreshes it.
     for (int j = 0; j < 3 && m_pLinkedInstruments[j]; ++j)
@@ -170,7 +170,7 @@ void CDrawTable::ResolveLinkedCodes() {
         }
         m_pLinkedInstruments[j] = record;
         // The stamps live in the shared link record, so a saved record carries them.
-        const WORD counter = Counter(m_pLinkedQuotes[j]);
+        const WORD counter = RefreshCounter(m_pLinkedQuotes[j]);
         if (m_pLink->stamps[j] != 0 && (WORD)m_pLink->stamps[j] == counter) m_bLinkedUnchanged[j] = 1;
         else m_pLink->stamps[j] = (int16_t)counter;
     }
@@ -188,11 +188,11 @@ void CDrawTable::Refresh(CBasePageView* pView) {
 
     for (int i = 0; i < GetCodeCount(); ++i) {
         if (!LoadRowContext(i) || RowUnchanged(i)) continue;
-        const WORD counter = Counter(m_pQuote);
+        const WORD counter = RefreshCounter(m_pQuote);
         m_QuoteStamps[(size_t)i] = counter;
         int row = i;
         if (append) {
-            if (!(FlagHalf(m_pQuote) & 0x01)) continue;  // appended only when it traded
+            if (!(RefreshFlagHalf(m_pQuote) & 0x01)) continue;  // appended only when it traded
             if (m_nUsedRows >= m_nRowsPerPage * m_nPages) AddRows(1);
             row = m_nUsedRows++;
         }
@@ -237,7 +237,7 @@ bool CDrawTable::FieldText(const CTableColumn& record, char* pszText) {
         // A formula column needs every linked quote.
         if (!m_pLink) return false;
         for (int j = 0; j < 3 && m_pLinkedInstruments[j]; ++j)
-            if (Counter(m_pLinkedQuotes[j]) == 0) return false;
+            if (RefreshCounter(m_pLinkedQuotes[j]) == 0) return false;
         if (g_pfnEvalFormulaColumn) g_pfnEvalFormulaColumn(this, field, pszText);
         else std::strcpy(pszText, g_EmptyValueText);
         return true;
@@ -255,7 +255,7 @@ bool CDrawTable::FieldText(const CTableColumn& record, char* pszText) {
 
     // Arrow marks and trade sides ride on the sign character only.
     if (!IsSignChar(pszText[0])) return true;
-    const WORD flags = FlagHalf(m_pQuote);
+    const WORD flags = RefreshFlagHalf(m_pQuote);
     if (record.m_nAttribute & TCA_ARROW_FROM_QUOTE) {
         const BYTE mark = (flags & 0x02) ? SIGN_MARK_UP : (flags & 0x04) ? SIGN_MARK_DOWN : SIGN_MARK_NONE;
         pszText[0] = (char)((BYTE)pszText[0] | mark);

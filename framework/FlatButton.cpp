@@ -9,7 +9,7 @@ namespace {
 constexpr UINT_PTR kHoverTimer = 1;
 constexpr UINT kHoverCheckMs = 10;
 constexpr int kDisabledIconSize = 32;
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kFlatBlack = RGB(0, 0, 0);
 
 // The icon's shape embossed in grey, as a disabled button shows it: drawn on white first so
 // that its dark pixels make the shape.
@@ -170,18 +170,18 @@ void CFlatButton::DrawFrame(CDC& dc, CRect r) {
     }
     const CRect whole = r;
     if (m_nState == FLAT_PRESSED) {
-        dc.Draw3dRect(&r, kBlack, highlight);
+        dc.Draw3dRect(&r, kFlatBlack, highlight);
         r.DeflateRect(1, 1);
         dc.Draw3dRect(&r, shadow, highlight);
     } else {
-        dc.Draw3dRect(&r, highlight, kBlack);
+        dc.Draw3dRect(&r, highlight, kFlatBlack);
         r.DeflateRect(1, 1);
         dc.Draw3dRect(&r, highlight, shadow);
     }
     if (m_bFocused) {
-        CBrush black(kBlack);
+        CBrush black(kFlatBlack);
         dc.FrameRect(&whole, &black);
-        CPen pen(PS_SOLID, 1, kBlack);
+        CPen pen(PS_SOLID, 1, kFlatBlack);
         CPen* pOld = dc.SelectObject(&pen);
         dc.MoveTo(whole.right - 2, whole.top);
         dc.LineTo(whole.right - 2, whole.bottom - 2);

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* MarketFolder(const InstrumentKey& key) {
+const char* InfoMarketFolder(const InstrumentKey& key) {
     if ((key.market & 0xF0) == 0x10) return "shase\\";
     if ((key.market & 0xF0) == 0x20) return "sznse\\";
     return nullptr;
@@ -23,7 +23,7 @@ CString ParentFolder(const CString& path) {
 }
 
 template <class T>
-T ReadAt(const BYTE* p) {
+T InfoReadAt(const BYTE* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
@@ -35,14 +35,14 @@ bool ParseInfoReply(const BYTE* pReply, int nLength, InfoReply& out) {
     out = InfoReply {};
     if (!pReply || nLength < INFO_REPLY_ITEMS) return false;
     InfoReply r;
-    r.type = ReadAt<WORD>(pReply);
-    r.requester = ReadAt<DWORD>(pReply + 4);
-    r.marker = ReadAt<WORD>(pReply + 8);
+    r.type = InfoReadAt<WORD>(pReply);
+    r.requester = InfoReadAt<DWORD>(pReply + 4);
+    r.marker = InfoReadAt<WORD>(pReply + 8);
     std::memcpy(&r.key, pReply + 10, sizeof r.key);
-    r.count = ReadAt<int32_t>(pReply + 17);
-    r.textLength = ReadAt<int32_t>(pReply + 21);
+    r.count = InfoReadAt<int32_t>(pReply + 17);
+    r.textLength = InfoReadAt<int32_t>(pReply + 21);
     std::memcpy(r.header.bytes, pReply + 25, sizeof r.header.bytes);
-    r.header.word = ReadAt<int16_t>(pReply + 69);
+    r.header.word = InfoReadAt<int16_t>(pReply + 69);
     r.header.byte = pReply[71];
     if (r.count < 0 || (long long)r.count * (long long)sizeof(InfoItem) > nLength - INFO_REPLY_ITEMS) return false;
     r.items = pReply + INFO_REPLY_ITEMS;
@@ -53,7 +53,7 @@ bool ParseInfoReply(const BYTE* pReply, int nLength, InfoReply& out) {
 }
 
 bool IsInfoFileCode(const InstrumentKey& key) {
-    if (!MarketFolder(key)) return false;
+    if (!InfoMarketFolder(key)) return false;
     for (char c : key.code) {
         bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         if (!plain) return false;
@@ -63,7 +63,7 @@ bool IsInfoFileCode(const InstrumentKey& key) {
 
 CString InfoFilePath(const InstrumentKey& key, const char* pszFolder, const char* pszExtension) {
     if (!IsInfoFileCode(key)) return CString();
-    return g_ZqzxDir + MarketFolder(key) + pszFolder + CString(key.code, 6) + pszExtension;
+    return g_ZqzxDir + InfoMarketFolder(key) + pszFolder + CString(key.code, 6) + pszExtension;
 }
 
 void BuildInfoRequest(BYTE* pOut, WORD wType, WORD wMarker, const InstrumentKey& key, int32_t nDate, int32_t nTime) {
@@ -150,7 +150,7 @@ CompanyReplyResult ApplyCompanyReply(const InfoReply& reply, const InstrumentKey
     if (slotBytes > reply.restLength) return COMPANY_REFUSED;
     long long textBytes = 0;
     for (const InfoItem& item : received) {
-        int32_t length = ReadAt<int32_t>(reinterpret_cast<const BYTE*>(&item) + offsetof(InfoItem, textLength));
+        int32_t length = InfoReadAt<int32_t>(reinterpret_cast<const BYTE*>(&item) + offsetof(InfoItem, textLength));
         if (length < 0) return COMPANY_REFUSED;
         textBytes += length;
     }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr UINT kListId = 1366;
+constexpr UINT kAlertListId = 1366;
 constexpr struct { int width; int format; } kColumns[5] = {
     {60, LVCFMT_LEFT}, {66, LVCFMT_LEFT}, {50, LVCFMT_LEFT}, {70, LVCFMT_RIGHT}, {60, LVCFMT_RIGHT},
 };
@@ -28,7 +28,7 @@ CAlertListDlg::CAlertListDlg(CWnd* pParent) : CDialog(314, pParent) {}
 
 BOOL CAlertListDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_List.SubclassDlgItem(kListId, this);
+    m_List.SubclassDlgItem(kAlertListId, this);
     m_List.SetExtendedStyle(m_List.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_FLATSB);
     for (int c = 0; c < 5; ++c) m_List.InsertColumn(c, "", kColumns[c].format, kColumns[c].width);
     return TRUE;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr UINT kBlockCombo = 1028, kEntryList = 1125, kNameEdit = 1123, kCreateButton = 1029, kSelectorEdit = 1022,
                kClearButton = 1009, kDeleteButton = 1031, kSaveButton = 1128;
-constexpr char kSection[] = "UserBlock";
+constexpr char kBlockSection[] = "UserBlock";
 constexpr char kChangedText[] = "板块已经改变。\n保存设定吗？";
 
 CString Field(const char* p, size_t width) {
@@ -92,7 +92,7 @@ BOOL CBlockSetDlg::OnInitDialog() {
     m_bChanged = 0;
     SendDlgItemMessage(kNameEdit, EM_LIMITTEXT, 8, 0);
     CStringArray names;
-    ReadIniSectionKeys(kSection, names, m_strIniPath);
+    ReadIniSectionKeys(kBlockSection, names, m_strIniPath);
     for (int i = 0; i < names.GetSize(); ++i) m_Blocks.AddString(names[i]);
     if (m_Blocks.GetCount() > 0) {
         GetDlgItem(kClearButton)->EnableWindow(TRUE);
@@ -110,7 +110,7 @@ void CBlockSetDlg::LoadBlock(int nIndex) {
     CString name;
     m_Blocks.GetLBText(nIndex, name);
     m_strBlockId.Empty();
-    ReadIniString(kSection, name, m_strBlockId, m_strIniPath);
+    ReadIniString(kBlockSection, name, m_strBlockId, m_strIniPath);
     m_Entries.ResetContent();
     m_Lines.clear();
     DWORD id = 0;
@@ -312,7 +312,7 @@ void CBlockSetDlg::OnCreateBlock() {
         return;
     }
     CString existing;
-    if (ReadIniString(kSection, name, existing, m_strIniPath)) {
+    if (ReadIniString(kBlockSection, name, existing, m_strIniPath)) {
         AfxMessageBox("本名字已存在，\n请换一个板块名。");
         return;
     }
@@ -340,7 +340,7 @@ void CBlockSetDlg::SaveCurrentBlock() {
     if (m_nCurBlock < 0 || !ParseBlockId(m_strBlockId, &id)) return;
     CString name;
     m_Blocks.GetLBText(m_nCurBlock, name);
-    WriteIniString(kSection, name, m_strBlockId, m_strIniPath);
+    WriteIniString(kBlockSection, name, m_strBlockId, m_strIniPath);
     std::vector<CodeItem> items;
     for (int n = 0; n < m_Entries.GetCount() && n < (int)m_Lines.size(); ++n) {
         const DWORD packed = (DWORD)m_Entries.GetItemData(n);
@@ -365,7 +365,7 @@ void CBlockSetDlg::OnDeleteBlock() {
     m_Blocks.GetLBText(m_nCurBlock, name);
     if (AfxMessageBox(name + "将被删除!", MB_YESNO) != IDYES) return;
     m_Blocks.DeleteString((UINT)m_nCurBlock);
-    WriteIniString(kSection, name, nullptr, m_strIniPath);
+    WriteIniString(kBlockSection, name, nullptr, m_strIniPath);
     // A section under the block's name would be its settings; the block file stays.
     if (IsValidBlockName(name)) WriteIniString(name, nullptr, nullptr, m_strIniPath);
     if (m_Blocks.GetCount() > 0) {

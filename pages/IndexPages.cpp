@@ -21,7 +21,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-int32_t I32(const BYTE* p) {
+int32_t IndexI32(const BYTE* p) {
     int32_t v;
     std::memcpy(&v, p, 4);
     return v;
@@ -172,7 +172,7 @@ LRESULT CBigMainIndexPageView::OnLinkNotify(WPARAM wParam, LPARAM lParam) {
     }
     c.runningVolume = 0;
     for (int k = 0; k < count; ++k) {
-        const int32_t value = I32(p + 14 + 8 * k), cumulative = I32(p + 18 + 8 * k);
+        const int32_t value = IndexI32(p + 14 + 8 * k), cumulative = IndexI32(p + 18 + 8 * k);
         int32_t increment = 0;
         if (cumulative != 0) {
             increment = Clamp32((int64_t)cumulative - c.runningVolume);

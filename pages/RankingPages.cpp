@@ -19,7 +19,7 @@ IMPLEMENT_DYNCREATE(CSpecialReportPageView11, CBasePageView)
 
 namespace {
 
-constexpr BYTE kMenuKindQuoteList = 4;
+constexpr BYTE kRankingMenuKindQuoteList = 4;
 constexpr int kRefreshSeconds = 31;
 constexpr int kSingleItemSize = 130;
 constexpr int kNineItemSize = 15;
@@ -121,7 +121,7 @@ WORD CSpecialReportPageView::RequestType() const {
 }
 
 void CSpecialReportPageView::OnInitialUpdate() {
-    m_nMenuKind = kMenuKindQuoteList;
+    m_nMenuKind = kRankingMenuKindQuoteList;
     CBasePageView::OnInitialUpdate();
     m_strTitle = GetReportPageTitle(m_Page);
     const BYTE kind = (BYTE)m_Page.subId;
@@ -369,7 +369,7 @@ int CSpecialReportPageView11::PositionOf(const CDrawObj* pTable) const {
 }
 
 void CSpecialReportPageView11::OnInitialUpdate() {
-    m_nMenuKind = kMenuKindQuoteList;
+    m_nMenuKind = kRankingMenuKindQuoteList;
     CBasePageView::OnInitialUpdate();
     m_strTitle = GetReportPageTitle(m_Page);
     for (int i = 0; i < kLists; ++i) {

@@ -29,7 +29,7 @@ constexpr int IDC_FIND_FASTEST = 1003;
 constexpr int IDC_DISCLAIMER = 1191;
 constexpr int kDeclareMaxLength = 64 * 1024;
 
-const char kStationSection[] = "行情主站";
+const char kLoginStationSection[] = "行情主站";
 constexpr double kVersion = 4.62;
 // More stations than anybody keeps; a damaged count must not make the list endless.
 constexpr int kMaxStations = 1000;
@@ -50,7 +50,7 @@ CString ProfileKey(const char* pszFormat, int n) {
     return key;
 }
 
-int StationInt(const char* pszKey, int def) { return (int)ProfileGetInt(kStationSection, pszKey, def); }
+int StationInt(const char* pszKey, int def) { return (int)ProfileGetInt(kLoginStationSection, pszKey, def); }
 
 // A station that answered and is not full.
 bool Eligible(const ST_TestSpeedResult& r) {
@@ -99,7 +99,7 @@ BOOL CLoginDialog::OnInitDialog() {
     m_pSpeedTest = std::make_unique<CUdpTestSpeed>(&m_pResults, m_nResultCount, this, m_nSpeedTestPort);
     // The first login dialog looks for the fastest station by itself.
     if (StationInt("TestSpeed", -1) == -1 && StartFindFastestStation()) {
-        ProfileWriteInt(kStationSection, "TestSpeed", 1);
+        ProfileWriteInt(kLoginStationSection, "TestSpeed", 1);
     }
     return FALSE;  // the focus is set
 }
@@ -116,8 +116,8 @@ void CLoginDialog::FillStationList() {
     for (int n = 0; n < count; ++n) {
         CString line;
         line.Format("%2d\t", n + 1);
-        m_StationList.AddString(line + ProfileGetString(kStationSection, ProfileKey("Name%d", n), ""));
-        m_StationAddress.Add(ProfileGetString(kStationSection, ProfileKey("Address%d", n), ""));
+        m_StationList.AddString(line + ProfileGetString(kLoginStationSection, ProfileKey("Name%d", n), ""));
+        m_StationAddress.Add(ProfileGetString(kLoginStationSection, ProfileKey("Address%d", n), ""));
         m_StationPort.Add(StationInt(ProfileKey("Port%d", n), 0));
     }
     m_nInitialStation = StationInt("当前站", -1);
@@ -132,7 +132,7 @@ void CLoginDialog::FillStationList() {
 // The selection becomes the current station; "当前站" is written only when it changed.
 void CLoginDialog::TakeStationChoice() {
     g_CurStationIndex = m_nChosenStation = m_StationList.GetCurSel();
-    if (g_CurStationIndex != m_nInitialStation) ProfileWriteInt(kStationSection, "当前站", g_CurStationIndex);
+    if (g_CurStationIndex != m_nInitialStation) ProfileWriteInt(kLoginStationSection, "当前站", g_CurStationIndex);
 }
 
 CString CLoginDialog::GetStationAddress() const {
@@ -164,7 +164,7 @@ BOOL CLoginDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CLoginDialog::OnCommSettings() {
     TakeStationChoice();
-    BOOL bOk = VMSetCommOptions(kStationSection, m_hWnd) == 1;
+    BOOL bOk = VMSetCommOptions(kLoginStationSection, m_hWnd) == 1;
     if (bOk) m_bSettingsChanged = TRUE;
     // Additions and deletions are written even when the settings are cancelled: the list must
     // show what the connect will read.

@@ -63,7 +63,7 @@ constexpr std::array<char, kNoticeLength> Scramble(const char (&text)[kNoticeLen
 }
 constexpr std::array<char, kNoticeLength> kNotice = Scramble("Lirano 期货行情交易系统V1");
 
-std::vector<HWND> PageViewHandles(CDocument* pDoc) {
+std::vector<HWND> FrontPageViewHandles(CDocument* pDoc) {
     std::vector<HWND> handles;
     if (!pDoc) return handles;
     for (POSITION pos = pDoc->GetFirstViewPosition(); pos;) {
@@ -195,7 +195,7 @@ void CMainFrame::RebuildBlockPages(DWORD key) {
     const HWND hActive = pActive ? pActive->GetSafeHwnd() : nullptr;
     auto* pActivePage = DYNAMIC_DOWNCAST(CBasePageView, pActive);
     const HWND hActiveLeaf = pActivePage && pActivePage->m_pSplitWnd ? pActivePage->m_pSplitWnd->GetSafeHwnd() : nullptr;
-    for (HWND h : PageViewHandles(m_pPageDoc)) {
+    for (HWND h : FrontPageViewHandles(m_pPageDoc)) {
         auto* pView = ::IsWindow(h) ? DYNAMIC_DOWNCAST(CReportPageView, CWnd::FromHandlePermanent(h)) : nullptr;
         if (!pView || (pView->m_Page.subId & 0xF00) == 0x500) continue;
         const DWORD menuKey = platform::ReadUnaligned<DWORD>(pView->m_Page.code.key.code);

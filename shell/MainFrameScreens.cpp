@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kScreenFilter = "屏幕文件 (*.scr)|*.scr||";
+const char* const kScreenFileFilter = "屏幕文件 (*.scr)|*.scr||";
 const char* const kOpenFailed = "打开屏幕文件失败!";
 
 // Saving or loading would take the maximised pane's tree apart.
@@ -32,7 +32,7 @@ bool RefusedWhileMaximized() {
 void CMainFrame::OnSaveScreen() {
     if (RefusedWhileMaximized()) return;
     SetCurrentDirectory(g_AppDir);
-    CFileDialog dlg(FALSE, "scr", g_ScreenFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kScreenFilter, this);
+    CFileDialog dlg(FALSE, "scr", g_ScreenFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kScreenFileFilter, this);
     const CString title = "启动屏幕为:" + ProfileGetString("System", "启动屏幕", "") + " 保存为:";
     dlg.m_ofn.lpstrTitle = title;
     if (dlg.DoModal() == IDOK) SaveScreen(dlg.GetPathName());
@@ -41,7 +41,7 @@ void CMainFrame::OnSaveScreen() {
 void CMainFrame::OnOpenScreen() {
     if (RefusedWhileMaximized()) return;
     SetCurrentDirectory(g_AppDir);
-    CFileDialog dlg(TRUE, "scr", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kScreenFilter, this);
+    CFileDialog dlg(TRUE, "scr", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kScreenFileFilter, this);
     if (dlg.DoModal() != IDOK) return;
     g_ScreenFileName = dlg.GetPathName();
     LoadScreen(g_ScreenFileName);

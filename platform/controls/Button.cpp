@@ -16,7 +16,6 @@ using namespace platform::detail;
 
 namespace {
 
-QColor Sys(int index) { return ToQColor(GetSysColor(index)); }
 
 UINT TypeOf(HWND h) { return (UINT)::GetWindowLong(h, GWL_STYLE) & BS_TYPEMASK; }
 
@@ -94,7 +93,7 @@ protected:
             dis.itemState = (isDown() ? ODS_SELECTED : 0) | (hasFocus() ? ODS_FOCUS : 0) |
                             (isEnabled() ? 0 : ODS_DISABLED) | (isDefault() ? ODS_DEFAULT : 0);
             dis.rcItem = RECT {0, 0, width(), height()};
-            QImage img = OwnerDrawImage(h, dis, size(), colors.transparentBrush ? Sys(COLOR_3DFACE) : colors.brush);
+            QImage img = OwnerDrawImage(h, dis, size(), colors.transparentBrush ? SysQColor(COLOR_3DFACE) : colors.brush);
             if (!img.isNull()) QPainter(this).drawImage(0, 0, img);
             return;
         }
@@ -121,7 +120,7 @@ protected:
         // The default button wears the black frame of Windows' dialogs.
         if (isDefault() && isEnabled()) {
             QPainter p(this);
-            p.setPen(Sys(COLOR_WINDOWFRAME));
+            p.setPen(SysQColor(COLOR_WINDOWFRAME));
             p.drawRect(rect().adjusted(0, 0, -1, -1));
         }
     }
@@ -187,15 +186,15 @@ protected:
         QFontMetrics fm(font());
         int top = fm.height() / 2;
         QRect box(0, top, width() - 1, height() - top - 1);
-        p.setPen(Sys(COLOR_3DSHADOW));
+        p.setPen(SysQColor(COLOR_3DSHADOW));
         p.drawRect(box.adjusted(0, 0, -1, -1));
-        p.setPen(Sys(COLOR_3DHIGHLIGHT));
+        p.setPen(SysQColor(COLOR_3DHIGHLIGHT));
         p.drawRect(box.adjusted(1, 1, 0, 0));
         if (m_text.isEmpty()) return;
         int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextSingleLine;
         QRect textRect = p.boundingRect(QRect(8, 0, std::max(0, width() - 10), fm.height()), flags, m_text);
-        p.fillRect(textRect.adjusted(-1, 0, 1, 0), c.transparentBrush ? Sys(COLOR_3DFACE) : c.brush);
-        p.setPen(isEnabled() ? c.text : Sys(COLOR_GRAYTEXT));
+        p.fillRect(textRect.adjusted(-1, 0, 1, 0), c.transparentBrush ? SysQColor(COLOR_3DFACE) : c.brush);
+        p.setPen(isEnabled() ? c.text : SysQColor(COLOR_GRAYTEXT));
         p.drawText(textRect, flags, m_text);
     }
 };

@@ -12,14 +12,14 @@ struct ImageListData {
     int count;
 };
 
-struct Table {
+struct ImageTable {
     std::mutex lock;
     std::unordered_map<uintptr_t, ImageListData> byHandle;
     uintptr_t next { 0x4000 };
 };
 
-Table& T() {
-    static Table table;
+ImageTable& ImageLists() {
+    static ImageTable table;
     return table;
 }
 
@@ -29,7 +29,7 @@ CImageList::~CImageList() { DeleteImageList(); }
 
 BOOL CImageList::Create(int cx, int cy, UINT, int, int) {
     if (m_hImageList || cx < 0 || cy < 0) return FALSE;
-    Table& t = T();
+    ImageTable& t = ImageLists();
     std::lock_guard<std::mutex> guard(t.lock);
     uintptr_t h = t.next++;
     t.byHandle[h] = ImageListData {cx, cy, 0};
@@ -39,7 +39,7 @@ BOOL CImageList::Create(int cx, int cy, UINT, int, int) {
 
 BOOL CImageList::DeleteImageList() {
     if (!m_hImageList) return FALSE;
-    Table& t = T();
+    ImageTable& t = ImageLists();
     std::lock_guard<std::mutex> guard(t.lock);
     t.byHandle.erase(reinterpret_cast<uintptr_t>(m_hImageList));
     m_hImageList = nullptr;
@@ -47,14 +47,14 @@ BOOL CImageList::DeleteImageList() {
 }
 
 int CImageList::GetImageCount() const {
-    Table& t = T();
+    ImageTable& t = ImageLists();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.byHandle.find(reinterpret_cast<uintptr_t>(m_hImageList));
     return it == t.byHandle.end() ? 0 : it->second.count;
 }
 
 int CImageList::Add(CBitmap*, CBitmap*) {
-    Table& t = T();
+    ImageTable& t = ImageLists();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.byHandle.find(reinterpret_cast<uintptr_t>(m_hImageList));
     return it == t.byHandle.end() ? -1 : it->second.count++;
@@ -63,7 +63,7 @@ int CImageList::Add(CBitmap*, CBitmap*) {
 BOOL CImageList::GetIconSize(int* cx, int* cy) const { return ImageList_GetIconSize(m_hImageList, cx, cy); }
 
 BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy) {
-    Table& t = T();
+    ImageTable& t = ImageLists();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.byHandle.find(reinterpret_cast<uintptr_t>(himl));
     if (it == t.byHandle.end()) return FALSE;

@@ -13,9 +13,8 @@ using namespace platform::detail;
 
 namespace {
 
-constexpr int kDataRole = Qt::UserRole;
+constexpr int kListBoxDataRole = Qt::UserRole;
 
-QColor Sys(int index) { return ToQColor(GetSysColor(index)); }
 
 class ListBoxW;
 
@@ -94,15 +93,15 @@ void ListBoxDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
         dis.itemAction = ODA_DRAWENTIRE;
         dis.itemState = (selected ? ODS_SELECTED : 0) | (focused ? ODS_FOCUS : 0) | (m_list->isEnabled() ? 0 : ODS_DISABLED);
         dis.rcItem = RECT {0, 0, r.width(), r.height()};
-        dis.itemData = (ULONG_PTR)index.data(kDataRole).toULongLong();
+        dis.itemData = (ULONG_PTR)index.data(kListBoxDataRole).toULongLong();
         QImage img = OwnerDrawImage(h, dis, r.size(), m_list->viewport()->palette().color(QPalette::Base));
         if (!img.isNull()) p->drawImage(r.topLeft(), img);
         return;
     }
     QColor text = m_list->viewport()->palette().color(m_list->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
     if (selected) {
-        p->fillRect(r, Sys(COLOR_HIGHLIGHT));
-        text = Sys(COLOR_HIGHLIGHTTEXT);
+        p->fillRect(r, SysQColor(COLOR_HIGHLIGHT));
+        text = SysQColor(COLOR_HIGHLIGHTTEXT);
     }
     p->setPen(text);
     p->setFont(m_list->font());
@@ -140,7 +139,7 @@ void ListBoxDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
         QStyleOptionFocusRect fo;
         fo.rect = r;
         fo.state = option.state;
-        fo.backgroundColor = selected ? Sys(COLOR_HIGHLIGHT) : Sys(COLOR_WINDOW);
+        fo.backgroundColor = selected ? SysQColor(COLOR_HIGHLIGHT) : SysQColor(COLOR_WINDOW);
         m_list->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &fo, p, m_list);
     }
 }
@@ -154,7 +153,7 @@ int SortedIndex(ListBoxW* w, const CString& text) {
     return n;
 }
 
-std::vector<CString> Texts(ListBoxW* w) {
+std::vector<CString> ListBoxTexts(ListBoxW* w) {
     std::vector<CString> out;
     for (int i = 0; i < w->count(); ++i) out.push_back(FromQString(w->item(i)->text()));
     return out;
@@ -163,7 +162,7 @@ std::vector<CString> Texts(ListBoxW* w) {
 QListWidgetItem* MakeItem(ListBoxW* w, LPARAM lParam) {
     auto* item = new QListWidgetItem;
     if (w->HasStrings()) item->setText(QtText(reinterpret_cast<LPCTSTR>(lParam), false));
-    else item->setData(kDataRole, (qulonglong)lParam);
+    else item->setData(kListBoxDataRole, (qulonglong)lParam);
     return item;
 }
 
@@ -234,7 +233,7 @@ bool ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
             return true;
         }
         QListWidgetItem* item = w->item((int)wParam);
-        *result = ItemTextOut(w->HasStrings(), item->text(), (ULONG_PTR)item->data(kDataRole).toULongLong(),
+        *result = ItemTextOut(w->HasStrings(), item->text(), (ULONG_PTR)item->data(kListBoxDataRole).toULongLong(),
                               message == LB_GETTEXT, lParam);
         return true;
     }
@@ -243,11 +242,11 @@ bool ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
             *result = LB_ERR;
             return true;
         }
-        w->item((int)wParam)->setData(kDataRole, (qulonglong)lParam);
+        w->item((int)wParam)->setData(kListBoxDataRole, (qulonglong)lParam);
         *result = 0;
         return true;
     case LB_GETITEMDATA:
-        *result = valid((intptr_t)wParam) ? (LRESULT)w->item((int)wParam)->data(kDataRole).toULongLong() : LB_ERR;
+        *result = valid((intptr_t)wParam) ? (LRESULT)w->item((int)wParam)->data(kListBoxDataRole).toULongLong() : LB_ERR;
         return true;
     case LB_SETCURSEL: {
         int i = (int)(intptr_t)wParam;
@@ -320,14 +319,14 @@ bool ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
         return true;
     }
     case LB_SELECTSTRING: {
-        int i = FindItemText(Texts(w), (int)(intptr_t)wParam, reinterpret_cast<LPCTSTR>(lParam), false);
+        int i = FindItemText(ListBoxTexts(w), (int)(intptr_t)wParam, reinterpret_cast<LPCTSTR>(lParam), false);
         if (i >= 0 && !w->Multi()) SetSingle(w, i);
         *result = i;
         return true;
     }
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
-        *result = FindItemText(Texts(w), (int)(intptr_t)wParam, reinterpret_cast<LPCTSTR>(lParam), message == LB_FINDSTRINGEXACT);
+        *result = FindItemText(ListBoxTexts(w), (int)(intptr_t)wParam, reinterpret_cast<LPCTSTR>(lParam), message == LB_FINDSTRINGEXACT);
         return true;
     case LB_SETTOPINDEX:
         if (!valid((intptr_t)wParam)) {

@@ -16,11 +16,10 @@ using namespace platform::detail;
 
 namespace {
 
-constexpr int kParamRole = Qt::UserRole;
-constexpr int kStateRole = Qt::UserRole + 1;  // the state last told to the parent
+constexpr int kListParamRole = Qt::UserRole;
+constexpr int kListStateRole = Qt::UserRole + 1;  // the state last told to the parent
 constexpr UINT kToldBits = LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK;
 
-QColor Sys(int index) { return ToQColor(GetSysColor(index)); }
 
 Qt::Alignment AlignOf(int fmt) {
     switch (fmt & LVCFMT_JUSTIFYMASK) {
@@ -85,7 +84,7 @@ public:
     QTreeWidgetItem* Row(int i) const { return i >= 0 && i < topLevelItemCount() ? topLevelItem(i) : nullptr; }
 
     UINT LiveState(QTreeWidgetItem* item, int row) const {
-        UINT s = item->data(0, kStateRole).toUInt() & ~kToldBits;
+        UINT s = item->data(0, kListStateRole).toUInt() & ~kToldBits;
         if (item->isSelected()) s |= LVIS_SELECTED;
         if (currentIndex().isValid() && currentIndex().row() == row) s |= LVIS_FOCUSED;
         if (Checkboxes()) s |= INDEXTOSTATEIMAGEMASK(item->checkState(0) == Qt::Checked ? 2 : 1);
@@ -104,11 +103,11 @@ public:
         std::vector<Change> changes;
         for (int i = 0; i < topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = topLevelItem(i);
-            UINT before = item->data(0, kStateRole).toUInt();
+            UINT before = item->data(0, kListStateRole).toUInt();
             UINT after = LiveState(item, i);
             if (before == after) continue;
-            item->setData(0, kStateRole, after);
-            changes.push_back(Change {i, before, after, (LPARAM)item->data(0, kParamRole).toLongLong()});
+            item->setData(0, kListStateRole, after);
+            changes.push_back(Change {i, before, after, (LPARAM)item->data(0, kListParamRole).toLongLong()});
         }
         for (const Change& c : changes) {
             if (!IsWindow(h)) return;
@@ -132,7 +131,7 @@ public:
         nm.iSubItem = idx.isValid() ? idx.column() : (columnAt(viewportPos.x()) >= 0 ? columnAt(viewportPos.x()) : 0);
         nm.ptAction = POINT {client.x(), client.y()};
         if (QTreeWidgetItem* item = Row(nm.iItem)) {
-            nm.lParam = (LPARAM)item->data(0, kParamRole).toLongLong();
+            nm.lParam = (LPARAM)item->data(0, kListParamRole).toLongLong();
             nm.uNewState = nm.uOldState = LiveState(item, nm.iItem);
         }
         if (mods & Qt::AltModifier) nm.uKeyFlags |= LVKF_ALT;
@@ -183,7 +182,7 @@ void ListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         dis.itemAction = ODA_DRAWENTIRE;
         dis.itemState = ((opt.state & QStyle::State_Selected) ? ODS_SELECTED : 0) | ((opt.state & QStyle::State_HasFocus) ? ODS_FOCUS : 0);
         dis.rcItem = RECT {0, 0, row.width(), row.height()};
-        dis.itemData = (ULONG_PTR)index.data(kParamRole).toLongLong();
+        dis.itemData = (ULONG_PTR)index.data(kListParamRole).toLongLong();
         QImage img = OwnerDrawImage(h, dis, row.size(), m_list->viewport()->palette().color(QPalette::Base));
         if (!img.isNull()) p->drawImage(row.topLeft(), img);
         return;
@@ -208,19 +207,19 @@ void ListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     if (selected) {
         QRect band = (m_list->m_exStyle & LVS_EX_FULLROWSELECT) ? r
                                                                 : QRect(textRect.left() - 1, r.top(), fm.horizontalAdvance(shown) + 3, r.height());
-        p->fillRect(band, Sys(COLOR_HIGHLIGHT));
+        p->fillRect(band, SysQColor(COLOR_HIGHLIGHT));
     }
-    QColor color = selected ? Sys(COLOR_HIGHLIGHTTEXT)
+    QColor color = selected ? SysQColor(COLOR_HIGHLIGHTTEXT)
                    : m_list->m_text != CLR_DEFAULT ? ToQColor(m_list->m_text)
                                                    : m_list->viewport()->palette().color(QPalette::Text);
-    if (!m_list->isEnabled()) color = Sys(COLOR_GRAYTEXT);
+    if (!m_list->isEnabled()) color = SysQColor(COLOR_GRAYTEXT);
     p->setPen(color);
     p->setFont(m_list->font());
     int col = index.column();
     int fmt = col < (int)m_list->m_columns.size() ? m_list->m_columns[(size_t)col].fmt : LVCFMT_LEFT;
     p->drawText(textRect, (int)(col == 0 ? (Qt::AlignLeft | Qt::AlignVCenter) : AlignOf(fmt)), shown);
     if (m_list->m_exStyle & LVS_EX_GRIDLINES) {
-        p->setPen(Sys(COLOR_3DFACE));
+        p->setPen(SysQColor(COLOR_3DFACE));
         p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
         p->drawLine(r.right(), r.top(), r.right(), r.bottom());
     }
@@ -228,7 +227,7 @@ void ListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
         QStyleOptionFocusRect fo;
         fo.rect = QRect(0, r.top(), m_list->header()->length(), r.height());
         fo.state = opt.state;
-        fo.backgroundColor = selected ? Sys(COLOR_HIGHLIGHT) : Sys(COLOR_WINDOW);
+        fo.backgroundColor = selected ? SysQColor(COLOR_HIGHLIGHT) : SysQColor(COLOR_WINDOW);
         m_list->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &fo, p, m_list);
     }
 }
@@ -305,11 +304,11 @@ void SetState(ListViewW* w, int row, UINT state, UINT mask) {
     if ((mask & LVIS_STATEIMAGEMASK) && w->Checkboxes())
         item->setCheckState(0, ((state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
     UINT other = mask & ~kToldBits;
-    if (other) item->setData(0, kStateRole, (item->data(0, kStateRole).toUInt() & ~other) | (state & other));
+    if (other) item->setData(0, kListStateRole, (item->data(0, kListStateRole).toUInt() & ~other) | (state & other));
     w->SyncStates();
 }
 
-int InsertItem(ListViewW* w, const LVITEM* it) {
+int ListInsertItem(ListViewW* w, const LVITEM* it) {
     if (!it) return -1;
     int n = w->topLevelItemCount();
     int at = std::clamp(it->iItem, 0, n);
@@ -324,12 +323,12 @@ int InsertItem(ListViewW* w, const LVITEM* it) {
             ++at;
         }
     }
-    item->setData(0, kParamRole, (qlonglong)((it->mask & LVIF_PARAM) ? it->lParam : 0));
-    item->setData(0, kStateRole, 0u);
+    item->setData(0, kListParamRole, (qlonglong)((it->mask & LVIF_PARAM) ? it->lParam : 0));
+    item->setData(0, kListStateRole, 0u);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | (w->Checkboxes() ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
     if (w->Checkboxes()) {
         item->setCheckState(0, Qt::Unchecked);
-        item->setData(0, kStateRole, INDEXTOSTATEIMAGEMASK(1));
+        item->setData(0, kListStateRole, INDEXTOSTATEIMAGEMASK(1));
     }
     w->m_holdSync = true;
     w->insertTopLevelItem(at, item);
@@ -337,7 +336,7 @@ int InsertItem(ListViewW* w, const LVITEM* it) {
     if (HWND h = HandleFromWidget(w)) {
         NMLISTVIEW nm {};
         nm.iItem = at;
-        nm.lParam = (LPARAM)item->data(0, kParamRole).toLongLong();
+        nm.lParam = (LPARAM)item->data(0, kListParamRole).toLongLong();
         NotifyParent(h, &nm.hdr, LVN_INSERTITEM);
     }
     if ((it->mask & LVIF_STATE) && it->stateMask) SetState(w, at, it->state, it->stateMask);
@@ -350,7 +349,7 @@ void DeleteRow(ListViewW* w, HWND h, int row, bool tell) {
     if (tell) {
         NMLISTVIEW nm {};
         nm.iItem = row;
-        nm.lParam = (LPARAM)item->data(0, kParamRole).toLongLong();
+        nm.lParam = (LPARAM)item->data(0, kListParamRole).toLongLong();
         NotifyParent(h, &nm.hdr, LVN_DELETEITEM);
         item = w->Row(row);
         if (!item) return;
@@ -365,7 +364,7 @@ bool GetItem(ListViewW* w, LVITEM* it) {
     if (!item) return false;
     if ((it->mask & LVIF_TEXT) && it->pszText && it->cchTextMax > 0)
         CopyGbk(it->pszText, (size_t)it->cchTextMax, FromQString(item->text(it->iSubItem)));
-    if (it->mask & LVIF_PARAM) it->lParam = (LPARAM)item->data(0, kParamRole).toLongLong();
+    if (it->mask & LVIF_PARAM) it->lParam = (LPARAM)item->data(0, kListParamRole).toLongLong();
     if (it->mask & LVIF_STATE) it->state = w->LiveState(item, it->iItem) & it->stateMask;
     if (it->mask & LVIF_IMAGE) it->iImage = 0;
     return true;
@@ -375,12 +374,12 @@ bool SetItem(ListViewW* w, const LVITEM* it) {
     QTreeWidgetItem* item = it ? w->Row(it->iItem) : nullptr;
     if (!item) return false;
     if (it->mask & LVIF_TEXT) SetCellText(item, it->iSubItem, it->pszText);
-    if (it->mask & LVIF_PARAM) item->setData(0, kParamRole, (qlonglong)it->lParam);
+    if (it->mask & LVIF_PARAM) item->setData(0, kListParamRole, (qlonglong)it->lParam);
     if (it->mask & LVIF_STATE) SetState(w, it->iItem, it->state, it->stateMask);
     return true;
 }
 
-int NextItem(ListViewW* w, int start, UINT flags) {
+int ListNextItem(ListViewW* w, int start, UINT flags) {
     int n = w->topLevelItemCount();
     int step = (flags & LVNI_ABOVE) ? -1 : 1;
     UINT want = flags & (LVNI_SELECTED | LVNI_FOCUSED | LVNI_CUT | LVNI_DROPHILITED);
@@ -400,7 +399,7 @@ QRect RowRect(ListViewW* w, int row, int col) {
     return r;
 }
 
-int HitTest(ListViewW* w, LVHITTESTINFO* info, bool sub) {
+int ListHitTest(ListViewW* w, LVHITTESTINFO* info, bool sub) {
     if (!info) return -1;
     QPoint vp = w->viewport()->mapFrom(w, QPoint(info->pt.x, info->pt.y));
     QModelIndex idx = w->indexAt(vp);
@@ -426,8 +425,8 @@ void ApplyExStyle(ListViewW* w, DWORD ex) {
             item->setFlags(checks ? f | Qt::ItemIsUserCheckable : f & ~Qt::ItemIsUserCheckable);
             if (checks) item->setCheckState(0, Qt::Unchecked);
             else item->setData(0, Qt::CheckStateRole, QVariant());
-            UINT s = item->data(0, kStateRole).toUInt() & ~LVIS_STATEIMAGEMASK;
-            item->setData(0, kStateRole, checks ? s | INDEXTOSTATEIMAGEMASK(1) : s);
+            UINT s = item->data(0, kListStateRole).toUInt() & ~LVIS_STATEIMAGEMASK;
+            item->setData(0, kListStateRole, checks ? s | INDEXTOSTATEIMAGEMASK(1) : s);
         }
         w->m_holdSync = false;
     }
@@ -462,7 +461,7 @@ bool ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
     }
     case LVM_GETITEMCOUNT: *result = n; return true;
     case LVM_SETITEMCOUNT: *result = TRUE; return true;
-    case LVM_INSERTITEM: *result = InsertItem(w, reinterpret_cast<const LVITEM*>(lParam)); return true;
+    case LVM_INSERTITEM: *result = ListInsertItem(w, reinterpret_cast<const LVITEM*>(lParam)); return true;
     case LVM_SETITEM: *result = SetItem(w, reinterpret_cast<const LVITEM*>(lParam)); return true;
     case LVM_GETITEM: *result = GetItem(w, reinterpret_cast<LVITEM*>(lParam)); return true;
     case LVM_SETITEMTEXT: {
@@ -510,7 +509,7 @@ bool ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         *result = TRUE;
         return true;
     }
-    case LVM_GETNEXTITEM: *result = NextItem(w, (int)(intptr_t)wParam, (UINT)lParam); return true;
+    case LVM_GETNEXTITEM: *result = ListNextItem(w, (int)(intptr_t)wParam, (UINT)lParam); return true;
     case LVM_GETSELECTEDCOUNT: *result = (LRESULT)w->selectedItems().size(); return true;
     case LVM_GETSELECTIONMARK: *result = w->m_selMark; return true;
     case LVM_SETSELECTIONMARK:
@@ -559,8 +558,8 @@ bool ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         *result = TRUE;
         return true;
     }
-    case LVM_HITTEST: *result = HitTest(w, reinterpret_cast<LVHITTESTINFO*>(lParam), false); return true;
-    case LVM_SUBITEMHITTEST: *result = HitTest(w, reinterpret_cast<LVHITTESTINFO*>(lParam), true); return true;
+    case LVM_HITTEST: *result = ListHitTest(w, reinterpret_cast<LVHITTESTINFO*>(lParam), false); return true;
+    case LVM_SUBITEMHITTEST: *result = ListHitTest(w, reinterpret_cast<LVHITTESTINFO*>(lParam), true); return true;
     case LVM_FINDITEM: {
         auto* fi = reinterpret_cast<const LVFINDINFO*>(lParam);
         *result = -1;
@@ -575,7 +574,7 @@ bool ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
             QTreeWidgetItem* item = w->topLevelItem(i);
             bool match = false;
             if (fi->flags & LVFI_PARAM) {
-                match = (LPARAM)item->data(0, kParamRole).toLongLong() == fi->lParam;
+                match = (LPARAM)item->data(0, kListParamRole).toLongLong() == fi->lParam;
             } else if ((fi->flags & (LVFI_STRING | LVFI_PARTIAL)) && fi->psz) {
                 match = ItemTextMatches(FromQString(item->text(0)), fi->psz, !(fi->flags & LVFI_PARTIAL));
             }
@@ -599,11 +598,11 @@ bool ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         while (w->topLevelItemCount() > 0) items.push_back(w->takeTopLevelItem(0));
         LPARAM data = (LPARAM)wParam;
         std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-            return compare((LPARAM)a->data(0, kParamRole).toLongLong(), (LPARAM)b->data(0, kParamRole).toLongLong(), data) < 0;
+            return compare((LPARAM)a->data(0, kListParamRole).toLongLong(), (LPARAM)b->data(0, kListParamRole).toLongLong(), data) < 0;
         });
         for (QTreeWidgetItem* item : items) w->addTopLevelItem(item);
         for (int i = 0; i < (int)items.size(); ++i) {
-            if (items[(size_t)i]->data(0, kStateRole).toUInt() & LVIS_SELECTED) items[(size_t)i]->setSelected(true);
+            if (items[(size_t)i]->data(0, kListStateRole).toUInt() & LVIS_SELECTED) items[(size_t)i]->setSelected(true);
             if (items[(size_t)i] == focused)
                 w->selectionModel()->setCurrentIndex(w->model()->index(i, 0), QItemSelectionModel::NoUpdate);
         }
@@ -685,7 +684,7 @@ bool ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
     case LVM_SETBKCOLOR: {
         w->m_bk = (COLORREF)lParam;
         QPalette p = w->viewport()->palette();
-        p.setColor(QPalette::Base, w->m_bk == CLR_NONE || w->m_bk == CLR_DEFAULT ? Sys(COLOR_WINDOW) : ToQColor(w->m_bk));
+        p.setColor(QPalette::Base, w->m_bk == CLR_NONE || w->m_bk == CLR_DEFAULT ? SysQColor(COLOR_WINDOW) : ToQColor(w->m_bk));
         w->viewport()->setPalette(p);
         w->setPalette(p);
         *result = TRUE;

@@ -11,7 +11,6 @@ using namespace platform::detail;
 
 namespace {
 
-QColor Sys(int index) { return ToQColor(GetSysColor(index)); }
 
 class ProgressW : public QWidget {
 public:
@@ -35,18 +34,18 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         QRect r = rect();
-        p.setPen(Sys(COLOR_3DSHADOW));
+        p.setPen(SysQColor(COLOR_3DSHADOW));
         p.drawLine(r.topLeft(), r.topRight());
         p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(Sys(COLOR_3DHIGHLIGHT));
+        p.setPen(SysQColor(COLOR_3DHIGHLIGHT));
         p.drawLine(r.bottomLeft(), r.bottomRight());
         p.drawLine(r.topRight(), r.bottomRight());
         QRect in = r.adjusted(1, 1, -1, -1);
-        p.fillRect(in, m_bk == CLR_DEFAULT ? Sys(COLOR_3DFACE) : ToQColor(m_bk));
+        p.fillRect(in, m_bk == CLR_DEFAULT ? SysQColor(COLOR_3DFACE) : ToQColor(m_bk));
         int span = m_high - m_low;
         if (span == 0) return;
         double f = std::clamp((double)(m_pos - m_low) / span, 0.0, 1.0);
-        QColor bar = m_bar == CLR_DEFAULT ? Sys(COLOR_HIGHLIGHT) : ToQColor(m_bar);
+        QColor bar = m_bar == CLR_DEFAULT ? SysQColor(COLOR_HIGHLIGHT) : ToQColor(m_bar);
         QRect well = in.adjusted(1, 1, -1, -1);
         bool vertical = m_style & PBS_VERTICAL;
         int length = (int)((vertical ? well.height() : well.width()) * f + 0.5);

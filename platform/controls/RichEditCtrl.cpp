@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kFaceProperty = QTextFormat::UserProperty + 1;  // the face name asked for (GBK)
 
-QColor Sys(int index) { return ToQColor(GetSysColor(index)); }
 
 class RichW : public QTextEdit {
 public:
@@ -78,7 +77,7 @@ QTextCharFormat ToFormat(const CHARFORMAT& cf) {
     if (m & CFM_ITALIC) f.setFontItalic(e & CFE_ITALIC);
     if (m & CFM_UNDERLINE) f.setFontUnderline(e & CFE_UNDERLINE);
     if (m & CFM_STRIKEOUT) f.setFontStrikeOut(e & CFE_STRIKEOUT);
-    if (m & CFM_COLOR) f.setForeground((e & CFE_AUTOCOLOR) ? Sys(COLOR_WINDOWTEXT) : ToQColor(cf.crTextColor));
+    if (m & CFM_COLOR) f.setForeground((e & CFE_AUTOCOLOR) ? SysQColor(COLOR_WINDOWTEXT) : ToQColor(cf.crTextColor));
     if ((m & CFM_SIZE) && cf.yHeight > 0) {
         f.clearProperty(QTextFormat::FontPointSize);
         f.setProperty(QTextFormat::FontPixelSize, std::max(1, (int)std::lround(cf.yHeight * 96.0 / 1440.0)));
@@ -155,10 +154,10 @@ void ReplaceAll(RichW* w, const std::string& bytes, bool rtf) {
 
 void ApplyBackground(RichW* w) {
     QPalette p = w->palette();
-    QColor bg = w->m_bk == CLR_DEFAULT ? Sys(COLOR_WINDOW) : ToQColor(w->m_bk);
+    QColor bg = w->m_bk == CLR_DEFAULT ? SysQColor(COLOR_WINDOW) : ToQColor(w->m_bk);
     for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(g, QPalette::Base, bg);
-        p.setColor(g, QPalette::Text, Sys(COLOR_WINDOWTEXT));  // a disabled rich edit keeps its colours
+        p.setColor(g, QPalette::Text, SysQColor(COLOR_WINDOWTEXT));  // a disabled rich edit keeps its colours
     }
     w->setPalette(p);
 }

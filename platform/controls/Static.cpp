@@ -11,7 +11,6 @@ using namespace platform::detail;
 
 namespace {
 
-QColor Sys(int index) { return ToQColor(GetSysColor(index)); }
 
 class StaticW : public QWidget {
 public:
@@ -41,12 +40,12 @@ QRect DrawBorder(QPainter& p, QRect r, DWORD style, DWORD exStyle) {
         r.adjust(1, 1, -1, -1);
     };
     if (exStyle & WS_EX_CLIENTEDGE) {
-        frame(Sys(COLOR_3DSHADOW), Sys(COLOR_3DHIGHLIGHT));
-        frame(Sys(COLOR_3DDKSHADOW), Sys(COLOR_3DLIGHT));
+        frame(SysQColor(COLOR_3DSHADOW), SysQColor(COLOR_3DHIGHLIGHT));
+        frame(SysQColor(COLOR_3DDKSHADOW), SysQColor(COLOR_3DLIGHT));
     } else if ((exStyle & WS_EX_STATICEDGE) || (style & SS_SUNKEN)) {
-        frame(Sys(COLOR_3DSHADOW), Sys(COLOR_3DHIGHLIGHT));
+        frame(SysQColor(COLOR_3DSHADOW), SysQColor(COLOR_3DHIGHLIGHT));
     } else if (style & WS_BORDER) {
-        frame(Sys(COLOR_WINDOWFRAME), Sys(COLOR_WINDOWFRAME));
+        frame(SysQColor(COLOR_WINDOWFRAME), SysQColor(COLOR_WINDOWFRAME));
     }
     return r;
 }
@@ -64,22 +63,22 @@ void StaticW::paintEvent(QPaintEvent*) {
         p.drawRect(r.adjusted(0, 0, -1, -1));
     };
     auto etched = [&](QRect line) {
-        p.fillRect(line, Sys(COLOR_3DSHADOW));
-        p.fillRect(line.translated(1, 1), Sys(COLOR_3DHIGHLIGHT));
+        p.fillRect(line, SysQColor(COLOR_3DSHADOW));
+        p.fillRect(line.translated(1, 1), SysQColor(COLOR_3DHIGHLIGHT));
     };
     switch (type) {
-    case SS_BLACKRECT: p.fillRect(r, Sys(COLOR_WINDOWFRAME)); return;
-    case SS_GRAYRECT: p.fillRect(r, Sys(COLOR_3DSHADOW)); return;
-    case SS_WHITERECT: p.fillRect(r, Sys(COLOR_WINDOW)); return;
-    case SS_BLACKFRAME: frame(Sys(COLOR_WINDOWFRAME)); return;
-    case SS_GRAYFRAME: frame(Sys(COLOR_3DSHADOW)); return;
-    case SS_WHITEFRAME: frame(Sys(COLOR_WINDOW)); return;
+    case SS_BLACKRECT: p.fillRect(r, SysQColor(COLOR_WINDOWFRAME)); return;
+    case SS_GRAYRECT: p.fillRect(r, SysQColor(COLOR_3DSHADOW)); return;
+    case SS_WHITERECT: p.fillRect(r, SysQColor(COLOR_WINDOW)); return;
+    case SS_BLACKFRAME: frame(SysQColor(COLOR_WINDOWFRAME)); return;
+    case SS_GRAYFRAME: frame(SysQColor(COLOR_3DSHADOW)); return;
+    case SS_WHITEFRAME: frame(SysQColor(COLOR_WINDOW)); return;
     case SS_ETCHEDHORZ: etched(QRect(r.left(), r.top(), r.width() - 1, 1)); return;
     case SS_ETCHEDVERT: etched(QRect(r.left(), r.top(), 1, r.height() - 1)); return;
     case SS_ETCHEDFRAME:
-        p.setPen(Sys(COLOR_3DSHADOW));
+        p.setPen(SysQColor(COLOR_3DSHADOW));
         p.drawRect(r.adjusted(0, 0, -2, -2));
-        p.setPen(Sys(COLOR_3DHIGHLIGHT));
+        p.setPen(SysQColor(COLOR_3DHIGHLIGHT));
         p.drawRect(r.adjusted(1, 1, -1, -1));
         return;
     case SS_OWNERDRAW: {
@@ -88,7 +87,7 @@ void StaticW::paintEvent(QPaintEvent*) {
         dis.itemAction = ODA_DRAWENTIRE;
         dis.itemState = isEnabled() ? 0 : ODS_DISABLED;
         dis.rcItem = RECT {0, 0, width(), height()};
-        QImage img = OwnerDrawImage(h, dis, size(), Sys(COLOR_3DFACE));
+        QImage img = OwnerDrawImage(h, dis, size(), SysQColor(COLOR_3DFACE));
         if (!img.isNull()) p.drawImage(0, 0, img);
         return;
     }
@@ -119,7 +118,7 @@ void StaticW::paintEvent(QPaintEvent*) {
     QRect textRect = p.boundingRect(r, flags, m_text);
     if (c.opaqueText && !c.transparentBrush && c.textBk != c.brush && !m_text.isEmpty())
         p.fillRect(textRect.intersected(r), c.textBk);
-    p.setPen(isEnabled() ? c.text : Sys(COLOR_GRAYTEXT));
+    p.setPen(isEnabled() ? c.text : SysQColor(COLOR_GRAYTEXT));
     p.drawText(r, flags, m_text);
 }
 

@@ -17,8 +17,8 @@ using namespace platform::detail;
 namespace {
 
 constexpr int kIdRole = Qt::UserRole;
-constexpr int kParamRole = Qt::UserRole + 1;
-constexpr int kStateRole = Qt::UserRole + 2;  // bits the view does not keep itself (TVIS_CUT ...)
+constexpr int kTreeParamRole = Qt::UserRole + 1;
+constexpr int kTreeStateRole = Qt::UserRole + 2;  // bits the view does not keep itself (TVIS_CUT ...)
 
 class TreeW;
 
@@ -75,13 +75,13 @@ public:
         if (!item) return t;
         t.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
         t.hItem = HandleOf(item);
-        t.lParam = (LPARAM)item->data(0, kParamRole).toLongLong();
+        t.lParam = (LPARAM)item->data(0, kTreeParamRole).toLongLong();
         t.state = StateOf(item);
         t.stateMask = 0xFFFFFFFFu;
         return t;
     }
     UINT StateOf(QTreeWidgetItem* item) const {
-        UINT s = item->data(0, kStateRole).toUInt();
+        UINT s = item->data(0, kTreeStateRole).toUInt();
         if (item == currentItem()) s |= TVIS_SELECTED;
         if (item->isExpanded()) s |= TVIS_EXPANDED;
         if (item->font(0).bold()) s |= TVIS_BOLD;
@@ -165,7 +165,7 @@ QTreeWidgetItem* ParentItem(TreeW* w, HTREEITEM h) {
 
 void ApplyItem(TreeW* w, QTreeWidgetItem* item, const TVITEM& t) {
     if ((t.mask & TVIF_TEXT) && t.pszText != LPSTR_TEXTCALLBACK) item->setText(0, QtText(t.pszText, false));
-    if (t.mask & TVIF_PARAM) item->setData(0, kParamRole, (qlonglong)t.lParam);
+    if (t.mask & TVIF_PARAM) item->setData(0, kTreeParamRole, (qlonglong)t.lParam);
     if (t.mask & TVIF_CHILDREN)
         item->setChildIndicatorPolicy(t.cChildren ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicatorWhenChildless);
     if (t.mask & TVIF_STATE) {
@@ -182,7 +182,7 @@ void ApplyItem(TreeW* w, QTreeWidgetItem* item, const TVITEM& t) {
         if ((mask & TVIS_STATEIMAGEMASK) && (w->m_style & TVS_CHECKBOXES))
             item->setCheckState(0, ((t.state & TVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
         UINT other = mask & (TVIS_CUT | TVIS_DROPHILITED);
-        if (other) item->setData(0, kStateRole, (item->data(0, kStateRole).toUInt() & ~other) | (t.state & other));
+        if (other) item->setData(0, kTreeStateRole, (item->data(0, kTreeStateRole).toUInt() & ~other) | (t.state & other));
     }
 }
 
@@ -193,7 +193,7 @@ HTREEITEM Insert(TreeW* w, const TVINSERTSTRUCT* ins) {
     auto* item = new QTreeWidgetItem;
     uintptr_t id = w->m_nextId++;
     item->setData(0, kIdRole, (qulonglong)id);
-    item->setData(0, kParamRole, (qlonglong)0);
+    item->setData(0, kTreeParamRole, (qlonglong)0);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | ((w->m_style & TVS_CHECKBOXES) ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
     if (w->m_style & TVS_CHECKBOXES) item->setCheckState(0, Qt::Unchecked);
     ApplyItem(w, item, ins->item);
@@ -227,7 +227,7 @@ void Delete(TreeW* w, HWND h, QTreeWidgetItem* item) {
     delete item;
 }
 
-QTreeWidgetItem* NextItem(TreeW* w, QTreeWidgetItem* item, UINT code) {
+QTreeWidgetItem* TreeNextItem(TreeW* w, QTreeWidgetItem* item, UINT code) {
     auto siblingOf = [&](QTreeWidgetItem* it, int step) -> QTreeWidgetItem* {
         QTreeWidgetItem* p = it->parent() ? it->parent() : w->invisibleRootItem();
         int i = p->indexOfChild(it) + step;
@@ -273,7 +273,7 @@ bool Expand(TreeW* w, QTreeWidgetItem* item, UINT code) {
     return true;
 }
 
-bool Select(TreeW* w, QTreeWidgetItem* item) {
+bool SelectTreeItem(TreeW* w, QTreeWidgetItem* item) {
     if (item == w->currentItem()) return true;
     if (!w->AskChange(item, TVC_UNKNOWN)) {
         w->m_changingSent = false;
@@ -374,7 +374,7 @@ bool TreeProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resul
             *result = 0;
             return true;
         }
-        *result = reinterpret_cast<LRESULT>(w->HandleOf(NextItem(w, from, (UINT)wParam)));
+        *result = reinterpret_cast<LRESULT>(w->HandleOf(TreeNextItem(w, from, (UINT)wParam)));
         return true;
     }
     case TVM_SELECTITEM: {
@@ -389,7 +389,7 @@ bool TreeProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resul
         } else if (wParam == TVGN_DROPHILITE) {
             *result = TRUE;
         } else {
-            *result = Select(w, it);
+            *result = SelectTreeItem(w, it);
         }
         return true;
     }
@@ -401,7 +401,7 @@ bool TreeProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resul
             return true;
         }
         if ((t->mask & TVIF_TEXT) && t->pszText && t->cchTextMax > 0) CopyGbk(t->pszText, (size_t)t->cchTextMax, FromQString(it->text(0)));
-        if (t->mask & TVIF_PARAM) t->lParam = (LPARAM)it->data(0, kParamRole).toLongLong();
+        if (t->mask & TVIF_PARAM) t->lParam = (LPARAM)it->data(0, kTreeParamRole).toLongLong();
         if (t->mask & TVIF_STATE) t->state = w->StateOf(it) & t->stateMask;
         if (t->mask & TVIF_CHILDREN) t->cChildren = it->childCount() > 0 || it->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
         *result = TRUE;

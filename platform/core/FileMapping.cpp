@@ -33,7 +33,7 @@ struct View {
     size_t length;
 };
 
-struct Table {
+struct MappingTable {
     std::mutex lock;
     std::map<uintptr_t, std::shared_ptr<Mapping>> handles;
     std::map<const void*, View> views;
@@ -41,8 +41,8 @@ struct Table {
     unsigned nextFile { 0 };
 };
 
-Table& Mappings() {
-    static Table table;
+MappingTable& Mappings() {
+    static MappingTable table;
     return table;
 }
 
@@ -60,7 +60,7 @@ HANDLE CreateFileMapping(HANDLE hFile, void*, DWORD flProtect, DWORD dwMaximumSi
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    Table& t = Mappings();
+    MappingTable& t = Mappings();
     std::lock_guard<std::mutex> guard(t.lock);
     std::string name = lpName ? lpName : "";
     if (!name.empty()) {
@@ -98,7 +98,7 @@ HANDLE CreateFileMapping(HANDLE hFile, void*, DWORD flProtect, DWORD dwMaximumSi
 
 LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh, DWORD dwFileOffsetLow,
                      size_t dwNumberOfBytesToMap) {
-    Table& t = Mappings();
+    MappingTable& t = Mappings();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.handles.find(reinterpret_cast<uintptr_t>(hFileMappingObject));
     if (it == t.handles.end()) {
@@ -125,7 +125,7 @@ LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwF
 }
 
 BOOL UnmapViewOfFile(LPCVOID lpBaseAddress) {
-    Table& t = Mappings();
+    MappingTable& t = Mappings();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.views.find(lpBaseAddress);
     if (it == t.views.end()) {
@@ -138,7 +138,7 @@ BOOL UnmapViewOfFile(LPCVOID lpBaseAddress) {
 }
 
 BOOL CloseHandle(HANDLE hObject) {
-    Table& t = Mappings();
+    MappingTable& t = Mappings();
     std::lock_guard<std::mutex> guard(t.lock);
     if (t.handles.erase(reinterpret_cast<uintptr_t>(hObject)) == 0) {
         SetLastError(ERROR_INVALID_HANDLE);

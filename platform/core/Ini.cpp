@@ -141,7 +141,7 @@ size_t SectionEnd(const IniDoc& doc, size_t header) {
 }
 
 // The first key of the first section of that name wins, as on Windows.
-const IniLine* FindKey(const IniDoc& doc, const std::string& sectionFolded, const std::string& keyFolded) {
+const IniLine* FindIniKey(const IniDoc& doc, const std::string& sectionFolded, const std::string& keyFolded) {
     size_t sec = FindSection(doc, sectionFolded);
     if (sec == npos) return nullptr;
     size_t end = SectionEnd(doc, sec);
@@ -183,7 +183,7 @@ struct CacheEntry {
     }
 };
 
-std::mutex g_mutex;
+std::mutex g_iniMutex;
 std::unordered_map<std::string, CacheEntry> g_cache;
 std::string g_profilePath;
 
@@ -320,12 +320,12 @@ UINT ParseProfileInt(std::string_view v) {
 std::optional<std::string> ReadValue(const char* section, const char* key, const char* file) {
     std::shared_ptr<const IniDoc> doc = Load(NativePath(file));
     if (!doc) return std::nullopt;
-    const IniLine* line = FindKey(*doc, FoldName(section), FoldName(key));
+    const IniLine* line = FindIniKey(*doc, FoldName(section), FoldName(key));
     if (!line) return std::nullopt;
     return std::string(Unquote(line->Value()));
 }
 
-std::string_view DefaultText(const char* def) {
+std::string_view IniDefaultText(const char* def) {
     // Windows drops trailing blanks of the default.
     std::string_view d(def ? def : "");
     while (!d.empty() && d.back() == ' ') d.remove_suffix(1);
@@ -436,25 +436,25 @@ using namespace platform::detail;
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* def, char* out, DWORD size,
                               const char* file) {
     if (!out || size == 0) return 0;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_iniMutex);
     if (!section || !key) {
         std::shared_ptr<const IniDoc> doc = Load(platform::NativePath(file));
         return CopyList(!section ? SectionNames(doc.get()) : KeyNames(doc.get(), FoldName(section)), out, size);
     }
     std::optional<std::string> value = ReadValue(section, key, file);
-    return CopyValue(value ? std::string_view(*value) : DefaultText(def), out, size);
+    return CopyValue(value ? std::string_view(*value) : IniDefaultText(def), out, size);
 }
 
 CString GetPrivateProfileCString(const char* section, const char* key, const char* def, const char* file) {
-    if (!section || !key) return CString(DefaultText(def));
-    std::lock_guard lock(g_mutex);
+    if (!section || !key) return CString(IniDefaultText(def));
+    std::lock_guard lock(g_iniMutex);
     std::optional<std::string> value = ReadValue(section, key, file);
-    return value ? CString(std::move(*value)) : CString(DefaultText(def));
+    return value ? CString(std::move(*value)) : CString(IniDefaultText(def));
 }
 
 UINT GetPrivateProfileInt(const char* section, const char* key, int def, const char* file) {
     if (!section || !key) return (UINT)def;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_iniMutex);
     std::optional<std::string> value = ReadValue(section, key, file);
     if (!value || value->empty()) return (UINT)def;
     return ParseProfileInt(*value);
@@ -462,7 +462,7 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int def, const c
 
 DWORD GetPrivateProfileSection(const char* section, char* out, DWORD size, const char* file) {
     if (!out || size == 0) return 0;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_iniMutex);
     std::vector<std::string> entries;
     std::shared_ptr<const IniDoc> doc = section ? Load(platform::NativePath(file)) : nullptr;
     size_t sec = doc ? FindSection(*doc, FoldName(section)) : npos;
@@ -479,7 +479,7 @@ DWORD GetPrivateProfileSection(const char* section, char* out, DWORD size, const
 
 DWORD GetPrivateProfileSectionNames(char* out, DWORD size, const char* file) {
     if (!out || size == 0) return 0;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_iniMutex);
     std::shared_ptr<const IniDoc> doc = Load(platform::NativePath(file));
     return CopyList(SectionNames(doc.get()), out, size);
 }
@@ -487,7 +487,7 @@ DWORD GetPrivateProfileSectionNames(char* out, DWORD size, const char* file) {
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file) {
     if (!file || !section) return FALSE;  // Windows: all three null only flushes, and says FALSE
     if (!IsWritableName(section, false) || (key && !IsWritableName(key, true))) return FALSE;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_iniMutex);
     std::string native = platform::NativePath(file);
     std::shared_ptr<const IniDoc> loaded = Load(native);
     if (!loaded && (!key || !value)) return TRUE;  // nothing to delete, and no file to create for it
@@ -501,7 +501,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 
 BOOL WritePrivateProfileSection(const char* section, const char* keyValues, const char* file) {
     if (!file || !section || !IsWritableName(section, false)) return FALSE;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_iniMutex);
     std::string native = platform::NativePath(file);
     std::shared_ptr<const IniDoc> loaded = Load(native);
     if (!loaded && !keyValues) return TRUE;
@@ -523,7 +523,7 @@ BOOL WritePrivateProfileSection(const char* section, const char* keyValues, cons
 }
 
 void SetProfileIniPath(const char* path) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_iniMutex);
     g_profilePath = path ? path : "";
 }
 
@@ -532,7 +532,7 @@ const char* GetProfileIniPath() { return g_profilePath.c_str(); }
 namespace {
 
 std::string BoundProfile() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_iniMutex);
     return g_profilePath;
 }
 
@@ -540,7 +540,7 @@ std::string BoundProfile() {
 
 CString ProfileGetString(const char* section, const char* key, const char* def) {
     std::string path = BoundProfile();
-    if (path.empty()) return CString(DefaultText(def));
+    if (path.empty()) return CString(IniDefaultText(def));
     return GetPrivateProfileCString(section, key, def, path.c_str());
 }
 

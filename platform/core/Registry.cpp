@@ -30,11 +30,11 @@ struct OpenKey {
     REGSAM access;
 };
 
-std::mutex g_mutex;
+std::mutex g_registryMutex;
 std::unordered_map<uintptr_t, OpenKey> g_handles;
 uintptr_t g_nextHandle = 0x1000;
 
-constexpr const char* kMagic = "lirano-registry 1";
+constexpr const char* kRegistryMagic = "lirano-registry 1";
 
 int HiveOf(HKEY key) {
     if (key == HKEY_CURRENT_USER) return 1;
@@ -120,7 +120,7 @@ std::vector<RegKey> LoadKeys() {
         pos = nl + 1;
         if (first) {
             first = false;
-            if (line != kMagic) return keys;
+            if (line != kRegistryMagic) return keys;
             continue;
         }
         std::vector<std::string_view> f;
@@ -143,7 +143,7 @@ std::vector<RegKey> LoadKeys() {
 }
 
 bool SaveKeys(const std::vector<RegKey>& keys) {
-    std::string out = std::string(kMagic) + "\n";
+    std::string out = std::string(kRegistryMagic) + "\n";
     for (const RegKey& k : keys) {
         out += "K " + std::to_string(k.hive) + " " + Hex(k.path) + "\n";
         for (const RegValue& v : k.values) out += "V " + std::to_string(v.type) + " " + Hex(v.name) + " " + Hex(v.data) + "\n";
@@ -152,7 +152,7 @@ bool SaveKeys(const std::vector<RegKey>& keys) {
     return WriteFileAtomically(FilePath(), out, 0600);
 }
 
-RegKey* FindKey(std::vector<RegKey>& keys, int hive, const std::string& path) {
+RegKey* FindRegKey(std::vector<RegKey>& keys, int hive, const std::string& path) {
     std::string folded = GbkFoldCase(path);
     for (RegKey& k : keys) {
         if (k.hive == hive && GbkFoldCase(k.path) == folded) return &k;
@@ -194,7 +194,7 @@ LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD reserved, char* keyClass
     UNUSED_ALWAYS(options);
     UNUSED_ALWAYS(securityAttributes);
     if (!result) return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     OpenKey parent;
     if (!Resolve(key, parent)) return ERROR_INVALID_HANDLE;
     std::vector<std::string> parts = FullPath(parent, subKey);
@@ -202,7 +202,7 @@ LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD reserved, char* keyClass
     bool created = false;
     for (size_t n = 1; n <= parts.size(); ++n) {
         std::string path = Join(parts, n);
-        if (!FindKey(keys, parent.hive, path)) {
+        if (!FindRegKey(keys, parent.hive, path)) {
             keys.push_back(RegKey { parent.hive, path, {} });
             created = true;
         }
@@ -216,14 +216,14 @@ LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD reserved, char* keyClass
 LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD options, REGSAM access, HKEY* result) {
     UNUSED_ALWAYS(options);
     if (!result) return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     OpenKey parent;
     if (!Resolve(key, parent)) return ERROR_INVALID_HANDLE;
     std::vector<std::string> parts = FullPath(parent, subKey);
     std::string path = Join(parts, parts.size());
     if (!path.empty()) {
         std::vector<RegKey> keys = LoadKeys();
-        RegKey* found = FindKey(keys, parent.hive, path);
+        RegKey* found = FindRegKey(keys, parent.hive, path);
         if (!found) return ERROR_FILE_NOT_FOUND;
         path = found->path;
     }
@@ -234,12 +234,12 @@ LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD options, REGSAM access, HK
 LONG RegQueryValueEx(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size) {
     UNUSED_ALWAYS(reserved);
     if (data && !size) return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     OpenKey open;
     if (!Resolve(key, open)) return ERROR_INVALID_HANDLE;
     if (!(open.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     std::vector<RegKey> keys = LoadKeys();
-    RegKey* k = FindKey(keys, open.hive, open.path);
+    RegKey* k = FindRegKey(keys, open.hive, open.path);
     RegValue* v = k ? FindValue(*k, name) : nullptr;
     if (!v) return ERROR_FILE_NOT_FOUND;
     if (type) *type = v->type;
@@ -258,12 +258,12 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD reserved, DWORD type, const
     UNUSED_ALWAYS(reserved);
     if (!data && size) return ERROR_INVALID_PARAMETER;
     if (type == REG_DWORD && size != 4) return ERROR_INVALID_PARAMETER;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     OpenKey open;
     if (!Resolve(key, open)) return ERROR_INVALID_HANDLE;
     if (!(open.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     std::vector<RegKey> keys = LoadKeys();
-    RegKey* k = FindKey(keys, open.hive, open.path);
+    RegKey* k = FindRegKey(keys, open.hive, open.path);
     if (!k) {
         keys.push_back(RegKey { open.hive, open.path, {} });
         k = &keys.back();
@@ -279,12 +279,12 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD reserved, DWORD type, const
 }
 
 LONG RegDeleteValue(HKEY key, const char* name) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     OpenKey open;
     if (!Resolve(key, open)) return ERROR_INVALID_HANDLE;
     if (!(open.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     std::vector<RegKey> keys = LoadKeys();
-    RegKey* k = FindKey(keys, open.hive, open.path);
+    RegKey* k = FindRegKey(keys, open.hive, open.path);
     RegValue* v = k ? FindValue(*k, name) : nullptr;
     if (!v) return ERROR_FILE_NOT_FOUND;
     k->values.erase(k->values.begin() + (v - k->values.data()));
@@ -293,6 +293,6 @@ LONG RegDeleteValue(HKEY key, const char* name) {
 
 LONG RegCloseKey(HKEY key) {
     if (HiveOf(key)) return ERROR_SUCCESS;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     return g_handles.erase((uintptr_t)key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }

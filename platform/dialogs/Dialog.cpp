@@ -40,7 +40,7 @@ DlgState* StateOf(HWND h) {
     return it == States().end() ? nullptr : &it->second;
 }
 
-platform::ModalDialogHook& Hook() {
+platform::ModalDialogHook& ModalHook() {
     static platform::ModalDialogHook hook;
     return hook;
 }
@@ -82,7 +82,7 @@ void CollectControls(HWND parent, std::vector<HWND>& out, bool onlyUsable) {
 }
 
 // The window's id among the dialog's descendants (the dialog's own children first).
-HWND FindItem(HWND hDlg, int id) {
+HWND FindDialogItem(HWND hDlg, int id) {
     if (HWND h = ::GetDlgItem(hDlg, id)) return h;
     std::vector<HWND> all;
     CollectControls(hDlg, all, false);
@@ -131,7 +131,7 @@ void PressDefault(HWND root, HWND target, UINT code) {
     }
     LRESULT def = ::SendMessage(root, DM_GETDEFID, 0, 0);
     int id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
-    HWND button = FindItem(root, id);
+    HWND button = FindDialogItem(root, id);
     if (button && !::IsWindowEnabled(button)) {
         MessageBeep(0);
         return;
@@ -140,7 +140,7 @@ void PressDefault(HWND root, HWND target, UINT code) {
 }
 
 void PressCancel(HWND root) {
-    HWND button = FindItem(root, IDCANCEL);
+    HWND button = FindDialogItem(root, IDCANCEL);
     if (button && !::IsWindowEnabled(button)) {
         MessageBeep(0);
         return;
@@ -213,7 +213,7 @@ bool DialogClassProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     }
     case WM_CLOSE:
         // The close box cancels, as the Cancel button would (unless it is disabled).
-        if (HWND cancel = FindItem(h, IDCANCEL); cancel && !::IsWindowEnabled(cancel)) {
+        if (HWND cancel = FindDialogItem(h, IDCANCEL); cancel && !::IsWindowEnabled(cancel)) {
             MessageBeep(0);
         } else {
             ::PostMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
@@ -329,11 +329,11 @@ CSize DialogUnitsOf(HWND hDlg) {
 }
 
 void RunModalHook(CWnd* dlg) {
-    platform::ModalDialogHook hook = Hook();  // a copy: the hook may replace itself
+    platform::ModalDialogHook hook = ModalHook();  // a copy: the hook may replace itself
     if (hook) hook(dlg);
 }
 
-bool HasModalHook() { return (bool)Hook(); }
+bool HasModalHook() { return (bool)ModalHook(); }
 
 UINT ModalHookMessage() { return HookMessage(); }
 
@@ -480,7 +480,7 @@ bool CreateDialogWindow(CWnd* wnd, const DialogTemplate& tmpl, HWND hParent, DWO
 
 namespace platform {
 
-void SetModalDialogHook(ModalDialogHook hook) { Hook() = std::move(hook); }
+void SetModalDialogHook(ModalDialogHook hook) { ModalHook() = std::move(hook); }
 
 }  // namespace platform
 

@@ -16,7 +16,7 @@ using namespace platform::detail;
 
 namespace {
 
-platform::MessageBoxHook& Hook() {
+platform::MessageBoxHook& BoxHook() {
     static platform::MessageBoxHook hook;
     return hook;
 }
@@ -45,7 +45,7 @@ std::vector<ButtonSpec> ButtonsOf(UINT type) {
     }
 }
 
-QMessageBox::Icon IconOf(UINT type) {
+QMessageBox::Icon BoxIconOf(UINT type) {
     switch (type & MB_ICONMASK) {
     case MB_ICONHAND: return QMessageBox::Critical;
     case MB_ICONQUESTION: return QMessageBox::Question;
@@ -57,7 +57,7 @@ QMessageBox::Icon IconOf(UINT type) {
 
 int ShowBox(HWND hWnd, const CString& text, const CString& caption, UINT type) {
     QWidget* owner = WidgetFromHandle(hWnd);
-    QMessageBox box(IconOf(type), ToQString(caption), ToQString(text), QMessageBox::NoButton,
+    QMessageBox box(BoxIconOf(type), ToQString(caption), ToQString(text), QMessageBox::NoButton,
                     owner ? owner->window() : nullptr);
     auto buttons = ButtonsOf(type);
     for (const auto& b : buttons) box.addButton(b.button)->setText(QString::fromUtf16(b.text));
@@ -88,14 +88,14 @@ HWND DefaultOwner() {
 
 namespace platform {
 
-void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
+void SetMessageBoxHook(MessageBoxHook hook) { BoxHook() = std::move(hook); }
 
 }  // namespace platform
 
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
     CString text(lpText ? lpText : "");
     CString caption(lpCaption ? lpCaption : "Error");
-    if (Hook()) return Hook()(text, caption, uType);
+    if (BoxHook()) return BoxHook()(text, caption, uType);
     platform::EnsureApplication();
     if (platform::IsGuiThread()) return ShowBox(hWnd, text, caption, uType);
     // From another thread the box runs on the GUI thread while this one waits for the answer.

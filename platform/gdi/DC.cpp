@@ -23,7 +23,7 @@ SurfaceHooks& Hooks() {
     return hooks;
 }
 
-HWND HwndOf(CWnd* pWnd) { return pWnd && Hooks().handleOf ? Hooks().handleOf(pWnd) : nullptr; }
+HWND DcHwndOf(CWnd* pWnd) { return pWnd && Hooks().handleOf ? Hooks().handleOf(pWnd) : nullptr; }
 
 // Device points at pixel centres, as Qt's aliased rasteriser samples them.
 QPointF Centre(QPoint p) { return QPointF(p.x() + 0.5, p.y() + 0.5); }
@@ -1328,7 +1328,7 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
 
 // --- window DCs --------------------------------------------------------------------------------------
 
-CPaintDC::CPaintDC(CWnd* pWnd) : CPaintDC(HwndOf(pWnd)) {}
+CPaintDC::CPaintDC(CWnd* pWnd) : CPaintDC(DcHwndOf(pWnd)) {}
 
 CPaintDC::CPaintDC(HWND hWnd) : m_hWnd(hWnd) {
     // A WM_PAINT handler begins the paint (the invalid region is taken and erased), unless a
@@ -1361,13 +1361,13 @@ CPaintDC::~CPaintDC() {
     }
 }
 
-CClientDC::CClientDC(CWnd* pWnd) : CClientDC(HwndOf(pWnd)) {}
+CClientDC::CClientDC(CWnd* pWnd) : CClientDC(DcHwndOf(pWnd)) {}
 
 CClientDC::CClientDC(HWND hWnd) : m_hWnd(hWnd) { Attach(CreateSurfaceDC(hWnd, false)); }
 
 CClientDC::~CClientDC() { ReleaseSurfaceDC(Detach()); }
 
-CWindowDC::CWindowDC(CWnd* pWnd) : CWindowDC(HwndOf(pWnd)) {}
+CWindowDC::CWindowDC(CWnd* pWnd) : CWindowDC(DcHwndOf(pWnd)) {}
 
 CWindowDC::CWindowDC(HWND hWnd) : m_hWnd(hWnd) { Attach(CreateSurfaceDC(hWnd, false)); }
 

@@ -17,7 +17,7 @@ using namespace platform::detail;
 
 namespace {
 
-DCImpl* Dc(const CDC* dc) { return LookupDC(dc->m_hDC); }
+DCImpl* TextDc(const CDC* dc) { return LookupDC(dc->m_hDC); }
 
 // The selected font as the device shows it: scaled by the mapping.
 struct DeviceFont {
@@ -301,7 +301,7 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR lpszString, int nCount) {
 
 BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString, UINT nCount,
                      LPINT lpDxWidths) {
-    DCImpl* d = Dc(this);
+    DCImpl* d = TextDc(this);
     if (!d) return FALSE;
     QRect box = lpRect ? d->ToDevice(*lpRect) : QRect();
     if ((nOptions & ETO_OPAQUE) && lpRect) d->FillRect(box, d->BkPaint(R2_COPYPEN));
@@ -360,7 +360,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszSt
 }
 
 int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
-    DCImpl* d = Dc(this);
+    DCImpl* d = TextDc(this);
     if (!d || !lpszString || !lpRect) return 0;
     // With DT_TABSTOP the second byte is the tab size, not flags.
     int tabChars = 8;
@@ -436,7 +436,7 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
 }
 
 CSize CDC::GetTextExtent(LPCTSTR lpszString, int nCount) const {
-    DCImpl* d = Dc(this);
+    DCImpl* d = TextDc(this);
     if (!d) return CSize();
     DeviceFont f(d);
     int width = Advance(f, DCText(lpszString, nCount));
@@ -444,7 +444,7 @@ CSize CDC::GetTextExtent(LPCTSTR lpszString, int nCount) const {
 }
 
 BOOL CDC::GetTextMetrics(LPTEXTMETRIC lpMetrics) const {
-    DCImpl* d = Dc(this);
+    DCImpl* d = TextDc(this);
     if (!d || !lpMetrics) return FALSE;
     DeviceFont f(d);
     const LOGFONT& lf = d->s.font->lf;
@@ -476,7 +476,7 @@ BOOL CDC::GetTextMetrics(LPTEXTMETRIC lpMetrics) const {
 }
 
 int CDC::GetTextFace(int nCount, LPTSTR lpszFacename) const {
-    DCImpl* d = Dc(this);
+    DCImpl* d = TextDc(this);
     if (!d || !lpszFacename || nCount <= 0) return 0;
     CopyGbk(lpszFacename, (size_t)nCount, d->s.font->lf.lfFaceName);
     return (int)std::strlen(lpszFacename) + 1;
@@ -484,7 +484,7 @@ int CDC::GetTextFace(int nCount, LPTSTR lpszFacename) const {
 
 BOOL CDC::DrawState(CPoint pt, CSize size, LPCTSTR lpszText, UINT nFlags, BOOL bPrefixText, int nTextLen,
                     CBrush* pBrush) {
-    DCImpl* d = Dc(this);
+    DCImpl* d = TextDc(this);
     if (!d || !lpszText) return FALSE;
     int count = nTextLen > 0 ? nTextLen : (int)std::strlen(lpszText);
     UINT format = DT_LEFT | DT_TOP | DT_SINGLELINE | (bPrefixText ? 0 : DT_NOPREFIX) |
@@ -512,7 +512,7 @@ BOOL CDC::DrawState(CPoint pt, CSize size, LPCTSTR lpszText, UINT nFlags, BOOL b
 }
 
 BOOL CDC::DrawState(CPoint pt, CSize size, CBitmap* pBitmap, UINT nFlags, CBrush*) {
-    DCImpl* d = Dc(this);
+    DCImpl* d = TextDc(this);
     auto bitmap = pBitmap ? LookupBitmap(pBitmap->m_hObject) : nullptr;
     if (!d || !bitmap) return FALSE;
     const QImage& image = bitmap->image;

@@ -50,13 +50,13 @@ struct GdiTable {
     }
 };
 
-GdiTable& Table() {
+GdiTable& GdiObjects() {
     static GdiTable* table = new GdiTable;  // outlives static wrappers destroyed at exit
     return *table;
 }
 
 HGDIOBJ Insert(GdiKind kind, std::shared_ptr<GdiData> data, bool stock) {
-    auto& t = Table();
+    auto& t = GdiObjects();
     std::lock_guard<std::mutex> guard(t.lock);
     uint32_t index;
     if (!t.freeSlots.empty()) {
@@ -349,7 +349,7 @@ HGDIOBJ InsertGdi(GdiKind kind, std::shared_ptr<GdiData> data) { return Insert(k
 
 std::shared_ptr<GdiData> LookupGdi(HGDIOBJ h, GdiKind kind) {
     if (!h) return nullptr;
-    auto& t = Table();
+    auto& t = GdiObjects();
     std::lock_guard<std::mutex> guard(t.lock);
     GdiSlot* s = t.Find(h);
     return (s && s->kind == kind) ? s->data : nullptr;
@@ -357,7 +357,7 @@ std::shared_ptr<GdiData> LookupGdi(HGDIOBJ h, GdiKind kind) {
 
 std::optional<GdiKind> GdiKindOf(HGDIOBJ h) {
     if (!h) return std::nullopt;
-    auto& t = Table();
+    auto& t = GdiObjects();
     std::lock_guard<std::mutex> guard(t.lock);
     GdiSlot* s = t.Find(h);
     if (!s) return std::nullopt;
@@ -395,7 +395,7 @@ QString GbkToQString(std::string_view gbk) {
 CGdiObject* WrapperFor(HGDIOBJ h) {
     if (!h) return nullptr;
     Stock();
-    auto& t = Table();
+    auto& t = GdiObjects();
     std::lock_guard<std::mutex> guard(t.lock);
     GdiSlot* s = t.Find(h);
     if (!s) return nullptr;
@@ -408,7 +408,7 @@ CGdiObject* WrapperFor(HGDIOBJ h) {
 }
 
 bool SetPermanent(HGDIOBJ h, CGdiObject* wrapper) {
-    auto& t = Table();
+    auto& t = GdiObjects();
     std::lock_guard<std::mutex> guard(t.lock);
     GdiSlot* s = t.Find(h);
     if (!s) return false;
@@ -417,7 +417,7 @@ bool SetPermanent(HGDIOBJ h, CGdiObject* wrapper) {
 }
 
 void ClearPermanent(HGDIOBJ h, CGdiObject* wrapper) {
-    auto& t = Table();
+    auto& t = GdiObjects();
     std::lock_guard<std::mutex> guard(t.lock);
     GdiSlot* s = t.Find(h);
     if (s && s->permanent == wrapper) s->permanent = nullptr;
@@ -440,7 +440,7 @@ BOOL DeleteObject(HGDIOBJ hObject) {
     std::unique_ptr<CGdiObject> wrapper;
     std::shared_ptr<GdiData> data;
     {
-        auto& t = Table();
+        auto& t = GdiObjects();
         std::lock_guard<std::mutex> guard(t.lock);
         GdiSlot* s = t.Find(hObject);
         if (!s) return FALSE;

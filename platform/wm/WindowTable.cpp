@@ -27,7 +27,7 @@ namespace {
 // The desktop is a handle of its own below the first window's.
 const HWND kDesktop = reinterpret_cast<HWND>(uintptr_t(0x10000));
 
-struct Table {
+struct WindowTableData {
     std::mutex lock;  // the map, for IsWindow/PostMessage from other threads
     std::unordered_map<uintptr_t, std::unique_ptr<WndData>> byHandle;
     uintptr_t next { 0x10010 };
@@ -39,8 +39,8 @@ struct Table {
     bool settingFocus { false };
 };
 
-Table& T() {
-    static Table* table = new Table;  // outlives static destruction: windows may die late
+WindowTableData& Windows() {
+    static WindowTableData* table = new WindowTableData;  // outlives static destruction: windows may die late
     return *table;
 }
 
@@ -49,7 +49,7 @@ struct ClassTable {
     std::map<std::string, std::pair<std::string, WndClassInfo>> byName;  // key: lower case
 };
 
-std::string LowerAscii(const char* s) {
+std::string LowerClassName(const char* s) {
     std::string r(s ? s : "");
     for (char& c : r) {
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -65,15 +65,15 @@ ClassTable& Classes() {
         WndClassInfo wnd;
         wnd.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
         wnd.cursor = arrow;
-        t->byName[LowerAscii(AFX_WND)] = {AFX_WND, wnd};
+        t->byName[LowerClassName(AFX_WND)] = {AFX_WND, wnd};
         WndClassInfo bar;
         bar.style = CS_DBLCLKS;
         bar.cursor = arrow;
         bar.background = reinterpret_cast<HBRUSH>(uintptr_t(15 + 1));  // COLOR_BTNFACE
-        t->byName[LowerAscii(AFX_WNDCONTROLBAR)] = {AFX_WNDCONTROLBAR, bar};
+        t->byName[LowerClassName(AFX_WNDCONTROLBAR)] = {AFX_WNDCONTROLBAR, bar};
         WndClassInfo view = wnd;
         view.background = reinterpret_cast<HBRUSH>(uintptr_t(5 + 1));  // COLOR_WINDOW
-        t->byName[LowerAscii(AFX_WNDFRAMEORVIEW)] = {AFX_WNDFRAMEORVIEW, view};
+        t->byName[LowerClassName(AFX_WNDFRAMEORVIEW)] = {AFX_WNDFRAMEORVIEW, view};
         return t;
     }();
     return *table;
@@ -225,10 +225,10 @@ void SyncStateBits(WndData* d) {
 // Gives the Qt focus to a window's widget without the focus events sending messages twice.
 void QtFocus(QWidget* w) {
     if (!w) return;
-    T().settingFocus = true;
+    Windows().settingFocus = true;
     if (!w->window()->isActiveWindow() && w->window()->isVisible()) w->window()->activateWindow();
     w->setFocus(Qt::OtherFocusReason);
-    T().settingFocus = false;
+    Windows().settingFocus = false;
 }
 
 void FinishWindow(HWND h, bool rootOfDestroy) {
@@ -239,7 +239,7 @@ void FinishWindow(HWND h, bool rootOfDestroy) {
     CWnd* platformObject = d->platformOwned ? d->wnd : nullptr;
     CallProc(h, WM_NCDESTROY, 0, 0);
     // The object may be gone now (PostNcDestroy); only the table entry is touched.
-    Table& t = T();
+    WindowTableData& t = Windows();
     std::unique_ptr<WndData> entry;
     {
         std::lock_guard<std::mutex> guard(t.lock);
@@ -284,21 +284,21 @@ void MarkDestroying(HWND h) {
 
 WndData* Data(HWND hWnd) {
     if (!hWnd || !CheckGuiThread("a window function")) return nullptr;
-    Table& t = T();
+    WindowTableData& t = Windows();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.byHandle.find(reinterpret_cast<uintptr_t>(hWnd));
     return it == t.byHandle.end() ? nullptr : it->second.get();
 }
 
 WndData* DataOfWidget(const QWidget* w) {
-    auto& m = T().byWidget;
+    auto& m = Windows().byWidget;
     auto it = m.find(w);
     return it == m.end() ? nullptr : Data(it->second);
 }
 
 bool IsAliveAnyThread(HWND hWnd) {
     if (hWnd == kDesktop) return true;
-    Table& t = T();
+    WindowTableData& t = Windows();
     std::lock_guard<std::mutex> guard(t.lock);
     return t.byHandle.count(reinterpret_cast<uintptr_t>(hWnd)) != 0;
 }
@@ -311,18 +311,18 @@ std::vector<HWND> Children(HWND hWnd) {
     const QObjectList& kids = d->widget->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         if (!(*it)->isWidgetType()) continue;
-        auto f = T().byWidget.find(static_cast<QWidget*>(*it));
-        if (f == T().byWidget.end()) continue;
+        auto f = Windows().byWidget.find(static_cast<QWidget*>(*it));
+        if (f == Windows().byWidget.end()) continue;
         WndData* c = Data(f->second);
         if (c && c->parent == hWnd && c->widget == *it) out.push_back(f->second);
     }
     return out;
 }
 
-std::vector<HWND> TopLevels() { return T().zorder; }
+std::vector<HWND> TopLevels() { return Windows().zorder; }
 
 void RaiseTopLevel(HWND h) {
-    auto& z = T().zorder;
+    auto& z = Windows().zorder;
     auto it = std::find(z.begin(), z.end(), h);
     if (it == z.end()) return;
     z.erase(it);
@@ -332,7 +332,7 @@ void RaiseTopLevel(HWND h) {
 // Owned windows stay above their owner, as on Windows: after the owner is raised they are
 // raised again in their own order (without a window manager nothing else keeps them there).
 void RaiseOwnedWindows(HWND h) {
-    auto& z = T().zorder;
+    auto& z = Windows().zorder;
     std::vector<HWND> owned;  // top first
     for (HWND w : z) {
         for (HWND o = w; o;) {
@@ -353,7 +353,7 @@ void RaiseOwnedWindows(HWND h) {
 }
 
 void LowerTopLevel(HWND h) {
-    auto& z = T().zorder;
+    auto& z = Windows().zorder;
     auto it = std::find(z.begin(), z.end(), h);
     if (it == z.end()) return;
     z.erase(it);
@@ -450,7 +450,7 @@ bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs) {
     {
         ClassTable& ct = Classes();
         std::lock_guard<std::mutex> guard(ct.lock);
-        auto it = ct.byName.find(LowerAscii(cs.lpszClass ? cs.lpszClass : AFX_WND));
+        auto it = ct.byName.find(LowerClassName(cs.lpszClass ? cs.lpszClass : AFX_WND));
         if (it == ct.byName.end()) return false;
         className = it->second.first;
         cls = it->second.second;
@@ -484,7 +484,7 @@ bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs) {
     QWidget* w = cls.createWidget ? cls.createWidget(cs) : new SurfaceWidget;
     if (!w) return false;
     d->widget = w;
-    Table& t = T();
+    WindowTableData& t = Windows();
     HWND h;
     {
         std::lock_guard<std::mutex> guard(t.lock);
@@ -506,7 +506,7 @@ bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs) {
     w->setMouseTracking(true);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->installEventFilter(Router());
-    QObject::connect(w, &QObject::destroyed, Router(), [w] { T().byWidget.erase(w); });
+    QObject::connect(w, &QObject::destroyed, Router(), [w] { Windows().byWidget.erase(w); });
     if (d->style & WS_DISABLED) w->setEnabled(false);
     wnd->m_hWnd = h;
 
@@ -577,7 +577,7 @@ void DestroyAllWindows() {
 }
 
 void ForgetWindow(HWND h) {
-    Table& t = T();
+    WindowTableData& t = Windows();
     if (t.focus == h) t.focus = nullptr;
     if (t.capture == h) {
         t.capture = nullptr;
@@ -588,7 +588,7 @@ void ForgetWindow(HWND h) {
 // Focus: the window that has it, kept here so that it is known at once (Qt's focus follows
 // with window activation).
 void FocusChangedByQt(HWND gained, HWND lost) {
-    Table& t = T();
+    WindowTableData& t = Windows();
     if (t.settingFocus) return;
     if (gained) {
         if (t.focus == gained) return;
@@ -602,13 +602,13 @@ void FocusChangedByQt(HWND gained, HWND lost) {
     }
 }
 
-HWND CaptureWindow() { return IsWindow(T().capture) ? T().capture : nullptr; }
+HWND CaptureWindow() { return IsWindow(Windows().capture) ? Windows().capture : nullptr; }
 
 bool RegisterWndClass(const char* name, const WndClassInfo& info) {
     if (!name || !*name) return false;
     ClassTable& ct = Classes();
     std::lock_guard<std::mutex> guard(ct.lock);
-    auto key = LowerAscii(name);
+    auto key = LowerClassName(name);
     if (ct.byName.count(key)) return false;
     ct.byName[key] = {name, info};
     return true;
@@ -617,7 +617,7 @@ bool RegisterWndClass(const char* name, const WndClassInfo& info) {
 const WndClassInfo* FindWndClass(const char* name) {
     ClassTable& ct = Classes();
     std::lock_guard<std::mutex> guard(ct.lock);
-    auto it = ct.byName.find(LowerAscii(name));
+    auto it = ct.byName.find(LowerClassName(name));
     return it == ct.byName.end() ? nullptr : &it->second.second;  // entries are never removed
 }
 
@@ -643,10 +643,10 @@ CWnd* WndFromWidget(const QWidget* widget) {
 
 void RouteInput(QWidget* inner, HWND hWnd) {
     if (!inner || !Data(hWnd)) return;
-    T().byWidget[inner] = hWnd;
+    Windows().byWidget[inner] = hWnd;
     inner->setMouseTracking(true);
     inner->installEventFilter(Router());
-    QObject::connect(inner, &QObject::destroyed, Router(), [inner] { T().byWidget.erase(inner); });
+    QObject::connect(inner, &QObject::destroyed, Router(), [inner] { Windows().byWidget.erase(inner); });
 }
 
 void SetPlatformOwned(HWND hWnd) {
@@ -712,7 +712,7 @@ LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackgro
     RegisterWndClass(name, info);
     ClassTable& ct = Classes();
     std::lock_guard<std::mutex> guard(ct.lock);
-    return ct.byName[LowerAscii(name)].first.c_str();  // stable: entries are never removed
+    return ct.byName[LowerClassName(name)].first.c_str();  // stable: entries are never removed
 }
 
 WORD RegisterClass(const WNDCLASS* lpWndClass) {
@@ -838,7 +838,7 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     if (bEnable) d->style &= ~WS_DISABLED;
     else d->style |= WS_DISABLED;
     if (d->widget) d->widget->setEnabled(bEnable != 0);
-    if (!bEnable && T().capture == hWnd) ReleaseCapture();
+    if (!bEnable && Windows().capture == hWnd) ReleaseCapture();
     CallProc(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
     return wasDisabled;
 }
@@ -895,10 +895,10 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
     d->parent = hWndNewParent;
     if (np) {
         d->owner = nullptr;
-        if (wasTop) T().zorder.erase(std::remove(T().zorder.begin(), T().zorder.end(), hWndChild), T().zorder.end());
+        if (wasTop) Windows().zorder.erase(std::remove(Windows().zorder.begin(), Windows().zorder.end(), hWndChild), Windows().zorder.end());
         w->setParent(newParentWidget, Qt::Widget);
     } else {
-        if (!wasTop) T().zorder.insert(T().zorder.begin(), hWndChild);
+        if (!wasTop) Windows().zorder.insert(Windows().zorder.begin(), hWndChild);
         w->setParent(nullptr, TopLevelFlags(d->style, d->exStyle, d->owner != nullptr));
     }
     if (!(d = Data(hWndChild)) || d->widget != w) return old;
@@ -1286,7 +1286,7 @@ LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong) {
 // ---- Focus, capture, activation ------------------------------------------------------------
 
 HWND SetFocus(HWND hWnd) {
-    Table& t = T();
+    WindowTableData& t = Windows();
     HWND old = IsWindow(t.focus) ? t.focus : nullptr;
     if (hWnd && !Data(hWnd)) return nullptr;
     if (hWnd == old) {
@@ -1306,10 +1306,10 @@ HWND SetFocus(HWND hWnd) {
     return old;
 }
 
-HWND GetFocus() { return IsWindow(T().focus) ? T().focus : nullptr; }
+HWND GetFocus() { return IsWindow(Windows().focus) ? Windows().focus : nullptr; }
 
 HWND SetCapture(HWND hWnd) {
-    Table& t = T();
+    WindowTableData& t = Windows();
     HWND old = IsWindow(t.capture) ? t.capture : nullptr;
     WndData* d = Data(hWnd);
     if (!d) return old;
@@ -1320,7 +1320,7 @@ HWND SetCapture(HWND hWnd) {
 }
 
 BOOL ReleaseCapture() {
-    Table& t = T();
+    WindowTableData& t = Windows();
     HWND old = IsWindow(t.capture) ? t.capture : nullptr;
     t.capture = nullptr;
     if (WndData* d = Data(old); d && d->widget && QWidget::mouseGrabber() == d->widget) d->widget->releaseMouse();

@@ -206,7 +206,7 @@ int QtKeyFromVk(UINT vk, Qt::KeyboardModifiers* extra) {
 }
 
 // What a key types by itself on a US keyboard (simulated keys without a text).
-QString DefaultText(UINT vk, UINT mk) {
+QString KeyDefaultText(UINT vk, UINT mk) {
     bool shift = mk & MK_SHIFT, ctrl = mk & MK_CONTROL, alt = mk & MK_ALT;
     if (vk >= 'A' && vk <= 'Z') {
         if (ctrl && !alt) return QString(QChar(char16_t(vk - 'A' + 1)));
@@ -263,7 +263,7 @@ LPARAM KeyLParam(const QKeyEvent* k, UINT vk, bool down, bool alt) {
 }
 
 // The GBK bytes a key press types, as TranslateMessage would make them.
-std::string CharBytes(const QKeyEvent* k, UINT vk) {
+std::string KeyCharBytes(const QKeyEvent* k, UINT vk) {
     QString text = k->text();
     Qt::KeyboardModifiers mods = k->modifiers();
     bool ctrl = mods & Qt::ControlModifier;
@@ -397,7 +397,7 @@ bool HandleKey(WndData* d, QWidget* w, QKeyEvent* k) {
     c.hwnd = h;
     c.widget = w;
     c.event = k;
-    std::string chars = down ? CharBytes(k, vk) : std::string();
+    std::string chars = down ? KeyCharBytes(k, vk) : std::string();
     c.textPending = !chars.empty();
     c.keyDefault = vk == 0;  // characters of a key Windows has no code for stand alone
     CtxScope scope(&c);
@@ -794,7 +794,7 @@ void SimulateKey(HWND hWnd, UINT vk, bool down, UINT mk, const char* text) {
     if (!w) return;
     Qt::KeyboardModifiers extra;
     int key = QtKeyFromVk(vk, &extra);
-    QString t = !down ? QString() : text ? ToQString(text) : DefaultText(vk, mk);
+    QString t = !down ? QString() : text ? ToQString(text) : KeyDefaultText(vk, mk);
     QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, key, ModsFromMk(mk) | extra, t);
     QCoreApplication::sendEvent(w, &ev);
 }

@@ -37,7 +37,7 @@ DWORD Hash(const BYTE* key, DWORD seed) {
 }
 
 // The weekdays from start to end (yyyymmdd), at most `limit`, the latest kept.
-std::vector<int> TradingDays(int start, int end, int limit) {
+std::vector<int> AfterHoursDays(int start, int end, int limit) {
     std::vector<int> days;
     if (start > end) return days;
     time_t t = LocalMidnight(std::max(start, 19900101));
@@ -202,7 +202,7 @@ std::vector<std::vector<BYTE>> AfterHoursFrames(const CStationInitialData& data,
             continue;  // nothing else is served
         }
         const std::vector<int> days =
-            TradingDays(start, std::min<int>(end, today), kind == kFiveMinuteBars ? kMaxMinuteDays : kMaxDays);
+            AfterHoursDays(start, std::min<int>(end, today), kind == kFiveMinuteBars ? kMaxMinuteDays : kMaxDays);
         for (size_t first = 0; first < instruments.size(); first += kInstrumentsPerPackage) {
             const size_t last = std::min(instruments.size(), first + kInstrumentsPerPackage);
             CBytes b;

@@ -15,7 +15,7 @@ constexpr int kDayMinutes = 240;  // 9:30-11:30 and 13:00-15:00: minute indexes 
 constexpr int kHeaderSize = 12;
 
 template <typename T>
-void Put(std::vector<BYTE>& out, T value) {
+void DetailPut(std::vector<BYTE>& out, T value) {
     const size_t at = out.size();
     out.resize(at + sizeof value);
     std::memcpy(&out[at], &value, sizeof value);
@@ -40,7 +40,7 @@ DWORD SeedOf(const StationStock& s, DWORD nSeed) {
     return h;
 }
 
-const StationStock* FindStock(const CStationInitialData& data, const BYTE* pKey) {
+const StationStock* DetailStock(const CStationInitialData& data, const BYTE* pKey) {
     const int i = data.FindStock(pKey);
     return i < 0 ? nullptr : &data.Stocks()[(size_t)i];
 }
@@ -62,11 +62,11 @@ std::vector<BYTE> StationIndexMinutes(const StationStock& index, DWORD nSeed, in
         cumAmount += (int64_t)v * 1200;  // about 12 yuan a share
         const double drift = (value - index.refPrice) / std::max(1, index.refPrice);
         const int advancing = std::clamp((int)(listed / 2 * (1.0 + drift * 40)), 0, listed);
-        Put<int32_t>(out, (int32_t)std::lround(value));
-        Put<int32_t>(out, (int32_t)std::min<int64_t>(cumVolume, INT32_MAX));
-        Put<int32_t>(out, (int32_t)std::min<int64_t>(cumAmount / 10000, INT32_MAX));  // ten thousands
-        Put<int16_t>(out, (int16_t)advancing);
-        Put<int16_t>(out, (int16_t)(listed - advancing - listed / 20));
+        DetailPut<int32_t>(out, (int32_t)std::lround(value));
+        DetailPut<int32_t>(out, (int32_t)std::min<int64_t>(cumVolume, INT32_MAX));
+        DetailPut<int32_t>(out, (int32_t)std::min<int64_t>(cumAmount / 10000, INT32_MAX));  // ten thousands
+        DetailPut<int16_t>(out, (int16_t)advancing);
+        DetailPut<int16_t>(out, (int16_t)(listed - advancing - listed / 20));
     }
     return out;
 }
@@ -87,11 +87,11 @@ std::vector<BYTE> StationDeals(const StationStock& stock, DWORD nSeed, int nMinu
             cumVolume += lots(rng) * 100;
             const int s = side(rng);
             const uint16_t minute = (uint16_t)(m | (s == 1 ? 0x2000 : s == 2 ? 0x4000 : 0));
-            Put<uint16_t>(out, minute);
-            Put<int32_t>(out, price);
-            Put<int32_t>(out, cumVolume);
-            Put<int32_t>(out, price - tick);
-            Put<int32_t>(out, price);
+            DetailPut<uint16_t>(out, minute);
+            DetailPut<int32_t>(out, price);
+            DetailPut<int32_t>(out, cumVolume);
+            DetailPut<int32_t>(out, price - tick);
+            DetailPut<int32_t>(out, price);
         }
     }
     return out;
@@ -103,7 +103,7 @@ void RegisterDetailHandlers(CStationServer& server) {
     auto day = [s](WORD type, int itemSize, std::vector<BYTE> (*make)(const StationStock&, DWORD, int)) {
         return [s, type, itemSize, make](CStationSession& session, const BYTE* p, int n) {
             if (n < 19) return;
-            const StationStock* pStock = FindStock(s->InitialData(), p + 12);
+            const StationStock* pStock = DetailStock(s->InitialData(), p + 12);
             if (!pStock) return;
             std::vector<BYTE> reply = ReplyHeader(p, n, type);
             const std::vector<BYTE> items = make(*pStock, s->Config().nSeed, kDayMinutes);
@@ -134,10 +134,10 @@ void RegisterDetailHandlers(CStationServer& server) {
             const uint16_t shortId = (uint16_t)(stock.id + ((stock.market & 0xF0) == 0x20 ? 10000 : 0));
             const int32_t price = std::max(1, stock.refPrice + stock.refPrice * move(rng) / 1000);
             const int sd = side(rng);
-            Put<uint16_t>(reply, shortId);
-            Put<uint16_t>(reply, (uint16_t)(kDayMinutes - i * 4 % kDayMinutes));
-            Put<int32_t>(reply, price);
-            Put<float>(reply, (float)lots(rng) + 0.5f);
+            DetailPut<uint16_t>(reply, shortId);
+            DetailPut<uint16_t>(reply, (uint16_t)(kDayMinutes - i * 4 % kDayMinutes));
+            DetailPut<int32_t>(reply, price);
+            DetailPut<float>(reply, (float)lots(rng) + 0.5f);
             reply.push_back(sd < 3 ? 0x20 : sd < 5 ? 0x10 : 0);
         }
         SetCount(reply, kDeals);

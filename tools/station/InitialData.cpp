@@ -252,7 +252,7 @@ constexpr WORD EVEN_MONTHS = M(2) | M(4) | M(6) | M(8) | M(10) | M(12);
 constexpr WORD QUARTER_MONTHS = M(3) | M(6) | M(9) | M(12);
 constexpr WORD MEAL_MONTHS = M(1) | M(3) | M(5) | M(7) | M(8) | M(9) | M(11) | M(12);
 
-enum Listing {
+enum ListingKind {
     kTwelveMonths,  // the listed months of the next twelve
     kGold,          // three consecutive months, then the even months within thirteen
     kStockIndex,    // this month, the next, and the next two quarter months
@@ -279,7 +279,7 @@ struct ProductSpec {
     int multiplier;
     double price;
     WORD months;
-    Listing listing;
+    ListingKind listing;
     Expiry expiry;
     bool tas;
 };

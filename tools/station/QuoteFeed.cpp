@@ -58,7 +58,7 @@ int32_t StockMinuteIndex() {
     return 240;
 }
 
-void Put(std::vector<BYTE>& out, const void* p, size_t n) { out.insert(out.end(), (const BYTE*)p, (const BYTE*)p + n); }
+void FeedPut(std::vector<BYTE>& out, const void* p, size_t n) { out.insert(out.end(), (const BYTE*)p, (const BYTE*)p + n); }
 
 }  // namespace
 
@@ -286,8 +286,8 @@ std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey
             items.push_back(flags);
             items.push_back(Market(key));
             const int16_t index = (int16_t)PushIndex(key);
-            Put(items, &index, 2);
-            Put(items, &mask, 4);
+            FeedPut(items, &index, 2);
+            FeedPut(items, &mask, 4);
             for (int bit = 0; bit < 32; ++bit) {
                 if (!(mask & (1u << bit))) continue;
                 int32_t v = 0;
@@ -298,16 +298,16 @@ std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey
                         if (BitOfWord(w) == bit) v = values[(size_t)w];
                     }
                 }
-                Put(items, &v, 4);
+                FeedPut(items, &v, 4);
             }
             ++counts[pass];
         }
     }
     std::vector<BYTE> push;
     if (counts[0] + counts[1] == 0) return push;
-    Put(push, &kQuotePush, 2);
-    Put(push, &counts[0], 2);
-    Put(push, &counts[1], 2);
+    FeedPut(push, &kQuotePush, 2);
+    FeedPut(push, &counts[0], 2);
+    FeedPut(push, &counts[1], 2);
     push.insert(push.end(), items.begin(), items.end());
     return push;
 }

@@ -12,12 +12,12 @@
 
 namespace {
 
-void Put(std::vector<BYTE>& out, const void* p, size_t n) { out.insert(out.end(), (const BYTE*)p, (const BYTE*)p + n); }
+void ListsPut(std::vector<BYTE>& out, const void* p, size_t n) { out.insert(out.end(), (const BYTE*)p, (const BYTE*)p + n); }
 
 std::vector<BYTE> Header(const BYTE* pRequest, uint16_t count) {
     std::vector<BYTE> out(pRequest, pRequest + 10);
     out[2] = out[3] = 0;
-    Put(out, &count, 2);
+    ListsPut(out, &count, 2);
     return out;
 }
 
@@ -141,7 +141,7 @@ std::vector<BYTE> QuoteListReply(const CStationInitialData& data, const BYTE* p,
             const int16_t index = (int16_t)row.index;
             std::memcpy(rec + 1, &index, 2);
         }
-        Put(out, rec, 7);
+        ListsPut(out, rec, 7);
     }
     if (pWindow) {
         // The rows the page shows first: from its top, as many as it has room for.

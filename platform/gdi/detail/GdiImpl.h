@@ -22,6 +22,7 @@ namespace platform::detail {
 LIRANO_EXPORT QFont ToQFont(HFONT hFont);
 LIRANO_EXPORT QColor ToQColor(COLORREF color);
 LIRANO_EXPORT COLORREF ToColorRef(const QColor& color);
+inline QColor SysQColor(int index) { return ToQColor(GetSysColor(index)); }
 inline QRgb ToQRgb(COLORREF c) {
     return 0xFF000000u | ((QRgb)GetRValue(c) << 16) | ((QRgb)GetGValue(c) << 8) | GetBValue(c);
 }
