@@ -36,6 +36,33 @@ bool IsSeriesWindow(int f) {
 // every bar would.
 bool IsRecursive(int f) { return f == FUNC_EMA || f == FUNC_EXPMEMA || f == FUNC_SMA || f == FUNC_MEMA || f == FUNC_EXPMA; }
 
+// Two bars at a time: the same IEEE operations as one at a time, so the same values.
+typedef double Pair __attribute__((vector_size(16)));
+typedef long long PairMask __attribute__((vector_size(16)));
+
+Pair LoadPair(const double* p) {
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void StorePair(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+
+// A bar field (every 7th int32 is the next bar's) over [from, to), divided by its divisor.
+void ReadField(const int32_t* field, int32_t divisor, int from, int to, double* out) {
+    if (!divisor) {
+        for (int j = from; j < to; ++j) out[j] = field[(size_t)j * 7];
+        return;
+    }
+    const Pair d = { (double)divisor, (double)divisor };
+    int j = from;
+    for (; j + 2 <= to; j += 2) {
+        const Pair v = { (double)field[(size_t)j * 7], (double)field[(size_t)j * 7 + 7] };
+        StorePair(out + j, v / d);
+    }
+    for (; j < to; ++j) out[j] = field[(size_t)j * 7] / (double)divisor;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -336,19 +363,13 @@ void CTechObjFormer::LeafSeries(const FormulaNode& n, int from, int to, double* 
         return;
     case FN_SERIES: {
         const int id = n.leaf.id;
-        if (m_pBars && m_Chart.nKind != CHART_KIND_SPREAD && m_Chart.nKind != CHART_KIND_TICK && id >= SERIES_OPEN
-            && id <= SERIES_VOL && to <= m_nBarCount) {
+        int32_t divisor = 0;
+        if (const int32_t* field = BarField(id, to, &divisor)) {
             // Read once a calculation when sharing is on: the divisions cost more than a copy.
             const int slot = m_bSharingReady ? SharedSlot(&n) : -1;
             if (slot >= 0) from = SharedSeries(slot, from, to, out);
             if (from >= to) return;
-            const int32_t* field = &m_pBars[0].time + id;
-            const int32_t divisor = id == SERIES_VOL ? m_Chart.nVolumeDivisor : m_Chart.nPriceDivisor;
-            if (divisor) {
-                for (int j = from; j < to; ++j) out[j] = field[(size_t)j * 7] / (double)divisor;
-            } else {
-                for (int j = from; j < to; ++j) out[j] = field[(size_t)j * 7];
-            }
+            ReadField(field, divisor, from, to, out);
             if (slot >= 0) KeepSharedSeries(slot, from, to, out);
             return;
         }
@@ -359,6 +380,14 @@ void CTechObjFormer::LeafSeries(const FormulaNode& n, int from, int to, double* 
         for (int j = from; j < to; ++j) out[j] = Evaluate(&n, j);
         return;
     }
+}
+
+const int32_t* CTechObjFormer::BarField(int id, int to, int32_t* divisor) const {
+    if (!m_pBars || m_Chart.nKind == CHART_KIND_SPREAD || m_Chart.nKind == CHART_KIND_TICK || id < SERIES_OPEN
+        || id > SERIES_VOL || to > m_nBarCount)
+        return nullptr;
+    *divisor = id == SERIES_VOL ? m_Chart.nVolumeDivisor : m_Chart.nPriceDivisor;
+    return &m_pBars[0].time + id;  // every 7th int32 is the next bar's
 }
 
 // A statement's values: its line, else its expression once for all the ranges that ask.
@@ -420,38 +449,48 @@ namespace {
 struct Values {
     const double* p;
     double operator()(int j) const { return p[j]; }
+    Pair pair(int j) const { return LoadPair(p + j); }
 };
 struct Same {
     double v;
     double operator()(int) const { return v; }
+    Pair pair(int) const { return Pair { v, v }; }
 };
+
+// The four arithmetic operators two bars at a time: a missing operand gives a missing value,
+// a division by zero 0.
+template <class L, class R, class Op>
+void Arithmetic(L left, R right, int from, int end, double* out, Op op) {
+    const Pair none = { kNoValue, kNoValue };
+    int j = from;
+    for (; j + 2 <= end; j += 2) {
+        const Pair a = left.pair(j), b = right.pair(j);
+        const PairMask missing = (a == none) | (b == none);
+        StorePair(out + j, missing ? none : op(a, b));
+    }
+    for (; j < end; ++j) {
+        const double a = left(j), b = right(j);
+        out[j] = a == kNoValue || b == kNoValue ? kNoValue : op(Pair { a, a }, Pair { b, b })[0];
+    }
+}
 
 template <class L, class R>
 void Combine(int kind, L left, R right, int from, int end, double* out) {
     switch (kind) {
     case FN_ADD:
-        for (int j = from; j < end; ++j) {
-            const double a = left(j), b = right(j);
-            out[j] = a == kNoValue || b == kNoValue ? kNoValue : a + b;
-        }
+        Arithmetic(left, right, from, end, out, [](Pair a, Pair b) { return a + b; });
         break;
     case FN_SUB:
-        for (int j = from; j < end; ++j) {
-            const double a = left(j), b = right(j);
-            out[j] = a == kNoValue || b == kNoValue ? kNoValue : a - b;
-        }
+        Arithmetic(left, right, from, end, out, [](Pair a, Pair b) { return a - b; });
         break;
     case FN_MUL:
-        for (int j = from; j < end; ++j) {
-            const double a = left(j), b = right(j);
-            out[j] = a == kNoValue || b == kNoValue ? kNoValue : a * b;
-        }
+        Arithmetic(left, right, from, end, out, [](Pair a, Pair b) { return a * b; });
         break;
     case FN_DIV:
-        for (int j = from; j < end; ++j) {
-            const double a = left(j), b = right(j);
-            out[j] = a == kNoValue || b == kNoValue ? kNoValue : b == 0 ? 0 : a / b;
-        }
+        Arithmetic(left, right, from, end, out, [](Pair a, Pair b) {
+            const Pair zero = { 0, 0 };
+            return b == zero ? zero : a / b;
+        });
         break;
     default:
         for (int j = from; j < end; ++j) {
@@ -468,7 +507,183 @@ void Combine(int kind, L left, R right, int from, int end, double* out) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// Operators in one pass: the operands that are not operators themselves are computed over the
+// range first (or read straight from the bars and lines), then the operators run a block of bars
+// at a time through buffers that stay in the cache. Only for operands whose values do not depend
+// on how far they are asked (the walk of one operator at a time asks its right operand only up to
+// the left one's last value), so every value is what one operator at a time computes.
+
+struct FusedStep {
+    enum What : unsigned char { VALUES, SCALAR, FIELD, LINE, OPERATOR } what;
+    int kind { 0 };  // the operator
+    const double* values { nullptr };
+    double scalar { 0 };
+    const int32_t* field { nullptr };
+    int32_t divisor { 0 };
+    const float* line { nullptr };
+};
+
+namespace {
+
+constexpr int kFusedBlock = 256;
+constexpr int kFusedMostNodes = 32;
+
+struct FusedOperand {
+    const double* p;  // null: v at every bar
+    double v;
+};
+
+}  // namespace
+
+bool CTechObjFormer::PureArg(const FormulaArg& a) const {
+    switch (a.kind) {
+    case FN_NUMBER: case FN_PARAM: case FN_SERIES: case FN_CONST: case FN_QUOTE: case FN_FINANCE:
+        return true;
+    case FN_VARIABLE:
+        return (m_VarInfo[a.leaf.id].flags & VAR_CONSTANT) || LineOfVariable(a.leaf.id) >= 0;
+    default:
+        return false;
+    }
+}
+
+// Operators over bar fields, numbers, lines and calls that keep no state and read only those.
+bool CTechObjFormer::PureOperand(const FormulaNode* n, int& size) {
+    if (!n) return true;
+    if (++size > kFusedMostNodes) return false;
+    if (n->kind < 1000) {
+        if (!IsKnownFormulaOperator(n->kind) || !PureOperand(m_pFormula->GetNode(n->op.left), size)) return false;
+        return IsUnaryFormulaOperator(n->kind) || PureOperand(m_pFormula->GetNode(n->op.right), size);
+    }
+    if (n->kind != FN_CALL) return PureArg(*n);
+    const int f = n->call.func;
+    if (!((IsSeriesWindow(f) && !IsRecursive(f)) || f == FUNC_IF || f == FUNC_IFN || f == FUNC_MAX || f == FUNC_MIN
+          || f == FUNC_POW || IsMathFunction(f)))
+        return false;
+    const int first = n->call.first;
+    if (first < 0 || n->call.last < first || n->call.last >= m_pFormula->m_nArgCount) return false;
+    for (int k = first; k <= n->call.last; ++k)
+        if (!PureArg(m_pFormula->GetArgs()[k])) return false;
+    return true;
+}
+
+// The steps of an expression in postfix order; operands computed over the range go into scratch
+// buffers (`taken` of them), one for each node met more than once.
+void CTechObjFormer::FusedSteps(const FormulaNode* n, bool root, int from, int to, std::vector<FusedStep>& steps,
+                                std::vector<std::pair<int, const double*>>& kept, int& taken) {
+    FusedStep step { FusedStep::SCALAR };
+    if (ScalarOperand(n, &step.scalar)) {
+        steps.push_back(step);
+        return;
+    }
+    const int slot = n->kind < 1000 || n->kind == FN_CALL ? SharedSlot(n) : -1;
+    if (n->kind < 1000 && (root || slot < 0)) {
+        FusedSteps(m_pFormula->GetNode(n->op.left), false, from, to, steps, kept, taken);
+        if (!IsUnaryFormulaOperator(n->kind))
+            FusedSteps(m_pFormula->GetNode(n->op.right), false, from, to, steps, kept, taken);
+        step.what = FusedStep::OPERATOR;
+        step.kind = n->kind;
+        steps.push_back(step);
+        return;
+    }
+    if (n->kind == FN_SERIES && (!m_bSharingReady || SharedSlot(n) < 0)) {
+        if ((step.field = BarField(n->leaf.id, to, &step.divisor))) {
+            step.what = FusedStep::FIELD;
+            steps.push_back(step);
+            return;
+        }
+    }
+    if (n->kind == FN_VARIABLE) {
+        const int line = LineOfVariable(n->leaf.id);
+        if (line >= 0 && m_LineInfo[line].type != LINE_SIGNAL) {
+            step.what = FusedStep::LINE;
+            step.line = m_Lines[line].get();
+            steps.push_back(step);
+            return;
+        }
+    }
+    step.what = FusedStep::VALUES;
+    for (const auto& [s, values] : kept)
+        if (s == slot && slot >= 0) step.values = values;
+    if (!step.values) {
+        double* values = TakeScratch();
+        ++taken;
+        SeriesOf(n, from, to, values);
+        step.values = values;
+        if (slot >= 0) kept.emplace_back(slot, values);
+    }
+    steps.push_back(step);
+}
+
+bool CTechObjFormer::FusedOperator(const FormulaNode* n, int from, int to, double* out) {
+    int size = 0;
+    if (!PureOperand(n, size)) return false;
+    std::vector<FusedStep> steps;
+    std::vector<std::pair<int, const double*>> kept;
+    int taken = 0;
+    FusedSteps(n, true, from, to, steps, kept, taken);
+    const int depth = (int)steps.size();  // more than the stack ever holds
+    std::vector<double> temps((size_t)depth * kFusedBlock);
+    std::vector<FusedOperand> stack((size_t)depth);
+    for (int b = from; b < to; b += kFusedBlock) {
+        const int len = std::min(kFusedBlock, to - b);
+        int top = 0;
+        for (int k = 0; k < depth; ++k) {
+            const FusedStep& step = steps[k];
+            double* temp = temps.data() + (size_t)top * kFusedBlock;
+            switch (step.what) {
+            case FusedStep::SCALAR:
+                stack[top++] = { nullptr, step.scalar };
+                continue;
+            case FusedStep::VALUES:
+                stack[top++] = { step.values + b, 0 };
+                continue;
+            case FusedStep::FIELD: {
+                ReadField(step.field + (size_t)b * 7, step.divisor, 0, len, temp);
+                stack[top++] = { temp, 0 };
+                continue;
+            }
+            case FusedStep::LINE:
+                for (int j = 0; j < len; ++j) temp[j] = step.line[b + j];
+                stack[top++] = { temp, 0 };
+                continue;
+            case FusedStep::OPERATOR:
+                break;
+            }
+            const bool last = k == depth - 1;
+            const int kind = step.kind;
+            if (IsUnaryFormulaOperator(kind)) {
+                FusedOperand& a = stack[top - 1];
+                double* dst = last ? out + b : temps.data() + (size_t)(top - 1) * kFusedBlock;
+                if (a.p) {
+                    for (int j = 0; j < len; ++j) dst[j] = a.p[j] == kNoValue ? kNoValue : ApplyFormulaUnary(kind, a.p[j]);
+                    a = { dst, 0 };
+                } else {
+                    a.v = a.v == kNoValue ? kNoValue : ApplyFormulaUnary(kind, a.v);
+                    if (last) std::fill(dst, dst + len, a.v);
+                }
+                continue;
+            }
+            const FusedOperand r = stack[--top];
+            FusedOperand& l = stack[top - 1];
+            if (!l.p && !r.p && !last) {
+                Combine(kind, Same { l.v }, Same { r.v }, 0, 1, &l.v);
+                continue;
+            }
+            double* dst = last ? out + b : temps.data() + (size_t)(top - 1) * kFusedBlock;
+            if (l.p && r.p) Combine(kind, Values { l.p }, Values { r.p }, 0, len, dst);
+            else if (l.p) Combine(kind, Values { l.p }, Same { r.v }, 0, len, dst);
+            else if (r.p) Combine(kind, Same { l.v }, Values { r.p }, 0, len, dst);
+            else Combine(kind, Same { l.v }, Same { r.v }, 0, len, dst);
+            l = { dst, 0 };
+        }
+    }
+    while (taken-- > 0) GiveScratchBack();
+    return true;
+}
+
 void CTechObjFormer::SeriesOperator(const FormulaNode* n, int from, int to, double* out) {
+    if (m_bFuseOperators && FusedOperator(n, from, to, out)) return;
     const int kind = n->kind;
     const FormulaNode* leftNode = m_pFormula->GetNode(n->op.left);
     const FormulaNode* rightNode = IsUnaryFormulaOperator(kind) ? nullptr : m_pFormula->GetNode(n->op.right);
@@ -637,12 +852,27 @@ void CTechObjFormer::WindowSeries(const FormulaNode* c, int from, int to, double
 // True when x[from, to) holds only values that a plain maximum or minimum picks as the walk
 // does: no NaN, no negative zero, and for the highest no missing value (which the walk passes).
 static bool PlainExtremes(const double* x, int from, int to, bool highest) {
-    bool plain = true;
-    for (int j = from; j < to; ++j) {
-        const double v = x[j];
-        plain &= v == v && !(v == 0 && std::signbit(v)) && !(highest && v == kNoValue);
+    // On the bits, without a branch: NaN, -0 and (for the highest) the missing-value mark.
+    constexpr uint64_t kSign = 0x8000000000000000ull, kInfinity = 0x7FF0000000000000ull;
+    uint64_t mark;
+    std::memcpy(&mark, &kNoValue, sizeof mark);
+    if (!highest) mark = kSign;  // -0 again: no second mark to look for
+    typedef unsigned long long Bits __attribute__((vector_size(16)));
+    const Bits sign = { kSign, kSign }, infinity = { kInfinity, kInfinity }, marks = { mark, mark };
+    Bits odds = { 0, 0 };
+    int j = from;
+    for (; j + 2 <= to; j += 2) {
+        Bits bits;
+        std::memcpy(&bits, x + j, sizeof bits);
+        odds |= ((bits & ~sign) > infinity) | (bits == sign) | (bits == marks);
     }
-    return plain;
+    uint64_t odd = odds[0] | odds[1];
+    for (; j < to; ++j) {
+        uint64_t bits;
+        std::memcpy(&bits, x + j, sizeof bits);
+        odd |= (uint64_t)((bits & ~kSign) > kInfinity) | (uint64_t)(bits == kSign) | (uint64_t)(bits == mark);
+    }
+    return odd == 0;
 }
 
 // out[h] for h in [first, to), each window [h - n + 1, h] whole: blocks of n bars from bar 0,
