@@ -6,6 +6,7 @@
 // leave their line to the walk.
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -47,6 +48,28 @@ Pair LoadPair(const double* p) {
 }
 
 void StorePair(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+
+typedef float FloatPair __attribute__((vector_size(8)));
+
+// A line's floats over [from, to) widened, and values narrowed to a line, two at a time.
+void WidenLine(const float* line, int from, int to, double* out) {
+    int j = from;
+    for (; j + 2 <= to; j += 2) {
+        FloatPair v;
+        std::memcpy(&v, line + j, sizeof v);
+        StorePair(out + j, __builtin_convertvector(v, Pair));
+    }
+    for (; j < to; ++j) out[j] = line[j];
+}
+
+void NarrowToLine(const double* values, int from, int to, float* line) {
+    int j = from;
+    for (; j + 2 <= to; j += 2) {
+        const FloatPair v = __builtin_convertvector(LoadPair(values + j), FloatPair);
+        std::memcpy(line + j, &v, sizeof v);
+    }
+    for (; j < to; ++j) line[j] = (float)values[j];
+}
 
 // A bar field (every 7th int32 is the next bar's) over [from, to), divided by its divisor.
 void ReadField(const int32_t* field, int32_t divisor, int from, int to, double* out) {
@@ -400,7 +423,7 @@ void CTechObjFormer::VariableSeries(int i, int from, int to, double* out) {
             for (int j = from; j < to; ++j) out[j] = bytes[j];
         } else {
             const float* values = m_Lines[line].get();
-            for (int j = from; j < to; ++j) out[j] = values[j];
+            WidenLine(values, from, to, out);
         }
         return;
     }
@@ -644,7 +667,7 @@ bool CTechObjFormer::FusedOperator(const FormulaNode* n, int from, int to, doubl
                 continue;
             }
             case FusedStep::LINE:
-                for (int j = 0; j < len; ++j) temp[j] = step.line[b + j];
+                WidenLine(step.line + b, 0, len, temp);
                 stack[top++] = { temp, 0 };
                 continue;
             case FusedStep::OPERATOR:
@@ -852,27 +875,25 @@ void CTechObjFormer::WindowSeries(const FormulaNode* c, int from, int to, double
 // True when x[from, to) holds only values that a plain maximum or minimum picks as the walk
 // does: no NaN, no negative zero, and for the highest no missing value (which the walk passes).
 static bool PlainExtremes(const double* x, int from, int to, bool highest) {
-    // On the bits, without a branch: NaN, -0 and (for the highest) the missing-value mark.
-    constexpr uint64_t kSign = 0x8000000000000000ull, kInfinity = 0x7FF0000000000000ull;
-    uint64_t mark;
-    std::memcpy(&mark, &kNoValue, sizeof mark);
-    if (!highest) mark = kSign;  // -0 again: no second mark to look for
-    typedef unsigned long long Bits __attribute__((vector_size(16)));
-    const Bits sign = { kSign, kSign }, infinity = { kInfinity, kInfinity }, marks = { mark, mark };
-    Bits odds = { 0, 0 };
+    // Without a branch, two bars at a time: NaN and (for the highest) the mark in `odd`, the bits
+    // of every zero in `zeros` (a negative zero leaves its sign).
+    const Pair none = { kNoValue, kNoValue }, zero = { 0, 0 };
+    const PairMask marks = { highest ? -1LL : 0, highest ? -1LL : 0 };
+    PairMask odd = { 0, 0 }, zeros = { 0, 0 };
     int j = from;
     for (; j + 2 <= to; j += 2) {
-        Bits bits;
-        std::memcpy(&bits, x + j, sizeof bits);
-        odds |= ((bits & ~sign) > infinity) | (bits == sign) | (bits == marks);
+        const Pair v = LoadPair(x + j);
+        PairMask bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        odd |= (v != v) | ((v == none) & marks);
+        zeros |= (v == zero) & bits;
     }
-    uint64_t odd = odds[0] | odds[1];
+    bool plain = (odd[0] | odd[1]) == 0 && !((zeros[0] | zeros[1]) & LLONG_MIN);
     for (; j < to; ++j) {
-        uint64_t bits;
-        std::memcpy(&bits, x + j, sizeof bits);
-        odd |= (uint64_t)((bits & ~kSign) > kInfinity) | (uint64_t)(bits == kSign) | (uint64_t)(bits == mark);
+        const double v = x[j];
+        plain &= v == v && !(v == 0 && std::signbit(v)) && !(highest && v == kNoValue);
     }
-    return odd == 0;
+    return plain;
 }
 
 // out[h] for h in [first, to), each window [h - n + 1, h] whole: blocks of n bars from bar 0,
@@ -891,11 +912,14 @@ static void BlockExtremes(const double* x, int n, int first, int to, double* hea
         tail[e - 1] = x[e - 1];  // from j to the block's end
         for (int j = e - 2; j >= b; --j) tail[j] = pick(tail[j + 1], x[j]);
     }
-    int inBlock = lo % n;  // where the window's first bar lies in its block
-    for (int h = first, s = lo; h < to; ++h, ++s) {
-        out[h] = inBlock == 0 ? head[h] : pick(tail[s], head[h]);
-        if (++inBlock == n) inBlock = 0;
+    // A window that starts a block is the block: its tail and head are the same value, and
+    // plain values that are equal have the same bits.
+    int h = first;
+    for (; h + 2 <= to; h += 2) {
+        const Pair a = LoadPair(tail + h - n + 1), b = LoadPair(head + h);
+        StorePair(out + h, kHighest ? (b > a ? b : a) : (b < a ? b : a));
     }
+    for (; h < to; ++h) out[h] = pick(tail[h - n + 1], head[h]);
 }
 
 void CTechObjFormer::SlidingExtreme(const double* x, int n, int first, int to, bool highest, double* out) {
@@ -905,6 +929,71 @@ void CTechObjFormer::SlidingExtreme(const double* x, int n, int first, int to, b
     else BlockExtremes<false>(x, n, first, to, head, tail, out);
     GiveScratchBack();
     GiveScratchBack();
+}
+
+// The sums of the n-bar windows starting at bars `from` and `from` + 1 side by side, each added
+// up in the order one window alone is.
+static Pair WindowSums(const double* x, int from, int n) {
+    Pair s = { 0, 0 };
+    for (int k = 0; k < n; ++k) s += LoadPair(x + from + k);
+    return s;
+}
+
+// AVEDEV (kAbsolute), DEVSQ, VARP, VAR, STDP and STD over [begin, to); two bars at a time where
+// both have a whole window.
+template <bool kAbsolute>
+static void Deviations(int f, int n, int d, const double* x, int begin, int to, double* out) {
+    auto finish = [f, n](double dev) {
+        switch (f) {
+        case FUNC_AVEDEV: return dev / n;
+        case FUNC_DEVSQ: return dev;
+        case FUNC_VARP: return dev / n;
+        case FUNC_STDP: return std::sqrt(dev / n);
+        case FUNC_VAR: return dev / (n - 1);
+        default: return std::sqrt(dev / (n - 1));
+        }
+    };
+    const PairMask magnitude = { LLONG_MAX, LLONG_MAX };
+    for (int h = begin; h < to; ++h) {
+        const int from = h - n + 1;
+        if (h < d - 1) {
+            out[h] = 0;
+            continue;
+        }
+        if (!(n > 0 && from >= 0) || ((f == FUNC_VAR || f == FUNC_STD) && n == 1)) {
+            out[h] = kNoValue;
+            continue;
+        }
+        if (h + 1 < to) {
+            const Pair mean = WindowSums(x, from, n) / Pair { (double)n, (double)n };
+            Pair dev = { 0, 0 };
+            for (int k = 0; k < n; ++k) {
+                const Pair e = LoadPair(x + from + k) - mean;
+                if (kAbsolute) {
+                    PairMask bits;
+                    std::memcpy(&bits, &e, sizeof bits);
+                    bits &= magnitude;
+                    Pair a;
+                    std::memcpy(&a, &bits, sizeof a);
+                    dev += a;
+                } else {
+                    dev += e * e;
+                }
+            }
+            out[h] = finish(dev[0]);
+            out[++h] = finish(dev[1]);
+            continue;
+        }
+        double sum = 0;
+        for (int j = from; j <= h; ++j) sum += x[j];
+        const double mean = sum / n;
+        double dev = 0;
+        for (int j = from; j <= h; ++j) {
+            const double e = x[j] - mean;
+            dev += kAbsolute ? std::fabs(e) : e * e;
+        }
+        out[h] = finish(dev);
+    }
 }
 
 void CTechObjFormer::WindowValues(int f, int n, int d, const double* x, int begin, int to, double* out) {
@@ -917,6 +1006,12 @@ void CTechObjFormer::WindowValues(int f, int n, int d, const double* x, int begi
     case FUNC_MA:
         for (int h = begin; h < to; ++h) {
             const int from = h - n + 1;
+            if (h >= d - 1 && n > 0 && from >= 0 && h + 1 < to) {  // two whole windows
+                const Pair mean = WindowSums(x, from, n) / Pair { (double)n, (double)n };
+                out[h] = mean[0];
+                out[++h] = mean[1];
+                continue;
+            }
             out[h] = h < d - 1 ? 0 : !(n > 0 && from >= 0) ? kNoValue : sum(from, h) / n;
         }
         return;
@@ -973,32 +1068,9 @@ void CTechObjFormer::WindowValues(int f, int n, int d, const double* x, int begi
         return;
     }
     default: {
-        // AVEDEV and the squared deviations
-        for (int h = begin; h < to; ++h) {
-            const int from = h - n + 1;
-            if (h < d - 1) {
-                out[h] = 0;
-                continue;
-            }
-            if (!(n > 0 && from >= 0) || ((f == FUNC_VAR || f == FUNC_STD) && n == 1)) {
-                out[h] = kNoValue;
-                continue;
-            }
-            const double mean = sum(from, h) / n;
-            double dev = 0;
-            for (int j = from; j <= h; ++j) {
-                const double e = x[j] - mean;
-                dev += f == FUNC_AVEDEV ? std::fabs(e) : e * e;
-            }
-            switch (f) {
-            case FUNC_AVEDEV: out[h] = dev / n; break;
-            case FUNC_DEVSQ: out[h] = dev; break;
-            case FUNC_VARP: out[h] = dev / n; break;
-            case FUNC_STDP: out[h] = std::sqrt(dev / n); break;
-            case FUNC_VAR: out[h] = dev / (n - 1); break;
-            default: out[h] = std::sqrt(dev / (n - 1)); break;
-            }
-        }
+        // AVEDEV and the squared deviations; which of them is chosen outside the bars' loops.
+        if (f == FUNC_AVEDEV) Deviations<true>(f, n, d, x, begin, to, out);
+        else Deviations<false>(f, n, d, x, begin, to, out);
         return;
     }
     }
@@ -1199,7 +1271,7 @@ bool CTechObjFormer::CalculateSeriesLine(int line, const FormulaNode* root, int 
         for (int bar = first; bar < end; ++bar) signals[bar] = values[bar] == 1 ? 1 : 0;
     } else {
         float* out = m_Lines[line].get();
-        for (int bar = first; bar < end; ++bar) out[bar] = (float)values[bar];
+        NarrowToLine(values, first, end, out);
     }
     m_nScratchTop = 0;
     return true;

@@ -421,7 +421,10 @@ INSTANTIATE_TEST_SUITE_P(Expressions, FusedOperatorTest, ::testing::Values(
     FusedOperatorCase { "P:N*2+M-C;Q:(N+M)*(C-O)/(O-O);R:2*3+C/0;S:-(-C+O*-1);T:(C>O)+(H>=L)*2-(C=O)+(L<=0)/(C<H);", 100, 513 },
     // A node met more than once, a window over a line, a volume.
     FusedOperatorCase { "X:HHV(H,N)-LLV(L,N)+HHV(H,N);Y:(HHV(H,N)-LLV(L,N))/(C-LLV(L,N));Z:(MA(X,5)-X)*V/(V+1);", 100, 300 },
-    FusedOperatorCase { "X:HHV(H,N)-LLV(L,N)+HHV(H,N);Y:(HHV(H,N)-LLV(L,N))/(C-LLV(L,N));Z:(MA(X,5)-X)*V/(V+1);", 0, 31 }));
+    FusedOperatorCase { "X:HHV(H,N)-LLV(L,N)+HHV(H,N);Y:(HHV(H,N)-LLV(L,N))/(C-LLV(L,N));Z:(MA(X,5)-X)*V/(V+1);", 0, 31 },
+    // Windows two bars at a time over NaN, negative zeros and missing values.
+    FusedOperatorCase { "Q:SQRT(O-C);Z:-(C-C);B:IF(C>O,DRAWNULL,C);A:MA(Q,5)+STD(Q,4)-AVEDEV(Q,3)+HHV(Q,4)-LLV(Q,9);"
+                        "Y:HHV(Z,3)+LLV(Z,3)+AVEDEV(Z,3)*STDP(Z,2)+MA(B,4)+VAR(B,3)+DEVSQ(B,2)+HHV(B,12);", 100, 301 }));
 
 // A freshly compiled formula (nodes as handles) and the same formula as a stored block (nodes as
 // offsets) give the same lines.
