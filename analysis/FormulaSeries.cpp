@@ -6,6 +6,7 @@
 // leave their line to the walk.
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -35,6 +36,55 @@ bool IsSeriesWindow(int f) {
 // Recursive averages keep a cache that a call at the last bar brings up to date as calls at
 // every bar would.
 bool IsRecursive(int f) { return f == FUNC_EMA || f == FUNC_EXPMEMA || f == FUNC_SMA || f == FUNC_MEMA || f == FUNC_EXPMA; }
+
+// Two bars at a time: the same IEEE operations as one at a time, so the same values.
+typedef double Pair __attribute__((vector_size(16)));
+typedef long long PairMask __attribute__((vector_size(16)));
+
+Pair LoadPair(const double* p) {
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void StorePair(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+
+typedef float FloatPair __attribute__((vector_size(8)));
+
+// A line's floats over [from, to) widened, and values narrowed to a line, two at a time.
+void WidenLine(const float* line, int from, int to, double* out) {
+    int j = from;
+    for (; j + 2 <= to; j += 2) {
+        FloatPair v;
+        std::memcpy(&v, line + j, sizeof v);
+        StorePair(out + j, __builtin_convertvector(v, Pair));
+    }
+    for (; j < to; ++j) out[j] = line[j];
+}
+
+void NarrowToLine(const double* values, int from, int to, float* line) {
+    int j = from;
+    for (; j + 2 <= to; j += 2) {
+        const FloatPair v = __builtin_convertvector(LoadPair(values + j), FloatPair);
+        std::memcpy(line + j, &v, sizeof v);
+    }
+    for (; j < to; ++j) line[j] = (float)values[j];
+}
+
+// A bar field (every 7th int32 is the next bar's) over [from, to), divided by its divisor.
+void ReadField(const int32_t* field, int32_t divisor, int from, int to, double* out) {
+    if (!divisor) {
+        for (int j = from; j < to; ++j) out[j] = field[(size_t)j * 7];
+        return;
+    }
+    const Pair d = { (double)divisor, (double)divisor };
+    int j = from;
+    for (; j + 2 <= to; j += 2) {
+        const Pair v = { (double)field[(size_t)j * 7], (double)field[(size_t)j * 7 + 7] };
+        StorePair(out + j, v / d);
+    }
+    for (; j < to; ++j) out[j] = field[(size_t)j * 7] / (double)divisor;
+}
 
 }  // namespace
 
@@ -336,19 +386,13 @@ void CTechObjFormer::LeafSeries(const FormulaNode& n, int from, int to, double* 
         return;
     case FN_SERIES: {
         const int id = n.leaf.id;
-        if (m_pBars && m_Chart.nKind != CHART_KIND_SPREAD && m_Chart.nKind != CHART_KIND_TICK && id >= SERIES_OPEN
-            && id <= SERIES_VOL && to <= m_nBarCount) {
+        int32_t divisor = 0;
+        if (const int32_t* field = BarField(id, to, &divisor)) {
             // Read once a calculation when sharing is on: the divisions cost more than a copy.
             const int slot = m_bSharingReady ? SharedSlot(&n) : -1;
             if (slot >= 0) from = SharedSeries(slot, from, to, out);
             if (from >= to) return;
-            const int32_t* field = &m_pBars[0].time + id;
-            const int32_t divisor = id == SERIES_VOL ? m_Chart.nVolumeDivisor : m_Chart.nPriceDivisor;
-            if (divisor) {
-                for (int j = from; j < to; ++j) out[j] = field[(size_t)j * 7] / (double)divisor;
-            } else {
-                for (int j = from; j < to; ++j) out[j] = field[(size_t)j * 7];
-            }
+            ReadField(field, divisor, from, to, out);
             if (slot >= 0) KeepSharedSeries(slot, from, to, out);
             return;
         }
@@ -361,6 +405,14 @@ void CTechObjFormer::LeafSeries(const FormulaNode& n, int from, int to, double* 
     }
 }
 
+const int32_t* CTechObjFormer::BarField(int id, int to, int32_t* divisor) const {
+    if (!m_pBars || m_Chart.nKind == CHART_KIND_SPREAD || m_Chart.nKind == CHART_KIND_TICK || id < SERIES_OPEN
+        || id > SERIES_VOL || to > m_nBarCount)
+        return nullptr;
+    *divisor = id == SERIES_VOL ? m_Chart.nVolumeDivisor : m_Chart.nPriceDivisor;
+    return &m_pBars[0].time + id;  // every 7th int32 is the next bar's
+}
+
 // A statement's values: its line, else its expression once for all the ranges that ask.
 void CTechObjFormer::VariableSeries(int i, int from, int to, double* out) {
     if (from >= to) return;
@@ -371,7 +423,7 @@ void CTechObjFormer::VariableSeries(int i, int from, int to, double* out) {
             for (int j = from; j < to; ++j) out[j] = bytes[j];
         } else {
             const float* values = m_Lines[line].get();
-            for (int j = from; j < to; ++j) out[j] = values[j];
+            WidenLine(values, from, to, out);
         }
         return;
     }
@@ -420,38 +472,48 @@ namespace {
 struct Values {
     const double* p;
     double operator()(int j) const { return p[j]; }
+    Pair pair(int j) const { return LoadPair(p + j); }
 };
 struct Same {
     double v;
     double operator()(int) const { return v; }
+    Pair pair(int) const { return Pair { v, v }; }
 };
+
+// The four arithmetic operators two bars at a time: a missing operand gives a missing value,
+// a division by zero 0.
+template <class L, class R, class Op>
+void Arithmetic(L left, R right, int from, int end, double* out, Op op) {
+    const Pair none = { kNoValue, kNoValue };
+    int j = from;
+    for (; j + 2 <= end; j += 2) {
+        const Pair a = left.pair(j), b = right.pair(j);
+        const PairMask missing = (a == none) | (b == none);
+        StorePair(out + j, missing ? none : op(a, b));
+    }
+    for (; j < end; ++j) {
+        const double a = left(j), b = right(j);
+        out[j] = a == kNoValue || b == kNoValue ? kNoValue : op(Pair { a, a }, Pair { b, b })[0];
+    }
+}
 
 template <class L, class R>
 void Combine(int kind, L left, R right, int from, int end, double* out) {
     switch (kind) {
     case FN_ADD:
-        for (int j = from; j < end; ++j) {
-            const double a = left(j), b = right(j);
-            out[j] = a == kNoValue || b == kNoValue ? kNoValue : a + b;
-        }
+        Arithmetic(left, right, from, end, out, [](Pair a, Pair b) { return a + b; });
         break;
     case FN_SUB:
-        for (int j = from; j < end; ++j) {
-            const double a = left(j), b = right(j);
-            out[j] = a == kNoValue || b == kNoValue ? kNoValue : a - b;
-        }
+        Arithmetic(left, right, from, end, out, [](Pair a, Pair b) { return a - b; });
         break;
     case FN_MUL:
-        for (int j = from; j < end; ++j) {
-            const double a = left(j), b = right(j);
-            out[j] = a == kNoValue || b == kNoValue ? kNoValue : a * b;
-        }
+        Arithmetic(left, right, from, end, out, [](Pair a, Pair b) { return a * b; });
         break;
     case FN_DIV:
-        for (int j = from; j < end; ++j) {
-            const double a = left(j), b = right(j);
-            out[j] = a == kNoValue || b == kNoValue ? kNoValue : b == 0 ? 0 : a / b;
-        }
+        Arithmetic(left, right, from, end, out, [](Pair a, Pair b) {
+            const Pair zero = { 0, 0 };
+            return b == zero ? zero : a / b;
+        });
         break;
     default:
         for (int j = from; j < end; ++j) {
@@ -468,7 +530,183 @@ void Combine(int kind, L left, R right, int from, int end, double* out) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// Operators in one pass: the operands that are not operators themselves are computed over the
+// range first (or read straight from the bars and lines), then the operators run a block of bars
+// at a time through buffers that stay in the cache. Only for operands whose values do not depend
+// on how far they are asked (the walk of one operator at a time asks its right operand only up to
+// the left one's last value), so every value is what one operator at a time computes.
+
+struct FusedStep {
+    enum What : unsigned char { VALUES, SCALAR, FIELD, LINE, OPERATOR } what;
+    int kind { 0 };  // the operator
+    const double* values { nullptr };
+    double scalar { 0 };
+    const int32_t* field { nullptr };
+    int32_t divisor { 0 };
+    const float* line { nullptr };
+};
+
+namespace {
+
+constexpr int kFusedBlock = 256;
+constexpr int kFusedMostNodes = 32;
+
+struct FusedOperand {
+    const double* p;  // null: v at every bar
+    double v;
+};
+
+}  // namespace
+
+bool CTechObjFormer::PureArg(const FormulaArg& a) const {
+    switch (a.kind) {
+    case FN_NUMBER: case FN_PARAM: case FN_SERIES: case FN_CONST: case FN_QUOTE: case FN_FINANCE:
+        return true;
+    case FN_VARIABLE:
+        return (m_VarInfo[a.leaf.id].flags & VAR_CONSTANT) || LineOfVariable(a.leaf.id) >= 0;
+    default:
+        return false;
+    }
+}
+
+// Operators over bar fields, numbers, lines and calls that keep no state and read only those.
+bool CTechObjFormer::PureOperand(const FormulaNode* n, int& size) {
+    if (!n) return true;
+    if (++size > kFusedMostNodes) return false;
+    if (n->kind < 1000) {
+        if (!IsKnownFormulaOperator(n->kind) || !PureOperand(m_pFormula->GetNode(n->op.left), size)) return false;
+        return IsUnaryFormulaOperator(n->kind) || PureOperand(m_pFormula->GetNode(n->op.right), size);
+    }
+    if (n->kind != FN_CALL) return PureArg(*n);
+    const int f = n->call.func;
+    if (!((IsSeriesWindow(f) && !IsRecursive(f)) || f == FUNC_IF || f == FUNC_IFN || f == FUNC_MAX || f == FUNC_MIN
+          || f == FUNC_POW || IsMathFunction(f)))
+        return false;
+    const int first = n->call.first;
+    if (first < 0 || n->call.last < first || n->call.last >= m_pFormula->m_nArgCount) return false;
+    for (int k = first; k <= n->call.last; ++k)
+        if (!PureArg(m_pFormula->GetArgs()[k])) return false;
+    return true;
+}
+
+// The steps of an expression in postfix order; operands computed over the range go into scratch
+// buffers (`taken` of them), one for each node met more than once.
+void CTechObjFormer::FusedSteps(const FormulaNode* n, bool root, int from, int to, std::vector<FusedStep>& steps,
+                                std::vector<std::pair<int, const double*>>& kept, int& taken) {
+    FusedStep step { FusedStep::SCALAR };
+    if (ScalarOperand(n, &step.scalar)) {
+        steps.push_back(step);
+        return;
+    }
+    const int slot = n->kind < 1000 || n->kind == FN_CALL ? SharedSlot(n) : -1;
+    if (n->kind < 1000 && (root || slot < 0)) {
+        FusedSteps(m_pFormula->GetNode(n->op.left), false, from, to, steps, kept, taken);
+        if (!IsUnaryFormulaOperator(n->kind))
+            FusedSteps(m_pFormula->GetNode(n->op.right), false, from, to, steps, kept, taken);
+        step.what = FusedStep::OPERATOR;
+        step.kind = n->kind;
+        steps.push_back(step);
+        return;
+    }
+    if (n->kind == FN_SERIES && (!m_bSharingReady || SharedSlot(n) < 0)) {
+        if ((step.field = BarField(n->leaf.id, to, &step.divisor))) {
+            step.what = FusedStep::FIELD;
+            steps.push_back(step);
+            return;
+        }
+    }
+    if (n->kind == FN_VARIABLE) {
+        const int line = LineOfVariable(n->leaf.id);
+        if (line >= 0 && m_LineInfo[line].type != LINE_SIGNAL) {
+            step.what = FusedStep::LINE;
+            step.line = m_Lines[line].get();
+            steps.push_back(step);
+            return;
+        }
+    }
+    step.what = FusedStep::VALUES;
+    for (const auto& [s, values] : kept)
+        if (s == slot && slot >= 0) step.values = values;
+    if (!step.values) {
+        double* values = TakeScratch();
+        ++taken;
+        SeriesOf(n, from, to, values);
+        step.values = values;
+        if (slot >= 0) kept.emplace_back(slot, values);
+    }
+    steps.push_back(step);
+}
+
+bool CTechObjFormer::FusedOperator(const FormulaNode* n, int from, int to, double* out) {
+    int size = 0;
+    if (!PureOperand(n, size)) return false;
+    std::vector<FusedStep> steps;
+    std::vector<std::pair<int, const double*>> kept;
+    int taken = 0;
+    FusedSteps(n, true, from, to, steps, kept, taken);
+    const int depth = (int)steps.size();  // more than the stack ever holds
+    std::vector<double> temps((size_t)depth * kFusedBlock);
+    std::vector<FusedOperand> stack((size_t)depth);
+    for (int b = from; b < to; b += kFusedBlock) {
+        const int len = std::min(kFusedBlock, to - b);
+        int top = 0;
+        for (int k = 0; k < depth; ++k) {
+            const FusedStep& step = steps[k];
+            double* temp = temps.data() + (size_t)top * kFusedBlock;
+            switch (step.what) {
+            case FusedStep::SCALAR:
+                stack[top++] = { nullptr, step.scalar };
+                continue;
+            case FusedStep::VALUES:
+                stack[top++] = { step.values + b, 0 };
+                continue;
+            case FusedStep::FIELD: {
+                ReadField(step.field + (size_t)b * 7, step.divisor, 0, len, temp);
+                stack[top++] = { temp, 0 };
+                continue;
+            }
+            case FusedStep::LINE:
+                WidenLine(step.line + b, 0, len, temp);
+                stack[top++] = { temp, 0 };
+                continue;
+            case FusedStep::OPERATOR:
+                break;
+            }
+            const bool last = k == depth - 1;
+            const int kind = step.kind;
+            if (IsUnaryFormulaOperator(kind)) {
+                FusedOperand& a = stack[top - 1];
+                double* dst = last ? out + b : temps.data() + (size_t)(top - 1) * kFusedBlock;
+                if (a.p) {
+                    for (int j = 0; j < len; ++j) dst[j] = a.p[j] == kNoValue ? kNoValue : ApplyFormulaUnary(kind, a.p[j]);
+                    a = { dst, 0 };
+                } else {
+                    a.v = a.v == kNoValue ? kNoValue : ApplyFormulaUnary(kind, a.v);
+                    if (last) std::fill(dst, dst + len, a.v);
+                }
+                continue;
+            }
+            const FusedOperand r = stack[--top];
+            FusedOperand& l = stack[top - 1];
+            if (!l.p && !r.p && !last) {
+                Combine(kind, Same { l.v }, Same { r.v }, 0, 1, &l.v);
+                continue;
+            }
+            double* dst = last ? out + b : temps.data() + (size_t)(top - 1) * kFusedBlock;
+            if (l.p && r.p) Combine(kind, Values { l.p }, Values { r.p }, 0, len, dst);
+            else if (l.p) Combine(kind, Values { l.p }, Same { r.v }, 0, len, dst);
+            else if (r.p) Combine(kind, Same { l.v }, Values { r.p }, 0, len, dst);
+            else Combine(kind, Same { l.v }, Same { r.v }, 0, len, dst);
+            l = { dst, 0 };
+        }
+    }
+    while (taken-- > 0) GiveScratchBack();
+    return true;
+}
+
 void CTechObjFormer::SeriesOperator(const FormulaNode* n, int from, int to, double* out) {
+    if (m_bFuseOperators && FusedOperator(n, from, to, out)) return;
     const int kind = n->kind;
     const FormulaNode* leftNode = m_pFormula->GetNode(n->op.left);
     const FormulaNode* rightNode = IsUnaryFormulaOperator(kind) ? nullptr : m_pFormula->GetNode(n->op.right);
@@ -637,8 +875,21 @@ void CTechObjFormer::WindowSeries(const FormulaNode* c, int from, int to, double
 // True when x[from, to) holds only values that a plain maximum or minimum picks as the walk
 // does: no NaN, no negative zero, and for the highest no missing value (which the walk passes).
 static bool PlainExtremes(const double* x, int from, int to, bool highest) {
-    bool plain = true;
-    for (int j = from; j < to; ++j) {
+    // Without a branch, two bars at a time: NaN and (for the highest) the mark in `odd`, the bits
+    // of every zero in `zeros` (a negative zero leaves its sign).
+    const Pair none = { kNoValue, kNoValue }, zero = { 0, 0 };
+    const PairMask marks = { highest ? -1LL : 0, highest ? -1LL : 0 };
+    PairMask odd = { 0, 0 }, zeros = { 0, 0 };
+    int j = from;
+    for (; j + 2 <= to; j += 2) {
+        const Pair v = LoadPair(x + j);
+        PairMask bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        odd |= (v != v) | ((v == none) & marks);
+        zeros |= (v == zero) & bits;
+    }
+    bool plain = (odd[0] | odd[1]) == 0 && !((zeros[0] | zeros[1]) & LLONG_MIN);
+    for (; j < to; ++j) {
         const double v = x[j];
         plain &= v == v && !(v == 0 && std::signbit(v)) && !(highest && v == kNoValue);
     }
@@ -661,11 +912,14 @@ static void BlockExtremes(const double* x, int n, int first, int to, double* hea
         tail[e - 1] = x[e - 1];  // from j to the block's end
         for (int j = e - 2; j >= b; --j) tail[j] = pick(tail[j + 1], x[j]);
     }
-    int inBlock = lo % n;  // where the window's first bar lies in its block
-    for (int h = first, s = lo; h < to; ++h, ++s) {
-        out[h] = inBlock == 0 ? head[h] : pick(tail[s], head[h]);
-        if (++inBlock == n) inBlock = 0;
+    // A window that starts a block is the block: its tail and head are the same value, and
+    // plain values that are equal have the same bits.
+    int h = first;
+    for (; h + 2 <= to; h += 2) {
+        const Pair a = LoadPair(tail + h - n + 1), b = LoadPair(head + h);
+        StorePair(out + h, kHighest ? (b > a ? b : a) : (b < a ? b : a));
     }
+    for (; h < to; ++h) out[h] = pick(tail[h - n + 1], head[h]);
 }
 
 void CTechObjFormer::SlidingExtreme(const double* x, int n, int first, int to, bool highest, double* out) {
@@ -675,6 +929,71 @@ void CTechObjFormer::SlidingExtreme(const double* x, int n, int first, int to, b
     else BlockExtremes<false>(x, n, first, to, head, tail, out);
     GiveScratchBack();
     GiveScratchBack();
+}
+
+// The sums of the n-bar windows starting at bars `from` and `from` + 1 side by side, each added
+// up in the order one window alone is.
+static Pair WindowSums(const double* x, int from, int n) {
+    Pair s = { 0, 0 };
+    for (int k = 0; k < n; ++k) s += LoadPair(x + from + k);
+    return s;
+}
+
+// AVEDEV (kAbsolute), DEVSQ, VARP, VAR, STDP and STD over [begin, to); two bars at a time where
+// both have a whole window.
+template <bool kAbsolute>
+static void Deviations(int f, int n, int d, const double* x, int begin, int to, double* out) {
+    auto finish = [f, n](double dev) {
+        switch (f) {
+        case FUNC_AVEDEV: return dev / n;
+        case FUNC_DEVSQ: return dev;
+        case FUNC_VARP: return dev / n;
+        case FUNC_STDP: return std::sqrt(dev / n);
+        case FUNC_VAR: return dev / (n - 1);
+        default: return std::sqrt(dev / (n - 1));
+        }
+    };
+    const PairMask magnitude = { LLONG_MAX, LLONG_MAX };
+    for (int h = begin; h < to; ++h) {
+        const int from = h - n + 1;
+        if (h < d - 1) {
+            out[h] = 0;
+            continue;
+        }
+        if (!(n > 0 && from >= 0) || ((f == FUNC_VAR || f == FUNC_STD) && n == 1)) {
+            out[h] = kNoValue;
+            continue;
+        }
+        if (h + 1 < to) {
+            const Pair mean = WindowSums(x, from, n) / Pair { (double)n, (double)n };
+            Pair dev = { 0, 0 };
+            for (int k = 0; k < n; ++k) {
+                const Pair e = LoadPair(x + from + k) - mean;
+                if (kAbsolute) {
+                    PairMask bits;
+                    std::memcpy(&bits, &e, sizeof bits);
+                    bits &= magnitude;
+                    Pair a;
+                    std::memcpy(&a, &bits, sizeof a);
+                    dev += a;
+                } else {
+                    dev += e * e;
+                }
+            }
+            out[h] = finish(dev[0]);
+            out[++h] = finish(dev[1]);
+            continue;
+        }
+        double sum = 0;
+        for (int j = from; j <= h; ++j) sum += x[j];
+        const double mean = sum / n;
+        double dev = 0;
+        for (int j = from; j <= h; ++j) {
+            const double e = x[j] - mean;
+            dev += kAbsolute ? std::fabs(e) : e * e;
+        }
+        out[h] = finish(dev);
+    }
 }
 
 void CTechObjFormer::WindowValues(int f, int n, int d, const double* x, int begin, int to, double* out) {
@@ -687,6 +1006,12 @@ void CTechObjFormer::WindowValues(int f, int n, int d, const double* x, int begi
     case FUNC_MA:
         for (int h = begin; h < to; ++h) {
             const int from = h - n + 1;
+            if (h >= d - 1 && n > 0 && from >= 0 && h + 1 < to) {  // two whole windows
+                const Pair mean = WindowSums(x, from, n) / Pair { (double)n, (double)n };
+                out[h] = mean[0];
+                out[++h] = mean[1];
+                continue;
+            }
             out[h] = h < d - 1 ? 0 : !(n > 0 && from >= 0) ? kNoValue : sum(from, h) / n;
         }
         return;
@@ -743,32 +1068,9 @@ void CTechObjFormer::WindowValues(int f, int n, int d, const double* x, int begi
         return;
     }
     default: {
-        // AVEDEV and the squared deviations
-        for (int h = begin; h < to; ++h) {
-            const int from = h - n + 1;
-            if (h < d - 1) {
-                out[h] = 0;
-                continue;
-            }
-            if (!(n > 0 && from >= 0) || ((f == FUNC_VAR || f == FUNC_STD) && n == 1)) {
-                out[h] = kNoValue;
-                continue;
-            }
-            const double mean = sum(from, h) / n;
-            double dev = 0;
-            for (int j = from; j <= h; ++j) {
-                const double e = x[j] - mean;
-                dev += f == FUNC_AVEDEV ? std::fabs(e) : e * e;
-            }
-            switch (f) {
-            case FUNC_AVEDEV: out[h] = dev / n; break;
-            case FUNC_DEVSQ: out[h] = dev; break;
-            case FUNC_VARP: out[h] = dev / n; break;
-            case FUNC_STDP: out[h] = std::sqrt(dev / n); break;
-            case FUNC_VAR: out[h] = dev / (n - 1); break;
-            default: out[h] = std::sqrt(dev / (n - 1)); break;
-            }
-        }
+        // AVEDEV and the squared deviations; which of them is chosen outside the bars' loops.
+        if (f == FUNC_AVEDEV) Deviations<true>(f, n, d, x, begin, to, out);
+        else Deviations<false>(f, n, d, x, begin, to, out);
         return;
     }
     }
@@ -969,7 +1271,7 @@ bool CTechObjFormer::CalculateSeriesLine(int line, const FormulaNode* root, int 
         for (int bar = first; bar < end; ++bar) signals[bar] = values[bar] == 1 ? 1 : 0;
     } else {
         float* out = m_Lines[line].get();
-        for (int bar = first; bar < end; ++bar) out[bar] = (float)values[bar];
+        NarrowToLine(values, first, end, out);
     }
     m_nScratchTop = 0;
     return true;

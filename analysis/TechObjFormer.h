@@ -103,6 +103,9 @@ struct RecursiveTail {
     double prev { 0 };
 };
 
+// One step of an expression of operators computed in one pass (FormulaSeries.cpp).
+struct FusedStep;
+
 class CDrawKLineChart;
 class CIndicatorParamDlg;
 
@@ -202,6 +205,10 @@ public:
     // Lines of at least this many bars to compute are computed node by node over the range;
     // shorter ones (the live bar) bar by bar. Both give the same values.
     int m_nSeriesThreshold { 64 };
+    // An expression of operators over values that do not depend on how far they are asked is
+    // computed in one pass, a block of bars at a time; off, one operator at a time. Both give
+    // the same values.
+    bool m_bFuseOperators { true };
 
 private:
     // Reads argument k of a call bar after bar: straight from a bar field or from a line already
@@ -262,6 +269,13 @@ private:
     void ArgSeries(const FormulaNode* pCall, int k, int from, int to, double* pOut);
     void SeriesOperator(const FormulaNode* pNode, int from, int to, double* pOut);
     bool ScalarOperand(const FormulaNode* pNode, double* pValue) const;
+    bool FusedOperator(const FormulaNode* pNode, int from, int to, double* pOut);
+    bool PureOperand(const FormulaNode* pNode, int& size);
+    bool PureArg(const FormulaArg& arg) const;
+    void FusedSteps(const FormulaNode* pNode, bool root, int from, int to, std::vector<FusedStep>& steps,
+                    std::vector<std::pair<int, const double*>>& kept, int& taken);
+    // A bar field read straight from the bars over [0, to), null when it is not there.
+    const int32_t* BarField(int id, int to, int32_t* pDivisor) const;
     void SeriesCall(const FormulaNode* pCall, int from, int to, double* pOut);
     void WindowSeries(const FormulaNode* pCall, int from, int to, double* pOut);
     void WindowValues(int f, int n, int d, const double* x, int begin, int to, double* pOut);

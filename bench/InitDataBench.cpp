@@ -17,6 +17,7 @@
 #include "bench/BenchStation.h"
 #include "framework/CodeLookupPopup.h"
 #include "market/AppPaths.h"
+#include "market/DataPackages.h"
 #include "market/InitData.h"
 #include "market/InstrumentTables.h"
 #include "market/Utilities.h"
@@ -57,7 +58,10 @@ struct ProgramFolder {
         g_AppDir = (dir.string() + "/").c_str();
         g_LogPath = (dir / "log.txt").c_str();
     }
-    ~ProgramFolder() { std::filesystem::remove_all(dir); }
+    ~ProgramFolder() {
+        FinishFileWrites();  // the cache files written on the writer thread
+        std::filesystem::remove_all(dir);
+    }
 };
 
 // The two replies of a station with n instruments, framed one after the other.

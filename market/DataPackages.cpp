@@ -1,8 +1,13 @@
 #include "market/DataPackages.h"
 
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "market/AppMessages.h"
 #include "market/BarFiles.h"
@@ -272,3 +277,95 @@ int KeepUiAlive(HWND hProgress) {
 }
 
 void WriteWholeFile(const void* data, size_t length, const char* path) { ReplaceFileContents(path, data, length); }
+
+namespace {
+
+// One writer thread, started by the first write; its queue holds the files in the order asked.
+class CLaterWrites {
+public:
+    ~CLaterWrites() {
+        Finish();
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_bStop = true;
+        }
+        m_Wake.notify_all();
+        if (m_Worker.joinable()) m_Worker.join();
+    }
+
+    void Add(std::string path, std::string bytes) {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            Forget(m_Failed, path);
+            bool queued = false;
+            for (auto& [p, b] : m_Queue)
+                if (p == path) b = std::move(bytes), queued = true;
+            if (!queued) m_Queue.emplace_back(std::move(path), std::move(bytes));
+            if (!m_Worker.joinable()) m_Worker = std::thread([this] { Run(); });
+        }
+        m_Wake.notify_all();
+    }
+
+    void Finish() {
+        std::deque<std::pair<std::string, std::string>> failed;
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            m_Done.wait(lock, [this] { return m_Queue.empty() && !m_bBusy; });
+            failed.swap(m_Failed);
+        }
+        // Tried again here; what fails again waits for the next call unless newer bytes came.
+        for (auto& write : failed) {
+            if (ReplaceFileContents(write.first.c_str(), write.second.data(), write.second.size())) continue;
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (!Holds(m_Queue, write.first) && !Holds(m_Failed, write.first)) m_Failed.push_back(std::move(write));
+        }
+    }
+
+private:
+    static bool Holds(const std::deque<std::pair<std::string, std::string>>& list, const std::string& path) {
+        for (const auto& write : list)
+            if (write.first == path) return true;
+        return false;
+    }
+    static void Forget(std::deque<std::pair<std::string, std::string>>& list, const std::string& path) {
+        for (auto it = list.begin(); it != list.end();) it = it->first == path ? list.erase(it) : it + 1;
+    }
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        for (;;) {
+            m_Wake.wait(lock, [this] { return m_bStop || !m_Queue.empty(); });
+            if (m_Queue.empty()) return;  // stopping
+            std::pair<std::string, std::string> write = std::move(m_Queue.front());
+            m_Queue.pop_front();
+            m_bBusy = true;
+            lock.unlock();
+            const bool written = ReplaceFileContents(write.first.c_str(), write.second.data(), write.second.size());
+            lock.lock();
+            m_bBusy = false;
+            // Kept for another try unless newer bytes for the file are queued already.
+            if (!written && !Holds(m_Queue, write.first)) m_Failed.push_back(std::move(write));
+            m_Done.notify_all();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake, m_Done;
+    std::deque<std::pair<std::string, std::string>> m_Queue, m_Failed;
+    bool m_bBusy { false };
+    bool m_bStop { false };
+    std::thread m_Worker;
+};
+
+CLaterWrites& LaterWrites() {
+    static CLaterWrites writes;
+    return writes;
+}
+
+}  // namespace
+
+void WriteWholeFileLater(const void* data, size_t length, const char* path) {
+    LaterWrites().Add(path, std::string(length ? (const char*)data : "", length));
+}
+
+void FinishFileWrites() { LaterWrites().Finish(); }

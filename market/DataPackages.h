@@ -49,3 +49,9 @@ int KeepUiAlive(HWND hProgress);
 
 // Creates or replaces a file with the bytes; a failure leaves the old file and is not reported.
 void WriteWholeFile(const void* data, size_t length, const char* path);
+// The same on a writer thread, so that the caller does not wait for the disk: the bytes are
+// copied, and a later write of the same file takes the place of one not begun yet. A write that
+// failed is tried once more by FinishFileWrites.
+void WriteWholeFileLater(const void* data, size_t length, const char* path);
+// Returns when every write queued so far is done (before such a file is read, and at exit).
+void FinishFileWrites();

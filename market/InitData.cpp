@@ -209,7 +209,7 @@ bool RebuildStocks(CInitDataHost& frame, const StockReply& r) {
 int ProcessStockReply(CInitDataHost& frame, const BYTE* p, int length) {
     StockReply r;
     if (!ParseStockReply(p, length, r)) return -1;
-    if (ReadAt<WORD>(p, 2) == 0) WriteWholeFile(p, (size_t)length, AppFile(STOCK_INIT_CACHE));
+    if (ReadAt<WORD>(p, 2) == 0) WriteWholeFileLater(p, (size_t)length, AppFile(STOCK_INIT_CACHE));
     frame.m_nVersionStamp1 = r.version1;
     frame.m_nVersionStamp2 = r.version2;
 
@@ -663,7 +663,7 @@ int ProcessFuturesReply(CInitDataHost& frame, const BYTE* p, int length) {
 
     if (frame.m_bStockInitPending) LoadCachedInitData(frame, STOCK_INIT_CACHE);
     frame.m_bQuotesReady = 1;
-    if (ReadAt<WORD>(p, 2) == 0) WriteWholeFile(p, (size_t)length, AppFile(FUTURES_INIT_CACHE));
+    if (ReadAt<WORD>(p, 2) == 0) WriteWholeFileLater(p, (size_t)length, AppFile(FUTURES_INIT_CACHE));
     frame.m_bFuturesInitPending = 0;
 
     bool refreshOnly = g_FuturesTable && g_FuturesCount == r.count && SameFuturesFrame(r);
@@ -808,6 +808,7 @@ void RefreshFuturesContract(CInitDataHost& frame, const FuturesInitRecord& recor
 }
 
 int LoadCachedInitData(CInitDataHost& frame, const char* name) {
+    FinishFileWrites();  // the last reply's bytes, not the file before them
     CString path = AppFile(name);
     if (!PathFileExists(path.c_str())) return -1;
     std::string data;

@@ -1,6 +1,7 @@
 #include "shell/ClientApp.h"
 
 #include "market/AppPaths.h"
+#include "market/DataPackages.h"
 #include "market/IniFile.h"
 #include "market/Startup.h"
 #include "platform/afx/DocTemplate.h"
@@ -106,4 +107,7 @@ BOOL CClientApp::InitInstance() {
     return TRUE;
 }
 
-int CClientApp::ExitInstance() { return CWinApp::ExitInstance(); }
+int CClientApp::ExitInstance() {
+    FinishFileWrites();  // the cache files still on their way to the disk
+    return CWinApp::ExitInstance();
+}

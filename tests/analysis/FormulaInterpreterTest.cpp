@@ -348,6 +348,84 @@ INSTANTIATE_TEST_SUITE_P(Formulas, RangeAndWalkTest, ::testing::Values(
     "A:HHV(H,7)+LLV(L,5);B:HHV(C,1)-LLV(O,2);D:LLV(IF(C>O,DRAWNULL,L),6);E:HHV(IF(C>O,DRAWNULL,H),6);"
     "F:HHV(-(C-C),4)+LLV(-(C-C),4);G:HHV(LN(C-O),5)>0;I:LLV(LN(O-C),5)<1;"));
 
+// Expressions of operators computed in one pass, the same computed one operator at a time and
+// bar by bar: the same floats to the bit, over flat bars (a zero high-low range), zero prices,
+// lines with missing values and NaN, a price divisor of 0, lengths off the pass's blocks, and a
+// recalculation of the last bars.
+struct FusedOperatorCase {
+    const char* source;
+    int32_t divisor;
+    int bars;
+};
+class FusedOperatorTest : public ::testing::TestWithParam<FusedOperatorCase> {};
+
+std::vector<KLineBar> FusedOperatorBars(int count) {
+    std::vector<KLineBar> bars = FixedBars(count);
+    for (int i = 40; i < 60 && i < count; ++i) {
+        const int32_t flat = bars[39].close;
+        bars[i].open = bars[i].high = bars[i].low = bars[i].close = flat;
+    }
+    for (int i = 200; i < 205 && i < count; ++i) bars[i].open = bars[i].high = bars[i].low = bars[i].close = 0;
+    return bars;
+}
+
+// Bit for bit: NaN at the same bars with the same bits.
+::testing::AssertionResult SameFusedBits(const CTechObjFormer& a, const CTechObjFormer& b, int line) {
+    for (int bar = 0; bar < a.m_nLength; ++bar)
+        if (std::memcmp(&a.m_Lines[line][bar], &b.m_Lines[line][bar], sizeof(float)) != 0)
+            return ::testing::AssertionFailure() << "line " << line << " bar " << bar << ": " << a.m_Lines[line][bar]
+                                                 << " against " << b.m_Lines[line][bar];
+    return ::testing::AssertionSuccess();
+}
+
+TEST_P(FusedOperatorTest, GiveTheLinesOfOneOperatorAtATime) {
+    const FusedOperatorCase& c = GetParam();
+    std::vector<KLineBar> bars = FusedOperatorBars(c.bars);
+    FormulaRun fused, apart, walk;
+    for (FormulaRun* run : { &fused, &apart, &walk }) {
+        run->Param("N", 9).Param("M", 3);
+        ASSERT_TRUE(run->Compile(c.source));
+        run->m_Obj.m_Chart.nPriceDivisor = c.divisor;
+        run->m_Obj.m_nSeriesThreshold = 1;
+    }
+    apart.m_Obj.m_bFuseOperators = false;
+    walk.m_Obj.m_nSeriesThreshold = 0x7FFFFFFF;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (FormulaRun* run : { &fused, &apart, &walk }) {
+            if (pass == 0) {
+                run->Run(bars);
+                continue;
+            }
+            // The last bar again with a new close, and one more bar.
+            run->m_Bars.back().close += 53;
+            run->m_Bars.push_back(run->m_Bars.back());
+            run->m_Bars.back().time += 86400;
+            run->m_Obj.SetLength((int)run->m_Bars.size());
+            run->m_Obj.Calculate(run->m_Bars.data(), (int)run->m_Bars.size() - 2, (int)run->m_Bars.size());
+        }
+        for (int line = 0; line < fused.m_Obj.m_nLineCount; ++line) {
+            if (fused.m_Obj.m_LineInfo[line].type == LINE_SIGNAL) continue;
+            EXPECT_TRUE(SameFusedBits(fused.m_Obj, apart.m_Obj, line)) << c.source << " pass " << pass;
+            EXPECT_TRUE(SameFusedBits(fused.m_Obj, walk.m_Obj, line)) << c.source << " pass " << pass;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Expressions, FusedOperatorTest, ::testing::Values(
+    FusedOperatorCase { "RSV:=(CLOSE-LLV(LOW,N))/(HHV(HIGH,N)-LLV(LOW,N))*100;K:SMA(RSV,M,1);D:SMA(K,M,1);J:3*K-2*D;", 100, 601 },
+    FusedOperatorCase { "RSV:=(CLOSE-LLV(LOW,N))/(HHV(HIGH,N)-LLV(LOW,N))*100;K:SMA(RSV,M,1);D:SMA(K,M,1);J:3*K-2*D;", 0, 257 },
+    // Lines with missing values and NaN as operands.
+    FusedOperatorCase { "A:MA(C,20);B:IF(C>O,DRAWNULL,C);X:(A-B)/(B-A)*2+A;Y:-(A*B)/C;Z:B/(H-L)-A;", 100, 301 },
+    FusedOperatorCase { "Q:SQRT(O-C);R:LN(C-O);X:Q*2-Q/(H-L)+C;Y:(R-Q)*(H-L)/Q;Z:NOT(Q<1)+Q*R;E:Q>1 OR C>O;", 100, 300 },
+    // Numbers, parameters, a division by zero, unary operators, comparisons.
+    FusedOperatorCase { "P:N*2+M-C;Q:(N+M)*(C-O)/(O-O);R:2*3+C/0;S:-(-C+O*-1);T:(C>O)+(H>=L)*2-(C=O)+(L<=0)/(C<H);", 100, 513 },
+    // A node met more than once, a window over a line, a volume.
+    FusedOperatorCase { "X:HHV(H,N)-LLV(L,N)+HHV(H,N);Y:(HHV(H,N)-LLV(L,N))/(C-LLV(L,N));Z:(MA(X,5)-X)*V/(V+1);", 100, 300 },
+    FusedOperatorCase { "X:HHV(H,N)-LLV(L,N)+HHV(H,N);Y:(HHV(H,N)-LLV(L,N))/(C-LLV(L,N));Z:(MA(X,5)-X)*V/(V+1);", 0, 31 },
+    // Windows two bars at a time over NaN, negative zeros and missing values.
+    FusedOperatorCase { "Q:SQRT(O-C);Z:-(C-C);B:IF(C>O,DRAWNULL,C);A:MA(Q,5)+STD(Q,4)-AVEDEV(Q,3)+HHV(Q,4)-LLV(Q,9);"
+                        "Y:HHV(Z,3)+LLV(Z,3)+AVEDEV(Z,3)*STDP(Z,2)+MA(B,4)+VAR(B,3)+DEVSQ(B,2)+HHV(B,12);", 100, 301 }));
+
 // A freshly compiled formula (nodes as handles) and the same formula as a stored block (nodes as
 // offsets) give the same lines.
 TEST(FormulaInterpreterTest, CompiledAndStoredFormulasGiveTheSameLines) {

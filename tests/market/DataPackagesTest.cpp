@@ -10,6 +10,7 @@
 #include "platform/wm/Wnd.h"
 #include "tests/market/BarFolder.h"
 #include "tests/market/PackageBuilder.h"
+#include "tests/platform/TempDir.h"
 
 namespace {
 
@@ -338,6 +339,39 @@ TEST_F(PackageFilesTest, QuitStopsTheImportAndStaysPendingForTheLoopsOutside) {
     platform::ClearQuit();
     EXPECT_TRUE(Exists("phtemp/ph1.tmp"));
     EXPECT_FALSE(Exists("data/QhChn/min/hc2405.nmn"));
+}
+
+// Whole files written on the writer thread: each file holds the last bytes asked once the
+// writes are finished, and a write that failed is done by a later finish.
+TEST(LaterFileWritesTest, EachFileHoldsItsLastBytesOnceFinished) {
+    TempDir laterDir;
+    const std::string a = laterDir / "a.dat", b = laterDir / "b.dat";
+    TempDir::Write(a, "old");
+    for (int i = 0; i < 50; ++i) {
+        const std::string bytes = "a" + std::to_string(i);
+        WriteWholeFileLater(bytes.data(), bytes.size(), a.c_str());
+        if (i == 25) WriteWholeFileLater("", 0, b.c_str());
+    }
+    FinishFileWrites();
+    EXPECT_EQ(TempDir::Read(a), "a49");
+    ASSERT_TRUE(std::filesystem::exists(b));
+    EXPECT_EQ(std::filesystem::file_size(b), 0u);
+}
+
+TEST(LaterFileWritesTest, FailedWriteIsDoneByALaterFinishUnlessNewerBytesCame) {
+    TempDir laterDir;
+    const std::string c = laterDir / "later/c.dat", d = laterDir / "later/d.dat";
+    WriteWholeFileLater("first", 5, c.c_str());
+    WriteWholeFileLater("gone", 4, d.c_str());
+    FinishFileWrites();  // the folder is not there: both fail, the writer's try and this one's
+    EXPECT_FALSE(std::filesystem::exists(c));
+    std::filesystem::create_directories(laterDir.path() / "later");
+    WriteWholeFileLater("newer", 5, d.c_str());
+    FinishFileWrites();
+    EXPECT_EQ(TempDir::Read(c), "first");
+    EXPECT_EQ(TempDir::Read(d), "newer");
+    FinishFileWrites();  // nothing is written twice over newer bytes
+    EXPECT_EQ(TempDir::Read(d), "newer");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "market/AppPaths.h"
+#include "market/DataPackages.h"
 #include "market/InitData.h"
 #include "market/InstrumentLookup.h"
 #include "market/Utilities.h"
@@ -75,12 +76,16 @@ protected:
         g_LogPath = (dir / "log.txt").c_str();
     }
     void TearDown() override {
+        FinishFileWrites();  // before the folder goes
         FreeInstrumentTables();
         g_FutVarietyList.RemoveAll();
     }
     int Process(const std::vector<BYTE>& reply) { return ProcessInitData(host, reply.data(), (int)reply.size()); }
     std::string Log() const { return TempDir::Read(dir / "log.txt"); }
-    std::string File(const char* name) const { return TempDir::Read(dir / name); }
+    std::string File(const char* name) const {
+        FinishFileWrites();
+        return TempDir::Read(dir / name);
+    }
 
     TempDir dir;
     CTestInitHost host;

@@ -136,6 +136,20 @@ TEST_F(InitDataTest, StockCacheIsWrittenByLiveRepliesOnlyAndReplaysTheSameTables
     EXPECT_EQ(File(STOCK_INIT_CACHE), std::string(live.begin(), live.end()));
 }
 
+// The cache is written on the writer thread: a replay right after a live reply reads that
+// reply's bytes, not the file before them.
+TEST_F(InitDataTest, CacheReplayedRightAfterALiveReplyHoldsItsBytes) {
+    ASSERT_EQ(Process(SampleStockReply().Build()), 1);
+    ASSERT_FALSE(File(STOCK_INIT_CACHE).empty());
+    StockReplyBuilder newer = SampleStockReply();
+    newer.version1 = 9;
+    ASSERT_EQ(Process(newer.Build()), 1);
+    FreeInstrumentTables();
+    CTestInitHost fresh;
+    ASSERT_EQ(LoadCachedInitData(fresh, STOCK_INIT_CACHE), 0);
+    EXPECT_EQ(fresh.m_nVersionStamp1, 9);
+}
+
 TEST_F(InitDataTest, MissingOrCorruptCacheReportsMissing) {
     EXPECT_EQ(LoadCachedInitData(host, STOCK_INIT_CACHE), -1);
     std::vector<BYTE> cut = SampleStockReply().Build();
