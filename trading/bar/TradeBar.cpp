@@ -52,6 +52,7 @@ void DestroyOwnedWindow(CWnd*& pWnd) {
 BEGIN_MESSAGE_MAP(CTradeBar, CSizingDialogBar)
     ON_NOTIFY(TCN_SELCHANGE, 1381, &CTradeBar::OnTabSelChange)
     ON_WM_SIZE()
+    ON_WM_DESTROY()
     ON_NOTIFY(NM_CLICK, 1381, &CTradeBar::OnTabClick)
     ON_WM_LBUTTONDBLCLK()
     ON_MESSAGE(WM_TRADE_EVENT, &CTradeBar::OnTradeEvent)
@@ -100,6 +101,11 @@ CTradeBar::~CTradeBar() {
     DestroyListPage(m_pDlgOrderList);
     DestroyListPage(m_pDlgList);
     for (CWnd** ppWnd : {&m_pSidePanel, &m_pQuickPanel, &m_pSelfCloseList}) DestroyOwnedWindow(*ppWnd);
+}
+
+void CTradeBar::OnDestroy() {
+    DropPendingTradeEvents();
+    CSizingDialogBar::OnDestroy();
 }
 
 bool CTradeBar::DestroyListPage(CTradeListPageBase*& pPage) {

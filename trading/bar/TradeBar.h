@@ -145,6 +145,8 @@ extern GroupLoginBlock g_GroupLogin;
 // The group login's thread: logs in the group file's accounts (TradeBarGroupLogin.cpp).
 void GroupLoginThread(GroupLoginBlock* pBlock);
 // The CTP account's callback object; null for an account without a CTP session.
+// Frees the heap block a WM_TRADE_EVENT of this code carries (for an event never handled).
+void FreeTradeEventBlock(WPARAM code, LPARAM lParam);
 CCtpTraderSpi* SpiOf(const AccountRecord& account);
 // One account of a group login, handed from its thread to the bar, which appends it (or, for the
 // first, completes the typed account's record) and starts its session; the bar deletes it.
@@ -659,6 +661,9 @@ protected:
     void OnTabSelChange(NMHDR* pNotify, LRESULT* pResult);
     void OnTabClick(NMHDR* pNotify, LRESULT* pResult);
     LRESULT OnTradeEvent(WPARAM wParam, LPARAM lParam);
+    // Events still queued when the window goes: their blocks are freed, not lost.
+    void DropPendingTradeEvents();
+    void OnDestroy() override;
     LRESULT OnGatewayMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnGatewaySend(WPARAM wParam, LPARAM lParam);
     LRESULT OnGatewayStatus(WPARAM wParam, LPARAM lParam);

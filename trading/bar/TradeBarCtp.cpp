@@ -15,7 +15,11 @@
 
 bool CTradeBar::HasWindow() const { return m_hWnd && ::IsWindow(m_hWnd); }
 
-void CTradeBar::PostToBar(UINT message, WPARAM wParam, LPARAM lParam) { ::PostMessage(m_hWnd, message, wParam, lParam); }
+// A worker's event that cannot reach the bar (its window gone) takes its block with it.
+void CTradeBar::PostToBar(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND hBar = m_hWnd;
+    if ((!hBar || !::PostMessage(hBar, message, wParam, lParam)) && message == WM_TRADE_EVENT) FreeTradeEventBlock(wParam, lParam);
+}
 
 bool CTradeBar::PostToFrame(UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND hFrame = g_pMainFrame ? g_pMainFrame->FrameWindow() : nullptr;

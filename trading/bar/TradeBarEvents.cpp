@@ -48,6 +48,16 @@ CCtpTraderSpi* SpiOf(const AccountRecord& account) {
     return account.pCtpSession ? account.pCtpSession->m_pSpi.get() : nullptr;
 }
 
+void FreeTradeEventBlock(WPARAM code, LPARAM lParam) {
+    if (code == TRADE_EVENT_GROUP_MEMBER) delete reinterpret_cast<GroupMemberBlock*>(lParam);
+    else if (CarriesHeapBlock(code)) delete[] reinterpret_cast<char*>(lParam);
+}
+
+void CTradeBar::DropPendingTradeEvents() {
+    MSG msg;
+    while (m_hWnd && ::PeekMessage(&msg, m_hWnd, WM_TRADE_EVENT, WM_TRADE_EVENT, PM_REMOVE)) FreeTradeEventBlock(msg.wParam, msg.lParam);
+}
+
 LRESULT CTradeBar::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
     // Taken first, so that no path below keeps it.
     EventBlock block(CarriesHeapBlock(wParam) ? reinterpret_cast<char*>(lParam) : nullptr);

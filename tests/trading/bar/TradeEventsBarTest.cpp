@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -325,6 +326,21 @@ TEST_F(TradeEventTest, EveryCodeFromAnotherThreadIsHandledAndItsBlockTakenBack) 
     EXPECT_EQ(m_bar.m_arAccounts[0].loginFlags, ACCOUNT_LOGIN_FAILED);
     EXPECT_EQ(m_bar.m_arAccounts[0].state, ACCOUNT_STATE_FAILED);
     m_bar.m_pBankDialog = nullptr;
+}
+
+// Events that reach the bar as its window goes, or after: their blocks are freed, not lost
+// (LeakSanitizer holds the test to it).
+TEST_F(TradeEventTest, BlocksOfEventsTheGoneBarNeverHandledAreFreed) {
+    Post(TRADE_EVENT_NOTICE, (LPARAM)MakeEventText("排队中的通知"));
+    Post(TRADE_EVENT_SETTLEMENT, (LPARAM)MakeSettlementBlock(1, "10001", "排队中的结算单"));
+    auto member = std::make_unique<GroupMemberBlock>();
+    std::strcpy(member->line.accountId, "10002");
+    Post(TRADE_EVENT_GROUP_MEMBER, (LPARAM)member.release());
+    m_bar.DestroyWindow();
+    EXPECT_TRUE(OpenTextViewers(true).empty());  // dropped, not handled
+    m_bar.PostToBar(WM_TRADE_EVENT, TRADE_EVENT_TRADING_NOTICE, (LPARAM)MakeEventText("窗口已关"));
+    m_bar.PostToBar(WM_TRADE_EVENT, TRADE_EVENT_GROUP_MEMBER, (LPARAM) new GroupMemberBlock());
+    EXPECT_EQ(m_bar.AccountCount(), 0);
 }
 
 }  // namespace
