@@ -1,5 +1,5 @@
-// Every test binary runs in China time and without a display, however it is started. A suite
-// shares one process: after each test the process is put back as a fresh one starts.
+// Every test binary runs in China time and without a display, however it is started. A few
+// suites share one process: after each test the process is put back as a fresh one starts.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
