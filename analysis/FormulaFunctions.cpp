@@ -246,14 +246,7 @@ double CTechObjFormer::Windowed(const FormulaNode* c, int f, int count, int h) {
             const double e = x(j) - mean;
             dev += f == FUNC_AVEDEV ? std::fabs(e) : e * e;
         }
-        switch (f) {
-        case FUNC_AVEDEV: return dev / n;
-        case FUNC_DEVSQ: return dev;
-        case FUNC_VARP: return dev / n;
-        case FUNC_STDP: return std::sqrt(dev / n);
-        case FUNC_VAR: return dev / (n - 1);
-        default: return std::sqrt(dev / (n - 1));
-        }
+        return FinishDeviation(f, n, dev);
     }
     case FUNC_SLOPE:
     case FUNC_FORCAST: {

@@ -943,16 +943,7 @@ static Pair WindowSums(const double* x, int from, int n) {
 // both have a whole window.
 template <bool kAbsolute>
 static void Deviations(int f, int n, int d, const double* x, int begin, int to, double* out) {
-    auto finish = [f, n](double dev) {
-        switch (f) {
-        case FUNC_AVEDEV: return dev / n;
-        case FUNC_DEVSQ: return dev;
-        case FUNC_VARP: return dev / n;
-        case FUNC_STDP: return std::sqrt(dev / n);
-        case FUNC_VAR: return dev / (n - 1);
-        default: return std::sqrt(dev / (n - 1));
-        }
-    };
+    auto finish = [f, n](double dev) { return FinishDeviation(f, n, dev); };
     const PairMask magnitude = { LLONG_MAX, LLONG_MAX };
     for (int h = begin; h < to; ++h) {
         const int from = h - n + 1;
