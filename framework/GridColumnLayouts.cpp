@@ -9,8 +9,6 @@
 
 namespace {
 
-DWORD ReadU32(const BYTE* p) { return platform::ReadUnaligned<DWORD>(p); }
-
 void AppendU32(std::vector<BYTE>& out, DWORD v) {
     BYTE b[4];
     memcpy(b, &v, 4);
@@ -29,8 +27,8 @@ int LoadGridColumnLayouts(const char* path, GridColumnLayout* layouts) {
     size_t pos = 0;
     int read = 0;
     for (; read < GRID_LAYOUT_KINDS; ++read) {
-        if (data.size() - pos < 8 || ReadU32(&data[pos]) != GRID_LAYOUT_MAGIC) break;
-        size_t n = ReadU32(&data[pos + 4]);
+        if (data.size() - pos < 8 || platform::ReadU32(&data[pos]) != GRID_LAYOUT_MAGIC) break;
+        size_t n = platform::ReadU32(&data[pos + 4]);
         if (n > (data.size() - pos - 8) / 8) break;  // not held whole
         const BYTE* order = &data[pos + 8];
         const BYTE* widths = order + 4 * n;
@@ -38,8 +36,8 @@ int LoadGridColumnLayouts(const char* path, GridColumnLayout* layouts) {
         layout.order.SetSize((int)n);
         layout.widths.SetSize((int)n);
         for (size_t i = 0; i < n; ++i) {
-            layout.order[(int)i] = ReadU32(order + 4 * i);
-            layout.widths[(int)i] = ReadU32(widths + 4 * i);
+            layout.order[(int)i] = platform::ReadU32(order + 4 * i);
+            layout.widths[(int)i] = platform::ReadU32(widths + 4 * i);
         }
         pos += 8 + 8 * n;
     }

@@ -12,6 +12,7 @@
 #include "market/Utilities.h"
 #include "platform/core/File.h"
 #include "platform/core/Ini.h"
+#include "platform/core/Unaligned.h"
 #include "platform/gdi/DC.h"
 #include "shell/DownloadSettingsDlg.h"
 #include "shell/MainFrame.h"
@@ -33,9 +34,6 @@ struct ModeLabels {
 constexpr int kLabelIds[5] = {1097, 1004, 1101, 1103, 1104};
 constexpr ModeLabels kTransferLabels {"盘后数据下载", {"正在传输", "传输内容", "传输指示", "传输总长度", "现在已传输"}};
 constexpr ModeLabels kProcessingLabels {"盘后数据转档", {"正在处理", "处理内容", "处理指示", "处理总长度", "现在已处理"}};
-
-WORD ReplyU16(const BYTE* p) { return (WORD)(p[0] | p[1] << 8); }
-DWORD ReplyU32(const BYTE* p) { return (DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16 | (DWORD)p[3] << 24; }
 
 // The bytes of every package file waiting in the folder.
 long long PackageFilesSize(const CString& pattern) {
@@ -259,7 +257,7 @@ void CMainFrame::OnAfterHoursDownload() {
 void CMainFrame::OnFileTransferData(const VMNotifyData* pRecord) {
     const BYTE* p = pRecord->data;
     if (!p || pRecord->done < 4) return;
-    const WORD word = ReplyU16(p + 2);
+    const WORD word = platform::ReadU16(p + 2);
     if (!(word & TRANSFER_FLAG)) return;
     const WORD code = word & 0x7FFF;
     if (pRecord->event == VMN_DATA_COMPLETE) {
@@ -274,7 +272,7 @@ void CMainFrame::OnFileTransferData(const VMNotifyData* pRecord) {
             m_pFileTransfer = new CDownloadDlg(m_hLink, &m_pFileTransfer, this);
         } else if (code == TRANSFER_TOTAL) {
             if (m_pFileTransfer && length >= 12)
-                static_cast<CDownloadDlg*>(m_pFileTransfer)->SetMode(CDownloadDlg::MODE_TRANSFER, ReplyU32(p + 8));
+                static_cast<CDownloadDlg*>(m_pFileTransfer)->SetMode(CDownloadDlg::MODE_TRANSFER, platform::ReadU32(p + 8));
         } else if (code < TRANSFER_START && pRecord->done == length) {
             WritePackageFile(p, length);
         }
@@ -297,7 +295,7 @@ void CMainFrame::WritePackageFile(const BYTE* pReply, int nLength) {
         return;
     }
     std::vector<BYTE> package(pReply, pReply + nLength);
-    const WORD kindWord = PackageKindWordForItem(ReplyU16(pReply + 2));
+    const WORD kindWord = PackageKindWordForItem(platform::ReadU16(pReply + 2));
     std::memcpy(&package[2], &kindWord, sizeof kindWord);
     if (!ReplaceFileContents(path, package.data(), package.size()))
         WriteLogLine(CString("After-hours package not stored: ") + path);

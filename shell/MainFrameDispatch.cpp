@@ -20,13 +20,9 @@
 #include "shell/ConnectProgressDlg.h"
 #include "shell/MainFrame.h"
 
-
 namespace {
 
 constexpr int kMaxStationMessage = 5000;
-
-uint16_t PacketU16(const BYTE* p) { return platform::ReadUnaligned<uint16_t>(p); }
-uint32_t PacketU32(const BYTE* p) { return platform::ReadUnaligned<uint32_t>(p); }
 
 // The trading date the station puts into a market's category block (slots 60 and 61).
 uint32_t CategoryTradingDate(const MarketCategoryInfo& info) {
@@ -162,7 +158,7 @@ void CMainFrame::OnLinkData(const VMNotifyData* pRecord, LPARAM lParam) {
     const BYTE* pReply = pRecord->data;
     if (pRecord->event != VMN_DATA_COMPLETE) {
         if (pRecord->done < 2 || !pReply) return;
-        const WORD wType = PacketU16(pReply);
+        const WORD wType = platform::ReadU16(pReply);
         if (wType == 0xDFFF) {
             OnFileTransferData(pRecord);
         } else if (wType == INIT_FUTURES_REPLY && !m_pConnectDlg) {
@@ -175,12 +171,12 @@ void CMainFrame::OnLinkData(const VMNotifyData* pRecord, LPARAM lParam) {
 
     const int nLength = pRecord->total;
     if (nLength < 2 || !pReply) return;
-    const WORD wType = PacketU16(pReply);
+    const WORD wType = platform::ReadU16(pReply);
     if (wType >= 0x0B10 && wType <= 0x0B1F) {
         OnCompanyInfoReply(pReply, nLength);
     } else if (wType >= 0x0B40 && wType <= 0x0B5F) {
         if (nLength >= (int)sizeof(RequestHeader) && g_pInfoView && ::IsWindow(g_pInfoView->GetSafeHwnd())
-            && FindRequester(PacketU32(pReply + 4)) == g_pInfoView)
+            && FindRequester(platform::ReadU32(pReply + 4)) == g_pInfoView)
             g_pInfoView->SendMessage(g_WmLinkNotify, 0, lParam);
     } else if (wType == 0x0A01 || wType == 0x0A02) {
         OnNewsTitlesReply(pRecord);
@@ -199,7 +195,7 @@ void CMainFrame::OnLinkData(const VMNotifyData* pRecord, LPARAM lParam) {
         ProcessInitData(*this, pReply, nLength);
         // The reply goes on to the view that asked, when it is still there.
         if (nLength >= (int)sizeof(RequestHeader)) {
-            const DWORD nRequester = PacketU32(pReply + 4);
+            const DWORD nRequester = platform::ReadU32(pReply + 4);
             CObject* pRequester = nRequester ? FindRequester(nRequester) : nullptr;
             if (pRequester && IsLiveView(pRequester))
                 static_cast<CWnd*>(pRequester)->SendMessage(g_WmLinkNotify, 0, lParam);
@@ -209,9 +205,9 @@ void CMainFrame::OnLinkData(const VMNotifyData* pRecord, LPARAM lParam) {
 
 // A text of the station: offset 8 its sequence (100 marks a notice), 10 the length, 14 the text.
 void CMainFrame::OnStationMessage(const BYTE* pReply, int nLength) {
-    if (nLength >= 10 && PacketU16(pReply + 8) == 100) m_bStationNotice = 1;
+    if (nLength >= 10 && platform::ReadU16(pReply + 8) == 100) m_bStationNotice = 1;
     if (nLength < 14) return;
-    const uint32_t nText = PacketU32(pReply + 10);
+    const uint32_t nText = platform::ReadU32(pReply + 10);
     // The length must fit the bytes that came, not only the viewer's limit.
     if (nText == 0 || nText >= (uint32_t)kMaxStationMessage || nText > (uint32_t)(nLength - 14)) return;
     CString text((const char*)pReply + 14, (int)nText);

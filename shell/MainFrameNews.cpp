@@ -64,9 +64,6 @@ static_assert(offsetof(NewsTextRequest, locator) == 13);
 static_assert(sizeof(NewsCatchUpRequest) == 26);
 static_assert(offsetof(NewsCatchUpRequest, firstPushed) == 20);
 
-uint16_t ReadU16(const BYTE* p) { return platform::ReadUnaligned<uint16_t>(p); }
-uint32_t ReadU32(const BYTE* p) { return platform::ReadUnaligned<uint32_t>(p); }
-
 }  // namespace
 
 // ---- The title store ------------------------------------------------------------------------
@@ -90,8 +87,8 @@ void CMainFrame::OnNewsTitlesReply(const VMNotifyData* pRecord) {
     const BYTE* pReply = pRecord->data;
     const int nLength = pRecord->total;
     if (nLength < kTitleReplyHeader) return;
-    const WORD wType = ReadU16(pReply);
-    const uint32_t n = ReadU32(pReply + 10);
+    const WORD wType = platform::ReadU16(pReply);
+    const uint32_t n = platform::ReadU32(pReply + 10);
     const BYTE* items = pReply + kTitleReplyHeader;
     if (n > (uint32_t)(nLength - kTitleReplyHeader) / NEWS_ITEM_SIZE) {
         LogError(100, 114, 3, "财经信息标题数据长度错!");
@@ -169,7 +166,7 @@ void CMainFrame::OnNewsTextReply(const VMNotifyData* pRecord) {
     const BYTE* pReply = pRecord->data;
     const int nLength = pRecord->total;
     if (nLength < kTextReplyHeader) return;
-    const int L = ReadU16(pReply + 10);
+    const int L = platform::ReadU16(pReply + 10);
     if (L == 0) return;
     if (L > nLength - kTextReplyHeader) {
         LogError(100, 114, 4, "财经信息内容数据长度错!");
@@ -177,7 +174,7 @@ void CMainFrame::OnNewsTextReply(const VMNotifyData* pRecord) {
     }
     // Only the text last asked for is shown under its title; a late reply to an earlier
     // request would be shown with the wrong caption.
-    if (ReadU16(pReply + 8) != g_CurrentNewsSeq) return;
+    if (platform::ReadU16(pReply + 8) != g_CurrentNewsSeq) return;
     std::string text((const char*)pReply + kTextReplyHeader, (size_t)L);
     BYTE* p = reinterpret_cast<BYTE*>(text.data());
     for (int start = 0, chunk = 1; start < L; start += NEWS_CIPHER_CHUNK, ++chunk)
@@ -186,7 +183,7 @@ void CMainFrame::OnNewsTextReply(const VMNotifyData* pRecord) {
     text[(size_t)L - 1] = 0;
 
     CWnd* pOwner = this;
-    CObject* pRequester = FindRequester(ReadU32(pReply + 4));
+    CObject* pRequester = FindRequester(platform::ReadU32(pReply + 4));
     if (pRequester && pRequester->IsKindOf(RUNTIME_CLASS(CWnd)) && ::IsWindow(static_cast<CWnd*>(pRequester)->GetSafeHwnd()))
         pOwner = static_cast<CWnd*>(pRequester);
     if (!g_pInfoView) return;
