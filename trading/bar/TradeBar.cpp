@@ -1,5 +1,6 @@
 // The trade bar's structure: construction, initialisation, tabs, layout, focus and close.
 #include "trading/bar/TradeBar.h"
+#include "trading/bar/TradeBarIds.h"
 
 #include <cstdio>
 
@@ -21,16 +22,10 @@ const char* const g_TradeTabTexts[TRADE_LIST_KIND_COUNT] = {
     "帐户资金", "查持仓", "查委托", "查成交", "双表", "触发", "预埋", "套利",
 };
 
+using namespace tradebar;
+
 namespace {
 
-constexpr int IDC_TABS = 1381;
-constexpr int IDC_SETTINGS = 1392, IDC_FIRST_COMMAND = 1390, IDC_REFRESH = 1391;
-constexpr int IDC_THIRD_COMMAND = 1393, IDC_FOURTH_COMMAND = 1394;
-constexpr int IDC_ONE_KEY = 1398, IDC_MESSAGE_LINE = 1316, IDC_ACCOUNT_NAME = 1403;
-constexpr int IDC_ONE_KEY_NAME = 1400, IDC_ONE_KEY_LOTS = 1402, IDC_OVER_PRICE = 1399;
-constexpr int IDC_FILTER_ALL = 1404, IDC_FILTER_LAST = 1406;
-constexpr int IDC_ONE_KEY_BUY = 1395, IDC_ONE_KEY_SELL = 1396, IDC_PRICE_MODE = 1397;
-constexpr int IDC_BUY_SPIN = 1370, IDC_SELL_SPIN = 1371;
 constexpr int kOptionSidePanel = 8, kOptionHotKeys = 14;
 
 const char* const kFirstCommand[TRADE_LIST_KIND_COUNT] = {"多帐户", "平仓", "全撤", nullptr, "全撤", "修改", "发送", "修改"};

@@ -16,12 +16,15 @@
 #include "platform/core/File.h"
 #include "platform/dialogs/MessageBox.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/bar/TradeBarIds.h"
 #include "trading/bar/TradeBarDialogs.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/ctp/CtpSession.h"
 #include "trading/ctp/CtpText.h"
 #include "trading/gateway/GatewayPackets.h"
 #include "trading/gateway/MachineKey.h"
+
+using namespace tradebar;
 
 namespace {
 
@@ -41,7 +44,6 @@ enum : UINT {
     ID_SNAPSHOT = 35379,
     ID_USD_ACCOUNT = 35380,
 };
-enum { IDC_ACCOUNT_NAME = 1403 };
 
 // The eight exchange-code bytes as one little-endian number, first byte lowest.
 uint64_t ExchangeCodeWord(const AccountData& account) {

@@ -18,14 +18,16 @@
 #include "market/Utilities.h"
 #include "platform/core/Clock.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/bar/TradeBarIds.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
+
+using namespace tradebar;
 
 namespace {
 
 constexpr double kPriceTolerance = 1e-11;
 constexpr int kOptionHotKeysOnly = 14;     // one-key trading by hot keys only: no strip prices
-constexpr int IDC_ONE_KEY_BUY = 1395;
 enum { QUOTE_UPPER_LIMIT_WORD = 19, QUOTE_LOWER_LIMIT_WORD = 21 };
 constexpr UINT kFrameRequestQuotes = 266;  // the frame asks for the subscribed contracts' quotes
 enum : BYTE { FIRED_TRAILING = 1, FIRED_STOP_LOSS = 2, FIRED_TAKE_PROFIT = 4, FIRED_TRIGGER = 8 };

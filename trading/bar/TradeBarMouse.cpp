@@ -15,15 +15,15 @@
 #include "platform/wm/ControlDefs.h"
 #include "platform/wm/Cursor.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/bar/TradeBarIds.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
 #include "trading/ctp/CtpSession.h"
 
+using namespace tradebar;
+
 namespace {
 
-constexpr int IDC_ONE_KEY_BUY = 1395, IDC_ONE_KEY_SELL = 1396, IDC_OVER_PRICE = 1399;
-constexpr int IDC_ONE_KEY_NAME = 1400, IDC_ONE_KEY_LOTS = 1402;
-constexpr int IDC_BUY_SPIN = 1370;
 constexpr int kOptionHotKeys = 14;
 constexpr int kSplitterHit = 1, kTopEdgeHit = 10;
 

@@ -16,8 +16,11 @@
 #include "market/TradeState.h"
 #include "platform/dialogs/MessageBox.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/bar/TradeBarIds.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
+
+using namespace tradebar;
 
 namespace {
 
@@ -29,9 +32,6 @@ enum : int {
     kOneKeyHotKeys = 14,
     kDefaultTrailing = 19,
 };
-constexpr int IDC_ONE_KEY = 1398, IDC_OVER_PRICE = 1399, IDC_ONE_KEY_NAME = 1400, IDC_ONE_KEY_LOTS = 1402;
-constexpr int IDC_ONE_KEY_BUY = 1395, IDC_ONE_KEY_SELL = 1396, IDC_PRICE_MODE = 1397;
-constexpr int IDC_BUY_SPIN = 1370, IDC_SELL_SPIN = 1371, IDC_FILTER_ALL = 1404, IDC_FILTER_LAST = 1406;
 constexpr UINT kFrameRequestQuotes = 266;
 constexpr char kNoTradingCode[] = "该帐户无交易编码! 如帐户分组中某帐户新开通交易编码,需重新建立分组!";
 

@@ -13,18 +13,17 @@
 #include "platform/core/EventLoop.h"
 #include "platform/dialogs/MessageBox.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/bar/TradeBarIds.h"
 #include "trading/bar/TradeBarDialogs.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
 #include "trading/ctp/CtpSession.h"
 
+using namespace tradebar;
+
 namespace {
 
-constexpr int IDC_FIRST_COMMAND = 1390, IDC_REFRESH = 1391, IDC_SETTINGS = 1392, IDC_THIRD_COMMAND = 1393;
-constexpr int IDC_FOURTH_COMMAND = 1394, IDC_ONE_KEY_BUY = 1395, IDC_ONE_KEY_SELL = 1396, IDC_PRICE_MODE = 1397;
-constexpr int IDC_ONE_KEY = 1398, IDC_ACCOUNT_NAME = 1403, IDC_FILTER_ALL = 1404, IDC_FILTER_LAST = 1406;
-constexpr int IDC_BUY_SPIN = 1370, IDC_SELL_SPIN = 1371;
 constexpr UINT ID_LIST_CANCEL = 35364, ID_LIST_MODIFY = 35365, ID_LIST_MANUAL_CLOSE = 35387, ID_LIST_MARKET_CLOSE = 35388;
 constexpr UINT ID_BANK_TRANSFER = 35378, ID_TRADE_EXIT = 35369;
 constexpr int kOptionConfirmParked = 3, kOptionSidePanel = 8, kOptionFundsView = 15, kOptionListFont = 21;
