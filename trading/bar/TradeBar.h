@@ -145,6 +145,8 @@ extern GroupLoginBlock g_GroupLogin;
 // The group login's thread: logs in the group file's accounts (TradeBarGroupLogin.cpp).
 void GroupLoginThread(GroupLoginBlock* pBlock);
 // The CTP account's callback object; null for an account without a CTP session.
+// The clock read for a record's time, kept as the bar's current time too.
+int32_t StampedNow();
 // Frees the heap block a WM_TRADE_EVENT of this code carries (for an event never handled).
 void FreeTradeEventBlock(WPARAM code, LPARAM lParam);
 CCtpTraderSpi* SpiOf(const AccountRecord& account);

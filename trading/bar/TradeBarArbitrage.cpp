@@ -10,6 +10,7 @@
 #include "platform/core/Clock.h"
 #include "platform/dialogs/MessageBox.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/book/ExchangeStatus.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
 
@@ -21,14 +22,6 @@ enum : BYTE { LEG_CANCELLED = 0x40, LEG_FILLED = 0x80 };
 enum : BYTE { FIRED_OPEN = 8, FIRED_TRAILING = 1, FIRED_STOP_LOSS = 2, FIRED_TAKE_PROFIT = 4 };
 constexpr BYTE kStopBits = STOP_TRAILING | STOP_LOSS | STOP_TAKE_PROFIT;
 constexpr int kArbitrageList = 7;
-
-int32_t Now() {
-    const time_t now = platform::Now();
-    g_CurTimeT = now;
-    return (int32_t)now;
-}
-
-bool ClosesTodaySeparately(char market) { return market == '0' || market == '3'; }
 
 // The close flag of a leg: close today is its own offset only on SHFE and INE.
 BYTE CloseFlag(char market, bool bToday) { return bToday && ClosesTodaySeparately(market) ? ORDER_CLOSE_TODAY : ORDER_CLOSE; }
@@ -131,10 +124,10 @@ void CTradeBar::FireArbitrage(int i, BYTE reason, const ConditionalQuote (&q)[2]
     if (CheckGatewayLink(m_arAccounts[nAccount]) != 0) return;
     const bool bOpening = reason == FIRED_OPEN;
     if (bOpening) {
-        r->openTime = Now();
+        r->openTime = StampedNow();
         r->stage = ARB_SENT;
     } else {
-        r->closeTime = Now();
+        r->closeTime = StampedNow();
         r->stage = ARB_CLOSE_SENT;
         r->closeReason = reason;
     }
@@ -168,7 +161,7 @@ void CTradeBar::FireArbitrage(int i, BYTE reason, const ConditionalQuote (&q)[2]
         }
         const FutVarityRecord* pVariety = q[n].pContract ? GetTradeVariety(q[n].pContract) : nullptr;
         order.price = MarketPrice(order.market, !bSell, q[n], pVariety);
-        order.createTime = Now();
+        order.createTime = StampedNow();
         AppendAndSend(order, nAccount);
     }
     if (ShownListKind() == kArbitrageList) PostListRefresh(kArbitrageList, true);
@@ -251,7 +244,7 @@ void CTradeBar::PlaceArbitrageFromPanel(int nAccount, int nCopies) {
         CSingleLock lock(&m_mtxOrderBook, TRUE);
         m_bArbitrageDirty = 1;
         ArbitrageOrderRecord* r = AppendArbitrage();
-        r->createTime = Now();
+        r->createTime = StampedNow();
         r->flags = s.nFlags;
         r->triggerSpread = s.dTriggerSpread;
         r->triggerAbove = s.nTriggerDirection;

@@ -19,6 +19,7 @@
 #include "platform/core/Clock.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/bar/TradeBarIds.h"
+#include "trading/book/ExchangeStatus.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
 
@@ -34,13 +35,6 @@ enum : BYTE { FIRED_TRAILING = 1, FIRED_STOP_LOSS = 2, FIRED_TAKE_PROFIT = 4, FI
 enum : BYTE { STATUS_CANCELLED_BIT = 0x40, CLOSE_CANCELLED_BIT = 0x40 };
 constexpr BYTE kStopBits = STOP_TRAILING | STOP_LOSS | STOP_TAKE_PROFIT;
 
-int32_t Now() {
-    const time_t now = platform::Now();
-    g_CurTimeT = now;
-    return (int32_t)now;
-}
-
-bool ClosesTodaySeparately(char market) { return market == '0' || market == '3'; }
 bool IsFuturesMarket(char market) { return (BYTE)market >= '0'; }
 
 // A line of the day's conditional log. The file follows the date of each line: a line written
@@ -363,7 +357,7 @@ void CTradeBar::CreateStopOrder(int nIndex) {
     r->stage = COND_FILLED;
     r->kind = COND_KIND_TRIGGER;
     r->triggerPrice = 0;
-    r->createTime = Now();
+    r->createTime = StampedNow();
     OrderRecord& c = r->order;
     c.stopLossOffset = 0;
     c.takeProfitOffset = 0;
@@ -398,7 +392,7 @@ void CTradeBar::CreateRollOrder(int nIndex) {
     o->followUp = (int16_t)nNew;
     r->kind = COND_KIND_ROLL;
     r->stage = 0;
-    r->createTime = Now();
+    r->createTime = StampedNow();
     std::memcpy((void*)&r->order, o, offsetof(OrderRecord, orderNo));
     r->order.code = CodeItem {};
     r->order.code.key = g_FuturesTable[target].key;
@@ -537,7 +531,7 @@ int CTradeBar::EditStopProfit(OrderRecord& record, BYTE nSide) {
             nIndex = m_arConditional.GetSize() - 1;
             record.followUp = (int16_t)nIndex;
             record.originFlags |= ORIGIN_MADE_CONDITIONAL;
-            r->createTime = Now();
+            r->createTime = StampedNow();
         }
         r->order = record;
         r->triggerPrice = 0;

@@ -17,6 +17,7 @@
 #include "platform/dialogs/MessageBox.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/bar/TradeBarIds.h"
+#include "trading/book/ExchangeStatus.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
 
@@ -34,8 +35,6 @@ enum : int {
 };
 constexpr UINT kFrameRequestQuotes = 266;
 constexpr char kNoTradingCode[] = "该帐户无交易编码! 如帐户分组中某帐户新开通交易编码,需重新建立分组!";
-
-bool IsShfeOrIne(BYTE market) { return market == '0' || market == '3'; }
 
 // A contract's quote in currency units.
 struct OneClickQuote {
@@ -184,7 +183,7 @@ void CTradeBar::PlaceOneClick(const CodeItem& code, BYTE nCode) {
     const int32_t nOther = bSell ? nLong : nShort, nOtherToday = bSell ? nLongToday : nShortToday;
     order.flags = bSell ? ORDER_SELL : 0;
     if (nOther > 0) {
-        if (nOtherToday > 0 && IsShfeOrIne(item.key.market)) {
+        if (nOtherToday > 0 && ClosesTodaySeparately(item.key.market)) {
             order.flags |= ORDER_CLOSE_TODAY;
             order.lots = std::min(nLots, nOtherToday);
         } else {

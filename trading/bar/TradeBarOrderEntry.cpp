@@ -11,6 +11,7 @@
 #include "platform/dialogs/MessageBox.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/bar/TradeBarDialogs.h"
+#include "trading/book/ExchangeStatus.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
 
@@ -31,15 +32,6 @@ enum : BYTE {
 enum { ACTION_SEND = 1, ACTION_PARK = 100 };
 enum { LIST_ORDERS_KIND = 2, LIST_CONDITIONAL_KIND = 5, LIST_PARKED_KIND = 6 };
 enum { OFFSET_OPEN = 0, OFFSET_CLOSE = 1, OFFSET_CLOSE_TODAY = 2 };
-
-int32_t Now() {
-    const time_t now = platform::Now();
-    g_CurTimeT = now;
-    return (int32_t)now;
-}
-
-// Only SHFE and INE keep today's lots apart.
-bool SplitsTodayMarket(char market) { return market == '0' || market == '3'; }
 
 }  // namespace
 
@@ -68,11 +60,11 @@ void CTradeBar::PlaceOrderFromPanel(int nAccount, int nLots, BYTE nStopFlags) {
     bool bTwo = false;
     if (p.nAction == ACTION_PARK) {
         pRecord = AppendParked();
-        pRecord->createTime = Now();
+        pRecord->createTime = StampedNow();
     } else if (bTrigger) {
         ConditionalOrderRecord* pCond = AppendConditional();
         pCond->order.stopFlags = nStopFlags;
-        pCond->createTime = Now();
+        pCond->createTime = StampedNow();
         pCond->triggerPrice = p.dTriggerPrice;
         pCond->triggerAbove = p.nTriggerDirection;
         m_bConditionalDirty = 1;
@@ -126,7 +118,7 @@ bool CTradeBar::PlaceMultiAccountOrders() {
         FillOrderFromPanel(p.nLots, temp);
         if (ConfirmOrder(temp, nullptr, 0, p.bReverse) != 1) return false;
     }
-    const bool bSplit = p.nOffset == OFFSET_CLOSE && SplitsTodayMarket((char)p.code.key.market);
+    const bool bSplit = p.nOffset == OFFSET_CLOSE && ClosesTodaySeparately((char)p.code.key.market);
     if (++g_BatchCounter == 0) g_BatchCounter = 1;
     // The close-today parts take the number before the closes'.
     if (bSplit && ++g_BatchCounter == 0) g_BatchCounter = 1;

@@ -27,12 +27,6 @@ constexpr int kOptionConfirmCancel = 2;
 // The order bytes a follow-up order takes over: contract, account, market, id, flags, price, lots.
 constexpr size_t kOrderHeadBytes = offsetof(OrderRecord, orderNo);
 
-int32_t Now() {
-    const time_t now = platform::Now();
-    g_CurTimeT = now;
-    return (int32_t)now;
-}
-
 // Exchange states in which orders are held: initialising, call auction entry ended, section closed.
 bool HoldsOrders(BYTE state) { return state == 1 || state == 5 || state == 9; }
 
@@ -76,7 +70,7 @@ void CTradeBar::SendOrder(OrderRecord& order, AccountRecord& account) {
         order.flags |= ORDER_CLOSE;
     }
     // 2.
-    order.createTime = Now();
+    order.createTime = StampedNow();
     // 3.
     const BYTE slot = ExchangeStatusSlot((BYTE)order.market, order.instrumentId);
     if (slot >= EXCHANGE_SLOTS) {
@@ -211,7 +205,7 @@ void CTradeBar::ResendRest(OrderRecord& order, int nIndex) {
     pNew->decimals = pOld->decimals;
     pNew->price = pOld->resendPrice;
     pNew->lots = rest;
-    pNew->createTime = Now();
+    pNew->createTime = StampedNow();
     const int16_t nAccount = FindAccount(pNew->accountSlot, (WORD)pNew->accountKey);
     if (nAccount >= 0) SendOrder(*pNew, m_arAccounts[nAccount]);
 }
@@ -270,10 +264,16 @@ void CTradeBar::SendReverseOrder(int nIndex) {
     std::memcpy((void*)pNew, &old, kOrderHeadBytes);
     pNew->flags &= (BYTE) ~(ORDER_CLOSE | ORDER_CLOSE_TODAY);
     pNew->decimals = old.decimals;
-    pNew->createTime = Now();
+    pNew->createTime = StampedNow();
     old.followUp = (int16_t)nNew;
     const int16_t nAccount = FindAccount(pNew->accountSlot, (WORD)pNew->accountKey);
     if (nAccount >= 0) SendOrder(*pNew, m_arAccounts[nAccount]);
     m_bOrdersDirty = 1;
     PostListRefresh(2, true);
+}
+
+int32_t StampedNow() {
+    const time_t now = platform::Now();
+    g_CurTimeT = now;
+    return (int32_t)now;
 }

@@ -13,6 +13,10 @@ BYTE ExchangeSlotMarket(BYTE slot);
 // The text a state appends to the slot's name; "" for the states shown by the name alone.
 const char* ExchangeStateText(BYTE state);
 
+// SHFE ('0') and INE ('3') close today's lots by an offset of their own (close today), the
+// others by plain close.
+inline bool ClosesTodaySeparately(BYTE market) { return market == '0' || market == '3'; }
+
 // The slot of a market character without an instrument: market '5' gives the bond slot 3; 255
 // for a character without a slot.
 BYTE ExchangeSlotOfMarket(BYTE market);

@@ -10,6 +10,7 @@
 #include "market/InstrumentTables.h"
 #include "platform/wm/Wnd.h"
 #include "trading/book/CtpValues.h"
+#include "trading/book/ExchangeStatus.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeBook.h"
 #include "trading/book/TradeGlobals.h"
@@ -17,9 +18,6 @@
 namespace {
 
 bool SameInstrument(const CodeItem& a, const CodeItem& b) { return std::memcmp(&a.key, &b.key, sizeof a.key) == 0; }
-
-// SHFE and INE keep today's and older lots apart when closing.
-bool SplitsToday(char market) { return market == '0' || market == '3'; }
 
 // Subtracts n from a counter; true when it would have gone below 0 (it is then 0).
 bool TakeLots(int32_t& counter, int32_t n) {
@@ -127,7 +125,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
         if (TakeLots(s.frozen, n)) result |= 1;
         if (TakeLots(s.lots, n)) result |= 1;
         int32_t todayPart = 0;
-        if (SplitsToday(order.market ? order.market : (char)order.code.key.market)) {
+        if (ClosesTodaySeparately(order.market ? order.market : (char)order.code.key.market)) {
             if (order.flags & ORDER_CLOSE_TODAY) {
                 if (TakeLots(s.frozenToday, n)) result |= 1;
                 if (TakeLots(s.today, n)) result |= 1;
@@ -156,7 +154,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
         // 8.2 to 8.5 A state change freezes once and releases once.
         order.lotsRemaining = order.lots - order.lotsFilled;
         const char status = order.status;
-        const bool bSplits = SplitsToday(order.market ? order.market : (char)order.code.key.market);
+        const bool bSplits = ClosesTodaySeparately(order.market ? order.market : (char)order.code.key.market);
         if ((status == ORDER_QUEUED || status == ORDER_REPORT_UNKNOWN || status == ORDER_REPORTING) && !(order.fundState & 1)) {
             if (!bCloses) {
                 const double frozen = (double)M * order.lots * pRatio->ratio * order.price;
@@ -312,7 +310,7 @@ void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& cod
             }
         }
     }
-    const bool bSplits = SplitsToday((char)code.key.market);
+    const bool bSplits = ClosesTodaySeparately((char)code.key.market);
     // 2. The gateway of these accounts reports the closable lots itself.
     if (account.brokerFlags == 0x22) {
         if (!pPosition) return;

@@ -16,6 +16,7 @@
 #include "platform/core/Clock.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/wm/Menu.h"
+#include "trading/book/ExchangeStatus.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/list/TradeListPage.h"
@@ -41,9 +42,6 @@ int MatchedFutures(const CodeItem& code) {
     if (i < 0 || i >= g_FuturesCount || !g_FuturesTable) return -1;
     return std::memcmp(&g_FuturesTable[i].key, &code.key, sizeof code.key) == 0 ? i : -1;
 }
-
-// SHFE and INE close today's lots by their own offset.
-bool ClosesTodaySeparately(char market) { return market == '0' || market == '3'; }
 
 CString AccountIdText(const AccountRecord& a) {
     char id[sizeof a.accountId + 1] = {};

@@ -335,7 +335,7 @@ void CMultiAccountOrderPanel::Allocate() {
     }
     // 2., 3.
     const bool bSell = m_cbSide.GetCurSel() == 1;
-    const bool bToday = offset == OFFSET_CLOSE_TODAY && SplitsTodayPosition(m_Contract.key.market);
+    const bool bToday = offset == OFFSET_CLOSE_TODAY && ClosesTodaySeparately(m_Contract.key.market);
     std::vector<AllocationRow> rows;
     std::vector<AccountRecord*> accounts;
     for (int row = 0; row < m_lstAccounts.GetItemCount(); ++row) {

@@ -41,7 +41,7 @@ int OpenableLots(double dRatio, double dPrice, int nMultiplier, double dAvailabl
 CString ClosableText(int nClosable, int nClosableToday, BYTE market) {
     CString text;
     if (nClosable <= 0) return text;
-    if (SplitsTodayPosition(market) && nClosableToday > 0) text.Format("可平/今:%d/%d", nClosable, nClosableToday);
+    if (ClosesTodaySeparately(market) && nClosableToday > 0) text.Format("可平/今:%d/%d", nClosable, nClosableToday);
     else text.Format("可平:%d", nClosable);
     return text;
 }
@@ -70,7 +70,7 @@ void ApplyLotsRule(int nRule, int nSide, const int (&closable)[CLOSE_COUNTS], BY
     const bool bBuy = nSide == 0;
     const int all = closable[bBuy ? CLOSE_SHORT : CLOSE_LONG];
     const int today = closable[bBuy ? CLOSE_SHORT_TODAY : CLOSE_LONG_TODAY];
-    if (today >= 1 && SplitsTodayPosition(market)) {
+    if (today >= 1 && ClosesTodaySeparately(market)) {
         nOffset = OFFSET_CLOSE_TODAY;
         nLots = today;
     } else if (all > 0) {

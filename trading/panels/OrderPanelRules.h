@@ -4,6 +4,7 @@
 // and the closing offset an opener's lots rule picks.
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
+#include "trading/book/ExchangeStatus.h"
 
 // The choices of the price-link box.
 enum PriceLink : BYTE {
@@ -32,9 +33,6 @@ double LinkedPrice(int nLink, int nSide, const PanelQuote& quote, double dTick, 
 // Lots the available funds open at the margin ratio (per unit of money), the price and the
 // contract multiplier; -1 when a lot's margin is not above 1 (no figure to go by).
 int OpenableLots(double dRatio, double dPrice, int nMultiplier, double dAvailable);
-
-// SHFE and INE keep today's positions apart.
-inline bool SplitsTodayPosition(BYTE market) { return market == '0' || market == '3'; }
 
 // The closable-lots text of one side: "可平/今:%d/%d" where today's lots count, else "可平:%d";
 // empty (the text hidden) without closable lots.
