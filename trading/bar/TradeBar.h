@@ -249,7 +249,7 @@ public:
     CString m_strFundPassword;            // the transfer request's passwords
     CString m_strBankPassword;
     // Guards the list stamps, the pending password and the transfer request the sessions read.
-    CMutex m_mtxListStamps;
+    CRankedMutex m_mtxListStamps { LOCK_LIST_STAMPS, "m_mtxListStamps" };
 
     // ---- Own-gateway links (TradeBarGateway.cpp)
     // Gives an own-gateway account its link and starts it (the gateway branch of CreateSession).
@@ -388,7 +388,7 @@ public:
     CodeItem m_OneKeyCode {};        // first byte 0: none
     BYTE m_nOneKeyPriceMode { 2 };   // 0 "指定", 1 "最新", 2 "对价", 3 "挂价"
     BYTE m_bOneKeyOverPrice { 0 };   // check box 1399 "超"
-    CMutex m_mtxHeldPackets;
+    CRankedMutex m_mtxHeldPackets { LOCK_HELD_PACKETS, "m_mtxHeldPackets" };
     std::list<std::unique_ptr<GatewayDelivery>> m_lstHeldPackets;  // waiting for their order
     CRect m_rcClient;                // measured by RecalcLayout
     BYTE m_nFocusMode { 0 };         // 1 list page, 2 side panel, 3 quick panel
@@ -406,7 +406,7 @@ public:
     int32_t m_tRefreshRequested[5] {};
     int32_t m_tLastQueried[5] {};
     int32_t m_tLastQuery { 0 };
-    CMutex m_mtxGatewaySend;
+    CRankedMutex m_mtxGatewaySend { LOCK_GATEWAY_SEND, "m_mtxGatewaySend" };
     CWnd* m_pOrderPanel { nullptr };
     std::unique_ptr<CWnd> m_pLoginWait;  // dialog 1106 of the login under way
     CWnd* m_pBankDialog { nullptr };
@@ -648,9 +648,11 @@ public:
 protected:
     // One account's list query: its CTP session's or its gateway link's (QueryList's last step).
     virtual void QueryAccount(AccountRecord& account, unsigned nKind);
-    // Modal dialogs of the bar run counted, so that a frame close waits for them.
+    // Modal dialogs of the bar run counted, so that a frame close waits for them; whatever
+    // answers them (a test's stand-in too), no lock is held across one.
     template <class F>
     auto RunModal(F&& run) {
+        platform::CheckNoLockHeld("a modal dialog of the trade bar");
         ++m_nModalDepth;
         auto result = run();
         --m_nModalDepth;

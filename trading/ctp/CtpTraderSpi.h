@@ -12,6 +12,7 @@
 #include "market/Instrument.h"
 #include "platform/core/Sync.h"
 #include "platform/core/Types.h"
+#include "trading/book/TradeBook.h"
 
 class ICtpTradeBar;
 struct CtpTransferRequest;
@@ -246,11 +247,11 @@ public:
     time_t m_tLoginTime { 0 };
     std::vector<BankRegistrationRecord> m_arBankRegistrations;
     std::vector<std::string> m_arMarginQueue;
-    CMutex m_mtxMarginQueue;
+    CRankedMutex m_mtxMarginQueue { LOCK_MARGIN_QUEUE, "m_mtxMarginQueue" };
     int32_t m_nBankIndex { 0 };
     std::vector<CThostFtdcContractBankField> m_arContractBanks;
     std::vector<OptionSelfCloseRecord> m_arSelfCloses;
-    CMutex m_mtxSelfCloses;
+    CRankedMutex m_mtxSelfCloses { LOCK_SELF_CLOSES, "m_mtxSelfCloses" };
     WORD m_nSelfCloseRows { 0 };
     time_t m_tSelfCloseQuery { 0 };
     int32_t m_nPositionRows { 0 };
