@@ -49,7 +49,8 @@ struct OrderPanelPrefill {
 struct PanelOrder {
     BYTE nKind { 0 };               // the panel's mode byte: 1, 0x81 or 0x40
     int32_t nAction { 0 };          // 1 send now, 100 park, anything else records only
-    int16_t nAccount { -1 };
+    int16_t nAccount { -1 };        // where the account stood
+    WORD nAccountKey { 0 };         // which account it is
     CodeItem code {};
     char szInstrumentId[31] {};
     BYTE nSide { 0 };               // 0 buy, 1 sell
@@ -81,8 +82,9 @@ struct PanelOrder {
 // What the quick order panel hands the bar to send; the bar lowers the closable counts by what
 // it closes.
 struct QuickPanelOrder {
-    int16_t nAccount { -1 };
+    int16_t nAccount { -1 };    // where the account stood; its key in the word is what counts
     DWORD nAccountWord { 0 };
+    char szAccountId[19] {};
     CodeItem code {};
     char szInstrumentId[31] {};
     BYTE nSide { 0 };           // 0 buy, 1 sell
@@ -158,6 +160,22 @@ struct GroupMemberBlock {
     BYTE bFirst { 0 };  // the typed account's own line
     char typedId[18] {};
     ~GroupMemberBlock();
+};
+
+// What a merge on a session's thread hands the GUI thread about an order, which the Parts give
+// the GUI thread to follow up: the hook, where the order stood and what names it (the bar
+// deletes it).
+struct OrderProgressBlock {
+    BYTE bFilled { 0 };  // 0 its number is known or it changed, 1 no lots are left
+    int nIndex { -1 };
+    OrderRecord order {};
+};
+// An exchange's trading status as a session reported it, handed to the GUI thread (the bar
+// deletes it).
+struct InstrumentStatusBlock {
+    CThostFtdcInstrumentStatusField status {};
+    int32_t nLoginTime { 0 };
+    int32_t nTradingDay { 0 };
 };
 
 class CTradeBar : public CSizingDialogBar, public CTradeBook, public ITradeBarHooks, public ICtpTradeBar {
@@ -361,14 +379,21 @@ public:
     virtual void SendOrder(OrderRecord& order, AccountRecord& account);
     // Sends the held orders and the waiting cancels of an exchange that opened.
     void ResendWaitingOrders(BYTE market, BYTE slot) override;
-    // Asks for (unless silent) and sends the cancel of an order.
+    // Asks for (unless silent) and sends the cancel of an order: the list's own record (its
+    // caller holding m_mtxOrderBook, which a cancel that asks must not) or a copy; the order is
+    // found again by what names it. GUI thread.
     virtual void CancelOrder(OrderRecord& order, BYTE bSilent);
     // Sends the unfilled lots of the ended order at nIndex again, at its re-send price.
     void ResendRest(OrderRecord& order, int nIndex);
     // Progress hooks of the merges (the caller holds m_mtxOrderBook): the order at nIndex got
-    // its number or changed; the order has no lots left. Both may append to the orders list.
+    // its number or changed; the order has no lots left. Both may append to the orders list and
+    // send, which is the GUI thread's work: from a session's thread they are posted to it, in
+    // the order the merges call them, and run there on the order found again.
     void OnOrderNumberKnown(OrderRecord& order, int nIndex) override;
     void OnOrderFilled(OrderRecord& order) override;
+    // True when the hook was handed to the GUI thread (or dropped with the bar's window).
+    bool PostOrderProgress(const OrderRecord& order, int nIndex, BYTE bFilled);
+    void OnOrderProgress(const OrderProgressBlock& progress);
 
     // ---- CTP merges (TradeBarCtpMerges.cpp): the work is the book's; the bar adds the
     // session's queries, the day start and the list it shows.
@@ -466,9 +491,17 @@ public:
     char m_szSelfCloseAccount[18] {};
 
     // ---- What the trade lists call
+    // An order or request meant for an account that went (logged out, removed by the timer) while
+    // a box was open: nothing was sent, and the message line says so.
+    void ReportAccountGone(const char* pszAccountId, const char* pszWhat);
     // Virtual so that a test can watch the calls (SendOrder and CancelOrder too).
     // 1 when the user confirms the order (kind 4 a held order's cancel, 5 a parked order's send).
+    // The account is read before the box only.
     virtual int ConfirmOrder(const OrderRecord& order, const AccountRecord* pAccount, BYTE nKind, BYTE bReverse);
+    // ConfirmOrder for the order's account (by its slot and key), which is looked up again after
+    // the box: null when the user declined or when the account went while the box was open (the
+    // message line then says so); the order's slot follows the account.
+    AccountRecord* ConfirmOrderFor(OrderRecord& order, BYTE nKind, BYTE bReverse);
     // The stop setting of a filled order (nSide 0) or a position (1): the conditional index,
     // -100 without an account, -200 when the position stop was removed.
     virtual int EditStopProfit(OrderRecord& record, BYTE nSide);

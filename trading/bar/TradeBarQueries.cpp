@@ -475,11 +475,13 @@ void CTradeBar::OnPositionsChanged(WORD nSlot, WORD nKey, BYTE bSkipRebase) {
             || !(c.order.stopFlags & (STOP_TRAILING | STOP_LOSS | STOP_TAKE_PROFIT)))
             continue;
         const BYTE nSide = c.order.flags & 1;
+        // The position is found and linked under one hold of its lock: a positions query's rows
+        // rebuild the list, and an index found before would name another position. Positions
+        // before the order book.
+        CSingleLock positions(&m_mtxPositions, TRUE);
         PositionRecord position;
         int nPosition = -1;
         const bool bFound = FindPositionForStop(nKey, c.order.code.key, nSide, &position, &nPosition);
-        // Positions before the order book.
-        CSingleLock positions(&m_mtxPositions, TRUE);
         CSingleLock book(&m_mtxOrderBook, TRUE);
         ConditionalOrderRecord* pRecord = ConditionalAt(i);
         if (!pRecord) break;

@@ -24,6 +24,7 @@ enum TradeLockRank {
     LOCK_EXERCISE,          // m_mtxExercise
     LOCK_SELF_CLOSES,       // CCtpTraderSpi::m_mtxSelfCloses, one session's at a time
     LOCK_MARGIN_QUEUE,      // CCtpTraderSpi::m_mtxMarginQueue, one session's at a time
+    LOCK_BANK_LISTS,        // CCtpTraderSpi::m_mtxBanks, one session's at a time
     LOCK_GATEWAY_SEND,      // CTradeBar::m_mtxGatewaySend: around one link's send pump
     LOCK_GATEWAY_QUEUE,     // CGatewayLink::m_mtxQueue, one link's at a time
     LOCK_LIST_STAMPS,       // CTradeBar::m_mtxListStamps: list stamps, login and transfer texts

@@ -3,6 +3,7 @@
 // arrays, the CTP authentication texts and column layouts of the trade lists (the start-up
 // hooks are in trading/book/Crc.h and trading/gateway/MachineKey.h, the option bytes and state
 // the lower layers read in market/TradeState.h).
+#include <atomic>
 #include <ctime>
 
 #include "market/TradeState.h"
@@ -13,8 +14,10 @@
 extern int g_TradeArrayGrowBy[2];
 
 // The next local number of orders and of messages to the own gateway; the trade INI's
-// [System] "TaIndex" keeps it between runs. Wraps at 65536.
-extern uint16_t g_NextLocalNo;
+// [System] "TaIndex" keeps it between runs. Wraps at 65536. Numbers are taken through
+// NextLocalNo alone, so that no two senders get the same one.
+extern std::atomic<uint16_t> g_NextLocalNo;
+uint16_t NextLocalNo();
 // Source of the batch numbers of orders placed together; starts at 1 with the program.
 extern int32_t g_BatchCounter;
 
