@@ -3,6 +3,7 @@
 // of the main frame, hub of the trading subsystem. It holds the list tabs, the message line
 // and the one-key strip over the tables of CTradeBook; the frame constructs it as a member and
 // creates its window on the trade login command.
+#include <atomic>
 #include <list>
 #include <set>
 #include <string>
@@ -136,8 +137,10 @@ CString TakeErrorNoticeText();
 // byte (1 set by the login, 2 while the thread runs, 0 at its end).
 class CTradeBar;
 struct GroupLoginBlock {
+    // Everything but the busy byte back to its start.
+    void Clear();
     CTradeBar* pBar { nullptr };
-    BYTE busy { 0 };
+    std::atomic<BYTE> busy { 0 };
     char accountId[18] {};
     char password[16] {};  // wiped once the thread has taken it
     int16_t group { 0 };
@@ -203,7 +206,9 @@ public:
     void OnSize(UINT nType, int cx, int cy) override;
     // The 200 ms clock (TradeBarTimer.cpp).
     void OnTimer(UINT_PTR nIDEvent) override;
-    HWND MessageWindow() const override { return m_hWnd; }
+    // The bar's window as the sessions' threads post to it: set when its dialog is initialised,
+    // cleared as the window goes (m_hWnd is the GUI thread's).
+    HWND MessageWindow() const override { return m_hBarWindow; }
 
     // ---- Messages and logs (TradeBarMessages.cpp)
     void LogError(const char* pszText, int16_t nLength = 0, const void* pBytes = nullptr, int nCount = 0);
@@ -267,7 +272,7 @@ public:
     CString m_strFundPassword;            // the transfer request's passwords
     CString m_strBankPassword;
     // Guards the list stamps, the pending password and the transfer request the sessions read.
-    CRankedMutex m_mtxListStamps { LOCK_LIST_STAMPS, "m_mtxListStamps" };
+    mutable CRankedMutex m_mtxListStamps { LOCK_LIST_STAMPS, "m_mtxListStamps" };
 
     // ---- Own-gateway links (TradeBarGateway.cpp)
     // Gives an own-gateway account its link and starts it (the gateway branch of CreateSession).
@@ -401,6 +406,7 @@ public:
     void RenewDayStart(time_t tDayStart) override;
     int ShownListKind() const override;
     int32_t NewListStamp(int nKind) override { return RenewListStamp(nKind); }
+    int32_t LatestListStamp(int nKind) override { return ListStamp(nKind); }
     // ---- end of the CTP merges
 
     // ---- Members, in the bar's order
@@ -450,6 +456,7 @@ public:
     CTradeListPageBase* m_pDlgList { nullptr };       // the main list page
     CTradeListPageBase* m_pDlgOrderList { nullptr };  // the order page of tabs 2 and 4
     BYTE m_bClosing { 0 };
+    std::atomic<HWND> m_hBarWindow { nullptr };
 
     // 0 when the account's session can take a request; -1 no session, -2 the gateway link is
     // down, -10 the gateway's link to the exchange is down (each reported as an error).

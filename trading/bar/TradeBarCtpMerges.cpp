@@ -45,9 +45,10 @@ void CTradeBar::MergeMarginRate(BYTE nBrokerIndex, const char* pszAccountId, con
 // The exchanges' states, the clock and the day start are the GUI thread's: a session's report
 // is posted there, behind the merges it made before.
 void CTradeBar::OnCtpInstrumentStatus(const CThostFtdcInstrumentStatusField* pStatus, int32_t nLoginTime, int32_t nTradingDay) {
-    if (pStatus && !platform::IsGuiThread() && m_hWnd) {
+    const HWND hBar = MessageWindow();
+    if (pStatus && !platform::IsGuiThread() && hBar) {
         auto* pBlock = new InstrumentStatusBlock { *pStatus, nLoginTime, nTradingDay };
-        if (!::PostMessage(m_hWnd, WM_TRADE_EVENT, TRADE_EVENT_INSTRUMENT_STATUS, (LPARAM)pBlock)) delete pBlock;
+        if (!::PostMessage(hBar, WM_TRADE_EVENT, TRADE_EVENT_INSTRUMENT_STATUS, (LPARAM)pBlock)) delete pBlock;
         return;
     }
     CTradeBook::OnCtpInstrumentStatus(pStatus, nLoginTime, nTradingDay);

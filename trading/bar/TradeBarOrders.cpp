@@ -216,9 +216,10 @@ void CTradeBar::ResendRest(OrderRecord& order, int nIndex) {
 }
 
 bool CTradeBar::PostOrderProgress(const OrderRecord& order, int nIndex, BYTE bFilled) {
-    if (platform::IsGuiThread() || !m_hWnd) return false;
+    const HWND hBar = MessageWindow();
+    if (platform::IsGuiThread() || !hBar) return false;
     auto* pBlock = new OrderProgressBlock { bFilled, nIndex, order };
-    if (!::PostMessage(m_hWnd, WM_TRADE_EVENT, TRADE_EVENT_ORDER_PROGRESS, (LPARAM)pBlock)) delete pBlock;
+    if (!::PostMessage(hBar, WM_TRADE_EVENT, TRADE_EVENT_ORDER_PROGRESS, (LPARAM)pBlock)) delete pBlock;
     return true;
 }
 

@@ -446,7 +446,7 @@ void CTradeBar::OnPositionsChanged(WORD nSlot, WORD nKey, BYTE bSkipRebase) {
     // The merges call from the sessions' threads with the book locked: the bar does its part on
     // its own thread.
     if (!platform::IsGuiThread()) {
-        if (m_hWnd) ::PostMessage(m_hWnd, WM_ACCOUNT_CHANGED, MakeAccountWord(nSlot, nKey), bSkipRebase);
+        if (const HWND hBar = MessageWindow()) ::PostMessage(hBar, WM_ACCOUNT_CHANGED, MakeAccountWord(nSlot, nKey), bSkipRebase);
         else CTradeBook::OnPositionsChanged(nSlot, nKey, bSkipRebase);
         return;
     }

@@ -166,8 +166,8 @@ public:
     // other than the GUI thread holds it while it keeps a record.
     CRankedMutex m_mtxAccounts { LOCK_ACCOUNTS, "m_mtxAccounts" };
     CArray<AccountRecord> m_arAccounts;
-    int32_t m_nListSeq { 0 };       // the last sequence handed to a list refresh
-    int32_t m_nLatestSeq[8] {};     // per list kind, the newest change
+    int32_t m_nListSeq { 0 };       // the last sequence handed to a list refresh (NewListStamp)
+    int32_t m_nLatestSeq[8] {};     // per list kind, the newest change (NewListStamp)
     int32_t m_nShownSeq[8] {};      // per list kind, what the list last showed
 
 
@@ -228,8 +228,10 @@ public:
     virtual void AskCtpQuery(CCtpSession* pSession, CtpQueryKind kind);
     virtual void PostToMainFrame(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void RenewDayStart(time_t tDayStart);
-    // The list-change counter incremented and stored as the kind's newest change (any thread).
+    // The list-change counter incremented and stored as the kind's newest change, and the
+    // kind's newest change (any thread; the counter has a lock of its own).
     virtual int32_t NewListStamp(int nKind);
+    virtual int32_t LatestListStamp(int nKind);
     // ---- end of the CTP merges ------------------------------------------------------------
 
 protected:

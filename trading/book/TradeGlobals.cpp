@@ -38,7 +38,7 @@ void LoadCtpAuthStrings(const char* tradeIniPath) {
 }
 
 // ---- The trade bar's process-wide state --------------------------------------------------
-int g_TradeTab = -1;
+std::atomic<int> g_TradeTab { -1 };
 BYTE g_TradeBarReady = 0;
 BYTE g_OrderFilter = 0;
 BYTE g_KbdOrderFilter = 0;

@@ -49,7 +49,7 @@ extern TradeListLayout g_TradeListLayouts[TRADE_LIST_KINDS];
 struct FuturesContractRecord;
 struct FutVarityRecord;
 
-extern int g_TradeTab;           // current list tab 0-7; -1 before the first and after close
+extern std::atomic<int> g_TradeTab;  // the merges read it to post only what is shown           // current list tab 0-7; -1 before the first and after close
 extern BYTE g_TradeBarReady;     // the bar's dialog is initialised
 extern BYTE g_OrderFilter;       // order list filter: 0 all, 1 cancellable, 2 not cancellable
 extern BYTE g_KbdOrderFilter;    // keyboard mode: 1 cancellable only, 0 all

@@ -609,8 +609,7 @@ void CTradeListPage::OnListCommand(UINT nId) {
             if (filter == g_OrderFilter) break;
             const BYTE old = g_OrderFilter;
             g_OrderFilter = filter;
-            const int seq = ++m_pBar->m_nListSeq;
-            m_pBar->m_nLatestSeq[LIST_ORDERS] = seq;
+            const int seq = m_pBar->RenewListStamp(LIST_ORDERS);
             m_pBar->PostMessage(WM_TRADE_EVENT, LIST_ORDERS, seq);
             m_pBar->CheckDlgButton(IDC_FILTER_FIRST + old, BST_UNCHECKED);
             m_pBar->CheckDlgButton(IDC_FILTER_FIRST + filter, BST_CHECKED);
