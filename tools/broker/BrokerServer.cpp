@@ -408,7 +408,8 @@ void CBrokerServer::Login(CBrokerSession& s, int requestId, const CThostFtdcReqU
 }
 
 // After a login the flows start where the client asked: the day's beginning, where it stopped
-// on this trading day, or from now on.
+// on this trading day, or from now on. The client is told the place first, so that a client
+// that took them from now on goes on from there after a drop.
 void CBrokerServer::ReplayFlows(CBrokerSession& s) {
     const std::string& day = m_pBook->TradingDay();
     const bool sameFlows = s.hello.flowGeneration == m_nFlowGeneration;
@@ -420,13 +421,17 @@ void CBrokerServer::ReplayFlows(CBrokerSession& s) {
         }
     };
     const auto& privateFlow = s.account->privateFlow;
-    for (size_t i = start(s.hello.privateMode, s.hello.privateDay, s.hello.privateSequence, privateFlow.size()); i < privateFlow.size(); ++i) {
+    const auto& publicFlow = m_pBook->PublicFlow();
+    const size_t privateStart = start(s.hello.privateMode, s.hello.privateDay, s.hello.privateSequence, privateFlow.size());
+    const size_t publicStart = start(s.hello.publicMode, s.hello.publicDay, s.hello.publicSequence, publicFlow.size());
+    const ctpwire::FlowStartBody flowStart { (uint32_t)privateStart, (uint32_t)publicStart };
+    s.Send(ctpwire::EncodeControl(ctpwire::kFlowStart, &flowStart, sizeof(flowStart)));
+    for (size_t i = privateStart; i < privateFlow.size(); ++i) {
         const BrokerFlowItem& item = privateFlow[i];
         s.SendFlow(ctpwire::kPrivateFlow, (uint32_t)i + 1, item.slot, item.hasInfo ? &item.info : nullptr, item.record.data(),
                    (uint32_t)item.record.size());
     }
-    const auto& publicFlow = m_pBook->PublicFlow();
-    for (size_t i = start(s.hello.publicMode, s.hello.publicDay, s.hello.publicSequence, publicFlow.size()); i < publicFlow.size(); ++i) {
+    for (size_t i = publicStart; i < publicFlow.size(); ++i) {
         const BrokerFlowItem& item = publicFlow[i];
         s.SendFlow(ctpwire::kPublicFlow, (uint32_t)i + 1, item.slot, nullptr, item.record.data(), (uint32_t)item.record.size());
     }
