@@ -6,7 +6,9 @@
 // carries answers and flow returns out through the callbacks below.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ctp/ThostFtdcUserApiStruct.h"
@@ -63,12 +65,21 @@ struct BrokerAccount {
     int maxOrderRef { 0 };
     std::vector<BrokerPosition> positions;
     std::vector<BrokerOrder> orders;
+    // Places in orders by (front, session, reference) and by (exchange, exchange number), the
+    // references and numbers by their RefKey: a lookup does not grow with the day.
+    std::map<std::tuple<int, int, std::string>, size_t> orderByRef;
+    std::map<std::pair<std::string, std::string>, size_t> orderBySysId;
     std::vector<CThostFtdcTradeField> trades;
     std::vector<CThostFtdcExecOrderField> execOrders;
     std::vector<CThostFtdcOptionSelfCloseField> selfCloses;
     std::vector<CThostFtdcTransferSerialField> transfers;
     double bankBalance[2] { 500000.0, 500000.0 };
     std::vector<BrokerFlowItem> privateFlow;  // this trading day's returns, sequence = index + 1
+
+    // The balance carried to the next day: brought forward, the day's realised profit, deposits
+    // and withdrawals, less its commission. Open positions' profit is not in it: a position
+    // keeps its opening cost across days, and its profit shows as floating until closed.
+    double CarriedBalance() const { return preBalance + deposit - withdraw + closeProfit - commission; }
 };
 
 // Whom a request came from; answer is empty for orders placed through the control port.

@@ -170,6 +170,11 @@ int CBrokerServer::OpenLinks() const {
 void CBrokerServer::OnAccept() {
     auto session = std::make_unique<CBrokerSession>(this, (int)m_Sessions.size(), m_nNextSessionId++);
     if (!m_pListener->Accept(session->Socket())) return;
+    // Returns go out as they are made, as the library sends its requests: with Nagle's algorithm
+    // every return after the first would wait for the client's delayed acknowledgement.
+    const int noDelay = 1;
+    if (!session->Socket().SetSockOpt(TCP_NODELAY, &noDelay, sizeof(noDelay), IPPROTO_TCP))
+        Log("link %d: cannot turn off the send delay", session->Id());
     session->Socket().AsyncSelect(FD_READ | FD_WRITE | FD_CLOSE);
     CString peer;
     UINT peerPort = 0;
@@ -519,6 +524,11 @@ std::string CBrokerServer::Control(const std::string& line) {
         return "ok silent " + words[1];
     }
     if (command == "order") return ControlOrder(words);
+    if (command == "status" && words.size() == 1) {
+        std::string states = "ok status";
+        for (const auto& e : CBrokerInstruments::Exchanges()) states += " " + e.first + " " + std::string(1, m_pBook->ExchangeStatus(e.first));
+        return states;
+    }
     if (command == "status" && words.size() == 3 && words[2].size() == 1) {
         return m_pBook->SetExchangeStatus(words[1], words[2][0]) ? "ok status " + words[1] + " " + words[2] : "error no such exchange or state";
     }
@@ -534,6 +544,6 @@ std::string CBrokerServer::Control(const std::string& line) {
     }
     if (command == "help")
         return "ok drop | silent on|off | order BROKER USER INSTRUMENT buy|sell open|close|closetoday|closeyesterday PRICE LOTS | "
-               "status EXCHANGE CODE | notice TEXT | exercise BROKER USER RESULT";
+               "status [EXCHANGE CODE] | notice TEXT | exercise BROKER USER RESULT";
     return "error unknown command (try help)";
 }
