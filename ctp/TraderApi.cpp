@@ -331,6 +331,7 @@ private:
     std::condition_variable m_flowWake;
     FlowPosition m_savePrivate, m_savePublic;  // the places to write next
     bool m_saveDue { false };
+    bool m_writerIdle { false };  // waiting for places to write, not pacing its writes
     bool m_writerStopping { false };
     std::thread m_flowWriter;
 };
@@ -650,6 +651,10 @@ void CLiranoTraderApi::Serve(int fd) {
             uint64_t count;
             if (read(m_wakeFd, &count, sizeof(count)) < 0 && errno != EAGAIN) Trace("cannot read the wake-up count");
             DeliverLocal();
+            // The requests that woke the thread go out now, not after another wait.
+            std::lock_guard<std::mutex> lock(m_lock);
+            sending.insert(sending.end(), m_out.begin(), m_out.end());
+            m_out.clear();
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             uint8_t buffer[16384];
@@ -688,7 +693,7 @@ void CLiranoTraderApi::Serve(int fd) {
                 if (ended) break;
             }
         }
-        if (!sending.empty() && (fds[0].revents & POLLOUT)) {
+        if (!sending.empty() && ((fds[0].revents & POLLOUT) || fds[1].revents)) {
             const ssize_t sent = send(fd, sending.data(), sending.size(), MSG_NOSIGNAL);
             if (sent < 0 && errno != EAGAIN && errno != EINTR) {
                 reason = kWriteFailed;
@@ -835,13 +840,15 @@ void CLiranoTraderApi::OnFlowStart(const ctpwire::Frame& frame) {
 void CLiranoTraderApi::PublishFlows() {
     if (!m_flowsChanged) return;
     m_flowsChanged = false;
+    bool wake;
     {
         std::lock_guard<std::mutex> lock(m_flowLock);
         m_savePrivate = m_private;
         m_savePublic = m_public;
         m_saveDue = true;
+        wake = m_writerIdle;  // a writer pacing itself takes them when its pause ends
     }
-    m_flowWake.notify_one();
+    if (wake) m_flowWake.notify_one();
 }
 
 // The writer's thread. After a crash the files may be a moment behind, and a resumed flow
@@ -849,7 +856,9 @@ void CLiranoTraderApi::PublishFlows() {
 void CLiranoTraderApi::WriteFlowsLater() {
     std::unique_lock<std::mutex> lock(m_flowLock);
     for (;;) {
+        m_writerIdle = true;
         m_flowWake.wait(lock, [this] { return m_saveDue || m_writerStopping; });
+        m_writerIdle = false;
         if (m_writerStopping) return;
         const FlowPosition privateFlow = m_savePrivate, publicFlow = m_savePublic;
         m_saveDue = false;
