@@ -45,6 +45,7 @@ CBrokerBook::CBrokerBook(uint32_t seed, std::vector<BrokerAccountConfig> account
 
 void CBrokerBook::LoadInstruments(const CStationInitialData& data) {
     m_Instruments.Load(data);
+    m_PriceNow.clear();
     UpdateTradingDay();
 }
 
@@ -89,7 +90,12 @@ BrokerAccount* CBrokerBook::FindAccount(const std::string& broker, const std::st
 }
 
 double CBrokerBook::PriceNow(const BrokerInstrument& instrument) const {
-    return WalkPriceAt(m_nSeed, instrument, (int64_t)platform::Now());
+    const int64_t now = (int64_t)platform::Now();
+    const auto known = m_PriceNow.find(&instrument);
+    if (known != m_PriceNow.end() && known->second.first == now) return known->second.second;
+    const double price = WalkPriceAt(m_nSeed, instrument, now);
+    m_PriceNow[&instrument] = { now, price };
+    return price;
 }
 
 void CBrokerBook::Push(BrokerAccount& a, int s, const CThostFtdcRspInfoField* info, const void* record, uint32_t size) {
@@ -126,6 +132,7 @@ void CBrokerBook::UpdateTradingDay() {
             a.deposit = a.withdraw = a.closeProfit = a.commission = a.frozenMargin = a.frozenCommission = 0;
             a.maxOrderRef = 0;
             a.orders.clear();
+            a.workingOrders.clear();
             a.orderByRef.clear();
             a.orderBySysId.clear();
             a.trades.clear();
@@ -358,10 +365,12 @@ void CBrokerBook::InsertOrder(BrokerAccount& a, const BrokerCaller& c, CThostFtd
     o.working = true;
     a.orders.push_back(o);
     a.orderByRef[refKey] = a.orders.size() - 1;
+    a.workingOrders.push_back(a.orders.size() - 1);
     BrokerOrder& order = a.orders.back();
+    // The return goes out before the log line is written: the client does not wait for the disk.
+    PushOrder(a, order);
     Log("order %s/%s ref %s %s %s %c %d@%.4g accepted, local %d", a.config.broker.c_str(), a.config.user.c_str(),
         Text(r.OrderRef).c_str(), id.c_str(), buy ? "buy" : "sell", offset, lots, price, m_nextLocalId);
-    PushOrder(a, order);
 
     // The exchange: a price outside the day's limits is turned away.
     CThostFtdcOrderField& x = order.record;
@@ -517,10 +526,10 @@ void CBrokerBook::Fill(BrokerAccount& a, BrokerOrder& order, int lots, double pr
     std::memcpy(t.InstrumentID, r.InstrumentID, sizeof(t.InstrumentID));
     std::memcpy(t.ExchangeInstID, r.ExchangeInstID, sizeof(t.ExchangeInstID));
     a.trades.push_back(t);
-    Log("trade %s/%s ref %s %s %s %c %d@%.4g trade %d", a.config.broker.c_str(), a.config.user.c_str(), Text(r.OrderRef).c_str(),
-        id.c_str(), buy ? "buy" : "sell", offset, lots, price, m_nextTradeId);
     PushOrder(a, order);
     Push(a, slot::OnRtnTrade, nullptr, &t, sizeof(t));
+    Log("trade %s/%s ref %s %s %s %c %d@%.4g trade %d", a.config.broker.c_str(), a.config.user.c_str(), Text(r.OrderRef).c_str(),
+        id.c_str(), buy ? "buy" : "sell", offset, lots, price, m_nextTradeId);
 }
 
 void CBrokerBook::OrderAction(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputOrderActionField& in) {
@@ -556,6 +565,13 @@ void CBrokerBook::OrderAction(BrokerAccount& a, const BrokerCaller& c, const CTh
 void CBrokerBook::Match() {
     UpdateTradingDay();
     for (auto& a : m_Accounts) {
-        for (size_t i = 0; i < a.orders.size(); ++i) TryFill(a, a.orders[i], false);
+        // Only the orders still working are tried; those that ended leave the list.
+        size_t kept = 0;
+        for (const size_t place : a.workingOrders) {
+            BrokerOrder& order = a.orders[place];
+            TryFill(a, order, false);
+            if (order.working) a.workingOrders[kept++] = place;
+        }
+        a.workingOrders.resize(kept);
     }
 }
