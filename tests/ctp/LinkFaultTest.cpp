@@ -89,6 +89,34 @@ TEST_F(CtpLinkTest, DroppedFrontIsResumedWithoutLossOrRepeat) {
     EXPECT_EQ(ids.size(), 4u);
 }
 
+// Programs on one flow folder, each released while its returns still arrive: every trade of the
+// day reaches exactly one of them, none is lost or comes twice.
+TEST_F(CtpLinkTest, ReleasesWhileReturnsArriveLoseAndRepeatNothing) {
+    StartFront();
+    std::set<std::string> seen;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        CtpClient& c = NewClient("s");
+        c.Start(front->Port(), THOST_TERT_RESUME);
+        ASSERT_TRUE(c.LogIn());
+        for (int ref = 1; ref <= 20; ++ref) Buy(c, ref);
+        ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnRtnTrade") >= round % 3; }));
+        c.Release();
+        std::set<std::string> ids;
+        EXPECT_TRUE(TradeIds(c, ids));
+        for (const std::string& id : ids) EXPECT_TRUE(seen.insert(id).second) << id;
+    }
+    CtpClient& last = NewClient("s");
+    last.Start(front->Port(), THOST_TERT_RESUME);
+    ASSERT_TRUE(last.LogIn());
+    std::set<std::string> ids;
+    EXPECT_TRUE(TradeIds(last, ids));
+    for (const std::string& id : ids) EXPECT_TRUE(seen.insert(id).second) << id;
+    std::set<std::string> traded;
+    for (const auto& t : front->Book().FindAccount(kBroker, kUser)->trades) traded.insert(t.TradeID);
+    EXPECT_EQ(seen, traded);
+}
+
 // A program that takes the flows from now on gets, across a drop, only what came after its first
 // login: nothing from earlier in the day, whether its folder is new or holds an older place, and
 // everything that happened while the link was down.
