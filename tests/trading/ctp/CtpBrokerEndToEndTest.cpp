@@ -371,6 +371,19 @@ protected:
         CSingleLock lock(&bar.m_mtxAccounts, TRUE);
         return bar.Account().funds;
     }
+    // A one-lot buy of the contract at the price, as the bar sends it: in the book, then sent.
+    int SendBookOrder(double price) {
+        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
+        OrderRecord& o = *bar.AppendOrder();
+        FindContractByInstrumentId(&o.code, rebar->id.c_str());
+        o.accountKey = 5;
+        o.market = '0';
+        std::snprintf(o.instrumentId, sizeof o.instrumentId, "%s", rebar->id.c_str());
+        o.price = price;
+        o.lots = 1;
+        o.status = ORDER_SENT;
+        return bar.Account().pCtpSession->m_pSpi->InsertOrder(o);
+    }
     // RunUntil for the session the account owns.
     bool RunBook(const std::function<bool()>& done, int timeoutMs = 15000) {
         size_t confirmed = 0;
@@ -424,18 +437,7 @@ TEST_F(CtpMergeBrokerTest, PositionsFundsOrdersAndFillsFollowTheFront) {
     // An order of this session: sent as the bar sends it, filled by the front.
     const double marginBefore = Funds().currentMargin;
     const int trades = bar.CountCalls("trade -1");
-    {
-        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
-        OrderRecord& o = *bar.AppendOrder();
-        FindContractByInstrumentId(&o.code, rebar->id.c_str());
-        o.accountKey = 5;
-        o.market = '0';
-        std::snprintf(o.instrumentId, sizeof o.instrumentId, "%s", rebar->id.c_str());
-        o.price = front->Book().PriceNow(*rebar) + 10 * rebar->Tick();
-        o.lots = 1;
-        o.status = ORDER_SENT;
-        ASSERT_EQ(spi.InsertOrder(o), 0);
-    }
+    ASSERT_EQ(SendBookOrder(front->Book().PriceNow(*rebar) + 10 * rebar->Tick()), 0);
     ASSERT_TRUE(RunBook([&] {
         front->Step();
         return bar.CountCalls("trade -1") > trades;
@@ -477,18 +479,7 @@ TEST_F(CtpMergeBrokerTest, ReturnsRepeatedAfterACrashDoubleNothing) {
     ASSERT_TRUE(RunBook([&] { return bar.CountCalls("margin ") >= 1; }));
     // A filled order and a resting one of this session.
     const double market = front->Book().PriceNow(*rebar);
-    for (const double price : { market + 10 * rebar->Tick(), market - 20 * rebar->Tick() }) {
-        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
-        OrderRecord& o = *bar.AppendOrder();
-        FindContractByInstrumentId(&o.code, rebar->id.c_str());
-        o.accountKey = 5;
-        o.market = '0';
-        std::snprintf(o.instrumentId, sizeof o.instrumentId, "%s", rebar->id.c_str());
-        o.price = price;
-        o.lots = 1;
-        o.status = ORDER_SENT;
-        ASSERT_EQ(bar.Account().pCtpSession->m_pSpi->InsertOrder(o), 0);
-    }
+    for (const double price : { market + 10 * rebar->Tick(), market - 20 * rebar->Tick() }) ASSERT_EQ(SendBookOrder(price), 0);
     ASSERT_TRUE(RunBook([&] {
         front->Step();
         const auto orders = BookOrders();
