@@ -496,7 +496,7 @@ TEST_F(CtpMergeBrokerTest, ReturnsRepeatedAfterACrashDoubleNothing) {
     }));
     RunBook([] { return false; }, 1000);  // the positions and funds queries the fill asked for
     const auto book = [&] {
-        CSingleLock a(&bar.m_mtxPositions, TRUE), b(&bar.m_mtxOrderBook, TRUE), c(&bar.m_mtxAccounts, TRUE), d(&bar.m_mtxFills, TRUE);
+        CSingleLock a(&bar.m_mtxPositions, TRUE), b(&bar.m_mtxFills, TRUE), c(&bar.m_mtxOrderBook, TRUE), d(&bar.m_mtxAccounts, TRUE);
         std::vector<std::string> out;
         for (const OrderRecord& o : bar.m_arOrders)
             out.push_back("order " + std::to_string(o.frontId) + " " + std::to_string(o.orderRef) + " " + o.status + " " + std::to_string(o.lotsFilled));
@@ -510,9 +510,13 @@ TEST_F(CtpMergeBrokerTest, ReturnsRepeatedAfterACrashDoubleNothing) {
     // The crash: the session ends, and its files are left as if written before the day's first
     // return.
     {
-        CSingleLock lock(&bar.m_mtxAccounts, TRUE);
-        bar.Account().pCtpSession->m_pSpi->m_bClosing = 1;
-        bar.Account().pCtpSession.reset();
+        // The session ends outside the table's lock: its thread may be waiting for the lock.
+        std::unique_ptr<CCtpSession, AccountSessionDeleter> ended;
+        {
+            CSingleLock lock(&bar.m_mtxAccounts, TRUE);
+            bar.Account().pCtpSession->m_pSpi->m_bClosing = 1;
+            ended = std::move(bar.Account().pCtpSession);
+        }
     }
     const std::vector<std::string> before = book();
     ASSERT_EQ(before.size(), 7u);
