@@ -167,6 +167,50 @@ TEST_F(DialogTest, ModalDisablesItsOwnerAndCentresOnIt) {
     EXPECT_LE(std::abs(mine.CenterPoint().y - theirs.CenterPoint().y), 4);
 }
 
+// What a user can do to a window behind a modal dialog: none of it may reach the window while
+// the dialog runs, all of it once the dialog has ended.
+TEST_F(DialogTest, ModalRefusesInputToTheWindowsBehindIt) {
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 80, 900, 680), nullptr, 0));
+    RecordingWnd list;
+    ASSERT_TRUE(list.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(10, 10, 400, 300), &owner, 1));
+    struct Input {
+        const char* what;
+        std::function<void(HWND)> act;
+        UINT message;
+    };
+    const Input inputs[] = {
+        {"click", [](HWND h) { platform::SimulateClick(h, POINT {20, 30}); }, WM_LBUTTONDOWN},
+        {"right click", [](HWND h) {
+             platform::SimulateMouse(h, WM_RBUTTONDOWN, POINT {20, 30});
+             platform::SimulateMouse(h, WM_RBUTTONUP, POINT {20, 30});
+         }, WM_RBUTTONUP},
+        {"double click", [](HWND h) { platform::SimulateMouse(h, WM_LBUTTONDBLCLK, POINT {20, 30}); }, WM_LBUTTONDBLCLK},
+        {"pointer", [](HWND h) { platform::SimulateMouse(h, WM_MOUSEMOVE, POINT {25, 35}); }, WM_MOUSEMOVE},
+        {"wheel", [](HWND h) { platform::SimulateWheel(h, -120, POINT {20, 30}); }, WM_MOUSEWHEEL},
+        {"key", [](HWND h) { platform::SimulateKeyPress(h, VK_DOWN); }, WM_KEYDOWN},
+        {"typing", [](HWND h) { platform::SimulateText(h, "6"); }, WM_CHAR},
+    };
+    class COwned : public CDialog {
+    public:
+        explicit COwned(CWnd* p) : CDialog(9110, p) {}
+    } dlg(&owner);
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.what);
+        list.Clear();
+        platform::SetModalDialogHook([&](CWnd* w) {
+            input.act(list.m_hWnd);
+            w->SendMessage(WM_COMMAND, IDCANCEL);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_TRUE(list.Only(input.message).empty());
+        input.act(list.m_hWnd);
+        EXPECT_FALSE(list.Only(input.message).empty());
+    }
+    list.DestroyWindow();
+    owner.DestroyWindow();
+}
+
 TEST_F(DialogTest, ModalInsideModalEndsInOrder) {
     LoginDlg outer;
     std::vector<int> order;
