@@ -196,17 +196,26 @@ void FillPopup(QMenu* qm, HMENU h, HWND owner, UINT index, bool notify) {
 }
 
 // A bar takes at least one row, empty too, as Windows counts a window's menu bar: a dialog
-// whose popups come in its initialisation keeps the client area its template gives.
+// whose popups come in its initialisation keeps the client area its template gives. The row is
+// measured on the bar itself while it is empty (its font and style), with the program's kind of
+// captions.
 int BarHeight(QMenuBar* bar, int width) {
-    static const int oneRow = [bar] {
-        QMenuBar probe;
-        probe.setFont(bar->font());
-        probe.addAction(QStringLiteral("M"));
-        return probe.sizeHint().height();
-    }();
-    int h = bar->heightForWidth(std::max(width, 1));
-    if (h <= 0) h = bar->sizeHint().height();
-    return std::max(h, oneRow);
+    auto measure = [bar, width] {
+        int h = bar->heightForWidth(std::max(width, 1));
+        return h > 0 ? h : bar->sizeHint().height();
+    };
+    if (bar->actions().isEmpty()) {
+        int row = 0;
+        for (const QString& caption : {QStringLiteral("菜单"), QStringLiteral("菜单(&M)")}) {
+            QAction probe(caption);
+            bar->addAction(&probe);
+            row = std::max(row, measure());
+            bar->removeAction(&probe);
+        }
+        bar->setProperty("liranoRow", row);
+        return row;
+    }
+    return std::max(measure(), bar->property("liranoRow").toInt());
 }
 
 void RebuildBar(HWND hWnd) {
