@@ -199,7 +199,7 @@ TEST_F(PageTabsTest, EmptyLastTabIsBoundAndANewEmptyTabEndsTheRow) {
     EXPECT_EQ(m_strItemText, "中金所\tZJS");  // the item's text in its menu, hot key and all
     // The frame kept its popups where they were, while the dialog ran and after.
     const CStringArray& after = MenuBarCaptions();
-    for (const CStringArray* seen : {&m_barDuringDialog, &after}) {
+    for (const CStringArray* seen : {(const CStringArray*)&m_barDuringDialog, &after}) {
         ASSERT_EQ(seen->GetSize(), before.GetSize());
         for (int i = 0; i < seen->GetSize(); ++i) EXPECT_EQ((*seen)[i], before[i]) << i;
     }
