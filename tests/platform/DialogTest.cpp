@@ -22,7 +22,20 @@ const DialogItemTemplate kNumberItems[] = {
     {2001, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 7, 100, 14},
     {2002, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 27, 100, 14},
 };
+// One control of each kind that can hold a dialog's focus.
+const DialogItemTemplate kKindsItems[] = {
+    {2101, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 7, 80, 12},
+    {2102, "SysDateTimePick32", nullptr, WS_VISIBLE | WS_TABSTOP, 0, 7, 23, 80, 13},
+    {2103, "COMBOBOX", nullptr, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 7, 40, 80, 60},
+    {2104, "LISTBOX", nullptr, WS_VISIBLE | WS_TABSTOP | WS_BORDER | LBS_NOTIFY, 0, 100, 7, 80, 40},
+    {2105, "SysListView32", nullptr, WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT, 0, 100, 50, 80, 40},
+    {2106, "BUTTON", "选中", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 60, 60, 10},
+    {IDOK, "BUTTON", "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 40, 100, 50, 14},
+    {IDCANCEL, "BUTTON", "取消", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 100, 100, 50, 14},
+};
 const DialogTemplate kTemplates[] = {
+    {9130, "各控件", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 190, 120, 9, "宋体",
+     kKindsItems, std::size(kKindsItems)},
     {9110, "登录", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 210, 115, 9, "宋体",
      kLoginItems, std::size(kLoginItems)},
     {9120, "数字", WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 120, 50, 9, "宋体", kNumberItems, std::size(kNumberItems)},
@@ -118,6 +131,22 @@ TEST_F(DialogTest, EnterPressesDefaultButtonAndEscCancels) {
         LoginDlg dlg;
         platform::SetModalDialogHook([&](CWnd* w) { platform::SimulateKeyPress(w->GetDlgItem(1007)->m_hWnd, key); });
         EXPECT_EQ(dlg.DoModal(), key == VK_RETURN ? IDOK : IDCANCEL);
+    }
+}
+
+// Esc cancels a dialog whatever kind of control holds its focus, as the dialog manager does.
+TEST_F(DialogTest, EscCancelsFromEveryKindOfControl) {
+    for (int id : {2101, 2102, 2103, 2104, 2105, 2106, IDOK}) {
+        SCOPED_TRACE(id);
+        CDialog dlg(9130);
+        HWND focused = nullptr;
+        platform::SetModalDialogHook([&](CWnd* w) {
+            static_cast<CDialog*>(w)->GotoDlgCtrl(w->GetDlgItem(id));
+            focused = ::GetFocus();
+            platform::SimulateKeyPress(focused, VK_ESCAPE);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_NE(focused, nullptr);
     }
 }
 
