@@ -407,6 +407,9 @@ private:
     int StepIndexPage(int nStep);
     int OpenTradeTable(bool bDeals);
     void ForEachNewsPage(const std::function<void(CNewsPageView*)>& fn);  // the news pages among them
+    // The news popup leaves the menu bar while a dialog borrows it.
+    void LendNewsMenu();
+    void TakeBackNewsMenu();
 };
 
 // A quick order button's side (0 buy, 1 sell; -1 not a button) and offset (0 open, 1 close,

@@ -32,18 +32,34 @@ struct MarketPopup {
 };
 const MarketPopup kMarketPopups[] = { {1, "财经信息"}, {2, "行情报价"}, {4, "沪深排行"} };
 
-// The market popups of the menu bar that the tab and hot-key editors show in their own bar as
-// well. A position that holds another popup (its menu not built) is left out.
-std::vector<LentPopup> MarketPopups(CMenu* pBar) {
+// Takes the market popups out of the menu bar (from the back, so positions hold). A position
+// that holds another popup (its menu not built) is left alone.
+std::vector<LentPopup> LendMarketPopups(CMenu* pBar) {
     std::vector<LentPopup> lent;
     if (!pBar) return lent;
-    for (const MarketPopup& m : kMarketPopups) {
+    bool present[std::size(kMarketPopups)] = {};
+    for (size_t i = 0; i < std::size(kMarketPopups); ++i) {
         CString caption;
-        pBar->GetMenuString(m.position, caption, MF_BYPOSITION);
-        if (CMenu* pPopup = pBar->GetSubMenu(m.position); pPopup && caption == m.caption)
-            lent.push_back({pPopup->GetSafeHmenu(), m.caption});
+        pBar->GetMenuString(kMarketPopups[i].position, caption, MF_BYPOSITION);
+        present[i] = pBar->GetSubMenu(kMarketPopups[i].position) && caption == kMarketPopups[i].caption;
+    }
+    for (size_t i = std::size(kMarketPopups); i-- > 0;) {
+        if (!present[i]) continue;
+        lent.insert(lent.begin(), {pBar->GetSubMenu(kMarketPopups[i].position)->GetSafeHmenu(), kMarketPopups[i].caption});
+        pBar->RemoveMenu(kMarketPopups[i].position, MF_BYPOSITION);
     }
     return lent;
+}
+
+// Puts them back where they were, from the front.
+void TakeBackMarketPopups(CMenu* pBar, const std::vector<LentPopup>& lent) {
+    if (!pBar) return;
+    for (const LentPopup& popup : lent) {
+        for (const MarketPopup& m : kMarketPopups) {
+            if (popup.strCaption == m.caption)
+                pBar->InsertMenu(m.position, MF_BYPOSITION | MF_POPUP, (UINT_PTR)popup.hMenu, m.caption);
+        }
+    }
 }
 
 DWORD TabKey(CTabCtrl& tabs, int nItem) {
@@ -219,7 +235,8 @@ void CMainFrame::OnTabEdit() {
     const int nTab = m_nTabMenuIndex;
     m_nTabMenuIndex = -1;
     if (nTab < 0 || nTab >= tabs.GetItemCount()) return;
-    CTabEditDialog dlg(TabText(tabs, nTab), (int)TabKey(tabs, nTab), this, MarketPopups(GetMenu()));
+    const std::vector<LentPopup> lent = LendMarketPopups(GetMenu());
+    CTabEditDialog dlg(TabText(tabs, nTab), (int)TabKey(tabs, nTab), this, lent);
     dlg.DoModal();
     if (dlg.m_nKey != 0) {
         TCITEM item {};
@@ -229,11 +246,16 @@ void CMainFrame::OnTabEdit() {
         tabs.SetItem(nTab, &item);
         m_bTabsChanged = 1;
     }
+    TakeBackMarketPopups(GetMenu(), lent);
+    DrawMenuBar();
 }
 
 void CMainFrame::OnHotKeySettings() {
-    CTabEditDialog dlg("", -1, nullptr, MarketPopups(GetMenu()));
+    const std::vector<LentPopup> lent = LendMarketPopups(GetMenu());
+    CTabEditDialog dlg("", -1, nullptr, lent);
     dlg.DoModal();
+    TakeBackMarketPopups(GetMenu(), lent);
+    DrawMenuBar();
     if (!dlg.m_bHotKeyWritten) return;
 
     // The keyboard wizard finds the item by its hot key from now on.

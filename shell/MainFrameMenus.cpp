@@ -29,9 +29,10 @@ void CMainFrame::RebuildUserBlockMenu() {
 
 void CMainFrame::OnExternalProgram(UINT nID) { RunExternalProgram((int)(nID - EXT_PROGRAM_FIRST_ID)); }
 
-// The news popup shows in the dialog's menu bar as well while the user picks a category.
+// The news popup lives in the dialog's menu while the user picks a category.
 void CMainFrame::OnNewsCategoryChoice() {
     if (!m_NewsMenu) return;
+    LendNewsMenu();
     int careBefore = g_NewsCareType;
     CNewsCategoryDialog dialog(m_NewsMenu->GetSafeHmenu(), this);
     dialog.DoModal();
@@ -39,6 +40,7 @@ void CMainFrame::OnNewsCategoryChoice() {
         ForEachPageView([](CBasePageView* pView) { pView->Redraw(); });
         RecalcLayout();
     }
+    TakeBackNewsMenu();
 }
 
 void CMainFrame::ReleaseMenusAndNews() {

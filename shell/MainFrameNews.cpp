@@ -303,8 +303,24 @@ void CMainFrame::OnNewsCategory(UINT nID) {
     SwitchPage(nullptr);
 }
 
-// The news popup shows in the dialog's menu bar as well while the user picks a category.
+void CMainFrame::LendNewsMenu() {
+    CMenu* pBar = GetMenu();
+    if (!pBar || !m_NewsMenu) return;
+    for (int i = pBar->GetMenuItemCount() - 1; i >= 0; --i) {
+        CMenu* pSub = pBar->GetSubMenu(i);
+        if (pSub && pSub->GetSafeHmenu() == m_NewsMenu->GetSafeHmenu()) pBar->RemoveMenu(i, MF_BYPOSITION);
+    }
+}
+
+void CMainFrame::TakeBackNewsMenu() {
+    CMenu* pBar = GetMenu();
+    if (!pBar || !m_NewsMenu) return;
+    pBar->InsertMenu(kNewsMenuPosition, MF_BYPOSITION | MF_POPUP, (UINT_PTR)m_NewsMenu->GetSafeHmenu(), "财经信息");
+    DrawMenuBar();
+}
+
 void CMainFrame::OnNewsSupplement() {
+    LendNewsMenu();
     CNewsSupplementDialog dlg(m_NewsMenu ? m_NewsMenu->GetSafeHmenu() : nullptr, this);
     if (dlg.DoModal() == IDOK) {
         const int32_t sinceStart = dlg.m_nNow - dlg.m_nStart, sinceEnd = dlg.m_nNow - dlg.m_nEnd;
@@ -320,6 +336,7 @@ void CMainFrame::OnNewsSupplement() {
             SendRequest(&request, (int)sizeof request, nullptr);
         }
     }
+    TakeBackNewsMenu();
 }
 
 void CMainFrame::OnNewsFontSize(UINT nID) {

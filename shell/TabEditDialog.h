@@ -1,14 +1,14 @@
 #pragma once
 // Binds a page tab to an item of the market menus (dialog 247 with menu 249), or in hot-key mode
 // a hot key with a short name to such an item. The frame lends it its market popups, which the
-// dialog shows at the front of its own menu bar (the frame's bar keeps them too) and gives up
-// before it closes, so that its menu never takes them along.
+// dialog shows at the front of its own menu bar and gives up before it closes, so that its menu
+// never takes them along.
 #include <vector>
 
 #include "platform/dialogs/Dialog.h"
 #include "platform/wm/Menu.h"
 
-// A popup of the frame's menu bar that the dialog's bar shows too.
+// A popup of the frame's menu bar while the dialog holds it.
 struct LentPopup {
     HMENU hMenu;
     CString strCaption;

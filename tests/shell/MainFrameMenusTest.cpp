@@ -109,10 +109,8 @@ TEST_F(MainFrameMenusTest, NewsCategoryDialogBorrowsTheNewsMenu) {
             return;
         }
         CMenu* pDialogMenu = pDialog->GetMenu();
-        // The dialog's bar shows the popup; the frame's keeps it at its place meanwhile.
         lent = pDialogMenu && pDialogMenu->GetSubMenu(0) && pDialogMenu->GetSubMenu(0)->GetSafeHmenu() == hNews &&
-               MenuText(pDialogMenu, 0) == "财经信息分类菜单" && MenuText(pBar, 1) == "财经信息" &&
-               pBar->GetSubMenu(1)->GetSafeHmenu() == hNews &&
+               MenuText(pDialogMenu, 0) == "财经信息分类菜单" && MenuText(pBar, 1) != "财经信息" &&
                (CMenu::FromHandle(hNews)->GetMenuState(33999, MF_BYCOMMAND) & MF_GRAYED);
         pDialog->SendMessage(WM_COMMAND, 34001, 0);  // the second category, "交易所公告"
         pDialog->GetDlgItemText(1185, shown);

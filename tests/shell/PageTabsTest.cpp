@@ -102,9 +102,8 @@ protected:
         platform::SetModalDialogHook([=, this](CWnd* pDialog) {
             m_dialogCaptions.Add(CString());
             pDialog->GetWindowText(m_dialogCaptions[m_dialogCaptions.GetSize() - 1]);
-            // The borrowed popups are the dialog's menu while it runs, and stay in the frame's.
+            // The borrowed popups are the dialog's menu while it runs.
             m_nDialogPopups = (int)pDialog->GetMenu()->GetMenuItemCount();
-            m_barDuringDialog.Copy(MenuBarCaptions());
             pDialog->SendMessage(WM_COMMAND, command);
             pDialog->GetDlgItemText(CTabEditDialog::IDC_ITEM_TEXT, m_strItemText);
             if (name) pDialog->SetDlgItemText(CTabEditDialog::IDC_NAME, name);
@@ -118,7 +117,6 @@ protected:
     UINT m_nChoice { 0 };
     CStringArray m_dialogCaptions;
     int m_nDialogPopups { -1 };
-    CStringArray m_barDuringDialog;
     CString m_strItemText;
 };
 
@@ -197,12 +195,10 @@ TEST_F(PageTabsTest, EmptyLastTabIsBoundAndANewEmptyTabEndsTheRow) {
     EXPECT_EQ(m_dialogCaptions[0], "修改选项卡");
     EXPECT_EQ(m_nDialogPopups, 3);
     EXPECT_EQ(m_strItemText, "中金所\tZJS");  // the item's text in its menu, hot key and all
-    // The frame kept its popups where they were, while the dialog ran and after.
+    // The frame has its popups back where they were.
     const CStringArray& after = MenuBarCaptions();
-    for (const CStringArray* seen : {(const CStringArray*)&m_barDuringDialog, &after}) {
-        ASSERT_EQ(seen->GetSize(), before.GetSize());
-        for (int i = 0; i < seen->GetSize(); ++i) EXPECT_EQ((*seen)[i], before[i]) << i;
-    }
+    ASSERT_EQ(after.GetSize(), before.GetSize());
+    for (int i = 0; i < after.GetSize(); ++i) EXPECT_EQ(after[i], before[i]) << i;
 }
 
 TEST_F(PageTabsTest, EditorBindsToTheSubmenuOfAMarketItemOnly) {
