@@ -458,7 +458,8 @@ BOOL CTradeBar::PreTranslateMessage(MSG* pMsg) {
         }
         if (bDigit) {
             if (const char nFunction = MatchOneKeyHotKey(key, g_OnekeyHot.c_str())) {
-                if (bDown) OneClickOrder(nFunction);
+                // One order per press: a held key's auto-repeats place nothing.
+                if (bDown && !(HIWORD(pMsg->lParam) & KF_REPEAT)) OneClickOrder(nFunction);
                 return TRUE;
             }
         }
