@@ -218,7 +218,8 @@ TEST_F(StationTablesTest, VarietyListMergesTheStationsProducts) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Through the real link: the requests as the client sends them after login.
+// Through the real link: the requests as the client sends them after login, and the index
+// quotes that follow the stock tables.
 
 std::vector<BYTE> InitRequest(WORD type, WORD seq, uint32_t stamp) {
     return ReplyBuilder().u16(type).u16(0).u32(0).u16(seq).u16(0).u8(0).u32(stamp).zeros(2).Take();
@@ -251,6 +252,29 @@ TEST_F(InitDataTest, StationAnswersTheInitialDataRequestsThroughTheLink) {
     EXPECT_EQ(host.m_bQuotesReady, 1);
     EXPECT_EQ(host.m_bStockInitPending, 0);
     EXPECT_EQ(host.m_nStockInitStamp, (uint32_t)station.InitialData().StockStamp());
+    VMCloseAll(nullptr);
+    platform::ProcessPendingEvents();
+}
+
+TEST_F(InitDataTest, EveryIndexIsPushedAfterTheStockTables) {
+    CStationServer station;
+    CReplyCatcher catcher;
+    VMHANDLE link = ConnectToStation(station, dir / "vmClient.ini", catcher);
+    ASSERT_NE(link, nullptr);
+    std::vector<BYTE> stocks = InitRequest(INIT_STOCK_REQUEST, 41, 0);
+    VMSendData(link, stocks.data(), (int)stocks.size());
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& r : catcher.replies)
+            if (r[0] == 0x00 && r[1] == 0x05) return true;
+        return false;
+    }));
+    int indexes = 0;
+    for (const StationStock& s : station.InitialData().Stocks()) indexes += (s.market & 0x0F) == 0;
+    int pushed = 0;
+    for (const auto& r : catcher.replies)
+        if (r[0] == 0x00 && r[1] == 0x05) pushed += (int)(r[2] | r[3] << 8);
+    EXPECT_GT(indexes, 2);
+    EXPECT_EQ(pushed, indexes);
     VMCloseAll(nullptr);
     platform::ProcessPendingEvents();
 }

@@ -7,6 +7,7 @@
 #include "platform/core/Clock.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/PriceWalk.h"
+#include "tools/station/StationDates.h"
 #include "tools/station/StationServer.h"
 
 namespace {
@@ -19,18 +20,14 @@ constexpr int kCareEntrySize = 7;
 // Item flags of a push.
 constexpr BYTE kFull = 0x01, kRose = 0x02, kFell = 0x04;
 
-// The instruments every client watches without asking.
-struct DefaultStock {
-    BYTE market;
-    const char* code;
-};
-const DefaultStock kDefaults[] = { { 0x10, "0A0001" }, { 0x20, "399001" } };
-
 // Words each kind of quote carries (see the client's quote records).
-const std::vector<int> kIndexWords = { 1, 5, 6, 7, 8, 9, 10 };
+const std::vector<int> kIndexWords = { 1,  5,  6,  7,  8,  9,  10, INDEX_WORD_BREADTH, INDEX_WORD_TOTAL, INDEX_WORD_BID,
+                                       INDEX_WORD_ASK, INDEX_WORD_ADL, INDEX_WORD_LEAD, INDEX_WORD_LONGS, INDEX_WORD_SHORTS };
 const std::vector<int> kStockWords = { 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                                        16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30 };
-const std::vector<int> kFuturesWords = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 17, 18, 23, 24, 26, 27, 28, 29, 30, 31 };
+const std::vector<int> kFuturesWords = { 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 15, 17,
+                                         18, 19, 21, 23, 24, 26, 27, 28, 29, 30, 31 };
+constexpr int kUpperLimitWord = 19, kLowerLimitWord = 21;
 
 // The mask bit of a quote word: words 5 to 30 are bits 1 to 26, words 2 to 4 bits 27 to 29,
 // word 31 bit 30 and word 1 bit 31.
@@ -117,6 +114,8 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
         s.multiplier = std::max(1, c.multiplier);
         q.ref = std::max(c.refPrice, s.tick);
         q.openInterest = c.openInterest;
+        // The limits the simulated broker holds orders to.
+        WalkLimits(q.ref, s.tick, q.lowerLimit, q.upperLimit);
         q.prevOpenInterest = std::max(0, c.openInterest - (int32_t)(between(-0.03, 0.03) * c.openInterest));
         s.typicalLots = std::max(1, c.openInterest / 3000);
         q.volume = (int32_t)(c.openInterest * between(0.3, 1.2)) + 1;
@@ -147,6 +146,19 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
         q.shortClose = q.volume - opened - q.longClose;
     }
     q.time = key.stock ? StockMinuteIndex() : (int32_t)platform::Now();
+    if (s.index) TakeIndexFigures(key, s);
+}
+
+// An index's figures of the minute its quote stands at; the day's earlier minutes are kept.
+void CStationQuoteFeed::TakeIndexFigures(const StationQuoteKey& key, Instrument& s) {
+    const int date = DateNumber(platform::Now());
+    const int points = s.quote.time + 1;
+    if (date != s.dayDate || (int)s.day.size() < points) {
+        const CStationInitialData& data = m_Server.InitialData();
+        s.day = IndexDayFigures(data, data.Stocks()[(size_t)key.index], m_Server.Config().nSeed, date, points);
+        s.dayDate = date;
+    }
+    s.quote.figures = s.day[(size_t)s.quote.time];
 }
 
 // One step: the instrument trades when the walk does, at the walk's price, now and then in a
@@ -205,13 +217,14 @@ void CStationQuoteFeed::Trade(const StationQuoteKey& key, Instrument& s, int64_t
         (q.side == 0x10 ? q.longClose : q.shortClose) += lots - opened;
     }
     q.time = key.stock ? StockMinuteIndex() : (int32_t)platform::Now();
+    if (s.index) TakeIndexFigures(key, s);
     q.traded = true;
 }
 
 namespace {
 
 // The quote words of an instrument as the client's records hold them.
-std::vector<int32_t> WordsOf(const StationQuote& q, bool stock, int divisor, int multiplier) {
+std::vector<int32_t> WordsOf(const StationQuote& q, bool stock, bool index, int divisor, int multiplier) {
     std::vector<int32_t> w(32, 0);
     w[1] = q.time;
     w[2] = q.outerVolume;
@@ -223,6 +236,10 @@ std::vector<int32_t> WordsOf(const StationQuote& q, bool stock, int divisor, int
     w[8] = q.last;
     w[9] = q.volume;
     w[10] = (int32_t)std::min(q.amount, 2147483647.0);
+    if (index) {
+        PutIndexWords(q.figures, w.data());
+        return w;
+    }
     if (stock) {
         for (int i = 0; i < 3; ++i) {
             w[11 + 2 * i] = q.bid[i];
@@ -242,6 +259,8 @@ std::vector<int32_t> WordsOf(const StationQuote& q, bool stock, int divisor, int
     w[12] = q.bidVolume[0];
     w[17] = q.ask[0];
     w[18] = q.askVolume[0];
+    w[kUpperLimitWord] = q.upperLimit;
+    w[kLowerLimitWord] = q.lowerLimit;
     // The exchange's average price of the day.
     if (q.volume > 0) w[15] = (int32_t)std::llround(q.amount * 10000.0 * divisor / ((double)q.volume * multiplier));
     w[23] = q.openInterest;
@@ -277,7 +296,7 @@ std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey
                 }
                 if (words.empty()) continue;
             }
-            const std::vector<int32_t> values = WordsOf(q, key.stock, s.divisor, s.multiplier);
+            const std::vector<int32_t> values = WordsOf(q, key.stock, s.index, s.divisor, s.multiplier);
             DWORD mask = 0;
             for (int w : words) mask |= 1u << BitOfWord(w);
             if (!key.stock && full) mask |= 1u;  // the previous settlement into the contract record
@@ -322,12 +341,11 @@ void CStationQuoteFeed::Watch(CStationSession& session, const std::vector<Statio
 void CStationQuoteFeed::WatchDefaults(CStationSession& session) {
     const auto& stocks = m_Server.InitialData().Stocks();
     std::vector<StationQuoteKey> keys;
-    for (const DefaultStock& d : kDefaults) {
-        for (size_t i = 0; i < stocks.size(); ++i) {
-            if (stocks[i].market != d.market || stocks[i].code != d.code) continue;
-            StationQuoteKey key { true, (int)i };
-            if (!m_Watched[session.Id()].count(key)) keys.push_back(key);
-        }
+    // Every index, as a station keeps the market's summary lines current on every screen.
+    for (size_t i = 0; i < stocks.size(); ++i) {
+        if ((stocks[i].market & 0x0F) != 0) continue;
+        StationQuoteKey key { true, (int)i };
+        if (!m_Watched[session.Id()].count(key)) keys.push_back(key);
     }
     Watch(session, keys);
 }
@@ -363,9 +381,9 @@ void CStationQuoteFeed::OnCareRequest(CStationSession& session, const BYTE* pReq
 
 bool CStationQuoteFeed::Advance(const StationQuoteKey& key, int64_t nStep) {
     Instrument& s = State(key);
-    const std::vector<int32_t> before = WordsOf(s.quote, key.stock, s.divisor, s.multiplier);
+    const std::vector<int32_t> before = WordsOf(s.quote, key.stock, s.index, s.divisor, s.multiplier);
     Trade(key, s, nStep);
-    const std::vector<int32_t> after = WordsOf(s.quote, key.stock, s.divisor, s.multiplier);
+    const std::vector<int32_t> after = WordsOf(s.quote, key.stock, s.index, s.divisor, s.multiplier);
     s.changed.clear();
     if (!s.quote.traded) return false;
     for (int w = 1; w < 32; ++w) {
