@@ -2,6 +2,7 @@
 // client's processing builds from its replies, directly and through the real link.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -142,6 +143,27 @@ TEST_F(StationTablesTest, StocksParseIntoTheirMarketsAndCategories) {
     EXPECT_EQ(g_SzMarketCategories.slot[60] | g_SzMarketCategories.slot[61] << 16, 20260325);
     EXPECT_EQ(g_ShMarketCategories.slot[0] | g_ShMarketCategories.slot[1] << 16, 20260325);  // the minute charts' date
     EXPECT_EQ(host.rows.size(), data.Stocks().size() + data.Contracts().size());
+}
+
+// The averages of the day before that the lead page's minute MACD starts from: its first bar,
+// at the previous close, stays within the half of its pane a bar may take (a value of 100 of the
+// 200 that span the pane from top to bottom).
+TEST_F(StationTablesTest, SeedsOfTheDayBeforeStartTheMinuteMacdInsideItsPane) {
+    ASSERT_GT(g_StockIdFloatCount, 0);
+    int checked = 0;
+    for (int i = 0; i < g_StockCount; ++i) {
+        const InstrumentRecord& r = g_StockTable[i];
+        const int entry = r.id + ((r.key.market & 0xF0) == 0x10 ? 0 : g_StockIdCounts[0]);
+        if (r.refPrice <= 0 || r.id < 0 || entry >= g_StockIdFloatCount) continue;
+        const StockIdFloatRecord& seed = g_StockIdFloats[entry];
+        double ema12 = seed.value[0], ema26 = seed.value[1], dea = seed.value[2];
+        ema12 += (r.refPrice - ema12) * 2 / 13;
+        ema26 += (r.refPrice - ema26) * 2 / 27;
+        dea += (ema12 - ema26 - dea) * 0.2;
+        EXPECT_LE(std::fabs((ema12 - ema26 - dea) * 100000 / r.refPrice / 4), 100.0) << i;
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
 }
 
 TEST_F(StationTablesTest, FuturesHaveEveryExchangeAndItsProducts) {

@@ -7,6 +7,7 @@
 #include "market/QuotePush.h"
 #include "tests/market/InitDataFixture.h"
 #include "tools/station/InitialData.h"
+#include "tools/station/PriceWalk.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/StationServer.h"
 
@@ -69,6 +70,13 @@ protected:
             EXPECT_EQ(w[QUOTE_OPEN_INTEREST], q.openInterest);
             EXPECT_EQ(w[QUOTE_LAST_VOLUME], q.traded ? q.lastVolume : w[QUOTE_LAST_VOLUME]);
             EXPECT_EQ((int32_t)g_FuturesTable[key.index].refPrice, q.ref);  // a packed field, read by value
+            // The limits the order panels show are those the simulated broker holds orders to.
+            int32_t lower, upper;
+            WalkLimits(q.ref, server.InitialData().Contracts()[(size_t)key.index].tickNumerator, lower, upper);
+            EXPECT_EQ(w[QUOTE_UPPER_LIMIT], upper);
+            EXPECT_EQ(w[QUOTE_LOWER_LIMIT], lower);
+            EXPECT_LE(lower, q.last);
+            EXPECT_GE(upper, q.last);
         }
     }
     CStationQuoteFeed& feed() { return server.QuoteFeed(); }
