@@ -16,22 +16,6 @@
 #include "tools/station/StationServer.h"
 #include "tools/station/Ticks.h"
 
-namespace {
-
-// Points of the stock day begun by now: 9:30 is point 0, 11:30 point 120, 13:01 point 121.
-int StockPointsNow(time_t now) {
-    struct tm t {};
-    platform::LocalTime(now, &t);
-    const int m = t.tm_hour * 60 + t.tm_min;
-    if (m < 570) return 0;
-    if (m <= 690) return m - 570 + 1;
-    if (m <= 780) return 121;
-    if (m <= 900) return std::max(121, 121 + m - 781 + 1);
-    return 241;
-}
-
-}  // namespace
-
 std::vector<BYTE> IndexMinuteReply(CStationServer& server, time_t now, const BYTE* p, int nLength) {
     CBytes out;
     const WORD type = nLength >= 2 ? (WORD)(p[0] | p[1] << 8) : 0x600;
@@ -45,7 +29,7 @@ std::vector<BYTE> IndexMinuteReply(CStationServer& server, time_t now, const BYT
     }
     if (index < 0) return out.i32(0).i32(0).i16(0).Take();
     const StationQuote& q = server.QuoteFeed().Quote({ true, index });
-    const int n = StockPointsNow(now);
+    const int n = StockPointsAt(now);
     out.i32(q.high).i32(q.low).i16(n);
     DWORD salt = 0;
     for (char ch : stocks[(size_t)index].code) salt = salt * 131 + (BYTE)ch;

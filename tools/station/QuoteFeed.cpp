@@ -43,18 +43,6 @@ int32_t RoundToTick(double price, int tick) {
     return std::max(1, ticks) * tick;
 }
 
-// The minute of the stock session (9:30 to 11:30, 13:00 to 15:00) at the local time now.
-int32_t StockMinuteIndex() {
-    struct tm t {};
-    platform::LocalTime(platform::Now(), &t);
-    int m = t.tm_hour * 60 + t.tm_min;
-    if (m <= 570) return 0;
-    if (m <= 690) return m - 570;
-    if (m <= 780) return 120;
-    if (m <= 900) return 120 + m - 780;
-    return 240;
-}
-
 void FeedPut(std::vector<BYTE>& out, const void* p, size_t n) { out.insert(out.end(), (const BYTE*)p, (const BYTE*)p + n); }
 
 }  // namespace
@@ -145,7 +133,7 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
         q.longClose = (q.volume - opened) / 2;
         q.shortClose = q.volume - opened - q.longClose;
     }
-    q.time = key.stock ? StockMinuteIndex() : (int32_t)platform::Now();
+    q.time = key.stock ? StockMinuteIndexAt(platform::Now()) : (int32_t)platform::Now();
     if (s.index) TakeIndexFigures(key, s);
 }
 
@@ -216,7 +204,7 @@ void CStationQuoteFeed::Trade(const StationQuoteKey& key, Instrument& s, int64_t
         (q.side == 0x10 ? q.shortOpen : q.longOpen) += opened;
         (q.side == 0x10 ? q.longClose : q.shortClose) += lots - opened;
     }
-    q.time = key.stock ? StockMinuteIndex() : (int32_t)platform::Now();
+    q.time = key.stock ? StockMinuteIndexAt(platform::Now()) : (int32_t)platform::Now();
     if (s.index) TakeIndexFigures(key, s);
     q.traded = true;
 }
