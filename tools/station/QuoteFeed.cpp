@@ -43,6 +43,13 @@ int32_t RoundToTick(double price, int tick) {
     return std::max(1, ticks) * tick;
 }
 
+// How far an instrument's book leans to the buyers (above 0) or the sellers, from -0.8 to 0.8:
+// a slow walk of its own, so that a stock's order imbalance lasts for minutes.
+double BookLean(uint32_t nSeed, const std::string& id, int64_t nStep) {
+    constexpr int32_t kRef = 100000;
+    return std::clamp(1.5 * (WalkPrice(nSeed, id + ":lean", kRef, 1, nStep) - kRef) / (kRef * 0.05), -0.8, 0.8);
+}
+
 void FeedPut(std::vector<BYTE>& out, const void* p, size_t n) { out.insert(out.end(), (const BYTE*)p, (const BYTE*)p + n); }
 
 }  // namespace
@@ -120,12 +127,14 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
     q.lastVolume = std::max(1, s.typicalLots / 2);
     q.bid[0] = q.last;
     q.ask[0] = q.last + s.tick;
+    const double lean = BookLean(m_Server.Config().nSeed, s.id, s.step);
     for (int i = 0; i < 5; ++i) {
         q.bid[i] = std::max(s.tick, q.bid[0] - i * s.tick);
         q.ask[i] = q.ask[0] + i * s.tick;
-        q.bidVolume[i] = 1 + (int32_t)(s.typicalLots * between(0.5, 3.0));
-        q.askVolume[i] = 1 + (int32_t)(s.typicalLots * between(0.5, 3.0));
+        q.bidVolume[i] = 1 + (int32_t)(s.typicalLots * between(0.5, 3.0) * (1 + lean));
+        q.askVolume[i] = 1 + (int32_t)(s.typicalLots * between(0.5, 3.0) * (1 - lean));
     }
+    q.fiveMinutesAgo = WalkPrice(m_Server.Config().nSeed, s.id, q.ref, s.tick, s.step - 300);
     if (!key.stock) {
         const int32_t opened = q.volume / 2;
         q.longOpen = opened / 2;
@@ -187,14 +196,16 @@ void CStationQuoteFeed::Trade(const StationQuoteKey& key, Instrument& s, int64_t
         q.bid[0] = price;
         q.ask[0] = price + s.tick;
     }
+    // Resting orders change a little at a time and lean the way the book leans, so the order
+    // imbalance drifts rather than jumping with every trade.
+    const double lean = BookLean(seed, s.id, s.step);
     for (int i = 0; i < 5; ++i) {
         q.bid[i] = std::max(s.tick, q.bid[0] - i * s.tick);
         q.ask[i] = q.ask[0] + i * s.tick;
-        // Resting orders change a little at a time, so the order imbalance drifts rather than
-        // jumping with every trade.
-        q.bidVolume[i] = 1 + (int32_t)(0.85 * (q.bidVolume[i] - 1) + 0.15 * s.typicalLots * 3.0 * unit(s.rng));
-        q.askVolume[i] = 1 + (int32_t)(0.85 * (q.askVolume[i] - 1) + 0.15 * s.typicalLots * 3.0 * unit(s.rng));
+        q.bidVolume[i] = 1 + (int32_t)(0.85 * (q.bidVolume[i] - 1) + 0.15 * s.typicalLots * 3.0 * unit(s.rng) * (1 + lean));
+        q.askVolume[i] = 1 + (int32_t)(0.85 * (q.askVolume[i] - 1) + 0.15 * s.typicalLots * 3.0 * unit(s.rng) * (1 - lean));
     }
+    q.fiveMinutesAgo = WalkPrice(seed, s.id, q.ref, s.tick, s.step - 300);
     if (!key.stock) {
         int32_t change = (int32_t)std::lround((unit(s.rng) - 0.45) * lots);
         change = std::max(change, -q.openInterest);

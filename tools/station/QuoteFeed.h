@@ -40,6 +40,7 @@ struct StationQuote {
     int32_t longOpen { 0 }, longClose { 0 }, shortOpen { 0 }, shortClose { 0 };
     int32_t time { 0 };        // futures: the clock; stocks: minute index of the session
     int32_t upperLimit { 0 }, lowerLimit { 0 };  // the day's price limits (futures)
+    int32_t fiveMinutesAgo { 0 };  // the price five minutes before the last step
     IndexFigures figures;      // an index's market figures of the minute
     BYTE side { 0 };           // 0x10 sold, 0x20 bought, 0 none (the push's item flags)
     bool traded { false };     // in the last step

@@ -34,7 +34,7 @@ int64_t Figure(const StationQuote& q, const StationStock& s, Measure m) {
         }
         return bids + asks > 0 ? (bids - asks) * 10000 / (bids + asks) : 0;
     }
-    case FIVE_MINUTE: return q.last && q.open ? ((int64_t)q.last - q.open) * 10000 / q.open : 0;
+    case FIVE_MINUTE: return q.last && q.fiveMinutesAgo ? ((int64_t)q.last - q.fiveMinutesAgo) * 10000 / q.fiveMinutesAgo : 0;
     default: return (int64_t)q.amount;  // AMOUNT
     }
 }
