@@ -256,6 +256,25 @@ TEST_F(SidePanelTest, TitleStripShowsNameAndCodeWithTheContractSuffix) {
     EXPECT_EQ(strip.m_nUsedRows, 1);  // its row is drawn
 }
 
+// The trend page's side panel is as wide as its index list: the title strip above it shows the
+// index's name and whole code inside that width.
+TEST_F(SidePanelTest, TitleStripFitsTheIndexListsWidth) {
+    CBasePageView view;
+    CodeItem codes[1] = { Stock(INDEX) };
+    CDrawCodeList list(CRect(0, 0, 0, 0));
+    list.Build(&view, 1);
+    list.SetCodes(codes, 1, &view);
+    list.SetCodes(codes, 1, &view);  // as the page shows it again: the list's own width
+    const int width = view.m_nSideWidth;
+    ASSERT_GT(width, 50);
+    CDrawTitleStrip strip(CRect(0, 0, 0, 0));
+    strip.Build(&view);
+    strip.SetCodes(codes, 1, &view);
+    strip.MoveTo(CRect(0, 0, width, 24), &view);
+    EXPECT_EQ(Cell(strip, 1, 0), "000001");
+    EXPECT_LE(strip.m_rcPosition.Width(), width);  // no column is cut at the panel's edge
+}
+
 TEST_F(SidePanelTest, QuoteStripTakesItsFieldsFromTheTitleQuoteSet) {
     CDrawQuoteStrip strip(CRect(0, 0, 800, 24), 0);
     strip.BuildFromColumnSet(nullptr, "期货");
