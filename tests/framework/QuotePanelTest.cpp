@@ -256,23 +256,20 @@ TEST_F(SidePanelTest, TitleStripShowsNameAndCodeWithTheContractSuffix) {
     EXPECT_EQ(strip.m_nUsedRows, 1);  // its row is drawn
 }
 
-// The trend page's side panel is as wide as its index list: the title strip above it shows the
-// index's name and whole code inside that width.
-TEST_F(SidePanelTest, TitleStripFitsTheIndexListsWidth) {
+// The sample titles make room for a long name and code; a shorter pair takes only its own width.
+TEST_F(SidePanelTest, TitleStripTakesTheWidthOfItsTexts) {
     CBasePageView view;
-    CodeItem codes[1] = { Stock(INDEX) };
-    CDrawCodeList list(CRect(0, 0, 0, 0));
-    list.Build(&view, 1);
-    list.SetCodes(codes, 1, &view);
-    list.SetCodes(codes, 1, &view);  // as the page shows it again: the list's own width
-    const int width = view.m_nSideWidth;
-    ASSERT_GT(width, 50);
+    CodeItem code = Stock(INDEX);
+    CDrawTitleStrip samples(CRect(0, 0, 0, 0));
+    samples.Build(&view);
     CDrawTitleStrip strip(CRect(0, 0, 0, 0));
     strip.Build(&view);
-    strip.SetCodes(codes, 1, &view);
-    strip.MoveTo(CRect(0, 0, width, 24), &view);
+    strip.SetCodes(&code, 1, &view);
     EXPECT_EQ(Cell(strip, 1, 0), "000001");
-    EXPECT_LE(strip.m_rcPosition.Width(), width);  // no column is cut at the panel's edge
+    EXPECT_LT(strip.m_rcPosition.Width(), samples.m_rcPosition.Width());
+    CRect cell;
+    ASSERT_TRUE(strip.GetCellRect(1, 0, cell));
+    EXPECT_EQ(cell.right, strip.m_rcPosition.right - strip.m_Pen.lopnWidth.x);  // the code ends the strip
 }
 
 TEST_F(SidePanelTest, QuoteStripTakesItsFieldsFromTheTitleQuoteSet) {
