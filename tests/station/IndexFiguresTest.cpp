@@ -3,6 +3,7 @@
 // the same minute.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "market/QuotePush.h"
@@ -98,20 +99,28 @@ TEST_F(IndexFiguresTest, LiveIndexQuoteCarriesTheFiguresOfItsMinuteReplies) {
     }
 }
 
-TEST_F(IndexFiguresTest, MinuteVolumesVaryAndAddUpToTheDay) {
+// The minutes tell the day the quote shows: they open at its open, range over its high and low,
+// end at its last price, and their volumes vary and add up to its volume.
+TEST_F(IndexFiguresTest, MinutesTellTheQuotesDay) {
     const int index = IndexOf(0x10, "0A0001");
     const std::vector<BYTE> reply = MinuteReply(0x600, index);
     const int n = At<int16_t>(reply, 18);
     ASSERT_EQ(n, 61);
-    std::vector<int32_t> minute;
+    const StationQuote& q = server.QuoteFeed().Quote({ true, index });
+    std::vector<int32_t> minute, price;
     int32_t before = 0;
     for (int i = 0; i < n; ++i) {
+        price.push_back(At<int32_t>(reply, 20 + 8 * i));
         const int32_t cumulative = At<int32_t>(reply, 20 + 8 * i + 4);
         ASSERT_GE(cumulative, before);
         minute.push_back(cumulative - before);
         before = cumulative;
     }
-    EXPECT_EQ(before, server.QuoteFeed().Quote({ true, index }).volume);
+    EXPECT_EQ(price.front(), q.open);
+    EXPECT_EQ(price.back(), q.last);
+    EXPECT_EQ(*std::max_element(price.begin(), price.end()), q.high);
+    EXPECT_EQ(*std::min_element(price.begin(), price.end()), q.low);
+    EXPECT_EQ(before, q.volume);
     EXPECT_GT(*std::max_element(minute.begin(), minute.end()), 2 * *std::min_element(minute.begin(), minute.end()));
 }
 

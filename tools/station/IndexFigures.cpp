@@ -22,22 +22,28 @@ double Drift(DWORD nSeed, const std::string& name, int64_t nStep) {
 
 }  // namespace
 
+int32_t IndexTick(int32_t nRef) { return std::max<int32_t>(1, nRef / 8000); }
+
+int32_t IndexPointValue(const StationStock& index, DWORD nSeed, int nDate, int nPoint) {
+    const int32_t ref = std::max<int32_t>(1, index.refPrice);
+    const int64_t step = (int64_t)LocalMidnight(nDate) + PointMinute(nPoint) * 60 + 59;
+    return WalkPrice(nSeed, char(index.market) + index.code, ref, IndexTick(ref), step);
+}
+
 std::vector<IndexFigures> IndexDayFigures(const CStationInitialData& data, const StationStock& index, DWORD nSeed,
                                           int nDate, int nPoints) {
     std::vector<IndexFigures> day;
     int total = 0;
     for (const StationStock& s : data.Stocks())
         if ((s.market & 0xF0) == (index.market & 0xF0) && (s.market & 0x0F) != 0) ++total;
-    // The index's own walk, as the quote feed trades it.
     const std::string id = char(index.market) + index.code;
     const int32_t ref = std::max<int32_t>(1, index.refPrice);
-    const int32_t tick = std::max<int32_t>(1, ref / 8000);
     const time_t midnight = LocalMidnight(nDate);
     const double base = 15000.0 * std::max(1, total);
     int32_t adl = 0;
     for (int k = 0; k < nPoints; ++k) {
         const int64_t step = (int64_t)midnight + PointMinute(k) * 60 + 59;
-        const double move = (WalkPrice(nSeed, id, ref, tick, step) - ref) / (double)ref;
+        const double move = (IndexPointValue(index, nSeed, nDate, k) - ref) / (double)ref;
         const double mood = Drift(nSeed, id + ":mood", step), book = Drift(nSeed, id + ":book", step);
         IndexFigures f;
         f.total = total;

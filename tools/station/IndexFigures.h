@@ -20,7 +20,14 @@ struct IndexFigures {
     int32_t longs { 0 }, shorts { 0 };
 };
 
-// The figures of minute points 0 to nPoints - 1 of the stock day of nDate (yyyymmdd).
+// The index's value at the end of a minute point of the stock day of nDate (yyyymmdd): the walk
+// its live quote trades on (PriceWalk.h), so that its minutes, its day range and its figures
+// tell one story.
+int32_t IndexPointValue(const StationStock& index, DWORD nSeed, int nDate, int nPoint);
+// The walk's tick of an index: a few hundredths of a percent.
+int32_t IndexTick(int32_t nRef);
+
+// The figures of minute points 0 to nPoints - 1 of the stock day of nDate.
 std::vector<IndexFigures> IndexDayFigures(const CStationInitialData& data, const StationStock& index, DWORD nSeed,
                                           int nDate, int nPoints);
 

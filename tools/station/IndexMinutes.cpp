@@ -1,6 +1,6 @@
 // The station's minute series of an index for the trend pages (0x600-0x603, 0x700): one record a
-// minute of the stock session so far, from the feed's opening price to its last price within its
-// day range, the running volume ending at the feed's day volume, and the lower indicators of the
+// minute of the stock session so far, the index's walk up to the feed's last price within its day
+// range, the running volume ending at the feed's day volume, and the lower indicators of the
 // index's figures (IndexFigures.h), which its live quote carries for the minute it stands at.
 #include <algorithm>
 #include <cmath>
@@ -33,8 +33,6 @@ std::vector<BYTE> IndexMinuteReply(CStationServer& server, time_t now, const BYT
     out.i32(q.high).i32(q.low).i16(n);
     DWORD salt = 0;
     for (char ch : stocks[(size_t)index].code) salt = salt * 131 + (BYTE)ch;
-    CRandom random(server.Config().nSeed ^ salt ^ (DWORD)(now / 86400));
-    const int32_t span = std::max(1, (q.high - q.low) / 2);
     // More is traded after the open and before the close than at noon.
     CRandom pace(server.Config().nSeed ^ salt ^ (DWORD)(now / 86400) ^ 0x5EA5u);
     std::vector<double> traded((size_t)n);
@@ -43,15 +41,14 @@ std::vector<BYTE> IndexMinuteReply(CStationServer& server, time_t now, const BYT
         sum += (1 + 1.2 * std::exp(-i / 20.0) + 0.8 * std::exp(-(240 - i) / 25.0)) * pace.Between(0.5, 1.5);
         traded[(size_t)i] = sum;
     }
+    const int date = DateNumber(now);
     const std::vector<IndexFigures> figures =
-        IndexDayFigures(server.InitialData(), stocks[(size_t)index], server.Config().nSeed, DateNumber(now), n);
-    double walk = 0;
+        IndexDayFigures(server.InitialData(), stocks[(size_t)index], server.Config().nSeed, date, n);
     for (int i = 0; i < n; ++i) {
-        const double f = n > 1 ? (double)i / (n - 1) : 1.0;
-        walk += random.Between(-0.2, 0.2);
-        const double bridge = std::clamp(walk * (1 - f), -1.0, 1.0) * span;
-        int32_t price = (int32_t)std::llround(q.open + (q.last - q.open) * f + bridge);
-        price = i + 1 == n ? q.last : std::clamp(price, q.low, q.high);
+        // The walk the live quote trades on, minute by minute, up to the last price.
+        const int32_t price = i + 1 == n ? q.last
+                                         : std::clamp(IndexPointValue(stocks[(size_t)index], server.Config().nSeed, date, i),
+                                                      q.low, q.high);
         const int32_t volume = (int32_t)std::llround((double)q.volume * traded[(size_t)i] / sum);
         out.i32(price).i32(volume);
         const IndexFigures& figure = figures[(size_t)i];

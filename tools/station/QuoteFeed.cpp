@@ -97,7 +97,7 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
         s.multiplier = 100;
         q.ref = st.refPrice;
         // Indexes move by a few hundredths of a percent a step.
-        s.tick = s.index ? std::max(1, st.refPrice / 8000) : 1;
+        s.tick = s.index ? IndexTick(st.refPrice) : 1;
         s.typicalLots = s.index ? 400000 : std::max(1, st.avgDailyVolume / 4000);
         q.volume = s.index ? (int32_t)between(1.5e8, 3.5e8) : (int32_t)(st.avgDailyVolume * between(0.2, 0.6));
     } else {
@@ -121,6 +121,7 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
     q.last = WalkPrice(m_Server.Config().nSeed, s.id, q.ref, s.tick, s.step);
     q.high = std::max(q.open, q.last) + s.tick * (int32_t)between(0, 6);
     q.low = std::max(s.tick, std::min(q.open, q.last) - s.tick * (int32_t)between(0, 6));
+    if (s.index) OpenIndexDay(key, s);
     q.amount = (double)q.volume * s.LotYuan(q.last) / 10000.0;
     q.outerVolume = (int32_t)(q.volume * between(0.45, 0.55));
     q.innerVolume = q.volume - q.outerVolume;
@@ -144,6 +145,25 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
     }
     q.time = key.stock ? StockMinuteIndexAt(platform::Now()) : (int32_t)platform::Now();
     if (s.index) TakeIndexFigures(key, s);
+}
+
+// An index's day so far is its walk's: it opened at the walk's first minute and ranged over the
+// walk's minutes, which its trend pages show.
+void CStationQuoteFeed::OpenIndexDay(const StationQuoteKey& key, Instrument& s) {
+    const time_t now = platform::Now();
+    const int points = StockPointsAt(now);
+    if (points < 1) return;
+    StationQuote& q = s.quote;
+    const StationStock& index = m_Server.InitialData().Stocks()[(size_t)key.index];
+    const DWORD seed = m_Server.Config().nSeed;
+    const int date = DateNumber(now);
+    q.open = IndexPointValue(index, seed, date, 0);
+    q.high = q.low = q.last;
+    for (int k = 0; k + 1 < points; ++k) {
+        const int32_t value = IndexPointValue(index, seed, date, k);
+        q.high = std::max(q.high, value);
+        q.low = std::min(q.low, value);
+    }
 }
 
 // An index's figures of the minute its quote stands at; the day's earlier minutes are kept.

@@ -92,6 +92,7 @@ private:
     Instrument& State(const StationQuoteKey& key);
     void Open(const StationQuoteKey& key, Instrument& s);
     void Trade(const StationQuoteKey& key, Instrument& s, int64_t nStep);
+    void OpenIndexDay(const StationQuoteKey& key, Instrument& s);
     void TakeIndexFigures(const StationQuoteKey& key, Instrument& s);
 
     CStationServer& m_Server;
