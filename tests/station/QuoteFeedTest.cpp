@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "market/QuotePush.h"
+#include "platform/core/Clock.h"
 #include "tests/market/InitDataFixture.h"
+#include "tests/station/StationTime.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/PriceWalk.h"
 #include "tools/station/QuoteFeed.h"
@@ -129,6 +131,8 @@ TEST_F(QuoteFeedTest, WalkStaysOnTicksWithinTheLimits) {
 }
 
 TEST(StationQuoteWalkTest, SameSeedSameWalk) {
+    // One clock for the three: a walk starts at the second its quote opens.
+    platform::SetFakeClock(kWednesday, 0);
     CStationServer a(Seeded(3)), b(Seeded(3)), c(Seeded(4));
     const StationQuoteKey rb { false, NearestContract(a, STATION_SHFE, "rb") };
     std::vector<int32_t> pa, pb, pc;
