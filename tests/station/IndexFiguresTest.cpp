@@ -27,7 +27,7 @@ StationConfig FiguresConfig(DWORD seed) {
 }
 
 template <class T>
-T At(const std::vector<BYTE>& v, size_t offset) {
+T ReadAt(const std::vector<BYTE>& v, size_t offset) {
     T value {};
     std::memcpy(&value, &v[offset], sizeof value);
     return value;
@@ -86,16 +86,16 @@ TEST_F(IndexFiguresTest, LiveIndexQuoteCarriesTheFiguresOfItsMinuteReplies) {
         // Each lower indicator of the live quote is the minute reply's value of the same minute.
         const std::vector<BYTE> adl = MinuteReply(0x602, index), ls = MinuteReply(0x601, index),
                                 bs = MinuteReply(0x603, index), lead = MinuteReply(0x700, index);
-        const int n = At<int16_t>(adl, 18);
+        const int n = ReadAt<int16_t>(adl, 18);
         ASSERT_EQ(n, 61);
         ASSERT_EQ(w[1] & 0xFFFF, n - 1);  // the quote stands at the reply's last minute
-        EXPECT_EQ(w[16], At<int32_t>(adl, 20 + 12 * (n - 1) + 8));
-        EXPECT_EQ(w[18] - w[19], At<int16_t>(ls, 20 + 14 * (n - 1) + 8) - At<int16_t>(ls, 20 + 14 * (n - 1) + 10));
-        EXPECT_EQ(w[14], At<int32_t>(bs, 20 + 16 * (n - 1) + 8));
-        EXPECT_EQ(w[15], At<int32_t>(bs, 20 + 16 * (n - 1) + 12));
-        EXPECT_EQ(w[17], At<int16_t>(lead, 20 + 14 * (n - 1) + 8));
+        EXPECT_EQ(w[16], ReadAt<int32_t>(adl, 20 + 12 * (n - 1) + 8));
+        EXPECT_EQ(w[18] - w[19], ReadAt<int16_t>(ls, 20 + 14 * (n - 1) + 8) - ReadAt<int16_t>(ls, 20 + 14 * (n - 1) + 10));
+        EXPECT_EQ(w[14], ReadAt<int32_t>(bs, 20 + 16 * (n - 1) + 8));
+        EXPECT_EQ(w[15], ReadAt<int32_t>(bs, 20 + 16 * (n - 1) + 12));
+        EXPECT_EQ(w[17], ReadAt<int16_t>(lead, 20 + 14 * (n - 1) + 8));
         // The ADL is the running sum of the minutes' rising less falling: not flat over the day.
-        EXPECT_NE(At<int32_t>(adl, 20 + 8), w[16]);
+        EXPECT_NE(ReadAt<int32_t>(adl, 20 + 8), w[16]);
     }
 }
 
@@ -104,14 +104,14 @@ TEST_F(IndexFiguresTest, LiveIndexQuoteCarriesTheFiguresOfItsMinuteReplies) {
 TEST_F(IndexFiguresTest, MinutesTellTheQuotesDay) {
     const int index = IndexOf(0x10, "0A0001");
     const std::vector<BYTE> reply = MinuteReply(0x600, index);
-    const int n = At<int16_t>(reply, 18);
+    const int n = ReadAt<int16_t>(reply, 18);
     ASSERT_EQ(n, 61);
     const StationQuote& q = server.QuoteFeed().Quote({ true, index });
     std::vector<int32_t> minute, price;
     int32_t before = 0;
     for (int i = 0; i < n; ++i) {
-        price.push_back(At<int32_t>(reply, 20 + 8 * i));
-        const int32_t cumulative = At<int32_t>(reply, 20 + 8 * i + 4);
+        price.push_back(ReadAt<int32_t>(reply, 20 + 8 * i));
+        const int32_t cumulative = ReadAt<int32_t>(reply, 20 + 8 * i + 4);
         ASSERT_GE(cumulative, before);
         minute.push_back(cumulative - before);
         before = cumulative;
