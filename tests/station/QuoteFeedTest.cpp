@@ -40,6 +40,9 @@ class QuoteFeedTest : public InitDataTest {
 protected:
     void SetUp() override {
         InitDataTest::SetUp();
+        // The walk is a function of the clock's second: one clock makes every run walk alike,
+        // whatever the hour the tests run at.
+        platform::SetFakeClock(kWednesday, 0);
         ASSERT_EQ(Process(server.InitialData().StockReply(nullptr, 0)), 1);
         ASSERT_EQ(Process(server.InitialData().FuturesReply(nullptr, 0)), 1);
         g_QuotePushCycle = 1;
