@@ -137,7 +137,7 @@ struct GroupLoginBlock {
     CTradeBar* pBar { nullptr };
     BYTE busy { 0 };
     char accountId[18] {};
-    char password[16] {};  // wiped once the thread has taken it
+    char password[17] {};  // a group file's 16 characters and the end; wiped once the thread has taken it
     int16_t group { 0 };
     int32_t result { 0 };  // the accounts the thread accepted
 };
