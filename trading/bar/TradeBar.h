@@ -387,6 +387,7 @@ public:
     HWND m_hLotsEdit { nullptr };    // edit 1402
     CodeItem m_OneKeyCode {};        // first byte 0: none
     BYTE m_nOneKeyPriceMode { 2 };   // 0 "指定", 1 "最新", 2 "对价", 3 "挂价"
+    int m_nStripShift { 0 };         // pixels the one-key strip and the filters stand right of their template places
     BYTE m_bOneKeyOverPrice { 0 };   // check box 1399 "超"
     CMutex m_mtxHeldPackets;
     std::list<std::unique_ptr<GatewayDelivery>> m_lstHeldPackets;  // waiting for their order
@@ -719,6 +720,7 @@ private:
     int NextListSeq(unsigned nKind);
     void PlaceBar();
     void PlaceTopRow(const TradeBarLayout& l);
+    void ShiftStripPastTabs(int nRightLimit);
     // The broker count of the trade INI.
     int ReadTradeIni();
     int FindAccountFromLast(BYTE nBrokerIndex, const char* pszAccountId);
