@@ -409,14 +409,18 @@ void CTradeBar::ShiftStripPastTabs(int nRightLimit) {
     if (!m_ctlTabs.GetItemRect(nTabs - 1, &lastTab)) return;
     m_ctlTabs.ClientToScreen(&lastTab);
     ScreenToClient(&lastTab);
-    // Where the strip stands at its template places.
-    int left = INT_MAX, right = INT_MIN;
-    for (int id : kStrip) {
-        CWnd* p = GetDlgItem(id);
-        if (!p) continue;
-        CRect r;
+    const auto placeOf = [this](int nId, CRect& r) {
+        CWnd* p = GetDlgItem(nId);
+        if (!p) return false;
         p->GetWindowRect(&r);
         ScreenToClient(&r);
+        return true;
+    };
+    // Where the strip stands at its template places.
+    int left = INT_MAX, right = INT_MIN;
+    CRect r;
+    for (int id : kStrip) {
+        if (!placeOf(id, r)) continue;
         left = std::min(left, (int)r.left - m_nStripShift);
         right = std::max(right, (int)r.right - m_nStripShift);
     }
@@ -424,12 +428,8 @@ void CTradeBar::ShiftStripPastTabs(int nRightLimit) {
     const int shift = std::max(0, std::min(lastTab.right + 6 - left, nRightLimit - 4 - right));
     if (shift == m_nStripShift) return;
     for (int id : kStrip) {
-        CWnd* p = GetDlgItem(id);
-        if (!p) continue;
-        CRect r;
-        p->GetWindowRect(&r);
-        ScreenToClient(&r);
-        p->SetWindowPos(nullptr, r.left - m_nStripShift + shift, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (placeOf(id, r))
+            GetDlgItem(id)->SetWindowPos(nullptr, r.left - m_nStripShift + shift, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     m_nStripShift = shift;
 }
