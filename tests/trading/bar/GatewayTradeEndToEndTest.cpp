@@ -15,6 +15,7 @@
 #include "tools/gateway/GatewaySim.h"
 #include "tools/gateway/GatewayTrade.h"
 #include "trading/book/OrderStatus.h"
+#include "trading/book/TradeEvents.h"
 #include "trading/gateway/GatewayEnvelope.h"
 #include "trading/gateway/GatewayPackets.h"
 
@@ -258,5 +259,18 @@ INSTANTIATE_TEST_SUITE_P(Ids, GatewayStatementTest, ::testing::Values(
     GatewayStatementCase{"TwelveCharacters", "880012345678"},
     GatewayStatementCase{"LongerThanTheBlock", kLongGatewayId}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A statement of an account no longer logged in is not shown, and says so in the log.
+TEST_F(GatewayTradeEndToEndTest, AStatementOfNoAccountIsDroppedWithALogLine) {
+    int shown = 0;
+    platform::SetModalDialogHook([&](CWnd* pDialog) {
+        ++shown;
+        pDialog->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    m_bar.SendMessage(WM_TRADE_EVENT, TRADE_EVENT_GATEWAY_SETTLEMENT, (LPARAM)MakeSettlementBlock(1, "99999", "结算单"));
+    EXPECT_EQ(shown, 0);
+    EXPECT_NE(TempDir::Read(m_dir / "log.txt").find("gateway statement dropped: no account 99999 of broker 1"), std::string::npos);
+}
+
 
 }  // namespace
