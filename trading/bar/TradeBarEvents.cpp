@@ -276,11 +276,7 @@ void CTradeBar::OnLoginCancelled() {
                 if (bMine && nGroup == 0) break;
             }
         }
-        for (WORD nKey : keys) {
-            WORD nHint = 0xFFFF;
-            const int i = FindAccount(nHint, nKey);
-            if (i >= 0) OnAccountLoginFailed(&m_arAccounts[i], 1);
-        }
+        for (WORD nKey : keys) OnAccountLoginFailed(0xFFFF, nKey, 1);
     }
     DestroyLoginWait();
 }
@@ -368,8 +364,4 @@ void CTradeBar::OnNotice(const char* pszText) {
     ShowSystemMessage(pszText, "通知", 3);
 }
 
-void CTradeBar::OnLoginFailedEvent(WORD nKey) {
-    WORD nHint = 0xFFFF;
-    const int i = FindAccount(nHint, nKey);
-    if (i >= 0) OnAccountLoginFailed(&m_arAccounts[i], 0);
-}
+void CTradeBar::OnLoginFailedEvent(WORD nKey) { OnAccountLoginFailed(0xFFFF, nKey, 0); }
