@@ -435,7 +435,6 @@ public:
     CGatewayLinkBin m_GatewayBin;
     int32_t m_nBrokerCount { 0 };    // 0 disables the bar
     const char* m_pLoginText { nullptr };
-    int32_t m_nPositionCount { 0 };
     int32_t m_tLastSave { 0 };
     BYTE m_nTickDivider { 0 };       // timer ticks 0-4; the once-a-second steps run on the fifth
     int32_t m_tLastMark { 0 };       // now, at construction

@@ -226,6 +226,7 @@ void CTradeBar::FireConditional(int i, BYTE reason, const ConditionalQuote& q, c
     if (bShfe && !pVariety) return;
     const int32_t nToday = r->order.cancelTime;   // a position stop keeps today's lots here
     const int32_t nWhole = r->order.createTime;   // and the whole side here
+    // Not only on SHFE and INE: elsewhere the one close order would ask for no lots at all.
     if (r->kind == COND_KIND_POSITION_STOP && nWhole < 1) return;
 
     OrderRecord order {};

@@ -92,6 +92,7 @@ LRESULT CTradeBar::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
     case TRADE_EVENT_DISCONNECTED: OnDisconnected((WORD)lParam); break;
     case TRADE_EVENT_POSITIONS_DONE: OnPositionsLoaded(reinterpret_cast<CCtpTraderSpi*>(lParam), false); break;
     case TRADE_EVENT_LOGIN_COMPLETED: OnPositionsLoaded(reinterpret_cast<CCtpTraderSpi*>(lParam), true); break;
+    // Hidden panels too: shown again, they show lots of the margins now, not of before.
     case TRADE_EVENT_MARGINS_CHANGED: ShowPanelAvailability(2); break;
     case TRADE_EVENT_PASSWORD_CHANGED: OnTradePasswordChanged(reinterpret_cast<CCtpTraderSpi*>(lParam)); break;
     case TRADE_EVENT_NOTICE: OnNotice(block.get()); break;

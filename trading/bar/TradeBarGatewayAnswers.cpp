@@ -511,7 +511,7 @@ void CTradeBar::OnGatewayPositions(const BYTE* p, const GatewayAnswer& a) {
                     const bool bLong = GwGet<int32_t>(p, At(from)) != 0 || GwGet<int32_t>(p, At(offsetof(PositionRecord, longTodayLots))) != 0;
                     const size_t blockFrom = bLong ? from : offsetof(PositionRecord, shortLots);
                     std::memcpy(reinterpret_cast<BYTE*>(&r) + blockFrom, p + At(blockFrom), 32);
-                    r.markProfit = r.longFloatProfit + r.shortFloatProfit;
+                    r.markProfit = r.longMarkProfit + r.shortMarkProfit;
                     r.lastPrice = contractPrice();
                     if (bKnown) MarkPositionToMarket(r, variety);
                     nIndex = i;

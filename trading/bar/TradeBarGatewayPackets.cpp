@@ -60,6 +60,8 @@ void CTradeBar::SendGatewayCancel(OrderRecord& order, AccountRecord& account) {
 
 bool CTradeBar::SendGatewayListQuery(AccountRecord& account, unsigned nKind) {
     if (nKind > 3 || !account.pGatewayLink) return false;
+    // A local number of its own, as every packet to the gateway takes one, not one shared by the
+    // accounts of a query: the gateway tells answers apart by it, and a number never repeats.
     const std::vector<BYTE> p =
         MakeGatewayAccountPacket((WORD)(GW_QUERY_FUNDS + 0x100 * nKind), account.accountSlot, account.accountKey, NextLocalNo());
     return account.pGatewayLink->Send(p.data(), (int)p.size()) == 1;
@@ -119,7 +121,9 @@ LRESULT CTradeBar::OnLegQuoteCheck(WPARAM wParam, LPARAM lParam) {
     const char market = (char)g_FuturesTable[fi].key.market;
     if (!std::memchr(r.exchangeCodes, market, sizeof r.exchangeCodes) || market == 0) return 0;
     if (CheckGatewayLink(r) != 0) return 0;
-    // 4.
+    // 4. Priced at the last price, or the quote an order of the side would take: the gateway
+    // answers the margin a lot freezes at the price it is given, which the day's high or the
+    // upper limit would overstate.
     r.legAnswers[nLeg] = -2;
     double dPrice = 0;
     if (g_FuturesQuotes) {

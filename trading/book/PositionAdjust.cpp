@@ -70,7 +70,7 @@ PositionRecord* CTradeBook::InsertPositionRecord(WORD nSlot) {
 }
 
 BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& order, int32_t nLots) {
-    // 1., 2.
+    // 1., 2. No copy of the position count is kept: every walk reads the size under this lock.
     CSingleLock lock(&m_mtxPositions, TRUE);
     BYTE result = 0;
     PositionRecord* pPosition = nullptr;

@@ -717,8 +717,10 @@ void CTradeListPage::RollPosition(int nRow) {
         if (v >= 0 && v < g_FuturesVarietyCount) pRow = &g_VarietyContractSlots[v];
     }
     if (pRow) {
-        int listed = 0;
-        for (int s = 0; s < 24 && (s == 0 || pRow->index[s] != 0); ++s, ++listed) addTarget(pRow->index[s]);
+        // The row's count bounds it: index 0 is a contract too, so a row with nothing listed
+        // would otherwise offer the table's first contract.
+        const int listed = std::min<int>(pRow->count, 24);
+        for (int s = 0; s < listed; ++s) addTarget(pRow->index[s]);
         if ((pVariety->flags & VARIETY_SEARCH_STRETCH) && listed >= 2) {
             const int lo = std::min(pRow->index[listed - 2], pRow->index[listed - 1]);
             const int hi = std::max(pRow->index[listed - 2], pRow->index[listed - 1]);

@@ -589,6 +589,29 @@ TEST_F(TradeListPageTest, KeypadMinusTwiceCancelsAllInKeyboardMode) {
     EXPECT_TRUE(Page().PreTranslateMessage(&msg));
 }
 
+// A finished order loses its cancel-at-open mark when the list shows it, and the day's file is
+// to be written again for it.
+TEST_F(TradeListPageTest, AClearedCancelAtOpenMarkMarksTheOrdersChanged) {
+    AddOrder(5, ORDER_CANCELLED).cancelMark = CANCEL_AT_OPEN;
+    CreateBar();
+    m_bar.m_bOrdersDirty = 0;
+    Page().SetKind(LIST_ORDERS);
+    EXPECT_EQ(m_bar.m_arOrders[0].cancelMark, 0);
+    EXPECT_EQ(m_bar.m_bOrdersDirty, 1);
+    m_bar.m_bOrdersDirty = 0;
+    Page().FillRows(1);  // nothing more to clear
+    EXPECT_EQ(m_bar.m_bOrdersDirty, 0);
+}
+
+TEST_F(TradeListPageTest, ARollOfAVarietyWithNothingListedOffersNothing) {
+    InstallFuturesVarieties({ MakeVariety('1', "m 0") });  // its row lists no contract
+    AddPosition(2, 0, CU);
+    CreateBar();
+    Page().SetKind(1);
+    Page().RollPosition(0);
+    EXPECT_EQ(Page().picks, 0);
+}
+
 // ---- Group summary ------------------------------------------------------------------------------
 
 TEST_F(TradeListPageTest, TheGroupSummaryAddsOneGroupsPositionsInAContract) {
