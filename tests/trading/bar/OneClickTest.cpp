@@ -15,6 +15,7 @@
 #include "tests/trading/bar/TradeBarFixture.h"
 #include "trading/bar/TradeBarDialogs.h"
 #include "trading/book/OrderStatus.h"
+#include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
 #include "trading/ctp/CtpSession.h"
 
@@ -222,6 +223,14 @@ TEST_F(OneClickTest, LotsOutsideOneToAThousandAreRefused) {
     m_bar.PlaceOneClick(Contract(kOneClickRebar), '1');
     ASSERT_EQ(m_bar.sent.size(), 1u);
     EXPECT_EQ(m_bar.sent[0].lots, 1000);
+}
+
+TEST_F(OneClickTest, ACurrentAccountOutOfRangeBecomesTheFirstAndIsKept) {
+    g_CurrentAccount = 5;
+    m_bar.PlaceOneClick(Contract(kOneClickRebar), '1');
+    ASSERT_EQ(m_bar.sent.size(), 1u);
+    EXPECT_EQ(m_bar.sent[0].accountKey, kOneClickKey);
+    EXPECT_EQ(g_CurrentAccount, 0);
 }
 
 TEST_F(OneClickTest, AnAccountWithoutTheExchangesCodeSendsNothing) {

@@ -592,8 +592,8 @@ TEST_F(TradeListPageTest, KeypadMinusTwiceCancelsAllInKeyboardMode) {
 // A finished order loses its cancel-at-open mark when the list shows it, and the day's file is
 // to be written again for it.
 TEST_F(TradeListPageTest, AClearedCancelAtOpenMarkMarksTheOrdersChanged) {
-    AddOrder(5, ORDER_CANCELLED).cancelMark = CANCEL_AT_OPEN;
     CreateBar();
+    AddOrder(5, ORDER_CANCELLED).cancelMark = CANCEL_AT_OPEN;
     m_bar.m_bOrdersDirty = 0;
     Page().SetKind(LIST_ORDERS);
     EXPECT_EQ(m_bar.m_arOrders[0].cancelMark, 0);

@@ -558,7 +558,9 @@ TEST_F(PanelResultTest, AManualCloseMarksItsRecordOnlyOnceItsOrderIsPlaced) {
         EXPECT_EQ(stageWhileAsked, COND_FILLED);
         EXPECT_EQ(m_bar.m_arOrders.GetSize(), answer);
         EXPECT_EQ(m_bar.m_arConditional[n].stage, answer ? COND_MANUAL_SENT : COND_FILLED);
-        if (answer) EXPECT_EQ(BarPanel(), nullptr);  // a manual close's panel closes after its order
+        if (answer) {
+            EXPECT_EQ(BarPanel(), nullptr);  // a manual close's panel closes after its order
+        }
         if (BarPanel()) m_bar.ClosePanel();
     }
 }
