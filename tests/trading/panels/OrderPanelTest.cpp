@@ -406,6 +406,21 @@ protected:
         p->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)p->GetDlgItem(id)->GetSafeHwnd());
         Pump();
     }
+    // A conditional record watching a filled buy of 2 rb2405 with a stop loss at 3450; its index.
+    int AddWatchedBuy() {
+        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
+        ConditionalOrderRecord* c = m_bar.AppendConditional();
+        c->stage = COND_FILLED;
+        c->order.code = {g_FuturesTable[kRebar].key, kRebar, 0};
+        c->order.market = '0';
+        std::strcpy(c->order.instrumentId, "rb2405");
+        c->order.accountKey = 7;
+        c->order.lots = 2;
+        c->order.price = 3500;
+        c->order.stopFlags = STOP_LOSS;
+        c->order.stopLossPrice = 3450;
+        return m_bar.m_arConditional.GetSize() - 1;
+    }
 };
 
 TEST_F(PanelResultTest, OkPlacesThePanelsOrderAndClosesIt) {
@@ -492,20 +507,7 @@ TEST_F(PanelResultTest, ADeclinedConfirmationSendsNothing) {
 
 TEST_F(PanelResultTest, AModifiedConditionalOrderTakesThePanelsStopsAndThePanelCloses) {
     g_TradeBaseOptions[11] = 1;
-    const int n = 0;
-    {
-        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
-        ConditionalOrderRecord* c = m_bar.AppendConditional();
-        c->stage = COND_FILLED;
-        c->order.code = {g_FuturesTable[kRebar].key, kRebar, 0};
-        c->order.market = '0';
-        std::strcpy(c->order.instrumentId, "rb2405");
-        c->order.accountKey = 7;
-        c->order.lots = 2;
-        c->order.price = 3500;
-        c->order.stopFlags = STOP_LOSS;
-        c->order.stopLossPrice = 3450;
-    }
+    const int n = AddWatchedBuy();
     m_bar.ModifyConditionalOrder(n);
     COrderPanel* pPanel = BarPanel();
     ASSERT_NE(pPanel, nullptr);
@@ -526,20 +528,7 @@ TEST_F(PanelResultTest, AModifiedConditionalOrderTakesThePanelsStopsAndThePanelC
 TEST_F(PanelResultTest, AManualCloseMarksItsRecordOnlyOnceItsOrderIsPlaced) {
     g_TradeBaseOptions[1] = 1;   // orders are confirmed
     g_TradeBaseOptions[11] = 1;  // panels stay open, but not a manual close's
-    const int n = 0;
-    {
-        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
-        ConditionalOrderRecord* c = m_bar.AppendConditional();
-        c->stage = COND_FILLED;
-        c->order.code = {g_FuturesTable[kRebar].key, kRebar, 0};
-        c->order.market = '0';
-        std::strcpy(c->order.instrumentId, "rb2405");
-        c->order.accountKey = 7;
-        c->order.lots = 2;
-        c->order.price = 3500;
-        c->order.stopFlags = STOP_LOSS;
-        c->order.stopLossPrice = 3450;
-    }
+    const int n = AddWatchedBuy();
     BYTE stageWhileAsked = 0;
     m_bar.whileConfirming = [&] {
         CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
