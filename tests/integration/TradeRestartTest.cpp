@@ -13,6 +13,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/core/Ini.h"
 #include "tests/integration/LinkClientFixture.h"
+#include "tests/trading/ctp/TestBroker.h"
 #include "tools/broker/BrokerServer.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/OrderStatus.h"
@@ -26,17 +27,9 @@ class TradeRestartTest : public LinkClientTest {
 protected:
     void SetUp() override {
         LinkClientTest::SetUp();
-        BrokerConfig config;
-        config.nSeed = 11;
-        config.nQueriesPerSecond = 100;
-        config.nMatchIntervalMs = 0;  // the test matches
-        config.productInfo = "LiranoV38";
-        BrokerAccountConfig a;
-        a.broker = "9999";
-        a.user = "10001";
-        a.password = "123456";
-        a.appId = "client_lirano38";
-        config.accounts.push_back(a);
+        BrokerConfig config = TestBrokerConfig();
+        config.accounts[0].authCode.clear();  // the shipped broker entry sends none
+        config.bCfmmcTokens = false;           // no margin centre page to open
         m_front = std::make_unique<CBrokerServer>(config);
         ASSERT_TRUE(m_front->Start(0));
         // The shipped trade INI with the front where this test's broker listens.
