@@ -12,6 +12,7 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Sync.h"
 #include "platform/wm/detail/WndData.h"
+#include "platform/wm/detail/WndImpl.h"
 
 using namespace platform::detail;
 
@@ -97,6 +98,7 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
     CString text(lpText ? lpText : "");
     CString caption(lpCaption ? lpCaption : "Error");
     platform::CheckNoLockHeld("MessageBox");
+    if (platform::IsGuiThread()) platform::detail::ShowWaitingModals();
     if (BoxHook()) return BoxHook()(text, caption, uType);
     platform::EnsureApplication();
     if (platform::IsGuiThread()) return ShowBox(hWnd, text, caption, uType);
