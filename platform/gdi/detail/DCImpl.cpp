@@ -33,7 +33,14 @@ struct StylePattern {
     int total;
 };
 
-StylePattern PatternOf(int style) {
+StylePattern PatternOf(const PenData* pen) {
+    if (!pen) return {nullptr, 0, 0};
+    const int style = (int)(pen->lp.lopnStyle & PS_STYLE_MASK);
+    if (style == PS_USERSTYLE) {
+        int total = 0;
+        for (int run : pen->userStyle) total += run;
+        return {pen->userStyle.data(), (int)pen->userStyle.size(), total};
+    }
     static const int dash[] = {18, 6};
     static const int dot[] = {3, 3};
     static const int dashDot[] = {9, 6, 3, 6};
@@ -49,8 +56,10 @@ StylePattern PatternOf(int style) {
     }
 }
 
-// Every pattern's length divides this, so a figure's style position can wrap at it.
+// Every stock pattern's length divides this, so a figure's style position can wrap at it; a user
+// style whose length does not wraps at a multiple of both.
 constexpr int kStyleCycle = 24;
+int StyleCycle(const StylePattern& p) { return p.total > 0 && kStyleCycle % p.total ? kStyleCycle * p.total : kStyleCycle; }
 
 bool StyleOn(const StylePattern& p, int pos) {
     int at = pos % p.total;
@@ -302,7 +311,7 @@ int DCImpl::PenDeviceWidth() const {
     return std::max(1, DeviceWidthOf(s.pen->lp.lopnWidth.x));
 }
 
-bool DCImpl::PenIsStyled() const { return s.pen && s.pen->lp.lopnWidth.x <= 1 && PatternOf(PenStyle()).count; }
+bool DCImpl::PenIsStyled() const { return s.pen && s.pen->lp.lopnWidth.x <= 1 && PatternOf(s.pen.get()).count; }
 
 Paint DCImpl::PenPaint() const {
     if (PenIsNull()) return Paint();
@@ -437,11 +446,11 @@ bool DCImpl::PlotPixel(int x, int y, const Paint& p) {
 void DCImpl::CosmeticLine(QPoint a, QPoint b, int& stylePos) {
     Paint on = PenPaint();
     if (on.IsNone() || m_target->depth() != 32) return;
-    StylePattern pattern = PenIsStyled() ? PatternOf(PenStyle()) : StylePattern{nullptr, 0, 0};
+    StylePattern pattern = PenIsStyled() ? PatternOf(s.pen.get()) : StylePattern{nullptr, 0, 0};
     Paint off = (pattern.count && s.bkMode == OPAQUE) ? BkPaint(s.rop2) : Paint();
     Clip();
     int firstStyle = stylePos;
-    stylePos = (int)(((long long)stylePos + LineSteps(a, b)) % kStyleCycle);
+    stylePos = (int)(((long long)stylePos + LineSteps(a, b)) % StyleCycle(pattern));
     QRect bounds = QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                          QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
                        .intersected(m_clipBounds);
@@ -451,9 +460,16 @@ void DCImpl::CosmeticLine(QPoint a, QPoint b, int& stylePos) {
     qsizetype stride = m_target->bytesPerLine();
     // A solid line wholly inside the one clip rectangle, the common case, needs no test per pixel.
     const QRect box(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
-    if (!pattern.count && on.rop2 == R2_COPYPEN && m_clipRects.size() == 1 && m_clipRects.front().contains(box)) {
+    if (on.rop2 == R2_COPYPEN && off.IsNone() && m_clipRects.size() == 1 && m_clipRects.front().contains(box)) {
         const QRgb colour = 0xFF000000u | on.color;
-        Bresenham(a, b, bounds, [&](int x, int y, long long) { reinterpret_cast<QRgb*>(bits + stride * y)[x] = colour; });
+        if (!pattern.count) {
+            Bresenham(a, b, bounds, [&](int x, int y, long long) { reinterpret_cast<QRgb*>(bits + stride * y)[x] = colour; });
+        } else {
+            // Dotted and dashed lines in TRANSPARENT mode: the gaps stay as they are.
+            Bresenham(a, b, bounds, [&](int x, int y, long long t) {
+                if (StyleOn(pattern, firstStyle + (int)(t % pattern.total))) reinterpret_cast<QRgb*>(bits + stride * y)[x] = colour;
+            });
+        }
         NoteDirty(bounds);
         return;
     }
@@ -523,7 +539,7 @@ QPen DCImpl::OutlinePen() const {
 void DCImpl::StrokePath(const QPainterPath& path) {
     if (PenIsNull()) return;
     // Dashes only for thin pens, as CreatePen makes wider ones solid.
-    StylePattern pattern = PenIsStyled() ? PatternOf(PenStyle()) : StylePattern{nullptr, 0, 0};
+    StylePattern pattern = PenIsStyled() ? PatternOf(s.pen.get()) : StylePattern{nullptr, 0, 0};
     QPen pen = OutlinePen();
     QPoint origin;
     QImage solid = PathMask(path, false, &pen, &origin, Qt::OddEvenFill);
