@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "framework/GridCtrl.h"
 #include "market/NewsTitles.h"
@@ -10,6 +13,70 @@
 #include "platform/core/Clock.h"
 
 IMPLEMENT_DYNCREATE(CGridCell, CObject)
+
+namespace {
+
+// Cells of the size of CGridCell, handed out from blocks and kept for reuse once freed. Under
+// the address sanitizer every cell is an allocation of its own, so that a freed one is caught.
+class CCellPool {
+public:
+    void* Take() {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (!m_pFree) Grow();
+        Slot* slot = m_pFree;
+        m_pFree = slot->next;
+        return slot;
+    }
+    void Give(void* p) {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        auto* slot = static_cast<Slot*>(p);
+        slot->next = m_pFree;
+        m_pFree = slot;
+    }
+
+private:
+    union Slot {
+        Slot* next;
+        alignas(CGridCell) unsigned char cell[sizeof(CGridCell)];
+    };
+    static constexpr size_t kBlock = 4096;
+    void Grow() {
+        m_Blocks.emplace_back(new Slot[kBlock]);
+        Slot* block = m_Blocks.back().get();
+        for (size_t i = 0; i < kBlock; ++i) block[i].next = i + 1 < kBlock ? &block[i + 1] : m_pFree;
+        m_pFree = block;
+    }
+    std::mutex m_Lock;
+    Slot* m_pFree { nullptr };
+    std::vector<std::unique_ptr<Slot[]>> m_Blocks;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledCells = false;
+#else
+constexpr bool kPooledCells = true;
+#endif
+
+CCellPool& CellPool() {
+    static CCellPool* pool = new CCellPool;  // cells of static grids may go after static destruction
+    return *pool;
+}
+
+}  // namespace
+
+void* CGridCell::operator new(size_t size) {
+    if (!kPooledCells || size != sizeof(CGridCell)) return ::operator new(size);
+    return CellPool().Take();
+}
+
+void CGridCell::operator delete(void* p, size_t size) {
+    if (!p) return;
+    if (!kPooledCells || size != sizeof(CGridCell)) {
+        ::operator delete(p);
+        return;
+    }
+    CellPool().Give(p);
+}
 
 namespace {
 
