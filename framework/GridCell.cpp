@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <atomic>
 #include <memory>
-#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "framework/GridCtrl.h"
@@ -21,20 +22,29 @@ namespace {
 class CCellPool {
 public:
     void* Take() {
-        std::lock_guard<std::mutex> guard(m_Lock);
+        Guard guard(m_bBusy);
         if (!m_pFree) Grow();
         Slot* slot = m_pFree;
         m_pFree = slot->next;
         return slot;
     }
     void Give(void* p) {
-        std::lock_guard<std::mutex> guard(m_Lock);
+        Guard guard(m_bBusy);
         auto* slot = static_cast<Slot*>(p);
         slot->next = m_pFree;
         m_pFree = slot;
     }
 
 private:
+    // Cells are made and dropped on the window's thread: the lock is almost never waited for,
+    // and a mutex cost more than the cell.
+    struct Guard {
+        explicit Guard(std::atomic<bool>& busy) : m_busy(busy) {
+            while (m_busy.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+        }
+        ~Guard() { m_busy.store(false, std::memory_order_release); }
+        std::atomic<bool>& m_busy;
+    };
     union Slot {
         Slot* next;
         alignas(CGridCell) unsigned char cell[sizeof(CGridCell)];
@@ -46,7 +56,7 @@ private:
         for (size_t i = 0; i < kBlock; ++i) block[i].next = i + 1 < kBlock ? &block[i + 1] : m_pFree;
         m_pFree = block;
     }
-    std::mutex m_Lock;
+    std::atomic<bool> m_bBusy { false };
     Slot* m_pFree { nullptr };
     std::vector<std::unique_ptr<Slot[]>> m_Blocks;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 #include <strings.h>
@@ -478,6 +479,13 @@ uint64_t KeyBytes(const BYTE* key, int from, int to) {
     return v;
 }
 
+// Eight bytes as one big-endian number, in one load.
+uint64_t KeyBytes8(const BYTE* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_bswap64(v);
+}
+
 void SortDisplaySections(FuturesBuild& b, std::vector<int16_t>& other, std::vector<int16_t>& futures,
                          std::vector<int16_t>& options, std::vector<int16_t>& rest) {
     const auto& recs = b.tables.records;
@@ -495,10 +503,14 @@ void SortDisplaySections(FuturesBuild& b, std::vector<int16_t>& other, std::vect
         return KeyBytes(k, 0, 4) << 32 | (uint64_t)ProductRank(b, e) << 24 | KeyBytes(k, 4, sizeof(InstrumentKey));
     });
     // The second group by market byte of the contract's market record (a bad index first), then
-    // the instrument id, a proper prefix first.
+    // the instrument id, a proper prefix first: its first 24 bytes as three numbers (zeros after a
+    // shorter id) decide nearly every pair, the whole id the rest.
     auto secondGroupKey = [&](int16_t e) {
         const FuturesContractRecord& c = b.tables.contracts[(size_t)e];
-        return std::make_pair(SecondGroupMarket(b, e), std::string_view(c.instrumentId, IdLength(c)));
+        const std::string_view id(c.instrumentId, IdLength(c));
+        BYTE head[24] = {};
+        std::memcpy(head, id.data(), std::min<size_t>(id.size(), sizeof head));
+        return std::make_tuple(SecondGroupMarket(b, e), KeyBytes8(head), KeyBytes8(head + 8), KeyBytes8(head + 16), id);
     };
     SortSectionByKeys(options, secondGroupKey);
     SortSectionByKeys(rest, secondGroupKey);
