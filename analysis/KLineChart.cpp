@@ -612,8 +612,12 @@ int CDrawKLineChart::NextAxisLabel(int nFrom, int nLast) const {
         return t.GetYear();
     };
     if (m_nPeriod == KPERIOD_CUSTOM_DAYS) return -1;
-    for (int i = std::max(0, nFrom); i <= nLast && i < m_nBarCount; ++i) {
-        if (unit(i) != unit(i - 1)) return i;
+    // Each bar's unit once: it is the next bar's previous one.
+    int i = std::max(0, nFrom);
+    for (int previous = unit(i - 1); i <= nLast && i < m_nBarCount; ++i) {
+        const int current = unit(i);
+        if (current != previous) return i;
+        previous = current;
     }
     return -1;
 }

@@ -109,6 +109,29 @@ TEST(Rectangle, OnePixelPenFramesAndBrushFillsInside) {
     EXPECT_EQ(canvas.At(8, 8), kRed);
 }
 
+// The outline as the four one-pixel lines of the figure paint it: every pixel once, so an XOR
+// pen leaves no corner twice inverted, and clipped where they are.
+TEST(Rectangle, OutlinePaintsEachPixelOnce) {
+    for (int rop : { R2_COPYPEN, R2_XORPEN }) {
+        MemoryCanvas rect(24, 24, kGreen), lines(24, 24, kGreen);
+        CPen pen1(PS_SOLID, 1, kRed), pen2(PS_SOLID, 1, kRed);
+        rect.dc.SelectObject(&pen1);
+        lines.dc.SelectObject(&pen2);
+        rect.dc.SelectStockObject(NULL_BRUSH);
+        for (MemoryCanvas* c : { &rect, &lines }) {
+            c->dc.SetROP2(rop);
+            c->dc.IntersectClipRect(0, 5, 24, 24);
+        }
+        rect.dc.Rectangle(3, 2, 17, 13);
+        POINT outline[] = { { 3, 2 }, { 16, 2 }, { 16, 12 }, { 3, 12 }, { 3, 2 } };
+        lines.dc.Polyline(outline, 5);
+        rect.dc.SelectClipRgn(nullptr);
+        lines.dc.SelectClipRgn(nullptr);
+        EXPECT_EQ(rect.Snapshot(), lines.Snapshot()) << rop;
+        EXPECT_EQ(rect.At(3, 12), rop == R2_XORPEN ? (kRed ^ kGreen) : kRed);
+    }
+}
+
 TEST(Rectangle, InsideFramePenStaysInside) {
     MemoryCanvas canvas(20, 20);
     CPen frame(PS_INSIDEFRAME, 3, kBlue);

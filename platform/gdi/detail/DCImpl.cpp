@@ -393,11 +393,19 @@ void DCImpl::FillRect(const QRect& r, const Paint& p) {
         for (const QRect& c : m_clipRects) {
             const QRect part = c.intersected(area);
             if (part.isEmpty()) continue;
-            // The first row filled, the others copied from it.
+            // The first row filled, the others copied from it; rows of a few pixels (a chart's
+            // bars) are filled in place, cheaper than a copy's call.
             auto* first = reinterpret_cast<QRgb*>(bits + stride * part.top()) + part.left();
             std::fill(first, first + part.width(), colour);
-            for (int y = part.top() + 1; y <= part.bottom(); ++y)
-                std::memcpy(reinterpret_cast<QRgb*>(bits + stride * y) + part.left(), first, sizeof(QRgb) * (size_t)part.width());
+            if (part.width() <= 16) {
+                for (int y = part.top() + 1; y <= part.bottom(); ++y) {
+                    auto* row = reinterpret_cast<QRgb*>(bits + stride * y) + part.left();
+                    std::fill(row, row + part.width(), colour);
+                }
+            } else {
+                for (int y = part.top() + 1; y <= part.bottom(); ++y)
+                    std::memcpy(reinterpret_cast<QRgb*>(bits + stride * y) + part.left(), first, sizeof(QRgb) * (size_t)part.width());
+            }
             dirty |= part;
         }
         return;
@@ -465,9 +473,24 @@ void DCImpl::CosmeticLine(QPoint a, QPoint b, int& stylePos) {
         if (!pattern.count) {
             Bresenham(a, b, bounds, [&](int x, int y, long long) { reinterpret_cast<QRgb*>(bits + stride * y)[x] = colour; });
         } else {
-            // Dotted and dashed lines in TRANSPARENT mode: the gaps stay as they are.
+            // Dotted and dashed lines in TRANSPARENT mode: the gaps stay as they are. The steps
+            // come one after another, so the place in the pattern moves on with them.
+            int run = -1, left = 0;
             Bresenham(a, b, bounds, [&](int x, int y, long long t) {
-                if (StyleOn(pattern, firstStyle + (int)(t % pattern.total))) reinterpret_cast<QRgb*>(bits + stride * y)[x] = colour;
+                if (run < 0) {
+                    int at = (int)(((long long)firstStyle + t) % pattern.total);
+                    for (run = 0; at >= pattern.runs[run]; ++run) at -= pattern.runs[run];
+                    left = pattern.runs[run] - at;
+                }
+                if (run % 2 == 0) reinterpret_cast<QRgb*>(bits + stride * y)[x] = colour;
+                if (--left == 0) {
+                    run = (run + 1) % pattern.count;
+                    left = pattern.runs[run];
+                    while (left == 0) {  // a run of no pixels
+                        run = (run + 1) % pattern.count;
+                        left = pattern.runs[run];
+                    }
+                }
             });
         }
         NoteDirty(bounds);
