@@ -290,7 +290,7 @@ void BM_DayChart(benchmark::State& state) {
     state.SetLabel(panes);
     state.counters["recalc_ms"] = recalc / n * 1e3;
     state.counters["repaint_ms"] = repaint / n * 1e3;
-    state.counters["target_ms"] = 4;  // at most
+    state.counters["target_ms"] = 2;  // at most
     state.counters["bars"] = pChart->m_nBarCount;
     state.counters["shown"] = pChart->VisibleBarCount();
 }
