@@ -3,10 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <atomic>
-#include <memory>
-#include <thread>
-#include <vector>
 
 #include "framework/GridCtrl.h"
 #include "market/NewsTitles.h"
@@ -14,79 +10,6 @@
 #include "platform/core/Clock.h"
 
 IMPLEMENT_DYNCREATE(CGridCell, CObject)
-
-namespace {
-
-// Cells of the size of CGridCell, handed out from blocks and kept for reuse once freed. Under
-// the address sanitizer every cell is an allocation of its own, so that a freed one is caught.
-class CCellPool {
-public:
-    void* Take() {
-        Guard guard(m_bBusy);
-        if (!m_pFree) Grow();
-        Slot* slot = m_pFree;
-        m_pFree = slot->next;
-        return slot;
-    }
-    void Give(void* p) {
-        Guard guard(m_bBusy);
-        auto* slot = static_cast<Slot*>(p);
-        slot->next = m_pFree;
-        m_pFree = slot;
-    }
-
-private:
-    // Cells are made and dropped on the window's thread: the lock is almost never waited for,
-    // and a mutex cost more than the cell.
-    struct Guard {
-        explicit Guard(std::atomic<bool>& busy) : m_busy(busy) {
-            while (m_busy.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
-        }
-        ~Guard() { m_busy.store(false, std::memory_order_release); }
-        std::atomic<bool>& m_busy;
-    };
-    union Slot {
-        Slot* next;
-        alignas(CGridCell) unsigned char cell[sizeof(CGridCell)];
-    };
-    static constexpr size_t kBlock = 4096;
-    void Grow() {
-        m_Blocks.emplace_back(new Slot[kBlock]);
-        Slot* block = m_Blocks.back().get();
-        for (size_t i = 0; i < kBlock; ++i) block[i].next = i + 1 < kBlock ? &block[i + 1] : m_pFree;
-        m_pFree = block;
-    }
-    std::atomic<bool> m_bBusy { false };
-    Slot* m_pFree { nullptr };
-    std::vector<std::unique_ptr<Slot[]>> m_Blocks;
-};
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooledCells = false;
-#else
-constexpr bool kPooledCells = true;
-#endif
-
-CCellPool& CellPool() {
-    static CCellPool* pool = new CCellPool;  // cells of static grids may go after static destruction
-    return *pool;
-}
-
-}  // namespace
-
-void* CGridCell::operator new(size_t size) {
-    if (!kPooledCells || size != sizeof(CGridCell)) return ::operator new(size);
-    return CellPool().Take();
-}
-
-void CGridCell::operator delete(void* p, size_t size) {
-    if (!p) return;
-    if (!kPooledCells || size != sizeof(CGridCell)) {
-        ::operator delete(p);
-        return;
-    }
-    CellPool().Give(p);
-}
 
 namespace {
 

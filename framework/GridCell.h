@@ -1,7 +1,5 @@
 #pragma once
 // One cell of a grid: a text, drawn and measured by the grid's display mode.
-#include <cstddef>
-
 #include "platform/gdi/DC.h"
 #include "platform/core/Object.h"
 #include "platform/core/String.h"
@@ -13,10 +11,6 @@ class CGridCell : public CObject {
 public:
     CGridCell() = default;
     ~CGridCell() override = default;
-    // A lookup list holds a cell per instrument and column, tens of thousands made at once: they
-    // come from blocks of cells, not an allocation each.
-    static void* operator new(size_t size);
-    static void operator delete(void* p, size_t size);
 
     virtual void SetText(const char* text);
     virtual const char* GetText() const;  // "" when empty

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/DC.h"
@@ -54,6 +55,7 @@ struct TextEntry {
     enum class Ink : uint8_t { Unknown, Spans, Painter };
     Ink ink { Ink::Unknown };
     bool reachesEdge { false };  // ink at the edge of what was rasterised: it may go on beyond
+    bool drawnOnce { false };    // a text is rasterised when it comes again, not on its first draw
     std::vector<InkSpan> spans;
 };
 
@@ -208,7 +210,8 @@ void DrawRun(DCImpl* d, const DeviceFont& f, TextEntry* e, QPoint at, int width,
     const bool single = region.rectCount() == 1 && target->depth() == 32;
     const QRect near = cell.adjusted(-f.height, -f.height, f.height, f.height);
     if (single && region.boundingRect().intersected(near).isEmpty()) return;
-    if (e->ink == TextEntry::Ink::Unknown) Rasterise(f, *e);
+    // Many texts are drawn once (a window's first paint): they take no longer than they did.
+    if (e->ink == TextEntry::Ink::Unknown && std::exchange(e->drawnOnce, true)) Rasterise(f, *e);
     const bool plain = (!underlines || underlines->empty()) && width == e->advance;
     if (plain && e->ink == TextEntry::Ink::Spans && TakesSpans(*target) && (single || !e->reachesEdge)) {
         target->bits();  // detached once, before the rows are written

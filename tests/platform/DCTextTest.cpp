@@ -266,8 +266,8 @@ TEST_P(KeptTextTest, EveryDrawShowsWhatQtDraws) {
     if (c.clip == 1) clip = QRegion(14, 9, 23, 9);
     if (c.clip == 2) clip = QRegion(0, 0, 21, 40) + QRegion(27, 0, 60, 40);
     const std::vector<COLORREF> expected = QtDrawn(font, 1.0, 120, 40, kGreen, 6, 8, c.text, kRed, clip);
-    // The first draw makes the kept text, the second one uses it.
-    for (int pass = 0; pass < 2; ++pass) {
+    // The first draw measures the text, the second one keeps its pixels, the third one uses them.
+    for (int pass = 0; pass < 3; ++pass) {
         MemoryCanvas canvas(120, 40, kGreen);
         canvas.dc.SelectObject(&font);
         canvas.dc.SetBkMode(TRANSPARENT);
@@ -308,7 +308,7 @@ TEST(KeptText, FollowsTheFontNotItsAddress) {
         const QFont realised = Realised(font, 1.0);
         widths.push_back(canvas.dc.GetTextExtent("128.5", 5).cx);
         EXPECT_EQ(widths.back(), QFontMetrics(realised).horizontalAdvance("128.5"));
-        canvas.dc.TextOut(2, 2, "128.5");
+        for (int pass = 0; pass < 3; ++pass) canvas.dc.TextOut(2, 2, "128.5");
         EXPECT_TRUE(SamePixels(canvas.Snapshot(), QtDrawn(font, 1.0, 100, 30, kWhite, 2, 2, "128.5", kBlack, QRegion()), 100));
         canvas.dc.SelectStockObject(SYSTEM_FONT);
     }
@@ -330,7 +330,7 @@ TEST(KeptText, FollowsTheMappingsScale) {
     EXPECT_EQ(doubled.dc.GetTextExtent("行情 88", 7).cx, (int)std::lround(device / 2.0));
     EXPECT_LT(plain.dc.GetTextExtent("行情 88", 7).cx * 3 / 2, device);
     doubled.dc.SetBkMode(TRANSPARENT);
-    doubled.dc.TextOut(3, 4, "行情 88");
+    for (int pass = 0; pass < 3; ++pass) doubled.dc.TextOut(3, 4, "行情 88");
     doubled.dc.SetMapMode(MM_TEXT);  // the pixels read one by one
     EXPECT_TRUE(SamePixels(doubled.Snapshot(), QtDrawn(font, 2.0, 160, 60, kWhite, 6, 8, "行情 88", kBlack, QRegion()), 160));
 }
