@@ -19,6 +19,7 @@
 #include "analysis/TechAnalisysPageView.h"
 #include "analysis/TechAnalysisObj.h"
 #include "bench/BenchBars.h"
+#include "bench/BenchFolder.h"
 #include "market/AppMessages.h"
 #include "market/InitData.h"
 #include "market/InstrumentTables.h"
@@ -64,14 +65,8 @@ class CRunningClient {
 public:
     CRunningClient() {
         m_Dir = std::filesystem::temp_directory_path() / ("lirano-pagebench-" + std::to_string(::getpid()));
-        std::filesystem::copy(LIRANO_DIST, m_Dir, std::filesystem::copy_options::recursive);
-        // The formula store the build compiled, as an installation ships it.
-        for (const char* f : { "former.idx", "former.con" })
-            std::filesystem::copy_file(std::string(LIRANO_FORMULA_STORE) + f, m_Dir / f);
         m_OldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_Dir);
-        setenv("XDG_CONFIG_HOME", (m_Dir / "config").c_str(), 1);
-        WritePrivateProfileString("System", "LrMultiRun", "62817", (m_Dir / "vmClient.INI").c_str());
+        EnterProgramFolder(m_Dir);
         // A quote list shows as many rows as the page's height holds (54 at 1000 pixels), not the
         // shipped cap of 33.
         WritePrivateProfileString("Setup", "最大行数", "99", (m_Dir / "vmClient.cfg").c_str());

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "bench/BenchStation.h"
 #include "market/DataPackages.h"
 #include "market/InitData.h"
@@ -115,14 +116,9 @@ public:
         static int serial = 0;
         m_Dir = std::filesystem::temp_directory_path() /
                 ("lirano-startbench-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        std::filesystem::copy(LIRANO_DIST, m_Dir, std::filesystem::copy_options::recursive);
-        for (const char* f : { "former.idx", "former.con" })
-            std::filesystem::copy_file(std::string(LIRANO_FORMULA_STORE) + f, m_Dir / f);
         m_OldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_Dir);
-        setenv("XDG_CONFIG_HOME", (m_Dir / "config").c_str(), 1);
+        EnterProgramFolder(m_Dir);
         const std::string ini = (m_Dir / "vmClient.INI").string();
-        WritePrivateProfileString("System", "LrMultiRun", "62817", ini.c_str());
         // No update server answers here: port 9 has none.
         WritePrivateProfileString("System", "UpdateLink", "http://127.0.0.1:9/update/KOVA.exe", ini.c_str());
         WritePrivateProfileString("System", "DeltaUpdLink", "http://127.0.0.1:9/update/KOVA_delta.exe", ini.c_str());

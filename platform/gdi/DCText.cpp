@@ -425,6 +425,15 @@ int LineTop(const QRect& box, UINT format, int lineHeight) {
     return box.top();
 }
 
+// DT_CALCRECT: the rectangle grows from its top left to the text's size (device pixels); the
+// logical height is the answer.
+int MeasuredRect(DCImpl* d, LPRECT rect, int width, int height) {
+    const int w = d->LogicalWidthOf(width), h = d->LogicalHeightOf(height);
+    rect->right = rect->left + (d->ScaleX() < 0 ? -w : w);
+    rect->bottom = rect->top + (d->ScaleY() < 0 ? -h : h);
+    return h;
+}
+
 int LineLeft(const QRect& box, UINT format, int width) {
     if (format & DT_CENTER) return box.left() + (box.width() - width) / 2;
     if (format & DT_RIGHT) return box.left() + box.width() - width;
@@ -549,12 +558,7 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
         TextEntry* e = &GbkText(f, bytes);
         const int width = e->advance;
         if (!ellipsis || width <= box.width()) {
-            if (nFormat & DT_CALCRECT) {
-                int w = d->LogicalWidthOf(width), h = d->LogicalHeightOf(lineHeight);
-                lpRect->right = lpRect->left + (d->ScaleX() < 0 ? -w : w);
-                lpRect->bottom = lpRect->top + (d->ScaleY() < 0 ? -h : h);
-                return h;
-            }
+            if (nFormat & DT_CALCRECT) return MeasuredRect(d, lpRect, width, lineHeight);
             const int top = LineTop(box, nFormat, lineHeight);
             const QPoint at(LineLeft(box, nFormat, width), top);
             if (opaque) DrawRun(d, f, nullptr, at, width, clip, true);
@@ -594,12 +598,7 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
     }
     int total = lineHeight * (int)lines.size();
 
-    if (nFormat & DT_CALCRECT) {
-        int w = d->LogicalWidthOf(widest), h = d->LogicalHeightOf(total);
-        lpRect->right = lpRect->left + (d->ScaleX() < 0 ? -w : w);
-        lpRect->bottom = lpRect->top + (d->ScaleY() < 0 ? -h : h);
-        return h;
-    }
+    if (nFormat & DT_CALCRECT) return MeasuredRect(d, lpRect, widest, total);
 
     const int top = LineTop(box, nFormat, lineHeight);
     for (size_t i = 0; i < lines.size(); ++i) {
