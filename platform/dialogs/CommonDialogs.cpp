@@ -61,6 +61,7 @@ namespace {
 // Runs a Qt dialog modally over the owner, as the modal loop would (the owner disabled).
 template <class D>
 int ExecOver(D& dialog, HWND owner) {
+    ShowWaitingModals();
     bool reenable = owner && ::IsWindowEnabled(owner);
     if (reenable) ::EnableWindow(owner, FALSE);
     // A disabled owner disables its child windows with it: the dialog takes input again.

@@ -261,6 +261,37 @@ TEST_F(DialogTest, ModalInsideModalEndsInOrder) {
     EXPECT_EQ(order, (std::vector<int> {1, 2, 3}));
 }
 
+// A box that a modal loop's first pass opens (a notice posted before the dialog came) stands
+// over the dialog shown and painted, not over one still waiting for the loop's first idle
+// moment, which would stay hidden, or blank, until the box ends.
+TEST_F(DialogTest, AModalIsShownBeforeABoxItsFirstPassOpens) {
+    class CNoticeWnd : public CWnd {
+    protected:
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_USER + 7) ::MessageBox(m_hWnd, "通知", "Lirano", MB_OK);
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } notice;
+    ASSERT_TRUE(notice.CreateEx(0, nullptr, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 80, 900, 680), nullptr, 0));
+    LoginDlg dlg;
+    int boxes = 0;
+    bool dialogShown = false;
+    platform::SetMessageBoxHook([&](const CString&, const CString&, UINT) {
+        ++boxes;
+        dialogShown = dlg.m_hWnd && dlg.IsWindowVisible();
+        return IDOK;
+    });
+    notice.PostMessage(WM_USER + 7);
+    platform::SetModalDialogHook([&](CWnd* w) {
+        // Comes after the notice: the box has been answered by now.
+        w->SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(dialogShown);
+    notice.DestroyWindow();
+}
+
 // ---- Data exchange -----------------------------------------------------------------------------
 
 enum class Kind { Int, UInt, Byte, Short, Double, Float };
