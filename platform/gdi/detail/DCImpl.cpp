@@ -100,23 +100,28 @@ void Bresenham(QPoint a, QPoint b, const QRect& window, Plot&& plot) {
     t0 = std::max(t0, 0LL);
     t1 = std::min(t1, major - 1);
     if (t0 > t1) return;
-    // The minor coordinate after t0 steps, and the error term there, in closed form.
-    long long k = (2 * minor * t0 + major - 1) / (2 * major);
+    // The minor coordinate after t0 steps, and the error term there, in closed form; a line
+    // that starts inside the window (most do) needs no division.
+    long long k = t0 == 0 ? 0 : (2 * minor * t0 + major - 1) / (2 * major);
     long long err = 2 * minor * (t0 + 1) - major - 2 * major * k;
     long long m = from + step * t0, n = (xMajor ? a.y() : a.x()) + (xMajor ? sy : sx) * k;
     int minorStep = xMajor ? sy : sx;
-    for (long long t = t0; t <= t1; ++t) {
-        if (xMajor)
-            plot((int)m, (int)n, t);
-        else
-            plot((int)n, (int)m, t);
-        if (err > 0) {
-            n += minorStep;
-            err -= 2 * major;
+    // One loop per direction: the plot is inlined into each without a test a pixel.
+    auto run = [&](auto plotStep) {
+        for (long long t = t0; t <= t1; ++t) {
+            plotStep((int)m, (int)n, t);
+            if (err > 0) {
+                n += minorStep;
+                err -= 2 * major;
+            }
+            err += 2 * minor;
+            m += step;
         }
-        err += 2 * minor;
-        m += step;
-    }
+    };
+    if (xMajor)
+        run([&](int major, int minor, long long t) { plot(major, minor, t); });
+    else
+        run([&](int major, int minor, long long t) { plot(minor, major, t); });
 }
 
 // Takes out of `mask` (at device point `origin`) every pixel that `cover` (at `coverOrigin`) sets.
@@ -355,7 +360,19 @@ static inline bool Inside(const QRect& r, int x, int y) {
     return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
 }
 
-void DCImpl::NoteDirty(const QRect& r) { dirty |= r.intersected(ClipBounds()); }
+void DCImpl::NoteDirty(const QRect& r) {
+    const QRect& c = ClipBounds();
+    // Every line and fill notes its box: plain rectangles take no calls into Qt.
+    if (r.isValid() && c.isValid() && dirty.isValid()) {
+        const int left = std::max(r.left(), c.left()), top = std::max(r.top(), c.top());
+        const int right = std::min(r.right(), c.right()), bottom = std::min(r.bottom(), c.bottom());
+        if (left > right || top > bottom) return;
+        dirty.setCoords(std::min(dirty.left(), left), std::min(dirty.top(), top), std::max(dirty.right(), right),
+                        std::max(dirty.bottom(), bottom));
+        return;
+    }
+    dirty |= r.intersected(c);
+}
 
 void DCImpl::Span(int y, int x0, int x1, const Paint& p) {
     if (m_target->depth() != 32) return;
