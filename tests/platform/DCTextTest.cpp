@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include <QFontMetrics>
 #include <QImage>
@@ -333,4 +335,44 @@ TEST(KeptText, FollowsTheMappingsScale) {
     for (int pass = 0; pass < 3; ++pass) doubled.dc.TextOut(3, 4, "行情 88");
     doubled.dc.SetMapMode(MM_TEXT);  // the pixels read one by one
     EXPECT_TRUE(SamePixels(doubled.Snapshot(), QtDrawn(font, 2.0, 160, 60, kWhite, 6, 8, "行情 88", kBlack, QRegion()), 160));
+}
+
+// A page that draws more texts than are kept: those that come back after the others pushed them
+// out, and those brought back from the older half, still measure and draw as Qt does, and a
+// text that changes in place shows its new bytes.
+TEST(KeptText, TextsPushedOutOrBroughtBackStayRight) {
+    CFont font;
+    MakeFont(font, 12);
+    const QFont realised = Realised(font, 1.0);
+    auto check = [&](const char* text) {
+        MemoryCanvas canvas(140, 30, kWhite);
+        canvas.dc.SelectObject(&font);
+        canvas.dc.SetBkMode(TRANSPARENT);
+        EXPECT_EQ(canvas.dc.GetTextExtent(text, (int)std::strlen(text)).cx, QFontMetrics(realised).horizontalAdvance(platform::detail::GbkToQString(text)))
+            << text;
+        canvas.dc.TextOut(2, 2, text);
+        canvas.dc.TextOut(2, 2, text);  // drawn a second time: its kept pixels
+        canvas.dc.SelectStockObject(SYSTEM_FONT);
+        EXPECT_TRUE(SamePixels(canvas.Snapshot(), QtDrawn(font, 1.0, 140, 30, kWhite, 2, 2, text, kBlack, QRegion()), 140)) << text;
+    };
+    check("77314.5");
+    MemoryCanvas canvas(140, 30, kWhite);
+    canvas.dc.SelectObject(&font);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    char buffer[16];
+    for (int i = 0; i < 5000; ++i) {  // the first fills the kept texts; it moves to the older half
+        std::snprintf(buffer, sizeof buffer, "%d.%d", 10000 + i, i % 10);
+        canvas.dc.TextOut(2, 2, buffer);
+        canvas.dc.TextOut(2, 2, buffer);
+    }
+    check("77314.5");  // from the older half
+    check("10007.7");
+    for (int i = 0; i < 9000; ++i) {  // both halves turn over
+        std::snprintf(buffer, sizeof buffer, "%d", 200000 + i);
+        canvas.dc.GetTextExtent(buffer, (int)std::strlen(buffer));
+    }
+    canvas.dc.SelectStockObject(SYSTEM_FONT);
+    check("77314.5");
+    check("77315.5");  // the same length, other bytes
+    check("-77315.5");
 }
