@@ -627,6 +627,22 @@ void CChartPane::DrawSeriesLineInRange(CDC* pDC, const RECT* pClip, CTechAnalysi
     CPen pen(PenStyle(nWidth), PenWidth(nWidth), colour);
     CSelected<CPen> sel(pDC, &pen);
     const int n = std::min(nCount, m_nVisible);
+    // A one-pixel solid copy pen paints the same pixels whether a run of joined points goes as
+    // one polyline or a segment at a time, and a point's own pixel is its next segment's first:
+    // runs go as one call, and only a run's last point (or one whose next segment is no line)
+    // is set on its own. The last segment still goes by MoveTo and LineTo, so that the DC is
+    // left where it was.
+    const bool runs = nWidth == 1 && pDC->GetMapMode() == MM_TEXT && pDC->GetROP2() == R2_COPYPEN;
+    std::vector<POINT> run;
+    auto endRun = [&] {
+        if (run.size() >= 2) {
+            if (run.size() > 2) pDC->Polyline(run.data(), (int)run.size() - 1);
+            pDC->MoveTo(run[run.size() - 2]);
+            pDC->LineTo(run.back());
+        }
+        if (!run.empty()) pDC->SetPixel(run.back(), colour);
+        run.clear();
+    };
     bool havePrev = false, prevIn = false;
     CPoint prev;
     for (int i = 0; i < n; ++i) {
@@ -642,16 +658,29 @@ void CChartPane::DrawSeriesLineInRange(CDC* pDC, const RECT* pClip, CTechAnalysi
         const bool in = pt.x >= clip.left && pt.x < clip.right;
         const bool newDay = dayBreaks && (m_nFirstBar + i - m_pChart->m_nFixedFirstBar) % m_pChart->GetBarsPerDay() == 0;
         if (in || (havePrev && prevIn)) {
-            if (havePrev && !newDay) {
-                pDC->MoveTo(prev);
-                pDC->LineTo(pt);
+            if (!runs) {
+                if (havePrev && !newDay) {
+                    pDC->MoveTo(prev);
+                    pDC->LineTo(pt);
+                }
+                pDC->SetPixel(pt, colour);
+            } else if (havePrev && !newDay && !run.empty() && run.back().x == prev.x && run.back().y == prev.y) {
+                // A segment that is no line paints nothing: its start is set on its own.
+                if (pt == prev) pDC->SetPixel(prev, colour);
+                run.push_back(pt);
+            } else {
+                endRun();
+                if (havePrev && !newDay) run.push_back(prev);
+                run.push_back(pt);
             }
-            pDC->SetPixel(pt, colour);
+        } else if (runs) {
+            endRun();
         }
         prev = pt;
         prevIn = in;
         havePrev = true;
     }
+    if (runs) endRun();
 }
 
 void CChartPane::DrawLevelLines(CDC* pDC, const RECT* pClip, const float* levels, int nCount, COLORREF colour) {
