@@ -101,6 +101,7 @@ CTradeBar::~CTradeBar() {
 }
 
 void CTradeBar::OnDestroy() {
+    m_hBarWindow = nullptr;
     DropPendingTradeEvents();
     CSizingDialogBar::OnDestroy();
 }
@@ -127,6 +128,7 @@ void CTradeBar::DoDataExchange(CDataExchange* pDX) {
 LRESULT CTradeBar::OnInitDialogMessage(WPARAM, LPARAM) { return OnInitDialog(); }
 
 BOOL CTradeBar::OnInitDialog() {
+    m_hBarWindow = m_hWnd;
     // 1.
     ResetMessageRing();
     g_TradeBarReady = 1;
@@ -247,11 +249,7 @@ void CTradeBar::SetOneKeyStrip(unsigned nKind) {
         ShowControl(id, false);
 }
 
-int CTradeBar::NextListSeq(unsigned nKind) {
-    const int s = ++m_nListSeq;
-    if (nKind < TRADE_LIST_KIND_COUNT) m_nLatestSeq[nKind] = s;
-    return s;
-}
+int CTradeBar::NextListSeq(unsigned nKind) { return RenewListStamp(nKind < TRADE_LIST_KIND_COUNT ? (int)nKind : -1); }
 
 // The orders list shown on tab 2 or 4: the main page in side-panel mode, else the order page.
 void CTradeBar::RefreshOrderList() {
