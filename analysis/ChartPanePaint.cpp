@@ -29,6 +29,22 @@ constexpr int DRAW_CROSSDOT_KIND = 3, DRAW_CIRCLEDOT_KIND = 4, DRAW_POINTDOT_KIN
 int PenStyle(int nWidth) { return nWidth < 1 ? PS_DOT : PS_SOLID; }
 int PenWidth(int nWidth) { return nWidth < 1 ? 1 : nWidth; }
 
+// The pen and brush of a run of bars, selected only when a bar needs another one: a selection
+// looks the object up in the GDI table each time.
+class PenAndBrush {
+public:
+    PenAndBrush(CDC* pDC, CPen* pPen, CBrush* pBrush) : m_pDC(pDC), m_pPen(pPen), m_pBrush(pBrush) {}
+    void operator()(CPen* pPen, CBrush* pBrush) {
+        if (pPen && pPen != m_pPen) m_pDC->SelectObject(m_pPen = pPen);
+        if (pBrush && pBrush != m_pBrush) m_pDC->SelectObject(m_pBrush = pBrush);
+    }
+
+private:
+    CDC* m_pDC;
+    CPen* m_pPen;
+    CBrush* m_pBrush;
+};
+
 
 }  // namespace
 
@@ -439,6 +455,7 @@ void CChartPane::DrawKLines(CDC* pDC, const RECT* pClip, int nFirst, int nCount,
     CBrush hollow(GetColor(1)), fallBrush(fall);
     CPen* pOldPen = pDC->SelectObject(&risePen);
     CBrush* pOldBrush = pDC->SelectObject(&hollow);
+    PenAndBrush select(pDC, &risePen, &hollow);
     for (int b = nFirst; b < nFirst + nCount; ++b) {
         const int i = b - m_nFirstBar;
         if (i < 0 || i >= m_nVisible) continue;
@@ -451,7 +468,7 @@ void CChartPane::DrawKLines(CDC* pDC, const RECT* pClip, int nFirst, int nCount,
         const int yLow = ValueToY((float)bar.low, (int16_t)divisor, nStyle);
         const int yClose = ValueToY((float)bar.close, (int16_t)divisor, nStyle);
         const bool falling = bar.close < bar.open;
-        pDC->SelectObject(falling ? &fallPen : &risePen);
+        select(falling ? &fallPen : &risePen, nullptr);
         pDC->MoveTo(x, yHigh);
         pDC->LineTo(x, yLow + 1);
         if (bOhlc) {
@@ -460,7 +477,7 @@ void CChartPane::DrawKLines(CDC* pDC, const RECT* pClip, int nFirst, int nCount,
             pDC->MoveTo(x + 1, yClose);
             pDC->LineTo(right, yClose);
         } else {
-            pDC->SelectObject(falling ? &fallBrush : &hollow);
+            select(nullptr, falling ? &fallBrush : &hollow);
             pDC->Rectangle(left, std::min(yOpen, yClose), right, std::max(yOpen, yClose) + 1);
         }
     }
@@ -610,6 +627,22 @@ void CChartPane::DrawSeriesLineInRange(CDC* pDC, const RECT* pClip, CTechAnalysi
     CPen pen(PenStyle(nWidth), PenWidth(nWidth), colour);
     CSelected<CPen> sel(pDC, &pen);
     const int n = std::min(nCount, m_nVisible);
+    // A one-pixel solid copy pen paints the same pixels whether a run of joined points goes as
+    // one polyline or a segment at a time, and a point's own pixel is its next segment's first:
+    // runs go as one call, and only a run's last point (or one whose next segment is no line)
+    // is set on its own. The last segment still goes by MoveTo and LineTo, so that the DC is
+    // left where it was.
+    const bool runs = nWidth == 1 && pDC->GetMapMode() == MM_TEXT && pDC->GetROP2() == R2_COPYPEN;
+    std::vector<POINT> run;
+    auto endRun = [&] {
+        if (run.size() >= 2) {
+            if (run.size() > 2) pDC->Polyline(run.data(), (int)run.size() - 1);
+            pDC->MoveTo(run[run.size() - 2]);
+            pDC->LineTo(run.back());
+        }
+        if (!run.empty()) pDC->SetPixel(run.back(), colour);
+        run.clear();
+    };
     bool havePrev = false, prevIn = false;
     CPoint prev;
     for (int i = 0; i < n; ++i) {
@@ -625,16 +658,29 @@ void CChartPane::DrawSeriesLineInRange(CDC* pDC, const RECT* pClip, CTechAnalysi
         const bool in = pt.x >= clip.left && pt.x < clip.right;
         const bool newDay = dayBreaks && (m_nFirstBar + i - m_pChart->m_nFixedFirstBar) % m_pChart->GetBarsPerDay() == 0;
         if (in || (havePrev && prevIn)) {
-            if (havePrev && !newDay) {
-                pDC->MoveTo(prev);
-                pDC->LineTo(pt);
+            if (!runs) {
+                if (havePrev && !newDay) {
+                    pDC->MoveTo(prev);
+                    pDC->LineTo(pt);
+                }
+                pDC->SetPixel(pt, colour);
+            } else if (havePrev && !newDay && !run.empty() && run.back().x == prev.x && run.back().y == prev.y) {
+                // A segment that is no line paints nothing: its start is set on its own.
+                if (pt == prev) pDC->SetPixel(prev, colour);
+                run.push_back(pt);
+            } else {
+                endRun();
+                if (havePrev && !newDay) run.push_back(prev);
+                run.push_back(pt);
             }
-            pDC->SetPixel(pt, colour);
+        } else if (runs) {
+            endRun();
         }
         prev = pt;
         prevIn = in;
         havePrev = true;
     }
+    if (runs) endRun();
 }
 
 void CChartPane::DrawLevelLines(CDC* pDC, const RECT* pClip, const float* levels, int nCount, COLORREF colour) {
@@ -665,13 +711,14 @@ void CChartPane::DrawSticks(CDC* pDC, const RECT* pClip, CTechAnalysisObj* pObj,
     const int y0 = std::clamp(yOf(base), (int)m_rcInner.top, (int)m_rcInner.bottom);
     CPen up(PenStyle(nWidth), PenWidth(nWidth), crUp), down(PenStyle(nWidth), PenWidth(nWidth), crDown);
     CPen* pOld = pDC->SelectObject(&up);
+    PenAndBrush select(pDC, &up, nullptr);
     const int n = std::min(nCount, m_nVisible);
     for (int i = 0; i < n; ++i) {
         const float v = values[i];
         if (v == 0 || v >= CHART_NO_VALUE) continue;
         const int x = (int)m_XPositions[(size_t)i];
         const int y = std::clamp(yOf(v), (int)m_rcInner.top, (int)m_rcInner.bottom);
-        pDC->SelectObject(v > base ? &up : &down);
+        select(v > base ? &up : &down, nullptr);
         pDC->MoveTo(x, y0);
         // Positive sticks stop one pixel short, negative ones reach one further.
         pDC->LineTo(x, v > base ? y : y + (y > y0 ? 1 : -1));
@@ -687,14 +734,14 @@ void CChartPane::DrawVolSticks(CDC* pDC, const RECT* pClip, int nFirst, int nCou
     CBrush hollow(GetColor(1)), fallBrush(GetColor(56));
     CPen* pOldPen = pDC->SelectObject(&risePen);
     CBrush* pOldBrush = pDC->SelectObject(&hollow);
+    PenAndBrush select(pDC, &risePen, &hollow);
     const int y0 = ValueToY(0, 0, 0);
     for (int k = 0; k < nCount; ++k) {
         const int x = GetBarX(nFirst + k);
         if (x < 0 || values[k] >= CHART_NO_VALUE) continue;
         const KLineBar& bar = m_pBars[nFirst + k];
         const bool rising = bar.close >= bar.open;
-        pDC->SelectObject(rising ? &risePen : &fallPen);
-        pDC->SelectObject(rising ? &hollow : &fallBrush);
+        select(rising ? &risePen : &fallPen, rising ? &hollow : &fallBrush);
         const int left = x - m_nBodyWidth / 2;
         const int y = ValueToY(values[k], 0, 0);
         pDC->Rectangle(left, std::min(y, y0), left + m_nBodyWidth, std::max(y, y0) + 1);
@@ -752,6 +799,7 @@ void CChartPane::DrawVolumeBars(CDC* pDC, const RECT* pClip, int nFirst, int nCo
     CBrush hollow(GetColor(1)), fallBrush(GetColor(56));
     CPen* pOldPen = pDC->SelectObject(&risePen);
     CBrush* pOldBrush = pDC->SelectObject(&hollow);
+    PenAndBrush select(pDC, &risePen, &hollow);
     for (int bIdx = nFirst; bIdx < nFirst + nCount; ++bIdx) {
         const int x = GetBarX(bIdx);
         if (x < 0) continue;
@@ -795,6 +843,7 @@ void CChartPane::DrawTowerLine(CDC* pDC, const RECT* pClip, int nFirst, int nCou
     CBrush hollow(GetColor(1)), fallBrush(GetColor(56));
     CPen* pOldPen = pDC->SelectObject(&risePen);
     CBrush* pOldBrush = pDC->SelectObject(&hollow);
+    PenAndBrush select(pDC, &risePen, &hollow);
     auto brick = [&](bool rise, int left, int right, int top, int bottom) {
         pDC->SelectObject(rise ? &risePen : &fallPen);
         pDC->SelectObject(rise ? &hollow : &fallBrush);

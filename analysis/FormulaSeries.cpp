@@ -5,6 +5,7 @@
 // result depends on the bars they are asked at (the signal functions, FILTER, ZIG, SAR, ...)
 // leave their line to the walk.
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -1230,6 +1231,42 @@ void CTechObjFormer::FinishTails(RecursiveTail& p, RecursiveTail& q) {
     p.kind = q.kind = RecursiveTail::NONE;
 }
 
+void CTechObjFormer::FinishChainedTails(RecursiveTail& p, float* pLine, int nLineFirst, RecursiveTail& q, double* qx) {
+    if (p.kind == RecursiveTail::NONE) {
+        FinishTail(q);
+        return;
+    }
+    // The right one's argument is known below the left one's next bar: it runs alone up to it.
+    if (q.kind != RecursiveTail::NONE) WithStep(q, [&](auto s2) { RunTail(q, s2, p.next); });
+    WithStep(p, [&](auto s1) {
+        // The left value of each bar goes to its line, and from the line to the right one.
+        auto left = [&](int j, double a) {
+            p.cache[j] = a;
+            if (j >= p.begin) p.out[j] = a;
+            if (j >= nLineFirst) pLine[j] = (float)p.out[j];
+        };
+        double a = p.prev;
+        if (q.kind == RecursiveTail::NONE) {
+            for (int j = p.next; j <= p.h; ++j) left(j, a = s1(p.x[j], a));
+        } else {
+            WithStep(q, [&](auto s2) {
+                double b = q.prev;
+                for (int j = p.next; j <= p.h; ++j) {
+                    left(j, a = s1(p.x[j], a));
+                    qx[j] = pLine[j];
+                    b = s2(qx[j], b);
+                    q.cache[j] = b;
+                    if (j >= q.begin) q.out[j] = b;
+                }
+                q.prev = b;
+            });
+        }
+        p.prev = a;
+    });
+    p.next = q.next = p.h + 1;
+    p.kind = q.kind = RecursiveTail::NONE;
+}
+
 // A tail whose every value is a weighted mean of the bar's value and the one before, over values
 // far from the missing-value mark: none of its answers is missing.
 bool CTechObjFormer::TailHasEveryValue(const RecursiveTail& t) {
@@ -1249,6 +1286,69 @@ bool CTechObjFormer::TailHasEveryValue(const RecursiveTail& t) {
 
 // ---------------------------------------------------------------------------------------------
 // A line over its range
+
+bool CTechObjFormer::CalculateChainedLines(int line, int start, int end) {
+    if (line + 1 >= m_nLineCount) return false;
+    const FormulaLineInfo& left = m_LineInfo[line];
+    const FormulaLineInfo& right = m_LineInfo[line + 1];
+    if (left.type == LINE_SIGNAL || left.type == LINE_DRAWING || right.type == LINE_SIGNAL || right.type == LINE_DRAWING)
+        return false;
+    const FormulaStatement* statements = m_pFormula->GetStatements();
+    const FormulaNode* leftRoot = m_pFormula->GetNode(statements[left.statement].root);
+    const FormulaNode* rightRoot = m_pFormula->GetNode(statements[right.statement].root);
+    auto recursiveCall = [](const FormulaNode* n) { return n && n->kind == FN_CALL && IsRecursive(n->call.func); };
+    if (!recursiveCall(leftRoot) || !recursiveCall(rightRoot) || rightRoot->call.first < 0) return false;
+    const FormulaArg& argument = m_pFormula->GetArgs()[rightRoot->call.first];
+    if (argument.kind != FN_VARIABLE || argument.leaf.id != left.statement) return false;
+    const int leftFirst = (int)std::max<int64_t>(start, (int64_t)m_VarInfo[left.statement].depth - 1);
+    const int rightFirst = (int)std::max<int64_t>(start, (int64_t)m_VarInfo[right.statement].depth - 1);
+    if (end - leftFirst < m_nSeriesThreshold || end - rightFirst < m_nSeriesThreshold) return false;
+    // Each is judged with its own line current, as the lines one by one are.
+    const int saved = m_nCurLine;
+    m_nCurLine = line + 1;
+    const bool series = SeriesStatement(right.statement) && LineOfVariable(argument.leaf.id) == line;
+    m_nCurLine = line;
+    if (!series || !SeriesStatement(left.statement)) {
+        m_nCurLine = saved;
+        return false;
+    }
+
+    if (!m_bSharingReady) PrepareSharing();
+    m_nScratchTop = 0;
+    float* leftLine = m_Lines[line].get();
+    double* leftValues = TakeScratch();
+    RecursiveTail leftTail;
+    leftTail.buffer = TakeScratch();
+    m_pTail = &leftTail;
+    SeriesOf(leftRoot, leftFirst, end, leftValues);
+    m_pTail = nullptr;
+    // The right average reads its argument for its first steps below its depth, one past it at
+    // most, or from where the calculation starts: the left line is complete up to there first.
+    if (leftTail.kind != RecursiveTail::NONE) {
+        const int needed = std::min(end, std::max(CallDepth(rightRoot) + 1, start));
+        WithStep(leftTail, [&](auto step) { RunTail(leftTail, step, needed); });
+    }
+    const int known = leftTail.kind != RecursiveTail::NONE ? leftTail.next : end;
+    NarrowToLine(leftValues, leftFirst, std::max(leftFirst, known), leftLine);
+
+    m_nCurLine = line + 1;
+    ++m_nMemoPass;
+    m_nCurDepth = m_VarInfo[right.statement].depth;
+    float* rightLine = m_Lines[line + 1].get();
+    for (int bar = start; bar < rightFirst && bar < end; ++bar) rightLine[bar] = FLT_MAX;
+    double* rightValues = TakeScratch();
+    double* rightArgument = TakeScratch();
+    RecursiveTail rightTail;
+    rightTail.buffer = rightArgument;
+    m_pTail = &rightTail;
+    SeriesOf(rightRoot, rightFirst, end, rightValues);
+    m_pTail = nullptr;
+    assert(rightTail.kind == RecursiveTail::NONE || (rightTail.next <= known && rightTail.x == rightArgument));
+    FinishChainedTails(leftTail, leftLine, leftFirst, rightTail, rightArgument);
+    NarrowToLine(rightValues, rightFirst, end, rightLine);
+    m_nScratchTop = 0;
+    return true;
+}
 
 bool CTechObjFormer::CalculateSeriesLine(int line, const FormulaNode* root, int first, int end) {
     const int statement = m_LineInfo[line].statement;

@@ -612,10 +612,21 @@ int CDrawKLineChart::NextAxisLabel(int nFrom, int nLast) const {
         return t.GetYear();
     };
     if (m_nPeriod == KPERIOD_CUSTOM_DAYS) return -1;
-    for (int i = std::max(0, nFrom); i <= nLast && i < m_nBarCount; ++i) {
-        if (unit(i) != unit(i - 1)) return i;
+    // Each bar's unit once: it is the next bar's previous one.
+    int i = std::max(0, nFrom);
+    if (i > nLast || i >= m_nBarCount) return -1;
+    for (int previous = unit(i - 1); i <= nLast && i < m_nBarCount; ++i) {
+        const int current = unit(i);
+        if (current != previous) return i;
+        previous = current;
     }
     return -1;
+}
+
+void CDrawKLineChart::InvalidateTimeAxis(CBasePageView* pView) {
+    m_rcInvalid = CRect(m_rcPosition.left, m_rcPosition.bottom - kAxisHeight, m_rcPosition.right, m_rcPosition.bottom);
+    pView->InvalidateObject(this);
+    m_rcInvalid = m_rcPosition;
 }
 
 void CDrawKLineChart::DrawTimeAxis(CDC* pDC) {

@@ -292,6 +292,9 @@ protected:
     bool IsIntradayGrid() const { return m_nDayCount > 0 && m_pSession; }
     void SetBars(std::vector<KLineBar> bars);
     virtual void DrawTimeAxis(CDC* pDC);
+    // The strip the time axis takes at the chart's bottom, to repaint after a live bar: the panes
+    // repaint themselves, the rest of the chart stays as it was.
+    void InvalidateTimeAxis(CBasePageView* pView);
     void DrawIntradayAxis(CDC* pDC, int y, int step);
     // The next visible bar from nFrom on whose calendar unit differs from the bar before; -1 none.
     int NextAxisLabel(int nFrom, int nLast) const;

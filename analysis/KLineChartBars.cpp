@@ -253,7 +253,7 @@ void CDrawKLineChart::Refresh(CBasePageView* pView) {
     for (CChartPane* p : m_Panes) p->SetData(&set, pView, 0);
     if (m_bCursorShown && index == m_nCursorBar && m_pDataWindow && m_pBars)
         m_pDataWindow->FillValues(reinterpret_cast<const int32_t*>(&m_pBars[index]), pView, nullptr);
-    if (pView) Invalidate(pView);
+    if (pView) InvalidateTimeAxis(pView);
 }
 
 int CDrawKLineChart::UpdateLastBar(int* pIndex, CBasePageView* pView) {

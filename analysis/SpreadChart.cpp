@@ -684,7 +684,7 @@ void CQhTechCompTu::Refresh(CBasePageView* pView) {
     const ChartBarSet set { m_nBarCount, first, m_pBars };
     for (CChartPane* p : m_Panes) p->SetData(&set, pView, 0);
     if (m_bCursorShown && m_nCursorBar >= first && pView) UpdateReadout(pView, nullptr);
-    if (pView) Invalidate(pView);
+    if (pView) InvalidateTimeAxis(pView);
 }
 
 // ---- title, read-out, drawing key ----

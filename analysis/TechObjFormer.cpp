@@ -309,6 +309,10 @@ void CTechObjFormer::Calculate(const KLineBar* pBars, int start, int end) {
         }
         float* values = m_Lines[line].get();
         for (int bar = start; bar < first && bar < end; ++bar) values[bar] = FLT_MAX;
+        if (CalculateChainedLines(line, start, end)) {
+            ++line;  // the next line came with this one
+            continue;
+        }
         if (end - first >= m_nSeriesThreshold && CalculateSeriesLine(line, root, first, end)) continue;
         for (int bar = first; bar < end; ++bar) values[bar] = (float)Evaluate(root, bar);
     }

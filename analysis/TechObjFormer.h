@@ -258,6 +258,10 @@ private:
 
     // Lines computed over their range (FormulaSeries.cpp).
     bool CalculateSeriesLine(int line, const FormulaNode* root, int first, int end);
+    // Lines `line` and `line` + 1 in one pass when the second is a recursive average of the
+    // first (KDJ's K and D): both recurrences run side by side. False, with nothing computed,
+    // for other lines.
+    bool CalculateChainedLines(int line, int start, int end);
     bool SeriesStatement(int statement);
     bool SeriesVariable(int statement);
     bool SeriesItem(const FormulaArg& arg);
@@ -285,6 +289,10 @@ private:
                          double* pOut, RecursiveTail* pTail = nullptr);
     static void FinishTail(RecursiveTail& tail);
     static void FinishTails(RecursiveTail& left, RecursiveTail& right);
+    // The right tail's argument (at pRightArgument) is the left one's values as their line keeps
+    // them (the line takes them from nLineFirst on).
+    static void FinishChainedTails(RecursiveTail& left, float* pLine, int nLineFirst, RecursiveTail& right,
+                                   double* pRightArgument);
     static bool TailHasEveryValue(const RecursiveTail& tail);
     double* TakeScratch();
     void GiveScratchBack() { --m_nScratchTop; }

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -16,10 +18,11 @@
 
 namespace {
 
-bool ReadAll(int fd, void* buf, size_t n) {
+// n bytes with recv() calls of at most `step` bytes each.
+bool ReadAll(int fd, void* buf, size_t n, size_t step = SIZE_MAX) {
     auto* p = (BYTE*)buf;
     while (n > 0) {
-        ssize_t r = ::recv(fd, p, n, 0);
+        ssize_t r = ::recv(fd, p, std::min(n, step), 0);
         if (r <= 0) return false;
         p += r;
         n -= (size_t)r;
@@ -38,18 +41,21 @@ bool WriteAll(int fd, const void* buf, size_t n) {
     return true;
 }
 
-// One frame's payload; alive bytes between frames are skipped.
-bool ReadFrame(int fd, std::vector<BYTE>& payload) {
+// One frame's payload; alive bytes between frames are skipped. pFirst, when given, is the
+// time its first byte came; the payload is read `step` bytes a call.
+bool ReadFrame(int fd, std::vector<BYTE>& payload, std::chrono::steady_clock::time_point* pFirst = nullptr,
+               size_t step = SIZE_MAX) {
     BYTE head[kFrameHeaderSize];
     do {
         if (!ReadAll(fd, head, 1)) return false;
     } while (head[0] == kAliveByte);
+    if (pFirst) *pFirst = std::chrono::steady_clock::now();
     if (!ReadAll(fd, head + 1, kFrameHeaderSize - 1)) return false;
     DWORD n = 0;
     std::memcpy(&n, head + 3, 4);
     if (head[0] != kFrameMark || n > kMaxFramePayload) return false;
     payload.resize(n);
-    return n == 0 || ReadAll(fd, payload.data(), n);
+    return n == 0 || ReadAll(fd, payload.data(), n, step);
 }
 
 }  // namespace
@@ -113,7 +119,7 @@ CPlainClient::~CPlainClient() {
     if (m_fd >= 0) ::close(m_fd);
 }
 
-bool CPlainClient::Connect(UINT port) {
+bool CPlainClient::Connect(UINT port, std::chrono::steady_clock::time_point* pFirst) {
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sa {};
     sa.sin_family = AF_INET;
@@ -124,7 +130,7 @@ bool CPlainClient::Connect(UINT port) {
     std::vector<BYTE> frame;
     AppendFrame(frame, login, sizeof login);
     std::vector<BYTE> reply;
-    return WriteAll(m_fd, frame.data(), frame.size()) && ReadFrame(m_fd, reply);
+    return WriteAll(m_fd, frame.data(), frame.size()) && ReadFrame(m_fd, reply, pFirst);
 }
 
 bool CPlainClient::Request(const void* payload, int length) {
@@ -144,6 +150,22 @@ double CPlainClient::ReadExactly(size_t n) {
         got += (size_t)r;
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
+}
+
+bool CPlainClient::ReadReplies(std::vector<WORD> types, std::chrono::steady_clock::time_point* pLast) {
+    std::vector<BYTE> payload;
+    while (!types.empty()) {
+        if (!ReadFrame(m_fd, payload, nullptr, 1024)) return false;
+        if (payload.size() < 2) continue;
+        const WORD type = (WORD)(payload[0] | payload[1] << 8);
+        for (size_t i = 0; i < types.size(); ++i) {
+            if (types[i] != type) continue;
+            types.erase(types.begin() + (long)i);
+            break;
+        }
+    }
+    *pLast = std::chrono::steady_clock::now();
+    return true;
 }
 
 CBenchLink::~CBenchLink() {

@@ -46,10 +46,14 @@ void AppendFrame(std::vector<BYTE>& out, const void* payload, int length);
 class CPlainClient {
 public:
     ~CPlainClient();
-    bool Connect(UINT port);
+    // Connects and logs in; pFirst, when given, is the time the answer's first byte came.
+    bool Connect(UINT port, std::chrono::steady_clock::time_point* pFirst = nullptr);
     bool Request(const void* payload, int length);
     // Reads exactly n bytes; the seconds from the first byte to the last.
     double ReadExactly(size_t n);
+    // Reads frames until one of each request type in `types` came (others are skipped); pLast
+    // is the time the last byte came.
+    bool ReadReplies(std::vector<WORD> types, std::chrono::steady_clock::time_point* pLast);
 
 private:
     int m_fd { -1 };

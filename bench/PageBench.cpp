@@ -1,7 +1,7 @@
 // The pages as the running client shows them, in a 1600x1000 page of the real frame: a quote
-// push of 10,000 futures quotes merged, applied to a full quote list page and the page
-// repainted; and a day chart of 10,000 bars with MA, VOL and MACD recalculated and repainted.
-// The figures are the time the GUI thread ran for each step.
+// push of 10,000 futures quotes merged, applied to a full quote list page (as many rows as its
+// height holds) and the page repainted; and a day chart of 10,000 bars with MA, VOL and MACD
+// recalculated and repainted. The figures are the time the GUI thread ran for each step.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include "analysis/TechAnalisysPageView.h"
 #include "analysis/TechAnalysisObj.h"
 #include "bench/BenchBars.h"
+#include "bench/BenchFolder.h"
 #include "market/AppMessages.h"
 #include "market/InitData.h"
 #include "market/InstrumentTables.h"
@@ -64,14 +65,11 @@ class CRunningClient {
 public:
     CRunningClient() {
         m_Dir = std::filesystem::temp_directory_path() / ("lirano-pagebench-" + std::to_string(::getpid()));
-        std::filesystem::copy(LIRANO_DIST, m_Dir, std::filesystem::copy_options::recursive);
-        // The formula store the build compiled, as an installation ships it.
-        for (const char* f : { "former.idx", "former.con" })
-            std::filesystem::copy_file(std::string(LIRANO_FORMULA_STORE) + f, m_Dir / f);
         m_OldDir = std::filesystem::current_path();
-        std::filesystem::current_path(m_Dir);
-        setenv("XDG_CONFIG_HOME", (m_Dir / "config").c_str(), 1);
-        WritePrivateProfileString("System", "LrMultiRun", "62817", (m_Dir / "vmClient.INI").c_str());
+        EnterProgramFolder(m_Dir);
+        // A quote list shows as many rows as the page's height holds (54 at 1000 pixels), not the
+        // shipped cap of 33.
+        WritePrivateProfileString("Setup", "最大行数", "99", (m_Dir / "vmClient.cfg").c_str());
         // Nobody sits at the login dialog: it and any other modal dialog are cancelled.
         platform::SetMessageBoxHook([](const CString&, const CString&, UINT) { return IDOK; });
         platform::SetModalDialogHook([](CWnd* pDialog) {
@@ -239,7 +237,7 @@ void BM_QuotePush(benchmark::State& state) {
     state.counters["repaint_ms"] = repaint / n * 1e3;
     state.counters["total_ms"] = (merge + apply + repaint) / n * 1e3;
     state.counters["target_ms"] = 8;  // at most
-    state.counters["rows"] = pPage->m_pTable->m_nRowsPerPage;
+    state.counters["rows"] = pPage->m_pTable->m_nUsedRows;  // the rows painted
     state.counters["width"] = area.Width();
     state.counters["height"] = area.Height();
 }
@@ -287,7 +285,7 @@ void BM_DayChart(benchmark::State& state) {
     state.SetLabel(panes);
     state.counters["recalc_ms"] = recalc / n * 1e3;
     state.counters["repaint_ms"] = repaint / n * 1e3;
-    state.counters["target_ms"] = 4;  // at most
+    state.counters["target_ms"] = 2;  // at most
     state.counters["bars"] = pChart->m_nBarCount;
     state.counters["shown"] = pChart->VisibleBarCount();
 }

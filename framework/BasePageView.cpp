@@ -108,33 +108,21 @@ void CBasePageView::OnDraw(CDC* pDC) {
         return;
     }
 
+    // The window's surface is itself off screen until the paint ends: the page paints into it
+    // straight, with no bitmap of its own to fill and copy.
     CRect clip;
     pDC->GetClipBox(clip);
     CRect clientClip = clip;
     LogicalRectToClient(clientClip);
-    CDC memDC;
-    // Without an off-screen bitmap nothing is painted this time. The bitmap stays for the next
-    // paint of the same size: a fresh one of a full page costs as much as painting the page.
-    if (!memDC.CreateCompatibleDC(pDC)) return;
-    CBitmap& bitmap = m_OffscreenBitmap;
-    BITMAP held {};
-    if (!bitmap.GetSafeHandle() || !bitmap.GetBitmap(&held) || held.bmWidth != clientClip.Width()
-        || held.bmHeight != clientClip.Height()) {
-        bitmap.DeleteObject();
-        if (!bitmap.CreateCompatibleBitmap(pDC, clientClip.Width(), clientClip.Height())) return;
-    }
-    OnPrepareDC(&memDC, nullptr);
-    // The bitmap holds only the clip box: its origin is the clip box's corner on the client.
-    memDC.OffsetViewportOrg(-clientClip.left, -clientClip.top);
-    CBitmap* pOldBitmap = memDC.SelectObject(&bitmap);
-    memDC.SetBrushOrg(clientClip.left % 8, clientClip.top % 8);
-    memDC.IntersectClipRect(clip);
-    memDC.FillRect(clip, &brush);
-    DrawBackground(&memDC);
-    DrawObjects(&memDC, clip);
-    DrawSeparators(&memDC, clip);
-    pDC->BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), &memDC, clip.left, clip.top, SRCCOPY);
-    memDC.SelectObject(pOldBitmap);
+    const int saved = pDC->SaveDC();
+    // Patterns start where an off-screen bitmap of the clip box would have started them.
+    pDC->SetBrushOrg(clientClip.left + clientClip.left % 8, clientClip.top + clientClip.top % 8);
+    pDC->IntersectClipRect(clip);
+    pDC->FillRect(clip, &brush);
+    DrawBackground(pDC);
+    DrawObjects(pDC, clip);
+    DrawSeparators(pDC, clip);
+    pDC->RestoreDC(saved);
 }
 
 BOOL CBasePageView::OnPreparePrinting(CPrintInfo* pInfo) {

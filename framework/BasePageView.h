@@ -243,7 +243,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    CBitmap m_OffscreenBitmap;  // OnDraw's, kept between paints of one size
     int BackgroundColorId() const;
     void InvalidateSeparators();
     CRect DraggedSeparatorRect(CPoint point) const;

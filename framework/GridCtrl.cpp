@@ -2,6 +2,7 @@
 // them. Geometry and painting are in GridCtrlPaint.cpp, input in GridCtrlInput.cpp.
 #include "framework/GridCtrl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -192,6 +193,8 @@ BOOL CGridCtrl::SetRowCount(int n) {
     }
     try {
         m_RowRecords.SetSize(n);
+        // Room for a large growth at once; a row at a time still grows geometrically.
+        if ((size_t)n > m_RowCells.capacity()) m_RowCells.reserve(std::max((size_t)n, 2 * m_RowCells.capacity()));
         while (m_nRows < n) {
             m_RowCells.emplace_back((size_t)m_nCols, nullptr);
             for (int col = 0; col < m_nCols; ++col) m_RowCells[m_nRows][col] = CreateCell(m_nRows, col);

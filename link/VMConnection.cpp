@@ -1,6 +1,8 @@
 #include "link/VMConnection.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -9,7 +11,7 @@
 
 namespace {
 
-// First reservation of a payload buffer; it grows with the bytes that really arrive.
+// First room for a payload; it grows with the bytes that really arrive.
 constexpr DWORD kPayloadReserve = 64 * 1024;
 
 // The close records are posted, so they must outlive the connection. Several connections may
@@ -193,7 +195,7 @@ void VMConnection::OnReceive() {
             if (life.expired()) return;
             m_bInReceive = false;
             if (bWalked && m_bInPayload && IsLoggedIn()) {
-                NotifyData(VMN_DATA, VMN_DATA_PART, (int)m_nPayloadTotal, (int)m_Payload.size(), m_Payload.data());
+                NotifyData(VMN_DATA, VMN_DATA_PART, (int)m_nPayloadTotal, (int)m_Payload.Size(), m_Payload.Data());
             }
         }
     }
@@ -226,16 +228,24 @@ bool VMConnection::WalkReceived(const BYTE* pBytes, int nCount) {
                 return false;
             }
             m_nPayloadTotal = nLength;
-            m_Payload.reserve(std::max<DWORD>(1, std::min(nLength, kPayloadReserve)));
+            if (!m_Payload.Start(nLength)) {
+                ResetReceive();
+                CloseByPeer();  // no memory for the frame: the link cannot go on
+                return false;
+            }
             m_bInPayload = 1;
-            if (IsLoggedIn()) NotifyData(VMN_DATA, VMN_DATA_HEADER, (int)m_nPayloadTotal, 0, m_Payload.data());
+            if (IsLoggedIn()) NotifyData(VMN_DATA, VMN_DATA_HEADER, (int)m_nPayloadTotal, 0, m_Payload.Data());
             if (m_nPayloadTotal == 0 && !CompleteFrame()) return false;
             continue;
         }
-        DWORD nTake = std::min((DWORD)(nCount - i), m_nPayloadTotal - (DWORD)m_Payload.size());
-        m_Payload.insert(m_Payload.end(), pBytes + i, pBytes + i + nTake);
+        DWORD nTake = std::min((DWORD)(nCount - i), m_nPayloadTotal - m_Payload.Size());
+        if (!m_Payload.Append(pBytes + i, nTake)) {
+            ResetReceive();
+            CloseByPeer();
+            return false;
+        }
         i += (int)nTake;
-        if (m_Payload.size() == m_nPayloadTotal && !CompleteFrame()) return false;
+        if (m_Payload.Size() == m_nPayloadTotal && !CompleteFrame()) return false;
     }
     return true;
 }
@@ -243,9 +253,9 @@ bool VMConnection::WalkReceived(const BYTE* pBytes, int nCount) {
 bool VMConnection::CompleteFrame() {
     std::weak_ptr<char> life = m_pAlive;
     if (IsLoggedIn()) {
-        NotifyData(VMN_DATA, VMN_DATA_COMPLETE, (int)m_nPayloadTotal, (int)m_nPayloadTotal, m_Payload.data());
+        NotifyData(VMN_DATA, VMN_DATA_COMPLETE, (int)m_nPayloadTotal, (int)m_nPayloadTotal, m_Payload.Data());
     } else if (m_nState == kLoginSent) {
-        if (!OnLoginReply(m_Payload.data(), (int)m_Payload.size())) {
+        if (!OnLoginReply(m_Payload.Data(), (int)m_Payload.Size())) {
             if (!life.expired()) ResetReceive();
             return false;
         }
@@ -255,10 +265,37 @@ bool VMConnection::CompleteFrame() {
 }
 
 void VMConnection::ResetReceive() {
-    std::vector<BYTE>().swap(m_Payload);
+    m_Payload.Reset();
     m_bInPayload = 0;
     m_HeaderReader.Reset();
     m_nPayloadTotal = 0;
+}
+
+bool VMConnection::CPayload::Start(DWORD nTotal) {
+    Reset();
+    m_nTotal = nTotal;
+    m_nCapacity = std::max<DWORD>(1, std::min(nTotal, kPayloadReserve));
+    m_pBytes = static_cast<BYTE*>(std::malloc(m_nCapacity));
+    return m_pBytes != nullptr;
+}
+
+bool VMConnection::CPayload::Append(const BYTE* pBytes, DWORD nCount) {
+    if (m_nSize + nCount > m_nCapacity) {
+        const DWORD capacity = (DWORD)std::min<uint64_t>(m_nTotal, std::max<uint64_t>((uint64_t)m_nCapacity * 2, m_nSize + nCount));
+        auto* grown = static_cast<BYTE*>(std::realloc(m_pBytes, capacity));
+        if (!grown) return false;
+        m_pBytes = grown;
+        m_nCapacity = capacity;
+    }
+    std::memcpy(m_pBytes + m_nSize, pBytes, nCount);
+    m_nSize += nCount;
+    return true;
+}
+
+void VMConnection::CPayload::Reset() {
+    std::free(m_pBytes);
+    m_pBytes = nullptr;
+    m_nSize = m_nCapacity = m_nTotal = 0;
 }
 
 bool VMConnection::OnLoginReply(const BYTE* pReply, int nLength) {

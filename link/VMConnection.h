@@ -1,6 +1,7 @@
 #pragma once
 // One TCP link to a market-data station: connect, login, framing, the send queue, receive
 // reassembly and the close, each reported to the owner window.
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -100,7 +101,29 @@ private:
     BYTE m_bSending { 0 };
     CFrameHeaderReader m_HeaderReader;
     BYTE m_bInPayload { 0 };
-    std::vector<BYTE> m_Payload;  // grows with the bytes received, never to the declared size
+    // The frame being received. It grows with the bytes received, never ahead of them to the
+    // declared size, by realloc: a large block moves its pages instead of copying its bytes.
+    class CPayload {
+    public:
+        CPayload() = default;
+        CPayload(const CPayload&) = delete;
+        CPayload& operator=(const CPayload&) = delete;
+        ~CPayload() { std::free(m_pBytes); }
+        // The first room for a frame of nTotal bytes; false without memory.
+        bool Start(DWORD nTotal);
+        // False without memory for them.
+        bool Append(const BYTE* pBytes, DWORD nCount);
+        void Reset();
+        const BYTE* Data() const { return m_pBytes; }
+        DWORD Size() const { return m_nSize; }
+
+    private:
+        BYTE* m_pBytes { nullptr };
+        DWORD m_nSize { 0 };
+        DWORD m_nCapacity { 0 };
+        DWORD m_nTotal { 0 };
+    };
+    CPayload m_Payload;
     DWORD m_nPayloadTotal { 0 };
     int32_t m_nNotifyDepth { 0 };
     BYTE m_bClosePending { 0 };

@@ -1,9 +1,14 @@
 #include "market/InitData.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
 #include <strings.h>
 
 #include "market/AppPaths.h"
@@ -451,36 +456,64 @@ int SecondGroupMarket(const FuturesBuild& b, int e) {
     return b.tables.markets[(size_t)m].market;
 }
 
+// Sorts a section by a key made once per contract (the order the keys give, then the section's
+// own order: what a stable sort by the same rule gives). Comparing contracts in place read the
+// same records again at each of the sort's steps.
+template <class Key>
+void SortSectionByKeys(std::vector<int16_t>& section, Key key) {
+    using KeyType = decltype(key(int16_t {}));
+    std::vector<std::pair<KeyType, int>> keyed;
+    keyed.reserve(section.size());
+    for (size_t i = 0; i < section.size(); ++i) keyed.emplace_back(key(section[i]), (int)i);
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<int16_t> sorted;
+    sorted.reserve(section.size());
+    for (const auto& k : keyed) sorted.push_back(section[(size_t)k.second]);
+    section = std::move(sorted);
+}
+
+// Bytes [from, to) of a key as one big-endian number: numbers compare as memcmp does.
+uint64_t KeyBytes(const BYTE* key, int from, int to) {
+    uint64_t v = 0;
+    for (int i = from; i < to; ++i) v = v << 8 | key[i];
+    return v;
+}
+
+// Eight bytes as one big-endian number, in one load.
+uint64_t KeyBytes8(const BYTE* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_bswap64(v);
+}
+
 void SortDisplaySections(FuturesBuild& b, std::vector<int16_t>& other, std::vector<int16_t>& futures,
                          std::vector<int16_t>& options, std::vector<int16_t>& rest) {
     const auto& recs = b.tables.records;
     auto keyOf = [&](int e) { return (const BYTE*)&recs[(size_t)e].key; };
     auto hongKong = [](BYTE m) { return m >= 'P' && m <= 'S'; };
-    std::stable_sort(other.begin(), other.end(), [&](int16_t a, int16_t c) {
-        const BYTE *ka = keyOf(a), *kc = keyOf(c);
-        if (hongKong(ka[0]) && hongKong(kc[0])) return memcmp(ka + 1, kc + 1, 4) < 0;
-        return memcmp(ka, kc, sizeof(InstrumentKey)) < 0;
+    // Other markets by the whole key; Hong Kong's markets ('P' to 'S') as one, by bytes 1 to 4.
+    SortSectionByKeys(other, [&](int16_t e) {
+        const BYTE* k = keyOf(e);
+        if (hongKong(k[0])) return (uint64_t)'P' << 48 | KeyBytes(k, 1, 5) << 16;
+        return KeyBytes(k, 0, sizeof(InstrumentKey));
     });
-    std::stable_sort(futures.begin(), futures.end(), [&](int16_t a, int16_t c) {
-        const BYTE *ka = keyOf(a), *kc = keyOf(c);
-        if (memcmp(ka, kc, 4) == 0) {
-            int ra = ProductRank(b, a), rc = ProductRank(b, c);
-            if (ra != rc) return ra < rc;
-        }
-        return memcmp(ka, kc, sizeof(InstrumentKey)) < 0;
+    // Futures by their first four key bytes, then the product's month rank, then the rest.
+    SortSectionByKeys(futures, [&](int16_t e) {
+        const BYTE* k = keyOf(e);
+        return KeyBytes(k, 0, 4) << 32 | (uint64_t)ProductRank(b, e) << 24 | KeyBytes(k, 4, sizeof(InstrumentKey));
     });
-    auto secondGroupLess = [&](int16_t a, int16_t c) {
-        int ma = SecondGroupMarket(b, a), mc = SecondGroupMarket(b, c);
-        if (ma != mc) return ma < mc;
-        const FuturesContractRecord& ca = b.tables.contracts[(size_t)a];
-        const FuturesContractRecord& cc = b.tables.contracts[(size_t)c];
-        size_t la = IdLength(ca), lc = IdLength(cc);
-        int cmp = memcmp(ca.instrumentId, cc.instrumentId, std::min(la, lc));
-        if (cmp != 0) return cmp < 0;
-        return la < lc;
+    // The second group by market byte of the contract's market record (a bad index first), then
+    // the instrument id, a proper prefix first: its first 24 bytes as three numbers (zeros after a
+    // shorter id) decide nearly every pair, the whole id the rest.
+    auto secondGroupKey = [&](int16_t e) {
+        const FuturesContractRecord& c = b.tables.contracts[(size_t)e];
+        const std::string_view id(c.instrumentId, IdLength(c));
+        BYTE head[24] = {};
+        std::memcpy(head, id.data(), std::min<size_t>(id.size(), sizeof head));
+        return std::make_tuple(SecondGroupMarket(b, e), KeyBytes8(head), KeyBytes8(head + 8), KeyBytes8(head + 16), id);
     };
-    std::stable_sort(options.begin(), options.end(), secondGroupLess);
-    std::stable_sort(rest.begin(), rest.end(), secondGroupLess);
+    SortSectionByKeys(options, secondGroupKey);
+    SortSectionByKeys(rest, secondGroupKey);
 }
 
 // The underlying futures contract of each option of the second group.

@@ -978,6 +978,16 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
         d->FillRect(r.adjusted(1, 1, -1, -1), brush);
         int l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();  // inclusive edges
         d->lineStyle = 0;
+        if (!d->PenIsStyled()) {
+            // A solid outline is four strips, each pixel once as the four lines paint it.
+            const Paint pen = d->PenPaint();
+            d->FillRect(QRect(QPoint(l, t), QPoint(rr - 1, t)), pen);
+            d->FillRect(QRect(QPoint(rr, t), QPoint(rr, b - 1)), pen);
+            d->FillRect(QRect(QPoint(l + 1, b), QPoint(rr, b)), pen);
+            d->FillRect(QRect(QPoint(l, t + 1), QPoint(l, b)), pen);
+            d->lineStyle = (int)(2LL * (rr - l + b - t) % 24);
+            return TRUE;
+        }
         d->CosmeticLine(QPoint(l, t), QPoint(rr, t), d->lineStyle);
         d->CosmeticLine(QPoint(rr, t), QPoint(rr, b), d->lineStyle);
         d->CosmeticLine(QPoint(rr, b), QPoint(l, b), d->lineStyle);

@@ -1,12 +1,14 @@
 // The text side of CDC: TextOut, ExtTextOut, DrawText and measuring, in GBK.
 #include <QFontMetrics>
-#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/DC.h"
@@ -21,40 +23,106 @@ DCImpl* TextDc(const CDC* dc) { return LookupDC(dc->m_hDC); }
 
 // The selected font as the device shows it: scaled by the mapping.
 struct DeviceFont {
-    QFont font;
-    QFontMetrics metrics;
+    const FontData* data;
+    double scale;
+    FontCellMetrics m;
     int ascent;
     int height;  // of a text cell
 
     explicit DeviceFont(const DCImpl* d)
-        : font(d->s.font->Realize(d->s.mapMode == MM_TEXT ? 1.0 : std::fabs(d->ScaleY()))),
-          metrics(font),
-          ascent(metrics.ascent()),
-          height(metrics.ascent() + metrics.descent()) {}
+        : data(d->s.font.get()),
+          scale(d->s.mapMode == MM_TEXT ? 1.0 : std::fabs(d->ScaleY())),
+          m(data->CellMetrics(scale)),
+          ascent(m.ascent),
+          height(m.height) {}
+    QFont Font() const { return data->Realize(scale); }
 };
 
-// The width of a text in a font. Measuring shapes the text, which costs about as much as
-// drawing it, and pages measure the same labels and cells at every paint: the widths are kept,
-// a few thousand a thread.
-struct MeasuredText {
-    QFont font;
+// Pixels a text sets, a row's run [x0, x1) at dy, from its cell's top left.
+struct InkSpan {
+    int dy;
+    int x0;
+    int x1;
+};
+
+// A text as one font shows it: its width, and once drawn, the pixels its glyphs set. Shaping
+// and rasterising a text cost as much as drawing it, and pages draw the same labels and cells
+// at every paint: a thread keeps a few thousand, keyed by the font's serial, the scale and the
+// text's bytes (GBK as the program gave them, or UTF-16).
+struct TextEntry {
     QString text;
-    bool operator==(const MeasuredText& o) const { return text == o.text && font == o.font; }
-};
-struct MeasuredTextHash {
-    size_t operator()(const MeasuredText& m) const { return qHash(m.text) ^ (qHash(m.font) * 31u); }
+    int advance { 0 };
+    enum class Ink : uint8_t { Unknown, Spans, Painter };
+    Ink ink { Ink::Unknown };
+    bool reachesEdge { false };  // ink at the edge of what was rasterised: it may go on beyond
+    bool drawnOnce { false };    // a text is rasterised when it comes again, not on its first draw
+    std::vector<InkSpan> spans;
 };
 
-int Advance(const DeviceFont& f, const QString& text) {
-    thread_local std::unordered_map<MeasuredText, int, MeasuredTextHash> widths;
-    MeasuredText key { f.font, text };
-    auto it = widths.find(key);
-    if (it != widths.end()) return it->second;
-    if (widths.size() >= 4096) widths.clear();
-    const int width = f.metrics.horizontalAdvance(text);
-    widths.emplace(std::move(key), width);
-    return width;
+struct TextKey {
+    uint64_t serial;
+    double scale;
+    bool utf16;
+    std::string bytes;
+    bool operator==(const TextKey& o) const {
+        return serial == o.serial && scale == o.scale && utf16 == o.utf16 && bytes == o.bytes;
+    }
+};
+struct TextKeyHash {
+    size_t operator()(const TextKey& k) const {
+        return std::hash<std::string_view>()(k.bytes) ^ (size_t)(k.serial * 0x9E3779B97F4A7C15ull) ^ (k.utf16 ? 1u : 0u);
+    }
+};
+
+// Two generations: a full one becomes the old one, whose texts move back when used, so what a
+// page draws at every paint stays while the rest ages out.
+class CTextCache {
+public:
+    static constexpr size_t kGeneration = 4096;
+
+    // The entry of a text, made (measured) when missing. Valid until the next call.
+    TextEntry& Find(const DeviceFont& f, std::string_view bytes, bool utf16, const QString* text) {
+        m_Probe.serial = f.data->serial;
+        m_Probe.scale = f.scale;
+        m_Probe.utf16 = utf16;
+        m_Probe.bytes.assign(bytes.data(), bytes.size());
+        auto it = m_Current.find(m_Probe);
+        if (it != m_Current.end()) return it->second;
+        TextEntry entry;
+        auto old = m_Old.find(m_Probe);
+        if (old != m_Old.end()) {
+            entry = std::move(old->second);
+            m_Old.erase(old);
+        } else {
+            entry.text = text ? *text : GbkToQString(bytes);
+            entry.advance = QFontMetrics(f.Font()).horizontalAdvance(entry.text);
+        }
+        if (m_Current.size() >= kGeneration) {
+            m_Old = std::move(m_Current);
+            m_Current = {};
+        }
+        return m_Current.emplace(m_Probe, std::move(entry)).first->second;
+    }
+
+private:
+    std::unordered_map<TextKey, TextEntry, TextKeyHash> m_Current, m_Old;
+    TextKey m_Probe;
+};
+
+CTextCache& TextCache() {
+    thread_local CTextCache cache;
+    return cache;
 }
+
+TextEntry& GbkText(const DeviceFont& f, std::string_view gbk) { return TextCache().Find(f, gbk, false, nullptr); }
+
+TextEntry& ScreenText(const DeviceFont& f, const QString& text) {
+    const std::string_view utf16((const char*)text.utf16(), (size_t)text.size() * 2);
+    return TextCache().Find(f, utf16, true, &text);
+}
+
+// The width of a text in a font.
+int Advance(const DeviceFont& f, const QString& text) { return text.isEmpty() ? 0 : ScreenText(f, text).advance; }
 
 size_t ByteCount(LPCTSTR text, int count) { return count < 0 ? std::strlen(text) : (size_t)count; }
 
@@ -64,25 +132,100 @@ struct Underline {
     int width;
 };
 
+// Formats whose pixels take a solid colour as 0xAARRGGBB.
+bool TakesSpans(const QImage& image) {
+    const QImage::Format f = image.format();
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
+// The glyphs of a text drawn once, white on black, over its cell and a text height around it
+// (what a single clip rectangle lets a run draw), and read back as runs of set pixels. Text is
+// not antialiased, so every pixel is the pen's colour or untouched; a font that still blends
+// keeps being drawn by the painter.
+void Rasterise(const DeviceFont& f, TextEntry& e) {
+    e.ink = TextEntry::Ink::Painter;
+    const int h = f.height;
+    const long long width = (long long)e.advance + 2LL * h, height = 3LL * h;
+    if (h <= 0 || width <= 0 || width * height > (1 << 22)) return;
+    QImage mask((int)width, (int)height, QImage::Format_RGB32);
+    mask.fill(0xFF000000u);
+    {
+        QPainter painter(&mask);
+        painter.setFont(f.Font());
+        painter.setPen(QColor(255, 255, 255));
+        painter.drawText(QPoint(h, h + f.ascent), e.text);
+    }
+    std::vector<InkSpan> spans;
+    bool edge = false;
+    for (int y = 0; y < mask.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        for (int x = 0; x < mask.width();) {
+            const QRgb p = row[x];
+            if (p == 0xFF000000u) {
+                ++x;
+                continue;
+            }
+            if (p != 0xFFFFFFFFu) return;  // blended: the painter draws it
+            int end = x + 1;
+            while (end < mask.width() && row[end] == 0xFFFFFFFFu) ++end;
+            if (x == 0 || end == mask.width() || y == 0 || y == mask.height() - 1) edge = true;
+            spans.push_back(InkSpan { y - h, x - h, end - h });
+            x = end;
+        }
+    }
+    e.spans = std::move(spans);
+    e.reachesEdge = edge;
+    e.ink = TextEntry::Ink::Spans;
+}
+
+// The entry's pixels in the text colour, inside `region` and, as a single clip rectangle
+// limits a run, inside `limit`.
+void PaintSpans(QImage* target, const TextEntry& e, QPoint at, const QRegion& region, const QRect* limit, QRgb colour) {
+    const int width = target->width(), height = target->height();
+    for (const QRect& r : region) {
+        QRect box = limit ? r.intersected(*limit) : r;
+        box = box.intersected(QRect(0, 0, width, height));
+        if (box.isEmpty()) continue;
+        for (const InkSpan& s : e.spans) {
+            const int y = at.y() + s.dy;
+            if (y < box.top() || y > box.bottom()) continue;
+            const int x0 = std::max(at.x() + s.x0, box.left()), x1 = std::min(at.x() + s.x1, box.right() + 1);
+            if (x0 >= x1) continue;
+            std::fill_n(reinterpret_cast<QRgb*>(target->scanLine(y)) + x0, x1 - x0, colour);
+        }
+    }
+}
+
 // One run of text with its cell's top left at `at` (device): the cell is filled with the
 // background colour first when `opaque`; the glyphs take the text colour.
-void DrawRun(DCImpl* d, const DeviceFont& f, const QString& text, QPoint at, int width, const QRect* clip, bool opaque,
+void DrawRun(DCImpl* d, const DeviceFont& f, TextEntry* e, QPoint at, int width, const QRect* clip, bool opaque,
              const std::vector<Underline>* underlines = nullptr) {
     QRect cell(at, QSize(width, f.height));
     if (opaque) d->FillRect(clip ? cell.intersected(*clip) : cell, d->BkPaint(R2_COPYPEN));
-    if (text.isEmpty() || !d->Target()) return;
+    if (!e || e->text.isEmpty() || !d->Target()) return;
     QRegion region = d->Clip();
     if (clip) region &= *clip;
     if (region.isEmpty()) return;
+    QImage* target = d->Target();
+    const bool single = region.rectCount() == 1 && target->depth() == 32;
+    const QRect near = cell.adjusted(-f.height, -f.height, f.height, f.height);
+    if (single && region.boundingRect().intersected(near).isEmpty()) return;
+    // Many texts are drawn once (a window's first paint): they take no longer than they did.
+    if (e->ink == TextEntry::Ink::Unknown && std::exchange(e->drawnOnce, true)) Rasterise(f, *e);
+    const bool plain = (!underlines || underlines->empty()) && width == e->advance;
+    if (plain && e->ink == TextEntry::Ink::Spans && TakesSpans(*target) && (single || !e->reachesEdge)) {
+        target->bits();  // detached once, before the rows are written
+        const QRect limit = single ? region.boundingRect().intersected(near) : near;
+        PaintSpans(target, *e, at, region, &limit, ToQRgb(d->s.textColor));
+        d->NoteDirty(cell.adjusted(-f.height / 2, 0, f.height / 2, 0));
+        return;
+    }
     // QPainter's clipping costs more than the text: a single clip rectangle becomes the bounds of
     // an image over just those pixels of the target instead.
-    QImage* target = d->Target();
     QImage view;
     QPainter painter;
-    if (region.rectCount() == 1 && target->depth() == 32) {
-        QRect only = region.boundingRect().intersected(
-            cell.adjusted(-f.height, -f.height, f.height, f.height));
-        if (only.isEmpty()) return;
+    if (single) {
+        QRect only = region.boundingRect().intersected(near);
         view = QImage(target->bits() + only.top() * target->bytesPerLine() + only.left() * 4, only.width(),
                       only.height(), target->bytesPerLine(), target->format());
         painter.begin(&view);
@@ -91,13 +234,13 @@ void DrawRun(DCImpl* d, const DeviceFont& f, const QString& text, QPoint at, int
         painter.begin(target);
         painter.setClipRegion(region);
     }
-    painter.setFont(f.font);
+    painter.setFont(f.Font());
     painter.setPen(ToQColor(d->s.textColor));
     int baseline = at.y() + f.ascent;
-    painter.drawText(QPoint(at.x(), baseline), text);
+    painter.drawText(QPoint(at.x(), baseline), e->text);
     if (underlines) {
-        int y = baseline + std::max(1, f.metrics.underlinePos());
-        int thick = std::max(1, f.metrics.lineWidth());
+        int y = baseline + std::max(1, f.m.underlinePos);
+        int thick = std::max(1, f.m.lineWidth);
         for (const Underline& u : *underlines)
             painter.fillRect(QRect(at.x() + u.x, y, u.width, thick), ToQColor(d->s.textColor));
     }
@@ -125,7 +268,7 @@ struct Line {
 class TextLayout {
 public:
     TextLayout(const DeviceFont& f, UINT format, int tabChars) : m_font(f), m_format(format) {
-        m_tabWidth = std::max(1, (tabChars > 0 ? tabChars : 8) * f.metrics.averageCharWidth());
+        m_tabWidth = std::max(1, (tabChars > 0 ? tabChars : 8) * f.m.averageCharWidth);
     }
 
     std::vector<Unit> Units(const QString& paragraph) const {
@@ -238,13 +381,13 @@ public:
 
     // Draws a line with its cell's top left at `at`.
     void Draw(DCImpl* d, const Line& line, QPoint at, const QRect* clip, bool opaque) const {
-        if (opaque) DrawRun(d, m_font, QString(), at, line.width, clip, true);
+        if (opaque) DrawRun(d, m_font, nullptr, at, line.width, clip, true);
         int x = 0;
         QString segment;
         std::vector<Underline> underlines;
         auto flush = [&] {
             int w = Advance(m_font, segment);
-            if (!segment.isEmpty()) DrawRun(d, m_font, segment, at + QPoint(x, 0), w, clip, false, &underlines);
+            if (!segment.isEmpty()) DrawRun(d, m_font, &ScreenText(m_font, segment), at + QPoint(x, 0), w, clip, false, &underlines);
             x += w;
             segment.clear();
             underlines.clear();
@@ -266,6 +409,36 @@ private:
     UINT m_format;
     int m_tabWidth;
 };
+
+// A text that is one plain line as DrawText would lay it out: no line break, no tab, and no
+// prefix character unless prefixes are off. These are ASCII bytes, which no GBK trail byte is.
+bool PlainLine(std::string_view bytes, UINT format) {
+    for (char c : bytes)
+        if (c == '\r' || c == '\n' || c == '\t' || (c == '&' && !(format & DT_NOPREFIX))) return false;
+    return true;
+}
+
+// Where DrawText puts a line: vertical placement applies to single lines only.
+int LineTop(const QRect& box, UINT format, int lineHeight) {
+    if ((format & DT_SINGLELINE) && (format & DT_VCENTER)) return box.top() + (box.height() - lineHeight) / 2;
+    if ((format & DT_SINGLELINE) && (format & DT_BOTTOM)) return box.top() + box.height() - lineHeight;
+    return box.top();
+}
+
+// DT_CALCRECT: the rectangle grows from its top left to the text's size (device pixels); the
+// logical height is the answer.
+int MeasuredRect(DCImpl* d, LPRECT rect, int width, int height) {
+    const int w = d->LogicalWidthOf(width), h = d->LogicalHeightOf(height);
+    rect->right = rect->left + (d->ScaleX() < 0 ? -w : w);
+    rect->bottom = rect->top + (d->ScaleY() < 0 ? -h : h);
+    return h;
+}
+
+int LineLeft(const QRect& box, UINT format, int width) {
+    if (format & DT_CENTER) return box.left() + (box.width() - width) / 2;
+    if (format & DT_RIGHT) return box.left() + box.width() - width;
+    return box.left();
+}
 
 std::vector<QString> Paragraphs(const QString& text, bool singleLine) {
     if (singleLine) {
@@ -308,7 +481,6 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszSt
     if (!lpszString || nCount == 0) return TRUE;
     DeviceFont f(d);
     std::string_view bytes(lpszString, nCount);
-    QString text = GbkToQString(bytes);
 
     // Characters at the caller's advances (lpDx holds one width per byte).
     std::vector<std::pair<QString, int>> pieces;
@@ -323,7 +495,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszSt
         }
         width = d->DeviceWidthOf(logicalX);
     } else {
-        width = Advance(f, text);
+        width = GbkText(f, bytes).advance;
     }
 
     UINT align = d->s.textAlign;
@@ -343,11 +515,13 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszSt
     const QRect* clip = ((nOptions & ETO_CLIPPED) && lpRect) ? &box : nullptr;
     bool opaque = d->s.bkMode == OPAQUE;
     if (pieces.empty()) {
-        DrawRun(d, f, text, QPoint(left, top), width, clip, opaque);
+        DrawRun(d, f, &GbkText(f, bytes), QPoint(left, top), width, clip, opaque);
     } else {
-        if (opaque) DrawRun(d, f, QString(), QPoint(left, top), width, clip, true);
-        for (const auto& [piece, offset] : pieces)
-            DrawRun(d, f, piece, QPoint(left + offset, top), Advance(f, piece), clip, false);
+        if (opaque) DrawRun(d, f, nullptr, QPoint(left, top), width, clip, true);
+        for (const auto& [piece, offset] : pieces) {
+            TextEntry& e = ScreenText(f, piece);
+            DrawRun(d, f, &e, QPoint(left + offset, top), e.advance, clip, false);
+        }
     }
     if (align & TA_UPDATECP) {
         int advance = d->LogicalWidthOf(width);
@@ -372,10 +546,27 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
     TextLayout layout(f, nFormat, tabChars);
     QRect box = d->ToDevice(*lpRect);
     bool single = nFormat & DT_SINGLELINE;
-    int lineHeight = f.height + ((nFormat & DT_EXTERNALLEADING) ? std::max(0, f.metrics.leading()) : 0);
+    int lineHeight = f.height + ((nFormat & DT_EXTERNALLEADING) ? std::max(0, f.m.leading) : 0);
 
     bool wrap = (nFormat & DT_WORDBREAK) && !single;
     bool ellipsis = nFormat & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
+    const std::string_view bytes(lpszString, ByteCount(lpszString, nCount));
+    const QRect* clip = (nFormat & DT_NOCLIP) ? nullptr : &box;
+    bool opaque = d->s.bkMode == OPAQUE;
+    // Most calls draw one plain line (table cells): the text whole, by its bytes.
+    if (!wrap && PlainLine(bytes, nFormat)) {
+        TextEntry* e = &GbkText(f, bytes);
+        const int width = e->advance;
+        if (!ellipsis || width <= box.width()) {
+            if (nFormat & DT_CALCRECT) return MeasuredRect(d, lpRect, width, lineHeight);
+            const int top = LineTop(box, nFormat, lineHeight);
+            const QPoint at(LineLeft(box, nFormat, width), top);
+            if (opaque) DrawRun(d, f, nullptr, at, width, clip, true);
+            DrawRun(d, f, e, at, width, clip, false);
+            if (single && (nFormat & (DT_VCENTER | DT_BOTTOM))) return d->LogicalHeightOf(top + lineHeight - box.top());
+            return d->LogicalHeightOf(lineHeight);
+        }
+    }
     std::vector<Line> lines;
     int widest = 0;
     for (const QString& paragraph : Paragraphs(DCText(lpszString, nCount), single)) {
@@ -407,29 +598,12 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
     }
     int total = lineHeight * (int)lines.size();
 
-    if (nFormat & DT_CALCRECT) {
-        int w = d->LogicalWidthOf(widest), h = d->LogicalHeightOf(total);
-        lpRect->right = lpRect->left + (d->ScaleX() < 0 ? -w : w);
-        lpRect->bottom = lpRect->top + (d->ScaleY() < 0 ? -h : h);
-        return h;
-    }
+    if (nFormat & DT_CALCRECT) return MeasuredRect(d, lpRect, widest, total);
 
-    // Vertical placement applies to single lines only.
-    int top = box.top();
-    if (single && (nFormat & DT_VCENTER))
-        top = box.top() + (box.height() - lineHeight) / 2;
-    else if (single && (nFormat & DT_BOTTOM))
-        top = box.top() + box.height() - lineHeight;
-    const QRect* clip = (nFormat & DT_NOCLIP) ? nullptr : &box;
-    bool opaque = d->s.bkMode == OPAQUE;
+    const int top = LineTop(box, nFormat, lineHeight);
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
-        int x = box.left();
-        if (nFormat & DT_CENTER)
-            x = box.left() + (box.width() - line.width) / 2;
-        else if (nFormat & DT_RIGHT)
-            x = box.left() + box.width() - line.width;
-        layout.Draw(d, line, QPoint(x, top + (int)i * lineHeight), clip, opaque);
+        layout.Draw(d, line, QPoint(LineLeft(box, nFormat, line.width), top + (int)i * lineHeight), clip, opaque);
     }
     if (single && (nFormat & (DT_VCENTER | DT_BOTTOM))) return d->LogicalHeightOf(top + lineHeight - box.top());
     return d->LogicalHeightOf(total);
@@ -439,7 +613,7 @@ CSize CDC::GetTextExtent(LPCTSTR lpszString, int nCount) const {
     DCImpl* d = TextDc(this);
     if (!d) return CSize();
     DeviceFont f(d);
-    int width = Advance(f, DCText(lpszString, nCount));
+    int width = lpszString ? GbkText(f, std::string_view(lpszString, ByteCount(lpszString, nCount))).advance : 0;
     return CSize(d->LogicalWidthOf(width), d->LogicalHeightOf(f.height));
 }
 
@@ -448,15 +622,15 @@ BOOL CDC::GetTextMetrics(LPTEXTMETRIC lpMetrics) const {
     if (!d || !lpMetrics) return FALSE;
     DeviceFont f(d);
     const LOGFONT& lf = d->s.font->lf;
-    const QFontMetrics& m = f.metrics;
+    const FontCellMetrics& m = f.m;
     TEXTMETRIC tm {};
     tm.tmHeight = d->LogicalHeightOf(f.height);
     tm.tmAscent = d->LogicalHeightOf(f.ascent);
     tm.tmDescent = tm.tmHeight - tm.tmAscent;
-    tm.tmInternalLeading = std::max(0, tm.tmHeight - d->LogicalHeightOf(f.font.pixelSize()));
-    tm.tmExternalLeading = d->LogicalHeightOf(std::max(0, m.leading()));
-    tm.tmAveCharWidth = d->LogicalWidthOf(m.averageCharWidth());
-    tm.tmMaxCharWidth = d->LogicalWidthOf(m.maxWidth());
+    tm.tmInternalLeading = std::max(0, tm.tmHeight - d->LogicalHeightOf(m.pixelSize));
+    tm.tmExternalLeading = d->LogicalHeightOf(std::max(0, m.leading));
+    tm.tmAveCharWidth = d->LogicalWidthOf(m.averageCharWidth);
+    tm.tmMaxCharWidth = d->LogicalWidthOf(m.maxWidth);
     tm.tmWeight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : lf.lfWeight;
     tm.tmDigitizedAspectX = kDpi;
     tm.tmDigitizedAspectY = kDpi;
@@ -468,7 +642,7 @@ BOOL CDC::GetTextMetrics(LPTEXTMETRIC lpMetrics) const {
     tm.tmUnderlined = lf.lfUnderline ? 1 : 0;
     tm.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
     // TMPF_FIXED_PITCH (bit 0) set means variable pitch; outline (vector, TrueType) fonts.
-    bool fixed = QFontInfo(f.font).fixedPitch();
+    bool fixed = m.fixedPitch;
     tm.tmPitchAndFamily = (BYTE)((lf.lfPitchAndFamily & 0xF0) | 0x06 | (fixed ? 0 : 1));
     tm.tmCharSet = lf.lfCharSet == DEFAULT_CHARSET ? GB2312_CHARSET : lf.lfCharSet;
     *lpMetrics = tm;

@@ -1,12 +1,14 @@
 #include "platform/gdi/Gdi.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -325,6 +327,11 @@ QFont RealizeFont(const LOGFONT& lf, double scale) {
 
 }  // namespace
 
+FontData::FontData() : serial([] {
+    static std::atomic<uint64_t> next { 1 };
+    return next.fetch_add(1, std::memory_order_relaxed);
+}()) {}
+
 QFont FontData::Realize(double scale) const {
     std::lock_guard<std::mutex> guard(m_lock);
     if (scale == 1.0) {
@@ -338,11 +345,32 @@ QFont FontData::Realize(double scale) const {
     return *m_lastFont;
 }
 
-const QFontMetrics& FontData::Metrics() const {
-    QFont f = Realize(1.0);
+FontCellMetrics FontData::CellMetrics(double scale) const {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (scale == 1.0 && m_cell1) return *m_cell1;
+        if (scale != 1.0 && m_lastCell && m_lastCellScale == scale) return *m_lastCell;
+    }
+    const QFont font = Realize(scale);
+    const QFontMetrics m(font);
+    FontCellMetrics c;
+    c.ascent = m.ascent();
+    c.height = m.ascent() + m.descent();
+    c.leading = m.leading();
+    c.averageCharWidth = m.averageCharWidth();
+    c.maxWidth = m.maxWidth();
+    c.underlinePos = m.underlinePos();
+    c.lineWidth = m.lineWidth();
+    c.pixelSize = font.pixelSize();
+    c.fixedPitch = QFontInfo(font).fixedPitch();
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_metrics1) m_metrics1.emplace(f);
-    return *m_metrics1;
+    if (scale == 1.0) {
+        m_cell1 = c;
+    } else {
+        m_lastCell = c;
+        m_lastCellScale = scale;
+    }
+    return c;
 }
 
 HGDIOBJ InsertGdi(GdiKind kind, std::shared_ptr<GdiData> data) { return Insert(kind, std::move(data), false); }
@@ -520,6 +548,27 @@ HPEN CreatePenIndirect(const LOGPEN* lpLogPen) {
     return lpLogPen ? CreatePen((int)lpLogPen->lopnStyle, lpLogPen->lopnWidth.x, lpLogPen->lopnColor) : nullptr;
 }
 
+HPEN ExtCreatePen(DWORD dwPenStyle, DWORD dwWidth, const LOGBRUSH* lplb, DWORD dwStyleCount, const DWORD* lpStyle) {
+    if (!lplb || lplb->lbStyle != BS_SOLID) return nullptr;
+    const int style = (int)(dwPenStyle & PS_STYLE_MASK);
+    const bool user = style == PS_USERSTYLE;
+    if (style > PS_ALTERNATE || (user != (dwStyleCount > 0)) || dwStyleCount > 16 || (user && !lpStyle)) return nullptr;
+    if (!(dwPenStyle & PS_GEOMETRIC) && dwWidth != 1) return nullptr;  // cosmetic pens are one pixel wide
+    std::vector<int> runs;
+    long long total = 0;
+    for (DWORD i = 0; i < dwStyleCount; ++i) {
+        if (lpStyle[i] > 0xFFFF) return nullptr;
+        runs.push_back((int)lpStyle[i]);
+        total += lpStyle[i];
+    }
+    if (user && total == 0) return nullptr;
+    // An odd count swaps on and off at every repeat: twice over, it repeats as it is.
+    if (runs.size() % 2) runs.insert(runs.end(), runs.begin(), runs.end());
+    auto pen = std::static_pointer_cast<PenData>(MakePen((int)dwPenStyle, (int)dwWidth, lplb->lbColor));
+    pen->userStyle = std::move(runs);
+    return (HPEN)InsertGdi(GdiKind::Pen, pen);
+}
+
 HBRUSH CreateSolidBrush(COLORREF crColor) {
     return (HBRUSH)InsertGdi(GdiKind::Brush, MakeBrush(BS_SOLID, crColor & 0x00FFFFFFu, 0));
 }
@@ -691,6 +740,10 @@ CPen* CPen::FromHandle(HPEN hPen) {
 
 BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor) {
     return Take(this, ::CreatePen(nPenStyle, nWidth, crColor));
+}
+
+BOOL CPen::CreatePen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount, const DWORD* lpStyle) {
+    return Take(this, ::ExtCreatePen((DWORD)nPenStyle, (DWORD)std::max(0, nWidth), pLogBrush, (DWORD)std::max(0, nStyleCount), lpStyle));
 }
 
 BOOL CPen::CreatePenIndirect(LPLOGPEN lpLogPen) { return Take(this, ::CreatePenIndirect(lpLogPen)); }

@@ -306,10 +306,14 @@ class LIRANO_EXPORT CPen : public CGdiObject {
 public:
     CPen() = default;
     CPen(int nPenStyle, int nWidth, COLORREF crColor) { CreatePen(nPenStyle, nWidth, crColor); }
+    CPen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount = 0, const DWORD* lpStyle = nullptr) {
+        CreatePen(nPenStyle, nWidth, pLogBrush, nStyleCount, lpStyle);
+    }
     operator HPEN() const { return (HPEN)m_hObject; }
     static CPen* FromHandle(HPEN hPen);
 
     BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
+    BOOL CreatePen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount = 0, const DWORD* lpStyle = nullptr);
     BOOL CreatePenIndirect(LPLOGPEN lpLogPen);
     int GetLogPen(LOGPEN* pLogPen) const;
 };
@@ -396,6 +400,10 @@ LIRANO_EXPORT int GetObject(HGDIOBJ hObject, int cbBuffer, LPVOID lpObject);
 LIRANO_EXPORT DWORD GetObjectType(HGDIOBJ hObject);
 LIRANO_EXPORT HPEN CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
 LIRANO_EXPORT HPEN CreatePenIndirect(const LOGPEN* lpLogPen);
+// Pens of a solid brush only; PS_USERSTYLE takes 1 to 16 runs of pixels, on first, for
+// cosmetic (one-pixel) pens.
+LIRANO_EXPORT HPEN ExtCreatePen(DWORD dwPenStyle, DWORD dwWidth, const LOGBRUSH* lplb, DWORD dwStyleCount,
+                                const DWORD* lpStyle);
 LIRANO_EXPORT HBRUSH CreateSolidBrush(COLORREF crColor);
 LIRANO_EXPORT HBRUSH CreateHatchBrush(int nIndex, COLORREF crColor);
 LIRANO_EXPORT HBRUSH CreateBrushIndirect(const LOGBRUSH* lpLogBrush);

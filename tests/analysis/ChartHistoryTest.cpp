@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "analysis/HistoryCache.h"
 #include "analysis/TechAnalisysPageView.h"
@@ -14,6 +15,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "shell/MainFrame.h"
+#include "tests/analysis/FormulaRun.h"
 #include "tests/market/BarFolder.h"
 #include "tests/market/InstrumentFixture.h"
 #include "tests/market/SampleTables.h"
@@ -155,6 +157,62 @@ TEST_F(ChartHistoryTest, APeriodShownFromTheHistoryTakesTheLiveQuoteAtOnce) {
     m_pView->DestroyWindow();  // the view deletes itself
     m_pView = nullptr;
     parent.DestroyWindow();
+}
+
+// A live quote repaints the panes and the time axis below them, not the chart's caption above
+// them; what the page then shows is what a whole repaint shows.
+TEST_F(ChartHistoryTest, ALiveQuoteRepaintsThePanesAndTheTimeAxisOnly) {
+    platform::EnsureApplication();
+    LoadShippedFormulaStore();
+    CStringArray& defaults = g_DefaultIndicatorLists[0];
+    defaults.RemoveAll();
+    for (const char* name : { "MA", "VOL", "MACD" }) defaults.Add(name);
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "chart", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
+    Open(12);
+    ASSERT_TRUE(m_pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 360, 260), &parent, AFX_IDW_PANE_FIRST, nullptr));
+    parent.ShowWindow(SW_SHOW);
+    m_pView->OnInitialUpdate();
+    m_pView->RequestData();
+    ASSERT_TRUE(Answer({ m_days[4], Day(At(2024, 3, 11), 105) }));
+    auto pixels = [&] {
+        m_pView->UpdateWindow();
+        CClientDC dc(m_pView);
+        std::vector<COLORREF> all;
+        for (int y = 0; y < 260; ++y)
+            for (int x = 0; x < 360; ++x) all.push_back(dc.GetPixel(x, y));
+        return all;
+    };
+    m_pView->Invalidate(FALSE);
+    pixels();
+    CDrawKLineChart* chart = m_pView->m_pChart;
+    FuturesQuote& q = g_FuturesQuotes[0];
+    q.word[QUOTE_STAMP] = 41u | (uint32_t)QUOTE_TRADED << 16;
+    q.word[QUOTE_TIME] = At(2024, 3, 11) + 1800;
+    q.word[QUOTE_LAST_PRICE] = 109;
+    q.word[QUOTE_VOLUME] = 25;
+    q.word[QUOTE_FIRST_PUSH_FIELD] = 104;
+    q.word[QUOTE_HIGH] = 110;
+    q.word[QUOTE_LOW] = 103;
+    chart->Refresh(m_pView);
+    ASSERT_EQ(chart->m_pBars[chart->m_nBarCount - 1].close, 109);
+    CRect update;
+    ASSERT_TRUE(m_pView->GetUpdateRect(update));
+    CRect panes = chart->m_Panes.front()->m_rcPosition;
+    for (const CChartPane* p : chart->m_Panes) panes.UnionRect(&panes, &p->m_rcPosition);
+    m_pView->LogicalRectToClient(panes);
+    CRect whole = chart->m_rcPosition;
+    m_pView->LogicalRectToClient(whole);
+    EXPECT_EQ(update.top, panes.top);  // the caption stays
+    EXPECT_EQ(update.bottom, whole.bottom);  // the time axis is repainted
+    EXPECT_GT(panes.top, whole.top);
+    const std::vector<COLORREF> live = pixels();
+    m_pView->Invalidate(FALSE);
+    EXPECT_EQ(live, pixels());
+    m_pView->DestroyWindow();  // the view deletes itself
+    m_pView = nullptr;
+    parent.DestroyWindow();
+    defaults.RemoveAll();
 }
 
 // A new live day goes into the history, which the file keeps; a history without room or

@@ -404,6 +404,63 @@ TEST_F(PanePaintTest, AMissingValueBreaksTheLine) {
     EXPECT_FALSE(columnHas(x2));
 }
 
+// A line of a one-pixel pen is drawn a run of points at a time on a plain mapping: the pixels
+// and the DC's position afterwards are those the same line draws segment by segment (a mapping
+// of the same scale that is not the plain one), with gaps, flat and clamped stretches, a clip
+// box and a clip of two rectangles.
+TEST_F(PanePaintTest, ALineDrawnByRunsPaintsWhatItsSegmentsPaint) {
+    std::vector<KLineBar> bars(400, Bar(10000, 12000, 9000, 11000));
+    auto pane = PricePane(bars);
+    pane->SetBarSpacing(1, nullptr);
+    ChartBarSet set { (int)bars.size(), 0, bars.data() };
+    pane->SetData(&set, nullptr, 0);
+    ASSERT_GT(pane->m_nVisible, 150);
+    std::vector<float> values;
+    for (int i = 0; i < (int)bars.size(); ++i) {
+        float v = 10 + (float)((i * 7) % 23) / 10.0f * ((i / 40) % 2 ? 1 : -1);
+        if (i % 53 == 0 || i % 97 == 1) v = FLT_MAX;  // gaps, and a lone point between two
+        if (i % 61 > 50) v = 10.5f;                    // flat
+        if (i % 89 > 80) v = 30;                       // above the range: clamped
+        values.push_back(v);
+    }
+    const CRect box(150, 0, 260, 214);
+    for (int clip = 0; clip < 3; ++clip) {
+        std::vector<COLORREF> drawn[2];
+        CPoint at[2];
+        for (int mapped = 0; mapped < 2; ++mapped) {
+            MemoryCanvas canvas(462, 214, kBack);
+            if (mapped) {
+                canvas.dc.SetMapMode(MM_ANISOTROPIC);
+                canvas.dc.SetWindowExt(1, 1);
+                canvas.dc.SetViewportExt(1, 1);
+            }
+            CRgn region, right;
+            if (clip == 2) {
+                region.CreateRectRgn(0, 0, 200, 120);
+                right.CreateRectRgn(230, 60, 462, 214);
+                region.CombineRgn(&region, &right, RGN_OR);
+                canvas.dc.SelectClipRgn(&region);
+            }
+            canvas.dc.MoveTo(5, 5);
+            pane->DrawSeriesLineInRange(&canvas.dc, clip == 1 ? &box : nullptr, nullptr, 1, kLine, values.data(),
+                                        (int)values.size(), 12, 8);
+            at[mapped] = canvas.dc.GetCurrentPosition();
+            canvas.dc.SelectClipRgn(nullptr);
+            canvas.dc.SetMapMode(MM_TEXT);
+            drawn[mapped] = canvas.Snapshot();
+        }
+        EXPECT_EQ(at[0], at[1]) << "clip " << clip;
+        EXPECT_NE(at[0], CPoint(5, 5));
+        int differ = 0, ink = 0;
+        for (size_t i = 0; i < drawn[0].size(); ++i) {
+            differ += drawn[0][i] != drawn[1][i];
+            ink += drawn[0][i] == kLine;
+        }
+        EXPECT_EQ(differ, 0) << "clip " << clip;
+        EXPECT_GT(ink, 100) << "clip " << clip;
+    }
+}
+
 TEST_F(PanePaintTest, TowerBricksSplitAtTheReversal) {
     std::vector<KLineBar> bars(2, Bar(10000, 12000, 9000, 11000));
     std::unique_ptr<CChartPane> pane(MakePane(CRect(0, 0, 462, 214), CRect(60, 14, 0, 0), 1, &m_chart));

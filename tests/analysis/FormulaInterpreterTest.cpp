@@ -343,6 +343,12 @@ INSTANTIATE_TEST_SUITE_P(Formulas, RangeAndWalkTest, ::testing::Values(
     "X:=IF(C>O,DRAWNULL,C);A:EMA(X,5)-EMA(C,5);B:SMA(C,2,5)-SMA(C,5,1);E1:EXPMA(C,N)*EXPMA(O,3);"
     "F1:MEMA(C,4)/MEMA(X,7)+SMA(MA(C,20),6,1)/EMA(C,3);G1:EXPMEMA(H,N)-SMA(L,M,2);",
     "X:=IF(BARSCOUNT(C)>290,DRAWNULL,C);A:EMA(X,5)-EMA(C,5);B:SMA(X,3,1)*SMA(C,3,1);",
+    // A line that is a recursive average of the line before runs beside it: kinds and depths on
+    // either side, missing values, periods of 0, a left one whose steps start after the right's.
+    "A:EMA(C,N);B:EMA(A,5);E:SMA(B,M,2);",
+    "X:=IF(C>O,DRAWNULL,C);A:SMA(X,3,1);B:SMA(A,5,1);D:MEMA(B,4);F:EXPMA(D,N);",
+    "A:SMA(C,0,1);B:SMA(A,3,1);P:SMA(C,M,1);Q:SMA(P,0,1);R:EXPMEMA(C,7);S:EXPMA(R,2);",
+    "A:SMA(MA(C,20),3,1);B:SMA(A,2,1);E:EMA(C,40);F:SMA(E,30,7);",
     // Highest and lowest over long ranges by blocks, and the values that keep the scan: missing
     // ones, negative zeros, NaN.
     "A:HHV(H,7)+LLV(L,5);B:HHV(C,1)-LLV(O,2);D:LLV(IF(C>O,DRAWNULL,L),6);E:HHV(IF(C>O,DRAWNULL,H),6);"

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/core/File.h"
 #include "tests/market/InitDataFixture.h"
@@ -439,6 +443,79 @@ TEST_F(InitDataTest, ChangedReferencePriceRefreshesOnlyThatContract) {
     EXPECT_EQ(host.rewrites, 1);
     EXPECT_EQ(g_VarietyContractSlots[VarietyIndexOf('0', "rb0")].count, 3);  // not listed twice
     EXPECT_GE(host.scrollResets, 1);
+}
+
+// The display order of many contracts with ties, Hong Kong's markets, month ranks, bad market
+// indexes and ids that are prefixes of each other: what a stable sort by its rules gives.
+TEST_F(InitDataTest, DisplayOrderOfManyContractsFollowsItsRules) {
+    FuturesReplyBuilder f;
+    f.markets = "012345PQRSZ";
+    std::mt19937 rnd(11);
+    auto pick = [&](const char* from) { return from[rnd() % std::strlen(from)]; };
+    auto text = [&](const char* alphabet, int n) {
+        std::string t;
+        for (int i = 0; i < n; ++i) t += pick(alphabet);
+        return t;
+    };
+    for (int i = 0; i < 150; ++i) {
+        const BYTE market = (BYTE)(i % 3 == 0 ? pick("PQRS") : pick("6Z:0123"));
+        const std::string code = text("ab", 3) + text("0 1", 3);
+        f.AddFutures(market, code.c_str(), ("x" + code).c_str(), "X", (BYTE)(rnd() % 4));
+    }
+    const char* ids[] = { "m26", "m2609", "m2609-C", "m2609-C-3000", "m2609-C-300", "c2609", "" };
+    for (int i = 0; i < 120; ++i) {
+        const BYTE market = (BYTE)pick("0123");
+        const int k = f.AddSecondGroup(market, ("o" + text("01", 5)).c_str(), ids[rnd() % 7], i % 2 ? KIND_OPTION : 0);
+        if (i % 11 == 0) f.contracts[(size_t)k].marketIndex = 40;  // no such market record
+    }
+    ASSERT_EQ(Process(f.Build()), 1);
+
+    // The rules, on the tables as installed.
+    auto key = [](int e) { return (const BYTE*)&g_FuturesTable[e].key; };
+    auto rank = [](int e) {
+        const int p = g_FuturesContracts[e].productIndex;
+        return p < 0 || p >= g_FuturesProducts1Count ? 0 : (int)g_FuturesProducts[p].monthRank;
+    };
+    auto hongKong = [](BYTE m) { return m >= 'P' && m <= 'S'; };
+    auto otherLess = [&](int a, int c) {
+        if (hongKong(key(a)[0]) && hongKong(key(c)[0])) return std::memcmp(key(a) + 1, key(c) + 1, 4) < 0;
+        return std::memcmp(key(a), key(c), sizeof(InstrumentKey)) < 0;
+    };
+    auto futuresLess = [&](int a, int c) {
+        if (std::memcmp(key(a), key(c), 4) == 0 && rank(a) != rank(c)) return rank(a) < rank(c);
+        return std::memcmp(key(a), key(c), sizeof(InstrumentKey)) < 0;
+    };
+    auto secondLess = [&](int a, int c) {
+        auto market = [](int e) {
+            const int m = g_FuturesContracts[e].marketIndex;
+            return m >= g_FuturesMarketCount ? -1 : (int)g_FuturesMarkets[m].market;
+        };
+        if (market(a) != market(c)) return market(a) < market(c);
+        const char *ia = g_FuturesContracts[a].instrumentId, *ic = g_FuturesContracts[c].instrumentId;
+        const size_t la = strnlen(ia, 30), lc = strnlen(ic, 30);
+        const int cmp = std::memcmp(ia, ic, std::min(la, lc));
+        return cmp != 0 ? cmp < 0 : la < lc;
+    };
+    std::vector<int> other, futures, options, rest;
+    for (int e = 0; e < g_FuturesCount; ++e) {
+        const BYTE kind = g_FuturesContracts[e].kind;
+        if (key(e)[0] > '5') other.push_back(e);
+        else if (kind & KIND_FUTURES) futures.push_back(e);
+        else if ((kind & KIND_GROUP2) && (kind & KIND_OPTION)) options.push_back(e);
+        else if (kind & KIND_GROUP2) rest.push_back(e);
+    }
+    std::stable_sort(other.begin(), other.end(), otherLess);
+    std::stable_sort(futures.begin(), futures.end(), futuresLess);
+    std::stable_sort(options.begin(), options.end(), secondLess);
+    std::stable_sort(rest.begin(), rest.end(), secondLess);
+    ASSERT_GT(other.size(), 40u);
+    ASSERT_GT(futures.size(), 40u);
+    ASSERT_GT(options.size(), 40u);
+    ASSERT_GT(rest.size(), 40u);
+    EXPECT_EQ(Section(g_FuturesOrder, g_FuturesOrderOtherMarketCount), other);
+    EXPECT_EQ(Section(g_FuturesOrderFutures, g_FuturesOrderFuturesCount), futures);
+    EXPECT_EQ(Section(g_FuturesOrderOptions, g_FuturesOrderOptionCount), options);
+    EXPECT_EQ(Section(g_FuturesOrderRest, g_FuturesOrderRestCount), rest);
 }
 
 TEST_F(InitDataTest, ChangedContractCountRebuildsFutures) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "tests/platform/GdiTestSupport.h"
 
 // --- lines ---------------------------------------------------------------------------------------
@@ -103,6 +107,29 @@ TEST(Rectangle, OnePixelPenFramesAndBrushFillsInside) {
     EXPECT_EQ(canvas.Ink(kWhite), CRect(0, 0, 10, 10));
     EXPECT_EQ(canvas.At(1, 1), kRed);
     EXPECT_EQ(canvas.At(8, 8), kRed);
+}
+
+// The outline as the four one-pixel lines of the figure paint it: every pixel once, so an XOR
+// pen leaves no corner twice inverted, and clipped where they are.
+TEST(Rectangle, OutlinePaintsEachPixelOnce) {
+    for (int rop : { R2_COPYPEN, R2_XORPEN }) {
+        MemoryCanvas rect(24, 24, kGreen), lines(24, 24, kGreen);
+        CPen pen1(PS_SOLID, 1, kRed), pen2(PS_SOLID, 1, kRed);
+        rect.dc.SelectObject(&pen1);
+        lines.dc.SelectObject(&pen2);
+        rect.dc.SelectStockObject(NULL_BRUSH);
+        for (MemoryCanvas* c : { &rect, &lines }) {
+            c->dc.SetROP2(rop);
+            c->dc.IntersectClipRect(0, 5, 24, 24);
+        }
+        rect.dc.Rectangle(3, 2, 17, 13);
+        POINT outline[] = { { 3, 2 }, { 16, 2 }, { 16, 12 }, { 3, 12 }, { 3, 2 } };
+        lines.dc.Polyline(outline, 5);
+        rect.dc.SelectClipRgn(nullptr);
+        lines.dc.SelectClipRgn(nullptr);
+        EXPECT_EQ(rect.Snapshot(), lines.Snapshot()) << rop;
+        EXPECT_EQ(rect.At(3, 12), rop == R2_XORPEN ? (kRed ^ kGreen) : kRed);
+    }
 }
 
 TEST(Rectangle, InsideFramePenStaysInside) {
@@ -251,6 +278,50 @@ TEST(DottedPen, ClippingKeepsTheDotsWhereTheyWere) {
     for (int y = 1; y < 3; ++y)
         for (int x = 23; x < 60; ++x) EXPECT_EQ(clipped.At(x, y), whole.At(x, y)) << x << "," << y;
     EXPECT_GE(clipped.Ink().left, 23);
+}
+
+// A pen of the program's own runs: on and off from the line's first pixel, running on along a
+// figure; an odd count of runs swaps on and off at every repeat.
+struct UserStyleCase {
+    std::vector<DWORD> runs;
+    const char* expected;  // the first pixels of a two-segment figure along a row: 'x' drawn
+};
+class UserStylePenTest : public ::testing::TestWithParam<UserStyleCase> {};
+
+TEST_P(UserStylePenTest, RunsStartAtTheFigureAndRunOnAlongIt) {
+    const auto& c = GetParam();
+    MemoryCanvas canvas(60, 3, kGreen);
+    const LOGBRUSH brush { BS_SOLID, kRed, 0 };
+    CPen pen(PS_COSMETIC | PS_USERSTYLE, 1, &brush, (int)c.runs.size(), c.runs.data());
+    ASSERT_NE(pen.GetSafeHandle(), nullptr);
+    canvas.dc.SelectObject(&pen);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    canvas.dc.MoveTo(0, 1);
+    canvas.dc.LineTo(30, 1);
+    canvas.dc.LineTo(55, 1);
+    std::string row;
+    for (int x = 0; x < (int)std::strlen(c.expected); ++x) row += canvas.At(x, 1) == kRed ? 'x' : '.';
+    EXPECT_EQ(row, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UserStylePenTest, ::testing::Values(
+    UserStyleCase{{1, 1}, "x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x."},
+    UserStyleCase{{1, 2}, "x..x..x..x..x..x..x..x..x..x..x..x..x..x..x..x..x."},
+    UserStyleCase{{2, 1, 1, 3}, "xx.x...xx.x...xx.x...xx.x...xx.x...xx.x...xx.x...x"},
+    UserStyleCase{{3}, "xxx...xxx...xxx...xxx...xxx...xxx...xxx...xxx...xx"},
+    UserStyleCase{{5, 2}, "xxxxx..xxxxx..xxxxx..xxxxx..xxxxx..xxxxx..xxxxx..x"}));  // 5 + 2 does not divide the stock styles' wrap
+
+TEST(UserStylePen, RefusesWhatItCannotDraw) {
+    const LOGBRUSH solid { BS_SOLID, kRed, 0 }, hatched { BS_HATCHED, kRed, HS_CROSS };
+    const DWORD runs[] = { 1, 2 }, nothing[] = { 0, 0 }, seventeen[17] = { 1 };
+    EXPECT_NE(ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &solid, 2, runs), nullptr);
+    EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 2, &solid, 2, runs), nullptr);   // cosmetic: one pixel
+    EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &hatched, 2, runs), nullptr);
+    EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &solid, 0, runs), nullptr);
+    EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &solid, 2, nothing), nullptr);
+    EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &solid, 17, seventeen), nullptr);
+    EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_DOT, 1, &solid, 2, runs), nullptr);        // runs only for user styles
+    EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, nullptr, 2, runs), nullptr);
 }
 
 // --- state, mapping, clipping ---------------------------------------------------------------------

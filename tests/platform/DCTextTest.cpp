@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include "platform/gdi/detail/GdiImpl.h"
 #include "tests/platform/GdiTestSupport.h"
 
 namespace {
@@ -195,4 +204,175 @@ TEST(DrawText, ExpandTabsToEightAverageCharacters) {
     canvas.dc.SetBkColor(kBlue);
     canvas.dc.DrawText("a\tb", -1, &r, DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | (4 << 8));
     EXPECT_EQ(canvas.Ink().right, 4 * tm.tmAveCharWidth + canvas.dc.GetTextExtent("b", 1).cx);
+}
+
+// --- kept text ------------------------------------------------------------------------------------
+
+namespace {
+
+// The font the DC realises at a scale, for a font made with a negative (character) height.
+QFont Realised(CFont& font, double scale) {
+    QFont f = platform::detail::ToQFont((HFONT)font);
+    if (scale != 1.0) f.setPixelSize((int)std::lround(f.pixelSize() * scale));
+    return f;
+}
+
+// The pixels Qt itself draws for a text in the DC's font with its cell's top left at (x, y),
+// inside `clip` (device pixels; empty: all): what TextOut must show, on every call.
+std::vector<COLORREF> QtDrawn(CFont& font, double scale, int width, int height, COLORREF background, int x, int y,
+                              const char* text, COLORREF colour, const QRegion& clip) {
+    const QFont realised = Realised(font, scale);
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(platform::detail::ToQColor(background));
+    QPainter painter(&image);
+    if (!clip.isEmpty()) painter.setClipRegion(clip);
+    painter.setFont(realised);
+    painter.setPen(platform::detail::ToQColor(colour));
+    painter.drawText(QPoint(x, y + QFontMetrics(realised).ascent()), platform::detail::GbkToQString(text));
+    painter.end();
+    std::vector<COLORREF> all;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) all.push_back(platform::detail::QRgbToColorRef(image.pixel(column, row)));
+    return all;
+}
+
+// The same pixels, or where they first differ and how many do.
+::testing::AssertionResult SamePixels(const std::vector<COLORREF>& drawn, const std::vector<COLORREF>& expected, int width) {
+    int differ = 0, first = -1;
+    for (size_t i = 0; i < drawn.size() && i < expected.size(); ++i)
+        if (drawn[i] != expected[i] && differ++ == 0) first = (int)i;
+    if (differ == 0 && drawn.size() == expected.size()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differ << " pixels differ, the first at (" << first % width << ", "
+                                         << first / width << "): " << std::hex << drawn[(size_t)first] << " against "
+                                         << expected[(size_t)first];
+}
+
+}  // namespace
+
+struct KeptTextCase {
+    const char* face;
+    int height;
+    int weight;
+    BYTE italic, underline;
+    const char* text;
+    int clip;  // 0 none, 1 a rectangle through the glyphs, 2 two rectangles with a gap
+};
+class KeptTextTest : public ::testing::TestWithParam<KeptTextCase> {};
+
+TEST_P(KeptTextTest, EveryDrawShowsWhatQtDraws) {
+    const auto& c = GetParam();
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(-c.height, 0, 0, 0, c.weight, c.italic, c.underline, 0, DEFAULT_CHARSET, OUT_CHARACTER_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, c.face));
+    QRegion clip;
+    if (c.clip == 1) clip = QRegion(14, 9, 23, 9);
+    if (c.clip == 2) clip = QRegion(0, 0, 21, 40) + QRegion(27, 0, 60, 40);
+    const std::vector<COLORREF> expected = QtDrawn(font, 1.0, 120, 40, kGreen, 6, 8, c.text, kRed, clip);
+    // The first draw measures the text, the second one keeps its pixels, the third one uses them.
+    for (int pass = 0; pass < 3; ++pass) {
+        MemoryCanvas canvas(120, 40, kGreen);
+        canvas.dc.SelectObject(&font);
+        canvas.dc.SetBkMode(TRANSPARENT);
+        canvas.dc.SetTextColor(kRed);
+        CRgn region;
+        if (c.clip == 1) region.CreateRectRgn(14, 9, 37, 18);
+        if (c.clip == 2) {
+            CRgn right;
+            region.CreateRectRgn(0, 0, 21, 40);
+            right.CreateRectRgn(27, 0, 87, 40);
+            region.CombineRgn(&region, &right, RGN_OR);
+        }
+        if (c.clip) canvas.dc.SelectClipRgn(&region);
+        canvas.dc.TextOut(6, 8, c.text);
+        canvas.dc.SelectClipRgn(nullptr);  // pixels outside the clip read as invalid
+        EXPECT_TRUE(SamePixels(canvas.Snapshot(), expected, 120)) << "pass " << pass;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, KeptTextTest, ::testing::Values(
+    KeptTextCase{"宋体", 12, FW_NORMAL, 0, 0, "沪铜2701", 0},
+    KeptTextCase{"宋体", 14, FW_NORMAL, 0, 0, "—", 0},
+    KeptTextCase{"Arial", 13, FW_BOLD, 0, 0, "77314.5", 0},
+    KeptTextCase{"Arial", 16, FW_NORMAL, 1, 0, "Wfj italic", 1},
+    KeptTextCase{"Arial", 15, FW_NORMAL, 0, 1, "Under_line", 0},
+    KeptTextCase{"宋体", 16, FW_NORMAL, 0, 0, "涨跌 -9.09%", 2}));
+
+TEST(KeptText, FollowsTheFontNotItsAddress) {
+    // Fonts made and deleted one after another may share an address; the text they measure and
+    // draw must not.
+    std::vector<int> widths;
+    for (int height : { 11, 19, 11 }) {
+        CFont font;
+        MakeFont(font, height);
+        MemoryCanvas canvas(100, 30, kWhite);
+        canvas.dc.SelectObject(&font);
+        canvas.dc.SetBkMode(TRANSPARENT);
+        const QFont realised = Realised(font, 1.0);
+        widths.push_back(canvas.dc.GetTextExtent("128.5", 5).cx);
+        EXPECT_EQ(widths.back(), QFontMetrics(realised).horizontalAdvance("128.5"));
+        for (int pass = 0; pass < 3; ++pass) canvas.dc.TextOut(2, 2, "128.5");
+        EXPECT_TRUE(SamePixels(canvas.Snapshot(), QtDrawn(font, 1.0, 100, 30, kWhite, 2, 2, "128.5", kBlack, QRegion()), 100));
+        canvas.dc.SelectStockObject(SYSTEM_FONT);
+    }
+    EXPECT_LT(widths[0], widths[1]);
+    EXPECT_EQ(widths[0], widths[2]);
+}
+
+TEST(KeptText, FollowsTheMappingsScale) {
+    CFont font;
+    MakeFont(font, 12);
+    MemoryCanvas plain(160, 60), doubled(160, 60);
+    plain.dc.SelectObject(&font);
+    doubled.dc.SelectObject(&font);
+    doubled.dc.SetMapMode(MM_ANISOTROPIC);
+    doubled.dc.SetWindowExt(1, 1);
+    doubled.dc.SetViewportExt(2, 2);
+    const QFont twice = Realised(font, 2.0);
+    const int device = QFontMetrics(twice).horizontalAdvance(platform::detail::GbkToQString("行情 88"));
+    EXPECT_EQ(doubled.dc.GetTextExtent("行情 88", 7).cx, (int)std::lround(device / 2.0));
+    EXPECT_LT(plain.dc.GetTextExtent("行情 88", 7).cx * 3 / 2, device);
+    doubled.dc.SetBkMode(TRANSPARENT);
+    for (int pass = 0; pass < 3; ++pass) doubled.dc.TextOut(3, 4, "行情 88");
+    doubled.dc.SetMapMode(MM_TEXT);  // the pixels read one by one
+    EXPECT_TRUE(SamePixels(doubled.Snapshot(), QtDrawn(font, 2.0, 160, 60, kWhite, 6, 8, "行情 88", kBlack, QRegion()), 160));
+}
+
+// A page that draws more texts than are kept: those that come back after the others pushed them
+// out, and those brought back from the older half, still measure and draw as Qt does, and a
+// text that changes in place shows its new bytes.
+TEST(KeptText, TextsPushedOutOrBroughtBackStayRight) {
+    CFont font;
+    MakeFont(font, 12);
+    const QFont realised = Realised(font, 1.0);
+    auto check = [&](const char* text) {
+        MemoryCanvas canvas(140, 30, kWhite);
+        canvas.dc.SelectObject(&font);
+        canvas.dc.SetBkMode(TRANSPARENT);
+        EXPECT_EQ(canvas.dc.GetTextExtent(text, (int)std::strlen(text)).cx, QFontMetrics(realised).horizontalAdvance(platform::detail::GbkToQString(text)))
+            << text;
+        canvas.dc.TextOut(2, 2, text);
+        canvas.dc.TextOut(2, 2, text);  // drawn a second time: its kept pixels
+        canvas.dc.SelectStockObject(SYSTEM_FONT);
+        EXPECT_TRUE(SamePixels(canvas.Snapshot(), QtDrawn(font, 1.0, 140, 30, kWhite, 2, 2, text, kBlack, QRegion()), 140)) << text;
+    };
+    check("77314.5");
+    MemoryCanvas canvas(140, 30, kWhite);
+    canvas.dc.SelectObject(&font);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    char buffer[16];
+    for (int i = 0; i < 5000; ++i) {  // the first fills the kept texts; it moves to the older half
+        std::snprintf(buffer, sizeof buffer, "%d.%d", 10000 + i, i % 10);
+        canvas.dc.TextOut(2, 2, buffer);
+        canvas.dc.TextOut(2, 2, buffer);
+    }
+    check("77314.5");  // from the older half
+    check("10007.7");
+    for (int i = 0; i < 9000; ++i) {  // both halves turn over
+        std::snprintf(buffer, sizeof buffer, "%d", 200000 + i);
+        canvas.dc.GetTextExtent(buffer, (int)std::strlen(buffer));
+    }
+    canvas.dc.SelectStockObject(SYSTEM_FONT);
+    check("77314.5");
+    check("77315.5");  // the same length, other bytes
+    check("-77315.5");
 }

@@ -33,7 +33,14 @@ struct StylePattern {
     int total;
 };
 
-StylePattern PatternOf(int style) {
+StylePattern PatternOf(const PenData* pen) {
+    if (!pen) return {nullptr, 0, 0};
+    const int style = (int)(pen->lp.lopnStyle & PS_STYLE_MASK);
+    if (style == PS_USERSTYLE) {
+        int total = 0;
+        for (int run : pen->userStyle) total += run;
+        return {pen->userStyle.data(), (int)pen->userStyle.size(), total};
+    }
     static const int dash[] = {18, 6};
     static const int dot[] = {3, 3};
     static const int dashDot[] = {9, 6, 3, 6};
@@ -49,8 +56,10 @@ StylePattern PatternOf(int style) {
     }
 }
 
-// Every pattern's length divides this, so a figure's style position can wrap at it.
+// Every stock pattern's length divides this, so a figure's style position can wrap at it; a user
+// style whose length does not wraps at a multiple of both.
 constexpr int kStyleCycle = 24;
+int StyleCycle(const StylePattern& p) { return p.total > 0 && kStyleCycle % p.total ? kStyleCycle * p.total : kStyleCycle; }
 
 bool StyleOn(const StylePattern& p, int pos) {
     int at = pos % p.total;
@@ -91,23 +100,28 @@ void Bresenham(QPoint a, QPoint b, const QRect& window, Plot&& plot) {
     t0 = std::max(t0, 0LL);
     t1 = std::min(t1, major - 1);
     if (t0 > t1) return;
-    // The minor coordinate after t0 steps, and the error term there, in closed form.
-    long long k = (2 * minor * t0 + major - 1) / (2 * major);
+    // The minor coordinate after t0 steps, and the error term there, in closed form; a line
+    // that starts inside the window (most do) needs no division.
+    long long k = t0 == 0 ? 0 : (2 * minor * t0 + major - 1) / (2 * major);
     long long err = 2 * minor * (t0 + 1) - major - 2 * major * k;
     long long m = from + step * t0, n = (xMajor ? a.y() : a.x()) + (xMajor ? sy : sx) * k;
     int minorStep = xMajor ? sy : sx;
-    for (long long t = t0; t <= t1; ++t) {
-        if (xMajor)
-            plot((int)m, (int)n, t);
-        else
-            plot((int)n, (int)m, t);
-        if (err > 0) {
-            n += minorStep;
-            err -= 2 * major;
+    // One loop per direction: the plot is inlined into each without a test a pixel.
+    auto run = [&](auto plotStep) {
+        for (long long t = t0; t <= t1; ++t) {
+            plotStep((int)m, (int)n, t);
+            if (err > 0) {
+                n += minorStep;
+                err -= 2 * major;
+            }
+            err += 2 * minor;
+            m += step;
         }
-        err += 2 * minor;
-        m += step;
-    }
+    };
+    if (xMajor)
+        run([&](int major, int minor, long long t) { plot(major, minor, t); });
+    else
+        run([&](int major, int minor, long long t) { plot(minor, major, t); });
 }
 
 // Takes out of `mask` (at device point `origin`) every pixel that `cover` (at `coverOrigin`) sets.
@@ -302,7 +316,7 @@ int DCImpl::PenDeviceWidth() const {
     return std::max(1, DeviceWidthOf(s.pen->lp.lopnWidth.x));
 }
 
-bool DCImpl::PenIsStyled() const { return s.pen && s.pen->lp.lopnWidth.x <= 1 && PatternOf(PenStyle()).count; }
+bool DCImpl::PenIsStyled() const { return s.pen && s.pen->lp.lopnWidth.x <= 1 && PatternOf(s.pen.get()).count; }
 
 Paint DCImpl::PenPaint() const {
     if (PenIsNull()) return Paint();
@@ -346,7 +360,19 @@ static inline bool Inside(const QRect& r, int x, int y) {
     return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
 }
 
-void DCImpl::NoteDirty(const QRect& r) { dirty |= r.intersected(ClipBounds()); }
+void DCImpl::NoteDirty(const QRect& r) {
+    const QRect& c = ClipBounds();
+    // Every line and fill notes its box: plain rectangles take no calls into Qt.
+    if (r.isValid() && c.isValid() && dirty.isValid()) {
+        const int left = std::max(r.left(), c.left()), top = std::max(r.top(), c.top());
+        const int right = std::min(r.right(), c.right()), bottom = std::min(r.bottom(), c.bottom());
+        if (left > right || top > bottom) return;
+        dirty.setCoords(std::min(dirty.left(), left), std::min(dirty.top(), top), std::max(dirty.right(), right),
+                        std::max(dirty.bottom(), bottom));
+        return;
+    }
+    dirty |= r.intersected(c);
+}
 
 void DCImpl::Span(int y, int x0, int x1, const Paint& p) {
     if (m_target->depth() != 32) return;
@@ -384,11 +410,19 @@ void DCImpl::FillRect(const QRect& r, const Paint& p) {
         for (const QRect& c : m_clipRects) {
             const QRect part = c.intersected(area);
             if (part.isEmpty()) continue;
-            // The first row filled, the others copied from it.
+            // The first row filled, the others copied from it; rows of a few pixels (a chart's
+            // bars) are filled in place, cheaper than a copy's call.
             auto* first = reinterpret_cast<QRgb*>(bits + stride * part.top()) + part.left();
             std::fill(first, first + part.width(), colour);
-            for (int y = part.top() + 1; y <= part.bottom(); ++y)
-                std::memcpy(reinterpret_cast<QRgb*>(bits + stride * y) + part.left(), first, sizeof(QRgb) * (size_t)part.width());
+            if (part.width() <= 16) {
+                for (int y = part.top() + 1; y <= part.bottom(); ++y) {
+                    auto* row = reinterpret_cast<QRgb*>(bits + stride * y) + part.left();
+                    std::fill(row, row + part.width(), colour);
+                }
+            } else {
+                for (int y = part.top() + 1; y <= part.bottom(); ++y)
+                    std::memcpy(reinterpret_cast<QRgb*>(bits + stride * y) + part.left(), first, sizeof(QRgb) * (size_t)part.width());
+            }
             dirty |= part;
         }
         return;
@@ -437,11 +471,11 @@ bool DCImpl::PlotPixel(int x, int y, const Paint& p) {
 void DCImpl::CosmeticLine(QPoint a, QPoint b, int& stylePos) {
     Paint on = PenPaint();
     if (on.IsNone() || m_target->depth() != 32) return;
-    StylePattern pattern = PenIsStyled() ? PatternOf(PenStyle()) : StylePattern{nullptr, 0, 0};
+    StylePattern pattern = PenIsStyled() ? PatternOf(s.pen.get()) : StylePattern{nullptr, 0, 0};
     Paint off = (pattern.count && s.bkMode == OPAQUE) ? BkPaint(s.rop2) : Paint();
     Clip();
     int firstStyle = stylePos;
-    stylePos = (int)(((long long)stylePos + LineSteps(a, b)) % kStyleCycle);
+    stylePos = (int)(((long long)stylePos + LineSteps(a, b)) % StyleCycle(pattern));
     QRect bounds = QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                          QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
                        .intersected(m_clipBounds);
@@ -451,9 +485,31 @@ void DCImpl::CosmeticLine(QPoint a, QPoint b, int& stylePos) {
     qsizetype stride = m_target->bytesPerLine();
     // A solid line wholly inside the one clip rectangle, the common case, needs no test per pixel.
     const QRect box(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
-    if (!pattern.count && on.rop2 == R2_COPYPEN && m_clipRects.size() == 1 && m_clipRects.front().contains(box)) {
+    if (on.rop2 == R2_COPYPEN && off.IsNone() && m_clipRects.size() == 1 && m_clipRects.front().contains(box)) {
         const QRgb colour = 0xFF000000u | on.color;
-        Bresenham(a, b, bounds, [&](int x, int y, long long) { reinterpret_cast<QRgb*>(bits + stride * y)[x] = colour; });
+        if (!pattern.count) {
+            Bresenham(a, b, bounds, [&](int x, int y, long long) { reinterpret_cast<QRgb*>(bits + stride * y)[x] = colour; });
+        } else {
+            // Dotted and dashed lines in TRANSPARENT mode: the gaps stay as they are. The steps
+            // come one after another, so the place in the pattern moves on with them.
+            int run = -1, left = 0;
+            Bresenham(a, b, bounds, [&](int x, int y, long long t) {
+                if (run < 0) {
+                    int at = (int)(((long long)firstStyle + t) % pattern.total);
+                    for (run = 0; at >= pattern.runs[run]; ++run) at -= pattern.runs[run];
+                    left = pattern.runs[run] - at;
+                }
+                if (run % 2 == 0) reinterpret_cast<QRgb*>(bits + stride * y)[x] = colour;
+                if (--left == 0) {
+                    run = (run + 1) % pattern.count;
+                    left = pattern.runs[run];
+                    while (left == 0) {  // a run of no pixels
+                        run = (run + 1) % pattern.count;
+                        left = pattern.runs[run];
+                    }
+                }
+            });
+        }
         NoteDirty(bounds);
         return;
     }
@@ -523,7 +579,7 @@ QPen DCImpl::OutlinePen() const {
 void DCImpl::StrokePath(const QPainterPath& path) {
     if (PenIsNull()) return;
     // Dashes only for thin pens, as CreatePen makes wider ones solid.
-    StylePattern pattern = PenIsStyled() ? PatternOf(PenStyle()) : StylePattern{nullptr, 0, 0};
+    StylePattern pattern = PenIsStyled() ? PatternOf(s.pen.get()) : StylePattern{nullptr, 0, 0};
     QPen pen = OutlinePen();
     QPoint origin;
     QImage solid = PathMask(path, false, &pen, &origin, Qt::OddEvenFill);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/gdi/Gdi.h"
 
@@ -39,6 +40,7 @@ struct GdiData {
 
 struct PenData : GdiData {
     LOGPEN lp {};
+    std::vector<int> userStyle;  // PS_USERSTYLE: pixels on, off, on, ... (an even count)
 };
 
 struct BitmapData : GdiData {
@@ -53,19 +55,40 @@ struct BrushData : GdiData {
     std::shared_ptr<const QImage> pattern;  // BS_PATTERN
 };
 
-// A font's description and its realisation for the screen (cached per scale).
+// What the text calls read of a realised font, in device pixels.
+struct FontCellMetrics {
+    int ascent { 0 };
+    int height { 0 };  // of a text cell: ascent and descent
+    int leading { 0 };
+    int averageCharWidth { 0 };
+    int maxWidth { 0 };
+    int underlinePos { 0 };
+    int lineWidth { 0 };
+    int pixelSize { 0 };
+    bool fixedPitch { false };
+};
+
+// A font's description and its realisation for the screen (cached per scale). The description
+// never changes once the handle exists.
 struct FontData : GdiData {
     LOGFONT lf {};
+    // Never reused, unlike the object's address: what caches of text key on.
+    const uint64_t serial;
+
+    FontData();
     // The font at `scale` device pixels per logical unit (1 in MM_TEXT).
     QFont Realize(double scale = 1.0) const;
-    const QFontMetrics& Metrics() const;  // of Realize(1)
+    // Its metrics, measured once per scale (asking Qt looks the font engine up every time).
+    FontCellMetrics CellMetrics(double scale = 1.0) const;
 
 private:
     mutable std::mutex m_lock;
     mutable std::optional<QFont> m_font1;
-    mutable std::optional<QFontMetrics> m_metrics1;
     mutable double m_lastScale { 0 };
     mutable std::optional<QFont> m_lastFont;
+    mutable std::optional<FontCellMetrics> m_cell1;
+    mutable double m_lastCellScale { 0 };
+    mutable std::optional<FontCellMetrics> m_lastCell;
 };
 
 struct RegionData : GdiData {
