@@ -66,6 +66,10 @@ protected:
     int First() const { return m_pChart->FirstVisibleBar(); }
     int Visible() const { return m_pChart->VisibleBarCount(); }
 
+    // The shipped formulas a test loads go once the view's indicators are gone.
+    struct FormulaStoreGuard {
+        ~FormulaStoreGuard() { FreeFormulaStore(); }
+    } m_formulas;
     CStringArray m_saved;
     CodeItem m_code {};
     std::vector<KLineBar> m_bars;

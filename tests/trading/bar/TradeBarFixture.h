@@ -21,11 +21,13 @@
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeGlobals.h"
 
-// The frame as the bar sees it: a window that writes down what is posted to it.
+// The frame as the bar sees it: a window that writes down what is posted to it. An error
+// notice's text is taken as the frame takes it, so that none is left for a later test.
 class CNoticeSink : public CWnd {
 public:
     struct Posted { UINT message; WPARAM wParam; LPARAM lParam; };
     std::vector<Posted> posted;
+    std::vector<std::string> errorTexts;  // of the FRAME_NOTICE_ERROR notices, in order
     std::vector<Posted> commands;  // WM_FRAME_COMMAND
     ~CNoticeSink() override {
         for (const Posted& p : posted)
@@ -38,6 +40,7 @@ protected:
             return 0;
         }
         if (message == WM_FRAME_NOTICE || message == WM_PLAY_BEEP) {
+            if (message == WM_FRAME_NOTICE && wParam == FRAME_NOTICE_ERROR) errorTexts.emplace_back(TakeErrorNoticeText().c_str());
             posted.push_back({message, wParam, lParam});
             return 0;
         }
@@ -65,8 +68,10 @@ protected:
     }
     void TearDown() override {
         if (m_bar.GetSafeHwnd()) m_bar.DestroyWindow();
+        platform::ProcessPendingEvents();  // the frame takes what was posted to it
         m_host.reset();
         m_frame.DestroyWindow();
+        g_TradeErrorBoxes = 1;  // an account exit clears it for the process
         platform::UseRealClock();
         platform::SetModalDialogHook(nullptr);
         g_TradeTab = -1;
