@@ -258,7 +258,12 @@ void CChartPane::DrawToolFigure(CDC* pDC, const POINT* pts, int nTool, int nStat
     case TOOL_CYCLE: {
         const int step = p1.x - p0.x;
         if (!(std::abs(step) >= m_fSpacing) || step == 0) break;
-        for (int x = p0.x; x >= r.left && x < r.right; x += step) vertical(x, r.top + 2, r.bottom - 2);
+        // The lines before the plot's left edge (or after its right one, going left) are not
+        // drawn: the first one on it may lie many steps from p0.
+        int x = p0.x;
+        if (step > 0 && x < r.left) x += (r.left - x + step - 1) / step * step;
+        if (step < 0 && x >= r.right) x -= (x - r.right - step) / -step * -step;
+        for (; x >= r.left && x < r.right; x += step) vertical(x, r.top + 2, r.bottom - 2);
         break;
     }
     case TOOL_FIBONACCI: {
