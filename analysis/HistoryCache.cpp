@@ -48,6 +48,8 @@ int32_t DateNumber(int32_t t) { return TimeToDateInt(CTime((time_t)t), false); }
 
 }  // namespace
 
+// Stocks of markets other than Shanghai and Shenzhen have no bar file: the downloads that write
+// these files write none for them either (GetBarFilePath).
 CString BarFilePath(const InstrumentKey& key, int nPeriod, BYTE nVariant, BYTE nChartFlags) {
     int16_t code = PeriodCode(nPeriod);
     if (code == 0) return CString();
