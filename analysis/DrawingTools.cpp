@@ -35,6 +35,8 @@ bool IsLineTool(int t) { return t >= TOOL_SEGMENT && t < TOOL_RISE_MARK; }
 bool SnapsToBars(int t) { return t == TOOL_CYCLE || t == TOOL_FIBONACCI; }
 
 // The tool's pen, brush and XOR mode on a DC clipped to the plot, for the life of the scope.
+// The brush is the null one: under XOR a brush of the background colour would leave the inside
+// of an ellipse as it is on a dark background but invert it on a light one.
 class CXorScope {
 public:
     CXorScope(CDC* pDC, const CRect& inner)
