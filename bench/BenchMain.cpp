@@ -31,6 +31,10 @@ const TargetRule kTargetRules[] = {
     { "RunIndicator", "compiled_x", "target_x", false },
     { "BM_QuotePush", "total_ms", "target_ms", false },
     { "BM_DayChart", "repaint_ms", "target_ms", false },
+    { "BM_CtpOrderRoundTrip", "first_x", "first_target_x", false },
+    { "BM_CtpOrderRoundTrip", "trade_x", "trade_target_x", false },
+    { "BM_CtpSustainedOrders", "first_p99_ms", "p99_target_ms", false },
+    { "BM_CtpSustainedOrders", "cpu_end_x", "cpu_target_x", false },
 };
 
 // The console tables, and the targets after them (medians of repeated benches).

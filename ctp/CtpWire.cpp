@@ -47,6 +47,9 @@ bool CheckFrame(const FrameHeader& h, const uint8_t* body, std::string& error) {
     case kWelcome:
         if (n != sizeof(WelcomeBody)) return error = Describe(h, "a welcome of the wrong size"), false;
         return true;
+    case kFlowStart:
+        if (n != sizeof(FlowStartBody)) return error = Describe(h, "a flow start of the wrong size"), false;
+        return true;
     case kHeartbeat:
         if (n != 0) return error = Describe(h, "a heartbeat with a body"), false;
         return true;

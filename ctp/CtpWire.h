@@ -28,6 +28,7 @@ enum : uint16_t {
     kHeartbeat = 3,   // either way while a link is idle
     kNameQuery = 4,   // library -> name server
     kNameAnswer = 5,  // name server -> library: the fronts to use
+    kFlowStart = 6,   // front -> library: after a login, where the flows it serves start
 };
 constexpr uint16_t kRequestBase = 0x100;
 constexpr uint16_t kCallbackBase = 0x400;
@@ -85,6 +86,14 @@ struct WelcomeBody {
     uint32_t flowGeneration;
 };
 
+// kFlowStart: the sequence number after which each flow's returns to this login follow (the
+// front's count so far for "from now on"), sent before the first of them. A library that
+// takes the flows from now on resumes from here after a drop, not from the day's beginning.
+struct FlowStartBody {
+    uint32_t privateSequence;
+    uint32_t publicSequence;
+};
+
 // kNameAnswer: a count and that many front addresses of kAddressLength bytes.
 constexpr int kAddressLength = 64;
 constexpr uint32_t kMaxAddresses = 16;
@@ -92,6 +101,7 @@ constexpr uint32_t kMaxAddresses = 16;
 static_assert(sizeof(FrameHeader) == 24);
 static_assert(sizeof(HelloBody) == 40);
 static_assert(sizeof(WelcomeBody) == 32);
+static_assert(sizeof(FlowStartBody) == 8);
 
 // The slots of the calls and callbacks the library and the front carry (6.7.2 order).
 namespace api {

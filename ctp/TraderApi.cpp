@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -34,6 +35,7 @@ constexpr int kConnectTimeoutMs = 3000;
 constexpr int kWelcomeTimeoutMs = 5000;
 constexpr int kReconnectMs = 1000;  // the pause after a failed attempt or a lost link
 constexpr int kTickMs = 200;        // how often an idle link looks at its heartbeats
+constexpr int kFlowSaveMs = 250;    // the least time between two writes of the flow files
 
 // OnFrontDisconnected reasons, as the interface defines them.
 constexpr int kReadFailed = 0x1001;
@@ -114,6 +116,12 @@ void WriteText(const std::string& path, const std::string& text) {
 
 std::string FlowLine(const FlowPosition& flow) {
     return ctpwire::Text(flow.day) + " " + std::to_string(flow.sequence) + " " + std::to_string(flow.generation) + "\n";
+}
+
+void WriteFlowFiles(const std::string& folder, const FlowPosition& privateFlow, const FlowPosition& publicFlow) {
+    WriteText(folder + "Private.con", FlowLine(privateFlow));
+    WriteText(folder + "Public.con", FlowLine(publicFlow));
+    WriteText(folder + "TradingDay.con", ctpwire::Text(privateFlow.day) + "\n");
 }
 
 }  // namespace
@@ -265,9 +273,12 @@ private:
     bool SendHello(int fd);
     bool HandleFrame(const ctpwire::Frame& frame, bool& up);
     void OnWelcome(const ctpwire::Frame& frame);
+    void OnFlowStart(const ctpwire::Frame& frame);
     void Dispatch(const ctpwire::Frame& frame);
     void DeliverLocal();
-    void SaveFlows();
+    void PublishFlows();
+    void WriteFlowsLater();
+    void StopFlowWriter();
     void Pause(int ms);
 
     template <class R>
@@ -308,10 +319,21 @@ private:
 
     // The thread's own.
     size_t m_nextFront { 0 };
-    bool m_linkedBefore { false };
+    bool m_flowsStarted { false };  // a login was told where its flows start: later links resume
     uint32_t m_heartbeatSeconds { 10 };
     FlowPosition m_private, m_public;
-    bool m_flowsChanged { false };
+    bool m_flowsChanged { false };  // since they were last handed to the writer
+
+    // The flow files are written by a thread of their own, at most every kFlowSaveMs, so that no
+    // return waits for the disk; the places at the end are written when the API's thread ends.
+    // m_flowLock is never held together with m_lock.
+    std::mutex m_flowLock;
+    std::condition_variable m_flowWake;
+    FlowPosition m_savePrivate, m_savePublic;  // the places to write next
+    bool m_saveDue { false };
+    bool m_writerIdle { false };  // waiting for places to write, not pacing its writes
+    bool m_writerStopping { false };
+    std::thread m_flowWriter;
 };
 
 CLiranoTraderApi::CLiranoTraderApi(const char* pszFlowPath) : m_flowFolder(FlowFolder(pszFlowPath)) {
@@ -470,13 +492,14 @@ void CLiranoTraderApi::DeliverLocal() {
 }
 
 void CLiranoTraderApi::Run() {
+    m_flowWriter = std::thread([this] { WriteFlowsLater(); });
     while (!Stopping()) {
         const int fd = OpenNextLink();
         if (fd >= 0) Serve(fd);
         if (Stopping()) break;
         Pause(kReconnectMs);
     }
-    SaveFlows();
+    StopFlowWriter();
     bool deleteSelf;
     {
         std::unique_lock<std::mutex> lock(m_lock);
@@ -578,9 +601,9 @@ bool CLiranoTraderApi::SendHello(int fd) {
     hello.version = ctpwire::kVersion;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        // After the first link the flows go on from where they stopped, whatever the start was.
+        // After the first login the flows go on from where they stopped, whatever the start was.
         const auto mode = [this](THOST_TE_RESUME_TYPE m) {
-            return (uint8_t)(m == THOST_TERT_NONE || !m_linkedBefore ? m : THOST_TERT_RESUME);
+            return (uint8_t)(m == THOST_TERT_NONE || !m_flowsStarted ? m : THOST_TERT_RESUME);
         };
         hello.privateMode = mode(m_privateMode);
         hello.publicMode = mode(m_publicMode);
@@ -628,6 +651,10 @@ void CLiranoTraderApi::Serve(int fd) {
             uint64_t count;
             if (read(m_wakeFd, &count, sizeof(count)) < 0 && errno != EAGAIN) Trace("cannot read the wake-up count");
             DeliverLocal();
+            // The requests that woke the thread go out now, not after another wait.
+            std::lock_guard<std::mutex> lock(m_lock);
+            sending.insert(sending.end(), m_out.begin(), m_out.end());
+            m_out.clear();
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             uint8_t buffer[16384];
@@ -662,11 +689,11 @@ void CLiranoTraderApi::Serve(int fd) {
                     reason = kBadFrame;
                     ended = true;
                 }
-                SaveFlows();
+                PublishFlows();
                 if (ended) break;
             }
         }
-        if (!sending.empty() && (fds[0].revents & POLLOUT)) {
+        if (!sending.empty() && ((fds[0].revents & POLLOUT) || fds[1].revents)) {
             const ssize_t sent = send(fd, sending.data(), sending.size(), MSG_NOSIGNAL);
             if (sent < 0 && errno != EAGAIN && errno != EINTR) {
                 reason = kWriteFailed;
@@ -736,7 +763,6 @@ void CLiranoTraderApi::OnWelcome(const ctpwire::Frame& frame) {
         m_queriesPerSecond = welcome.queriesPerSecond;
         m_querySends.clear();
         m_up = true;
-        m_linkedBefore = true;
         spi = m_pSpi;
     }
     if (spi) spi->OnFrontConnected();
@@ -752,6 +778,10 @@ bool CLiranoTraderApi::HandleFrame(const ctpwire::Frame& frame, bool& up) {
         return true;
     }
     if (h.kind == ctpwire::kHeartbeat) return true;
+    if (h.kind == ctpwire::kFlowStart && up) {
+        OnFlowStart(frame);
+        return true;
+    }
     if (!up || h.kind < ctpwire::kCallbackBase) return false;
     const ctpwire::CallbackShape shape = ctpwire::CallbackShapeOf(h.kind);
     if ((shape.form == ctpwire::CallbackForm::kAnswer || shape.form == ctpwire::CallbackForm::kError) && (h.flags & ctpwire::kLast)) {
@@ -782,12 +812,75 @@ bool CLiranoTraderApi::HandleFrame(const ctpwire::Frame& frame, bool& up) {
     return true;
 }
 
-void CLiranoTraderApi::SaveFlows() {
+// Where the front's returns to this login follow. A flow taken from now on goes on from there
+// after a drop; a place behind what was delivered already changes nothing.
+void CLiranoTraderApi::OnFlowStart(const ctpwire::Frame& frame) {
+    ctpwire::FlowStartBody start;
+    std::memcpy(&start, frame.body, sizeof(start));
+    THOST_TE_RESUME_TYPE privateMode, publicMode;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        privateMode = m_privateMode;
+        publicMode = m_publicMode;
+    }
+    const struct {
+        THOST_TE_RESUME_TYPE mode;
+        uint32_t sequence;
+        FlowPosition& flow;
+    } flows[] = { { privateMode, start.privateSequence, m_private }, { publicMode, start.publicSequence, m_public } };
+    for (const auto& f : flows) {
+        if (f.mode == THOST_TERT_NONE || f.sequence <= f.flow.sequence) continue;
+        f.flow.sequence = f.sequence;
+        m_flowsChanged = true;
+    }
+    m_flowsStarted = true;
+}
+
+// Hands the flows' places to the writer when they changed.
+void CLiranoTraderApi::PublishFlows() {
     if (!m_flowsChanged) return;
     m_flowsChanged = false;
-    WriteText(m_flowFolder + "Private.con", FlowLine(m_private));
-    WriteText(m_flowFolder + "Public.con", FlowLine(m_public));
-    WriteText(m_flowFolder + "TradingDay.con", ctpwire::Text(m_private.day) + "\n");
+    bool wake;
+    {
+        std::lock_guard<std::mutex> lock(m_flowLock);
+        m_savePrivate = m_private;
+        m_savePublic = m_public;
+        m_saveDue = true;
+        wake = m_writerIdle;  // a writer pacing itself takes them when its pause ends
+    }
+    if (wake) m_flowWake.notify_one();
+}
+
+// The writer's thread. After a crash the files may be a moment behind, and a resumed flow
+// repeats that moment's returns; a normal end writes the last places (StopFlowWriter).
+void CLiranoTraderApi::WriteFlowsLater() {
+    std::unique_lock<std::mutex> lock(m_flowLock);
+    for (;;) {
+        m_writerIdle = true;
+        m_flowWake.wait(lock, [this] { return m_saveDue || m_writerStopping; });
+        m_writerIdle = false;
+        if (m_writerStopping) return;
+        const FlowPosition privateFlow = m_savePrivate, publicFlow = m_savePublic;
+        m_saveDue = false;
+        lock.unlock();
+        WriteFlowFiles(m_flowFolder, privateFlow, publicFlow);
+        lock.lock();
+        m_flowWake.wait_for(lock, std::chrono::milliseconds(kFlowSaveMs), [this] { return m_writerStopping; });
+    }
+}
+
+// Ends the writer and writes what it had not written yet, so that a resume after a normal end
+// is exact.
+void CLiranoTraderApi::StopFlowWriter() {
+    PublishFlows();
+    {
+        std::lock_guard<std::mutex> lock(m_flowLock);
+        m_writerStopping = true;
+    }
+    m_flowWake.notify_one();
+    if (m_flowWriter.joinable()) m_flowWriter.join();
+    if (m_saveDue) WriteFlowFiles(m_flowFolder, m_savePrivate, m_savePublic);
+    m_saveDue = false;
 }
 
 template <class R>

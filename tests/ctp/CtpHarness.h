@@ -99,6 +99,7 @@ public:
     LIRANO_RECORD_ANSWER(OnRspQryTrade, CThostFtdcTradeField)
     LIRANO_RECORD_ANSWER(OnRspQryContractBank, CThostFtdcContractBankField)
     LIRANO_RECORD_ANSWER(OnRspFromBankToFutureByFuture, CThostFtdcReqTransferField)
+    LIRANO_RECORD_ANSWER(OnRspFromFutureToBankByFuture, CThostFtdcReqTransferField)
     LIRANO_RECORD_ANSWER(OnRspExecOrderInsert, CThostFtdcInputExecOrderField)
     LIRANO_RECORD_ANSWER(OnRspExecOrderAction, CThostFtdcInputExecOrderActionField)
     LIRANO_RECORD_ANSWER(OnRspForQuoteInsert, CThostFtdcInputForQuoteField)

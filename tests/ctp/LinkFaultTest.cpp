@@ -1,6 +1,7 @@
 // Our thosttraderapi_se when links fail: the front dropping or falling silent, reconnecting
 // and picking up the private flow where it stopped, the query limits, and frames that do not
 // fit on either side.
+#include <functional>
 #include <set>
 
 #include "tests/ctp/CtpHarness.h"
@@ -75,6 +76,8 @@ TEST_F(CtpLinkTest, DroppedFrontIsResumedWithoutLossOrRepeat) {
     CtpClient& again = NewClient("a");
     again.Start(front->Port(), THOST_TERT_RESUME);
     ASSERT_TRUE(again.LogIn());
+    EXPECT_EQ(again.spi.Count("OnRtnOrder"), 0);  // its places were written at the release
+    EXPECT_EQ(again.spi.Count("OnRtnTrade"), 0);
     Buy(again, 3);
     ASSERT_TRUE(WaitFor([&] { return again.spi.Count("OnRtnTrade") == 1; }));
     again.Release();
@@ -84,6 +87,110 @@ TEST_F(CtpLinkTest, DroppedFrontIsResumedWithoutLossOrRepeat) {
     ASSERT_TRUE(WaitFor([&] { return fresh.spi.Count("OnRtnTrade") == 4; }));
     EXPECT_TRUE(TradeIds(fresh, ids));
     EXPECT_EQ(ids.size(), 4u);
+}
+
+// Programs on one flow folder, each released while its returns still arrive: every trade of the
+// day reaches exactly one of them, none is lost or comes twice.
+TEST_F(CtpLinkTest, ReleasesWhileReturnsArriveLoseAndRepeatNothing) {
+    StartFront();
+    std::set<std::string> seen;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        CtpClient& c = NewClient("s");
+        c.Start(front->Port(), THOST_TERT_RESUME);
+        ASSERT_TRUE(c.LogIn());
+        for (int ref = 1; ref <= 20; ++ref) Buy(c, ref);
+        ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnRtnTrade") >= round % 3; }));
+        c.Release();
+        std::set<std::string> ids;
+        EXPECT_TRUE(TradeIds(c, ids));
+        for (const std::string& id : ids) EXPECT_TRUE(seen.insert(id).second) << id;
+    }
+    CtpClient& last = NewClient("s");
+    last.Start(front->Port(), THOST_TERT_RESUME);
+    ASSERT_TRUE(last.LogIn());
+    std::set<std::string> ids;
+    EXPECT_TRUE(TradeIds(last, ids));
+    for (const std::string& id : ids) EXPECT_TRUE(seen.insert(id).second) << id;
+    std::set<std::string> traded;
+    for (const auto& t : front->Book().FindAccount(kBroker, kUser)->trades) traded.insert(t.TradeID);
+    EXPECT_EQ(seen, traded);
+}
+
+// A program that takes the flows from now on gets, across a drop, only what came after its first
+// login: nothing from earlier in the day, whether its folder is new or holds an older place, and
+// everything that happened while the link was down.
+TEST_F(CtpLinkTest, QuickFlowsGoOnFromWhereTheyBeganAcrossADrop) {
+    StartFront();
+    CtpClient& earlier = NewClient("older");
+    earlier.Start(front->Port(), THOST_TERT_RESUME);
+    ASSERT_TRUE(earlier.LogIn());
+    Buy(earlier, 1);
+    ASSERT_TRUE(WaitFor([&] { return earlier.spi.Count("OnRtnTrade") == 1; }));
+    earlier.Release();
+    const std::string otherOrder = "order 9999 10001 " + Rebar().id + " buy open " + std::to_string(Rebar().UpperLimit()) + " 1";
+    for (const char* folder : { "new", "older" }) {
+        SCOPED_TRACE(folder);
+        ASSERT_EQ(front->Control(otherOrder).rfind("ok", 0), 0u);  // before this program's start
+        CtpClient& c = NewClient(folder);
+        c.Start(front->Port(), THOST_TERT_QUICK);
+        ASSERT_TRUE(c.LogIn());
+        EXPECT_EQ(c.spi.Count("OnRtnOrder"), 0);
+        EXPECT_EQ(c.spi.Count("OnRtnTrade"), 0);
+
+        front->DropLinks();
+        ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnFrontDisconnected") == 1; }));
+        const std::string ordered = front->Control(otherOrder);
+        ASSERT_EQ(ordered.rfind("ok order ref", 0), 0u) << ordered;
+        ASSERT_TRUE(c.LogIn());
+        ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnRtnTrade") >= 1; }));
+        const std::string ref = ordered.substr(std::string("ok order ref ").size(), 12);
+        EXPECT_EQ(Statuses(c, 99, 99, ref).size(), 3u);
+        EXPECT_EQ(c.spi.Count("OnRtnOrder"), 3);
+        EXPECT_EQ(c.spi.Count("OnRtnTrade"), 1);
+        c.Release();
+    }
+}
+
+// While the library knows the link is down every request is refused at once with -1, and none
+// of them goes out or is answered once a front is back.
+TEST_F(CtpLinkTest, RequestsWhileTheLinkIsDownAreRefused) {
+    StartFront();
+    const UINT port = front->Port();
+    CtpClient& c = NewClient();
+    c.Start(port);
+    ASSERT_TRUE(c.LogIn());
+    front->Stop();
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnFrontDisconnected") == 1; }));
+    CThostFtdcInputOrderField order = LimitOrder(Rebar().id, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, RebarPrice(), 1, 5);
+    CThostFtdcInputOrderActionField cancel {};
+    CThostFtdcQryTradingAccountField funds {};
+    CThostFtdcQryProductField product {};
+    CThostFtdcReqUserLoginField login {};
+    const struct {
+        const char* what;
+        std::function<int(int)> send;
+    } requests[] = {
+        { "order", [&](int id) { return c.api->ReqOrderInsert(&order, id); } },
+        { "cancel", [&](int id) { return c.api->ReqOrderAction(&cancel, id); } },
+        { "query", [&](int id) { return c.api->ReqQryTradingAccount(&funds, id); } },
+        { "a request the library answers itself", [&](int id) { return c.api->ReqQryProduct(&product, id); } },
+        { "login", [&](int id) { return c.api->ReqUserLogin(&login, id); } },
+    };
+    std::vector<int> ids;
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.what);
+        ids.push_back(c.NextId());
+        EXPECT_EQ(r.send(ids.back()), -1);
+    }
+    ASSERT_TRUE(front->Start(port));
+    ASSERT_TRUE(c.LogIn());
+    CThostFtdcQryTradingAccountField q {};
+    ctpwire::SetText(q.BrokerID, kBroker);
+    ctpwire::SetText(q.InvestorID, kUser);
+    EXPECT_EQ(c.Query([&](int id) { return c.api->ReqQryTradingAccount(&q, id); }).size(), 1u);
+    for (int id : ids) EXPECT_TRUE(c.spi.Answers(id).empty()) << id;
+    EXPECT_TRUE(front->Book().FindAccount(kBroker, kUser)->orders.empty());
 }
 
 // A front that starts its flows afresh (a simulator started again) is not resumed from the

@@ -2,6 +2,7 @@
 // orders that fill at the station's price walk, cancels, rejections, queries.
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "tests/ctp/CtpHarness.h"
 #include "tools/station/InitialData.h"
@@ -54,6 +55,16 @@ protected:
         ctpwire::SetText(q.InvestorID, kUser);
         auto answers = client->Query([&](int id) { return client->api->ReqQryTradingAccount(&q, id); });
         return answers.empty() ? CThostFtdcTradingAccountField {} : answers.back().As<CThostFtdcTradingAccountField>();
+    }
+    // The day's settlement statement, its pieces joined.
+    std::string Settlement() {
+        CThostFtdcQrySettlementInfoField q {};
+        ctpwire::SetText(q.BrokerID, kBroker);
+        ctpwire::SetText(q.InvestorID, kUser);
+        std::string text;
+        for (auto& p : client->Query([&](int id) { return client->api->ReqQrySettlementInfo(&q, id); }))
+            text += ctpwire::Text(p.As<CThostFtdcSettlementInfoField>().Content);
+        return text;
     }
 
     CtpClient* client { nullptr };
@@ -224,6 +235,72 @@ TEST_F(CtpTradingTest, RestingOrderIsCancelled) {
     EXPECT_EQ(answer[0].errorMsg, "CTP:报单已全成交或已撤销，不能再撤");
 }
 
+// A reference finds its order however it is padded, within its front and session; an exchange
+// number finds it on its exchange only.
+TEST_F(CtpTradingTest, ReferencesAndExchangeNumbersFindTheirOrders) {
+    ASSERT_TRUE(client->LogIn());
+    const BrokerInstrument& rb = Rebar();
+    const double resting = RebarPrice() - 20 * rb.Tick();
+    for (int ref : { 11, 12, 13 }) {
+        CThostFtdcInputOrderField order = LimitOrder(rb.id, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, resting, 1, ref);
+        ASSERT_EQ(client->api->ReqOrderInsert(&order, client->NextId()), 0);
+        ASSERT_TRUE(WaitFor([&] { return Statuses(std::to_string(ref)).size() == 2; }));
+    }
+    // Another terminal's reference 1 is its own.
+    ASSERT_EQ(front->Control("order 9999 10001 " + rb.id + " buy open " + std::to_string(resting) + " 1").rfind("ok", 0), 0u);
+    CThostFtdcInputOrderField one = LimitOrder(rb.id, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, resting, 1, 1);
+    ASSERT_EQ(client->api->ReqOrderInsert(&one, client->NextId()), 0);
+    ASSERT_TRUE(WaitFor([&] { return Statuses("1").size() == 2; }));
+    const auto errorOf = [&](const std::function<int(int)>& send) {
+        const int id = client->NextId();
+        EXPECT_EQ(send(id), 0);
+        EXPECT_TRUE(WaitFor([&] { return client->spi.Answered(id); }));
+        const auto answers = client->spi.Answers(id);
+        return answers.empty() ? -1 : answers.back().errorId;
+    };
+    for (const char* ref : { "11", "  11", "011" }) {
+        SCOPED_TRACE(ref);
+        CThostFtdcInputOrderField again = LimitOrder(rb.id, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, resting, 1, 0);
+        ctpwire::SetText(again.OrderRef, ref);
+        EXPECT_EQ(errorOf([&](int id) { return client->api->ReqOrderInsert(&again, id); }), 22);
+    }
+    const CThostFtdcOrderField twelve = LastOrder("12"), thirteen = LastOrder("13");
+    const struct {
+        const char* what;
+        const char* ref;
+        const char* sysId;
+        const char* exchange;
+        int error;              // of the refusal
+        const char* cancelled;  // or the reference of the order it ends
+    } cases[] = {
+        { "a padded reference", "  11", "", "", 0, "11" },
+        { "an exchange number", "", twelve.OrderSysID, "SHFE", 0, "12" },
+        { "an exchange number on another exchange", "", thirteen.OrderSysID, "DCE", 25, nullptr },
+        { "a reference nobody used", "99", "", "", 25, nullptr },
+        { "an order already cancelled", "11", "", "", 26, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CThostFtdcInputOrderActionField action {};
+        ctpwire::SetText(action.BrokerID, kBroker);
+        ctpwire::SetText(action.InvestorID, kUser);
+        ctpwire::SetText(action.OrderRef, c.ref);
+        ctpwire::SetText(action.OrderSysID, c.sysId);
+        ctpwire::SetText(action.ExchangeID, c.exchange);
+        action.FrontID = twelve.FrontID;
+        action.SessionID = twelve.SessionID;
+        action.ActionFlag = THOST_FTDC_AF_Delete;
+        if (!c.cancelled) {
+            EXPECT_EQ(errorOf([&](int id) { return client->api->ReqOrderAction(&action, id); }), c.error);
+            continue;
+        }
+        // A cancel that goes through is answered by the order's return alone.
+        ASSERT_EQ(client->api->ReqOrderAction(&action, client->NextId()), 0);
+        EXPECT_TRUE(WaitFor([&] { return LastOrder(c.cancelled).OrderStatus == THOST_FTDC_OST_Canceled; }));
+    }
+    EXPECT_EQ(LastOrder("13").OrderStatus, THOST_FTDC_OST_NoTradeQueueing);
+}
+
 // What the front turns away, with its error numbers and texts.
 TEST_F(CtpTradingTest, RejectedOrdersCarryTheFrontsErrors) {
     const BrokerInstrument& rb = Rebar();
@@ -329,14 +406,7 @@ TEST_F(CtpTradingTest, OrdersWaitForTheSettlementConfirmation) {
     EXPECT_EQ(errorOf([&](int id) { return client->api->ReqUserLogin(&login, id); }), 0);
 
     // The day's settlement is readable before it is confirmed; orders are not taken until then.
-    CThostFtdcQrySettlementInfoField q {};
-    ctpwire::SetText(q.BrokerID, kBroker);
-    ctpwire::SetText(q.InvestorID, kUser);
-    const auto pieces = client->Query([&](int id) { return client->api->ReqQrySettlementInfo(&q, id); });
-    ASSERT_FALSE(pieces.empty());
-    std::string text;
-    for (auto& p : pieces) text += ctpwire::Text(p.As<CThostFtdcSettlementInfoField>().Content);
-    EXPECT_NE(text.find(kUser), std::string::npos);
+    EXPECT_NE(Settlement().find(kUser), std::string::npos);
     CThostFtdcInputOrderField order = LimitOrder(Rebar().id, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, RebarPrice(), 1, 1);
     EXPECT_EQ(errorOf([&](int id) { return client->api->ReqOrderInsert(&order, id); }), 42);
 }
@@ -465,6 +535,89 @@ TEST_F(CtpTradingTest, BankTransferMovesFunds) {
     // The wrong funds password.
     ctpwire::SetText(t.Password, "000000");
     EXPECT_FALSE(client->Succeeds([&](int id) { return client->api->ReqFromBankToFutureByFuture(&t, id); }));
+}
+
+// A figure of the statement: the number after its English label.
+double StatementFigure(const std::string& text, const char* label) {
+    const size_t at = text.find(label);
+    EXPECT_NE(at, std::string::npos) << label;
+    return at == std::string::npos ? NAN : std::strtod(text.c_str() + at + std::strlen(label), nullptr);
+}
+
+// The statement adds up: the balance carried is the one brought forward with the day's realised
+// profit, deposits and withdrawals, less the day's commission; the open lots' profit shows
+// apart, and the next trading day brings forward what this one carried.
+TEST_F(CtpTradingTest, SettlementStatementAddsUp) {
+    ASSERT_TRUE(client->LogIn());
+    CThostFtdcReqTransferField t {};
+    ctpwire::SetText(t.BrokerID, kBroker);
+    ctpwire::SetText(t.BankID, "1");
+    ctpwire::SetText(t.AccountID, kUser);
+    ctpwire::SetText(t.Password, kPassword);
+    ctpwire::SetText(t.BankPassWord, "888888");
+    t.TradeAmount = 5000;
+    ASSERT_TRUE(client->Succeeds([&](int id) { return client->api->ReqFromBankToFutureByFuture(&t, id); }));
+    t.TradeAmount = 1200;
+    ASSERT_TRUE(client->Succeeds([&](int id) { return client->api->ReqFromFutureToBankByFuture(&t, id); }));
+    const BrokerInstrument& rb = Rebar();
+    CThostFtdcInputOrderField buy = LimitOrder(rb.id, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, rb.UpperLimit(), 3, 1);
+    ASSERT_EQ(client->api->ReqOrderInsert(&buy, client->NextId()), 0);
+    ASSERT_TRUE(WaitFor([&] { return client->spi.Count("OnRtnTrade") == 1; }));
+    platform::AdvanceFakeClock(600000);  // the walk has moved on
+    CThostFtdcInputOrderField sell = LimitOrder(rb.id, THOST_FTDC_D_Sell, THOST_FTDC_OF_CloseToday, rb.LowerLimit(), 2, 2);
+    ASSERT_EQ(client->api->ReqOrderInsert(&sell, client->NextId()), 0);
+    ASSERT_TRUE(WaitFor([&] { return client->spi.Count("OnRtnTrade") == 2; }));
+    const auto trades = client->spi.Events("OnRtnTrade");
+    const double realised = (trades[1].As<CThostFtdcTradeField>().Price - trades[0].As<CThostFtdcTradeField>().Price) * 2 * rb.multiplier;
+
+    const std::string day1 = Settlement();
+    const CThostFtdcTradingAccountField funds = Funds();
+    const double broughtForward = StatementFigure(day1, "Balance b/f:"), carried = StatementFigure(day1, "Balance c/f:");
+    EXPECT_NEAR(StatementFigure(day1, "Deposit/Withdrawal:"), 5000 - 1200, 0.005);
+    EXPECT_NEAR(StatementFigure(day1, "Realized P/L:"), realised, 0.005);
+    EXPECT_GT(StatementFigure(day1, "Commission:"), 0);
+    EXPECT_NEAR(StatementFigure(day1, "Commission:"), funds.Commission, 0.005);
+    EXPECT_NEAR(carried, broughtForward + realised - funds.Commission + 5000 - 1200, 0.005) << day1;
+    EXPECT_NEAR(StatementFigure(day1, "Floating P/L:"), funds.PositionProfit, 0.005);
+    EXPECT_NEAR(StatementFigure(day1, "Client Equity:"), carried + funds.PositionProfit, 0.005);
+    EXPECT_NEAR(funds.Balance, carried + funds.PositionProfit, 0.005);
+
+    // The evening belongs to the next trading day: the lot still held is not counted twice.
+    platform::AdvanceFakeClock(11 * 3600 * 1000);
+    front->Step();
+    const CThostFtdcTradingAccountField next = Funds();
+    ASSERT_NE(next.PositionProfit, 0);
+    const std::string day2 = Settlement();
+    EXPECT_NEAR(StatementFigure(day2, "Balance b/f:"), carried, 0.005) << day2;
+    EXPECT_NEAR(StatementFigure(day2, "Realized P/L:"), 0, 0.005);
+    EXPECT_NEAR(StatementFigure(day2, "Balance c/f:"), carried, 0.005);
+    EXPECT_NEAR(next.PreBalance, carried, 0.005);
+    EXPECT_NEAR(next.Balance, carried + next.PositionProfit, 0.005);
+}
+
+// "status" alone on the control port answers every exchange's trading state: those the clients
+// were told on the public flow.
+TEST_F(CtpTradingTest, StatusAloneListsTheExchangesStates) {
+    ASSERT_TRUE(client->LogIn());
+    EXPECT_EQ(front->Control("status"), "ok status SHFE 2 DCE 2 CZCE 2 CFFEX 2 INE 2 GFEX 2");
+    ASSERT_EQ(front->Control("status DCE 6"), "ok status DCE 6");
+    ASSERT_EQ(front->Control("status CZCE 1"), "ok status CZCE 1");
+    const std::string listed = front->Control("status");
+    EXPECT_EQ(listed, "ok status SHFE 2 DCE 6 CZCE 1 CFFEX 2 INE 2 GFEX 2");
+    const auto told = [&] {
+        std::string out = "ok status";
+        for (const char* exchange : { "SHFE", "DCE", "CZCE", "CFFEX", "INE", "GFEX" }) {
+            char last = '?';
+            for (auto& e : client->spi.Events("OnRtnInstrumentStatus")) {
+                const auto s = e.As<CThostFtdcInstrumentStatusField>();
+                if (ctpwire::Text(s.ExchangeID) == exchange) last = s.InstrumentStatus;
+            }
+            out += std::string(" ") + exchange + " " + last;
+        }
+        return out;
+    };
+    EXPECT_TRUE(WaitFor([&] { return told() == listed; })) << told();
+    EXPECT_NE(front->Control("help").find("status [EXCHANGE CODE]"), std::string::npos);
 }
 
 TEST_F(CtpTradingTest, AChangedPasswordIsTheOneLaterLoginsNeed) {

@@ -65,6 +65,7 @@ TEST(CtpWireTest, FramesThatDoNotFitAreRefused) {
         { "a kind nobody knows", 2, 0x0099, 2 },
         { "a request the front does not take", 2, RequestKind(2), 2 },
         { "a callback kind the front answers with", 2, CallbackKind(spi::OnRtnOrder), 2 },
+        { "a flow start with an order's body", 2, kFlowStart, 2 },
         { "an unknown flag", 12, kHasRecord | 0x80, 2 },
         { "a request with response info", 12, kHasRecord | kHasInfo, 2 },
     };

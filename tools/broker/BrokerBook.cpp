@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "ctp/CtpWire.h"
 #include "platform/core/Clock.h"
@@ -44,6 +45,7 @@ CBrokerBook::CBrokerBook(uint32_t seed, std::vector<BrokerAccountConfig> account
 
 void CBrokerBook::LoadInstruments(const CStationInitialData& data) {
     m_Instruments.Load(data);
+    m_PriceNow.clear();
     UpdateTradingDay();
 }
 
@@ -88,7 +90,12 @@ BrokerAccount* CBrokerBook::FindAccount(const std::string& broker, const std::st
 }
 
 double CBrokerBook::PriceNow(const BrokerInstrument& instrument) const {
-    return WalkPriceAt(m_nSeed, instrument, (int64_t)platform::Now());
+    const int64_t now = (int64_t)platform::Now();
+    const auto known = m_PriceNow.find(&instrument);
+    if (known != m_PriceNow.end() && known->second.first == now) return known->second.second;
+    const double price = WalkPriceAt(m_nSeed, instrument, now);
+    m_PriceNow[&instrument] = { now, price };
+    return price;
 }
 
 void CBrokerBook::Push(BrokerAccount& a, int s, const CThostFtdcRspInfoField* info, const void* record, uint32_t size) {
@@ -112,7 +119,7 @@ void CBrokerBook::UpdateTradingDay() {
     m_TradingDay = day;
     if (!first) {
         for (auto& a : m_Accounts) {
-            a.preBalance = Funds(a).Balance;
+            a.preBalance = a.CarriedBalance();
             for (auto& p : a.positions) {
                 p.ydLots += p.todayLots;
                 p.todayLots = 0;
@@ -125,6 +132,9 @@ void CBrokerBook::UpdateTradingDay() {
             a.deposit = a.withdraw = a.closeProfit = a.commission = a.frozenMargin = a.frozenCommission = 0;
             a.maxOrderRef = 0;
             a.orders.clear();
+            a.workingOrders.clear();
+            a.orderByRef.clear();
+            a.orderBySysId.clear();
             a.trades.clear();
             a.execOrders.clear();
             a.selfCloses.clear();
@@ -234,7 +244,7 @@ CThostFtdcTradingAccountField CBrokerBook::Funds(const BrokerAccount& a) const {
     f.Commission = a.commission;
     f.CloseProfit = a.closeProfit;
     f.PositionProfit = positionProfit;
-    f.Balance = a.preBalance + a.deposit - a.withdraw + a.closeProfit + positionProfit - a.commission;
+    f.Balance = a.CarriedBalance() + positionProfit;
     f.Available = f.Balance - margin - a.frozenMargin - a.frozenCommission;
     f.WithdrawQuota = std::max(0.0, f.Available - std::max(0.0, positionProfit));
     SetText(f.TradingDay, m_TradingDay.c_str());
@@ -272,10 +282,8 @@ void CBrokerBook::InsertOrder(BrokerAccount& a, const BrokerCaller& c, CThostFtd
                           && (in.ExchangeID[0] == 0 || Text(in.ExchangeID) == inst->exchange);
     if (!fieldsOk) return Reject(a, c, in, 15, "CTP:报单字段有误");
     if (in.OrderRef[0] == 0) SetText(in.OrderRef, std::to_string(a.maxOrderRef + 1).c_str());
-    for (const auto& o : a.orders) {
-        if (o.record.FrontID == c.frontId && o.record.SessionID == c.sessionId && SameRef(o.record.OrderRef, in.OrderRef))
-            return Reject(a, c, in, 22, "CTP:报单错误：不允许重复报单");
-    }
+    const auto refKey = std::make_tuple(c.frontId, c.sessionId, RefKey(Text(in.OrderRef)));
+    if (a.orderByRef.count(refKey)) return Reject(a, c, in, 22, "CTP:报单错误：不允许重复报单");
     const char status = ExchangeStatus(inst->exchange);
     if (status != THOST_FTDC_IS_Continous && status != THOST_FTDC_IS_AuctionOrdering) return Reject(a, c, in, 17, "CTP:合约不能交易");
 
@@ -356,10 +364,13 @@ void CBrokerBook::InsertOrder(BrokerAccount& a, const BrokerCaller& c, CThostFtd
     SetText(r.ExchangeInstID, id.c_str());
     o.working = true;
     a.orders.push_back(o);
+    a.orderByRef[refKey] = a.orders.size() - 1;
+    a.workingOrders.push_back(a.orders.size() - 1);
     BrokerOrder& order = a.orders.back();
+    // The return goes out before the log line is written: the client does not wait for the disk.
+    PushOrder(a, order);
     Log("order %s/%s ref %s %s %s %c %d@%.4g accepted, local %d", a.config.broker.c_str(), a.config.user.c_str(),
         Text(r.OrderRef).c_str(), id.c_str(), buy ? "buy" : "sell", offset, lots, price, m_nextLocalId);
-    PushOrder(a, order);
 
     // The exchange: a price outside the day's limits is turned away.
     CThostFtdcOrderField& x = order.record;
@@ -372,6 +383,7 @@ void CBrokerBook::InsertOrder(BrokerAccount& a, const BrokerCaller& c, CThostFtd
         return;
     }
     SetText(x.OrderSysID, Number12(++m_nextSysId).c_str());
+    a.orderBySysId[{ inst->exchange, RefKey(Text(x.OrderSysID)) }] = a.orders.size() - 1;
     x.SequenceNo = ++m_nextSequence;
     x.OrderSubmitStatus = THOST_FTDC_OSS_Accepted;
     x.OrderStatus = THOST_FTDC_OST_NoTradeQueueing;
@@ -514,10 +526,10 @@ void CBrokerBook::Fill(BrokerAccount& a, BrokerOrder& order, int lots, double pr
     std::memcpy(t.InstrumentID, r.InstrumentID, sizeof(t.InstrumentID));
     std::memcpy(t.ExchangeInstID, r.ExchangeInstID, sizeof(t.ExchangeInstID));
     a.trades.push_back(t);
-    Log("trade %s/%s ref %s %s %s %c %d@%.4g trade %d", a.config.broker.c_str(), a.config.user.c_str(), Text(r.OrderRef).c_str(),
-        id.c_str(), buy ? "buy" : "sell", offset, lots, price, m_nextTradeId);
     PushOrder(a, order);
     Push(a, slot::OnRtnTrade, nullptr, &t, sizeof(t));
+    Log("trade %s/%s ref %s %s %s %c %d@%.4g trade %d", a.config.broker.c_str(), a.config.user.c_str(), Text(r.OrderRef).c_str(),
+        id.c_str(), buy ? "buy" : "sell", offset, lots, price, m_nextTradeId);
 }
 
 void CBrokerBook::OrderAction(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputOrderActionField& in) {
@@ -534,13 +546,17 @@ void CBrokerBook::OrderAction(BrokerAccount& a, const BrokerCaller& c, const CTh
         Log("cancel %s/%s ref %s refused: %d %s", a.config.broker.c_str(), a.config.user.c_str(), Text(in.OrderRef).c_str(), error, text);
     };
     if (in.ActionFlag != THOST_FTDC_AF_Delete) return refuse(27, "CTP:不支持的功能");
-    BrokerOrder* found = nullptr;
-    for (auto& o : a.orders) {
-        const CThostFtdcOrderField& r = o.record;
-        const bool byRef = in.OrderRef[0] && r.FrontID == in.FrontID && r.SessionID == in.SessionID && SameRef(r.OrderRef, in.OrderRef);
-        const bool bySys = in.OrderSysID[0] && SameRef(r.OrderSysID, in.OrderSysID) && Text(r.ExchangeID) == Text(in.ExchangeID);
-        if (byRef || bySys) found = &o;
+    // By reference or by exchange number; the later order when they name two.
+    std::optional<size_t> place;
+    if (in.OrderRef[0]) {
+        const auto it = a.orderByRef.find(std::make_tuple(in.FrontID, in.SessionID, RefKey(Text(in.OrderRef))));
+        if (it != a.orderByRef.end()) place = it->second;
     }
+    if (in.OrderSysID[0]) {
+        const auto it = a.orderBySysId.find({ Text(in.ExchangeID), RefKey(Text(in.OrderSysID)) });
+        if (it != a.orderBySysId.end()) place = std::max(place.value_or(0), it->second);
+    }
+    BrokerOrder* found = place ? &a.orders[*place] : nullptr;
     if (!found) return refuse(25, "CTP:撤单找不到相应报单");
     if (!found->working) return refuse(26, "CTP:报单已全成交或已撤销，不能再撤");
     EndOrder(a, *found, found->record.VolumeTraded > 0 ? THOST_FTDC_OST_PartTradedNotQueueing : THOST_FTDC_OST_Canceled, "已撤单");
@@ -549,6 +565,13 @@ void CBrokerBook::OrderAction(BrokerAccount& a, const BrokerCaller& c, const CTh
 void CBrokerBook::Match() {
     UpdateTradingDay();
     for (auto& a : m_Accounts) {
-        for (size_t i = 0; i < a.orders.size(); ++i) TryFill(a, a.orders[i], false);
+        // Only the orders still working are tried; those that ended leave the list.
+        size_t kept = 0;
+        for (const size_t place : a.workingOrders) {
+            BrokerOrder& order = a.orders[place];
+            TryFill(a, order, false);
+            if (order.working) a.workingOrders[kept++] = place;
+        }
+        a.workingOrders.resize(kept);
     }
 }

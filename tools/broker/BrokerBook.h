@@ -5,8 +5,11 @@
 // self-close and request-for-quote. The link side (CBrokerServer) hands requests in and
 // carries answers and flow returns out through the callbacks below.
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ctp/ThostFtdcUserApiStruct.h"
@@ -62,13 +65,25 @@ struct BrokerAccount {
     std::string confirmDate, confirmTime;
     int maxOrderRef { 0 };
     std::vector<BrokerPosition> positions;
-    std::vector<BrokerOrder> orders;
-    std::vector<CThostFtdcTradeField> trades;
+    // The day's orders, trades and returns grow at the back without moving what is there: a
+    // vector's growth copied the whole day at once, holding up every link for milliseconds.
+    std::deque<BrokerOrder> orders;
+    std::vector<size_t> workingOrders;  // places in orders of those that may still trade
+    // Places in orders by (front, session, reference) and by (exchange, exchange number), the
+    // references and numbers by their RefKey: a lookup does not grow with the day.
+    std::map<std::tuple<int, int, std::string>, size_t> orderByRef;
+    std::map<std::pair<std::string, std::string>, size_t> orderBySysId;
+    std::deque<CThostFtdcTradeField> trades;
     std::vector<CThostFtdcExecOrderField> execOrders;
     std::vector<CThostFtdcOptionSelfCloseField> selfCloses;
     std::vector<CThostFtdcTransferSerialField> transfers;
     double bankBalance[2] { 500000.0, 500000.0 };
-    std::vector<BrokerFlowItem> privateFlow;  // this trading day's returns, sequence = index + 1
+    std::deque<BrokerFlowItem> privateFlow;  // this trading day's returns, sequence = index + 1
+
+    // The balance carried to the next day: brought forward, the day's realised profit, deposits
+    // and withdrawals, less its commission. Open positions' profit is not in it: a position
+    // keeps its opening cost across days, and its profit shows as floating until closed.
+    double CarriedBalance() const { return preBalance + deposit - withdraw + closeProfit - commission; }
 };
 
 // Whom a request came from; answer is empty for orders placed through the control port.
@@ -149,6 +164,9 @@ private:
     BrokerPosition* FindPosition(BrokerAccount& a, const std::string& instrument, char direction, char hedge);
     double Commission(const BrokerInstrument& in, int lots, double price) const;
     std::string SettlementText(const BrokerAccount& a, const std::string& day);
+    // The walk's price of each contract at the second it was last asked for: an order, a fill
+    // or the funds ask for it again and again within a second.
+    mutable std::map<const BrokerInstrument*, std::pair<int64_t, double>> m_PriceNow;
     void Log(const char* format, ...);
 
     uint32_t m_nSeed;

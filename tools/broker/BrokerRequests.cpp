@@ -65,17 +65,18 @@ std::string CBrokerBook::SettlementText(const BrokerAccount& a, const std::strin
     char text[4096];
     int n = std::snprintf(text, sizeof(text),
                           "                    Lirano模拟期货经纪公司\r\n"
-                          "                    交易结算单(逐日盯市)\r\n"
+                          "                    交易结算单(逐笔对冲)\r\n"
                           "客户号 Client ID: %s    交易日期 Date: %s\r\n"
                           "------------------------------------------------------------\r\n"
                           "期初结存 Balance b/f: %16.2f    出入金 Deposit/Withdrawal: %16.2f\r\n"
                           "平仓盈亏 Realized P/L: %15.2f    手续费 Commission: %16.2f\r\n"
                           "期末结存 Balance c/f: %16.2f    保证金占用 Margin: %16.2f\r\n"
+                          "浮动盈亏 Floating P/L: %15.2f    客户权益 Client Equity: %14.2f\r\n"
                           "可用资金 Fund Avail.: %16.2f\r\n"
                           "------------------------------------------------------------\r\n"
                           "持仓汇总 Positions:\r\n",
                           a.config.user.c_str(), day.c_str(), a.preBalance, a.deposit - a.withdraw, a.closeProfit, a.commission,
-                          f.Balance, f.CurrMargin, f.Available);
+                          a.CarriedBalance(), f.CurrMargin, f.PositionProfit, f.Balance, f.Available);
     std::string out(text, (size_t)std::max(0, std::min(n, (int)sizeof(text) - 1)));
     for (const auto& p : a.positions) {
         if (p.Lots() == 0) continue;

@@ -170,6 +170,11 @@ int CBrokerServer::OpenLinks() const {
 void CBrokerServer::OnAccept() {
     auto session = std::make_unique<CBrokerSession>(this, (int)m_Sessions.size(), m_nNextSessionId++);
     if (!m_pListener->Accept(session->Socket())) return;
+    // Returns go out as they are made, as the library sends its requests: with Nagle's algorithm
+    // every return after the first would wait for the client's delayed acknowledgement.
+    const int noDelay = 1;
+    if (!session->Socket().SetSockOpt(TCP_NODELAY, &noDelay, sizeof(noDelay), IPPROTO_TCP))
+        Log("link %d: cannot turn off the send delay", session->Id());
     session->Socket().AsyncSelect(FD_READ | FD_WRITE | FD_CLOSE);
     CString peer;
     UINT peerPort = 0;
@@ -408,7 +413,8 @@ void CBrokerServer::Login(CBrokerSession& s, int requestId, const CThostFtdcReqU
 }
 
 // After a login the flows start where the client asked: the day's beginning, where it stopped
-// on this trading day, or from now on.
+// on this trading day, or from now on. The client is told the place first, so that a client
+// that took them from now on goes on from there after a drop.
 void CBrokerServer::ReplayFlows(CBrokerSession& s) {
     const std::string& day = m_pBook->TradingDay();
     const bool sameFlows = s.hello.flowGeneration == m_nFlowGeneration;
@@ -420,13 +426,17 @@ void CBrokerServer::ReplayFlows(CBrokerSession& s) {
         }
     };
     const auto& privateFlow = s.account->privateFlow;
-    for (size_t i = start(s.hello.privateMode, s.hello.privateDay, s.hello.privateSequence, privateFlow.size()); i < privateFlow.size(); ++i) {
+    const auto& publicFlow = m_pBook->PublicFlow();
+    const size_t privateStart = start(s.hello.privateMode, s.hello.privateDay, s.hello.privateSequence, privateFlow.size());
+    const size_t publicStart = start(s.hello.publicMode, s.hello.publicDay, s.hello.publicSequence, publicFlow.size());
+    const ctpwire::FlowStartBody flowStart { (uint32_t)privateStart, (uint32_t)publicStart };
+    s.Send(ctpwire::EncodeControl(ctpwire::kFlowStart, &flowStart, sizeof(flowStart)));
+    for (size_t i = privateStart; i < privateFlow.size(); ++i) {
         const BrokerFlowItem& item = privateFlow[i];
         s.SendFlow(ctpwire::kPrivateFlow, (uint32_t)i + 1, item.slot, item.hasInfo ? &item.info : nullptr, item.record.data(),
                    (uint32_t)item.record.size());
     }
-    const auto& publicFlow = m_pBook->PublicFlow();
-    for (size_t i = start(s.hello.publicMode, s.hello.publicDay, s.hello.publicSequence, publicFlow.size()); i < publicFlow.size(); ++i) {
+    for (size_t i = publicStart; i < publicFlow.size(); ++i) {
         const BrokerFlowItem& item = publicFlow[i];
         s.SendFlow(ctpwire::kPublicFlow, (uint32_t)i + 1, item.slot, nullptr, item.record.data(), (uint32_t)item.record.size());
     }
@@ -514,6 +524,11 @@ std::string CBrokerServer::Control(const std::string& line) {
         return "ok silent " + words[1];
     }
     if (command == "order") return ControlOrder(words);
+    if (command == "status" && words.size() == 1) {
+        std::string states = "ok status";
+        for (const auto& e : CBrokerInstruments::Exchanges()) states += " " + e.first + " " + std::string(1, m_pBook->ExchangeStatus(e.first));
+        return states;
+    }
     if (command == "status" && words.size() == 3 && words[2].size() == 1) {
         return m_pBook->SetExchangeStatus(words[1], words[2][0]) ? "ok status " + words[1] + " " + words[2] : "error no such exchange or state";
     }
@@ -529,6 +544,6 @@ std::string CBrokerServer::Control(const std::string& line) {
     }
     if (command == "help")
         return "ok drop | silent on|off | order BROKER USER INSTRUMENT buy|sell open|close|closetoday|closeyesterday PRICE LOTS | "
-               "status EXCHANGE CODE | notice TEXT | exercise BROKER USER RESULT";
+               "status [EXCHANGE CODE] | notice TEXT | exercise BROKER USER RESULT";
     return "error unknown command (try help)";
 }

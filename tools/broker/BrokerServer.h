@@ -9,7 +9,8 @@
 // port): "drop" ends every link; "silent on" / "silent off" stops and resumes answering
 // anything; "order BROKER USER INSTRUMENT buy|sell open|close|closetoday|closeyesterday PRICE
 // LOTS" places an order from another terminal (PRICE 0: at any price); "status EXCHANGE CODE"
-// sets an exchange's trading state (CODE '0'-'6' of the interface, '2' trading, '6' closed);
+// sets an exchange's trading state (CODE '0'-'6' of the interface, '2' trading, '6' closed),
+// "status" alone lists every exchange's;
 // "notice TEXT" pushes a trading notice to every account; "help" lists them.
 #include <cstdio>
 #include <memory>

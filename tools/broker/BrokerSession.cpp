@@ -42,20 +42,27 @@ void CBrokerSession::OnReceive() {
     ctpwire::Frame frame;
     std::string error;
     ctpwire::FrameReader::Result r;
+    // The first answer to what came goes out at once; the rest (an order's later returns and
+    // its trade) together once the frames are handled, in one send rather than one each.
+    m_eHolding = kHoldAfterFirst;
     while (m_pSocket && (r = m_Reader.Next(frame, error)) == ctpwire::FrameReader::kFrame) {
         m_pServer->OnFrame(*this, frame);
         if (life.expired()) return;
     }
+    m_eHolding = kNotHolding;
     if (m_pSocket && r == ctpwire::FrameReader::kBad) {
         m_pServer->Log("link %d: bad frame (%s); the link is closed", m_nId, error.c_str());
         CloseNow();
     }
+    Flush();
 }
 
 void CBrokerSession::Send(const std::vector<uint8_t>& bytes) {
     if (!m_pSocket || m_bCloseWhenFlushed || bytes.empty()) return;
     m_Out.insert(m_Out.end(), bytes.begin(), bytes.end());
     lastSentMs = BrokerSteadyMs();
+    if (m_eHolding == kHolding) return;
+    if (m_eHolding == kHoldAfterFirst) m_eHolding = kHolding;
     Flush();
 }
 

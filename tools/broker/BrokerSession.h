@@ -59,6 +59,8 @@ private:
     std::vector<uint8_t> m_Out;
     size_t m_nOutDone { 0 };
     bool m_bCloseWhenFlushed { false };
+    // While frames are handled: the first answer goes at once, later ones wait for the end.
+    enum Holding { kNotHolding, kHoldAfterFirst, kHolding } m_eHolding { kNotHolding };
     std::shared_ptr<char> m_pAlive { std::make_shared<char>() };
 };
 

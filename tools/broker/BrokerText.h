@@ -63,14 +63,16 @@ inline std::string Number12(int n) {
     return text;
 }
 
-// Order references compare as numbers when both are numbers (a reference may come blank-padded).
-inline bool SameRefText(const std::string& a, const std::string& b) {
-    char* endA = nullptr;
-    char* endB = nullptr;
-    const long na = std::strtol(a.c_str(), &endA, 10), nb = std::strtol(b.c_str(), &endB, 10);
-    if (endA != a.c_str() && endB != b.c_str() && *endA == 0 && *endB == 0) return na == nb;
-    return a == b;
+// A reference as it compares: a number by its value (a reference may come blank-padded), other
+// text as it is. A key never holds a NUL, so the number's form (which starts with one) stays
+// apart from every text.
+inline std::string RefKey(const std::string& text) {
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() && *end == 0) return std::string(1, '\0') + std::to_string(n);
+    return text;
 }
+inline bool SameRefText(const std::string& a, const std::string& b) { return RefKey(a) == RefKey(b); }
 // Fields from the link need not end in a NUL: they are read up to their size.
 template <size_t N, size_t M>
 bool SameRef(const char (&a)[N], const char (&b)[M]) {

@@ -46,13 +46,16 @@ protected:
     void Start() {
         front = std::make_unique<CBrokerServer>(config);
         ASSERT_TRUE(front->Start(0));
+        session = NewSession();
+    }
+    std::unique_ptr<CCtpSession> NewSession() {
         CtpSessionAccount a;
         a.brokerIndex = 0;
         a.accountKey = 5;
         std::snprintf(a.accountId, sizeof a.accountId, "%s", kUser);
         std::snprintf(a.password, sizeof a.password, "%s", "123456");
-        session = std::make_unique<CCtpSession>(std::vector<std::string> { "tcp://127.0.0.1:" + std::to_string(front->Port()) }, kBroker,
-                                                kAuthCode, a, &bar, "");
+        return std::make_unique<CCtpSession>(std::vector<std::string> { "tcp://127.0.0.1:" + std::to_string(front->Port()) }, kBroker,
+                                             kAuthCode, a, &bar, "");
     }
     // As the bar closes an account: no disconnection report for the release.
     void CloseSession() {
@@ -61,6 +64,7 @@ protected:
         session.reset();
     }
     CCtpTraderSpi& Spi() { return *session->m_pSpi; }
+    std::string FlowFile(const char* name) const { return (m_dir / "5" / name).string(); }
     // Runs the bar's timer (a scheduler run every 200 ms, the held clock two seconds on) and
     // the bar's confirmation of a shown settlement, until done() holds.
     bool RunUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
@@ -367,6 +371,37 @@ protected:
         CSingleLock lock(&bar.m_mtxAccounts, TRUE);
         return bar.Account().funds;
     }
+    // A one-lot buy of the contract at the price, as the bar sends it: in the book, then sent.
+    int SendBookOrder(double price) {
+        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
+        OrderRecord& o = *bar.AppendOrder();
+        FindContractByInstrumentId(&o.code, rebar->id.c_str());
+        o.accountKey = 5;
+        o.market = '0';
+        std::snprintf(o.instrumentId, sizeof o.instrumentId, "%s", rebar->id.c_str());
+        o.price = price;
+        o.lots = 1;
+        o.status = ORDER_SENT;
+        return bar.Account().pCtpSession->m_pSpi->InsertOrder(o);
+    }
+    // RunUntil for the session the account owns.
+    bool RunBook(const std::function<bool()>& done, int timeoutMs = 15000) {
+        size_t confirmed = 0;
+        return platform::PumpUntil(
+            [&] {
+                if (done()) return true;
+                CCtpTraderSpi& spi = *bar.Account().pCtpSession->m_pSpi;
+                if (bar.Events(0xFF01).size() > confirmed) {
+                    ++confirmed;
+                    spi.ConfirmSettlement();
+                }
+                platform::AdvanceFakeClock(2000);
+                spi.SendPendingQueries();
+                platform::ProcessPendingEvents(200);
+                return done();
+            },
+            timeoutMs);
+    }
 
     const BrokerInstrument* rebar { nullptr };
 };
@@ -383,23 +418,7 @@ TEST_F(CtpMergeBrokerTest, PositionsFundsOrdersAndFillsFollowTheFront) {
     ASSERT_TRUE(platform::PumpUntil([&] { return bar.CountCalls("login ") == 1; }, 15000));
 
     // After the login's queries the positions and funds are the front's.
-    const auto run = [&](const std::function<bool()>& done) {
-        size_t confirmed = 0;
-        return platform::PumpUntil(
-            [&] {
-                if (done()) return true;
-                if (bar.Events(0xFF01).size() > confirmed) {
-                    ++confirmed;
-                    spi.ConfirmSettlement();
-                }
-                platform::AdvanceFakeClock(2000);
-                spi.SendPendingQueries();
-                platform::ProcessPendingEvents(200);
-                return done();
-            },
-            15000);
-    };
-    ASSERT_TRUE(run([&] { return bar.CountCalls("position record") >= 1 && bar.CountCalls("funds") >= 1; }));
+    ASSERT_TRUE(RunBook([&] { return bar.CountCalls("position record") >= 1 && bar.CountCalls("funds") >= 1; }));
     EXPECT_EQ(BookLongLots(), 2);
     EXPECT_EQ(BookLongLots(), FrontLongLots());
     BrokerAccount* a = front->Book().FindAccount(kBroker, kUser);
@@ -407,30 +426,19 @@ TEST_F(CtpMergeBrokerTest, PositionsFundsOrdersAndFillsFollowTheFront) {
     EXPECT_DOUBLE_EQ(Funds().preBalance, front->Book().Funds(*a).PreBalance);
 
     // The other terminal's order is in the book, filled, without a message of its own.
-    ASSERT_TRUE(run([&] { return !BookOrders().empty() && BookOrders()[0].second == ORDER_FILLED; }));
+    ASSERT_TRUE(RunBook([&] { return !BookOrders().empty() && BookOrders()[0].second == ORDER_FILLED; }));
     EXPECT_EQ(BookOrders()[0].first, 99);
 
     // The margin rate, as the order panel asks for it.
     spi.QueueMarginQuery(rebar->id.c_str());
     spi.m_nWantedQueries |= CTP_WANT_MARGIN_RATE;
-    ASSERT_TRUE(run([&] { return bar.CountCalls("margin ") >= 1; }));
+    ASSERT_TRUE(RunBook([&] { return bar.CountCalls("margin ") >= 1; }));
 
     // An order of this session: sent as the bar sends it, filled by the front.
     const double marginBefore = Funds().currentMargin;
     const int trades = bar.CountCalls("trade -1");
-    {
-        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
-        OrderRecord& o = *bar.AppendOrder();
-        FindContractByInstrumentId(&o.code, rebar->id.c_str());
-        o.accountKey = 5;
-        o.market = '0';
-        std::snprintf(o.instrumentId, sizeof o.instrumentId, "%s", rebar->id.c_str());
-        o.price = front->Book().PriceNow(*rebar) + 10 * rebar->Tick();
-        o.lots = 1;
-        o.status = ORDER_SENT;
-        ASSERT_EQ(spi.InsertOrder(o), 0);
-    }
-    ASSERT_TRUE(run([&] {
+    ASSERT_EQ(SendBookOrder(front->Book().PriceNow(*rebar) + 10 * rebar->Tick()), 0);
+    ASSERT_TRUE(RunBook([&] {
         front->Step();
         return bar.CountCalls("trade -1") > trades;
     }));
@@ -445,13 +453,81 @@ TEST_F(CtpMergeBrokerTest, PositionsFundsOrdersAndFillsFollowTheFront) {
         const auto trade = std::find(std::find(j.begin(), j.end(), "trade -1") + 1, j.end(), "trade -1");
         return std::find_if(trade, j.end(), [](const std::string& e) { return e.rfind("position record", 0) == 0; }) != j.end();
     };
-    ASSERT_TRUE(run(answeredSinceTrade));
+    ASSERT_TRUE(RunBook(answeredSinceTrade));
     EXPECT_EQ(BookLongLots(), 3);
     EXPECT_EQ(BookLongLots(), FrontLongLots());
     spi.QueryTradingAccount();
     const int funds = bar.CountCalls("funds");
-    ASSERT_TRUE(run([&] { return bar.CountCalls("funds") > funds; }));
+    ASSERT_TRUE(RunBook([&] { return bar.CountCalls("funds") > funds; }));
     EXPECT_DOUBLE_EQ(Funds().currentMargin, front->Book().Funds(*a).CurrMargin);
+}
+
+// A client that ended without its last flow places written (a crash: the files lag the
+// returns) gets the day's returns again from the front when it starts over the book it had.
+// None of them doubles an order, a fill, a lot or the margin.
+TEST_F(CtpMergeBrokerTest, ReturnsRepeatedAfterACrashDoubleNothing) {
+    StartWithContract();
+    ASSERT_EQ(front->Control("order 9999 10001 " + rebar->id + " buy open 0 2").rfind("ok", 0), 0u);
+    {
+        CSingleLock lock(&bar.m_mtxAccounts, TRUE);
+        bar.Account().pCtpSession.reset(session.release());
+    }
+    ASSERT_TRUE(RunBook([&] { return !bar.Events(0xFF07).empty() && BookLongLots() == 2; }));
+    // With the margin rate known a fill moves the book's lots and margin by itself.
+    bar.Account().pCtpSession->m_pSpi->QueueMarginQuery(rebar->id.c_str());
+    bar.Account().pCtpSession->m_pSpi->m_nWantedQueries |= CTP_WANT_MARGIN_RATE;
+    ASSERT_TRUE(RunBook([&] { return bar.CountCalls("margin ") >= 1; }));
+    // A filled order and a resting one of this session.
+    const double market = front->Book().PriceNow(*rebar);
+    for (const double price : { market + 10 * rebar->Tick(), market - 20 * rebar->Tick() }) ASSERT_EQ(SendBookOrder(price), 0);
+    ASSERT_TRUE(RunBook([&] {
+        front->Step();
+        const auto orders = BookOrders();
+        return orders.size() == 3 && orders[1].second == ORDER_FILLED && orders[2].second == ORDER_QUEUED && BookLongLots() == 3;
+    }));
+    RunBook([] { return false; }, 1000);  // the positions and funds queries the fill asked for
+    const auto book = [&] {
+        CSingleLock a(&bar.m_mtxPositions, TRUE), b(&bar.m_mtxOrderBook, TRUE), c(&bar.m_mtxAccounts, TRUE), d(&bar.m_mtxFills, TRUE);
+        std::vector<std::string> out;
+        for (const OrderRecord& o : bar.m_arOrders)
+            out.push_back("order " + std::to_string(o.frontId) + " " + std::to_string(o.orderRef) + " " + o.status + " " + std::to_string(o.lotsFilled));
+        for (const FillRecord& f : bar.m_arFills) out.push_back("fill " + std::to_string(f.tradeNo) + " " + std::to_string(f.lots));
+        for (const PositionRecord& p : bar.m_arPositions) out.push_back("position " + std::to_string(p.longLots) + " " + std::to_string(p.longTodayLots));
+        const AccountFunds& f = bar.Account().funds;
+        out.push_back("margin " + std::to_string(f.currentMargin) + " frozen " + std::to_string(f.frozenMargin));
+        return out;
+    };
+
+    // The crash: the session ends, and its files are left as if written before the day's first
+    // return.
+    {
+        CSingleLock lock(&bar.m_mtxAccounts, TRUE);
+        bar.Account().pCtpSession->m_pSpi->m_bClosing = 1;
+        bar.Account().pCtpSession.reset();
+    }
+    const std::vector<std::string> before = book();
+    ASSERT_EQ(before.size(), 7u);
+    for (const char* name : { "Private.con", "Public.con" }) {
+        char day[16] = {};
+        unsigned long sequence = 0, generation = 0;
+        FILE* f = std::fopen(FlowFile(name).c_str(), "r");
+        ASSERT_TRUE(f);
+        ASSERT_EQ(std::fscanf(f, "%15s %lu %lu", day, &sequence, &generation), 3);
+        std::fclose(f);
+        EXPECT_GT(sequence, 0u);  // the release wrote the last place
+        f = std::fopen(FlowFile(name).c_str(), "w");
+        std::fprintf(f, "%s 0 %lu\n", day, generation);
+        std::fclose(f);
+    }
+
+    // Started again: before any query, every return of the day comes once more.
+    const int trades = bar.CountCalls("trade -1");
+    {
+        CSingleLock lock(&bar.m_mtxAccounts, TRUE);
+        bar.Account().pCtpSession.reset(NewSession().release());
+    }
+    ASSERT_TRUE(platform::PumpUntil([&] { return bar.CountCalls("trade -1") == 2 * trades; }, 15000));
+    EXPECT_EQ(book(), before);
 }
 
 }  // namespace
