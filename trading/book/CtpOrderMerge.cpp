@@ -1,6 +1,5 @@
 // The CTP order and trade merges: returns and query rows become order and fill records, orders
 // CTP refused leave the book, and each change is told to the message line and the lists.
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -34,11 +33,9 @@ bool SameAccountOrder(const OrderRecord& r, const AccountRecord& a) { return r.a
 
 void CTradeBook::FormatOrderMessage(const OrderRecord& order, CString& out, const char* pszTitle, int32_t nTraded,
                                     const char* pszDetail) {
-    // The whole part of any double has at most 309 digits (+ 0.0 writes -0 as 0); one that is not
-    // a number has none.
     char price[320] {};
     if (order.decimals != 0) FormatAmountText(order.price, order.decimals, price, 1);
-    else std::snprintf(price, sizeof price, "%.0f", std::isfinite(order.price) ? std::trunc((double)order.price) + 0.0 : 0.0);
+    else FormatWholeText(order.price, price, sizeof price);
     char traded[32] {};
     if (nTraded != 0) std::snprintf(traded, sizeof traded, "  成交%d手", nTraded);
     char number[32] {};

@@ -358,6 +358,9 @@ void DecodeRecord(const BYTE* in, ExerciseOrderRecord& record);
 void KeepLotsInRange(OrderRecord& record);
 void KeepLotsInRange(FillRecord& record);
 void KeepLotsInRange(PositionRecord& record);
+// The lots (or copies) a quotient of amounts comes to, truncated: funds a peer sent may be of
+// any size, so the count is held to 0..INT32_MAX (0 for a quotient that is not a number).
+inline int32_t WholeLots(double v) { return v >= 1 ? (v < 2147483647.0 ? (int32_t)v : INT32_MAX) : 0; }
 // A sum or difference of lots counts, held to the range of a count.
 inline int32_t AddLots(int64_t a, int64_t b) {
     const int64_t sum = a + b;

@@ -432,7 +432,7 @@ void CMultiAccountOrderPanel::ShowAvailability(int nMode) {
             }
             if (bRecompute && a->panelRatio > 0) {
                 const double perLot = a->panelRatio * pFutVarity->multiplier * price;
-                if (perLot > 1) a->panelOpenLots = (int32_t)(a->funds.available / perLot);
+                if (perLot > 1) a->panelOpenLots = WholeLots(a->funds.available / perLot);
             }
             ShowRowAvailability(*a, row);
         }
@@ -443,7 +443,7 @@ void CMultiAccountOrderPanel::ShowAvailability(int nMode) {
 void CMultiAccountOrderPanel::UpdateRow(bool bRecompute, AccountRecord& a, int nRow) {
     if (bRecompute && HasVariety() && a.panelRatio > 0) {
         const double perLot = a.panelRatio * pFutVarity->multiplier * DayHighPrice();
-        if (perLot > 1) a.panelOpenLots = (int32_t)(a.funds.available / perLot);
+        if (perLot > 1) a.panelOpenLots = WholeLots(a.funds.available / perLot);
     }
     ReadClosable(a);
     ShowRowAvailability(a, nRow);
