@@ -14,8 +14,6 @@
 // LIRANO_FUZZ_RECORD=FOLDER records seeds instead: the library logs in to the simulated broker
 // front through this program, which passes everything on, the account queries and trades, and
 // the front's frames become a seed in FOLDER.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -24,30 +22,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ctp/CtpWire.h"
-#include "tests/fuzz/CtpFuzzFront.h"
-#include "framework/FrameServices.h"
-#include "market/AppMessages.h"
-#include "market/AppPaths.h"
-#include "market/FrameSettings.h"
-#include "market/InstrumentLookup.h"
-#include "market/Utilities.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
-#include "platform/dialogs/Dialog.h"
-#include "platform/dialogs/MessageBox.h"
-#include "resources/Resources.h"
-#include "tests/market/InstrumentFixture.h"
-#include "tests/trading/SinkHost.h"
+#include "tests/fuzz/CtpFuzzFront.h"
+#include "tests/fuzz/FuzzTradeBar.h"
 #include "tools/broker/BrokerServer.h"
-#include "trading/bar/TradeBar.h"
 #include "trading/book/CtpValues.h"
 #include "trading/book/OrderStatus.h"
-#include "trading/book/TradeGlobals.h"
 #include "trading/ctp/CtpSession.h"
 
 namespace {
@@ -57,24 +42,7 @@ constexpr int16_t kKey = 5;
 // The callbacks the library dispatches, by kind.
 std::vector<uint16_t> g_Kinds;
 
-// The frame as the bar reaches it: notices are taken and freed as the frame does.
-class CFrameSink : public CWnd {
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_FRAME_NOTICE) {
-            if (wParam == FRAME_NOTICE_ERROR) TakeErrorNoticeText();
-            else if (wParam == FRAME_NOTICE_TEXT || wParam == FRAME_NOTICE_ERROR_BOX) FreeTradeNotice(reinterpret_cast<BYTE*>(lParam));
-            return 0;
-        }
-        if (message == WM_FRAME_COMMAND || message == WM_PLAY_BEEP) return 0;
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
-std::filesystem::path g_Folder;
-// Live until the process ends: torn down at exit they would meet globals already gone.
-CFrameSink* g_pFrame = nullptr;
-SinkHost* g_pHost = nullptr;
+// Live until the process ends, as the bar does (tests/fuzz/FuzzTradeBar.h).
 CTradeBar* g_pBar = nullptr;
 CBrokerServer* g_pBroker = nullptr;
 CFuzzFront g_Front;
@@ -82,7 +50,7 @@ int32_t g_nSync = 0;
 uint32_t g_nSequence[3] {};
 std::string g_InstrumentId;
 
-bool Pump(const std::function<bool()>& done, int ms = 8000) { return platform::PumpUntil(done, ms); }
+bool Pump(const std::function<bool()>& done, int ms = 8000) { return PumpFuzz(done, ms); }
 
 AccountRecord& Account() { return g_pBar->m_arAccounts[0]; }
 CCtpTraderSpi* Spi() {
@@ -90,30 +58,10 @@ CCtpTraderSpi* Spi() {
 }
 
 void MakeBar() {
-    g_Folder = std::filesystem::temp_directory_path() / ("lirano-fuzz-ctp-" + std::to_string(getpid()));
-    std::filesystem::remove_all(g_Folder);
-    std::filesystem::create_directories(g_Folder);
-    g_TradeIniPath = (g_Folder / "LrTrade.ini").c_str();
-    g_Trade2Dir = (g_Folder.string() + "/LrTrade2/").c_str();
-    g_TradeDir = (g_Folder.string() + "/LrTrade/").c_str();
-    g_TradeErrLogPath = (g_Folder / "TradeErrlog.txt").c_str();
-    g_LogPath = (g_Folder / "log.txt").c_str();
-
-    FuturesTableBuilder tables;
-    for (const BrokerInstrument& in : g_pBroker->Book().Instruments().All()) {
-        const char market = CtpMarketOfExchange(in.exchange.c_str());
-        if (!market || in.productClass != THOST_FTDC_PC_Futures || in.id.size() > 6) continue;
-        if (g_InstrumentId.empty() && in.exchange == "SHFE") g_InstrumentId = in.id;
-        tables.AddFutures((BYTE)market, in.id.c_str(), "模拟合约", in.id.c_str(), 1);
-    }
-    tables.Install();
-
-    g_pFrame = new CFrameSink();
-    if (!g_pFrame->CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr)) std::abort();
-    g_pHost = new SinkHost(g_pFrame->GetSafeHwnd());
-    g_pBar = new CTradeBar();
-    if (!g_pBar->Create(g_pFrame, TRADE_BAR_ID, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM, TRADE_BAR_ID, 1)) std::abort();
-    Pump([] { return false; }, 100);
+    MakeFuzzTradeFolder("ctp");
+    g_InstrumentId = InstallFuzzContracts(g_pBroker->Book().Instruments().All(),
+                                          [](const BrokerInstrument& in) { return CtpMarketOfExchange(in.exchange.c_str()); });
+    g_pBar = MakeFuzzTradeBar();
 }
 
 // The account and its session, made as the bar makes a CTP account's session.
@@ -126,19 +74,6 @@ void AddAccount() {
     r.brokerFlags = BROKER_FLAG_CTP;
     const std::vector<std::string> fronts { "tcp://127.0.0.1:" + std::to_string(g_Front.Port()) };
     r.pCtpSession.reset(new CCtpSession(fronts, "9999", "", CtpSessionAccountOf(r, 0), g_pBar, ""));
-}
-
-void ClearBook() {
-    {
-        CSingleLock lock(&g_pBar->m_mtxOrderBook, TRUE);
-        g_pBar->m_arOrders.RemoveAll();
-    }
-    {
-        CSingleLock lock(&g_pBar->m_mtxFills, TRUE);
-        g_pBar->m_arFills.RemoveAll();
-    }
-    CSingleLock lock(&g_pBar->m_mtxPositions, TRUE);
-    g_pBar->m_arPositions.RemoveAll();
 }
 
 // The frames of an input, each shaped as its callback must be.
@@ -210,18 +145,7 @@ void Renew() {
 
 // ---- recording -------------------------------------------------------------------------------
 
-void SendOrderOf(int lots, BYTE flags, double price) {
-    CSingleLock lock(&g_pBar->m_mtxOrderBook, TRUE);
-    OrderRecord& o = *g_pBar->AppendOrder();
-    FindContractByInstrumentId(&o.code, g_InstrumentId.c_str());
-    o.accountKey = kKey;
-    o.market = '0';
-    std::strcpy(o.instrumentId, g_InstrumentId.c_str());
-    o.flags = flags;
-    o.price = price;
-    o.lots = lots;
-    g_pBar->SendOrder(o, Account());
-}
+void SendOrderOf(int lots, BYTE flags, double price) { SendFuzzOrder(*g_pBar, Account(), g_InstrumentId, lots, flags, price); }
 
 // Runs the bar's query scheduler on a clock two seconds on each turn, and confirms a shown
 // settlement, until done() holds.
@@ -285,13 +209,8 @@ void Record(const std::filesystem::path& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("TZ", "Asia/Shanghai", 1);
-    platform::EnsureApplication();
-    RegisterResources();
-    platform::SetMessageBoxHook([](const CString&, const CString&, UINT) { return IDOK; });
-    platform::SetModalDialogHook([](CWnd* pDialog) { pDialog->SendMessage(WM_COMMAND, IDCANCEL, 0); });
-    platform::SetFakeClock(CTime(2026, 3, 10, 10, 0, 0).GetTime(), 0);
+    SetUpFuzzProcess();
+    platform::SetFakeClock(CTime(2026, 3, 10, 10, 0, 0).GetTime(), 0);  // the tests' RunUntil moves it
     for (int slot = 0; slot < 160; ++slot) {
         const uint16_t kind = ctpwire::CallbackKind(slot);
         if (ctpwire::CallbackShapeOf(kind).form != ctpwire::CallbackForm::kNone) g_Kinds.push_back(kind);
@@ -320,7 +239,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ClearBook();
+    ClearFuzzBook(*g_pBar);
     std::vector<uint8_t> frames = FramesOf(data, size);
     const std::vector<uint8_t> sync = SyncFrame();
     frames.insert(frames.end(), sync.begin(), sync.end());

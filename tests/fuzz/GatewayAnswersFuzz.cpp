@@ -12,8 +12,6 @@
 // LIRANO_FUZZ_RECORD=FOLDER records seeds instead: the account logs in to the gateway
 // simulator, queries, trades, cancels and is refused; each session's received stream is
 // written to FOLDER as it came (enciphered answers) and as records of the plain answers.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -26,26 +24,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/FrameServices.h"
 #include "link/LinkFrame.h"
 #include "market/AppMessages.h"
-#include "market/AppPaths.h"
 #include "market/FrameSettings.h"
-#include "market/InstrumentLookup.h"
-#include "market/Utilities.h"
-#include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Ini.h"
-#include "platform/dialogs/Dialog.h"
-#include "platform/dialogs/MessageBox.h"
-#include "resources/Resources.h"
-#include "tests/market/InstrumentFixture.h"
-#include "tests/trading/SinkHost.h"
+#include "tests/fuzz/FuzzTradeBar.h"
 #include "tools/gateway/GatewaySim.h"
 #include "tools/gateway/GatewayTrade.h"
-#include "trading/bar/TradeBar.h"
 #include "trading/book/OrderStatus.h"
-#include "trading/book/TradeGlobals.h"
 #include "trading/gateway/GatewayEnvelope.h"
 
 namespace {
@@ -53,20 +40,6 @@ namespace {
 constexpr int16_t kKey = 21;
 const BYTE kBrokerFlags[] = { 0, 0x22, '!', 'H' };
 constexpr BYTE kRecordsForm = 0x80;  // byte 0: the input is records to frame
-
-// The frame as the bar reaches it: notices are taken and freed as the frame does.
-class CFrameSink : public CWnd {
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_FRAME_NOTICE) {
-            if (wParam == FRAME_NOTICE_ERROR) TakeErrorNoticeText();
-            else if (wParam == FRAME_NOTICE_TEXT || wParam == FRAME_NOTICE_ERROR_BOX) FreeTradeNotice(reinterpret_cast<BYTE*>(lParam));
-            return 0;
-        }
-        if (message == WM_FRAME_COMMAND || message == WM_PLAY_BEEP) return 0;
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
 
 // What the link's socket receives: the input in replay, the simulator's bytes (written down)
 // in recording.
@@ -107,50 +80,28 @@ protected:
     std::unique_ptr<CGatewayLinkSocket> NewSocket() override { return std::make_unique<CFuzzSocket>(this); }
 };
 
-std::filesystem::path g_Folder;
-// Live until the process ends: torn down at exit they would meet globals already gone.
-CFrameSink* g_pFrame = nullptr;
-SinkHost* g_pHost = nullptr;
+// Live until the process ends, as the bar does (tests/fuzz/FuzzTradeBar.h).
 CTradeBar* g_pBar = nullptr;
 CGatewaySimServer* g_pSim = nullptr;
 CGatewaySimTrade* g_pTrade = nullptr;
 std::string g_InstrumentId;
 
-bool Pump(const std::function<bool()>& done, int ms = 8000) { return platform::PumpUntil(done, ms); }
+bool Pump(const std::function<bool()>& done, int ms = 8000) { return PumpFuzz(done, ms); }
 
 AccountRecord& Account() { return g_pBar->m_arAccounts[0]; }
 CGatewayLink* Link() { return g_pBar->m_arAccounts.GetSize() ? Account().pGatewayLink.get() : nullptr; }
 
-// The folder, the trade INI with the simulator as the account's server, the bar and the tables.
+// The folder, the trade INI with the simulator as the account's server, the tables and the bar.
 void MakeBar() {
-    g_Folder = std::filesystem::temp_directory_path() / ("lirano-fuzz-gw-" + std::to_string(getpid()));
-    std::filesystem::remove_all(g_Folder);
-    std::filesystem::create_directories(g_Folder);
-    g_TradeIniPath = (g_Folder / "LrTrade.ini").c_str();
-    g_Trade2Dir = (g_Folder.string() + "/LrTrade2/").c_str();
-    g_TradeDir = (g_Folder.string() + "/LrTrade/").c_str();
-    g_TradeErrLogPath = (g_Folder / "TradeErrlog.txt").c_str();
-    g_LogPath = (g_Folder / "log.txt").c_str();
+    MakeFuzzTradeFolder("gw");
     WritePrivateProfileString("TradeBroke", "模拟期货CTP", "80 9999", g_TradeIniPath);
     WritePrivateProfileString("System", "TaIndex", "5", g_TradeIniPath);
     const std::string server = "1 127.0.0.1 " + std::to_string(g_pSim->Port()) + " Lirano Client";
     WritePrivateProfileString("TradeServers", "模拟CTP前置", "0 127.0.0.1 9", g_TradeIniPath);
     WritePrivateProfileString("TradeServers", "模拟网关", server.c_str(), g_TradeIniPath);
-
-    FuturesTableBuilder tables;
-    for (const BrokerInstrument& in : g_pTrade->Instruments().All()) {
-        if (in.exchange != "SHFE" || in.productClass != THOST_FTDC_PC_Futures || in.id.size() > 6) continue;
-        if (g_InstrumentId.empty()) g_InstrumentId = in.id;
-        tables.AddFutures('0', in.id.c_str(), "模拟合约", in.id.c_str(), 1);
-    }
-    tables.Install();
-
-    g_pFrame = new CFrameSink();
-    if (!g_pFrame->CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr)) std::abort();
-    g_pHost = new SinkHost(g_pFrame->GetSafeHwnd());
-    g_pBar = new CTradeBar();
-    if (!g_pBar->Create(g_pFrame, TRADE_BAR_ID, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM, TRADE_BAR_ID, 1)) std::abort();
-    Pump([] { return false; }, 100);
+    g_InstrumentId = InstallFuzzContracts(g_pTrade->Instruments().All(),
+                                          [](const BrokerInstrument& in) { return in.exchange == "SHFE" ? '0' : '\0'; });
+    g_pBar = MakeFuzzTradeBar();
 }
 
 // The account and its link, dialled as the bar dials a gateway account.
@@ -191,38 +142,9 @@ void Connect() {
     if (!Pump([] { return Link() && Link()->m_nState == CGatewayLink::kConnected; })) std::abort();
 }
 
-// An empty book for the next input.
-void ClearBook() {
-    {
-        CSingleLock lock(&g_pBar->m_mtxOrderBook, TRUE);
-        g_pBar->m_arOrders.RemoveAll();
-    }
-    {
-        CSingleLock lock(&g_pBar->m_mtxFills, TRUE);
-        g_pBar->m_arFills.RemoveAll();
-    }
-    {
-        CSingleLock lock(&g_pBar->m_mtxPositions, TRUE);
-        g_pBar->m_arPositions.RemoveAll();
-    }
-    CSingleLock lock(&g_pBar->m_mtxHeldPackets, TRUE);
-    g_pBar->m_lstHeldPackets.clear();
-}
-
 // ---- recording -------------------------------------------------------------------------------
 
-void SendOrderOf(int lots, BYTE flags, double price) {
-    CSingleLock lock(&g_pBar->m_mtxOrderBook, TRUE);
-    OrderRecord& o = *g_pBar->AppendOrder();
-    FindContractByInstrumentId(&o.code, g_InstrumentId.c_str());
-    o.accountKey = kKey;
-    o.market = '0';
-    std::strcpy(o.instrumentId, g_InstrumentId.c_str());
-    o.flags = flags;
-    o.price = price;
-    o.lots = lots;
-    g_pBar->SendOrder(o, Account());
-}
+void SendOrderOf(int lots, BYTE flags, double price) { SendFuzzOrder(*g_pBar, Account(), g_InstrumentId, lots, flags, price); }
 
 // The frames of a received stream as an input of records, each envelope opened.
 std::vector<BYTE> PlainRecords(const std::vector<BYTE>& stream) {
@@ -247,7 +169,7 @@ std::vector<BYTE> PlainRecords(const std::vector<BYTE>& stream) {
 
 // One session against the simulator: log in, then the steps; its stream becomes two seeds.
 void RecordSession(const std::filesystem::path& out, const char* pszPassword, const std::function<void()>& steps) {
-    ClearBook();
+    ClearFuzzBook(*g_pBar);
     while (g_pBar->m_arAccounts.GetSize()) g_pBar->RemoveAccount(0);
     Pump([] { return false; }, 200);
     g_Source.recorded.clear();
@@ -310,13 +232,7 @@ void Record(const std::filesystem::path& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("TZ", "Asia/Shanghai", 1);
-    platform::EnsureApplication();
-    RegisterResources();
-    platform::SetMessageBoxHook([](const CString&, const CString&, UINT) { return IDOK; });
-    platform::SetModalDialogHook([](CWnd* pDialog) { pDialog->SendMessage(WM_COMMAND, IDCANCEL, 0); });
-    platform::SetFakeClock(CTime(2026, 3, 10, 10, 0, 0).GetTime(), 1000);
+    SetUpFuzzProcess();
     if (!SetGatewayKey("Tq3#Lw8z")) std::abort();
     const char* pszRecord = getenv("LIRANO_FUZZ_RECORD");
     g_pSim = new CGatewaySimServer(GatewaySimConfig { 0, pszRecord == nullptr });
@@ -335,7 +251,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     Connect();
-    ClearBook();
+    ClearFuzzBook(*g_pBar);
     Account().brokerFlags = kBrokerFlags[data[0] % sizeof kBrokerFlags];
     std::vector<BYTE> framed;
     if (data[0] & kRecordsForm) {
