@@ -108,17 +108,17 @@ int CHistoryCache::Read(const CString& path, BYTE market, int nTimeOffset, int32
     if (count == 0) return -1;
 
     // The last record first: a file over the limit is not read further.
-    char record[sizeof(StockFileBar)] {};
+    char lastRecord[sizeof(StockFileBar)] {};
     file.Seek((LONGLONG)((count - 1) * recordSize), CFile::begin);
-    if (file.Read(record, (UINT)recordSize) != recordSize) return -1;
+    if (file.Read(lastRecord, (UINT)recordSize) != recordSize) return -1;
     int32_t lastTime = 0;
     if (stock) {
         StockFileBar last;
-        std::memcpy(&last, record, sizeof last);
+        std::memcpy(&last, lastRecord, sizeof last);
         lastTime = last.date > 0 ? StockDateTime(last.date) : 0;
     } else {
         KLineBar last;
-        std::memcpy(&last, record, sizeof last);
+        std::memcpy(&last, lastRecord, sizeof last);
         lastTime = last.time;
     }
     if (lastTime <= 0) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/BasePageView.h"
+#include "market/ChartData.h"
+#include "market/InstrumentTables.h"
 #include "platform/afx/Document.h"
 #include "platform/core/EventLoop.h"
 #include "platform/wm/CmdUI.h"
@@ -32,6 +34,9 @@ protected:
     void TearDown() override {
         if (CWnd* pMain = AfxGetMainWnd()) pMain->DestroyWindow();
         platform::ProcessPendingEvents();
+        // What the sample tables and the frame's start left in the process.
+        FreeInstrumentTables();
+        for (CStringArray& list : g_DefaultIndicatorLists) list.RemoveAll();
         ClientFolder::TearDown();
     }
 

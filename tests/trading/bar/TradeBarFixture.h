@@ -2,6 +2,7 @@
 // A trade bar window on a frame that writes down what is posted to it, in a folder of its own.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "market/AppMessages.h"
 #include "market/AppPaths.h"
 #include "market/FrameSettings.h"
+#include "market/TradeState.h"
 #include "market/Utilities.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
@@ -48,10 +50,23 @@ protected:
     }
 };
 
+// The error texts an earlier test's frame never took (it went before it handled the notices):
+// the next frame takes its own.
+inline void DropUntakenErrorNotices() {
+    const std::string saved = g_FrameNoticeText;
+    std::strcpy(g_FrameNoticeText, "\x01(none pending)");
+    while (TakeErrorNoticeText() != CString(g_FrameNoticeText)) {}
+    std::strcpy(g_FrameNoticeText, saved.c_str());
+}
+
 template <class Bar = CTradeBar>
 class TradeBarWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The trade state as the process starts, whatever a test of another fixture left.
+        DropUntakenErrorNotices();
+        g_TradeStatus = g_TradeOnline = 0;
+        std::memset(g_TradeBaseOptions, 0, sizeof g_TradeBaseOptions);
         platform::EnsureApplication();
         RegisterResources();
         platform::SetFakeClock(1760000000, 1000);
