@@ -257,7 +257,7 @@ void CChartDataListDlg::OnSave() {
     CFileDialog chooser(FALSE, "txt", DefaultExportName(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                         "数据导出 (*.txt)|*.txt||", this);
     if (chooser.DoModal() != IDOK) return;
-    if (!ExportBars(chooser.GetPathName())) AfxMessageBox("无法写入文件: " + chooser.GetPathName(), MB_OK | MB_ICONERROR);
+    if (!ExportBars(chooser.GetPathName())) AfxMessageBox("无法写入文件: " + platform::ShownPath(chooser.GetPathName()), MB_OK | MB_ICONERROR);
 }
 
 // ---- interval statistics ----

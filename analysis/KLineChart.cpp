@@ -666,49 +666,55 @@ void CDrawKLineChart::DrawTimeAxis(CDC* pDC) {
     pDC->SelectObject(pOldPen);
 }
 
+std::vector<CDrawKLineChart::IntradayAxisLabel> CDrawKLineChart::IntradayAxisLabels() const {
+    std::vector<IntradayAxisLabel> labels;
+    const int perDay = GetBarsPerDay();
+    if (perDay <= 0 || !m_pSession) return labels;
+    const TradingSessionRecord& s = *m_pSession;
+    // The session's marked times; a record without them marks its open and its close.
+    std::vector<std::pair<int, int>> marks;  // grid index, minute of the day (-1: the bar's own)
+    for (int k = 0; k < std::min<int>(s.impCount, 10); ++k)
+        marks.emplace_back(std::clamp<int>(s.impIndexes[k], 0, perDay - 1), s.impMinutes[k]);
+    if (marks.empty()) marks = { { 0, -1 }, { perDay - 1, -1 } };
+    for (int day = 0; day < m_nDaysLoaded; ++day) {
+        for (size_t k = 0; k < marks.size(); ++k) {
+            const int bar = m_nFixedFirstBar + day * perDay + marks[k].first;
+            const bool close = k + 1 == marks.size() && marks[k].first == perDay - 1;
+            if (close && day + 1 != m_nDaysLoaded) continue;  // the next day's open stands there
+            const time_t t = bar < m_nBarCount && m_pBars ? (time_t)m_pBars[bar].time
+                                                           : SessionIndexToTime(&s, m_tDayOrigin, marks[k].first);
+            const CTime ct(t);
+            const int minute = marks[k].second >= 0 ? marks[k].second : ct.GetHour() * 60 + ct.GetMinute();
+            IntradayAxisLabel label { bar, CString(), 14, close };
+            if (IsNightSession() || k > 0) {
+                label.text.Format("%02d:%02d", minute / 60 % 24, minute % 60);
+            } else if (day == 0) {
+                label.text.Format("%02d/%02d %02d:%02d", ct.GetMonth(), ct.GetDay(), minute / 60 % 24, minute % 60);
+                label.left = 52;
+            } else {
+                label.text.Format("%02d/%02d", ct.GetMonth(), ct.GetDay());
+            }
+            labels.push_back(label);
+        }
+    }
+    return labels;
+}
+
 void CDrawKLineChart::DrawIntradayAxis(CDC* pDC, int y, int step) {
     CChartPane* pane = m_Panes.front();
-    const int perDay = GetBarsPerDay();
-    if (perDay <= 0) return;
-    const TradingSessionRecord& s = *m_pSession;
-    // Boundaries of a day: its open, the ends of the breaks, the close.
-    std::vector<int> bounds { 0 };
-    for (int16_t b : { s.break1LastIndex, s.break2LastIndex, s.break3LastIndex }) {
-        if (b > 0 && b < perDay) bounds.push_back(b);
-    }
-    bounds.push_back(perDay - 1);
-    const int firstDayBar = m_nFixedFirstBar;
     int lastX = -100000;
     const int stepPixels = (int)(step * m_fSpacing);
-    char text[32];
-    for (int day = 0; day < m_nDaysLoaded; ++day) {
-        for (size_t k = 0; k < bounds.size(); ++k) {
-            const int bar = firstDayBar + day * perDay + bounds[k];
-            const bool close = k + 1 == bounds.size();
-            const bool lastDay = day + 1 == m_nDaysLoaded;
-            if (close && !lastDay) continue;
-            const int x = pane->GetBarX(std::min(bar, firstDayBar + m_nFixedBarCount - 1));
-            if (x < 0) continue;
-            if (!close && (x - lastX < stepPixels || m_rcPosition.right - x < stepPixels)) continue;
-            const time_t t = bar < m_nBarCount && m_pBars ? (time_t)m_pBars[bar].time
-                                                           : SessionIndexToTime(&s, m_tDayOrigin, bounds[k]);
-            const CTime ct(t);
-            int tx = x - 14;
-            if (IsNightSession() || (k > 0)) {
-                std::snprintf(text, sizeof text, "%02d:%02d", ct.GetHour(), ct.GetMinute());
-            } else if (day == 0) {
-                std::snprintf(text, sizeof text, "%02d/%02d %02d:%02d", ct.GetMonth(), ct.GetDay(), ct.GetHour(),
-                              ct.GetMinute());
-                tx = x - 52;
-            } else {
-                std::snprintf(text, sizeof text, "%02d/%02d", ct.GetMonth(), ct.GetDay());
-            }
-            if (close) tx = std::min<int>(tx, m_rcPosition.right - pDC->GetTextExtent(text, (int)std::strlen(text)).cx);
-            pDC->MoveTo(x, y);
-            pDC->LineTo(x, y + 5);
-            pDC->TextOut(std::max<int>(tx, m_rcPosition.left), y + 3, text, (int)std::strlen(text));
-            lastX = x;
-        }
+    for (const IntradayAxisLabel& label : IntradayAxisLabels()) {
+        const int x = pane->GetBarX(std::min(label.bar, m_nFixedFirstBar + m_nFixedBarCount - 1));
+        if (x < 0) continue;
+        if (!label.close && (x - lastX < stepPixels || m_rcPosition.right - x < stepPixels)) continue;
+        const int length = label.text.GetLength();
+        int tx = x - label.left;
+        if (label.close) tx = std::min<int>(tx, m_rcPosition.right - pDC->GetTextExtent(label.text, length).cx);
+        pDC->MoveTo(x, y);
+        pDC->LineTo(x, y + 5);
+        pDC->TextOut(std::max<int>(tx, m_rcPosition.left), y + 3, label.text, length);
+        lastX = x;
     }
 }
 

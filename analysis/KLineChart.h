@@ -271,6 +271,15 @@ public:
     int UpdateGridBar(const KLineBar& bar, CBasePageView* pView);
     void ShowFewerDays(CBasePageView* pView);
     int ShowMoreDays(CBasePageView* pView);  // bars still to ask for
+    // The time axis of the grid: a label at each marked time of each shown day (its bar, text,
+    // the text's start left of the bar, and whether it is the day's close).
+    struct IntradayAxisLabel {
+        int bar;
+        CString text;
+        int left;
+        bool close;
+    };
+    std::vector<IntradayAxisLabel> IntradayAxisLabels() const;
     void UpdateIntradayCaption();
     // Every pane takes the bars from nFirstChanged on.
     void GiveBarsToPanes(CBasePageView* pView, int nFirstChanged);

@@ -58,6 +58,7 @@ void CDrawTitleStrip::BuildForCode(CBasePageView* pView, const CodeItem* pCode) 
     if (!pRecord) return;
     m_Cells[0] = name;
     if (withCode && CellCount() > 1) m_Cells[1] = CodeText(pRecord, code.index, pView);
+    FitColumnsToTexts(pView);
 }
 
 void CDrawTitleStrip::SetCodes(CodeItem* pCodes, int nCount, CBasePageView* pView) {
@@ -67,6 +68,19 @@ void CDrawTitleStrip::SetCodes(CodeItem* pCodes, int nCount, CBasePageView* pVie
     if (!pRecord) return;
     if (CellCount() > 0) m_Cells[0] = DisplayName(pRecord);
     if (CellCount() > 1) m_Cells[1] = CodeText(pRecord, m_Codes[0].index, pView);
+    FitColumnsToTexts(pView);
+}
+
+// The sample titles size the columns for the longest name and code; a shorter name and code
+// take only their own width, so that both fit a narrow side panel.
+void CDrawTitleStrip::FitColumnsToTexts(CBasePageView* pView) {
+    CMeasureDC measure(pView, m_hFont);
+    if (!measure.Get()) return;
+    for (int c = 0; c < m_nColumns && c < CellCount(); ++c) {
+        CTableColumn* column = m_Columns.GetAt(c);
+        if (!m_Cells[c].IsEmpty()) column->m_nMinimum = MeasureCellText(measure.Get(), *column, m_Cells[c]);
+    }
+    RecalcLayout(m_rcOuter);
 }
 
 CString CDrawTitleStrip::CodeText(const InstrumentRecord* pRecord, int nIndex, CBasePageView* pView) const {

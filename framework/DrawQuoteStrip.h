@@ -19,6 +19,7 @@ private:
     // Futures: the exchange instrument id, others the 6-character code; then the page's
     // continuous-contract suffix.
     CString CodeText(const InstrumentRecord* pRecord, int nIndex, CBasePageView* pView) const;
+    void FitColumnsToTexts(CBasePageView* pView);
 };
 
 // Quote fields of one instrument in a row, from a title quote set of "TblCol.cfg" [标题行情].

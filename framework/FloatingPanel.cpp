@@ -122,11 +122,18 @@ BOOL CFloatingPanel::PreTranslateMessage(MSG* pMsg) {
         case VK_SPACE: return CDialog::PreTranslateMessage(pMsg);
         default:
             if (HeldPopup() && IsKeyForPopup(pMsg)) {
+                // Its characters are made only while the key is handled: asked for now, they
+                // come this way as WM_CHAR and follow the key to the popup.
+                if (pMsg->message == WM_KEYDOWN) ::TranslateMessage(pMsg);
                 ::PostMessage(m_hCodePopup, pMsg->message, pMsg->wParam, pMsg->lParam);
                 return TRUE;
             }
             break;
         }
+    }
+    if (pMsg->message == WM_CHAR && HeldPopup() && IsKeyForPopup(pMsg)) {
+        ::PostMessage(m_hCodePopup, pMsg->message, pMsg->wParam, pMsg->lParam);
+        return TRUE;
     }
     return CDialog::PreTranslateMessage(pMsg);
 }

@@ -116,15 +116,18 @@ void BuildSection(const char* section, CMenu* pPopup, CMenu* pQuoteMenu, int dep
     }
 }
 
-// One entry per stock category, keyed base + index; 'r' lists end with the whole A-share market.
+// One entry per stock category, keyed base + index; 'r' lists end with the whole A-share market
+// (category 1) unless the categories name it already.
 void AddCategoryEntries(CMenu* pPopup, char letter, DWORD baseKey) {
     int n = g_CategoryNames.GetSize();
+    bool wholeMarket = false;
     for (int i = 0; i < n; ++i) {
         CString code;
         code.Format("%d", g_CategoryCodes[i]);
         AddItem(pPopup, g_CategoryNames[i], baseKey + (DWORD)i, letter, code, g_NextQuoteMenuId);
+        wholeMarket = wholeMarket || g_CategoryCodes[i] == 1;
     }
-    if (letter == 'r') {
+    if (letter == 'r' && !wholeMarket) {
         pPopup->AppendMenu(MF_SEPARATOR);
         AddItem(pPopup, "沪深Ａ股", baseKey + (DWORD)n, 'r', "1", g_NextQuoteMenuId);
     }

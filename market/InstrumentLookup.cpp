@@ -429,6 +429,15 @@ int GetExchangeInstrumentId(const InstrumentRecord* record, int16_t futuresIndex
     return 1;
 }
 
+void GetInstrumentCodeText(const InstrumentRecord* record, char* out) {
+    out[0] = 0;
+    if (!record) return;
+    const BYTE market = record->key.market;
+    const int index = market >= '0' && market <= '5' ? GetInstrumentIndex(record) : -1;
+    if (index >= 0) GetExchangeInstrumentId(record, (int16_t)index, out);
+    if (!out[0]) TrimRightCopy(out, record->key.code, sizeof record->key.code);
+}
+
 InstrumentRecord* FindContractByInstrumentId(CodeItem* out, const char* id) {
     if (!out || !id) return nullptr;
     CInstrumentTablesReadLock lock;

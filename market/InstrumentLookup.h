@@ -23,6 +23,9 @@ FuturesVarietyRecord* FindFuturesVariety(const InstrumentKey* key);
 const FuturesProductRecord* GetContractProduct(const FuturesContractRecord* contract);
 int ResolveContinuousContract(CodeItem* item);
 int GetExchangeInstrumentId(const InstrumentRecord* record, int16_t futuresIndex, char* out);
+// The code a user knows an instrument by, into out (31 bytes): a futures contract of the
+// exchanges its exchange instrument id, anything else its 6-character code.
+void GetInstrumentCodeText(const InstrumentRecord* record, char* out);
 InstrumentRecord* FindContractByInstrumentId(CodeItem* out, const char* id);
 InstrumentRecord* FindContractByTasId(CodeItem* out, const char* id, BYTE* flag);
 void InstrumentIdToKey(InstrumentKey* key, const char* id);  // key->market set by the caller

@@ -56,11 +56,16 @@ DWORD CBlockSetDlg::PackedId(const CodeItem& item) {
 }
 
 CString CBlockSetDlg::LineText(const CodeItem& item) {
-    CString name;
+    CString name, code = Field(item.key.code, sizeof item.key.code);
     int index = -1;
-    if (const InstrumentRecord* record = LookupInstrument(&item.key, &index)) name = Field(record->name, sizeof record->name);
+    if (const InstrumentRecord* record = LookupInstrument(&item.key, &index)) {
+        name = Field(record->name, sizeof record->name);
+        char text[31];
+        GetInstrumentCodeText(record, text);
+        code = text;
+    }
     CString line;
-    line.Format("%-6s\t%-8s", (const char*)Field(item.key.code, sizeof item.key.code), (const char*)name);
+    line.Format("%-6s\t%-8s", (const char*)code, (const char*)name);
     if (item.selector != CODE_EXACT) {
         CString selector;
         selector.Format("  %d", item.selector);
@@ -187,8 +192,10 @@ bool CBlockSetDlg::AddInstrument(const CodeItem& item) {
     for (int n = 0; n < m_Entries.GetCount(); ++n) {
         if (m_Entries.GetItemData(n) != id) continue;
         const InstrumentRecord* record = InstrumentFromId((int)id);
+        char code[31];
+        GetInstrumentCodeText(record, code);
         CString text;
-        text.Format("%s\t%s 已在用户自选股列表中", (const char*)Field(item.key.code, sizeof item.key.code),
+        text.Format("%s\t%s 已在用户自选股列表中", code[0] ? code : (const char*)Field(item.key.code, sizeof item.key.code),
                     record ? (const char*)Field(record->name, sizeof record->name) : "");
         AfxMessageBox(text);
         return false;

@@ -1,5 +1,6 @@
 #include "pages/MinutePages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -86,6 +87,9 @@ void AddIndexSide(CBasePageView* pView, CodeItem& code, CDrawTitleStrip** ppTitl
     auto* pList = new CDrawCodeList(empty);
     pList->Build(pView, count);
     pList->SetCodes(list, count, pView);
+    // The side panel takes the list's width, and the title's when that is wider, so that the
+    // index's name and code show whole above the list.
+    pView->m_nSideWidth = std::max(pView->m_nSideWidth, (int)pTitle->m_rcPosition.Width());
     pView->AddDrawObject(pList);
     *ppTitle = pTitle;
     *ppList = pList;

@@ -87,7 +87,7 @@ BOOL CClientApp::InitInstance() {
 
     // 13.
     if (!PathFileExists(g_ClientCfgPath)) {
-        AfxMessageBox(g_ClientCfgPath + " 不存在!", MB_OK);
+        AfxMessageBox(platform::ShownPath(g_ClientCfgPath) + " 不存在!", MB_OK);
         return FALSE;
     }
 

@@ -7,6 +7,7 @@
 #include "market/SysControl.h"
 #include "platform/controls/Button.h"
 #include "platform/dialogs/CommonDialogs.h"
+#include "platform/core/File.h"
 #include "platform/core/Gbk.h"
 #include "platform/dialogs/MessageBox.h"
 
@@ -119,7 +120,7 @@ bool CColorStyleDialog::WriteSettings(bool bColorsChanged) {
         ok = WriteColorSetup(m_strPath, "OddEvenBackDiff", m_bOddEvenBack != 0);
     if (ok && m_nRefreshWay != g_RefreshWay) ok = WriteColorSetup(m_strPath, "RefreshWay", m_nRefreshWay);
     if (ok && m_nGridRaster != g_GridRaster) ok = WriteColorSetup(m_strPath, "Grid", m_nGridRaster);
-    if (!ok) AfxMessageBox("保存颜色文件失败！\n" + m_strPath, MB_OK | MB_ICONERROR);
+    if (!ok) AfxMessageBox("保存颜色文件失败！\n" + platform::ShownPath(m_strPath), MB_OK | MB_ICONERROR);
     return ok;
 }
 

@@ -148,7 +148,9 @@ void CCompositeFieldDialog::ShowSlot(int n) {
     if (slot.key.market) {
         ResolveLinkContract(&slot);
         if (InstrumentRecord* pRecord = FindInstrument(&slot, false)) {
-            code = FixedText(pRecord->key.code, sizeof pRecord->key.code);
+            char text[31];
+            GetInstrumentCodeText(pRecord, text);
+            code = text;
             name = FixedText(pRecord->name, sizeof pRecord->name);
             bRelative = HasRelativeChoice(slot);
         }
@@ -219,7 +221,9 @@ void CCompositeFieldDialog::SetLinkRow(int nLink) {
     CString name, code, relative;
     if (InstrumentRecord* pRecord = FindInstrument(&link.contractA, false)) {
         name = FixedText(pRecord->name, sizeof pRecord->name);
-        code = FixedText(pRecord->key.code, sizeof pRecord->key.code);
+        char text[31];
+        GetInstrumentCodeText(pRecord, text);
+        code = text;
         relative = RelativeText(link.contractA.selector);
     }
     int row = nLink;

@@ -338,6 +338,7 @@ BOOL SaveGridColInfo() {
         for (int i = 0; i < n; ++i) u32(layout.columns[i]);
         for (int i = 0; i < n; ++i) u32(layout.widths[i]);
     }
+    CreateDirectoryTree(g_Trade2Dir);
     if (!WriteDataFile(g_Trade2Dir + "GridColInfo.dat", bytes.data(), bytes.size())) return FALSE;
     for (TradeListLayout& layout : g_TradeListLayouts) layout.changed = 0;
     return TRUE;

@@ -29,6 +29,7 @@ class CDocument;
 class CInfoViewDlg;
 class CNewsPageView;
 class CRichTextViewer;
+class CTradeListDlg;
 class CWatchListDlg;
 struct NewsTitleRecord;
 
@@ -443,6 +444,8 @@ extern BOOL (*g_pfnPlayBeep)(DWORD dwFreq, DWORD dwDuration);
 // addresses are refused. Answers 0.
 int OpenInBrowser(const char* pszAddress, BOOL bUseBrowser);
 extern BYTE g_DrawToolBarShown;
+// The group summary window of the trade lists: made once, emptied on later use, kept to the end.
+extern CTradeListDlg* g_GroupSummaryDlg;
 
 // The background update download's state; the close asks a running download to stop.
 enum { UPDATE_IDLE = 0, UPDATE_STARTING = 1, UPDATE_DOWNLOADING = 2, UPDATE_STOP_REQUESTED = 4 };

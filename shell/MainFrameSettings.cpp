@@ -144,7 +144,7 @@ void CMainFrame::OnColorStyle() {
 CString CMainFrame::ChooseColorFile(BOOL bOpen, const char* pszTitle) {
     SetCurrentDirectory(g_AppDir);
     CFileDialog dlg(bOpen, "clr", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kColorFilter, this);
-    const CString title = pszTitle + m_strColorFile;
+    const CString title = pszTitle + platform::ShownPath(m_strColorFile);
     dlg.m_ofn.lpstrTitle = title;
     return dlg.DoModal() == IDOK ? dlg.GetPathName() : CString();
 }
@@ -183,7 +183,7 @@ void CMainFrame::OnChooseStartScreen() {
     const CString current = ProfileGetString("System", "启动屏幕", "");
     SetCurrentDirectory(g_AppDir);
     CFileDialog dlg(TRUE, "scr", g_ScreenFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kScreenFilter, this);
-    const CString title = "选择启动屏幕, 原为:" + current;
+    const CString title = "选择启动屏幕, 原为:" + platform::ShownPath(current);
     dlg.m_ofn.lpstrTitle = title;
     if (dlg.DoModal() == IDOK) ProfileWriteString("System", "启动屏幕", dlg.GetPathName());
 }

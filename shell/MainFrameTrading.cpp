@@ -62,8 +62,11 @@ int ChooseForTradeList(CWnd* pParent, const char* caption, const char* text, con
     return dlg.m_nResult;
 }
 
-// The group summary window: made once, emptied on later use, kept to the end.
+}  // namespace
+
 CTradeListDlg* g_GroupSummaryDlg = nullptr;
+
+namespace {
 
 void ShowGroupSummaryForTradeList(const char* caption, const std::vector<GroupSummaryRow>& rows) {
     if (!g_GroupSummaryDlg) {
@@ -75,8 +78,10 @@ void ShowGroupSummaryForTradeList(const char* caption, const std::vector<GroupSu
         g_GroupSummaryDlg = pDlg;
         CListCtrl& list = pDlg->m_ctlList;
         list.SetExtendedStyle(LVS_EX_FLATSB | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_GRIDLINES);
+        pDlg->SetRowHeight(15);
+        // The contract column holds an option's id whole, as the trade lists' do.
         static const struct { const char* title; int format; int width; } kColumns[GROUP_SUMMARY_COLUMNS] = {
-            {"组", LVCFMT_RIGHT, 48}, {"合约", LVCFMT_LEFT, 70}, {"买卖", LVCFMT_LEFT, 48},
+            {"组", LVCFMT_RIGHT, 48}, {"合约", LVCFMT_LEFT, 110}, {"买卖", LVCFMT_LEFT, 48},
             {"买持仓", LVCFMT_RIGHT, 70}, {"卖持仓", LVCFMT_RIGHT, 70}, {"今买仓", LVCFMT_RIGHT, 70},
             {"今卖仓", LVCFMT_RIGHT, 70}, {"盯市盈亏", LVCFMT_RIGHT, 120}, {"浮动盈亏", LVCFMT_RIGHT, 120},
             {"持仓均价", LVCFMT_RIGHT, 100}, {"开仓均价", LVCFMT_RIGHT, 100}, {"最新价", LVCFMT_RIGHT, 100},

@@ -156,7 +156,9 @@ void CSpreadSetupPanel::ShowContract(int n) {
     CString code, name;
     InstrumentRecord* record = item->key.market ? FindInstrument(item, false) : nullptr;
     if (record) {
-        code = FixedText(record->key.code, sizeof record->key.code);
+        char text[31];
+        GetInstrumentCodeText(record, text);
+        code = text;
         name = FixedText(record->name, sizeof record->name);
     }
     SetDlgItemText(IDC_CODE_A + n, code);

@@ -56,8 +56,9 @@ BOOL CWatchListDlg::ShowSlot(int nSlot) {
         if (pBox) pBox->EnableWindow(FALSE);
         return FALSE;
     }
-    char text[9];
-    SetDlgItemText(IDC_SLOT_CODE + nSlot, TrimRightCopy(text, pRecord->key.code, 6));
+    char text[31];
+    GetInstrumentCodeText(pRecord, text);
+    SetDlgItemText(IDC_SLOT_CODE + nSlot, text);
     SetDlgItemText(IDC_SLOT_NAME + nSlot, TrimRightCopy(text, pRecord->name, 8));
     if (pBox) {
         pBox->ResetContent();

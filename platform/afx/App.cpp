@@ -263,7 +263,7 @@ void AfxPostQuitMessage(int nExitCode) { PostQuitMessage(nExitCode); }
 int AfxWinMain(int argc, char** argv) {
     static int qtArgc;
     qtArgc = argc;
-    if (!QCoreApplication::instance()) new QApplication(qtArgc, argv);  // lives for the process
+    platform::EnsureApplication(qtArgc, argv);  // the layers' setups run for the program as for the tests
     CWinApp* app = AfxGetApp();
     if (!app) return -1;
     app->SetCommandLine(argc, argv);

@@ -273,6 +273,7 @@ int CPrintDialog::DoModal() {
     }
     dlg.setOption(QAbstractPrintDialog::PrintSelection, !(m_pd.Flags & PD_NOSELECTION));
     dlg.setOption(QAbstractPrintDialog::PrintToFile, !(m_pd.Flags & PD_HIDEPRINTTOFILE));
+    ShowWaitingModals();
     InQtCallback inCallback;
     if (dlg.exec() != QDialog::Accepted) return IDCANCEL;
     if (printer.outputFormat() == QPrinter::PdfFormat) {

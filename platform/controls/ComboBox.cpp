@@ -59,6 +59,9 @@ public:
         setContextMenuPolicy(Qt::NoContextMenu);
         setItemDelegate(new ComboDelegate(this));
         if (QLineEdit* e = lineEdit()) {
+            // A drop-down combo keeps what is typed: no item completes it inline ("8" for group
+            // 8 would become the first line that begins with 8).
+            setCompleter(nullptr);
             e->setValidator(new ComboLimit(e, &m_limit, style));
             e->setContextMenuPolicy(Qt::NoContextMenu);
         }

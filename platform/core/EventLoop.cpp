@@ -31,13 +31,17 @@ int PumpScope::Depth() { return g_pumpDepth; }
 
 }  // namespace detail
 
-void EnsureApplication() {
+void EnsureApplication(int& argc, char** argv) {
     if (QCoreApplication::instance()) return;
+    new QApplication(argc, argv);  // lives for the process, as the Windows module does
+    for (auto setup : Setups()) setup();
+}
+
+void EnsureApplication() {
     static int argc = 1;
     static char arg0[] = "Lirano";
     static char* argv[] = {arg0, nullptr};
-    new QApplication(argc, argv);  // lives for the process, as the Windows module does
-    for (auto setup : Setups()) setup();
+    EnsureApplication(argc, argv);
 }
 
 void ProcessPendingEvents(int maxWaitMs) {

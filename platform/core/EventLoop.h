@@ -7,8 +7,10 @@
 
 namespace platform {
 
-// Creates the GUI application object when none exists yet (tests, tools).
+// Creates the GUI application object when none exists yet (tests, tools), then runs the setups
+// the layers registered; the program passes its own arguments.
 LIRANO_EXPORT void EnsureApplication();
+LIRANO_EXPORT void EnsureApplication(int& argc, char** argv);
 // Handles what is queued now, then returns (waits up to maxWaitMs for a first event).
 LIRANO_EXPORT void ProcessPendingEvents(int maxWaitMs = 0);
 // Pumps until done() holds or timeoutMs passes; returns done().

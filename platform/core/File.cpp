@@ -114,6 +114,8 @@ size_t LastSeparator(std::string_view gbk) {
 
 }  // namespace
 
+CString ShownPath(const char* path) { return CString(ToSlashes(path ? path : "")); }
+
 std::string NativePath(const char* path) {
     if (!path || !*path) return {};
     std::string p = GbkToUtf8(ToSlashes(path));

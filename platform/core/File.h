@@ -15,6 +15,9 @@ namespace platform {
 // missing tail is kept as written. "..\" and absolute paths are kept.
 LIRANO_EXPORT std::string NativePath(const char* path);
 
+// A path as a user of this system reads it: '/' between folders where the program writes '\'.
+LIRANO_EXPORT CString ShownPath(const char* path);
+
 // A file name taken from outside input (a code, a formula name, a key in a reply) that may be
 // joined to a folder: no separators, no "..", no control characters, not empty, not absolute.
 LIRANO_EXPORT bool IsSafeFileName(const char* name);

@@ -1,12 +1,17 @@
 // The common dialogs over Qt's own file, colour and font dialogs. Their records carry the
 // starting values and the answer in GBK, as the Windows records do.
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstring>
 
+#include "platform/core/EventLoop.h"
 #include "platform/core/Module.h"
 #include "platform/wm/WinThread.h"
 #include "platform/dialogs/CommonDialogs.h"
@@ -16,6 +21,23 @@
 #include "platform/gdi/detail/GdiImpl.h"
 
 using namespace platform::detail;
+
+namespace {
+
+// The system's own dialogs (files, colours, fonts, printing) speak the program's Chinese, as they
+// would on the system the program was made for; without Qt's translations they stay English.
+void LoadSystemDialogTexts() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+const bool kSystemDialogTexts = (AddApplicationSetup(LoadSystemDialogTexts), true);
+
+}  // namespace
 
 // ---- CCommonDialog -------------------------------------------------------------------------
 
@@ -39,6 +61,7 @@ namespace {
 // Runs a Qt dialog modally over the owner, as the modal loop would (the owner disabled).
 template <class D>
 int ExecOver(D& dialog, HWND owner) {
+    ShowWaitingModals();
     bool reenable = owner && ::IsWindowEnabled(owner);
     if (reenable) ::EnableWindow(owner, FALSE);
     // A disabled owner disables its child windows with it: the dialog takes input again.

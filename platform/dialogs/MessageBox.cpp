@@ -11,6 +11,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/Resources.h"
 #include "platform/wm/detail/WndData.h"
+#include "platform/wm/detail/WndImpl.h"
 
 using namespace platform::detail;
 
@@ -95,6 +96,7 @@ void SetMessageBoxHook(MessageBoxHook hook) { BoxHook() = std::move(hook); }
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
     CString text(lpText ? lpText : "");
     CString caption(lpCaption ? lpCaption : "Error");
+    if (platform::IsGuiThread()) platform::detail::ShowWaitingModals();
     if (BoxHook()) return BoxHook()(text, caption, uType);
     platform::EnsureApplication();
     if (platform::IsGuiThread()) return ShowBox(hWnd, text, caption, uType);

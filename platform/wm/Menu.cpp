@@ -195,6 +195,29 @@ void FillPopup(QMenu* qm, HMENU h, HWND owner, UINT index, bool notify) {
     }
 }
 
+// A bar takes at least one row, empty too, as Windows counts a window's menu bar: a dialog
+// whose popups come in its initialisation keeps the client area its template gives. The row is
+// measured on the bar itself while it is empty (its font and style), with the program's kind of
+// captions.
+int BarHeight(QMenuBar* bar, int width) {
+    auto measure = [bar, width] {
+        int h = bar->heightForWidth(std::max(width, 1));
+        return h > 0 ? h : bar->sizeHint().height();
+    };
+    if (bar->actions().isEmpty()) {
+        int row = 0;
+        for (const QString& caption : {QStringLiteral("菜单"), QStringLiteral("菜单(&M)")}) {
+            QAction probe(caption);
+            bar->addAction(&probe);
+            row = std::max(row, measure());
+            bar->removeAction(&probe);
+        }
+        bar->setProperty("liranoRow", row);
+        return row;
+    }
+    return std::max(measure(), bar->property("liranoRow").toInt());
+}
+
 void RebuildBar(HWND hWnd) {
     auto it = Bars().find(hWnd);
     if (it == Bars().end()) return;
@@ -227,11 +250,12 @@ void RebuildBar(HWND hWnd) {
         }
     }
     // The bar is as high as its items need, and the client area starts below it.
-    int height = bar->heightForWidth(std::max(bar->width(), 1));
-    if (height <= 0) height = bar->sizeHint().height();
-    if (WndData* d = Data(hWnd)) {
+    WndData* d = Data(hWnd);
+    const int width = d && d->widget ? d->widget->width() : bar->width();
+    int height = BarHeight(bar, width);
+    if (d) {
         if (d->extraNonClient.top() != height) SetNonClientExtra(hWnd, QMargins(0, height, 0, 0));
-        bar->setGeometry(0, 0, d->widget ? d->widget->width() : bar->width(), height);
+        bar->setGeometry(0, 0, width, height);
     }
 }
 
@@ -245,8 +269,7 @@ public:
             auto it = Bars().find(m_hwnd);
             if (it != Bars().end() && it->second.bar) {
                 auto* w = static_cast<QWidget*>(o);
-                int h = it->second.bar->heightForWidth(std::max(w->width(), 1));
-                if (h <= 0) h = it->second.bar->sizeHint().height();
+                int h = BarHeight(it->second.bar, w->width());
                 it->second.bar->setGeometry(0, 0, w->width(), h);
                 if (WndData* d = Data(m_hwnd); d && d->extraNonClient.top() != h) SetNonClientExtra(m_hwnd, QMargins(0, h, 0, 0));
             }

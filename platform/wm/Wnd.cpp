@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -983,15 +984,45 @@ void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClip
 
 // ---- CWnd: modal loops ---------------------------------------------------------------------
 
+namespace {
+
+// Modal windows whose loop shows them at its first idle moment and has not yet.
+std::vector<HWND>& WaitingToShow() {
+    static std::vector<HWND> waiting;
+    return waiting;
+}
+
+void ShowModalNow(HWND h) {
+    auto& waiting = WaitingToShow();
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), h), waiting.end());
+    if (!IsWindow(h) || IsWindowVisible(h)) return;
+    ShowWindow(h, SW_SHOWNORMAL);
+    UpdateWindow(h);
+}
+
+}  // namespace
+
+namespace platform::detail {
+
+void ShowWaitingModals() {
+    const std::vector<HWND> waiting = WaitingToShow();
+    for (HWND h : waiting) ShowModalNow(h);
+}
+
+}  // namespace platform::detail
+
 int CWnd::RunModalLoop(DWORD dwFlags) {
     HWND h = m_hWnd;
     if (!IsWindow(h) || (m_nFlags & WF_MODALLOOP)) return -1;
+    // A loop opened from another's first pass comes over that window shown.
+    platform::detail::ShowWaitingModals();
     m_nFlags |= WF_MODALLOOP | WF_CONTINUEMODAL;
     // The owner takes no input while this window is modal.
     HWND owner = ::GetWindow(h, GW_OWNER);
     if (owner && ::IsWindowEnabled(owner)) ::EnableWindow(owner, FALSE);
     else owner = nullptr;
     bool showOnIdle = (dwFlags & MLF_SHOWONIDLE) && !(GetStyle() & WS_VISIBLE);
+    if (showOnIdle) WaitingToShow().push_back(h);
     LONG idleCount = 0;
     bool alive = true;
     platform::detail::PumpScope pump;
@@ -999,8 +1030,7 @@ int CWnd::RunModalLoop(DWORD dwFlags) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (!(alive = IsWindow(h)) || platform::QuitPending() || !ContinueModal()) break;
         if (showOnIdle) {
-            ShowWindow(SW_SHOWNORMAL);
-            UpdateWindow();
+            ShowModalNow(h);
             showOnIdle = false;
         }
         if (!(dwFlags & MLF_NOKICKIDLE)) ::SendMessage(h, WM_KICKIDLE, 0, idleCount++);
@@ -1008,6 +1038,7 @@ int CWnd::RunModalLoop(DWORD dwFlags) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (!(alive = IsWindow(h)) || platform::QuitPending() || !ContinueModal()) break;
     }
+    if (showOnIdle) WaitingToShow().erase(std::remove(WaitingToShow().begin(), WaitingToShow().end(), h), WaitingToShow().end());
     if (owner && IsWindow(owner)) ::EnableWindow(owner, TRUE);
     if (!alive) return -1;  // the window (and perhaps its object) is gone
     m_nFlags &= ~(WF_MODALLOOP | WF_CONTINUEMODAL);

@@ -675,12 +675,68 @@ bool ForwardInputDefault(WndData* d, UINT message, WPARAM wParam, LPARAM lParam)
     return SynthesizeInput(d, message, wParam, lParam);
 }
 
+// A window takes no input while it or a parent of it is disabled (the owner of a modal dialog
+// and everything in it). Qt shows its event filters such input all the same.
+bool TakesNoInput(const WndData* d) {
+    for (int depth = 0; d && depth < 64; ++depth) {
+        if (d->style & WS_DISABLED) return true;
+        d = d->parent ? Data(d->parent) : nullptr;
+    }
+    return false;
+}
+
+bool IsRefusableInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu: return true;
+    default: return false;
+    }
+}
+
+// A press on a disabled window beeps and brings forward the enabled window it owns (the modal
+// dialog that disabled it), as Windows does.
+void PressOnDisabled(const WndData* d) {
+    MessageBeep(0);
+    HWND root = GetAncestor(d->hwnd, GA_ROOT);
+    for (HWND top : TopLevels()) {
+        if (top == root || !IsWindowVisible(top) || !IsWindowEnabled(top)) continue;
+        for (const WndData* o = Data(top); o && o->owner;) {
+            if (o->owner == root) {
+                SetForegroundWindow(top);
+                return;
+            }
+            o = Data(o->owner);
+        }
+    }
+}
+
+bool RefuseInput(WndData* d, QEvent* e) {
+    if (!IsRefusableInput(e->type()) || !TakesNoInput(d)) return false;
+    // The window holding the mouse gets it wherever the pointer goes.
+    bool mouse = e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease && e->type() != QEvent::InputMethod;
+    if (mouse && e->type() != QEvent::ContextMenu) {
+        HWND capture = CaptureWindow();
+        if (capture && capture != d->hwnd) return false;
+    }
+    e->accept();
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) PressOnDisabled(d);
+    return true;
+}
+
 bool HandleWidgetEvent(QWidget* w, QEvent* e) {
     if (g_pass.event == e) return g_pass.widget != w;
     WndData* d = DataOfWidget(w);
     if (!d) return false;
     bool own = w == d->widget;  // not a routed inner widget
     InQtCallback inCallback;
+    if (RefuseInput(d, e)) return true;
     switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: return HandleKey(d, w, static_cast<QKeyEvent*>(e));

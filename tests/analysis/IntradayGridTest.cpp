@@ -230,6 +230,51 @@ TEST_F(IntradayGridTest, ANightClosingBeforeMidnightEndsThatEvening) {
     EXPECT_EQ(Grid(119).volume, 13);
 }
 
+// The time axis labels the session's marked times of each shown day, each with its own time: the
+// first day's open with its date, later days' opens with theirs, the close at the end.
+TEST_F(IntradayGridTest, TheTimeAxisLabelsTheMarkedTimes) {
+    TradingSessionRecord day = DayRecord();
+    const int16_t dayMarks[] = { 540, 600, 660, 870, 900 };
+    day.impCount = 5;
+    for (int k = 0; k < 5; ++k) {
+        uint8_t flag = 0;
+        day.impMinutes[k] = dayMarks[k];
+        day.impIndexes[k] = (int16_t)MinuteToSessionIndex(dayMarks[k], &day, &flag);
+    }
+    TradingSessionRecord night = NightRecord(1380, 120);  // 21:00-23:00, marks as the night variants carry them
+    const int16_t nightMarks[][2] = { { 1260, 0 }, { 1320, 60 }, { 540, 120 }, { 600, 180 }, { 810, 255 }, { 900, 345 } };
+    night.impCount = 6;
+    for (int k = 0; k < 6; ++k) {
+        night.impMinutes[k] = nightMarks[k][0];
+        night.impIndexes[k] = nightMarks[k][1];
+    }
+    struct Case {
+        const char* name;
+        const TradingSessionRecord* record;
+        std::vector<KLineBar> bars;
+        time_t latest;
+        int days;
+        std::vector<std::string> texts;
+    } cases[] = {
+        { "one day", &day, { Bar(At(10, 9, 0), 3500), Bar(At(10, 9, 30), 3530) }, At(10, 9, 31), 1,
+          { "03/10 09:00", "10:00", "11:00", "14:30", "15:00" } },
+        { "two days", &day, { Bar(At(7, 9, 0), 3500), Bar(At(7, 15, 0), 3509), Bar(At(10, 9, 0), 3600) }, At(10, 9, 1), 2,
+          { "03/07 09:00", "10:00", "11:00", "14:30", "03/10", "10:00", "11:00", "14:30", "15:00" } },
+        { "a night", &night, { Bar(At(10, 21, 0), 3500), Bar(At(10, 22, 59), 3505) }, At(10, 23, 0), 1,
+          { "21:00", "22:00", "09:00", "10:00", "13:30", "15:00" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(*c.record, c.bars, c.latest, c.days);
+        ASSERT_EQ(m_chart.m_nDaysLoaded, c.days);
+        std::vector<std::string> texts;
+        for (const auto& label : m_chart.IntradayAxisLabels()) texts.push_back(label.text.str());
+        EXPECT_EQ(texts, c.texts);
+        ASSERT_FALSE(m_chart.IntradayAxisLabels().empty());
+        EXPECT_TRUE(m_chart.IntradayAxisLabels().back().close);
+    }
+}
+
 TEST_F(IntradayGridTest, NoGridWithoutAQuoteTime) {
     Build(DayRecord(), { Bar(At(10, 9, 0), 3500) }, 0);
     EXPECT_EQ(m_chart.m_nFixedBarCount, 0);

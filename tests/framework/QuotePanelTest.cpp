@@ -256,6 +256,22 @@ TEST_F(SidePanelTest, TitleStripShowsNameAndCodeWithTheContractSuffix) {
     EXPECT_EQ(strip.m_nUsedRows, 1);  // its row is drawn
 }
 
+// The sample titles make room for a long name and code; a shorter pair takes only its own width.
+TEST_F(SidePanelTest, TitleStripTakesTheWidthOfItsTexts) {
+    CBasePageView view;
+    CodeItem code = Stock(INDEX);
+    CDrawTitleStrip samples(CRect(0, 0, 0, 0));
+    samples.Build(&view);
+    CDrawTitleStrip strip(CRect(0, 0, 0, 0));
+    strip.Build(&view);
+    strip.SetCodes(&code, 1, &view);
+    EXPECT_EQ(Cell(strip, 1, 0), "000001");
+    EXPECT_LT(strip.m_rcPosition.Width(), samples.m_rcPosition.Width());
+    CRect cell;
+    ASSERT_TRUE(strip.GetCellRect(1, 0, cell));
+    EXPECT_EQ(cell.right, strip.m_rcPosition.right - strip.m_Pen.lopnWidth.x);  // the code ends the strip
+}
+
 TEST_F(SidePanelTest, QuoteStripTakesItsFieldsFromTheTitleQuoteSet) {
     CDrawQuoteStrip strip(CRect(0, 0, 800, 24), 0);
     strip.BuildFromColumnSet(nullptr, "期货");

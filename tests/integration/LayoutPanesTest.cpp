@@ -1,5 +1,8 @@
 // The layout's panes as the station sees them: each pane's requests carry its pane id, and a
 // removed pane, or a loaded screen, tells the station which panes are gone.
+#include "market/FrameConfig.h"
+#include "market/InstrumentTables.h"
+#include "platform/afx/Document.h"
 #include "shell/VmSplitWnd.h"
 #include "tests/integration/LinkClientFixture.h"
 
@@ -68,6 +71,37 @@ TEST_F(LayoutPanesTest, RemovedPaneIsReportedToTheStation) {
     ASSERT_GE(reset.size(), sizeof h);
     std::memcpy(&h, reset.data(), sizeof h);
     EXPECT_EQ(h.count, 0);  // every pane
+}
+
+// The screens the program ships open a page in every pane against the station on the day they
+// were made for: a chart pane names a contract the exchanges list then, as the main contract.
+class PreparedScreensTest : public LinkClientTest {
+protected:
+    PreparedScreensTest() {
+        m_nStartMonth = 12;
+        m_nStartDay = 16;
+    }
+};
+
+TEST_F(PreparedScreensTest, EveryPaneOfAShippedScreenShowsItsPage) {
+    Profile("System", "启动屏幕", nullptr);
+    ASSERT_TRUE(StartClient());
+    ASSERT_TRUE(Pump([] { return g_FuturesCount > 0; }));  // the station's contracts are in
+    ASSERT_EQ(g_ScreenList.GetSize(), 5);
+    for (UINT command = 35328; command <= 35332; ++command) {
+        SCOPED_TRACE(command);
+        m_pFrame->SendMessage(WM_COMMAND, command);
+        int panes = 0;
+        for (POSITION pos = m_pFrame->m_pPageDoc->GetFirstViewPosition(); pos;) {
+            CView* pView = m_pFrame->m_pPageDoc->GetNextView(pos);
+            auto* pPage = DYNAMIC_DOWNCAST(CBasePageView, pView);
+            ASSERT_NE(pPage, nullptr);
+            EXPECT_FALSE(pPage->m_bPageFailed);
+            EXPECT_NE(pPage->m_Page.pageId, 2) << "a blank pane";
+            ++panes;
+        }
+        EXPECT_EQ(panes, command == 35328 ? 1 : command <= 35330 ? 2 : command == 35331 ? 3 : 4);
+    }
 }
 
 }  // namespace

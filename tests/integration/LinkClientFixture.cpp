@@ -20,8 +20,8 @@ WORD TypeOf(const std::vector<BYTE>& payload) {
 
 void LinkClientTest::SetUp() {
     ClientFolder::SetUp();
-    // 2026-03-10 10:00 China time: a trading day.
-    m_tStart = CTime(2026, 3, 10, 10, 0, 0).GetTime();
+    // 2026-03-10 10:00 China time unless a test picks another: a trading day.
+    m_tStart = CTime(m_nStartYear, m_nStartMonth, m_nStartDay, 10, 0, 0).GetTime();
     platform::SetFakeClock(m_tStart, 1000000);
     char name[] = "vmClient";
     char* argv[] = { name, nullptr };

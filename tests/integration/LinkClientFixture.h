@@ -73,6 +73,9 @@ protected:
     std::unique_ptr<CStationServer> m_station[2];
     CMainFrame* m_pFrame { nullptr };
     time_t m_tStart { 0 };
+    // The day the stations and the client start on, 10:00 China time (a subclass may pick another
+    // before SetUp); the stations list the contracts of the year from there.
+    int m_nStartYear { 2026 }, m_nStartMonth { 3 }, m_nStartDay { 10 };
 };
 
 WORD TypeOf(const std::vector<BYTE>& payload);

@@ -2,12 +2,15 @@
 // the bar shows its eight tabs, an error goes red onto the message line, and the message ring
 // comes back when the bar is created again after the frame's close of it.
 #include <filesystem>
+#include <vector>
 
 #include "market/AppMessages.h"
 #include "platform/dialogs/Dialog.h"
 #include "tests/integration/LinkClientFixture.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeGlobals.h"
+#include "trading/dialogs/TradeListDlg.h"
+#include "trading/list/TradeListPage.h"
 
 namespace {
 
@@ -96,6 +99,29 @@ TEST_F(TradeBarClientTest, TheBarSitsOnTheStatusBarAndItsRingOutlivesARestart) {
     ASSERT_EQ(again.m_arMessages.GetSize(), 100);
     ASSERT_EQ(again.m_nLastMessage, 99);
     EXPECT_NE(std::string(again.m_arMessages[99].text.c_str()).find("重启之前"), std::string::npos);
+}
+
+// The group summary's rows are 15 pixels high, as the trade lists' own: its list has an image
+// list of that height.
+TEST_F(TradeBarClientTest, TheGroupSummaryRowsAreFifteenPixelsHigh) {
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(m_pFrame->CreateTradeBar());
+    ASSERT_TRUE(g_TradeListDialogs.showSummary);
+    std::vector<GroupSummaryRow> rows(3);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].text[1] = i == 0 ? "rb2701" : "m2701-C-3000";
+    g_TradeListDialogs.showSummary("组1汇总", rows);
+    ASSERT_TRUE(g_GroupSummaryDlg);
+    CListCtrl& list = g_GroupSummaryDlg->m_ctlList;
+    int cx = 0, cy = 0;
+    EXPECT_TRUE(ImageList_GetIconSize(list.GetImageList(LVSIL_SMALL), &cx, &cy));
+    EXPECT_EQ(cy, 15);
+    RECT a {LVIR_BOUNDS, 0, 0, 0}, b {LVIR_BOUNDS, 0, 0, 0};
+    ASSERT_TRUE(list.GetItemRect(0, &a, LVIR_BOUNDS));
+    ASSERT_TRUE(list.GetItemRect(1, &b, LVIR_BOUNDS));
+    EXPECT_GE(b.top - a.top, 15);
+    g_GroupSummaryDlg->DestroyWindow();
+    delete g_GroupSummaryDlg;
+    g_GroupSummaryDlg = nullptr;
 }
 
 // A close posted to the frame while the bar's login dialog runs waits for the dialog: the frame,

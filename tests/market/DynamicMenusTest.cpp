@@ -130,6 +130,21 @@ TEST_F(DynamicMenusTest, WholeTreeFromTheConfigurationFiles) {
     EXPECT_EQ(g_F12Command, 0u);
 }
 
+// A [Stock] list that holds the whole A-share market itself (code 1) has it once in an 'r'
+// ranking: the ranking adds it only when the list lacks it.
+TEST_F(DynamicMenusTest, RankingListsTheWholeASharesOnce) {
+    Write("Menu.Cfg", "[Stock]\r\n沪深Ａ股=1\r\n上证Ａ股=17\r\n"
+                      "[沪深排行]\r\n涨跌幅排名=r\r\n成交量排名=t\r\n");
+    Build();
+    EXPECT_EQ(Dump(m_bar.GetSubMenu(4)),
+              "[涨跌幅排名]\n"
+              "  34204 沪深Ａ股 {300 r 1}\n"
+              "  34205 上证Ａ股 {301 r 17}\n"
+              "[成交量排名]\n"
+              "  34206 沪深Ａ股 {320 t 1}\n"
+              "  34207 上证Ａ股 {321 t 17}\n");
+}
+
 TEST_F(DynamicMenusTest, ExternalSwitchAndOrderPrograms) {
     WritePrivateProfileString("System", "外挂", "1", m_appDir + "vmClient.INI");
     Write("MenuTrade.Cfg", "[交易]\r\n快速下单=%DeskTop%\\order\r\n套利下单=/opt/arb/arb\r\n");

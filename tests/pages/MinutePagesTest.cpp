@@ -169,6 +169,25 @@ TEST_F(MinutePagesTest, IndexListNamesEachIndexOnce) {
     }
 }
 
+// The side panel of a trend page is wide enough for the index's name and code in the title
+// strip as well as for the index list below it, also with a title font larger than the list's.
+TEST_F(MinutePagesTest, TheSidePanelHoldsTheWholeTitleStrip) {
+    g_SysControl.SetFont(3, CSysControl::CreateFont("宋体", 15, 0, 0));
+    g_SysControl.SetFont(7, CSysControl::CreateFont("宋体", 28, 1, 0));
+    auto* market = Open<CDaPanPageView>(16, 0x10, "000001");
+    auto* adl = Open<CDaPanADMPageView>(21, 0x20, "399001");
+    for (CBasePageView* view : { (CBasePageView*)market, (CBasePageView*)adl }) {
+        CDrawTitleStrip* title = view == market ? market->m_pTitleStrip : adl->m_pTitleStrip;
+        CDrawCodeList* list = view == market ? market->m_pIndexList : adl->m_pIndexList;
+        ASSERT_NE(title, nullptr);
+        CRect panel;
+        view->GetPaneRect(1, 0, panel);
+        ASSERT_GT(panel.Width(), 0);
+        EXPECT_LE(title->m_rcPosition.right, panel.right);  // the code is not cut at the edge
+        EXPECT_LE(list->m_rcPosition.right, panel.right);
+    }
+}
+
 TEST_F(MinutePagesTest, DraggingTheRowSeparatorSetsThePaneHeights) {
     auto* view = Open<CDaPanADMPageView>(21, 0x10, "000001");
     CIndexMinChart* chart = view->m_pChart;

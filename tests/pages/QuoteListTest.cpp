@@ -1019,6 +1019,14 @@ TEST_F(BlockEditorTest, NewBlockGetsEntriesSelectorsAndIsSaved) {
     EXPECT_FALSE(panel.AddInstrument(Contract()));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(" 已在用户自选股列表中"), std::string::npos);
+    // Lines and messages name a contract by the exchange's code, as the user types it.
+    char id[31];
+    GetExchangeInstrumentId(&g_FuturesTable[contract], (int16_t)contract, id);
+    ASSERT_NE(std::memcmp(id, g_FuturesTable[contract].key.code, 6), 0);
+    CString line;
+    panel.m_Entries.GetText(0, line);
+    EXPECT_EQ(line.Left(line.Find('\t')).Trim().str(), id);
+    EXPECT_EQ(messages[0].rfind(id, 0), 0u);
     EXPECT_TRUE(Enabled(1128));
     EXPECT_TRUE(Enabled(1022));  // a contract of a variety row takes a selector
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QTimer>
 
 #include "tests/platform/DialogTestUtil.h"
@@ -104,6 +105,28 @@ TEST_F(CommonDialogTest, AFileDialogOverItsDisabledOwnerTakesInput) {
     EXPECT_TRUE(bEnabled);
     EXPECT_FALSE(bOwnerEnabled);
     EXPECT_TRUE(owner.IsWindowEnabled());
+    owner.DestroyWindow();
+}
+
+// The system's own file dialog speaks the program's Chinese, not Qt's English.
+TEST_F(CommonDialogTest, TheSystemsFileDialogSpeaksChinese) {
+    CWnd owner;
+    MakeTop(owner);
+    CFileDialog save(FALSE, "clr", nullptr, OFN_HIDEREADONLY, "颜色文件 (*.clr)|*.clr||", &owner);
+    QStringList buttons;
+    std::function<void()> look = [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) {
+            QTimer::singleShot(10, look);
+            return;
+        }
+        for (QPushButton* b : w->findChildren<QPushButton*>()) buttons << b->text();
+        static_cast<QDialog*>(w)->reject();
+    };
+    QTimer::singleShot(0, look);
+    EXPECT_EQ(save.DoModal(), IDCANCEL);
+    EXPECT_TRUE(buttons.contains(QString::fromUtf16(u"取消"))) << buttons.join(',').toStdString();
+    EXPECT_FALSE(buttons.contains(QStringLiteral("Cancel")));
     owner.DestroyWindow();
 }
 

@@ -454,6 +454,43 @@ TEST_F(ListBoxTest, ComboBoxItemsSelectionAndEdit) {
     EXPECT_TRUE(parent.Only(WM_COMMAND).size() >= 1);
 }
 
+// A drop-down combo keeps what is typed: no item completes it, whatever the items begin with.
+struct ComboTypingCase {
+    const char* name;
+    const char* keys;  // typed one by one
+    const char* text;  // the box's text after them and after the focus left
+};
+class ComboTypingTest : public ListBoxTest, public ::testing::WithParamInterface<ComboTypingCase> {};
+
+TEST_P(ComboTypingTest, TypedTextIsNotCompleted) {
+    const ComboTypingCase& c = GetParam();
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWN, CRect(0, 0, 150, 200), &parent, 22));
+    for (const char* s : {"全部帐户", "88001-模拟客户@网关", "10001-甲@CTP", "IF2406"}) combo.AddString(s);
+    combo.SetCurSel(0);
+    CEdit other;
+    ASSERT_TRUE(other.Create(WS_VISIBLE | WS_BORDER, CRect(0, 40, 100, 60), &parent, 23));
+    ::SetFocus(combo.m_hWnd);
+    Pump();  // the window becomes active: its focus is real, as the user's is
+    combo.SetEditSel(0, -1);
+    for (const char* k = c.keys; *k; ++k) {
+        const char key[2] = { *k, 0 };
+        platform::SimulateKeyPress(::GetFocus(), (UINT)std::toupper((unsigned char)*k), 0, key);
+    }
+    CString text;
+    combo.GetWindowText(text);
+    EXPECT_EQ(text, c.text);
+    ::SetFocus(other.m_hWnd);
+    combo.GetWindowText(text);
+    EXPECT_EQ(text, c.text);
+}
+INSTANTIATE_TEST_SUITE_P(Keys, ComboTypingTest, ::testing::Values(
+    ComboTypingCase{"OneDigitOfAnAccount", "8", "8"},
+    ComboTypingCase{"TwoDigits", "28", "28"},
+    ComboTypingCase{"AnAccountsHead", "100", "100"},
+    ComboTypingCase{"LettersOfAnItem", "IF", "IF"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- List view ---------------------------------------------------------------------------------
 
 class ListViewTest : public GalleryTest {

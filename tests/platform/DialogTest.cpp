@@ -22,7 +22,20 @@ const DialogItemTemplate kNumberItems[] = {
     {2001, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 7, 100, 14},
     {2002, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 27, 100, 14},
 };
+// One control of each kind that can hold a dialog's focus.
+const DialogItemTemplate kKindsItems[] = {
+    {2101, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 7, 80, 12},
+    {2102, "SysDateTimePick32", nullptr, WS_VISIBLE | WS_TABSTOP, 0, 7, 23, 80, 13},
+    {2103, "COMBOBOX", nullptr, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 7, 40, 80, 60},
+    {2104, "LISTBOX", nullptr, WS_VISIBLE | WS_TABSTOP | WS_BORDER | LBS_NOTIFY, 0, 100, 7, 80, 40},
+    {2105, "SysListView32", nullptr, WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT, 0, 100, 50, 80, 40},
+    {2106, "BUTTON", "选中", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 60, 60, 10},
+    {IDOK, "BUTTON", "确定", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 40, 100, 50, 14},
+    {IDCANCEL, "BUTTON", "取消", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 100, 100, 50, 14},
+};
 const DialogTemplate kTemplates[] = {
+    {9130, "各控件", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 190, 120, 9, "宋体",
+     kKindsItems, std::size(kKindsItems)},
     {9110, "登录", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 210, 115, 9, "宋体",
      kLoginItems, std::size(kLoginItems)},
     {9120, "数字", WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 120, 50, 9, "宋体", kNumberItems, std::size(kNumberItems)},
@@ -121,6 +134,22 @@ TEST_F(DialogTest, EnterPressesDefaultButtonAndEscCancels) {
     }
 }
 
+// Esc cancels a dialog whatever kind of control holds its focus, as the dialog manager does.
+TEST_F(DialogTest, EscCancelsFromEveryKindOfControl) {
+    for (int id : {2101, 2102, 2103, 2104, 2105, 2106, IDOK}) {
+        SCOPED_TRACE(id);
+        CDialog dlg(9130);
+        HWND focused = nullptr;
+        platform::SetModalDialogHook([&](CWnd* w) {
+            static_cast<CDialog*>(w)->GotoDlgCtrl(w->GetDlgItem(id));
+            focused = ::GetFocus();
+            platform::SimulateKeyPress(focused, VK_ESCAPE);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_NE(focused, nullptr);
+    }
+}
+
 TEST_F(DialogTest, ModalEndsWithEndDialogsValueOrTheCloseBox) {
     LoginDlg dlg;
     platform::SetModalDialogHook([](CWnd* w) { static_cast<CDialog*>(w)->EndDialog(4321); });
@@ -167,6 +196,50 @@ TEST_F(DialogTest, ModalDisablesItsOwnerAndCentresOnIt) {
     EXPECT_LE(std::abs(mine.CenterPoint().y - theirs.CenterPoint().y), 4);
 }
 
+// What a user can do to a window behind a modal dialog: none of it may reach the window while
+// the dialog runs, all of it once the dialog has ended.
+TEST_F(DialogTest, ModalRefusesInputToTheWindowsBehindIt) {
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 80, 900, 680), nullptr, 0));
+    RecordingWnd list;
+    ASSERT_TRUE(list.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(10, 10, 400, 300), &owner, 1));
+    struct Input {
+        const char* what;
+        std::function<void(HWND)> act;
+        UINT message;
+    };
+    const Input inputs[] = {
+        {"click", [](HWND h) { platform::SimulateClick(h, POINT {20, 30}); }, WM_LBUTTONDOWN},
+        {"right click", [](HWND h) {
+             platform::SimulateMouse(h, WM_RBUTTONDOWN, POINT {20, 30});
+             platform::SimulateMouse(h, WM_RBUTTONUP, POINT {20, 30});
+         }, WM_RBUTTONUP},
+        {"double click", [](HWND h) { platform::SimulateMouse(h, WM_LBUTTONDBLCLK, POINT {20, 30}); }, WM_LBUTTONDBLCLK},
+        {"pointer", [](HWND h) { platform::SimulateMouse(h, WM_MOUSEMOVE, POINT {25, 35}); }, WM_MOUSEMOVE},
+        {"wheel", [](HWND h) { platform::SimulateWheel(h, -120, POINT {20, 30}); }, WM_MOUSEWHEEL},
+        {"key", [](HWND h) { platform::SimulateKeyPress(h, VK_DOWN); }, WM_KEYDOWN},
+        {"typing", [](HWND h) { platform::SimulateText(h, "6"); }, WM_CHAR},
+    };
+    class COwned : public CDialog {
+    public:
+        explicit COwned(CWnd* p) : CDialog(9110, p) {}
+    } dlg(&owner);
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.what);
+        list.Clear();
+        platform::SetModalDialogHook([&](CWnd* w) {
+            input.act(list.m_hWnd);
+            w->SendMessage(WM_COMMAND, IDCANCEL);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_TRUE(list.Only(input.message).empty());
+        input.act(list.m_hWnd);
+        EXPECT_FALSE(list.Only(input.message).empty());
+    }
+    list.DestroyWindow();
+    owner.DestroyWindow();
+}
+
 TEST_F(DialogTest, ModalInsideModalEndsInOrder) {
     LoginDlg outer;
     std::vector<int> order;
@@ -186,6 +259,37 @@ TEST_F(DialogTest, ModalInsideModalEndsInOrder) {
     });
     EXPECT_EQ(outer.DoModal(), IDOK);
     EXPECT_EQ(order, (std::vector<int> {1, 2, 3}));
+}
+
+// A box that a modal loop's first pass opens (a notice posted before the dialog came) stands
+// over the dialog shown and painted, not over one still waiting for the loop's first idle
+// moment, which would stay hidden, or blank, until the box ends.
+TEST_F(DialogTest, AModalIsShownBeforeABoxItsFirstPassOpens) {
+    class CNoticeWnd : public CWnd {
+    protected:
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_USER + 7) ::MessageBox(m_hWnd, "通知", "Lirano", MB_OK);
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } notice;
+    ASSERT_TRUE(notice.CreateEx(0, nullptr, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 80, 900, 680), nullptr, 0));
+    LoginDlg dlg;
+    int boxes = 0;
+    bool dialogShown = false;
+    platform::SetMessageBoxHook([&](const CString&, const CString&, UINT) {
+        ++boxes;
+        dialogShown = dlg.m_hWnd && dlg.IsWindowVisible();
+        return IDOK;
+    });
+    notice.PostMessage(WM_USER + 7);
+    platform::SetModalDialogHook([&](CWnd* w) {
+        // Comes after the notice: the box has been answered by now.
+        w->SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(dialogShown);
+    notice.DestroyWindow();
 }
 
 // ---- Data exchange -----------------------------------------------------------------------------

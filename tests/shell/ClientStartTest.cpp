@@ -143,7 +143,7 @@ TEST_F(ClientStartTest, MissingClientCfgEndsBeforeAnyWindow) {
     std::filesystem::remove(Native("vmClient.cfg"));
     EXPECT_FALSE(m_app.InitInstance());
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0], (g_AppDir + "vmClient.cfg 不存在!").str());
+    EXPECT_EQ(m_messages[0], Native("vmClient.cfg") + " 不存在!");  // named as this system writes paths
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
     EXPECT_EQ(g_pMainFrame, nullptr);
 }

@@ -352,6 +352,27 @@ TEST_F(CodeLookupTest, HeldPopupTellsItsPanelOfEscAndStaysWhenThePageTakesTheFoc
     EXPECT_EQ(Popup().GetOwner(), m_pFrame);
 }
 
+// Typed while a panel's contract button has the focus, every letter reaches the popup's line,
+// the first one too.
+TEST_F(CodeLookupTest, TypingOnAPanelsContractButtonFillsThePopupsLine) {
+    struct Case {
+        UINT command;  // the menu command that opens the panel
+        UINT panelId;
+    } cases[] = { { 32997, 2049 }, { 35005, 2050 }, { 35319, 2051 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        m_pFrame->SendMessage(WM_COMMAND, c.command, 0);
+        Settle();
+        CWnd* panel = m_pFrame->m_pPanels[c.panelId - 0x800].get();
+        ASSERT_NE(panel, nullptr);
+        panel->GetDlgItem(1295)->SetFocus();
+        Type("rb05");
+        EXPECT_STREQ(Popup().GetInput(), "RB05");
+        panel->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        Settle();
+    }
+}
+
 TEST_F(CodeLookupTest, FreePopupHidesWhenThePageTakesTheFocus) {
     OpenByTyping("RB");
     ASSERT_TRUE(Popup().IsWindowVisible());

@@ -158,7 +158,7 @@ TEST_F(CompositeFieldDialogTest, NewLinkFromTheSpreadSetupIsSavedAndSubscribed) 
     CTestCompositeDialog& dlg = Open(RB05, RB10);
     for (int i = 0; i < 40; ++i) ASSERT_EQ(g_SpreadAnalysisSetup[i], 0) << i;
     EXPECT_EQ(Text(1330), "新产生关联");
-    EXPECT_EQ(Text(1305), "rb0405");
+    EXPECT_EQ(Text(1305), "rb2405");
     EXPECT_EQ(Text(1300), "螺纹2410");
     EXPECT_EQ(dlg.GetCheckedRadioButton(kSlotA, kSlotA + 3), kSlotA + 1);
 
@@ -265,7 +265,7 @@ TEST_F(CompositeFieldDialogTest, ChoicesFillTheSelectedSlotAndTheEmptyContractCl
     dlg.CheckRadioButton(kSlotA, kSlotA + 3, kSlotA + 2);
     m_pFrame->m_CodeLookup.SetInput("au");
     Pick(AU);
-    EXPECT_EQ(Text(1307), "au0406");
+    EXPECT_EQ(Text(1307), "au2406");
     EXPECT_EQ(dlg.m_Slots[2].index, AU);
     EXPECT_STREQ(m_pFrame->m_CodeLookup.GetInput(), "");
     EXPECT_EQ(dlg.GetCheckedRadioButton(kSlotA, kSlotA + 3), kSlotA + 3);
@@ -273,7 +273,7 @@ TEST_F(CompositeFieldDialogTest, ChoicesFillTheSelectedSlotAndTheEmptyContractCl
     EXPECT_EQ(dlg.GetCheckedRadioButton(kSlotA, kSlotA + 3), kSlotA + 3);  // D stays selected
     m_pFrame->m_CodeLookup.m_nPickedKey = 0x123;                          // not an instrument
     dlg.SendMessage(WM_COMMAND, LOOKUP_PICK_CMD, 0);
-    EXPECT_EQ(Text(1308), "rb0410");
+    EXPECT_EQ(Text(1308), "rb2410");
     dlg.SendMessage(WM_CODE_PICKED, 0, 0);
     EXPECT_EQ(Text(1308), "");
     EXPECT_EQ(dlg.m_Slots[3].key.market, 0);
@@ -318,10 +318,10 @@ TEST_F(CompositeFieldDialogTest, SwitchingLinksSavesTheWorkingOneFirst) {
     EXPECT_EQ(m_Asked.size(), 1u);
     ASSERT_EQ(g_CompositeFieldLinks.GetSize(), 2);
     ASSERT_EQ(List(kLinkList).GetItemCount(), 2);
-    EXPECT_EQ(List(kLinkList).GetItemText(1, 2), "au0406");
+    EXPECT_EQ(List(kLinkList).GetItemText(1, 2), "au2406");
     EXPECT_EQ(Text(1330), "修改关联");
     EXPECT_EQ(m_pDlg->m_nLinkIndex, 0);
-    EXPECT_EQ(Text(1305), "rb0405");
+    EXPECT_EQ(Text(1305), "rb2405");
     EXPECT_EQ(List(kFieldList).GetItemText(0, 1), "甲");
 }
 

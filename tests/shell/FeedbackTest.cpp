@@ -6,7 +6,9 @@
 #include <string>
 
 #include "pages/FeedbackDialog.h"
+#include "pages/InfoViewDlg.h"
 #include "platform/controls/WebBrowser.h"
+#include "platform/core/File.h"
 #include "platform/core/Ini.h"
 #include "tests/shell/RunningFrame.h"
 
@@ -72,6 +74,8 @@ bool RecordOpen(const char* url) {
     g_Opened.push_back(url);
     return true;
 }
+// A desktop where no browser can be started.
+bool RefuseOpen(const char*) { return false; }
 
 class HelpCommandTest : public RunningFrameTest {
 protected:
@@ -107,7 +111,35 @@ TEST_F(HelpCommandTest, AMissingPageOrLinkIsToldNotOpened) {
     m_pFrame->SendMessage(WM_COMMAND, 32914, 0);
     EXPECT_TRUE(g_Opened.empty());
     ASSERT_EQ(m_messages.size(), 2u);
+    // The path as this system writes it, '/' between its folders.
+    EXPECT_EQ(m_messages[0], "帮助文件不能打开: " + Native("HelpHtm/FAK.htm"));
     EXPECT_EQ(m_messages[1], "网页不能打开!");
+}
+
+// Without a browser the help pages show in the program's own viewer, titled as the page is.
+TEST_F(HelpCommandTest, WithoutABrowserHelpPagesShowInTheProgramsViewer) {
+    platform::SetExternalUrlOpener(RefuseOpen);
+    struct HelpCase { UINT command; const char* title; const char* text; };
+    const HelpCase cases[] = {
+        {32912, "期权操作简要说明", "行权价"},
+        {32913, "FAK", "FAK"},
+        {32917, "TAS", "TAS"},
+    };
+    ASSERT_NE(g_pInfoView, nullptr);
+    for (const HelpCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        g_pInfoView->ShowWindow(SW_HIDE);
+        m_pFrame->SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_TRUE(g_pInfoView->IsWindowVisible());
+        CString caption;
+        g_pInfoView->GetWindowText(caption);
+        EXPECT_NE(caption.Find(c.title), -1) << caption.str();
+        const CString text = g_pInfoView->m_Browser.GetDocumentText();
+        EXPECT_NE(text.Find(c.text), -1) << text.str();
+        EXPECT_EQ(text.Find("<body"), -1);
+    }
+    EXPECT_TRUE(m_messages.empty());
+    g_pInfoView->ShowWindow(SW_HIDE);
 }
 
 }  // namespace

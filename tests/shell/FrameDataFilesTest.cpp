@@ -427,6 +427,15 @@ TEST_F(FrameDataFilesTest, GridColInfoIsWrittenWhenALayoutChanged) {
     EXPECT_EQ(g_TradeListLayouts[0].columns.GetSize(), 0);
 }
 
+TEST_F(FrameDataFilesTest, GridColInfoGoesIntoAFreshProgramFolder) {
+    for (TradeListLayout& layout : g_TradeListLayouts) layout = {};
+    g_TradeListLayouts[0].columns.Add(2);
+    g_TradeListLayouts[0].widths.Add(70);
+    g_TradeListLayouts[0].changed = 1;
+    ASSERT_TRUE(SaveGridColInfo());
+    EXPECT_EQ(Read("LrTrade2/GridColInfo.dat").size(), 7u * 8 + 8);
+}
+
 TEST_F(FrameDataFilesTest, DividendFolderMissingStopsWithItsMessage) {
     g_ZqzxDir = m_appDir + "nowhere\\";
     EXPECT_FALSE(OpenDividendFiles());

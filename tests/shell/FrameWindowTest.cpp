@@ -236,7 +236,7 @@ TEST_F(WatchListTest, OpensOnceForThePaneOfItsMenu) {
     EXPECT_EQ(Text(1305), "600000");
     EXPECT_EQ(Text(1299), "浦发银行");
     EXPECT_EQ(Text(1022), "浦发");
-    EXPECT_EQ(Text(1307), "IF0406");
+    EXPECT_EQ(Text(1307), "IF2406");  // the exchange's code, not the key's
     EXPECT_EQ(Text(1024), "IF");
     // Only a contract listed in its variety's row chooses a relative contract.
     EXPECT_FALSE(Relative(0)->IsWindowEnabled());
@@ -251,14 +251,14 @@ TEST_F(WatchListTest, PickedInstrumentReplacesTheSelectedSlotOnOk) {
     Command(35005);  // no menu row: the first slot
     ASSERT_NE(Panel(), nullptr);
     Pick(0x20006);  // an option: no relative contracts
-    EXPECT_EQ(Text(1305), "m05C30");
+    EXPECT_EQ(Text(1305), "m2405-C-3000");
     EXPECT_FALSE(Relative(0)->IsWindowEnabled());
     Pick(0x20005);  // au2406
-    EXPECT_EQ(Text(1305), "au0406");
+    EXPECT_EQ(Text(1305), "au2406");
     EXPECT_TRUE(Relative(0)->IsWindowEnabled());
     Pick(0x1000);   // not an instrument: nothing
     Pick(0x20000 + g_FuturesCount);
-    EXPECT_EQ(Text(1305), "au0406");
+    EXPECT_EQ(Text(1305), "au2406");
     Panel()->SetDlgItemText(1023, "螺纹钢材料");  // longer than a label keeps
 
     Panel()->SendMessage(WM_COMMAND, IDOK);

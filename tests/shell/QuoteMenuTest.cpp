@@ -8,6 +8,7 @@
 #include "market/FrameConfig.h"
 #include "market/InitData.h"
 #include "pages/ReportPageView.h"
+#include "pages/ReportTable.h"
 #include "platform/core/EventLoop.h"
 #include "tests/shell/RunningFrame.h"
 #include "tools/station/InitialData.h"
@@ -94,6 +95,31 @@ TEST_F(QuoteMenuFrameTest, AMenuEntryOpensItsQuoteList) {
     const PageDescriptor before = page->m_Page;
     m_pFrame->SendMessage(WM_COMMAND, g_NextQuoteMenuId);
     EXPECT_EQ(std::memcmp(&Active()->m_Page, &before, sizeof before), 0);
+}
+
+// The shipped 沪深排行 menu: each ranking of the whole A-share market shows the column it is sorted
+// by, with the sort arrow on it, and the 涨跌幅 list names the whole market once.
+TEST_F(QuoteMenuFrameTest, EachStockRankingShowsItsRankedColumnWithTheArrow) {
+    struct Case {
+        char type;
+        int column;
+    } cases[] = { { 'r', 43 }, { 's', 53 }, { 't', 8 }, { 'u', 49 }, { 'v', 9 }, { 'w', 47 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::vector<const DynamicMenuItem*> whole;
+        for (int i = 0; i < g_DynamicMenuItems.GetSize(); ++i) {
+            const DynamicMenuItem* item = g_DynamicMenuItems[i];
+            if (item->type == c.type && item->param == "1") whole.push_back(item);
+        }
+        ASSERT_EQ(whole.size(), 1u);
+        m_pFrame->SendMessage(WM_COMMAND, whole[0]->commandId);
+        auto* page = DYNAMIC_DOWNCAST(CReportPageView, Active());
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->m_pTable, nullptr);
+        EXPECT_TRUE(page->m_pTable->HasColumn(c.column));
+        EXPECT_EQ(page->m_pTable->m_nSortField, c.column);
+        EXPECT_FALSE(page->m_pTable->HasColumn(32));  // no open interest of futures
+    }
 }
 
 }  // namespace

@@ -209,7 +209,8 @@ TEST_F(SettingsCommandsTest, SaveColorFileCopiesAndSwitchesToTheCopy) {
     CString title;
     ChooseFile(path, &title);
     Command(33132);
-    EXPECT_EQ(title, "另存颜色, 当前颜色文件为:" + old);
+    EXPECT_EQ(title, "另存颜色, 当前颜色文件为:" + platform::ShownPath(old));
+    EXPECT_EQ(title.Find('\\'), -1);  // the path as this system writes it
     EXPECT_EQ(Bytes(path.c_str()), Bytes(old));
     EXPECT_EQ(m_pFrame->m_strColorFile, path.c_str());
     EXPECT_EQ(ProfileGetString("System", "颜色文件", ""), path.c_str());
@@ -242,11 +243,11 @@ TEST_F(SettingsCommandsTest, LoadedAndNamedColorFilesBringTheirStyleSettings) {
 }
 
 TEST_F(SettingsCommandsTest, StartScreenChoiceIsWrittenToTheProfile) {
-    Profile("System", "启动屏幕", "三窗口.scr");
+    Profile("System", "启动屏幕", "屏幕\\三窗口.scr");
     CString title;
     ChooseFile(Native("四窗口.scr"), &title);
     Command(33131);
-    EXPECT_EQ(title, "选择启动屏幕, 原为:三窗口.scr");
+    EXPECT_EQ(title, "选择启动屏幕, 原为:屏幕/三窗口.scr");
     EXPECT_EQ(ProfileGetString("System", "启动屏幕", ""), Native("四窗口.scr").c_str());
 }
 

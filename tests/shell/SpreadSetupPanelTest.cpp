@@ -86,8 +86,8 @@ TEST_F(SpreadSetupPanelTest, TheMainContractChoiceOpensTheSpreadPage) {
     EXPECT_EQ(Relative(0).GetCount(), 9);
     Pick(RB05);
     Pick(RB10);
-    EXPECT_EQ(Text(1305), "rb0405");
-    EXPECT_EQ(Text(1306), "rb0410");
+    EXPECT_EQ(Text(1305), "rb2405");
+    EXPECT_EQ(Text(1306), "rb2410");
     EXPECT_EQ(panel->GetCheckedRadioButton(1295, 1298), 1297);  // on to contract D
     EXPECT_TRUE(Relative(0).IsWindowEnabled());
     Relative(0).SetCurSel(7);  // "主力"

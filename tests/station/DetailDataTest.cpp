@@ -56,4 +56,43 @@ TEST(StationDetailTest, IndexMinutesCoverEveryMinuteIndex) {
     EXPECT_GT(lastVolume, 0);
 }
 
+// The market's big deals of the day so far: stamped from the minute the clock stands at back
+// towards the open, the newest first; none before the open.
+TEST(StationDetailTest, BigDealsLieWithinTheDaySoFar) {
+    CStationInitialData data(7, kWednesday);
+    std::vector<BYTE> request(19, 0);
+    request[0] = 0x10;
+    request[13] = 1;  // the level
+    struct Case {
+        time_t now;
+        int lastMinute;  // -1: no reply
+    } cases[] = {
+        { kWednesday - 45 * 60, -1 },  // 9:15
+        { kWednesday + 24 * 60, 54 },  // 10:24
+        { kWednesday + 2 * 3600, 120 },  // 12:00, the lunch break
+        { kWednesday + 7 * 3600, 240 },  // 17:00
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastMinute);
+        const std::vector<BYTE> reply = StationBigDeals(data, 7, request.data(), (int)request.size(), c.now);
+        if (c.lastMinute < 0) {
+            EXPECT_TRUE(reply.empty());
+            continue;
+        }
+        int16_t n;
+        std::memcpy(&n, &reply[10], 2);
+        ASSERT_GT(n, 10);
+        ASSERT_EQ(reply.size(), 12u + 13u * n);
+        int previous = c.lastMinute + 1;
+        for (int i = 0; i < n; ++i) {
+            uint16_t minute;
+            std::memcpy(&minute, &reply[12 + 13 * i + 2], 2);
+            EXPECT_LE(minute, previous);
+            previous = minute;
+            if (i == 0) EXPECT_EQ(minute, c.lastMinute);
+        }
+        EXPECT_LT(previous, c.lastMinute / 2 + 1);  // back towards the open
+    }
+}
+
 }  // namespace

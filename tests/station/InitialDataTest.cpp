@@ -2,6 +2,7 @@
 // client's processing builds from its replies, directly and through the real link.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -144,6 +145,27 @@ TEST_F(StationTablesTest, StocksParseIntoTheirMarketsAndCategories) {
     EXPECT_EQ(host.rows.size(), data.Stocks().size() + data.Contracts().size());
 }
 
+// The averages of the day before that the lead page's minute MACD starts from: its first bar,
+// at the previous close, stays within the half of its pane a bar may take (a value of 100 of the
+// 200 that span the pane from top to bottom).
+TEST_F(StationTablesTest, SeedsOfTheDayBeforeStartTheMinuteMacdInsideItsPane) {
+    ASSERT_GT(g_StockIdFloatCount, 0);
+    int checked = 0;
+    for (int i = 0; i < g_StockCount; ++i) {
+        const InstrumentRecord& r = g_StockTable[i];
+        const int entry = r.id + ((r.key.market & 0xF0) == 0x10 ? 0 : g_StockIdCounts[0]);
+        if (r.refPrice <= 0 || r.id < 0 || entry >= g_StockIdFloatCount) continue;
+        const StockIdFloatRecord& seed = g_StockIdFloats[entry];
+        double ema12 = seed.value[0], ema26 = seed.value[1], dea = seed.value[2];
+        ema12 += (r.refPrice - ema12) * 2 / 13;
+        ema26 += (r.refPrice - ema26) * 2 / 27;
+        dea += (ema12 - ema26 - dea) * 0.2;
+        EXPECT_LE(std::fabs((ema12 - ema26 - dea) * 100000 / r.refPrice / 4), 100.0) << i;
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+}
+
 TEST_F(StationTablesTest, FuturesHaveEveryExchangeAndItsProducts) {
     ASSERT_EQ(g_FuturesCount, (int)data.Contracts().size());
     EXPECT_EQ(g_FuturesGroup2Start, data.FuturesCount());
@@ -218,7 +240,8 @@ TEST_F(StationTablesTest, VarietyListMergesTheStationsProducts) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Through the real link: the requests as the client sends them after login.
+// Through the real link: the requests as the client sends them after login, and the index
+// quotes that follow the stock tables.
 
 std::vector<BYTE> InitRequest(WORD type, WORD seq, uint32_t stamp) {
     return ReplyBuilder().u16(type).u16(0).u32(0).u16(seq).u16(0).u8(0).u32(stamp).zeros(2).Take();
@@ -251,6 +274,29 @@ TEST_F(InitDataTest, StationAnswersTheInitialDataRequestsThroughTheLink) {
     EXPECT_EQ(host.m_bQuotesReady, 1);
     EXPECT_EQ(host.m_bStockInitPending, 0);
     EXPECT_EQ(host.m_nStockInitStamp, (uint32_t)station.InitialData().StockStamp());
+    VMCloseAll(nullptr);
+    platform::ProcessPendingEvents();
+}
+
+TEST_F(InitDataTest, EveryIndexIsPushedAfterTheStockTables) {
+    CStationServer station;
+    CReplyCatcher catcher;
+    VMHANDLE link = ConnectToStation(station, dir / "vmClient.ini", catcher);
+    ASSERT_NE(link, nullptr);
+    std::vector<BYTE> stocks = InitRequest(INIT_STOCK_REQUEST, 41, 0);
+    VMSendData(link, stocks.data(), (int)stocks.size());
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& r : catcher.replies)
+            if (r[0] == 0x00 && r[1] == 0x05) return true;
+        return false;
+    }));
+    int indexes = 0;
+    for (const StationStock& s : station.InitialData().Stocks()) indexes += (s.market & 0x0F) == 0;
+    int pushed = 0;
+    for (const auto& r : catcher.replies)
+        if (r[0] == 0x00 && r[1] == 0x05) pushed += (int)(r[2] | r[3] << 8);
+    EXPECT_GT(indexes, 2);
+    EXPECT_EQ(pushed, indexes);
     VMCloseAll(nullptr);
     platform::ProcessPendingEvents();
 }

@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "market/QuotePush.h"
+#include "platform/core/Clock.h"
 #include "tests/market/InitDataFixture.h"
+#include "tests/station/StationTime.h"
 #include "tools/station/InitialData.h"
+#include "tools/station/PriceWalk.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/StationServer.h"
 
@@ -37,6 +40,9 @@ class QuoteFeedTest : public InitDataTest {
 protected:
     void SetUp() override {
         InitDataTest::SetUp();
+        // The walk is a function of the clock's second: one clock makes every run walk alike,
+        // whatever the hour the tests run at.
+        platform::SetFakeClock(kWednesday, 0);
         ASSERT_EQ(Process(server.InitialData().StockReply(nullptr, 0)), 1);
         ASSERT_EQ(Process(server.InitialData().FuturesReply(nullptr, 0)), 1);
         g_QuotePushCycle = 1;
@@ -69,6 +75,13 @@ protected:
             EXPECT_EQ(w[QUOTE_OPEN_INTEREST], q.openInterest);
             EXPECT_EQ(w[QUOTE_LAST_VOLUME], q.traded ? q.lastVolume : w[QUOTE_LAST_VOLUME]);
             EXPECT_EQ((int32_t)g_FuturesTable[key.index].refPrice, q.ref);  // a packed field, read by value
+            // The limits the order panels show are those the simulated broker holds orders to.
+            int32_t lower, upper;
+            WalkLimits(q.ref, server.InitialData().Contracts()[(size_t)key.index].tickNumerator, lower, upper);
+            EXPECT_EQ(w[QUOTE_UPPER_LIMIT], upper);
+            EXPECT_EQ(w[QUOTE_LOWER_LIMIT], lower);
+            EXPECT_LE(lower, q.last);
+            EXPECT_GE(upper, q.last);
         }
     }
     CStationQuoteFeed& feed() { return server.QuoteFeed(); }
@@ -121,6 +134,8 @@ TEST_F(QuoteFeedTest, WalkStaysOnTicksWithinTheLimits) {
 }
 
 TEST(StationQuoteWalkTest, SameSeedSameWalk) {
+    // One clock for the three: a walk starts at the second its quote opens.
+    platform::SetFakeClock(kWednesday, 0);
     CStationServer a(Seeded(3)), b(Seeded(3)), c(Seeded(4));
     const StationQuoteKey rb { false, NearestContract(a, STATION_SHFE, "rb") };
     std::vector<int32_t> pa, pb, pc;

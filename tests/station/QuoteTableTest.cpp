@@ -26,6 +26,7 @@ protected:
     void SetUp() override {
         InitDataTest::SetUp();
         ASSERT_EQ(Process(data.FuturesReply(nullptr, 0)), 1);
+        ASSERT_EQ(Process(data.StockReply(nullptr, 0)), 1);
         ASSERT_EQ(LoadShippedQuoteTables(dir.path()), 1);
         g_RefreshWay = 0;
         g_CurTimeT = kWednesday;
@@ -160,6 +161,36 @@ TEST_F(StationQuoteTableTest, ContractsShowTheirNamesAndMovingPrices) {
     MemoryCanvas later(rect.Width(), rect.Height(), GetColor(87));
     table->Draw(&later.dc, nullptr);
     EXPECT_EQ(Count(later, rect, GetColor(40)), 0);
+}
+
+// The shipped stock header set's turnover and earnings columns of stocks that traded half their
+// usual day: a share of a percent to a few percent turned over, beside a price/earnings ratio.
+TEST_F(StationQuoteTableTest, StocksShowTheirTurnoverBesideTheirEarnings) {
+    std::vector<CTableColumn> columns { *g_QuoteColumns.GetAt(FIELD_NAME), *g_QuoteColumns.GetAt(63),
+                                        *g_QuoteColumns.GetAt(61) };
+    std::vector<CodeItem> stocks;
+    for (int i = 0; i < g_StockCount && stocks.size() < 8; ++i) {
+        const StationStock& s = data.Stocks()[(size_t)i];
+        if ((s.market & 0x0F) != 1) continue;  // A shares
+        g_StockQuotes[i].word[0] = 1 | 0x10000;
+        g_StockQuotes[i].word[QUOTE_LAST_PRICE] = s.refPrice;
+        g_StockQuotes[i].word[QUOTE_VOLUME] = s.avgDailyVolume / 2;
+        stocks.push_back(CodeItem { g_StockTable[i].key, (int16_t)i, CODE_EXACT });
+    }
+    ASSERT_EQ(stocks.size(), 8u);
+    CDrawTable table(CRect(0, 0, 600, 400));
+    table.Create(TABLE_HEADER | TABLE_SELECTABLE, 1, 1, (HFONT)*GetFont(18), LOGPEN { PS_SOLID, { 1, 1 }, 35 }, columns,
+                 { CTableColumn::CTableColumnFromTitle(0, "", 0, 0, -1, 33) }, nullptr);
+    table.m_nUsedRows = (int)stocks.size();
+    table.SetCodes(stocks.data(), (int)stocks.size(), nullptr);
+    table.Refresh(nullptr);
+    for (int row = 0; row < (int)stocks.size(); ++row) {
+        SCOPED_TRACE(row);
+        const double turnover = std::atof(Cell(table, 1, row).c_str() + 1);
+        EXPECT_GE(turnover, 0.2);
+        EXPECT_LE(turnover, 2.5);
+        EXPECT_GT(std::atof(Cell(table, 2, row).c_str() + 1), 0.0);
+    }
 }
 
 }  // namespace

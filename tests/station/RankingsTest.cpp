@@ -38,6 +38,8 @@ protected:
         q.ref = s.refPrice;
         q.last = s.refPrice + (stock * 37 % 11 - 5) * 10;
         q.open = q.high = q.low = q.last;
+        // Five minutes ago: the other way round, so the five-minute lists differ from the day's.
+        q.fiveMinutesAgo = s.refPrice - (stock * 53 % 13 - 6) * 10;
         q.volume = 100 + stock;
         return q;
     }
@@ -101,6 +103,33 @@ TEST_F(RankingsTest, NineListsComeOnePerAskedBit) {
     EXPECT_EQ(At<int32_t>(down, 10), 2);
     EXPECT_GE(At<int32_t>(up, 18 + 7), At<int32_t>(down, 18 + 7));
     EXPECT_EQ(Reply(Request(0x80A, 0x21, 6, 128 | 1)).frames.size(), 2u);
+}
+
+// The five-minute lists rank the move since five minutes ago, not the day's change.
+TEST_F(RankingsTest, FiveMinuteListsRankTheLastFiveMinutesMove) {
+    const RankingReplies r = Reply(Request(0x80A, 0x11, 6, 4 | 8));
+    ASSERT_EQ(r.frames.size(), 2u);
+    for (const std::vector<BYTE>& f : r.frames) {
+        const bool rising = At<int32_t>(f, 10) == 4;
+        SCOPED_TRACE(rising);
+        const int n = At<int16_t>(f, 16);
+        ASSERT_GT(n, 2);
+        std::vector<double> moves;
+        for (int i = 0; i < n; ++i) {
+            for (const auto& [index, q] : quotes) {
+                const StationStock& s = data.Stocks()[(size_t)index];
+                if (s.market == f[18 + 15 * (size_t)i] && std::memcmp(s.code.data(), &f[19 + 15 * (size_t)i], 6) == 0)
+                    moves.push_back((q.last - q.fiveMinutesAgo) / (double)q.fiveMinutesAgo);
+            }
+        }
+        ASSERT_EQ((int)moves.size(), n);
+        for (int i = 1; i < n; ++i)
+            EXPECT_TRUE(rising ? moves[(size_t)i] <= moves[(size_t)i - 1] : moves[(size_t)i] >= moves[(size_t)i - 1]) << i;
+    }
+    // Not the day's gainers in another guise.
+    const RankingReplies gainers = Reply(Request(0x80A, 0x11, 6, 1));
+    EXPECT_NE(std::vector<BYTE>(r.frames[0].begin() + 18, r.frames[0].end()),
+              std::vector<BYTE>(gainers.frames[0].begin() + 18, gainers.frames[0].end()));
 }
 
 TEST_F(RankingsTest, CombinedCategoriesRankBothExchanges) {

@@ -6,6 +6,7 @@
 #include "platform/net/AsyncSocket.h"
 #include "platform/wm/Wnd.h"
 #include "trading/gateway/GatewayEnvelope.h"
+#include "trading/gateway/GatewayPackets.h"
 
 class CGatewaySimListener : public CAsyncSocket {
 public:
@@ -96,7 +97,7 @@ void CGatewaySimSession::SendFrame(const std::vector<BYTE>& payload) {
 }
 
 void CGatewaySimSession::SendEnciphered(const std::vector<BYTE>& body) {
-    std::vector<BYTE> envelope = MakeGatewayEnvelope(body.data(), (int)body.size(), m_szSessionCode);
+    std::vector<BYTE> envelope = MakeGatewayEnvelope(body.data(), (int)body.size(), m_szSessionCode, m_pServer->Key());
     if (!envelope.empty()) SendFrame(envelope);
 }
 
@@ -165,8 +166,14 @@ void CGatewaySimSession::OnFrame(std::vector<BYTE>& payload) {
     }
     if (payload.size() >= 2 && payload[0] == 0xFF && payload[1] == 0xFF) {
         std::vector<BYTE> body;
-        if (!OpenGatewayEnvelope(payload.data(), (int)payload.size(), body)) {
+        if (!OpenGatewayEnvelope(payload.data(), (int)payload.size(), body, m_pServer->Key())) {
             m_pServer->AddLog(GatewaySimLogEntry::kBadEnvelope, m_nId, payload);
+            // What it cannot open it answers with its configuration error (status 17): a client
+            // whose key is not the gateway's learns why its login gets no answer.
+            std::vector<BYTE> status(GW_STATUS_BODY);
+            GwPut<WORD>(status.data(), 0, (WORD)(GW_CLASS_STATUS << 8 | 17));
+            GwPut<DWORD>(status.data(), 2, (DWORD)status.size());
+            SendFrame(status);
             return;
         }
         m_pServer->AddLog(GatewaySimLogEntry::kEnvelope, m_nId, body);
@@ -180,6 +187,8 @@ void CGatewaySimSession::OnFrame(std::vector<BYTE>& payload) {
 CGatewaySimServer::CGatewaySimServer(GatewaySimConfig config) : m_Config(config) {}
 
 CGatewaySimServer::~CGatewaySimServer() { Stop(); }
+
+const char* CGatewaySimServer::Key() const { return m_strKey.empty() ? g_GatewayKey : m_strKey.c_str(); }
 
 bool CGatewaySimServer::Start(UINT nPort) {
     m_pListener = std::make_unique<CGatewaySimListener>(this);

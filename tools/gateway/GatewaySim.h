@@ -4,7 +4,8 @@
 // answers each with an envelope of its own around the same body, and sends alive bytes. It can
 // be told to go silent or to drop its links. It runs on the caller's thread and event loop, so
 // tests drive it next to the client in one process; the envelopes use the gateway key of the
-// process (SetGatewayKey).
+// process (SetGatewayKey) unless it is given one of its own. An envelope it cannot open is
+// answered with the gateway's configuration error.
 #include <functional>
 #include <map>
 #include <memory>
@@ -110,6 +111,9 @@ public:
     bool IsSilent() const { return m_Config.bSilent; }
     void DropLinks();
     void SetHandler(WORD wType, Handler handler) { m_Handlers[wType] = std::move(handler); }
+    // The envelope key of this side; empty: the process's (SetGatewayKey).
+    void SetKey(const std::string& strKey) { m_strKey = strKey; }
+    const char* Key() const;
     // Told of every entry of the log as it is made.
     std::function<void(const GatewaySimLogEntry& entry)> onLogEntry;
     // Called once a session's hello was taken.
@@ -138,4 +142,5 @@ private:
     std::vector<std::unique_ptr<CGatewaySimSession>> m_Sessions;
     std::map<WORD, Handler> m_Handlers;
     std::vector<GatewaySimLogEntry> m_Log;
+    std::string m_strKey;
 };

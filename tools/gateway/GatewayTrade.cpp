@@ -8,6 +8,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/wm/Wnd.h"
+#include "tools/broker/BrokerText.h"
 #include "tools/station/InitialData.h"
 #include "trading/book/CtpValues.h"
 #include "trading/book/OrderStatus.h"
@@ -41,6 +42,10 @@ char GatewaySimMarket(const BrokerInstrument& in) { return CtpMarketOfExchange(i
 CGatewaySimTrade::CGatewaySimTrade(CGatewaySimServer& server, uint32_t nSeed, std::vector<GatewaySimAccountConfig> accounts)
     : m_Server(server), m_nSeed(nSeed), m_pData(std::make_unique<CStationInitialData>(nSeed, platform::Now())) {
     m_Instruments.Load(*m_pData);
+    // The day's order and fill numbers go on from the second this gateway started, ten a second,
+    // as the broker's do: a gateway started again that day repeats none its clients' books hold.
+    const struct tm now = brokertext::LocalNow();
+    m_nLastOrderNo = m_nLastTradeNo = (now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec) * 10;
     for (auto& c : accounts) {
         m_Accounts.emplace_back();
         m_Accounts.back().config = std::move(c);
@@ -216,7 +221,7 @@ void CGatewaySimTrade::OnInsert(CGatewaySimSession& s, const std::vector<BYTE>& 
         if (it == a->positions.end() || it->second.lots < o.lots)
             return SendError(s, GW_CLASS_INSERT_ANSWER << 8, localNo, a->slot, a->key, "可平仓位不足");
     }
-    o.orderNo = m_nNextOrderNo++;
+    o.orderNo = ++m_nLastOrderNo;
     o.status = ORDER_QUEUED;
     o.orderTime = Now();
     o.lotsRemaining = o.lots;
@@ -283,7 +288,7 @@ bool CGatewaySimTrade::TryFill(GatewaySimAccount& a, OrderRecord& o, bool bRepor
     f.price = price;
     f.lots = lots;
     f.tradeTime = Now();
-    f.tradeNo = m_nNextTradeNo++;
+    f.tradeNo = ++m_nLastTradeNo;
     f.orderSystemNo = o.systemNo;
     f.orderNo = o.orderNo;
     f.orderLotsRemaining = 0;

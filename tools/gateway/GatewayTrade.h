@@ -90,8 +90,9 @@ private:
     CBrokerInstruments m_Instruments;
     std::vector<GatewaySimAccount> m_Accounts;
     BYTE m_States[6] { 8, 8, 8, 8, 8, 8 };
-    int32_t m_nNextOrderNo { 1000 };
-    int32_t m_nNextTradeNo { 5000 };
+    // The last numbers given; they start from the second of the day the gateway started.
+    int32_t m_nLastOrderNo { 0 };
+    int32_t m_nLastTradeNo { 0 };
     bool m_bFillFirst { false };
     bool m_bAnswerTwice { false };
     std::string m_strStatement;

@@ -90,6 +90,9 @@ std::vector<StationBar> WalkMinutes(const Walk& w, int nDate, int days) {
 
     std::vector<StationBar> bars;
     std::vector<double> activity;  // busy and quiet days
+    int perDay = 0;
+    for (size_t s = 0; s < spanCount; ++s) perDay += spans[s].to - spans[s].from;
+    bars.reserve((size_t)days * (size_t)perDay);  // a year and more of minutes: grown once
     for (const auto& [day, evening] : TradingDays(nDate, days)) {
         const int date = DateNumber(day);
         activity.push_back(random.Between(0.4, 1.8));

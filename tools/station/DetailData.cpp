@@ -6,12 +6,13 @@
 #include <random>
 #include <string>
 
+#include "platform/core/Clock.h"
 #include "tools/station/InitialData.h"
+#include "tools/station/StationDates.h"
 #include "tools/station/StationServer.h"
 
 namespace {
 
-constexpr int kDayMinutes = 240;  // 9:30-11:30 and 13:00-15:00: minute indexes 0 to 240
 constexpr int kHeaderSize = 12;
 
 template <typename T>
@@ -97,16 +98,49 @@ std::vector<BYTE> StationDeals(const StationStock& stock, DWORD nSeed, int nMinu
     return out;
 }
 
+std::vector<BYTE> StationBigDeals(const CStationInitialData& data, DWORD nSeed, const BYTE* pRequest, int nLength,
+                                  time_t now) {
+    std::vector<BYTE> reply;
+    const int points = StockPointsAt(now);
+    if (nLength < 19 || points < 1) return reply;
+    std::mt19937 rng(nSeed * 7919u + pRequest[13]);
+    std::vector<const StationStock*> stocks;
+    for (const StationStock& stock : data.Stocks())
+        if ((stock.market & 0x0F) == 1) stocks.push_back(&stock);
+    if (stocks.empty()) return reply;
+    std::uniform_int_distribution<size_t> pick(0, stocks.size() - 1);
+    std::uniform_int_distribution<int> move(-30, 30);
+    std::uniform_int_distribution<int> lots(500, 5000);
+    std::uniform_int_distribution<int> side(0, 5);
+    reply = ReplyHeader(pRequest, nLength, 0x10);
+    constexpr int kDeals = 60;
+    for (int i = 0; i < kDeals; ++i) {
+        const StationStock& stock = *stocks[pick(rng)];
+        const uint16_t shortId = (uint16_t)(stock.id + ((stock.market & 0xF0) == 0x20 ? 10000 : 0));
+        const int32_t price = std::max(1, stock.refPrice + stock.refPrice * move(rng) / 1000);
+        const int sd = side(rng);
+        DetailPut<uint16_t>(reply, shortId);
+        // The newest first, back over the day's minutes so far.
+        DetailPut<uint16_t>(reply, (uint16_t)((points - 1) - (int64_t)i * points / kDeals));
+        DetailPut<int32_t>(reply, price);
+        DetailPut<float>(reply, (float)lots(rng) + 0.5f);
+        reply.push_back(sd < 3 ? 0x20 : sd < 5 ? 0x10 : 0);
+    }
+    SetCount(reply, kDeals);
+    return reply;
+}
+
 void RegisterDetailHandlers(CStationServer& server) {
     CStationServer* s = &server;
-    // The index's minutes (16 bytes each) and the stock's deals (18 bytes) of the whole day.
+    // The index's minutes (16 bytes each) and the stock's deals (18 bytes) of the day so far.
     auto day = [s](WORD type, int itemSize, std::vector<BYTE> (*make)(const StationStock&, DWORD, int)) {
         return [s, type, itemSize, make](CStationSession& session, const BYTE* p, int n) {
             if (n < 19) return;
             const StationStock* pStock = DetailStock(s->InitialData(), p + 12);
             if (!pStock) return;
             std::vector<BYTE> reply = ReplyHeader(p, n, type);
-            const std::vector<BYTE> items = make(*pStock, s->Config().nSeed, kDayMinutes);
+            const int points = StockPointsAt(platform::Now());
+            const std::vector<BYTE> items = points > 0 ? make(*pStock, s->Config().nSeed, points - 1) : std::vector<BYTE> {};
             SetCount(reply, (int)items.size() / itemSize);
             reply.insert(reply.end(), items.begin(), items.end());
             session.SendFrame(reply);
@@ -114,33 +148,8 @@ void RegisterDetailHandlers(CStationServer& server) {
     };
     server.SetHandler(0x202, day(0x202, 16, StationIndexMinutes));
     server.SetHandler(0x201, day(0x201, 18, StationDeals));
-    // Big deals of the stocks (not the indexes) for the chosen level, 13 bytes each.
     server.SetHandler(0x10, [s](CStationSession& session, const BYTE* p, int n) {
-        if (n < 19) return;
-        const CStationInitialData& data = s->InitialData();
-        std::mt19937 rng(s->Config().nSeed * 7919u + p[13]);
-        std::vector<const StationStock*> stocks;
-        for (const StationStock& stock : data.Stocks())
-            if ((stock.market & 0x0F) == 1) stocks.push_back(&stock);
-        if (stocks.empty()) return;
-        std::uniform_int_distribution<size_t> pick(0, stocks.size() - 1);
-        std::uniform_int_distribution<int> move(-30, 30);
-        std::uniform_int_distribution<int> lots(500, 5000);
-        std::uniform_int_distribution<int> side(0, 5);
-        std::vector<BYTE> reply = ReplyHeader(p, n, 0x10);
-        constexpr int kDeals = 60;
-        for (int i = 0; i < kDeals; ++i) {
-            const StationStock& stock = *stocks[pick(rng)];
-            const uint16_t shortId = (uint16_t)(stock.id + ((stock.market & 0xF0) == 0x20 ? 10000 : 0));
-            const int32_t price = std::max(1, stock.refPrice + stock.refPrice * move(rng) / 1000);
-            const int sd = side(rng);
-            DetailPut<uint16_t>(reply, shortId);
-            DetailPut<uint16_t>(reply, (uint16_t)(kDayMinutes - i * 4 % kDayMinutes));
-            DetailPut<int32_t>(reply, price);
-            DetailPut<float>(reply, (float)lots(rng) + 0.5f);
-            reply.push_back(sd < 3 ? 0x20 : sd < 5 ? 0x10 : 0);
-        }
-        SetCount(reply, kDeals);
-        session.SendFrame(reply);
+        const std::vector<BYTE> reply = StationBigDeals(s->InitialData(), s->Config().nSeed, p, n, platform::Now());
+        if (!reply.empty()) session.SendFrame(reply);
     });
 }

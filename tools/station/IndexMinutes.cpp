@@ -1,33 +1,20 @@
 // The station's minute series of an index for the trend pages (0x600-0x603, 0x700): one record a
-// minute of the stock session so far, from the feed's opening price to its last price within its
-// day range, the running volume ending at the feed's day volume, and the lower indicators.
+// minute of the stock session so far, the index's walk up to the feed's last price within its day
+// range, the running volume ending at the feed's day volume, and the lower indicators of the
+// index's figures (IndexFigures.h), which its live quote carries for the minute it stands at.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/core/Clock.h"
 #include "tools/station/DayTicks.h"
+#include "tools/station/IndexFigures.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/ReplyBytes.h"
+#include "tools/station/StationDates.h"
 #include "tools/station/StationServer.h"
 #include "tools/station/Ticks.h"
-
-namespace {
-
-// Points of the stock day begun by now: 9:30 is point 0, 11:30 point 120, 13:01 point 121.
-int StockPointsNow(time_t now) {
-    struct tm t {};
-    platform::LocalTime(now, &t);
-    const int m = t.tm_hour * 60 + t.tm_min;
-    if (m < 570) return 0;
-    if (m <= 690) return m - 570 + 1;
-    if (m <= 780) return 121;
-    if (m <= 900) return std::max(121, 121 + m - 781 + 1);
-    return 241;
-}
-
-}  // namespace
 
 std::vector<BYTE> IndexMinuteReply(CStationServer& server, time_t now, const BYTE* p, int nLength) {
     CBytes out;
@@ -42,38 +29,41 @@ std::vector<BYTE> IndexMinuteReply(CStationServer& server, time_t now, const BYT
     }
     if (index < 0) return out.i32(0).i32(0).i16(0).Take();
     const StationQuote& q = server.QuoteFeed().Quote({ true, index });
-    const int n = StockPointsNow(now);
+    const int n = StockPointsAt(now);
     out.i32(q.high).i32(q.low).i16(n);
     DWORD salt = 0;
     for (char ch : stocks[(size_t)index].code) salt = salt * 131 + (BYTE)ch;
-    CRandom random(server.Config().nSeed ^ salt ^ (DWORD)(now / 86400));
-    const int32_t span = std::max(1, (q.high - q.low) / 2);
-    double walk = 0;
-    int32_t adl = 0;
+    // More is traded after the open and before the close than at noon.
+    CRandom pace(server.Config().nSeed ^ salt ^ (DWORD)(now / 86400) ^ 0x5EA5u);
+    std::vector<double> traded((size_t)n);
+    double sum = 0;
     for (int i = 0; i < n; ++i) {
-        const double f = n > 1 ? (double)i / (n - 1) : 1.0;
-        walk += random.Between(-0.2, 0.2);
-        const double bridge = std::clamp(walk * (1 - f), -1.0, 1.0) * span;
-        int32_t price = (int32_t)std::llround(q.open + (q.last - q.open) * f + bridge);
-        price = i + 1 == n ? q.last : std::clamp(price, q.low, q.high);
-        const int32_t volume = (int32_t)((int64_t)q.volume * (i + 1) / n);
+        sum += (1 + 1.2 * std::exp(-i / 20.0) + 0.8 * std::exp(-(240 - i) / 25.0)) * pace.Between(0.5, 1.5);
+        traded[(size_t)i] = sum;
+    }
+    const int date = DateNumber(now);
+    const std::vector<IndexFigures> figures =
+        IndexDayFigures(server.InitialData(), stocks[(size_t)index], server.Config().nSeed, date, n);
+    for (int i = 0; i < n; ++i) {
+        // The walk the live quote trades on, minute by minute, up to the last price.
+        const int32_t price = i + 1 == n ? q.last
+                                         : std::clamp(IndexPointValue(stocks[(size_t)index], server.Config().nSeed, date, i),
+                                                      q.low, q.high);
+        const int32_t volume = (int32_t)std::llround((double)q.volume * traded[(size_t)i] / sum);
         out.i32(price).i32(volume);
-        const int32_t rising = (int32_t)random.Between(200, 800), falling = (int32_t)random.Between(200, 800);
+        const IndexFigures& figure = figures[(size_t)i];
         switch (type) {
         case 0x601:
-            out.i16(rising).i16(falling).zeros(2);  // 14-byte records
+            out.i16(figure.longs).i16(figure.shorts).zeros(2);  // 14-byte records
             break;
         case 0x602:
-            adl += rising - falling;
-            out.i32(adl);
+            out.i32(figure.adl);
             break;
         case 0x603:
-            out.i32(rising * 100).i32(falling * 100);
+            out.i32(figure.bidVolume).i32(figure.askVolume);
             break;
         case 0x700:
-            // The lead: the unweighted average's move in hundredths of a percent.
-            out.i16((int)std::lround((price - q.ref) * 10000.0 / std::max(1, q.ref) * random.Between(0.8, 1.2)))
-                .zeros(4);  // 14-byte records
+            out.i16(figure.lead).zeros(4);  // 14-byte records
             break;
         default:
             break;

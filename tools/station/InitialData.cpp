@@ -864,17 +864,21 @@ std::vector<BYTE> CStationInitialData::StockReply(const BYTE* pRequest, int nLen
     CRandom rnd((DWORD)m_nShIds * 7919u + (DWORD)m_Stocks.size());
     for (auto& ids : byId) {
         for (const StationStock* s : ids) {
-            float price = s ? (float)s->refPrice : 0.0f;
-            out.f32(price * (float)rnd.Between(0.98, 1.02)).f32(price * (float)rnd.Between(0.97, 1.03));
-            out.f32(price * (float)rnd.Between(-0.005, 0.005));
+            // A day's close moves the averages a little: their gap is a few tenths of a percent
+            // and the signal line follows it.
+            const double price = s ? s->refPrice : 0.0;
+            const double ema12 = price * rnd.Between(0.996, 1.004), ema26 = price * rnd.Between(0.996, 1.004);
+            out.f32((float)ema12).f32((float)ema26).f32((float)((ema12 - ema26) * rnd.Between(0.6, 1.1)));
         }
     }
     int quarter = (m_nDate / 100 % 100 - 1) / 3;  // the latest report: 0 annual
     for (auto& ids : byId) {
         for (const StationStock* s : ids) {
             bool shares = s && (s->market & 0x0F) != 0 && (s->market & 0x0F) != 4;
-            double total = shares ? std::floor(rnd.Between(5e8, 5e10)) : 0;
-            out.f64(total).f64(shares ? std::floor(total * rnd.Between(0.6, 1.0)) : 0);
+            // Capital in ten thousand shares, the unit the turnover divides lots by: a day's
+            // usual volume turns over about half a percent to four percent of the floating shares.
+            const double floating = shares ? std::floor(std::max(1, s->avgDailyVolume) / rnd.Between(0.5, 4.0)) : 0;
+            out.f64(shares ? std::floor(floating / rnd.Between(0.6, 1.0)) : 0).f64(floating);
             out.f32(shares ? (float)rnd.Between(0.05, 3.0) : 0).f32(shares ? (float)rnd.Between(2, 40) : 0);
             out.f32(shares ? (float)rnd.Between(-0.2, 0.4) : 0).f32(shares ? (float)rnd.Between(0.02, 0.3) : 0);
             out.u8(quarter);

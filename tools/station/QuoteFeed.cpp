@@ -7,6 +7,7 @@
 #include "platform/core/Clock.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/PriceWalk.h"
+#include "tools/station/StationDates.h"
 #include "tools/station/StationServer.h"
 
 namespace {
@@ -19,18 +20,14 @@ constexpr int kCareEntrySize = 7;
 // Item flags of a push.
 constexpr BYTE kFull = 0x01, kRose = 0x02, kFell = 0x04;
 
-// The instruments every client watches without asking.
-struct DefaultStock {
-    BYTE market;
-    const char* code;
-};
-const DefaultStock kDefaults[] = { { 0x10, "0A0001" }, { 0x20, "399001" } };
-
 // Words each kind of quote carries (see the client's quote records).
-const std::vector<int> kIndexWords = { 1, 5, 6, 7, 8, 9, 10 };
+const std::vector<int> kIndexWords = { 1,  5,  6,  7,  8,  9,  10, INDEX_WORD_BREADTH, INDEX_WORD_TOTAL, INDEX_WORD_BID,
+                                       INDEX_WORD_ASK, INDEX_WORD_ADL, INDEX_WORD_LEAD, INDEX_WORD_LONGS, INDEX_WORD_SHORTS };
 const std::vector<int> kStockWords = { 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                                        16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30 };
-const std::vector<int> kFuturesWords = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 17, 18, 23, 24, 26, 27, 28, 29, 30, 31 };
+const std::vector<int> kFuturesWords = { 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 15, 17,
+                                         18, 19, 21, 23, 24, 26, 27, 28, 29, 30, 31 };
+constexpr int kUpperLimitWord = 19, kLowerLimitWord = 21;
 
 // The mask bit of a quote word: words 5 to 30 are bits 1 to 26, words 2 to 4 bits 27 to 29,
 // word 31 bit 30 and word 1 bit 31.
@@ -46,16 +43,11 @@ int32_t RoundToTick(double price, int tick) {
     return std::max(1, ticks) * tick;
 }
 
-// The minute of the stock session (9:30 to 11:30, 13:00 to 15:00) at the local time now.
-int32_t StockMinuteIndex() {
-    struct tm t {};
-    platform::LocalTime(platform::Now(), &t);
-    int m = t.tm_hour * 60 + t.tm_min;
-    if (m <= 570) return 0;
-    if (m <= 690) return m - 570;
-    if (m <= 780) return 120;
-    if (m <= 900) return 120 + m - 780;
-    return 240;
+// How far an instrument's book leans to the buyers (above 0) or the sellers, from -0.8 to 0.8:
+// a slow walk of its own, so that a stock's order imbalance lasts for minutes.
+double BookLean(uint32_t nSeed, const std::string& id, int64_t nStep) {
+    constexpr int32_t kRef = 100000;
+    return std::clamp(1.5 * (WalkPrice(nSeed, id + ":lean", kRef, 1, nStep) - kRef) / (kRef * 0.05), -0.8, 0.8);
 }
 
 void FeedPut(std::vector<BYTE>& out, const void* p, size_t n) { out.insert(out.end(), (const BYTE*)p, (const BYTE*)p + n); }
@@ -105,7 +97,7 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
         s.multiplier = 100;
         q.ref = st.refPrice;
         // Indexes move by a few hundredths of a percent a step.
-        s.tick = s.index ? std::max(1, st.refPrice / 8000) : 1;
+        s.tick = s.index ? IndexTick(st.refPrice) : 1;
         s.typicalLots = s.index ? 400000 : std::max(1, st.avgDailyVolume / 4000);
         q.volume = s.index ? (int32_t)between(1.5e8, 3.5e8) : (int32_t)(st.avgDailyVolume * between(0.2, 0.6));
     } else {
@@ -117,6 +109,8 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
         s.multiplier = std::max(1, c.multiplier);
         q.ref = std::max(c.refPrice, s.tick);
         q.openInterest = c.openInterest;
+        // The limits the simulated broker holds orders to.
+        WalkLimits(q.ref, s.tick, q.lowerLimit, q.upperLimit);
         q.prevOpenInterest = std::max(0, c.openInterest - (int32_t)(between(-0.03, 0.03) * c.openInterest));
         s.typicalLots = std::max(1, c.openInterest / 3000);
         q.volume = (int32_t)(c.openInterest * between(0.3, 1.2)) + 1;
@@ -127,18 +121,21 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
     q.last = WalkPrice(m_Server.Config().nSeed, s.id, q.ref, s.tick, s.step);
     q.high = std::max(q.open, q.last) + s.tick * (int32_t)between(0, 6);
     q.low = std::max(s.tick, std::min(q.open, q.last) - s.tick * (int32_t)between(0, 6));
+    if (s.index) OpenIndexDay(key, s);
     q.amount = (double)q.volume * s.LotYuan(q.last) / 10000.0;
     q.outerVolume = (int32_t)(q.volume * between(0.45, 0.55));
     q.innerVolume = q.volume - q.outerVolume;
     q.lastVolume = std::max(1, s.typicalLots / 2);
     q.bid[0] = q.last;
     q.ask[0] = q.last + s.tick;
+    const double lean = BookLean(m_Server.Config().nSeed, s.id, s.step);
     for (int i = 0; i < 5; ++i) {
         q.bid[i] = std::max(s.tick, q.bid[0] - i * s.tick);
         q.ask[i] = q.ask[0] + i * s.tick;
-        q.bidVolume[i] = 1 + (int32_t)(s.typicalLots * between(0.5, 3.0));
-        q.askVolume[i] = 1 + (int32_t)(s.typicalLots * between(0.5, 3.0));
+        q.bidVolume[i] = 1 + (int32_t)(s.typicalLots * between(0.5, 3.0) * (1 + lean));
+        q.askVolume[i] = 1 + (int32_t)(s.typicalLots * between(0.5, 3.0) * (1 - lean));
     }
+    q.fiveMinutesAgo = WalkPrice(m_Server.Config().nSeed, s.id, q.ref, s.tick, s.step - 300);
     if (!key.stock) {
         const int32_t opened = q.volume / 2;
         q.longOpen = opened / 2;
@@ -146,7 +143,39 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
         q.longClose = (q.volume - opened) / 2;
         q.shortClose = q.volume - opened - q.longClose;
     }
-    q.time = key.stock ? StockMinuteIndex() : (int32_t)platform::Now();
+    q.time = key.stock ? StockMinuteIndexAt(platform::Now()) : (int32_t)platform::Now();
+    if (s.index) TakeIndexFigures(key, s);
+}
+
+// An index's day so far is its walk's: it opened at the walk's first minute and ranged over the
+// walk's minutes, which its trend pages show.
+void CStationQuoteFeed::OpenIndexDay(const StationQuoteKey& key, Instrument& s) {
+    const time_t now = platform::Now();
+    const int points = StockPointsAt(now);
+    if (points < 1) return;
+    StationQuote& q = s.quote;
+    const StationStock& index = m_Server.InitialData().Stocks()[(size_t)key.index];
+    const DWORD seed = m_Server.Config().nSeed;
+    const int date = DateNumber(now);
+    q.open = IndexPointValue(index, seed, date, 0);
+    q.high = q.low = q.last;
+    for (int k = 0; k + 1 < points; ++k) {
+        const int32_t value = IndexPointValue(index, seed, date, k);
+        q.high = std::max(q.high, value);
+        q.low = std::min(q.low, value);
+    }
+}
+
+// An index's figures of the minute its quote stands at; the day's earlier minutes are kept.
+void CStationQuoteFeed::TakeIndexFigures(const StationQuoteKey& key, Instrument& s) {
+    const int date = DateNumber(platform::Now());
+    const int points = s.quote.time + 1;
+    if (date != s.dayDate || (int)s.day.size() < points) {
+        const CStationInitialData& data = m_Server.InitialData();
+        s.day = IndexDayFigures(data, data.Stocks()[(size_t)key.index], m_Server.Config().nSeed, date, points);
+        s.dayDate = date;
+    }
+    s.quote.figures = s.day[(size_t)s.quote.time];
 }
 
 // One step: the instrument trades when the walk does, at the walk's price, now and then in a
@@ -187,14 +216,16 @@ void CStationQuoteFeed::Trade(const StationQuoteKey& key, Instrument& s, int64_t
         q.bid[0] = price;
         q.ask[0] = price + s.tick;
     }
+    // Resting orders change a little at a time and lean the way the book leans, so the order
+    // imbalance drifts rather than jumping with every trade.
+    const double lean = BookLean(seed, s.id, s.step);
     for (int i = 0; i < 5; ++i) {
         q.bid[i] = std::max(s.tick, q.bid[0] - i * s.tick);
         q.ask[i] = q.ask[0] + i * s.tick;
-        // Resting orders change a little at a time, so the order imbalance drifts rather than
-        // jumping with every trade.
-        q.bidVolume[i] = 1 + (int32_t)(0.85 * (q.bidVolume[i] - 1) + 0.15 * s.typicalLots * 3.0 * unit(s.rng));
-        q.askVolume[i] = 1 + (int32_t)(0.85 * (q.askVolume[i] - 1) + 0.15 * s.typicalLots * 3.0 * unit(s.rng));
+        q.bidVolume[i] = 1 + (int32_t)(0.85 * (q.bidVolume[i] - 1) + 0.15 * s.typicalLots * 3.0 * unit(s.rng) * (1 + lean));
+        q.askVolume[i] = 1 + (int32_t)(0.85 * (q.askVolume[i] - 1) + 0.15 * s.typicalLots * 3.0 * unit(s.rng) * (1 - lean));
     }
+    q.fiveMinutesAgo = WalkPrice(seed, s.id, q.ref, s.tick, s.step - 300);
     if (!key.stock) {
         int32_t change = (int32_t)std::lround((unit(s.rng) - 0.45) * lots);
         change = std::max(change, -q.openInterest);
@@ -204,14 +235,15 @@ void CStationQuoteFeed::Trade(const StationQuoteKey& key, Instrument& s, int64_t
         (q.side == 0x10 ? q.shortOpen : q.longOpen) += opened;
         (q.side == 0x10 ? q.longClose : q.shortClose) += lots - opened;
     }
-    q.time = key.stock ? StockMinuteIndex() : (int32_t)platform::Now();
+    q.time = key.stock ? StockMinuteIndexAt(platform::Now()) : (int32_t)platform::Now();
+    if (s.index) TakeIndexFigures(key, s);
     q.traded = true;
 }
 
 namespace {
 
 // The quote words of an instrument as the client's records hold them.
-std::vector<int32_t> WordsOf(const StationQuote& q, bool stock, int divisor, int multiplier) {
+std::vector<int32_t> WordsOf(const StationQuote& q, bool stock, bool index, int divisor, int multiplier) {
     std::vector<int32_t> w(32, 0);
     w[1] = q.time;
     w[2] = q.outerVolume;
@@ -223,6 +255,10 @@ std::vector<int32_t> WordsOf(const StationQuote& q, bool stock, int divisor, int
     w[8] = q.last;
     w[9] = q.volume;
     w[10] = (int32_t)std::min(q.amount, 2147483647.0);
+    if (index) {
+        PutIndexWords(q.figures, w.data());
+        return w;
+    }
     if (stock) {
         for (int i = 0; i < 3; ++i) {
             w[11 + 2 * i] = q.bid[i];
@@ -242,6 +278,8 @@ std::vector<int32_t> WordsOf(const StationQuote& q, bool stock, int divisor, int
     w[12] = q.bidVolume[0];
     w[17] = q.ask[0];
     w[18] = q.askVolume[0];
+    w[kUpperLimitWord] = q.upperLimit;
+    w[kLowerLimitWord] = q.lowerLimit;
     // The exchange's average price of the day.
     if (q.volume > 0) w[15] = (int32_t)std::llround(q.amount * 10000.0 * divisor / ((double)q.volume * multiplier));
     w[23] = q.openInterest;
@@ -277,7 +315,7 @@ std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey
                 }
                 if (words.empty()) continue;
             }
-            const std::vector<int32_t> values = WordsOf(q, key.stock, s.divisor, s.multiplier);
+            const std::vector<int32_t> values = WordsOf(q, key.stock, s.index, s.divisor, s.multiplier);
             DWORD mask = 0;
             for (int w : words) mask |= 1u << BitOfWord(w);
             if (!key.stock && full) mask |= 1u;  // the previous settlement into the contract record
@@ -322,12 +360,11 @@ void CStationQuoteFeed::Watch(CStationSession& session, const std::vector<Statio
 void CStationQuoteFeed::WatchDefaults(CStationSession& session) {
     const auto& stocks = m_Server.InitialData().Stocks();
     std::vector<StationQuoteKey> keys;
-    for (const DefaultStock& d : kDefaults) {
-        for (size_t i = 0; i < stocks.size(); ++i) {
-            if (stocks[i].market != d.market || stocks[i].code != d.code) continue;
-            StationQuoteKey key { true, (int)i };
-            if (!m_Watched[session.Id()].count(key)) keys.push_back(key);
-        }
+    // Every index, as a station keeps the market's summary lines current on every screen.
+    for (size_t i = 0; i < stocks.size(); ++i) {
+        if ((stocks[i].market & 0x0F) != 0) continue;
+        StationQuoteKey key { true, (int)i };
+        if (!m_Watched[session.Id()].count(key)) keys.push_back(key);
     }
     Watch(session, keys);
 }
@@ -363,9 +400,9 @@ void CStationQuoteFeed::OnCareRequest(CStationSession& session, const BYTE* pReq
 
 bool CStationQuoteFeed::Advance(const StationQuoteKey& key, int64_t nStep) {
     Instrument& s = State(key);
-    const std::vector<int32_t> before = WordsOf(s.quote, key.stock, s.divisor, s.multiplier);
+    const std::vector<int32_t> before = WordsOf(s.quote, key.stock, s.index, s.divisor, s.multiplier);
     Trade(key, s, nStep);
-    const std::vector<int32_t> after = WordsOf(s.quote, key.stock, s.divisor, s.multiplier);
+    const std::vector<int32_t> after = WordsOf(s.quote, key.stock, s.index, s.divisor, s.multiplier);
     s.changed.clear();
     if (!s.quote.traded) return false;
     for (int w = 1; w < 32; ++w) {

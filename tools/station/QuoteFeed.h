@@ -1,6 +1,6 @@
 #pragma once
 // The simulated station's quote feed. Every session watches the station's default instruments
-// (the Shanghai and Shenzhen composite indexes) once it has asked for the stock initial data,
+// (the indexes of both stock exchanges) once it has asked for the stock initial data,
 // and whatever its care-quote requests (0x340) name; a request is answered at once with full
 // snapshots of what it names. On every step of the feed each watched instrument may trade at
 // the price of the shared walk (PriceWalk.h) for its step, the wall-clock second (a step never
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/Types.h"
+#include "tools/station/IndexFigures.h"
 
 class CStationServer;
 class CStationSession;
@@ -38,6 +39,9 @@ struct StationQuote {
     int32_t openInterest { 0 }, prevOpenInterest { 0 }, openInterestChange { 0 };
     int32_t longOpen { 0 }, longClose { 0 }, shortOpen { 0 }, shortClose { 0 };
     int32_t time { 0 };        // futures: the clock; stocks: minute index of the session
+    int32_t upperLimit { 0 }, lowerLimit { 0 };  // the day's price limits (futures)
+    int32_t fiveMinutesAgo { 0 };  // the price five minutes before the last step
+    IndexFigures figures;      // an index's market figures of the minute
     BYTE side { 0 };           // 0x10 sold, 0x20 bought, 0 none (the push's item flags)
     bool traded { false };     // in the last step
 };
@@ -78,6 +82,8 @@ private:
         int typicalLots { 1 };
         bool index { false };
         std::vector<int> changed;  // words changed in the last step
+        std::vector<IndexFigures> day;  // an index's figures of the day's minutes so far
+        int dayDate { 0 };
         std::string id;            // the walk's name of the instrument
         int64_t step { 0 };        // the walk's step the quote shows
         // Yuan a lot trades for; an index lot is a hundred shares at a market's average price.
@@ -86,6 +92,8 @@ private:
     Instrument& State(const StationQuoteKey& key);
     void Open(const StationQuoteKey& key, Instrument& s);
     void Trade(const StationQuoteKey& key, Instrument& s, int64_t nStep);
+    void OpenIndexDay(const StationQuoteKey& key, Instrument& s);
+    void TakeIndexFigures(const StationQuoteKey& key, Instrument& s);
 
     CStationServer& m_Server;
     std::map<StationQuoteKey, Instrument> m_States;

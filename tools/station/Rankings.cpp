@@ -23,7 +23,7 @@ int64_t Figure(const StationQuote& q, const StationStock& s, Measure m) {
     switch (m) {
     case CHANGE: return q.last ? ((int64_t)q.last - ref) * 10000 / ref : 0;
     case RANGE: return q.high && q.low ? ((int64_t)q.high - q.low) * 10000 / ref : 0;
-    case VOLUME_RATIO: return s.avgDailyVolume > 0 ? (int64_t)q.volume * 100 / s.avgDailyVolume : 0;
+    case VOLUME_RATIO: return s.avgDailyVolume > 0 ? (int64_t)q.volume * 10000 / s.avgDailyVolume : 0;
     case VOLUME: return q.volume;
     case MONEY_FLOW: return ((int64_t)q.outerVolume - q.innerVolume) * q.last / 100;
     case ORDER_IMBALANCE: {
@@ -34,7 +34,7 @@ int64_t Figure(const StationQuote& q, const StationStock& s, Measure m) {
         }
         return bids + asks > 0 ? (bids - asks) * 10000 / (bids + asks) : 0;
     }
-    case FIVE_MINUTE: return q.last && q.open ? ((int64_t)q.last - q.open) * 10000 / q.open : 0;
+    case FIVE_MINUTE: return q.last && q.fiveMinutesAgo ? ((int64_t)q.last - q.fiveMinutesAgo) * 10000 / q.fiveMinutesAgo : 0;
     default: return (int64_t)q.amount;  // AMOUNT
     }
 }

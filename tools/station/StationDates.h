@@ -27,3 +27,23 @@ inline int MinuteNumber(time_t t) {
     platform::LocalTime(t, &l);
     return (l.tm_mon + 1) * 1000000 + l.tm_mday * 10000 + l.tm_hour * 100 + l.tm_min;
 }
+
+// The point of the stock day (9:30-11:30, 13:00-15:00) at a time: 9:30 and earlier 0, 11:30 and
+// the lunch break 120, 13:01 121, 15:00 and later 240.
+inline int StockMinuteIndexAt(time_t t) {
+    struct tm l {};
+    platform::LocalTime(t, &l);
+    const int m = l.tm_hour * 60 + l.tm_min;
+    if (m <= 570) return 0;
+    if (m <= 690) return m - 570;
+    if (m <= 780) return 120;
+    if (m <= 900) return 120 + m - 780;
+    return 240;
+}
+
+// The points of the stock day begun by a time: none before 9:30, then up to the one it stands at.
+inline int StockPointsAt(time_t t) {
+    struct tm l {};
+    platform::LocalTime(t, &l);
+    return l.tm_hour * 60 + l.tm_min < 570 ? 0 : StockMinuteIndexAt(t) + 1;
+}

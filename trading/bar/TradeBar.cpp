@@ -2,6 +2,8 @@
 #include "trading/bar/TradeBar.h"
 #include "trading/bar/TradeBarIds.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "framework/FrameServices.h"
@@ -393,6 +395,46 @@ void CTradeBar::PlaceTopRow(const TradeBarLayout& l) {
     moveY(IDC_ONE_KEY_LOTS, l.top + 4);
     moveY(IDC_ONE_KEY_NAME, l.top + 6);
     for (int id = IDC_FILTER_ALL; id <= IDC_FILTER_LAST; ++id) moveY(id, l.top + 4);
+    ShiftStripPastTabs(xFirst - size(IDC_ONE_KEY).cx - 6);
+}
+
+// The one-key strip and the order filters keep their template places among themselves, but
+// stand right of the last tab when the tab texts reach further than the template allowed for
+// (this font is wider): the 触发, 预埋 and 套利 tabs stay readable. They never go past the
+// "一键" check box; a bar too narrow for both keeps them over the tabs.
+void CTradeBar::ShiftStripPastTabs(int nRightLimit) {
+    static const int kStrip[] = { IDC_PRICE_MODE, IDC_ONE_KEY_NAME, IDC_ONE_KEY_LOTS, IDC_ONE_KEY_BUY, IDC_BUY_SPIN,
+                                  IDC_ONE_KEY_SELL, IDC_SELL_SPIN, IDC_OVER_PRICE, IDC_FILTER_ALL, IDC_FILTER_ALL + 1,
+                                  IDC_FILTER_LAST };
+    const int nTabs = m_ctlTabs.GetItemCount();
+    if (m_bSidePanelMode || nTabs <= 0) return;
+    CRect lastTab;
+    if (!m_ctlTabs.GetItemRect(nTabs - 1, &lastTab)) return;
+    m_ctlTabs.ClientToScreen(&lastTab);
+    ScreenToClient(&lastTab);
+    const auto placeOf = [this](int nId, CRect& r) {
+        CWnd* p = GetDlgItem(nId);
+        if (!p) return false;
+        p->GetWindowRect(&r);
+        ScreenToClient(&r);
+        return true;
+    };
+    // Where the strip stands at its template places.
+    int left = INT_MAX, right = INT_MIN;
+    CRect r;
+    for (int id : kStrip) {
+        if (!placeOf(id, r)) continue;
+        left = std::min(left, (int)r.left - m_nStripShift);
+        right = std::max(right, (int)r.right - m_nStripShift);
+    }
+    if (left > right) return;
+    const int shift = std::max(0, std::min(lastTab.right + 6 - left, nRightLimit - 4 - right));
+    if (shift == m_nStripShift) return;
+    for (int id : kStrip) {
+        if (placeOf(id, r))
+            GetDlgItem(id)->SetWindowPos(nullptr, r.left - m_nStripShift + shift, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    m_nStripShift = shift;
 }
 
 void CTradeBar::RestoreFocus() {

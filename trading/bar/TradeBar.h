@@ -137,7 +137,7 @@ struct GroupLoginBlock {
     CTradeBar* pBar { nullptr };
     BYTE busy { 0 };
     char accountId[18] {};
-    char password[16] {};  // wiped once the thread has taken it
+    char password[17] {};  // a group file's 16 characters and the end; wiped once the thread has taken it
     int16_t group { 0 };
     int32_t result { 0 };  // the accounts the thread accepted
 };
@@ -387,6 +387,7 @@ public:
     HWND m_hLotsEdit { nullptr };    // edit 1402
     CodeItem m_OneKeyCode {};        // first byte 0: none
     BYTE m_nOneKeyPriceMode { 2 };   // 0 "指定", 1 "最新", 2 "对价", 3 "挂价"
+    int m_nStripShift { 0 };         // pixels the one-key strip and the filters stand right of their template places
     BYTE m_bOneKeyOverPrice { 0 };   // check box 1399 "超"
     CMutex m_mtxHeldPackets;
     std::list<std::unique_ptr<GatewayDelivery>> m_lstHeldPackets;  // waiting for their order
@@ -719,6 +720,7 @@ private:
     int NextListSeq(unsigned nKind);
     void PlaceBar();
     void PlaceTopRow(const TradeBarLayout& l);
+    void ShiftStripPastTabs(int nRightLimit);
     // The broker count of the trade INI.
     int ReadTradeIni();
     int FindAccountFromLast(BYTE nBrokerIndex, const char* pszAccountId);

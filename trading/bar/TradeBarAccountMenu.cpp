@@ -368,6 +368,7 @@ bool CTradeBar::WriteAccountSnapshot() {
     text += CTime(CurrentTime()).Format("抓拍时间:\t\t%Y-%m-%d %H:%M:%S\r\n");
     // Other writers are shut out while it is written; one already writing makes this one give up.
     const CString path = g_Trade2Dir + "AccSnap.txt";
+    CreateDirectoryTree(g_Trade2Dir);
     CFile file;
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite | CFile::modePrivate) ||
         !file.Write((const char*)text, (UINT)text.GetLength())) {

@@ -197,14 +197,11 @@ bool CTradeBar::AskSettlementConfirmation(int nAccount, const char* pszStatement
 
 void CTradeBar::OnSettlement(const char* pBlock) {
     // 1.
-    const BYTE nBroker = SettlementBroker(pBlock);
-    char szId[SETTLEMENT_ID_SIZE] {};
-    std::strncpy(szId, SettlementAccountId(pBlock), sizeof szId - 1);
     CCtpTraderSpi* pSpi = nullptr;
     int16_t nGroup = 0;
     {
         CSingleLock lock(&m_mtxAccounts, TRUE);
-        const int i = FindAccountById(nBroker, szId);
+        const int i = FindSettlementAccount(pBlock);
         if (i < 0 || !(pSpi = SpiOf(m_arAccounts[i]))) return;
         nGroup = m_arAccounts[i].groupNumber;
     }
@@ -216,11 +213,11 @@ void CTradeBar::OnSettlement(const char* pBlock) {
     // 3. No lock is held while the statement is on screen; the account is looked up again after.
     bool bConfirmed = true;
     if (nGroup == 0) {
-        bConfirmed = AskSettlementConfirmation(FindAccountById(nBroker, szId), SettlementText(pBlock));
+        bConfirmed = AskSettlementConfirmation(FindSettlementAccount(pBlock), SettlementText(pBlock));
         if (bConfirmed) RestoreFocus();
     }
     CSingleLock lock(&m_mtxAccounts, TRUE);
-    const int i = FindAccountById(nBroker, szId);
+    const int i = FindSettlementAccount(pBlock);
     if (i < 0 || SpiOf(m_arAccounts[i]) != pSpi) return;
     if (!bConfirmed) {
         if (g_TradeStatus == 0) g_TradeStatus = 16;
@@ -231,7 +228,8 @@ void CTradeBar::OnSettlement(const char* pBlock) {
     if (!pSpi->m_bPositionsLoaded) {
         if (bConfirmed) {
             char key[64], day[16];
-            std::snprintf(key, sizeof key, "Js%s_%d", szId, (int)nBroker);
+            const AccountRecord& r = m_arAccounts[i];
+            std::snprintf(key, sizeof key, "Js%.*s_%d", (int)strnlen(r.accountId, sizeof r.accountId), r.accountId, (int)r.brokerIndex);
             std::snprintf(day, sizeof day, "%d", (int)pSpi->m_nTradingDay);
             WritePrivateProfileString("AccountDate", key, day, g_TradeIniPath);
             pSpi->ConfirmSettlement();

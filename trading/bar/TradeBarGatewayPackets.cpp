@@ -17,6 +17,7 @@
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/ctp/CtpText.h"
+#include "trading/gateway/GatewayEnvelope.h"
 
 namespace {
 
@@ -74,12 +75,26 @@ bool CTradeBar::QueryGatewayFunds(CGatewayLink* pLink, AccountRecord* pAccount) 
 
 void CTradeBar::SendAccountsMessage(CGatewayLink& link) {
     std::vector<BYTE> p;
+    AccountRecord* pUnsent = nullptr;
+    CString text;
     {
         CSingleLock lock(&m_mtxAccounts, TRUE);
         // Only the link's own account: a link never carries another account's password.
         const int i = FindAccountQuiet(m_arAccounts.GetSize(), MakeAccountWord(link.m_nAccountSlot, link.m_nAccountKey));
         if (i < 0 || m_arAccounts[i].pGatewayLink.get() != &link) return;
-        p = MakeGatewayAccountsMessage(&m_arAccounts[i], 1, (int16_t)link.m_nAccountKey, g_NextLocalNo);
+        if (HasGatewayKey()) {
+            p = MakeGatewayAccountsMessage(&m_arAccounts[i], 1, (int16_t)link.m_nAccountKey, g_NextLocalNo);
+        } else {
+            // The message goes only enciphered: without the key no answer could ever come.
+            pUnsent = &m_arAccounts[i];
+            text = CString(pUnsent->accountId, (int)strnlen(pUnsent->accountId, sizeof pUnsent->accountId));
+        }
+    }
+    if (pUnsent) {
+        text += "登录失败:网关密钥未设置!";
+        OnAccountLoginFailed(pUnsent, 0);
+        ShowGatewayLoginError(text);
+        return;
     }
     if (p.empty()) return;
     ++g_NextLocalNo;
@@ -120,23 +135,26 @@ LRESULT CTradeBar::OnLegQuoteCheck(WPARAM wParam, LPARAM lParam) {
 }
 
 void CTradeBar::OnGatewaySettlement(const char* pBlock) {
-    const BYTE nBroker = SettlementBroker(pBlock);
-    char szId[SETTLEMENT_ID_SIZE] {};
-    std::strncpy(szId, SettlementAccountId(pBlock), sizeof szId - 1);
     int16_t nGroup = 0;
     {
         CSingleLock lock(&m_mtxAccounts, TRUE);
-        const int i = FindAccountById(nBroker, szId);
-        if (i < 0) return;
+        const int i = FindSettlementAccount(pBlock);
+        if (i < 0) {
+            char line[96];
+            std::snprintf(line, sizeof line, "gateway statement dropped: no account %.12s of broker %d", SettlementAccountId(pBlock),
+                          (int)SettlementBroker(pBlock));
+            AppendLogLine(g_LogPath, line);
+            return;
+        }
         nGroup = m_arAccounts[i].groupNumber;
     }
     // No lock while the statement is on screen; the account is looked up again after.
     if (nGroup == 0) {
-        if (!AskSettlementConfirmation(FindAccountById(nBroker, szId), SettlementText(pBlock))) return;
+        if (!AskSettlementConfirmation(FindSettlementAccount(pBlock), SettlementText(pBlock))) return;
         RestoreFocus();
     }
     CSingleLock lock(&m_mtxAccounts, TRUE);
-    const int i = FindAccountById(nBroker, szId);
+    const int i = FindSettlementAccount(pBlock);
     if (i < 0 || !m_arAccounts[i].pGatewayLink) return;
     AccountRecord& r = m_arAccounts[i];
     const std::vector<BYTE> p = MakeGatewayAccountPacket(GW_SETTLEMENT_CONFIRM, r.accountSlot, r.accountKey, NextLocalNo());

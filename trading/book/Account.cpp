@@ -63,6 +63,8 @@ bool AccountRecord::WriteMarginRatioFile() const {
         WriteLogLine("LrRatio: 帐号不能作文件名");
         return false;
     }
+    // A fresh program folder has no second trade folder until something is written there.
+    CreateDirectoryTree(g_Trade2Dir);
     CFile file;
     const int32_t day = tradingDay;
     const int n = pMarginRatios ? pMarginRatios->GetSize() : 0;

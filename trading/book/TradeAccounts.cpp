@@ -4,6 +4,7 @@
 #include "market/AppMessages.h"
 #include "platform/wm/Wnd.h"
 #include "trading/book/TradeBook.h"
+#include "trading/book/TradeEvents.h"
 
 int CTradeBook::AddAccount() {
     CSingleLock lock(&m_mtxAccounts, TRUE);
@@ -71,6 +72,15 @@ int CTradeBook::FindAccountById(BYTE nBrokerIndex, const char* pszAccountId) {
     for (int i = 0; i < m_arAccounts.GetSize(); ++i) {
         const AccountRecord& r = m_arAccounts[i];
         if (r.brokerIndex == nBrokerIndex && std::strncmp(r.accountId, pszAccountId, sizeof r.accountId) == 0) return i;
+    }
+    return -1;
+}
+
+int CTradeBook::FindSettlementAccount(const char* pBlock) {
+    CSingleLock lock(&m_mtxAccounts, TRUE);
+    for (int i = 0; i < m_arAccounts.GetSize(); ++i) {
+        const AccountRecord& r = m_arAccounts[i];
+        if (SettlementBlockNames(pBlock, r.brokerIndex, r.accountId, sizeof r.accountId)) return i;
     }
     return -1;
 }

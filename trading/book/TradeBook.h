@@ -123,9 +123,10 @@ public:
     int16_t FindAccount(WORD& nSlotHint, WORD nKey);
     // The same lookup among the first nCount records, changing nothing (the gateway handlers).
     int16_t FindAccountQuiet(int nCount, DWORD nAccountWord);
-    // The first account of the broker with the id (a settlement block, a login-wait window), or
-    // -1.
+    // The first account of the broker with the id (a login-wait window), or -1.
     int FindAccountById(BYTE nBrokerIndex, const char* pszAccountId);
+    // The account a settlement block names (TradeEvents.h); -1 none.
+    int FindSettlementAccount(const char* pBlock);
     // A session of the account with the key was cut: the account is marked reconnecting. True
     // when trading is then offline: the account was the only one, or none is left logged in.
     bool MarkAccountDisconnected(WORD nKey);

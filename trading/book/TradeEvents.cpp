@@ -23,6 +23,13 @@ char* MakeSettlementBlock(BYTE nBrokerIndex, const char* pszAccountId, const cha
     return p;
 }
 
+bool SettlementBlockNames(const char* pBlock, BYTE nBrokerIndex, const char* pszAccountId, size_t nIdSize) {
+    if (SettlementBroker(pBlock) != nBrokerIndex) return false;
+    const size_t n = std::min(strnlen(pszAccountId, nIdSize), (size_t)SETTLEMENT_ID_SIZE - 1);
+    const char* pszBlockId = SettlementAccountId(pBlock);
+    return strnlen(pszBlockId, SETTLEMENT_ID_SIZE) == n && std::memcmp(pszBlockId, pszAccountId, n) == 0;
+}
+
 void AppendNearExpiryLine(CString& summary, const char* pszInstrumentId, bool bLong, int nVolume, int nAvailable,
                           int32_t nLastDay, int nDays) {
     char line[36 + 64];

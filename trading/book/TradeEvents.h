@@ -44,6 +44,9 @@ char* MakeSettlementBlock(BYTE nBrokerIndex, const char* pszAccountId, const cha
 inline BYTE SettlementBroker(const char* pBlock) { return (BYTE)pBlock[0]; }
 inline const char* SettlementAccountId(const char* pBlock) { return pBlock + SETTLEMENT_ID_OFFSET; }
 inline const char* SettlementText(const char* pBlock) { return pBlock + SETTLEMENT_TEXT_OFFSET; }
+// Whether a block names the account: its broker, and its id as far as the block holds it (a
+// longer id is cut after 12 characters, so two ids alike that far are one here).
+bool SettlementBlockNames(const char* pBlock, BYTE nBrokerIndex, const char* pszAccountId, size_t nIdSize);
 
 // Owns a heap text or block taken from an event, so that every path frees it.
 using EventBlock = std::unique_ptr<char[]>;

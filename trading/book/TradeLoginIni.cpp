@@ -22,7 +22,7 @@ CStringArray g_ServerSelections;
 CStringArray g_AccountSelections;
 BYTE g_CurBrokerIndex = 0;
 BYTE g_SavedBrokerIndex = 0;
-BYTE g_DynamicPasswordOn = 0;
+BYTE& g_DynamicPasswordOn = g_OncePassword;
 
 const char* TradeBrokerName(int nIndex) {
     return nIndex >= 0 && nIndex < g_BrokerNames.GetSize() ? g_BrokerNames[nIndex].c_str() : "";

@@ -39,7 +39,9 @@ extern CStringArray g_ServerSelections;
 extern CStringArray g_AccountSelections;
 extern BYTE g_CurBrokerIndex;    // the broker the login dialog shows
 extern BYTE g_SavedBrokerIndex;  // "CurBroker" as read
-extern BYTE g_DynamicPasswordOn;
+// The dynamic-password switch is the frame's "OncePassword" setting under another name: the frame
+// reads it at start and writes it back when the login dialog changed it.
+extern BYTE& g_DynamicPasswordOn;
 
 // Reads the tables from the trade INI (emptied first); the number of brokers.
 int LoadTradeLoginIni(const char* pszIniPath);

@@ -362,18 +362,25 @@ int CCtpTraderSpi::QueryNextMarginRate() {
         CSingleLock lock(&m_mtxMarginQueue, TRUE);
         if (m_arMarginQueue.empty()) return -1;
     }
-    bool taken = false;
+    std::string taken;
     auto prepare = [&] {
         CSingleLock lock(&m_mtxMarginQueue, TRUE);
         if (m_arMarginQueue.empty()) return;
-        CopyText(r.InstrumentID, m_arMarginQueue.back().c_str());
+        taken = std::move(m_arMarginQueue.back());
         m_arMarginQueue.pop_back();
         lock.Unlock();
+        CopyText(r.InstrumentID, taken.c_str());
         FillInvestor(r, m_szBrokerId, m_szInvestorId);
         r.HedgeFlag = THOST_FTDC_HF_Speculation;
-        taken = true;
     };
-    return Throttled(CTP_WANT_MARGIN_RATE, prepare, [&](int id) { return taken ? m_pApi->ReqQryInstrumentMarginRate(&r, id) : -1; });
+    const int result = Throttled(CTP_WANT_MARGIN_RATE, prepare,
+                                 [&](int id) { return taken.empty() ? -1 : m_pApi->ReqQryInstrumentMarginRate(&r, id); });
+    // A refused call asks nothing: the instrument goes back where it was, to be asked next.
+    if (result != 0 && !taken.empty()) {
+        CSingleLock lock(&m_mtxMarginQueue, TRUE);
+        m_arMarginQueue.push_back(std::move(taken));
+    }
+    return result;
 }
 
 int CCtpTraderSpi::QueryOrders() {

@@ -103,7 +103,7 @@ void COrderProgramEditDlg::OnBrowse() {
     if (dlg.DoModal() != IDOK) return;
     const CString path = dlg.GetPathName();
     if (!PathFileExists(path) || !platform::IsExecutableFile(path)) {
-        AfxMessageBox("所选文件不是可运行的程序: " + path);
+        AfxMessageBox("所选文件不是可运行的程序: " + platform::ShownPath(path));
         return;
     }
     m_strPath = path;

@@ -28,8 +28,7 @@ protected:
     BOOL OnInitDialog() override {
         CTradeListDlg::OnInitDialog();
         m_ctlList.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_FLATSB | LVS_EX_HEADERDRAGDROP);
-        m_RowHeight.Create(1, 15, 0, 1, 1);
-        m_ctlList.SetImageList(&m_RowHeight, LVSIL_SMALL);
+        SetRowHeight(15);
         struct Column {
             const char* text;
             int width;
@@ -43,9 +42,6 @@ protected:
         for (int i = 0; i < 8; ++i) m_ctlList.InsertColumn(i, kColumns[i].text, kColumns[i].format, kColumns[i].width);
         return TRUE;
     }
-
-private:
-    CImageList m_RowHeight;
 };
 
 class CTradeBarDialogs : public ITradeBarDialogs {

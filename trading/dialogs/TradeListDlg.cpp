@@ -23,6 +23,12 @@ BOOL CTradeListDlg::OnInitDialog() {
     return TRUE;
 }
 
+void CTradeListDlg::SetRowHeight(int nPixels) {
+    m_imgRowHeight.DeleteImageList();
+    m_imgRowHeight.Create(1, nPixels, ILC_COLOR, 1, 1);
+    m_ctlList.SetImageList(&m_imgRowHeight, LVSIL_SMALL);
+}
+
 void CTradeListDlg::OnSize(UINT nType, int cx, int cy) {
     CDialog::OnSize(nType, cx, cy);
     if (::IsWindow(m_ctlList.GetSafeHwnd())) m_ctlList.MoveWindow(0, 0, cx, cy);

@@ -8,6 +8,9 @@ class CTradeListDlg : public CDialog {
 public:
     explicit CTradeListDlg(CWnd* pParent = nullptr);
 
+    // Rows of this height: the list's small image list is one of 1 x nPixels.
+    void SetRowHeight(int nPixels);
+
     CListCtrl m_ctlList;        // 1006
     CWnd* m_pOwner { nullptr }; // told of double clicks as WM_TRADE_EVENT 0xFFA4
 
@@ -19,4 +22,7 @@ protected:
     void OnSize(UINT nType, int cx, int cy) override;
     void OnDblClkList(NMHDR* pNotify, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
+
+private:
+    CImageList m_imgRowHeight;
 };

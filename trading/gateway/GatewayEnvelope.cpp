@@ -20,6 +20,8 @@ void PutU32(BYTE* p, DWORD v) {
 
 DWORD GetU32(const BYTE* p) { return (DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16 | (DWORD)p[3] << 24; }
 
+bool IsGatewayKey(const char* pszKey) { return pszKey && strnlen(pszKey, 9) == 8; }
+
 }  // namespace
 
 bool SetGatewayKey(const char* pszKey) {
@@ -53,12 +55,12 @@ void MakeRandomDigits8(char* pszOut) {
     FormatRandomDigits8(r1, r2, pszOut);
 }
 
-std::vector<BYTE> MakeGatewayEnvelope(const void* pBody, int nLength, const char* pszSessionCode) {
-    if (nLength <= 0 || !g_GatewayKey[0]) return {};
+std::vector<BYTE> MakeGatewayEnvelope(const void* pBody, int nLength, const char* pszSessionCode, const char* pszKey) {
+    if (nLength <= 0 || !IsGatewayKey(pszKey)) return {};
     std::vector<BYTE> env((size_t)nLength + GATEWAY_ENVELOPE_HEAD + 8);
     env[0] = env[1] = 0xFF;
     int m = DesEncipherEcb(pBody, nLength, pszSessionCode, env.data() + GATEWAY_ENVELOPE_HEAD);
-    DesEncipherBlock((const BYTE*)pszSessionCode, g_GatewayKey, env.data() + 10);
+    DesEncipherBlock((const BYTE*)pszSessionCode, pszKey, env.data() + 10);
     int n = m + GATEWAY_ENVELOPE_HEAD;
     PutU32(env.data() + 2, (DWORD)n);
     PutU32(env.data() + 6, CrcUpdate(env.data() + 10, n - 10));
@@ -66,15 +68,19 @@ std::vector<BYTE> MakeGatewayEnvelope(const void* pBody, int nLength, const char
     return env;
 }
 
-bool OpenGatewayEnvelope(const BYTE* pPayload, int nLength, std::vector<BYTE>& body) {
+bool OpenGatewayEnvelope(const BYTE* pPayload, int nLength, std::vector<BYTE>& body, const char* pszKey) {
     body.clear();
-    if (!g_GatewayKey[0] || nLength < GATEWAY_ENVELOPE_HEAD) return false;
+    if (!IsGatewayKey(pszKey) || nLength < GATEWAY_ENVELOPE_HEAD) return false;
     DWORD n = GetU32(pPayload + 2);
     // The length is the sender's word: it must lie inside what arrived before anything is read.
     if (n < (DWORD)GATEWAY_ENVELOPE_HEAD || n > (DWORD)nLength) return false;
     if (CrcUpdate(pPayload + 10, (int)n - 10) != GetU32(pPayload + 6)) return false;
     BYTE code[8];
-    DesDecipherBlock(pPayload + 10, g_GatewayKey, code);
+    DesDecipherBlock(pPayload + 10, pszKey, code);
+    // Every session code is 8 digits: anything else was enciphered under another key, and the
+    // body under it would be noise.
+    for (BYTE c : code)
+        if (c < '0' || c > '9') return false;
     body.resize((size_t)((n - GATEWAY_ENVELOPE_HEAD) / 8 * 8));
     DesDecipherEcb(pPayload + GATEWAY_ENVELOPE_HEAD, (int)n - GATEWAY_ENVELOPE_HEAD, code, body.data());
     return true;

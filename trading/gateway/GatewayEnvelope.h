@@ -25,10 +25,14 @@ void MakeRandomDigits8(char* pszOut);
 // Two generator values (0..32767) as the digits show them: each mod 10000 in four digits.
 void FormatRandomDigits8(unsigned r1, unsigned r2, char* pszOut);
 
+// Whether the key is set: without one no envelope goes out.
+inline bool HasGatewayKey() { return g_GatewayKey[0] != 0; }
+
 // The envelope of a body under a session code of 8 digits; empty for an empty body or without
-// a key.
-std::vector<BYTE> MakeGatewayEnvelope(const void* pBody, int nLength, const char* pszSessionCode);
+// a key. The key is the process's unless told (a simulated gateway keeps its own).
+std::vector<BYTE> MakeGatewayEnvelope(const void* pBody, int nLength, const char* pszSessionCode,
+                                      const char* pszKey = g_GatewayKey);
 // The plain body of an envelope (its length n - 18 rounded down to whole blocks, the padding
-// kept); false when the length field lies outside the payload, the CRC does not match or there
-// is no key.
-bool OpenGatewayEnvelope(const BYTE* pPayload, int nLength, std::vector<BYTE>& body);
+// kept); false when the length field lies outside the payload, the CRC does not match, there is
+// no key, or the session code does not come out as 8 digits (the sender's key is another).
+bool OpenGatewayEnvelope(const BYTE* pPayload, int nLength, std::vector<BYTE>& body, const char* pszKey = g_GatewayKey);

@@ -326,7 +326,11 @@ bool CGatewayLink::CompleteFrame() {
     ResetReceive();
     if (nLength >= 2 && packet[0] == 0xFF && packet[1] == 0xFF) {
         std::vector<BYTE> body;
-        if (!OpenGatewayEnvelope(packet.get(), nLength, body)) return true;  // dropped; the link stays
+        if (!OpenGatewayEnvelope(packet.get(), nLength, body)) {
+            // Dropped; the link stays. A gateway whose key is not this one's sends only these.
+            WriteLogLine("Gateway envelope dropped: its length or CRC is wrong, or [System] GatewayKey is not the gateway's");
+            return true;
+        }
         nLength = (int)body.size();
         packet = std::make_unique<BYTE[]>(body.size());
         std::copy(body.begin(), body.end(), packet.get());

@@ -18,6 +18,8 @@ namespace {
 
 constexpr BYTE L = COLUMN_LEFT, C = COLUMN_CENTRE, R = COLUMN_RIGHT;
 constexpr BYTE T = GRID_COL_TEXT, K = GRID_COL_CHECK, X = GRID_COL_CODED;
+// An option's id whole ("IO2612-C-4000"): the contract column's 50 pixels cut it short.
+constexpr int kContractWidth = 110;
 
 const TradeListColumn kFunds[] = {
     {"帐号", 90, R, T}, {"上日结存", 80, R, T}, {"可用资金", 80, R, T}, {"平仓盈亏", 80, R, X},
@@ -28,7 +30,7 @@ const TradeListColumn kFunds[] = {
 };
 // Two copies, one per title of the fourth column.
 #define POSITION_COLUMNS(today)                                                                   \
-    {"合约", 50, L, T}, {"买卖", 40, L, X}, {"总仓", 60, R, T}, {today, 60, R, T}, {"可用", 60, R, T},      \
+    {"合约", kContractWidth, L, T}, {"买卖", 40, L, X}, {"总仓", 60, R, T}, {today, 60, R, T}, {"可用", 60, R, T},      \
     {"盯市盈亏", 60, R, X}, {"浮动盈亏", 60, R, X}, {"持仓均价", 60, R, T}, {"开仓均价", 60, R, T},          \
     {"最新价", 60, R, T}, {"保证金", 60, R, T}, {"投保", 30, L, T}, {"实值_均", 60, R, X},                  \
     {"实值_新", 60, R, X}, {"操作", 30, L, T}, {"到期日", 60, L, T}, {"帐号", 90, R, T}, {"户名", 60, L, T}, \
@@ -37,25 +39,25 @@ const TradeListColumn kPositions[] = {POSITION_COLUMNS("今仓")};
 const TradeListColumn kPositionsToday[] = {POSITION_COLUMNS("今可用")};
 #undef POSITION_COLUMNS
 const TradeListColumn kOrders[] = {
-    {"委托号", 50, R, T}, {"合约", 50, L, T}, {"状态", 60, L, X}, {"买卖", 40, L, X}, {"开平", 40, L, T},
+    {"委托号", 50, R, T}, {"合约", kContractWidth, L, T}, {"状态", 60, L, X}, {"买卖", 40, L, X}, {"开平", 40, L, T},
     {"委托价", 60, R, T}, {"手数", 50, R, T}, {"成交手", 50, R, T}, {"成交价", 60, R, T}, {"批号", 50, R, T},
     {"委托时间", 60, L, T}, {"止损价", 60, R, T}, {"止盈价", 60, R, T}, {"追踪止损", 60, R, T},
     {"撤单时间", 60, L, T}, {"投保", 30, L, T}, {"属性", 30, L, T}, {"系统编号", 60, R, T}, {"帐号", 90, R, T},
     {"户名", 60, L, T}, {"经纪平台", 100, C, T},
 };
 const TradeListColumn kFills[] = {
-    {"成交号", 60, R, T}, {"合约", 50, L, T}, {"买卖", 40, L, X}, {"开平", 40, L, T}, {"成交价", 60, R, T},
+    {"成交号", 60, R, T}, {"合约", kContractWidth, L, T}, {"买卖", 40, L, X}, {"开平", 40, L, T}, {"成交价", 60, R, T},
     {"成交手", 50, R, T}, {"成交时间", 60, L, T}, {"委托号", 50, R, T}, {"投保", 30, L, T}, {"帐号", 90, R, T},
     {"户名", 60, L, T}, {"经纪平台", 100, C, T},
 };
 const TradeListColumn kConditional[] = {
-    {"", 30, C, T}, {"合约", 50, L, T}, {"买卖", 40, L, T}, {"开平", 40, L, T}, {"状态", 90, L, T},
+    {"", 30, C, T}, {"合约", kContractWidth, L, T}, {"买卖", 40, L, T}, {"开平", 40, L, T}, {"状态", 90, L, T},
     {"委托手", 50, R, T}, {"委托价", 60, R, T}, {"成交价", 60, R, T}, {"委托号", 50, R, T}, {"触发价", 60, R, T},
     {"止损价", 60, R, T}, {"止盈价", 60, R, T}, {"追踪止损", 60, R, T}, {"平仓价", 60, R, T}, {"平仓号", 50, R, T},
     {"帐号", 90, R, T}, {"经纪平台", 100, C, T},
 };
 const TradeListColumn kParked[] = {
-    {"", 19, C, K}, {"合约", 50, L, T}, {"买卖", 40, L, T}, {"开平", 40, L, T}, {"委托价", 60, R, T},
+    {"", 19, C, K}, {"合约", kContractWidth, L, T}, {"买卖", 40, L, T}, {"开平", 40, L, T}, {"委托价", 60, R, T},
     {"手数", 50, R, T}, {"属性", 30, L, T}, {"止损价", 60, R, T}, {"止盈价", 60, R, T}, {"追踪止损", 60, R, T},
     {"投保", 30, L, T}, {"帐号", 90, R, T}, {"经纪平台", 100, C, T},
 };

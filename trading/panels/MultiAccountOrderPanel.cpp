@@ -526,10 +526,16 @@ int CMultiAccountOrderPanel::CollectInput(UINT nButton) {
     if (m_pAccounts) {
         for (int i = 0; i < m_pAccounts->GetSize(); ++i) (*m_pAccounts)[i].panelSkip = 1;
     }
+    bool bAny = false;
     for (int row = 0; row < m_lstAccounts.GetItemCount(); ++row) {
         AccountRecord* a = RowAccount(row);
-        if (a && m_lstAccounts.GetCheck(row)) a->panelSkip = 0;
+        if (a && m_lstAccounts.GetCheck(row)) {
+            a->panelSkip = 0;
+            bAny = true;
+        }
     }
+    // An order for nobody would close the panel and send nothing.
+    if (!bAny) return Refuse("未选择下单帐户!", IDC_CUSTOMER);
     const int method = m_cbAccount.GetCurSel();
     if (method >= 0 && method < (int)g_MultiAmounts.size()) g_MultiAmounts[method] = m_nLots;
     return 0;

@@ -145,6 +145,8 @@ protected:
     LRESULT OnAccountChangedMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnFundsChangedMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnOrderAnswerMessage(WPARAM wParam, LPARAM lParam);
+    // The refusal of an input: its box, then the focus to the field; -1 for CollectInput.
+    int Refuse(const char* pszText, UINT nFocus);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -158,7 +160,6 @@ private:
     void ColourButtons();
     void TakeLots(int nLots);
     void ShowConditionRow(UINT nBox, bool bShow);
-    int Refuse(const char* pszText, UINT nFocus);
     PanelQuote ReadQuote() const;
     bool IsSpread() const { return m_nMode == ORDER_PANEL_SPREAD; }
     bool IsMulti() const { return m_nMode == ORDER_PANEL_MULTI; }

@@ -110,6 +110,11 @@ struct LIRANO_EXPORT InQtCallback {
 LIRANO_EXPORT QImage* GetClientSurface(HWND hWnd);
 LIRANO_EXPORT bool GetPaintTarget(HWND hWnd, QImage** surface, QRegion* region);
 
+// Modal windows still waiting for their loop's first idle moment to show are shown now: a box
+// or dialog about to open over them (from that loop's first pass) must not stand over a window
+// that stays hidden, or blank, until it ends.
+LIRANO_EXPORT void ShowWaitingModals();
+
 // GBK <-> Qt text at the screen boundary.
 LIRANO_EXPORT QString ToQString(const char* gbk);
 LIRANO_EXPORT CString FromQString(const QString& s);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,7 +63,7 @@ public:
 };
 
 class AccountMenuTest : public ::testing::Test {
-protected:
+public:  // the cases of a table reach the fixture too
     void SetUp() override {
         g_TradeIniPath = (m_dir / "LrTrade.ini").c_str();
         std::filesystem::create_directories(m_dir.path() / "LrTrade2");
@@ -230,6 +231,33 @@ INSTANTIATE_TEST_SUITE_P(Days, AccountMenuRatioFileTest, ::testing::Values(
     AccMenuRatioCase{"OnTheTradingDay", "10001", kAccMenuMorning, 82},
     AccMenuRatioCase{"OnALaterCalendarDay", "10001", kAccMenuMorning + 86400, -1},
     AccMenuRatioCase{"AnIdWithAPathStaysOut", "../x", kAccMenuMorning, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A fresh program folder has no second trade folder: its writers make it.
+struct AccMenuFreshFolderCase {
+    const char* name;
+    const char* file;
+    std::function<bool(AccountMenuTest&)> write;
+};
+class AccountMenuFreshFolderTest : public AccountMenuTest, public ::testing::WithParamInterface<AccMenuFreshFolderCase> {};
+
+TEST_P(AccountMenuFreshFolderTest, TheSecondTradeFolderIsMadeFirst) {
+    std::filesystem::remove_all(m_dir.path() / "LrTrade2");
+    EXPECT_TRUE(GetParam().write(*this));
+    EXPECT_TRUE(Trade2FileExists(GetParam().file));
+    EXPECT_EQ(TempDir::Read(m_dir / "log.txt").find("失败"), std::string::npos);
+}
+INSTANTIATE_TEST_SUITE_P(Writers, AccountMenuFreshFolderTest, ::testing::Values(
+    AccMenuFreshFolderCase{"MarginRatiosAtLogOut", "LrRatio10001_0.dat", [](AccountMenuTest& t) {
+        AccountRecord& r = t.AddAccount("10001", 1);
+        r.pMarginRatios = std::make_unique<CArray<MarginRatioEntry>>();
+        r.pMarginRatios->Add(MarginRatioEntry {});
+        return r.WriteMarginRatioFile();
+    }},
+    AccMenuFreshFolderCase{"AccountSnapshot", "AccSnap.txt", [](AccountMenuTest& t) {
+        t.AddAccount("10001", 1);
+        return t.m_bar.WriteAccountSnapshot();
+    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the snapshot and the group file ---------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "market/InstrumentLookup.h"
 #include "tests/market/InstrumentFixture.h"
@@ -14,11 +15,14 @@
 #include "tools/gateway/GatewaySim.h"
 #include "tools/gateway/GatewayTrade.h"
 #include "trading/book/OrderStatus.h"
+#include "trading/book/TradeEvents.h"
 #include "trading/gateway/GatewayEnvelope.h"
+#include "trading/gateway/GatewayPackets.h"
 
 namespace {
 
 constexpr WORD kGatewayKey = 21;
+constexpr const char* kLongGatewayId = "880012345678901";  // longer than a statement block holds
 
 class GatewayTradeEndToEndTest : public TradeBarWindowFixture<> {
 protected:
@@ -26,8 +30,9 @@ protected:
         TradeBarWindowFixture::SetUp();
         ASSERT_TRUE(SetGatewayKey("Tq3#Lw8z"));
         WriteBrokers();
+        m_sim.SetKey("Tq3#Lw8z");  // the gateway's own, whatever the client's
         ASSERT_TRUE(m_sim.Start());
-        m_pTrade = std::make_unique<CGatewaySimTrade>(m_sim, 0, std::vector<GatewaySimAccountConfig> { { "88001", "123456", 1000000.0 } });
+        StartTrade();
         // A futures contract of the simulator's SHFE list in the client's tables.
         for (const BrokerInstrument& in : m_pTrade->Instruments().All()) {
             if (in.exchange == "SHFE" && in.productClass == THOST_FTDC_PC_Futures && in.id.size() <= 6) {
@@ -55,11 +60,16 @@ protected:
         FreeInstrumentTables();
         SetGatewayKey("");
     }
+    // The gateway's trading side, as its program starts it.
+    void StartTrade() {
+        m_pTrade = std::make_unique<CGatewaySimTrade>(m_sim, 0, std::vector<GatewaySimAccountConfig> {
+            { "88001", "123456", 1000000.0 }, { kLongGatewayId, "123456", 1000000.0 }, { "880012345678", "123456", 1000000.0 } });
+    }
     AccountRecord& Account() { return m_bar.m_arAccounts[0]; }
-    int LogIn(const char* pszPassword) {
+    int LogIn(const char* pszPassword, const char* pszId = "88001") {
         const int i = m_bar.AddAccount();
         AccountRecord& r = m_bar.m_arAccounts[i];
-        std::strcpy(r.accountId, "88001");
+        std::strcpy(r.accountId, pszId);
         std::strcpy(r.password, pszPassword);
         r.accountKey = (int16_t)kGatewayKey;
         r.brokerIndex = 1;
@@ -82,6 +92,13 @@ protected:
         m_bar.SendOrder(o, Account());
     }
     void SendMarketOrder(int lots, BYTE flags = 0) { SendOrderOf(lots, flags); }
+    // The messages of a type the gateway received, plain or enciphered.
+    int Received(WORD type) {
+        int n = 0;
+        for (auto kind : { GatewaySimLogEntry::kFrame, GatewaySimLogEntry::kEnvelope })
+            for (const std::vector<BYTE>& m : m_sim.Of(kind)) n += m.size() >= 2 && (WORD)(m[0] | m[1] << 8) == type;
+        return n;
+    }
     int VisibleOrders() {
         int n = 0;
         for (const OrderRecord& o : m_bar.m_arOrders) n += o.code.index >= 0 ? 1 : 0;
@@ -173,5 +190,87 @@ TEST_F(GatewayTradeEndToEndTest, ARefusedOrderAndARefusedLoginShowTheGatewaysTex
     LogIn("wrong");
     ASSERT_TRUE(Wait([&] { return LineText().find("88001登录失败:客户号或密码错误") != std::string::npos; }));
 }
+
+// The gateway started again on the same trading day numbers its orders and fills on: the
+// client's book of the day still holds the numbers of the first start.
+TEST_F(GatewayTradeEndToEndTest, AGatewayStartedAgainTheSameDayNumbersOn) {
+    LogIn("123456");
+    ASSERT_TRUE(Wait([&] { return (Account().loginFlags & ACCOUNT_LOGIN_OK) != 0; }));
+    SendMarketOrder(1);
+    ASSERT_TRUE(Wait([&] { return m_bar.m_arOrders[0].status == ORDER_FILLED && m_bar.m_arFills.GetSize() == 1; }));
+    const int32_t nOrderNo = m_bar.m_arOrders[0].orderNo, nTradeNo = m_bar.m_arFills[0].tradeNo;
+    m_bar.RemoveAccount(0);
+    Pump();
+    m_pTrade.reset();
+    platform::AdvanceFakeClock(60000);
+    StartTrade();
+    LogIn("123456");
+    ASSERT_TRUE(Wait([&] { return (Account().loginFlags & ACCOUNT_LOGIN_OK) != 0; }));
+    SendMarketOrder(1);
+    ASSERT_TRUE(Wait([&] { return m_bar.m_arOrders[1].status == ORDER_FILLED && m_bar.m_arFills.GetSize() == 2; }));
+    EXPECT_GT(m_bar.m_arOrders[1].orderNo, nOrderNo);
+    EXPECT_GT(m_bar.m_arFills[1].tradeNo, nTradeNo);
+}
+
+// A missing key, or one the gateway does not share, ends the login with its reason instead of
+// leaving it waiting for an answer that cannot come.
+struct GatewayKeyCase {
+    const char* name;
+    const char* key;
+    const char* line;
+};
+class GatewayKeyTest : public GatewayTradeEndToEndTest, public ::testing::WithParamInterface<GatewayKeyCase> {};
+
+TEST_P(GatewayKeyTest, TheLoginSaysWhyItStopped) {
+    SetGatewayKey(GetParam().key);
+    LogIn("123456");
+    ASSERT_TRUE(Wait([&] { return LineText().find(GetParam().line) != std::string::npos; })) << LineText();
+    EXPECT_EQ(Account().loginFlags & ACCOUNT_LOGIN_OK, 0);
+}
+INSTANTIATE_TEST_SUITE_P(Keys, GatewayKeyTest, ::testing::Values(
+    GatewayKeyCase{"Missing", "", "88001登录失败:网关密钥未设置!"},
+    GatewayKeyCase{"NotTheGateways", "Other#Ky", "88001登录失败:通讯配置错!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The gateway's statement of an account is shown and confirmed whatever the length of its id;
+// a statement block keeps only its first 12 characters.
+struct GatewayStatementCase {
+    const char* name;
+    const char* id;
+};
+class GatewayStatementTest : public GatewayTradeEndToEndTest, public ::testing::WithParamInterface<GatewayStatementCase> {};
+
+TEST_P(GatewayStatementTest, TheStatementIsShownAndItsConfirmationSent) {
+    std::vector<std::string> shown;
+    platform::SetModalDialogHook([&](CWnd* pDialog) {
+        CString caption;
+        pDialog->GetWindowText(caption);
+        shown.push_back(caption.c_str());
+        pDialog->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    LogIn("123456", GetParam().id);
+    ASSERT_TRUE(Wait([&] { return Received(GW_SETTLEMENT_CONFIRM) == 1; }));
+    EXPECT_EQ(shown, (std::vector<std::string> { "结算单确认" }));
+    Pump();
+    EXPECT_EQ(Received(GW_SETTLEMENT_CONFIRM), 1);
+}
+INSTANTIATE_TEST_SUITE_P(Ids, GatewayStatementTest, ::testing::Values(
+    GatewayStatementCase{"Short", "88001"},
+    GatewayStatementCase{"TwelveCharacters", "880012345678"},
+    GatewayStatementCase{"LongerThanTheBlock", kLongGatewayId}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A statement of an account no longer logged in is not shown, and says so in the log.
+TEST_F(GatewayTradeEndToEndTest, AStatementOfNoAccountIsDroppedWithALogLine) {
+    int shown = 0;
+    platform::SetModalDialogHook([&](CWnd* pDialog) {
+        ++shown;
+        pDialog->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    m_bar.SendMessage(WM_TRADE_EVENT, TRADE_EVENT_GATEWAY_SETTLEMENT, (LPARAM)MakeSettlementBlock(1, "99999", "结算单"));
+    EXPECT_EQ(shown, 0);
+    EXPECT_NE(TempDir::Read(m_dir / "log.txt").find("gateway statement dropped: no account 99999 of broker 1"), std::string::npos);
+}
+
 
 }  // namespace

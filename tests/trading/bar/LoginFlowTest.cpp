@@ -293,6 +293,38 @@ TEST_F(LoginFlowTest, AGroupLoginWhileOneRunsIsRefusedAndItsRecordGoesAtOnce) {
     EXPECT_EQ(m_bar.AccountCount(), 0);
 }
 
+// A group login takes the typed password whole, up to the group file's 16 characters.
+class GroupPasswordTest : public LoginFlowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GroupPasswordTest, TheTypedPasswordOpensTheGroup) {
+    WriteIni(1, "");
+    LoadTradeLoginIni(g_TradeIniPath);
+    std::string body;
+    for (const char* id : { "10001", "10002" }) {
+        AccountRecord r;
+        std::strcpy(r.accountId, id);
+        std::strcpy(r.password, GetParam());
+        std::strcpy(r.shortName, "_");
+        AppendGroupLine(body, r);
+    }
+    std::filesystem::create_directories(m_dir.path() / "LrTrade2");
+    ASSERT_TRUE(WriteGroupFile(GroupFilePath(4), body, 2, g_MachineKey));
+    CreateBar();
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHook([&](const CString& text, const CString&, UINT) {
+        boxes.push_back(text.c_str());
+        return IDOK;
+    });
+    m_answer = Answer("10001", GetParam(), 0, "4");
+    m_bar.Login();
+    ASSERT_TRUE(platform::PumpUntil([] { return g_GroupLogin.busy == 0; }, 10000));
+    EXPECT_EQ(g_GroupLogin.result, 2);
+    Pump();
+    platform::SetMessageBoxHook(nullptr);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];  // no "组登录失败!"
+}
+INSTANTIATE_TEST_SUITE_P(Lengths, GroupPasswordTest, ::testing::Values("123456", "abcdefghijklmno", "abcdefghijklmnop"));
+
 // ---- login failed and login done ----------------------------------------------------------------
 
 TEST_F(LoginFlowTest, TheOnlyAccountFailingGivesSevenAndLeavesTrading) {

@@ -229,6 +229,46 @@ TEST_F(TradeBarWindowTest, AnErrorWithTheBarHiddenAsksTheFrameForABoxWithItsOwnT
     g_TradeErrorBoxes = 1;
 }
 
+// Ticked on a wide bar, the one-key strip stands right of the last tab and left of "一键": the
+// 触发, 预埋 and 套利 tabs stay readable, whichever of the strip's tabs shows it.
+class TradeBarOneKeyStripTest : public TradeBarWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TradeBarOneKeyStripTest, TheStripLeavesTheTabsAndTheCheckBoxFree) {
+    WriteBrokers();
+    m_frame.MoveWindow(0, 0, 1600, 600);
+    ASSERT_TRUE(CreateBar());
+    m_bar.MoveWindow(0, 340, 1600, 250);
+    m_bar.SelectTab(GetParam());
+    m_bar.CheckDlgButton(1398, BST_CHECKED);
+    m_bar.SendMessage(WM_COMMAND, MAKEWPARAM(1398, BN_CLICKED), (LPARAM)m_bar.GetDlgItem(1398)->GetSafeHwnd());
+    Pump();
+    const auto rectOf = [this](CWnd* p) {
+        CRect r;
+        p->GetWindowRect(&r);
+        m_bar.ScreenToClient(&r);
+        return r;
+    };
+    CRect lastTab;
+    ASSERT_TRUE(m_bar.m_ctlTabs.GetItemRect(m_bar.m_ctlTabs.GetItemCount() - 1, &lastTab));
+    m_bar.m_ctlTabs.ClientToScreen(&lastTab);
+    m_bar.ScreenToClient(&lastTab);
+    const CRect check = rectOf(m_bar.GetDlgItem(1398));
+    int shown = 0;
+    for (int id : { 1397, 1400, 1402, 1395, 1370, 1396, 1371, 1399 }) {
+        CWnd* p = m_bar.GetDlgItem(id);
+        if (!p->IsWindowVisible()) continue;
+        ++shown;
+        const CRect r = rectOf(p);
+        EXPECT_GE(r.left, lastTab.right) << id;
+        EXPECT_LE(r.right, check.left) << id;
+    }
+    EXPECT_GE(shown, 6);
+    m_bar.CheckDlgButton(1398, BST_UNCHECKED);
+    m_bar.SendMessage(WM_COMMAND, MAKEWPARAM(1398, BN_CLICKED), (LPARAM)m_bar.GetDlgItem(1398)->GetSafeHwnd());
+    EXPECT_TRUE(::KillTimer(m_bar.GetSafeHwnd(), TRADE_BAR_TIMER));
+}
+INSTANTIATE_TEST_SUITE_P(Tabs, TradeBarOneKeyStripTest, ::testing::Values(2, 4));
+
 TEST_F(TradeBarWindowTest, CloseWritesTheHeightAndAChangedRatioOnly) {
     WriteBrokers();
     ASSERT_TRUE(CreateBar());

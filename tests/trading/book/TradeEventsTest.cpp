@@ -19,6 +19,33 @@ TEST(SettlementBlockTest, BrokerIdAndText) {
     EXPECT_STREQ(SettlementText(longId.get()), "x");
 }
 
+// A block names the account whose id it holds as far as its 12 characters go.
+struct BlockNameCase {
+    const char* name;
+    BYTE blockBroker;
+    const char* blockId;
+    BYTE broker;
+    const char* accountId;
+    bool names;
+};
+class SettlementBlockNameTest : public ::testing::TestWithParam<BlockNameCase> {};
+
+TEST_P(SettlementBlockNameTest, TheBlockNamesItsAccount) {
+    const BlockNameCase& c = GetParam();
+    EventBlock block(MakeSettlementBlock(c.blockBroker, c.blockId, "x"));
+    char id[18] = {};
+    std::strncpy(id, c.accountId, sizeof id - 1);
+    EXPECT_EQ(SettlementBlockNames(block.get(), c.broker, id, sizeof id), c.names);
+}
+INSTANTIATE_TEST_SUITE_P(Ids, SettlementBlockNameTest, ::testing::Values(
+    BlockNameCase{"Short", 1, "88001", 1, "88001", true},
+    BlockNameCase{"TwelveCharacters", 1, "880012345678", 1, "880012345678", true},
+    BlockNameCase{"LongerThanTheBlock", 1, "880012345678901", 1, "880012345678901", true},
+    BlockNameCase{"AnotherBroker", 2, "88001", 1, "88001", false},
+    BlockNameCase{"AHeadOfTheId", 1, "8800", 1, "88001", false},
+    BlockNameCase{"ALongerId", 1, "88001", 1, "880012", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(NearExpiryTest, GoldenSummary) {
     CString summary = NEAR_EXPIRY_HEADER;
     AppendNearExpiryLine(summary, "rb2403", true, 5, 3, 20240315, 4);

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "market/AppPaths.h"
 #include "platform/core/Clock.h"
+#include "platform/core/EventLoop.h"
 #include "tests/trading/ctp/FakeTraderApi.h"
 #include "tests/trading/ctp/RecordingCtpBar.h"
 #include "trading/book/TradeGlobals.h"
@@ -242,6 +245,40 @@ TEST_F(CtpCallbackTest, MarginAnswersPostWhenTheQueueIsEmptyAndAskForTheNext) {
     EXPECT_EQ(bar.Events(0xFF05)[0].lParam, (LPARAM)spi.get());
     EXPECT_EQ(spi->m_nWantedQueries, 0u);
 }
+
+// A margin-rate query the API refuses on the GUI thread (the bar's timer sends the queued ones)
+// keeps its instrument queued: the next try asks for the same one, and only an accepted call
+// takes it off.
+struct MarginRefusalCase {
+    const char* name;
+    int result;
+    bool wantedAgain;  // flow control: the scheduler tries again by itself
+};
+class MarginRefusalTest : public CtpCallbackTest, public ::testing::WithParamInterface<MarginRefusalCase> {};
+
+TEST_P(MarginRefusalTest, TheRefusedInstrumentStaysQueued) {
+    const MarginRefusalCase& c = GetParam();
+    platform::EnsureApplication();
+    spi->QueueMarginQuery("rb2410");
+    spi->QueueMarginQuery("cu2409");
+    api.QueueResults({ c.result });
+    EXPECT_EQ(spi->QueryNextMarginRate(), c.result);
+    EXPECT_EQ((spi->m_nWantedQueries & CTP_WANT_MARGIN_RATE) != 0, c.wantedAgain);
+    for (int i = 0; i < 3; ++i) {
+        platform::AdvanceFakeClock(2000);
+        spi->m_nWantedQueries = 0;
+        spi->m_tOutstanding = 0;  // the last accepted query was answered
+        EXPECT_EQ(spi->QueryNextMarginRate(), i < 2 ? 0 : -1);  // at the end nothing is left
+    }
+    std::vector<std::string> asked;
+    for (const auto& call : api.Calls()) asked.push_back(call.As<CThostFtdcQryInstrumentMarginRateField>().InstrumentID);
+    EXPECT_EQ(asked, (std::vector<std::string> { "cu2409", "cu2409", "rb2410" }));
+}
+INSTANTIATE_TEST_SUITE_P(Results, MarginRefusalTest, ::testing::Values(
+    MarginRefusalCase{"FlowControlInFlight", -2, true},
+    MarginRefusalCase{"FlowControlPerSecond", -3, true},
+    MarginRefusalCase{"NetworkFailure", -1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- texts -------------------------------------------------------------------------------------
 

@@ -425,6 +425,49 @@ INSTANTIATE_TEST_SUITE_P(Modes, LoginRememberTest, ::testing::Values(
     RememberCase{1274, "10003 20001 "},
     RememberCase{1275, "10001 10002 20001 "}));
 
+// The dynamic-password switch is the frame's "OncePassword": read at start, shown by the dialog,
+// switched there and written back at exit, so that the next run starts with it.
+struct DynamicSwitchCase {
+    const char* stored;
+    bool shownOn;
+    const char* storedAfter;  // after the user switched it
+};
+class LoginDynamicSwitchTest : public TradeLoginDialogTest, public ::testing::WithParamInterface<DynamicSwitchCase> {};
+TEST_P(LoginDynamicSwitchTest, TheSwitchIsKeptAcrossRuns) {
+    const DynamicSwitchCase& c = GetParam();
+    const CString savedCfg = g_ClientCfgPath;
+    g_ClientCfgPath = (m_dir / "vmClient.cfg").c_str();
+    TempDir::Write(m_dir / "vmClient.cfg", std::string("[Setup]\r\nOncePassword=") + c.stored + "\r\n");
+    const auto shown = [&](bool bSwitch) {
+        bool bOn = false;
+        platform::SetModalDialogHook([&](CWnd* pDialog) {
+            bOn = IsDlgButtonChecked(pDialog->GetSafeHwnd(), 1132) == BST_CHECKED;
+            EXPECT_EQ(pDialog->GetDlgItem(1009)->IsWindowEnabled() != 0, bOn);
+            if (bSwitch) {
+                pDialog->CheckDlgButton(1132, bOn ? BST_UNCHECKED : BST_CHECKED);
+                pDialog->SendMessage(WM_COMMAND, MAKEWPARAM(1132, BN_CLICKED), (LPARAM)pDialog->GetDlgItem(1132)->GetSafeHwnd());
+            }
+            pDialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        CTradeLoginDialog dlg;
+        dlg.DoModal();
+        return bOn;
+    };
+    ReadChartSettings();  // the first run
+    EXPECT_EQ(shown(true), c.shownOn);
+    WriteBackChangedSettings();
+    char value[8] = {};
+    GetPrivateProfileString("Setup", "OncePassword", "", value, sizeof value, g_ClientCfgPath);
+    EXPECT_STREQ(value, c.storedAfter);
+    ReadChartSettings();  // the next run
+    EXPECT_EQ(shown(false), !c.shownOn);
+    g_OncePassword = 0;
+    g_ClientCfgPath = savedCfg;
+}
+INSTANTIATE_TEST_SUITE_P(Runs, LoginDynamicSwitchTest, ::testing::Values(
+    DynamicSwitchCase{"1", true, "0"},
+    DynamicSwitchCase{"0", false, "1"}));
+
 TEST_F(TradeLoginDialogTest, AGroupNumberPast99KeepsTheDialogOpen) {
     int answers = 0;
     platform::SetModalDialogHook([&](CWnd* pDialog) {

@@ -73,6 +73,19 @@ TEST_F(EnvelopeTest, AnAlteredOrMislabelledEnvelopeIsDropped) {
     EXPECT_TRUE(MakeGatewayEnvelope("x", 1, "12345678").empty());
 }
 
+// An envelope of a sender whose key is another passes the CRC (it covers the enciphered bytes)
+// but its session code comes out as no 8 digits: it is dropped, not opened into noise.
+TEST_F(EnvelopeTest, AnEnvelopeUnderAnotherKeyIsNotOpened) {
+    std::vector<BYTE> env = MakeGatewayEnvelope("0123456789abcdef", 16, "87654321", "Other#Ky");
+    ASSERT_EQ(env.size(), 34u);
+    EXPECT_EQ(U32(env, 6), CrcUpdate(env.data() + 10, 24));
+    std::vector<BYTE> body;
+    EXPECT_FALSE(OpenGatewayEnvelope(env.data(), (int)env.size(), body));
+    EXPECT_TRUE(body.empty());
+    ASSERT_TRUE(OpenGatewayEnvelope(env.data(), (int)env.size(), body, "Other#Ky"));
+    EXPECT_EQ(std::string((const char*)body.data(), 16), "0123456789abcdef");
+}
+
 TEST(RandomDigitsTest, AlwaysEightDigitsWithLeadingZeros) {
     char out[9];
     FormatRandomDigits8(7, 32767, out);

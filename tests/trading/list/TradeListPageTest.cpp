@@ -2,6 +2,7 @@
 // the bar's tables, the refill throttle and what the row actions call on the bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Ini.h"
+#include "platform/gdi/DC.h"
 #include "resources/Resources.h"
 #include "tests/market/InstrumentFixture.h"
 #include "tests/platform/TempDir.h"
@@ -220,6 +222,26 @@ TEST_F(TradeListPageTest, TheBarsTabsShowTheirListsWithHeaders) {
     EXPECT_EQ(Grid().m_nRows, 1);  // no fills: the header only
     EXPECT_EQ(Text(0, 0), "成交号");
 }
+
+// The contract column of every list holding contracts shows an option's id whole.
+class TradeListContractColumnTest : public TradeListPageTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TradeListContractColumnTest, AnOptionIdFitsItsColumn) {
+    CreateBar();
+    Page().SetKind(GetParam());
+    int col = -1;
+    for (int c = 0; c < Grid().m_nCols && col < 0; ++c)
+        if (Text(0, c) == "合约") col = c;
+    ASSERT_GE(col, 0);
+    CClientDC dc(&Grid());
+    CFont* pOld = dc.SelectObject(Grid().GetGridFont());
+    int widest = 0;
+    for (const char* id : { "m2701-C-2800", "cu2701C71000", "IO2612-C-4000", "SR701C5400" })
+        widest = std::max(widest, (int)dc.GetTextExtent(id).cx);
+    dc.SelectObject(pOld);
+    EXPECT_GE(Grid().GetColumnWidth(col), widest + 4);  // and the cell's margins
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, TradeListContractColumnTest, ::testing::Values(1, 2, 3, 5, 6));
 
 TEST_F(TradeListPageTest, TheLastAccountLoggedOutLeavesNoFundsRow) {
     CreateBar();

@@ -32,7 +32,7 @@
 namespace {
 
 constexpr int kMultiPanelRebar = 0;  // rb2405 of the sample tables
-enum : UINT { kMultiMethodBox = 1027, kMultiOffsetBox = 1029, kMultiUnitLabel = 1423 };
+enum : UINT { kMultiMethodBox = 1027, kMultiOffsetBox = 1029, kMultiCustomerBox = 1031, kMultiSendButton = 1044, kMultiUnitLabel = 1423 };
 constexpr int kMultiLotsColumn = 5;
 
 // The frame: frees the notices the bar posts to it.
@@ -74,7 +74,10 @@ protected:
         // The bar opens the trade login once it is made: no one logs in here.
         platform::SetModalDialogHook([](CWnd* pDialog) { pDialog->SendMessage(WM_COMMAND, IDCANCEL, 0); });
         ASSERT_TRUE(m_bar.Create(&m_frame, TRADE_BAR_ID, WS_CHILD, TRADE_BAR_ID, 1));
-        platform::SetMessageBoxHook([](const CString&, const CString&, UINT) { return IDOK; });
+        platform::SetMessageBoxHook([this](const CString& text, const CString&, UINT) {
+            m_boxes.push_back(text.c_str());
+            return IDOK;
+        });
         for (const char* id : { "10001", "10002", "10003" }) {
             AccountRecord& a = m_bar.m_arAccounts[m_bar.AddAccount()];
             std::strcpy(a.accountId, id);
@@ -123,7 +126,29 @@ protected:
         return out;
     }
 
+    // What the user typed into the customer box (after what it shows, or over it), then the
+    // focus leaving it. The box itself keeps typed text as it is (no completion).
+    void TypeCustomer(const char* pszKeys, bool bAppend = false) {
+        CComboBox* pBox = Box(kMultiCustomerBox);
+        CString text;
+        if (bAppend) pBox->GetWindowText(text);
+        pBox->SetWindowText(text + pszKeys);
+        m_panel->SendMessage(WM_COMMAND, MAKEWPARAM(kMultiCustomerBox, CBN_KILLFOCUS), (LPARAM)pBox->GetSafeHwnd());
+    }
+    CString CustomerText() {
+        CString text;
+        Box(kMultiCustomerBox)->GetWindowText(text);
+        return text;
+    }
+    std::vector<std::string> RowIds() {
+        std::vector<std::string> out;
+        for (int row = 0; row < m_panel->m_lstAccounts.GetItemCount(); ++row)
+            out.push_back((const char*)m_panel->m_lstAccounts.GetItemText(row, 1));
+        return out;
+    }
+
     TempDir m_dir;
+    std::vector<std::string> m_boxes;
     CMultiPanelFrame m_frame;
     std::unique_ptr<SinkHost> m_host;
     CTradeBar m_bar;
@@ -184,6 +209,49 @@ TEST_F(MultiAccountPanelTest, TheOffsetsKindBringsBackItsMethod) {
     EXPECT_EQ(Box(kMultiMethodBox)->GetCurSel(), 6);
     EXPECT_EQ(g_MultiOpenMethod, 6);
     EXPECT_EQ(g_MultiCloseMethod, 4);
+}
+
+// The customer box takes one or two digits for a group: "8" is group 8, not the account whose
+// id begins with 8; "2", then "8" typed after the "组2" the box shows, is group 28.
+struct CustomerTypingCase {
+    const char* name;
+    std::vector<const char*> typed;  // each typed after what the box shows, the focus leaving between
+    const char* boxText;
+    std::vector<std::string> rows;
+};
+class MultiPanelCustomerTest : public MultiAccountPanelTest, public ::testing::WithParamInterface<CustomerTypingCase> {};
+
+TEST_P(MultiPanelCustomerTest, TypedDigitsChooseTheirGroup) {
+    const CustomerTypingCase& c = GetParam();
+    std::strcpy(m_bar.m_arAccounts[2].accountId, "88001");
+    m_bar.m_arAccounts[2].groupNumber = 8;
+    Open();
+    for (size_t i = 0; i < c.typed.size(); ++i) TypeCustomer(c.typed[i], i > 0);
+    EXPECT_EQ(CustomerText(), c.boxText);
+    EXPECT_EQ(RowIds(), c.rows);
+}
+INSTANTIATE_TEST_SUITE_P(Groups, MultiPanelCustomerTest, ::testing::Values(
+    CustomerTypingCase{"GroupEight", {"8"}, "组8", {"88001"}},
+    CustomerTypingCase{"GroupThree", {"3"}, "组3", {"10001", "10002"}},
+    CustomerTypingCase{"TwoThenEightIsGroupTwentyEight", {"2", "8"}, "分组(1..99, 输入数字)", {}},
+    CustomerTypingCase{"AnAccountsTail", {"0002"}, "10002-@模拟期货CTP", {"10002"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Nothing is sent for an empty account list: the user is told, and the panel stays to choose.
+TEST_F(MultiAccountPanelTest, AnOrderForNoAccountIsRefusedAndThePanelStays) {
+    Open();
+    TypeCustomer("2");
+    TypeCustomer("8", true);
+    ASSERT_TRUE(RowIds().empty());
+    CWnd* pSend = m_panel->GetDlgItem(kMultiSendButton);
+    m_panel->SendMessage(WM_COMMAND, MAKEWPARAM(kMultiSendButton, BN_CLICKED), (LPARAM)pSend->GetSafeHwnd());
+    EXPECT_EQ(m_boxes, (std::vector<std::string> { "未选择下单帐户!" }));
+    EXPECT_TRUE(m_panel->IsWindowVisible());
+    platform::ProcessPendingEvents(0);
+    EXPECT_EQ(m_bar.m_arOrders.GetSize(), 0);
+    // Choosing accounts afterwards is what the panel stayed for.
+    TypeCustomer("3");
+    EXPECT_EQ(RowIds(), (std::vector<std::string> { "10001", "10002", "10003" }));
 }
 
 }  // namespace
