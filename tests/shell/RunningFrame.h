@@ -6,6 +6,7 @@
 #include "framework/BasePageView.h"
 #include "market/ChartData.h"
 #include "market/InstrumentTables.h"
+#include "market/SysControl.h"
 #include "platform/afx/Document.h"
 #include "platform/core/EventLoop.h"
 #include "platform/wm/CmdUI.h"
@@ -37,6 +38,7 @@ protected:
         // What the sample tables and the frame's start left in the process.
         FreeInstrumentTables();
         for (CStringArray& list : g_DefaultIndicatorLists) list.RemoveAll();
+        g_SysControl.Clear();  // the frame's colours and fonts
         ClientFolder::TearDown();
     }
 
