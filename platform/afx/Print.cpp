@@ -21,6 +21,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/afx/Document.h"
 #include "platform/core/File.h"
+#include "platform/core/Sync.h"
 #include "platform/afx/View.h"
 #include "platform/gdi/detail/DCImpl.h"
 #include "platform/gdi/detail/ImageDraw.h"
@@ -257,6 +258,7 @@ HDC CPrintDialog::CreatePrinterDC() {
 HDC CPrintDialog::GetPrinterDC() const { return m_pd.hDC; }
 
 int CPrintDialog::DoModal() {
+    platform::CheckNoLockHeld("CPrintDialog::DoModal");
     if (!OutputOverride().IsEmpty()) {
         m_strOutputFile = OutputOverride();
         m_pd.Flags &= ~(PD_PAGENUMS | PD_SELECTION);

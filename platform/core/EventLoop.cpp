@@ -1,4 +1,5 @@
 #include "platform/core/EventLoop.h"
+#include "platform/core/Sync.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,7 +26,10 @@ namespace detail {
 
 void AddApplicationSetup(void (*setup)()) { Setups().push_back(setup); }
 
-PumpScope::PumpScope() { ++g_pumpDepth; }
+PumpScope::PumpScope() {
+    CheckNoLockHeld("a nested message loop");
+    ++g_pumpDepth;
+}
 PumpScope::~PumpScope() { --g_pumpDepth; }
 int PumpScope::Depth() { return g_pumpDepth; }
 

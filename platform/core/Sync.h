@@ -2,6 +2,12 @@
 // The lock shapes the trade code is written against: a mutex a thread may take again while it
 // holds it (as a Windows mutex), waits with a time limit, and a scoped lock that may be taken
 // later or released early.
+//
+// A ranked mutex has a place in one written lock order. Builds with LIRANO_LOCK_CHECKS (debug
+// and sanitizer builds) keep, per thread, the ranked mutexes it holds: taking one ranked at or
+// before a held one, or entering anything that runs the message loop (a box, a modal dialog, a
+// popup menu, a nested pump) while one is held, stops the program naming the locks. Other builds
+// keep nothing and check nothing.
 #include <chrono>
 #include <mutex>
 
@@ -39,6 +45,37 @@ private:
 
 // Same behaviour under the other name the code uses for in-process locks.
 class CCriticalSection : public CMutex {};
+
+// A CMutex with a name and a rank: a thread holding it takes only mutexes of a higher rank
+// (or this one again).
+class LIRANO_EXPORT CRankedMutex : public CMutex {
+public:
+#if LIRANO_LOCK_CHECKS
+    CRankedMutex(int nRank, const char* pszName) : m_nRank(nRank), m_pszName(pszName) {}
+    BOOL Lock(DWORD timeoutMs = INFINITE) override;
+    BOOL Unlock() override;
+    int Rank() const { return m_nRank; }
+    const char* Name() const { return m_pszName; }
+
+private:
+    int m_nRank;
+    const char* m_pszName;
+#else
+    CRankedMutex(int, const char*) {}
+#endif
+};
+
+namespace platform {
+
+// Stops the program, naming the call and the lock, when the calling thread holds a ranked
+// mutex: the message loop that the call runs may wait for that lock.
+#if LIRANO_LOCK_CHECKS
+LIRANO_EXPORT void CheckNoLockHeld(const char* pszCall);
+#else
+inline void CheckNoLockHeld(const char*) {}
+#endif
+
+}  // namespace platform
 
 class CSingleLock {
 public:

@@ -16,6 +16,7 @@
 #include "platform/wm/WinThread.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/core/Gbk.h"
+#include "platform/core/Sync.h"
 #include "platform/dialogs/detail/DialogImpl.h"
 #include "platform/wm/detail/WndImpl.h"
 #include "platform/gdi/detail/GdiImpl.h"
@@ -169,6 +170,7 @@ void CFileDialog::FinishAnswer() {
 }
 
 INT_PTR CFileDialog::DoModal() {
+    platform::CheckNoLockHeld("CFileDialog::DoModal");
     HWND owner = OwnerWindow();
     m_ofn.hwndOwner = owner;
     INT_PTR result;
@@ -299,6 +301,7 @@ COLORREF* CColorDialog::GetSavedCustomColors() {
 }
 
 INT_PTR CColorDialog::DoModal() {
+    platform::CheckNoLockHeld("CColorDialog::DoModal");
     HWND owner = OwnerWindow();
     m_cc.hwndOwner = owner;
     if (platform::detail::HasModalHook()) return RunHook();
@@ -327,6 +330,7 @@ CFontDialog::CFontDialog(LPLOGFONT lplfInitial, DWORD dwFlags, CDC*, CWnd* pPare
 }
 
 INT_PTR CFontDialog::DoModal() {
+    platform::CheckNoLockHeld("CFontDialog::DoModal");
     HWND owner = OwnerWindow();
     m_cf.hwndOwner = owner;
     INT_PTR result;

@@ -11,6 +11,7 @@
 #include "platform/wm/WinThread.h"
 #include "platform/gdi/DC.h"
 #include "platform/core/Gbk.h"
+#include "platform/core/Sync.h"
 #include "platform/wm/Menu.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/dialogs/detail/DialogImpl.h"
@@ -649,6 +650,7 @@ HWND CDialog::PreModal() {
 void CDialog::PostModal() {}
 
 INT_PTR CDialog::DoModal() {
+    platform::CheckNoLockHeld("DoModal");
     const DialogTemplate* t = GetTemplate();
     if (!t || m_hWnd) return -1;
     HWND owner = PreModal();

@@ -10,6 +10,7 @@
 #include "platform/wm/WinThread.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Resources.h"
+#include "platform/core/Sync.h"
 #include "platform/wm/detail/WndData.h"
 #include "platform/wm/detail/WndImpl.h"
 
@@ -96,6 +97,7 @@ void SetMessageBoxHook(MessageBoxHook hook) { BoxHook() = std::move(hook); }
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
     CString text(lpText ? lpText : "");
     CString caption(lpCaption ? lpCaption : "Error");
+    platform::CheckNoLockHeld("MessageBox");
     if (platform::IsGuiThread()) platform::detail::ShowWaitingModals();
     if (BoxHook()) return BoxHook()(text, caption, uType);
     platform::EnsureApplication();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/core/Module.h"
+#include "platform/core/Sync.h"
 #include "platform/wm/WinThread.h"
 #include "platform/controls/TabCtrl.h"
 #include "platform/dialogs/detail/DialogImpl.h"
@@ -322,6 +323,7 @@ BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle) {
 }
 
 INT_PTR CPropertySheet::DoModal() {
+    platform::CheckNoLockHeld("CPropertySheet::DoModal");
     if (m_hWnd || m_pages.empty()) return -1;
     HWND owner = ModalOwner(m_pParentWnd);
     bool enableOwner = owner && ::IsWindowEnabled(owner);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/EventLoop.h"
+#include "platform/core/Sync.h"
 #include "platform/wm/Wnd.h"
 #include "platform/wm/detail/WndData.h"
 
@@ -665,6 +666,7 @@ BOOL DrawMenuBar(HWND hWnd) {
 }
 
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, const RECT*) {
+    platform::CheckNoLockHeld("TrackPopupMenu");
     if (!MenuOf(hMenu)) return FALSE;
     bool notify = !(uFlags & TPM_NONOTIFY);
     UINT chosen = 0;

@@ -18,6 +18,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
+#include "platform/core/Sync.h"
 #include "platform/wm/WinThread.h"
 #include "platform/wm/detail/WndData.h"
 
@@ -356,6 +357,8 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return CallProc(hWnd, message, wParam, lParam);
     }
     if (!IsWindow(hWnd)) return 0;
+    // This thread waits for the GUI thread, which may be waiting for a lock this thread holds.
+    platform::CheckNoLockHeld("SendMessage to the GUI thread");
     RouterObject* r = R();
     if (!r) return 0;
     auto state = std::make_shared<SendState>(MSG {hWnd, message, wParam, lParam, GetTickCount(), {0, 0}});
@@ -422,6 +425,7 @@ BOOL PeekMessage(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, 
     platform::EnsureApplication();
     EnsureRouter();
     if (!platform::CheckGuiThread("PeekMessage")) return FALSE;
+    platform::CheckNoLockHeld("PeekMessage");
     bool remove = (wRemoveMsg & PM_REMOVE) != 0;
     // The quit comes whatever the filters say, as on Windows.
     auto quit = [&] {

@@ -104,6 +104,7 @@ CTradeBar::~CTradeBar() {
 }
 
 void CTradeBar::OnDestroy() {
+    m_hBarWindow = nullptr;
     DropPendingTradeEvents();
     CSizingDialogBar::OnDestroy();
 }
@@ -130,6 +131,7 @@ void CTradeBar::DoDataExchange(CDataExchange* pDX) {
 LRESULT CTradeBar::OnInitDialogMessage(WPARAM, LPARAM) { return OnInitDialog(); }
 
 BOOL CTradeBar::OnInitDialog() {
+    m_hBarWindow = m_hWnd;
     // 1.
     ResetMessageRing();
     g_TradeBarReady = 1;
@@ -250,11 +252,7 @@ void CTradeBar::SetOneKeyStrip(unsigned nKind) {
         ShowControl(id, false);
 }
 
-int CTradeBar::NextListSeq(unsigned nKind) {
-    const int s = ++m_nListSeq;
-    if (nKind < TRADE_LIST_KIND_COUNT) m_nLatestSeq[nKind] = s;
-    return s;
-}
+int CTradeBar::NextListSeq(unsigned nKind) { return RenewListStamp(nKind < TRADE_LIST_KIND_COUNT ? (int)nKind : -1); }
 
 // The orders list shown on tab 2 or 4: the main page in side-panel mode, else the order page.
 void CTradeBar::RefreshOrderList() {

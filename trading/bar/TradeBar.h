@@ -3,6 +3,7 @@
 // of the main frame, hub of the trading subsystem. It holds the list tabs, the message line
 // and the one-key strip over the tables of CTradeBook; the frame constructs it as a member and
 // creates its window on the trade login command.
+#include <atomic>
 #include <list>
 #include <set>
 #include <string>
@@ -49,7 +50,8 @@ struct OrderPanelPrefill {
 struct PanelOrder {
     BYTE nKind { 0 };               // the panel's mode byte: 1, 0x81 or 0x40
     int32_t nAction { 0 };          // 1 send now, 100 park, anything else records only
-    int16_t nAccount { -1 };
+    int16_t nAccount { -1 };        // where the account stood
+    WORD nAccountKey { 0 };         // which account it is
     CodeItem code {};
     char szInstrumentId[31] {};
     BYTE nSide { 0 };               // 0 buy, 1 sell
@@ -81,8 +83,9 @@ struct PanelOrder {
 // What the quick order panel hands the bar to send; the bar lowers the closable counts by what
 // it closes.
 struct QuickPanelOrder {
-    int16_t nAccount { -1 };
+    int16_t nAccount { -1 };    // where the account stood; its key in the word is what counts
     DWORD nAccountWord { 0 };
+    char szAccountId[19] {};
     CodeItem code {};
     char szInstrumentId[31] {};
     BYTE nSide { 0 };           // 0 buy, 1 sell
@@ -134,8 +137,10 @@ CString TakeErrorNoticeText();
 // byte (1 set by the login, 2 while the thread runs, 0 at its end).
 class CTradeBar;
 struct GroupLoginBlock {
+    // Everything but the busy byte back to its start.
+    void Clear();
     CTradeBar* pBar { nullptr };
-    BYTE busy { 0 };
+    std::atomic<BYTE> busy { 0 };
     char accountId[18] {};
     char password[17] {};  // a group file's 16 characters and the end; wiped once the thread has taken it
     int16_t group { 0 };
@@ -158,6 +163,22 @@ struct GroupMemberBlock {
     BYTE bFirst { 0 };  // the typed account's own line
     char typedId[18] {};
     ~GroupMemberBlock();
+};
+
+// What a merge on a session's thread hands the GUI thread about an order, which the Parts give
+// the GUI thread to follow up: the hook, where the order stood and what names it (the bar
+// deletes it).
+struct OrderProgressBlock {
+    BYTE bFilled { 0 };  // 0 its number is known or it changed, 1 no lots are left
+    int nIndex { -1 };
+    OrderRecord order {};
+};
+// An exchange's trading status as a session reported it, handed to the GUI thread (the bar
+// deletes it).
+struct InstrumentStatusBlock {
+    CThostFtdcInstrumentStatusField status {};
+    int32_t nLoginTime { 0 };
+    int32_t nTradingDay { 0 };
 };
 
 class CTradeBar : public CSizingDialogBar, public CTradeBook, public ITradeBarHooks, public ICtpTradeBar {
@@ -185,7 +206,9 @@ public:
     void OnSize(UINT nType, int cx, int cy) override;
     // The 200 ms clock (TradeBarTimer.cpp).
     void OnTimer(UINT_PTR nIDEvent) override;
-    HWND MessageWindow() const override { return m_hWnd; }
+    // The bar's window as the sessions' threads post to it: set when its dialog is initialised,
+    // cleared as the window goes (m_hWnd is the GUI thread's).
+    HWND MessageWindow() const override { return m_hBarWindow; }
 
     // ---- Messages and logs (TradeBarMessages.cpp)
     void LogError(const char* pszText, int16_t nLength = 0, const void* pBytes = nullptr, int nCount = 0);
@@ -249,7 +272,7 @@ public:
     CString m_strFundPassword;            // the transfer request's passwords
     CString m_strBankPassword;
     // Guards the list stamps, the pending password and the transfer request the sessions read.
-    CMutex m_mtxListStamps;
+    mutable CRankedMutex m_mtxListStamps { LOCK_LIST_STAMPS, "m_mtxListStamps" };
 
     // ---- Own-gateway links (TradeBarGateway.cpp)
     // Gives an own-gateway account its link and starts it (the gateway branch of CreateSession).
@@ -361,14 +384,21 @@ public:
     virtual void SendOrder(OrderRecord& order, AccountRecord& account);
     // Sends the held orders and the waiting cancels of an exchange that opened.
     void ResendWaitingOrders(BYTE market, BYTE slot) override;
-    // Asks for (unless silent) and sends the cancel of an order.
+    // Asks for (unless silent) and sends the cancel of an order: the list's own record (its
+    // caller holding m_mtxOrderBook, which a cancel that asks must not) or a copy; the order is
+    // found again by what names it. GUI thread.
     virtual void CancelOrder(OrderRecord& order, BYTE bSilent);
     // Sends the unfilled lots of the ended order at nIndex again, at its re-send price.
     void ResendRest(OrderRecord& order, int nIndex);
     // Progress hooks of the merges (the caller holds m_mtxOrderBook): the order at nIndex got
-    // its number or changed; the order has no lots left. Both may append to the orders list.
+    // its number or changed; the order has no lots left. Both may append to the orders list and
+    // send, which is the GUI thread's work: from a session's thread they are posted to it, in
+    // the order the merges call them, and run there on the order found again.
     void OnOrderNumberKnown(OrderRecord& order, int nIndex) override;
     void OnOrderFilled(OrderRecord& order) override;
+    // True when the hook was handed to the GUI thread (or dropped with the bar's window).
+    bool PostOrderProgress(const OrderRecord& order, int nIndex, BYTE bFilled);
+    void OnOrderProgress(const OrderProgressBlock& progress);
 
     // ---- CTP merges (TradeBarCtpMerges.cpp): the work is the book's; the bar adds the
     // session's queries, the day start and the list it shows.
@@ -376,6 +406,7 @@ public:
     void RenewDayStart(time_t tDayStart) override;
     int ShownListKind() const override;
     int32_t NewListStamp(int nKind) override { return RenewListStamp(nKind); }
+    int32_t LatestListStamp(int nKind) override { return ListStamp(nKind); }
     // ---- end of the CTP merges
 
     // ---- Members, in the bar's order
@@ -389,7 +420,7 @@ public:
     BYTE m_nOneKeyPriceMode { 2 };   // 0 "指定", 1 "最新", 2 "对价", 3 "挂价"
     int m_nStripShift { 0 };         // pixels the one-key strip and the filters stand right of their template places
     BYTE m_bOneKeyOverPrice { 0 };   // check box 1399 "超"
-    CMutex m_mtxHeldPackets;
+    CRankedMutex m_mtxHeldPackets { LOCK_HELD_PACKETS, "m_mtxHeldPackets" };
     std::list<std::unique_ptr<GatewayDelivery>> m_lstHeldPackets;  // waiting for their order
     CRect m_rcClient;                // measured by RecalcLayout
     BYTE m_nFocusMode { 0 };         // 1 list page, 2 side panel, 3 quick panel
@@ -407,7 +438,7 @@ public:
     int32_t m_tRefreshRequested[5] {};
     int32_t m_tLastQueried[5] {};
     int32_t m_tLastQuery { 0 };
-    CMutex m_mtxGatewaySend;
+    CRankedMutex m_mtxGatewaySend { LOCK_GATEWAY_SEND, "m_mtxGatewaySend" };
     CWnd* m_pOrderPanel { nullptr };
     std::unique_ptr<CWnd> m_pLoginWait;  // dialog 1106 of the login under way
     CWnd* m_pBankDialog { nullptr };
@@ -426,6 +457,7 @@ public:
     CTradeListPageBase* m_pDlgList { nullptr };       // the main list page
     CTradeListPageBase* m_pDlgOrderList { nullptr };  // the order page of tabs 2 and 4
     BYTE m_bClosing { 0 };
+    std::atomic<HWND> m_hBarWindow { nullptr };
 
     // 0 when the account's session can take a request; -1 no session, -2 the gateway link is
     // down, -10 the gateway's link to the exchange is down (each reported as an error).
@@ -467,9 +499,17 @@ public:
     char m_szSelfCloseAccount[18] {};
 
     // ---- What the trade lists call
+    // An order or request meant for an account that went (logged out, removed by the timer) while
+    // a box was open: nothing was sent, and the message line says so.
+    void ReportAccountGone(const char* pszAccountId, const char* pszWhat);
     // Virtual so that a test can watch the calls (SendOrder and CancelOrder too).
     // 1 when the user confirms the order (kind 4 a held order's cancel, 5 a parked order's send).
+    // The account is read before the box only.
     virtual int ConfirmOrder(const OrderRecord& order, const AccountRecord* pAccount, BYTE nKind, BYTE bReverse);
+    // ConfirmOrder for the order's account (by its slot and key), which is looked up again after
+    // the box: null when the user declined or when the account went while the box was open (the
+    // message line then says so); the order's slot follows the account.
+    AccountRecord* ConfirmOrderFor(OrderRecord& order, BYTE nKind, BYTE bReverse);
     // The stop setting of a filled order (nSide 0) or a position (1): the conditional index,
     // -100 without an account, -200 when the position stop was removed.
     virtual int EditStopProfit(OrderRecord& record, BYTE nSide);
@@ -649,9 +689,11 @@ public:
 protected:
     // One account's list query: its CTP session's or its gateway link's (QueryList's last step).
     virtual void QueryAccount(AccountRecord& account, unsigned nKind);
-    // Modal dialogs of the bar run counted, so that a frame close waits for them.
+    // Modal dialogs of the bar run counted, so that a frame close waits for them; whatever
+    // answers them (a test's stand-in too), no lock is held across one.
     template <class F>
     auto RunModal(F&& run) {
+        platform::CheckNoLockHeld("a modal dialog of the trade bar");
         ++m_nModalDepth;
         auto result = run();
         --m_nModalDepth;

@@ -144,7 +144,7 @@ void CTradeBar::LogOutAccounts(UINT nCommand, int nAccount) {
                 if (r.pCtpSession->m_pSpi) r.pCtpSession->m_pSpi->m_bClosing = 1;
                 sessions.push_back(std::move(r.pCtpSession));
             } else if (r.pGatewayLink && CheckGatewayLink(r) == 0) {
-                const std::vector<BYTE> p = MakeGatewayAccountPacket(GW_LOGOUT, r.accountSlot, r.accountKey, g_NextLocalNo++);
+                const std::vector<BYTE> p = MakeGatewayAccountPacket(GW_LOGOUT, r.accountSlot, r.accountKey, NextLocalNo());
                 r.pGatewayLink->Send(p.data(), (int)p.size());
             }
         }
@@ -328,9 +328,11 @@ void CTradeBar::OpenBankTransfer(int nAccount) {
         m_nBankAccountKey[0] = r.accountSlot;
         m_nBankAccountKey[1] = (WORD)r.accountKey;
         strId = FieldText(r.accountId, sizeof r.accountId);
-        // 3.
+        // 3. The session's thread appends the registrations as they come.
         const time_t tLogin = pSpi->m_tLoginTime;
+        CSingleLock banksLock(&pSpi->m_mtxBanks, TRUE);
         if (pSpi->m_arBankRegistrations.empty() && (tLogin <= 0 || platform::Now() - tLogin < 120)) {
+            banksLock.Unlock();
             lock.Unlock();
             RunModal([] { return AfxMessageBox("后台还在传送银期初始化数据, 2分钟后才能进行银期转帐!"); });
             return;

@@ -591,8 +591,9 @@ void CTradeBar::FormatOrderConfirmText(CString& out, const OrderRecord& order, c
     if (order.orderNo != 0) number.Format(" 委托号:%d", order.orderNo);
     // 5.
     const char* pszReverse = ((order.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY)) && bReverse) ? "      并且相同手数反手开仓" : "";
-    // 6.
+    // 6. The sessions write the name: it is read under the table's lock.
     if (pAccount) {
+        CSingleLock lock(&m_mtxAccounts, TRUE);
         out.Format("客户: %.18s %.*s\r\n合约: %.31s\r\n操作: %s、%s、%s\r\n价格: %s\r\n手数: %d%s%s%s%s", pAccount->accountId,
                    (int)strnlen(pAccount->shortName, sizeof pAccount->shortName), pAccount->shortName, order.instrumentId,
                    pszSide, pszOffset, pszHedge, price(order.price).c_str(), order.lots, pszReverse, stopLoss.c_str(),

@@ -13,11 +13,14 @@
 #include "trading/ctp/CtpSession.h"
 #include "trading/ctp/CtpText.h"
 
-bool CTradeBar::HasWindow() const { return m_hWnd && ::IsWindow(m_hWnd); }
+bool CTradeBar::HasWindow() const {
+    const HWND hBar = MessageWindow();
+    return hBar && ::IsWindow(hBar);
+}
 
 // A worker's event that cannot reach the bar (its window gone) takes its block with it.
 void CTradeBar::PostToBar(UINT message, WPARAM wParam, LPARAM lParam) {
-    const HWND hBar = m_hWnd;
+    const HWND hBar = MessageWindow();
     if ((!hBar || !::PostMessage(hBar, message, wParam, lParam)) && message == WM_TRADE_EVENT) FreeTradeEventBlock(wParam, lParam);
 }
 
@@ -33,13 +36,16 @@ int32_t CTradeBar::RenewListStamp(int nKind) {
     return s;
 }
 
-int32_t CTradeBar::ListStamp(int nKind) const { return nKind >= 0 && nKind < 8 ? m_nLatestSeq[nKind] : 0; }
+int32_t CTradeBar::ListStamp(int nKind) const {
+    CSingleLock lock(&m_mtxListStamps, TRUE);
+    return nKind >= 0 && nKind < 8 ? m_nLatestSeq[nKind] : 0;
+}
 
 // The wait window belongs to the GUI thread: the text travels there in a block of the
 // settlement's layout (broker, id, text).
 void CTradeBar::ShowLoginWaitText(BYTE nBrokerIndex, const char* pszAccountId, const char* pszText) {
     char* pBlock = MakeSettlementBlock(nBrokerIndex, pszAccountId, pszText);
-    if (!HasWindow() || !::PostMessage(m_hWnd, WM_LOGIN_WAIT_TEXT, 0, (LPARAM)pBlock)) delete[] pBlock;
+    if (!HasWindow() || !::PostMessage(MessageWindow(), WM_LOGIN_WAIT_TEXT, 0, (LPARAM)pBlock)) delete[] pBlock;
 }
 
 LRESULT CTradeBar::OnLoginWaitText(WPARAM, LPARAM lParam) {

@@ -1,6 +1,7 @@
 // The CTP session's merges as the bar receives them: the book merges, the bar asks the session
 // for its queries and follows the exchanges' day start.
 #include "ctp/ThostFtdcTraderApi.h"
+#include "platform/core/EventLoop.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/ctp/CtpSession.h"
@@ -41,7 +42,15 @@ void CTradeBar::MergeMarginRate(BYTE nBrokerIndex, const char* pszAccountId, con
     CTradeBook::MergeMarginRate(nBrokerIndex, pszAccountId, pRate);
 }
 
+// The exchanges' states, the clock and the day start are the GUI thread's: a session's report
+// is posted there, behind the merges it made before.
 void CTradeBar::OnCtpInstrumentStatus(const CThostFtdcInstrumentStatusField* pStatus, int32_t nLoginTime, int32_t nTradingDay) {
+    const HWND hBar = MessageWindow();
+    if (pStatus && !platform::IsGuiThread() && hBar) {
+        auto* pBlock = new InstrumentStatusBlock { *pStatus, nLoginTime, nTradingDay };
+        if (!::PostMessage(hBar, WM_TRADE_EVENT, TRADE_EVENT_INSTRUMENT_STATUS, (LPARAM)pBlock)) delete pBlock;
+        return;
+    }
     CTradeBook::OnCtpInstrumentStatus(pStatus, nLoginTime, nTradingDay);
 }
 

@@ -50,6 +50,8 @@ CCtpTraderSpi* SpiOf(const AccountRecord& account) {
 
 void FreeTradeEventBlock(WPARAM code, LPARAM lParam) {
     if (code == TRADE_EVENT_GROUP_MEMBER) delete reinterpret_cast<GroupMemberBlock*>(lParam);
+    else if (code == TRADE_EVENT_ORDER_PROGRESS) delete reinterpret_cast<OrderProgressBlock*>(lParam);
+    else if (code == TRADE_EVENT_INSTRUMENT_STATUS) delete reinterpret_cast<InstrumentStatusBlock*>(lParam);
     else if (CarriesHeapBlock(code)) delete[] reinterpret_cast<char*>(lParam);
 }
 
@@ -68,6 +70,16 @@ LRESULT CTradeBar::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
     switch (wParam) {
     case TRADE_EVENT_GROUP_LOGIN_DONE: OnGroupLoginFinished(); break;
     case TRADE_EVENT_GROUP_MEMBER: OnGroupMember(reinterpret_cast<GroupMemberBlock*>(lParam)); break;
+    case TRADE_EVENT_ORDER_PROGRESS: {
+        const std::unique_ptr<OrderProgressBlock> progress(reinterpret_cast<OrderProgressBlock*>(lParam));
+        if (progress) OnOrderProgress(*progress);
+        break;
+    }
+    case TRADE_EVENT_INSTRUMENT_STATUS: {
+        const std::unique_ptr<InstrumentStatusBlock> status(reinterpret_cast<InstrumentStatusBlock*>(lParam));
+        if (status) CTradeBook::OnCtpInstrumentStatus(&status->status, status->nLoginTime, status->nTradingDay);
+        break;
+    }
     case TRADE_EVENT_SHOW_MESSAGE: ShowLatestMessage(); break;
     case TRADE_EVENT_BANK_REQUEST: OnBankRequest((int)lParam); break;
     case TRADE_EVENT_BANK_BALANCE: OnBankAnswer(block.get(), "银行帐户余额"); break;
@@ -184,9 +196,18 @@ void CTradeBar::OnBankAnswer(const char* pszText, const char* pszTitle) {
 }
 
 bool CTradeBar::AskSettlementConfirmation(int nAccount, const char* pszStatement) {
-    const auto mark = [this, nAccount](BYTE bShown) {
+    // The account by its key: the table may change while the statement is on screen.
+    WORD nSlot = (WORD)nAccount, nKey = 0;
+    {
         CSingleLock lock(&m_mtxAccounts, TRUE);
-        if (nAccount >= 0 && nAccount < m_arAccounts.GetSize()) m_arAccounts[nAccount].settlementShown = bShown;
+        if (nAccount >= 0 && nAccount < m_arAccounts.GetSize()) nKey = (WORD)m_arAccounts[nAccount].accountKey;
+        else nSlot = 0xFFFF;
+    }
+    const auto mark = [this, &nSlot, nKey](BYTE bShown) {
+        CSingleLock lock(&m_mtxAccounts, TRUE);
+        if (nSlot == 0xFFFF) return;
+        const int i = FindAccount(nSlot, nKey);
+        if (i >= 0) m_arAccounts[i].settlementShown = bShown;
     };
     mark(1);
     CRichTextViewer viewer("结算单确认", pszStatement, 3, this);

@@ -77,6 +77,13 @@ bool IsLastRecord(const GatewayAnswer& a) { return a.count == (int16_t)(a.record
 
 void CTradeBar::OnGatewayInsertAnswer(const BYTE* p, const GatewayAnswer& a) {
     if (a.Ok() && a.length < (DWORD)GW_INSERT_ANSWER_END) return LogShort(p, a);
+    // Packets are held on this thread alone, so their list is looked at before the order book's
+    // lock, which comes after it.
+    bool bHeld = false;
+    {
+        CSingleLock held(&m_mtxHeldPackets, TRUE);
+        bHeld = !m_lstHeldPackets.empty();
+    }
     CSingleLock lock(&m_mtxOrderBook, TRUE);
     // 1.
     int nIndex = -1;
@@ -106,11 +113,6 @@ void CTradeBar::OnGatewayInsertAnswer(const BYTE* p, const GatewayAnswer& a) {
         const char market = o.market;
         OnOrderNumberKnown(m_arOrders[nIndex], nIndex);
         OrderRecord& r = m_arOrders[nIndex];  // the hook may have appended
-        bool bHeld = false;
-        {
-            CSingleLock held(&m_mtxHeldPackets, TRUE);
-            bHeld = !m_lstHeldPackets.empty();
-        }
         if (bHeld) PostMessage(WM_GATEWAY_REPLAY, MAKEWPARAM((BYTE)market, (WORD)a.key), (LPARAM)nOrderNo);
         if (IsFinalOrderStatus(r.status) && r.cancelMark == CANCEL_AT_OPEN) r.cancelMark = 0;
         CString text;

@@ -23,8 +23,6 @@ namespace {
 
 int32_t Now() { return (int32_t)platform::Now(); }
 
-WORD NextLocalNo() { return g_NextLocalNo++; }
-
 // A packet shorter than what its class reads is dropped; the log keeps its head.
 void LogDroppedPacket(const BYTE* p, int n, const char* pszWhy) {
     char line[160];
@@ -83,7 +81,7 @@ void CTradeBar::SendAccountsMessage(CGatewayLink& link) {
         const int i = FindAccountQuiet(m_arAccounts.GetSize(), MakeAccountWord(link.m_nAccountSlot, link.m_nAccountKey));
         if (i < 0 || m_arAccounts[i].pGatewayLink.get() != &link) return;
         if (HasGatewayKey()) {
-            p = MakeGatewayAccountsMessage(&m_arAccounts[i], 1, (int16_t)link.m_nAccountKey, g_NextLocalNo);
+            p = MakeGatewayAccountsMessage(&m_arAccounts[i], 1, (int16_t)link.m_nAccountKey, NextLocalNo());
         } else {
             // The message goes only enciphered: without the key no answer could ever come.
             pUnsent = &m_arAccounts[i];
@@ -97,7 +95,6 @@ void CTradeBar::SendAccountsMessage(CGatewayLink& link) {
         return;
     }
     if (p.empty()) return;
-    ++g_NextLocalNo;
     link.SendEnciphered(p.data(), (int)p.size());
     WipeBytes(p.data(), p.size());
 }

@@ -17,6 +17,14 @@
 
 GroupMemberBlock::~GroupMemberBlock() { WipeBytes(line.password, sizeof line.password); }
 
+void GroupLoginBlock::Clear() {
+    pBar = nullptr;
+    std::memset(accountId, 0, sizeof accountId);
+    WipeBytes(password, sizeof password);
+    group = 0;
+    result = 0;
+}
+
 void GroupLoginThread(GroupLoginBlock* pBlock) {
     pBlock->busy = 2;
     if (pBlock->pBar) pBlock->pBar->GroupLogin(pBlock);

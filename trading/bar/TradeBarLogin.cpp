@@ -134,7 +134,7 @@ void CTradeBar::Login() {
         m_nLoginWaitGroup = c.nGroup;
         if (g_pTradeBarDialogs)
             m_pLoginWait.reset(g_pTradeBarDialogs->CreateLoginWait(*this, "", 0, c.nGroup, "组登录", "正在登录, 请等待..."));
-        g_GroupLogin = GroupLoginBlock {};
+        g_GroupLogin.Clear();
         g_GroupLogin.busy = 1;
         g_GroupLogin.pBar = this;
         PutText(g_GroupLogin.accountId, c.strAccountId);

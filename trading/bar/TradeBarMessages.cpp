@@ -101,10 +101,10 @@ void CTradeBar::LogError(const char* pszText, int16_t nLength, const void* pByte
     if (pBytes && nCount > 0) LogBinaryLine(pBytes, nCount);
 }
 
-void CTradeBar::PostNotice(const char* pszText) { PostNoticeBlock(FRAME_NOTICE_TEXT, MakeTradeNotice(m_hWnd, pszText)); }
+void CTradeBar::PostNotice(const char* pszText) { PostNoticeBlock(FRAME_NOTICE_TEXT, MakeTradeNotice(MessageWindow(), pszText)); }
 
 void CTradeBar::PostErrorBox(const char* pszText, const char* pszCaption, BYTE nSpare) {
-    PostNoticeBlock(FRAME_NOTICE_ERROR_BOX, MakeTradeErrorBox(m_hWnd, pszText, pszCaption, nSpare));
+    PostNoticeBlock(FRAME_NOTICE_ERROR_BOX, MakeTradeErrorBox(MessageWindow(), pszText, pszCaption, nSpare));
 }
 
 void CTradeBar::ShowLatestMessage() {

@@ -101,7 +101,8 @@ void CTradeBar::PlaceOneClick(const CodeItem& code, BYTE nCode) {
     // 2.
     int nAccount = CurrentAccountIndex();
     if (nAccount < 0 || nAccount >= m_arAccounts.GetSize()) nAccount = 0;
-    AccountRecord& account = m_arAccounts[nAccount];
+    AccountRecord* pAccount = &m_arAccounts[nAccount];
+    AccountRecord& account = *pAccount;
     if (!account.HasTradingCode(code.key.market)) {
         LogError(kNoTradingCode);
         return;
@@ -195,14 +196,14 @@ void CTradeBar::PlaceOneClick(const CodeItem& code, BYTE nCode) {
     if (!(order.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY))) ApplyVarietyStops(order, variety, bSell);
     // 10.
     order.price = price;
-    if (g_TradeBaseOptions[kOneClickConfirm] && ConfirmOrder(order, &account, 1, 0) != 1) return;
+    if (g_TradeBaseOptions[kOneClickConfirm] && !(pAccount = ConfirmOrderFor(order, 1, 0))) return;
     // 11.
     {
         CSingleLock lock(&m_mtxOrderBook, TRUE);
         OrderRecord* pOrder = AppendOrder();
         *pOrder = order;
         pOrder->handlingFlags |= 1;
-        SendOrder(*pOrder, account);
+        SendOrder(*pOrder, *pAccount);
     }
     // 12.
     if (m_hWnd) PostMessage(WM_TRADE_EVENT, 2, NextListSeq(2));
@@ -218,7 +219,8 @@ void CTradeBar::QuickClose(const CodeItem& code, BYTE bSell, const char* pszInst
     WORD nSlot = AccountWordSlot(*pAccountWord);
     const int nAccount = FindAccount(nSlot, AccountWordKey(*pAccountWord));
     if (nAccount < 0) return;
-    AccountRecord& account = m_arAccounts[nAccount];
+    AccountRecord* pAccount = &m_arAccounts[nAccount];
+    AccountRecord& account = *pAccount;
     // 2.
     if (!account.HasTradingCode(code.key.market)) {
         LogError(kNoTradingCode);
@@ -262,14 +264,14 @@ void CTradeBar::QuickClose(const CodeItem& code, BYTE bSell, const char* pszInst
     order.lots = nLots;
     order.decimals = pContract->decimals;
     // 8.
-    if (g_TradeBaseOptions[kOrderConfirm] && ConfirmOrder(order, &account, 1, 0) != 1) return;
+    if (g_TradeBaseOptions[kOrderConfirm] && !(pAccount = ConfirmOrderFor(order, 1, 0))) return;
     // 9.
     m_bOrdersDirty = 1;
     {
         CSingleLock lock(&m_mtxOrderBook, TRUE);
         OrderRecord* pOrder = AppendOrder();
         *pOrder = order;
-        SendOrder(*pOrder, account);
+        SendOrder(*pOrder, *pAccount);
     }
     if (m_hWnd) PostMessage(WM_TRADE_EVENT, 2, NextListSeq(2));
 }
@@ -277,9 +279,18 @@ void CTradeBar::QuickClose(const CodeItem& code, BYTE bSell, const char* pszInst
 // ---- the quick order panel's order ------------------------------------------------------------
 
 int CTradeBar::SendQuickPanelOrder(QuickPanelOrder& p) {
-    // 1.
-    if (m_arAccounts.GetSize() == 0 || p.nAccount < 0 || p.nAccount >= m_arAccounts.GetSize()) return 0;
-    AccountRecord& account = m_arAccounts[p.nAccount];
+    // 1. The panel keeps its account from its opening: it is found by its key, the table may
+    // have changed since.
+    if (m_arAccounts.GetSize() == 0 || p.nAccount < 0) return 0;
+    WORD nSlot = (WORD)p.nAccount;
+    const WORD nKey = AccountWordKey(p.nAccountWord);
+    int nAccount = FindAccount(nSlot, nKey);
+    if (nAccount < 0) {
+        ReportAccountGone(p.szAccountId, "委托未发送");
+        return 0;
+    }
+    AccountRecord* pAccount = &m_arAccounts[nAccount];
+    AccountRecord& account = *pAccount;
     // 2.
     if (!account.HasTradingCode(p.code.key.market)) {
         LogError(kNoTradingCode);
@@ -293,6 +304,13 @@ int CTradeBar::SendQuickPanelOrder(QuickPanelOrder& p) {
     CString text;
     text.Format("合约: %s   操作: %s\r\n价格: %.2f  手数:%d", p.szInstrumentId, p.nSide ? "卖" : "买", p.dPrice, p.nLots);
     if (RunModal([&] { return AskTradeConfirm("确认", text, "确认"); }) != 1) return 0;
+    nAccount = FindAccount(nSlot, nKey);
+    if (nAccount < 0) {
+        ReportAccountGone(p.szAccountId, "委托未发送");
+        return 0;
+    }
+    pAccount = &m_arAccounts[nAccount];
+    p.nAccount = (int16_t)nAccount;
     // 4.
     int32_t& closable = p.nClosable[p.nSide ? 0 : 1];
     int32_t& closableToday = p.nClosable[p.nSide ? 2 : 3];
@@ -314,8 +332,8 @@ int CTradeBar::SendQuickPanelOrder(QuickPanelOrder& p) {
         OrderRecord order;
         order.code = p.code;
         order.code.selector = 0;
-        order.accountSlot = (uint16_t)p.nAccount;
-        order.accountKey = account.accountKey;
+        order.accountSlot = (uint16_t)nAccount;
+        order.accountKey = (int16_t)nKey;
         order.market = (char)p.code.key.market;
         std::memcpy(order.instrumentId, p.szInstrumentId, sizeof order.instrumentId);
         order.instrumentId[sizeof order.instrumentId - 1] = 0;
@@ -328,7 +346,7 @@ int CTradeBar::SendQuickPanelOrder(QuickPanelOrder& p) {
         m_bOrdersDirty = 1;
         OrderRecord* pOrder = AppendOrder();
         *pOrder = order;
-        SendOrder(*pOrder, account);
+        SendOrder(*pOrder, *pAccount);
         if (part.flags == ORDER_CLOSE) nResult = 2;
         else if (part.flags == ORDER_CLOSE_TODAY) nResult = 3;
         else if (nResult == 0) nResult = 1;
@@ -361,6 +379,22 @@ int CTradeBar::ConfirmOrder(const OrderRecord& order, const AccountRecord* pAcco
     const int nResult = RunModal([&] { return AskTradeConfirm(pszCaption, text, pszButton); });
     RestoreFocus();
     return nResult;
+}
+
+AccountRecord* CTradeBar::ConfirmOrderFor(OrderRecord& order, BYTE nKind, BYTE bReverse) {
+    WORD nSlot = order.accountSlot;
+    int nAccount = FindAccount(nSlot, (WORD)order.accountKey);
+    if (nAccount < 0) return nullptr;
+    const AccountRecord& shown = m_arAccounts[nAccount];
+    const CString accountId(shown.accountId, (int)strnlen(shown.accountId, sizeof shown.accountId));
+    if (ConfirmOrder(order, &shown, nKind, bReverse) != 1) return nullptr;
+    nAccount = FindAccount(nSlot, (WORD)order.accountKey);
+    if (nAccount < 0) {
+        ReportAccountGone(accountId, "委托未发送");
+        return nullptr;
+    }
+    order.accountSlot = nSlot;
+    return &m_arAccounts[nAccount];
 }
 
 // ---- the one-key switch -----------------------------------------------------------------------

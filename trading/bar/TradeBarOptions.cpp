@@ -302,11 +302,15 @@ void CTradeBar::ShowSelfCloseList(AccountRecord* pAccount) {
 void CTradeBar::ConfirmSelfCloseCancel(AccountRecord* pAccount, int32_t nRow) {
     CCtpTraderSpi* pSpi = pAccount ? CtpSpiOf(*pAccount) : nullptr;
     if (!pSpi) return;
+    // The row's request is copied: the session's thread rebuilds the list while the box is open,
+    // and the cancel goes to the request shown, wherever it stands then.
     CString text;
+    OptionSelfCloseRecord shown;
     {
         CSingleLock lock(&pSpi->m_mtxSelfCloses, TRUE);
         if (nRow < 0 || nRow >= (int32_t)pSpi->m_arSelfCloses.size()) return;
         const OptionSelfCloseRecord& s = pSpi->m_arSelfCloses[(size_t)nRow];
+        shown = s;
         text.Format("帐号: %s\r\n合约: %s, 手数: %d, %s, %s", (const char*)TextOfField(pAccount->accountId),
                     (const char*)TextOfField(s.InstrumentID), s.Volume, CtpHedgeFlagText(s.HedgeFlag), SelfCloseFlagText(s.OptSelfCloseFlag));
     }
@@ -315,5 +319,5 @@ void CTradeBar::ConfirmSelfCloseCancel(AccountRecord* pAccount, int32_t nRow) {
     if (RunModal([&] { return AskTradeConfirm("期权自对冲报单撤销确认", text, "撤销"); }) != 1) return;
     CSingleLock lock(&m_mtxAccounts, TRUE);
     const int i = FindAccountById(nBroker, strId);
-    if (CCtpTraderSpi* p = i >= 0 ? CtpSpiOf(m_arAccounts[i]) : nullptr; p == pSpi) pSpi->CancelOptionSelfClose(nRow);
+    if (CCtpTraderSpi* p = i >= 0 ? CtpSpiOf(m_arAccounts[i]) : nullptr; p == pSpi) pSpi->CancelOptionSelfClose(shown);
 }

@@ -247,6 +247,7 @@ void CTradeBar::ModifyConditionalFromPanel() {
 }
 
 int CTradeBar::AskTradeConfirm(const char* pszCaption, const char* pszText, const char* pszButton) {
+    platform::CheckNoLockHeld("the trade confirmation box");
     if (!g_pTradeBarDialogs) return 0;
     return g_pTradeBarDialogs->RunTradeConfirm(pszCaption, pszText, pszButton);
 }

@@ -7,6 +7,7 @@
 #include "market/FrameGlobals.h"
 #include "market/TradeState.h"
 #include "platform/core/Clock.h"
+#include "platform/core/EventLoop.h"
 #include "platform/dialogs/MessageBox.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/OrderStatus.h"
@@ -88,8 +89,7 @@ void CTradeBar::SendOrder(OrderRecord& order, AccountRecord& account) {
     // 5.
     order.status = ORDER_SENT;
     order.orderTime = order.createTime;
-    order.orderRef = (int32_t)(((uint32_t)order.orderRef & 0xFFFF0000u) | g_NextLocalNo);
-    ++g_NextLocalNo;
+    order.orderRef = (int32_t)(((uint32_t)order.orderRef & 0xFFFF0000u) | NextLocalNo());
     // 6.-8.
     if (account.pGatewayLink) {
         SendGatewayOrder(order, account);
@@ -142,20 +142,26 @@ void CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {
         if (AskTradeConfirm("Lirano撤单确认", text, "确认") != 1) return;
         bAsked = true;
     }
-    // 4.
+    // 4. The account by its key: the questions may see it go.
     WORD nSlot = copy.accountSlot;
     int nAccount = FindAccount(nSlot, (WORD)copy.accountKey);
     if (nAccount < 0) return;
+    const CString accountId(m_arAccounts[nAccount].accountId, (int)strnlen(m_arAccounts[nAccount].accountId, sizeof m_arAccounts[nAccount].accountId));
     // One question per cancel is enough: the one above already asked about this order.
     if (!bSilent && !bAsked && g_TradeBaseOptions[kOptionConfirmCancel]) {
         CString text;
-        text.Format("客户号: %.18s\r\n委托号: %d", m_arAccounts[nAccount].accountId, copy.orderNo);
+        text.Format("客户号: %.18s\r\n委托号: %d", (const char*)accountId, copy.orderNo);
         if (AskTradeConfirm("Lirano撤单确认", text, "撤单") != 1) return;
         nAccount = FindAccount(nSlot, (WORD)copy.accountKey);
-        if (nAccount < 0) return;
+        if (nAccount < 0) {
+            ReportAccountGone(accountId, "撤单未发送");
+            return;
+        }
     }
+    // The order itself is found again by what names it: it may be a copy the caller took, and
+    // the list may have changed while the questions were open.
     lock.Lock();
-    OrderRecord* pOrder = nIndex >= 0 ? FindOrderAgain(nIndex, copy) : &order;
+    OrderRecord* pOrder = FindOrderAgain(nIndex, copy);
     if (!pOrder) return;
     AccountRecord& account = m_arAccounts[nAccount];
     // 5.
@@ -176,8 +182,7 @@ void CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {
             if (!bSilent) AfxMessageBox("交易通讯断开, 无法撤单!  请您在交易通讯正常后再撤单");
             return;
         }
-        pOrder->orderRef = (int32_t)(((uint32_t)pOrder->orderRef & 0xFFFF0000u) | g_NextLocalNo);
-        ++g_NextLocalNo;
+        pOrder->orderRef = (int32_t)(((uint32_t)pOrder->orderRef & 0xFFFF0000u) | NextLocalNo());
         // It becomes 'f' there, which keeps the status a refused cancel gives back.
         SendGatewayCancel(*pOrder, account);
     }
@@ -210,7 +215,24 @@ void CTradeBar::ResendRest(OrderRecord& order, int nIndex) {
     if (nAccount >= 0) SendOrder(*pNew, m_arAccounts[nAccount]);
 }
 
+bool CTradeBar::PostOrderProgress(const OrderRecord& order, int nIndex, BYTE bFilled) {
+    const HWND hBar = MessageWindow();
+    if (platform::IsGuiThread() || !hBar) return false;
+    auto* pBlock = new OrderProgressBlock { bFilled, nIndex, order };
+    if (!::PostMessage(hBar, WM_TRADE_EVENT, TRADE_EVENT_ORDER_PROGRESS, (LPARAM)pBlock)) delete pBlock;
+    return true;
+}
+
+void CTradeBar::OnOrderProgress(const OrderProgressBlock& progress) {
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    OrderRecord* pOrder = FindOrderAgain(progress.nIndex, progress.order);
+    if (!pOrder) return;
+    if (progress.bFilled) OnOrderFilled(*pOrder);
+    else OnOrderNumberKnown(*pOrder, (int)(pOrder - m_arOrders.GetData()));
+}
+
 void CTradeBar::OnOrderNumberKnown(OrderRecord& order, int nIndex) {
+    if (PostOrderProgress(order, nIndex, 0)) return;
     CSingleLock lock(&m_mtxOrderBook, TRUE);
     OrderRecord* pOrder = &order;
     // 1.
@@ -234,6 +256,7 @@ void CTradeBar::OnOrderNumberKnown(OrderRecord& order, int nIndex) {
 
 void CTradeBar::OnOrderFilled(OrderRecord& order) {
     CSingleLock lock(&m_mtxOrderBook, TRUE);
+    if (PostOrderProgress(order, OrderIndex(order), 1)) return;
     const int nIndex = OrderIndex(order);
     // 1.
     if (order.progressFlags & PROGRESS_FILLED) return;
@@ -270,6 +293,12 @@ void CTradeBar::SendReverseOrder(int nIndex) {
     if (nAccount >= 0) SendOrder(*pNew, m_arAccounts[nAccount]);
     m_bOrdersDirty = 1;
     PostListRefresh(2, true);
+}
+
+void CTradeBar::ReportAccountGone(const char* pszAccountId, const char* pszWhat) {
+    CString text;
+    text.Format("帐户%s已退出, %s!", pszAccountId, pszWhat);
+    AddMessage(text, TRADE_MSG_ERROR, 1);
 }
 
 int32_t StampedNow() {

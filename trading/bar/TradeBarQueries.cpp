@@ -446,7 +446,7 @@ void CTradeBar::OnPositionsChanged(WORD nSlot, WORD nKey, BYTE bSkipRebase) {
     // The merges call from the sessions' threads with the book locked: the bar does its part on
     // its own thread.
     if (!platform::IsGuiThread()) {
-        if (m_hWnd) ::PostMessage(m_hWnd, WM_ACCOUNT_CHANGED, MakeAccountWord(nSlot, nKey), bSkipRebase);
+        if (const HWND hBar = MessageWindow()) ::PostMessage(hBar, WM_ACCOUNT_CHANGED, MakeAccountWord(nSlot, nKey), bSkipRebase);
         else CTradeBook::OnPositionsChanged(nSlot, nKey, bSkipRebase);
         return;
     }
@@ -475,11 +475,13 @@ void CTradeBar::OnPositionsChanged(WORD nSlot, WORD nKey, BYTE bSkipRebase) {
             || !(c.order.stopFlags & (STOP_TRAILING | STOP_LOSS | STOP_TAKE_PROFIT)))
             continue;
         const BYTE nSide = c.order.flags & 1;
+        // The position is found and linked under one hold of its lock: a positions query's rows
+        // rebuild the list, and an index found before would name another position. Positions
+        // before the order book.
+        CSingleLock positions(&m_mtxPositions, TRUE);
         PositionRecord position;
         int nPosition = -1;
         const bool bFound = FindPositionForStop(nKey, c.order.code.key, nSide, &position, &nPosition);
-        // Positions before the order book.
-        CSingleLock positions(&m_mtxPositions, TRUE);
         CSingleLock book(&m_mtxOrderBook, TRUE);
         ConditionalOrderRecord* pRecord = ConditionalAt(i);
         if (!pRecord) break;

@@ -219,8 +219,10 @@ void CTradeBook::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const
         f.tasContract = contract.bTas;
     }
 
-    // 4., 5. The order of the fill.
+    // 4., 5. The order of the fill; the fill is written again below, so its lock comes in the
+    // book's order, before the orders'.
     CSingleLock lockPositions(&m_mtxPositions, TRUE);
+    CSingleLock lockFills(&m_mtxFills, TRUE);
     CSingleLock lockOrders(&m_mtxOrderBook, TRUE);
     CSingleLock lockAccounts(&m_mtxAccounts, TRUE);
     AccountRecord* pAccount = FindCtpAccount(m_arAccounts, nBrokerIndex, pszAccountId);
@@ -237,6 +239,7 @@ void CTradeBook::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const
         CCtpSession* pSession = pAccount && bReturn ? pAccount->pCtpSession.get() : nullptr;
         lockAccounts.Unlock();
         lockOrders.Unlock();
+        lockFills.Unlock();
         lockPositions.Unlock();
         if (pSession) AskCtpQuery(pSession, CTP_QUERY_POSITIONS);
         return;
@@ -244,11 +247,9 @@ void CTradeBook::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const
     m_arOrders[nOrder].fillPrice = p->Price;
     const int32_t nRemaining = m_arOrders[nOrder].lotsRemaining;
     if (nRemaining == 0) OnOrderFilled(m_arOrders[nOrder]);
-    {
-        CSingleLock lockFills(&m_mtxFills, TRUE);  // positions, fills, orders: the book's order
-        if (nFill < m_arFills.GetSize() && m_arFills[nFill].tradeNo == nTradeNo && m_arFills[nFill].accountKey == nKey)
-            m_arFills[nFill].orderLotsRemaining = nRemaining;
-    }
+    if (nFill < m_arFills.GetSize() && m_arFills[nFill].tradeNo == nTradeNo && m_arFills[nFill].accountKey == nKey)
+        m_arFills[nFill].orderLotsRemaining = nRemaining;
+    lockFills.Unlock();
     if (!bReturn) return;
 
     // 6. A return moves the position and the funds.

@@ -257,6 +257,11 @@ int32_t CTradeBook::NewListStamp(int nKind) {
     return nSeq;
 }
 
+int32_t CTradeBook::LatestListStamp(int nKind) {
+    CSingleLock lock(&m_mtxMessages, TRUE);
+    return nKind >= 0 && nKind < 8 ? m_nLatestSeq[nKind] : 0;
+}
+
 namespace {
 
 // A running count and average price of one side's lots opened today.

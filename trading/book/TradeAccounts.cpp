@@ -53,17 +53,14 @@ void CTradeBook::CheckTradingDayRollover() {
     if (m_nBookDay == m_nTradingDay || !ClearOrderBookLists()) return;
     const int nKind = ShownListKind();
     HWND hBar = MessageWindow();
-    if (hBar && nKind >= 0 && nKind < 8) {
-        m_nLatestSeq[nKind] = ++m_nListSeq;
-        PostMessage(hBar, WM_TRADE_EVENT, (WPARAM)nKind, (LPARAM)m_nListSeq);
-    }
+    if (hBar && nKind >= 0 && nKind < 8) PostMessage(hBar, WM_TRADE_EVENT, (WPARAM)nKind, (LPARAM)NewListStamp(nKind));
 }
 
 bool CTradeBook::AcceptListRefresh(int nKind, DWORD nSequence, int nTab) {
     if (nKind < 0 || nKind > 7) return false;
     if (nKind != nTab && !(nTab == 4 && (nKind == 1 || nKind == 2))) return false;
     if (nSequence <= (DWORD)m_nShownSeq[nKind]) return false;
-    m_nShownSeq[nKind] = m_nLatestSeq[nKind];
+    m_nShownSeq[nKind] = LatestListStamp(nKind);
     return true;
 }
 

@@ -2,8 +2,6 @@
 // The trade bar's tables without its window: the order book, the accounts and the message ring
 // with the mutexes that guard them. The bar derives from it, so the members keep the bar's names,
 // and the sessions below the bar (CTP callbacks, the own-gateway answers) work on it alone.
-// Lock order where two are held together: held packets, positions, fills, order book, accounts;
-// the message ring's mutex last; the exercise orders' alone.
 #include "ctp/ThostFtdcUserApiStruct.h"
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
@@ -12,6 +10,29 @@
 #include "trading/book/Account.h"
 #include "trading/book/OrderBookRecords.h"
 #include "trading/book/TradeMessages.h"
+
+// The one order of every lock of the trade code. A thread that holds one of them takes only locks
+// further down this list; the debug and sanitizer builds stop at the first lock taken out of
+// order, and at a box, modal dialog, popup menu or nested pump entered with any of them held
+// (platform/core/Sync.h).
+enum TradeLockRank {
+    LOCK_HELD_PACKETS = 1,  // CTradeBar::m_mtxHeldPackets: the replay re-delivers packets holding it
+    LOCK_POSITIONS,         // m_mtxPositions
+    LOCK_FILLS,             // m_mtxFills
+    LOCK_ORDER_BOOK,        // m_mtxOrderBook: orders, conditional, parked and arbitrage orders
+    LOCK_ACCOUNTS,          // m_mtxAccounts
+    LOCK_EXERCISE,          // m_mtxExercise
+    LOCK_SELF_CLOSES,       // CCtpTraderSpi::m_mtxSelfCloses, one session's at a time
+    LOCK_MARGIN_QUEUE,      // CCtpTraderSpi::m_mtxMarginQueue, one session's at a time
+    LOCK_BANK_LISTS,        // CCtpTraderSpi::m_mtxBanks, one session's at a time
+    LOCK_GATEWAY_SEND,      // CTradeBar::m_mtxGatewaySend: around one link's send pump
+    LOCK_GATEWAY_QUEUE,     // CGatewayLink::m_mtxQueue, one link's at a time
+    LOCK_LIST_STAMPS,       // CTradeBar::m_mtxListStamps: list stamps, login and transfer texts
+    LOCK_MESSAGES,          // m_mtxMessages: the message ring
+    // Leaves: nothing else is taken under them.
+    LOCK_RANDOM_DIGITS,     // the generator of the gateway links' session codes
+    LOCK_MARGIN_CENTRE,     // a margin centre request shared with its worker
+};
 
 // The seven lists of the order book in the order of their per-day files.
 enum OrderBookList {
@@ -74,10 +95,10 @@ public:
     CArray<OrderRecord> m_arParked;                  // m_mtxOrderBook
     CArray<ArbitrageOrderRecord> m_arArbitrage;      // m_mtxOrderBook
     CArray<ExerciseOrderRecord> m_arExercise;        // m_mtxExercise, taken alone
-    CMutex m_mtxExercise;
-    CMutex m_mtxOrderBook;
-    CMutex m_mtxFills;
-    CMutex m_mtxPositions;
+    CRankedMutex m_mtxExercise { LOCK_EXERCISE, "m_mtxExercise" };
+    CRankedMutex m_mtxOrderBook { LOCK_ORDER_BOOK, "m_mtxOrderBook" };
+    CRankedMutex m_mtxFills { LOCK_FILLS, "m_mtxFills" };
+    CRankedMutex m_mtxPositions { LOCK_POSITIONS, "m_mtxPositions" };
     // Lists changed since their file was last written ("Wt", "Cf", "Taoli").
     BYTE m_bOrdersDirty { 0 };
     BYTE m_bConditionalDirty { 0 };
@@ -105,7 +126,7 @@ public:
     // The window the ring's posts go to (the bar's; none below it).
     virtual HWND MessageWindow() const { return nullptr; }
 
-    CMutex m_mtxMessages;  // taken last of the book's locks
+    CRankedMutex m_mtxMessages { LOCK_MESSAGES, "m_mtxMessages" };
     CArray<TradeMessage> m_arMessages;
     int m_nLastMessage { -1 };
     int m_nShownMessage { -1 };  // the entry on the message line
@@ -144,10 +165,10 @@ public:
     // The account table has a lock of its own: the group login appends from its thread and the
     // CTP threads write funds, so records move (growth, removal) only under it, and a thread
     // other than the GUI thread holds it while it keeps a record.
-    CMutex m_mtxAccounts;
+    CRankedMutex m_mtxAccounts { LOCK_ACCOUNTS, "m_mtxAccounts" };
     CArray<AccountRecord> m_arAccounts;
-    int32_t m_nListSeq { 0 };       // the last sequence handed to a list refresh
-    int32_t m_nLatestSeq[8] {};     // per list kind, the newest change
+    int32_t m_nListSeq { 0 };       // the last sequence handed to a list refresh (NewListStamp)
+    int32_t m_nLatestSeq[8] {};     // per list kind, the newest change (NewListStamp)
     int32_t m_nShownSeq[8] {};      // per list kind, what the list last showed
 
 
@@ -208,8 +229,10 @@ public:
     virtual void AskCtpQuery(CCtpSession* pSession, CtpQueryKind kind);
     virtual void PostToMainFrame(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void RenewDayStart(time_t tDayStart);
-    // The list-change counter incremented and stored as the kind's newest change (any thread).
+    // The list-change counter incremented and stored as the kind's newest change, and the
+    // kind's newest change (any thread; the counter has a lock of its own).
     virtual int32_t NewListStamp(int nKind);
+    virtual int32_t LatestListStamp(int nKind);
     // ---- end of the CTP merges ------------------------------------------------------------
 
 protected:

@@ -11,7 +11,9 @@
 #include "market/InstrumentTables.h"
 
 int g_TradeArrayGrowBy[2] = { 3000, 2000 };
-uint16_t g_NextLocalNo { 0 };
+std::atomic<uint16_t> g_NextLocalNo { 0 };
+
+uint16_t NextLocalNo() { return g_NextLocalNo++; }
 int32_t g_BatchCounter { 1 };
 CtpAuthStrings g_CtpAuthStrings {};
 TradeListLayout g_TradeListLayouts[TRADE_LIST_KINDS];
@@ -36,7 +38,7 @@ void LoadCtpAuthStrings(const char* tradeIniPath) {
 }
 
 // ---- The trade bar's process-wide state --------------------------------------------------
-int g_TradeTab = -1;
+std::atomic<int> g_TradeTab { -1 };
 BYTE g_TradeBarReady = 0;
 BYTE g_OrderFilter = 0;
 BYTE g_KbdOrderFilter = 0;

@@ -3,6 +3,7 @@
 // arrays, the CTP authentication texts and column layouts of the trade lists (the start-up
 // hooks are in trading/book/Crc.h and trading/gateway/MachineKey.h, the option bytes and state
 // the lower layers read in market/TradeState.h).
+#include <atomic>
 #include <ctime>
 
 #include "market/TradeState.h"
@@ -13,8 +14,10 @@
 extern int g_TradeArrayGrowBy[2];
 
 // The next local number of orders and of messages to the own gateway; the trade INI's
-// [System] "TaIndex" keeps it between runs. Wraps at 65536.
-extern uint16_t g_NextLocalNo;
+// [System] "TaIndex" keeps it between runs. Wraps at 65536. Numbers are taken through
+// NextLocalNo alone, so that no two senders get the same one.
+extern std::atomic<uint16_t> g_NextLocalNo;
+uint16_t NextLocalNo();
 // Source of the batch numbers of orders placed together; starts at 1 with the program.
 extern int32_t g_BatchCounter;
 
@@ -46,7 +49,7 @@ extern TradeListLayout g_TradeListLayouts[TRADE_LIST_KINDS];
 struct FuturesContractRecord;
 struct FutVarityRecord;
 
-extern int g_TradeTab;           // current list tab 0-7; -1 before the first and after close
+extern std::atomic<int> g_TradeTab;  // the merges read it to post only what is shown           // current list tab 0-7; -1 before the first and after close
 extern BYTE g_TradeBarReady;     // the bar's dialog is initialised
 extern BYTE g_OrderFilter;       // order list filter: 0 all, 1 cancellable, 2 not cancellable
 extern BYTE g_KbdOrderFilter;    // keyboard mode: 1 cancellable only, 0 all

@@ -328,6 +328,11 @@ void CCtpTraderSpi::OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* p) {
 // ---- collected texts -----------------------------------------------------------------------------
 
 void CCtpTraderSpi::OnRspQrySettlementInfo(CThostFtdcSettlementInfoField* p, CThostFtdcRspInfoField* pInfo, int, bool bIsLast) {
+    if (m_bSettlementAsked.exchange(false)) {
+        m_nSettlementChunks = 0;
+        m_strSettlement.clear();
+        m_bHasSettlement = false;
+    }
     ClearOutstanding(bIsLast);
     if (CheckRspError(pInfo, 16)) return;
     if (p) {
@@ -346,6 +351,7 @@ void CCtpTraderSpi::OnRspQrySettlementInfo(CThostFtdcSettlementInfoField* p, CTh
 }
 
 void CCtpTraderSpi::OnRspQryNotice(CThostFtdcNoticeField* p, CThostFtdcRspInfoField* pInfo, int, bool bIsLast) {
+    if (m_bNoticeAsked.exchange(false)) m_strNotice.clear();
     ClearOutstanding(bIsLast);
     if (CheckRspError(pInfo, 25)) return;
     if (p) m_strNotice += FieldText(p->Content);
@@ -355,6 +361,7 @@ void CCtpTraderSpi::OnRspQryNotice(CThostFtdcNoticeField* p, CThostFtdcRspInfoFi
 }
 
 void CCtpTraderSpi::OnRspQryTradingNotice(CThostFtdcTradingNoticeField* p, CThostFtdcRspInfoField* pInfo, int, bool bIsLast) {
+    if (m_bTradingNoticeAsked.exchange(false)) m_strTradingNotice.clear();
     ClearOutstanding(bIsLast);
     if (CheckRspError(pInfo, 35)) return;
     if (p) {
@@ -377,6 +384,10 @@ void CCtpTraderSpi::OnRtnTradingNotice(CThostFtdcTradingNoticeInfoField* p) {
 }
 
 void CCtpTraderSpi::OnRspQryTransferSerial(CThostFtdcTransferSerialField* p, CThostFtdcRspInfoField* pInfo, int, bool bIsLast) {
+    if (m_bTransferListAsked.exchange(false)) {
+        m_strTransferList.clear();
+        m_bHasTransferList = false;
+    }
     ClearOutstanding(bIsLast);
     if (CheckRspError(pInfo, 31)) return;
     if (p) {
@@ -445,28 +456,44 @@ void CCtpTraderSpi::OnRspQueryBankAccountMoneyByFuture(CThostFtdcReqQueryAccount
 void CCtpTraderSpi::OnRspQryContractBank(CThostFtdcContractBankField* p, CThostFtdcRspInfoField* pInfo, int, bool bIsLast) {
     ClearOutstanding(bIsLast);
     // A bank the broker marks as no longer used ("停用") is left out.
-    if (p && FieldText(p->BankName).find("停用") == std::string::npos) m_arContractBanks.push_back(*p);
+    if (p && FieldText(p->BankName).find("停用") == std::string::npos) {
+        CSingleLock lock(&m_mtxBanks, TRUE);
+        m_arContractBanks.push_back(*p);
+    }
     if (CheckRspError(pInfo, 29) || !bIsLast) return;
-    m_nBankIndex = 0;
-    if (!m_arContractBanks.empty()) QueryBankRegistration();
+    bool bAny = false;
+    {
+        CSingleLock lock(&m_mtxBanks, TRUE);
+        m_nBankIndex = 0;
+        bAny = !m_arContractBanks.empty();
+    }
+    if (bAny) QueryBankRegistration();
 }
 
 void CCtpTraderSpi::OnRspQryAccountregister(CThostFtdcAccountregisterField* p, CThostFtdcRspInfoField* pInfo, int, bool bIsLast) {
     ClearOutstanding(bIsLast);
-    if (p && m_nBankIndex >= 0 && m_nBankIndex < (int)m_arContractBanks.size()) {
-        const CThostFtdcContractBankField& bank = m_arContractBanks[(size_t)m_nBankIndex];
-        BankRegistrationRecord r {};
-        CopyField(r.BrokerID, bank.BrokerID);
-        CopyField(r.BankID, bank.BankID);
-        CopyField(r.BankBrchID, bank.BankBrchID);
-        CopyField(r.BankName, bank.BankName);
-        CopyField(r.BankAccount, p->BankAccount);
-        r.bUsd = FieldText(p->CurrencyID) == "USD" ? 1 : 0;
-        m_arBankRegistrations.push_back(r);
+    bool bMore = false;
+    {
+        CSingleLock lock(&m_mtxBanks, TRUE);
+        if (p && m_nBankIndex >= 0 && m_nBankIndex < (int)m_arContractBanks.size()) {
+            const CThostFtdcContractBankField& bank = m_arContractBanks[(size_t)m_nBankIndex];
+            BankRegistrationRecord r {};
+            CopyField(r.BrokerID, bank.BrokerID);
+            CopyField(r.BankID, bank.BankID);
+            CopyField(r.BankBrchID, bank.BankBrchID);
+            CopyField(r.BankName, bank.BankName);
+            CopyField(r.BankAccount, p->BankAccount);
+            r.bUsd = FieldText(p->CurrencyID) == "USD" ? 1 : 0;
+            m_arBankRegistrations.push_back(r);
+        }
     }
     if (CheckRspError(pInfo, 34) || !bIsLast) return;
-    ++m_nBankIndex;
-    if (m_nBankIndex < (int)m_arContractBanks.size()) QueryBankRegistration();
+    {
+        CSingleLock lock(&m_mtxBanks, TRUE);
+        ++m_nBankIndex;
+        bMore = m_nBankIndex < (int)m_arContractBanks.size();
+    }
+    if (bMore) QueryBankRegistration();
 }
 
 // ---- option self-close ------------------------------------------------------------------------------

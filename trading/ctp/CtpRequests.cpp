@@ -1,5 +1,6 @@
 // The CTP session's requests: the login sequence, orders and their kin, passwords, and the
 // throttled queries with the scheduler that sends what could not go out at once.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -223,12 +224,16 @@ int CCtpTraderSpi::InsertOptionSelfClose(const OptionSelfCloseRequest& request) 
     return m_pApi->ReqOptionSelfCloseInsert(&r, ++m_nRequestId);
 }
 
-int CCtpTraderSpi::CancelOptionSelfClose(int nIndex) {
+int CCtpTraderSpi::CancelOptionSelfClose(const OptionSelfCloseRecord& shown) {
     CThostFtdcInputOptionSelfCloseActionField r {};
     {
         CSingleLock lock(&m_mtxSelfCloses, TRUE);
-        if (nIndex < 0 || nIndex >= (int)m_arSelfCloses.size()) return -1;
-        const OptionSelfCloseRecord& s = m_arSelfCloses[(size_t)nIndex];
+        const auto it = std::find_if(m_arSelfCloses.begin(), m_arSelfCloses.end(), [&shown](const OptionSelfCloseRecord& s) {
+            return s.FrontID == shown.FrontID && s.SessionID == shown.SessionID
+                   && std::strncmp(s.OptionSelfCloseRef, shown.OptionSelfCloseRef, sizeof s.OptionSelfCloseRef) == 0;
+        });
+        if (it == m_arSelfCloses.end()) return -1;
+        const OptionSelfCloseRecord& s = *it;
         CopyField(r.OptionSelfCloseRef, s.OptionSelfCloseRef);
         r.FrontID = s.FrontID;
         r.SessionID = s.SessionID;
@@ -288,7 +293,11 @@ void CCtpTraderSpi::QueueMarginQuery(const char* pszInstrumentId) {
 
 int CCtpTraderSpi::Throttled(uint32_t bit, const std::function<void()>& prepare, const std::function<int(int)>& send, bool bRetry) {
     const time_t now = platform::Now();
-    if (m_tOutstanding != 0 || now - m_tLastSend <= 1) {
+    // The query that will await its answer is marked outstanding before it goes (the GUI thread
+    // and the API's thread both send): marked after, the mark could outlive an answer that came
+    // before the call returned, and hold every query back until it is forgotten.
+    time_t idle = 0;
+    if (now - m_tLastSend <= 1 || (bRetry ? !m_tOutstanding.compare_exchange_strong(idle, now) : m_tOutstanding != 0)) {
         m_nWantedQueries |= bit;
         return CTP_QUERY_DEFERRED;
     }
@@ -303,16 +312,15 @@ int CCtpTraderSpi::Throttled(uint32_t bit, const std::function<void()>& prepare,
 int CCtpTraderSpi::CallWithRetry(uint32_t bit, const std::function<int(int)>& send) {
     for (int attempt = 1;; ++attempt) {
         const int result = send(++m_nRequestId);
-        if (result == 0) {
-            m_tOutstanding = platform::Now();
-            return 0;
-        }
+        if (result == 0) return 0;  // outstanding since Throttled marked it
         if (!IsFlowControl(result)) {
             CtpTrace("query 0x%x of %s refused: %d", bit, m_szInvestorId, result);
+            m_tOutstanding = 0;
             return result;
         }
         if (attempt >= CTP_FLOW_RETRIES || platform::IsGuiThread()) {
             m_nWantedQueries |= bit;
+            m_tOutstanding = 0;
             return result;
         }
         Sleep(1000);
@@ -330,9 +338,7 @@ int CCtpTraderSpi::QuerySettlementInfo() {
     auto prepare = [&] {
         FillInvestor(r, m_szBrokerId, m_szInvestorId);
         if (m_szSettlementDay[0] && m_szSettlementDay[1]) CopyText(r.TradingDay, m_szSettlementDay);
-        m_nSettlementChunks = 0;
-        m_strSettlement.clear();
-        m_bHasSettlement = false;
+        m_bSettlementAsked = true;
     };
     return Throttled(CTP_WANT_SETTLEMENT, prepare, [&](int id) { return m_pApi->ReqQrySettlementInfo(&r, id); });
 }
@@ -403,26 +409,20 @@ int CCtpTraderSpi::QueryTrades() {
 
 int CCtpTraderSpi::QueryNotice() {
     CThostFtdcQryNoticeField r {};
-    bool sent = false;
     auto prepare = [&] {
         CopyText(r.BrokerID, m_szBrokerId);
-        sent = true;
+        m_bNoticeAsked = true;
     };
-    const int result = Throttled(CTP_WANT_NOTICE, prepare, [&](int id) { return m_pApi->ReqQryNotice(&r, id); });
-    if (sent) m_strNotice.clear();
-    return result;
+    return Throttled(CTP_WANT_NOTICE, prepare, [&](int id) { return m_pApi->ReqQryNotice(&r, id); });
 }
 
 int CCtpTraderSpi::QueryTradingNotice() {
     CThostFtdcQryTradingNoticeField r {};
-    bool sent = false;
     auto prepare = [&] {
         CopyText(r.BrokerID, m_szBrokerId);
-        sent = true;
+        m_bTradingNoticeAsked = true;
     };
-    const int result = Throttled(CTP_WANT_TRADING_NOTICE, prepare, [&](int id) { return m_pApi->ReqQryTradingNotice(&r, id); });
-    if (sent) m_strTradingNotice.clear();
-    return result;
+    return Throttled(CTP_WANT_TRADING_NOTICE, prepare, [&](int id) { return m_pApi->ReqQryTradingNotice(&r, id); });
 }
 
 int CCtpTraderSpi::QueryCfmmcToken() {
@@ -447,12 +447,15 @@ int CCtpTraderSpi::QueryContractBanks() {
 }
 
 int CCtpTraderSpi::QueryBankRegistration() {
-    if (m_nBankIndex < 0 || m_nBankIndex >= (int)m_arContractBanks.size()) return -1;
     CThostFtdcQryAccountregisterField r {};
+    {
+        CSingleLock lock(&m_mtxBanks, TRUE);
+        if (m_nBankIndex < 0 || m_nBankIndex >= (int)m_arContractBanks.size()) return -1;
+        CopyField(r.BankID, m_arContractBanks[(size_t)m_nBankIndex].BankID);
+    }
     auto prepare = [&] {
         CopyText(r.BrokerID, m_szBrokerId);
         CopyText(r.AccountID, m_szInvestorId);
-        CopyField(r.BankID, m_arContractBanks[(size_t)m_nBankIndex].BankID);
     };
     return Throttled(CTP_WANT_BANK_REGISTRATION, prepare, [&](int id) { return m_pApi->ReqQryAccountregister(&r, id); });
 }
@@ -469,26 +472,26 @@ int CCtpTraderSpi::QueryOptionSelfClose() {
 
 // ---- bank operations ---------------------------------------------------------------------------
 
-bool CCtpTraderSpi::SelectedRegistration(CtpTransferRequest& request, const BankRegistrationRecord*& pRegistration) {
+bool CCtpTraderSpi::SelectedRegistration(CtpTransferRequest& request, BankRegistrationRecord& registration) {
     if (!m_pTradeBar->GetTransferRequest(request)) return false;
+    CSingleLock lock(&m_mtxBanks, TRUE);
     if (request.nRegistration < 0 || request.nRegistration >= (int)m_arBankRegistrations.size()) return false;
-    pRegistration = &m_arBankRegistrations[(size_t)request.nRegistration];
+    registration = m_arBankRegistrations[(size_t)request.nRegistration];
     return true;
 }
 
 int CCtpTraderSpi::QueryTransferSerial() {
     CtpTransferRequest request;
-    const BankRegistrationRecord* pRegistration = nullptr;
-    const bool selected = SelectedRegistration(request, pRegistration);
+    BankRegistrationRecord registration {};
+    const bool selected = SelectedRegistration(request, registration);
     WipeBytes(&request, sizeof request);
     if (!selected) return -1;
     CThostFtdcQryTransferSerialField r {};
     auto prepare = [&] {
-        m_strTransferList.clear();
-        m_bHasTransferList = false;
+        m_bTransferListAsked = true;
         CopyText(r.BrokerID, m_szBrokerId);
         CopyText(r.AccountID, m_szInvestorId);
-        CopyField(r.BankID, pRegistration->BankID);
+        CopyField(r.BankID, registration.BankID);
     };
     return Throttled(CTP_WANT_TRANSFER_SERIAL, prepare, [&](int id) { return m_pApi->ReqQryTransferSerial(&r, id); });
 }
@@ -496,21 +499,21 @@ int CCtpTraderSpi::QueryTransferSerial() {
 // which: 0 balance, 1 bank to futures, 2 futures to bank.
 int CCtpTraderSpi::SendBankRequest(uint32_t bit, const char* pszTradeCode, int which) {
     CtpTransferRequest request;
-    const BankRegistrationRecord* pRegistration = nullptr;
-    if (!SelectedRegistration(request, pRegistration)) {
+    BankRegistrationRecord registration {};
+    if (!SelectedRegistration(request, registration)) {
         WipeBytes(&request, sizeof request);
         return -1;
     }
     auto fill = [&](auto& r) {
         CopyText(r.TradeCode, pszTradeCode);
-        CopyField(r.BankID, pRegistration->BankID);
-        CopyField(r.BankBranchID, pRegistration->BankBrchID);
+        CopyField(r.BankID, registration.BankID);
+        CopyField(r.BankBranchID, registration.BankBrchID);
         CopyText(r.BrokerID, m_szBrokerId);
-        CopyField(r.BankAccount, pRegistration->BankAccount);
+        CopyField(r.BankAccount, registration.BankAccount);
         CopyField(r.BankPassWord, request.szBankPassword);
         CopyText(r.AccountID, m_szInvestorId);
         CopyField(r.Password, request.szPassword);
-        CopyText(r.CurrencyID, pRegistration->bUsd ? "USD" : "CNY");
+        CopyText(r.CurrencyID, registration.bUsd ? "USD" : "CNY");
     };
     int result;
     if (which == 0) {

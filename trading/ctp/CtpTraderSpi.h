@@ -12,6 +12,7 @@
 #include "market/Instrument.h"
 #include "platform/core/Sync.h"
 #include "platform/core/Types.h"
+#include "trading/book/TradeBook.h"
 
 class ICtpTradeBar;
 struct CtpTransferRequest;
@@ -182,7 +183,9 @@ public:
     int CancelExecOrder(ExerciseOrderRecord& record);
     int InsertForQuote(const char* pszInstrumentId);
     int InsertOptionSelfClose(const OptionSelfCloseRequest& request);
-    int CancelOptionSelfClose(int nIndex);
+    // The request the user was shown, found again by its reference, front and session (the
+    // list is rebuilt by every query's answer); -1 when it is no longer listed.
+    int CancelOptionSelfClose(const OptionSelfCloseRecord& shown);
     int UpdateUserPassword(const char* pszOld, const char* pszNew);
     int UpdateAccountPassword(const char* pszOld, const char* pszNew, bool bUsd);
     void QueueMarginQuery(const char* pszInstrumentId);
@@ -216,7 +219,7 @@ public:
     CThostFtdcTraderApi* m_pApi;
     int32_t m_nFrontId { 0 };
     int32_t m_nSessionId { 0 };
-    int32_t m_nRequestId { 0 };
+    std::atomic<int32_t> m_nRequestId { 0 };  // the GUI thread's requests and the callbacks' both count on it
     int32_t m_nNextOrderRef { 0 };
     char m_szOrderRef[13] {};
     char m_szBrokerId[11] {};
@@ -244,18 +247,24 @@ public:
     int32_t m_nStoredTradingDay { 0 };
     int32_t m_nStoredOrderRef { 0 };
     time_t m_tLoginTime { 0 };
+    // The banks the callbacks list and the transfer window reads: under m_mtxBanks.
     std::vector<BankRegistrationRecord> m_arBankRegistrations;
     std::vector<std::string> m_arMarginQueue;
-    CMutex m_mtxMarginQueue;
+    CRankedMutex m_mtxMarginQueue { LOCK_MARGIN_QUEUE, "m_mtxMarginQueue" };
     int32_t m_nBankIndex { 0 };
     std::vector<CThostFtdcContractBankField> m_arContractBanks;
+    CRankedMutex m_mtxBanks { LOCK_BANK_LISTS, "m_mtxBanks" };
     std::vector<OptionSelfCloseRecord> m_arSelfCloses;
-    CMutex m_mtxSelfCloses;
+    CRankedMutex m_mtxSelfCloses { LOCK_SELF_CLOSES, "m_mtxSelfCloses" };
     WORD m_nSelfCloseRows { 0 };
     time_t m_tSelfCloseQuery { 0 };
     int32_t m_nPositionRows { 0 };
     int32_t m_nOrderRows { 0 };
     int32_t m_nTradeRows { 0 };
+    // The texts the callbacks collect over an answer's records, on the API's thread alone: a
+    // query, sent from any thread, only marks its text to start afresh, and the answer's first
+    // callback empties it (emptied by the query itself, it could lose the end of the answer
+    // before, still being collected).
     int32_t m_nSettlementChunks { 0 };
     std::string m_strSettlement;        // settlement chunks being collected
     bool m_bHasSettlement { false };
@@ -263,6 +272,10 @@ public:
     std::string m_strTradingNotice;
     std::string m_strTransferList;
     bool m_bHasTransferList { false };
+    std::atomic<bool> m_bSettlementAsked { false };
+    std::atomic<bool> m_bNoticeAsked { false };
+    std::atomic<bool> m_bTradingNoticeAsked { false };
+    std::atomic<bool> m_bTransferListAsked { false };
 
 private:
     // Sends a throttled query: one outstanding at a time, sends at least two whole seconds
@@ -279,6 +292,7 @@ private:
     void LoginWaitText(const char* pszText);
     const char* NextOrderRefText();
     bool OwnInvestor(const char* pszInvestorId, size_t nSize) const;
-    bool SelectedRegistration(CtpTransferRequest& request, const BankRegistrationRecord*& pRegistration);
+    // The transfer window's request and a copy of the registration it chose.
+    bool SelectedRegistration(CtpTransferRequest& request, BankRegistrationRecord& registration);
     int SendBankRequest(uint32_t bit, const char* pszTradeCode, int which);
 };

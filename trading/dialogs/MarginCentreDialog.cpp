@@ -1,7 +1,6 @@
 #include "trading/dialogs/MarginCentreDialog.h"
 
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "platform/core/Ini.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/net/Internet.h"
+#include "trading/book/TradeBook.h"
 #include "trading/ctp/CtpText.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr UINT WM_CENTRE_START = WM_USER + 2;
 // Shared by the dialog and its worker: the worker posts only while the window is there, the
 // dialog forgets its window before it goes.
 struct CMarginCentreDialog::Request {
-    std::mutex mutex;
+    CRankedMutex mutex { LOCK_MARGIN_CENTRE, "CMarginCentreDialog::Request::mutex" };
     HWND hWnd { nullptr };
     CString address;
     std::string form;
@@ -55,7 +55,7 @@ CMarginCentreDialog::CMarginCentreDialog(const char* pszForm, CWnd* pParent) : C
 
 CMarginCentreDialog::~CMarginCentreDialog() {
     if (m_pRequest) {
-        std::lock_guard<std::mutex> lock(m_pRequest->mutex);
+        CSingleLock lock(&m_pRequest->mutex, TRUE);
         m_pRequest->hWnd = nullptr;
     }
     WipeBytes(m_szForm, sizeof m_szForm);
@@ -98,14 +98,14 @@ LRESULT CMarginCentreDialog::OnStart(WPARAM, LPARAM) {
     std::thread([request] {
         {
             // A window closed before the worker ran sends nothing.
-            std::lock_guard<std::mutex> lock(request->mutex);
+            CSingleLock lock(&request->mutex, TRUE);
             if (!request->hWnd) return;
         }
         const std::vector<std::string> headers {"Content-Type: application/x-www-form-urlencoded", "Cache-Control: no-cache",
                                                 "Pragma: no-cache"};
         platform::HttpsAnswer answer;
         const bool ok = platform::HttpsPost(request->address, request->form, headers, answer);
-        std::lock_guard<std::mutex> lock(request->mutex);
+        CSingleLock lock(&request->mutex, TRUE);
         request->ok = ok;
         request->answer = std::move(answer);
         if (request->hWnd) ::PostMessage(request->hWnd, WM_CENTRE_ANSWER, 0, 0);
@@ -115,7 +115,7 @@ LRESULT CMarginCentreDialog::OnStart(WPARAM, LPARAM) {
 
 LRESULT CMarginCentreDialog::OnAnswer(WPARAM, LPARAM) {
     if (!m_pRequest) return 0;
-    std::lock_guard<std::mutex> lock(m_pRequest->mutex);
+    CSingleLock lock(&m_pRequest->mutex, TRUE);
     const platform::HttpsAnswer& answer = m_pRequest->answer;
     CString html;
     if (!m_pRequest->ok) {

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <random>
 
 #include "market/Utilities.h"
 #include "platform/core/Ini.h"
 #include "trading/book/Crc.h"
+#include "trading/book/TradeBook.h"
 #include "trading/gateway/Des.h"
 
 char g_GatewayKey[9] = {};
@@ -46,10 +46,10 @@ void FormatRandomDigits8(unsigned r1, unsigned r2, char* pszOut) {
 void MakeRandomDigits8(char* pszOut) {
     // Links of a group login are made within one tick: a generator seeded per call from the
     // clock would give them the same code.
-    static std::mutex lock;
+    static CRankedMutex lock { LOCK_RANDOM_DIGITS, "the session code generator" };
     static std::mt19937 generator { std::random_device {}() };
     std::uniform_int_distribution<unsigned> value(0, 32767);
-    std::lock_guard<std::mutex> hold(lock);
+    CSingleLock hold(&lock, TRUE);
     unsigned r1 = value(generator);
     unsigned r2 = value(generator);
     FormatRandomDigits8(r1, r2, pszOut);

@@ -138,7 +138,7 @@ int CGatewayLink::SendEnciphered(const void* pData, int nLength) {
 }
 
 bool CGatewayLink::Queue(std::unique_ptr<BYTE[]> frame, int nLength, bool bFirst) {
-    std::lock_guard<std::mutex> hold(m_mtxQueue);
+    CSingleLock hold(&m_mtxQueue, TRUE);
     // The hello opens the connection whatever waits behind it.
     if (!bFirst && (int)m_SendQueue.size() > kMaxQueued) return false;
     QueuedMessage item { std::move(frame), nLength, 0 };
@@ -151,7 +151,7 @@ bool CGatewayLink::Queue(std::unique_ptr<BYTE[]> frame, int nLength, bool bFirst
 // proxy in the middle of its negotiation.
 void CGatewayLink::StartPump() {
     {
-        std::lock_guard<std::mutex> hold(m_mtxQueue);
+        CSingleLock hold(&m_mtxQueue, TRUE);
         if (m_bSending || m_SendQueue.empty() || m_nState != kConnected) return;
         m_bSending = true;
     }
@@ -162,7 +162,7 @@ void CGatewayLink::StartPump() {
     ++m_nPostedSends;
     if (!::PostMessage(m_hTradeBar, WM_GATEWAY_SEND, AccountWord(), (LPARAM)this)) {
         --m_nPostedSends;
-        std::lock_guard<std::mutex> hold(m_mtxQueue);
+        CSingleLock hold(&m_mtxQueue, TRUE);
         m_bSending = false;  // no window to run the pump: the next send on the GUI thread does
     }
 }
@@ -170,7 +170,7 @@ void CGatewayLink::StartPump() {
 void CGatewayLink::OnSend() {
     bool bFailed = false;
     {
-        std::lock_guard<std::mutex> hold(m_mtxQueue);
+        CSingleLock hold(&m_mtxQueue, TRUE);
         if (m_SendQueue.empty() || !m_pSocket || m_nState != kConnected) {
             m_bSending = false;
             return;
@@ -193,7 +193,7 @@ void CGatewayLink::OnSend() {
 }
 
 void CGatewayLink::DropQueue() {
-    std::lock_guard<std::mutex> hold(m_mtxQueue);
+    CSingleLock hold(&m_mtxQueue, TRUE);
     m_SendQueue.clear();
     m_bSending = false;
 }

@@ -8,7 +8,6 @@
 #include <ctime>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "link/LinkFrame.h"
@@ -16,6 +15,7 @@
 #include "market/AppMessages.h"
 #include "platform/core/String.h"
 #include "platform/net/AsyncSocket.h"
+#include "trading/book/TradeBook.h"
 
 class CGatewayLink;
 
@@ -168,7 +168,7 @@ private:
 
     std::unique_ptr<CGatewayLinkSocket> m_pSocket;
     bool m_bSending { false };  // the pump runs; under the queue mutex
-    std::mutex m_mtxQueue;
+    CRankedMutex m_mtxQueue { LOCK_GATEWAY_QUEUE, "CGatewayLink::m_mtxQueue" };
     std::deque<QueuedMessage> m_SendQueue;
     // The frame being assembled.
     CFrameHeaderReader m_HeaderReader;

@@ -282,12 +282,15 @@ void CTradeListPage::ActOnPosition(int nRow, int nColumn) {
     if (nAccount < 0) return;
     const CString contractText = RowText(nRow, m_nPosContractCol);
     const CString accountText = RowText(nRow, m_nPosAccountCol);
+    // The account is kept by its key: the boxes below may see it go.
+    WORD nSlot = p.accountSlot;
+    const WORD nKey = (WORD)p.accountKey;
     int nAccounts;
-    AccountRecord* pAccount;
+    CString accountId;
     {
         CSingleLock lock(&m_pBar->m_mtxAccounts, TRUE);
         nAccounts = m_pBar->m_arAccounts.GetSize();
-        pAccount = &m_pBar->m_arAccounts[nAccount];
+        accountId = AccountIdText(m_pBar->m_arAccounts[nAccount]);
     }
     // 2. Enter's -1 passes the count and lies beyond every column as a 16-bit number.
     if (nColumn >= ColumnCount()) return;
@@ -355,18 +358,25 @@ void CTradeListPage::ActOnPosition(int nRow, int nColumn) {
         text.Format("%s, %s\r\n\r\n到期日:%d", id, lots, pProduct->expiryDate);
         static const char* const kButtons[] = {"执行", "放弃", "宣告撤单"};
         const int choice = AskChoice("行权操作", text.c_str(), kButtons, 3, 1);
+        if (choice == 0) return;
+        const int nNow = m_pBar->FindAccount(nSlot, nKey);
+        if (nNow < 0) {
+            m_pBar->ReportAccountGone(accountId, "行权申请未发送");
+            return;
+        }
+        AccountRecord& account = m_pBar->m_arAccounts[nNow];
         writeBack([&](PositionRecord& r) {
             const int32_t available = r.longLots - r.longFrozen - r.exerciseFrozen;
             char action = 0;
             if (choice == 1 && available > 0) action = '1';
             else if (choice == 2 && available > 0) action = '2';
             else if (choice == 4 && r.exerciseFrozen > 0) action = 'd';
-            if (action) m_pBar->ExerciseFromPosition(r, action, *pAccount, pContract, pProduct);
+            if (action) m_pBar->ExerciseFromPosition(r, action, account, pContract, pProduct);
         });
         return;
     }
     // 6.
-    if (accountText != AccountIdText(*pAccount) || contractText != CString(p.instrumentId) || fi < 0) return;
+    if (accountText != accountId || contractText != CString(p.instrumentId) || fi < 0) return;
     const BYTE bCloseBySell = bSell ? 0 : 1;
     int32_t lots = total;
     int32_t offset = 1;
@@ -382,19 +392,23 @@ void CTradeListPage::ActOnPosition(int nRow, int nColumn) {
 
 void CTradeListPage::ActOnOrder(int nRow, int nColumn, int nMode) {
     const UINT key = m_Grid.GetRowKey(nRow + 1);
-    CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
-    if (key >= (UINT)m_pBar->m_arOrders.GetSize()) return;
-    OrderRecord& o = m_pBar->m_arOrders[(int)key];
+    // The order is copied under the lock and acted on without it: every action below may ask
+    // (a box, a prompt), and the bar finds the order again by what names it.
+    OrderRecord o;
+    {
+        CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
+        if (key >= (UINT)m_pBar->m_arOrders.GetSize()) return;
+        o = m_pBar->m_arOrders[(int)key];
+    }
     const int nAccount = FindAccountOf(*m_pBar, o);
     if (nAccount < 0) return;
-    AccountRecord* pAccount;
+    CString accountId;
     {
         CSingleLock lock(&m_pBar->m_mtxAccounts, TRUE);
-        pAccount = &m_pBar->m_arAccounts[nAccount];
+        accountId = AccountIdText(m_pBar->m_arAccounts[nAccount]);
     }
     // Only the order the row shows: the table may have moved since the fill.
-    const bool bRowMatches = std::atoi(RowText(nRow, m_nOrderNoCol).c_str()) == o.orderNo &&
-                             RowText(nRow, m_nOrderAccountCol) == AccountIdText(*pAccount);
+    const bool bRowMatches = std::atoi(RowText(nRow, m_nOrderNoCol).c_str()) == o.orderNo && RowText(nRow, m_nOrderAccountCol) == accountId;
     if (nMode == 0 && nColumn >= 0 && nColumn == m_nBatchCol) {
         // 1.
         if (!bRowMatches || std::atoi(RowText(nRow, m_nBatchCol).c_str()) != o.batchNo) return;
@@ -405,12 +419,11 @@ void CTradeListPage::ActOnOrder(int nRow, int nColumn, int nMode) {
         o.lotsFilled == o.lots && !(o.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY)) &&
         !(o.originFlags & ORIGIN_MADE_CONDITIONAL)) {
         // 2. The dialog is modal: the sessions merge meanwhile and the bar's clock takes the
-        // positions' lock, so the order book is not held across it. The stop goes back into the
-        // order at its index when it is still the same order.
+        // positions' lock. The stop goes back into the order at its index when it is still the
+        // same order.
         OrderRecord copy = o;
-        book.Unlock();
         if (m_pBar->EditStopProfit(copy, 0) < 0) return;
-        book.Lock();
+        CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
         if (key >= (UINT)m_pBar->m_arOrders.GetSize()) return;
         OrderRecord& now = m_pBar->m_arOrders[(int)key];
         if (now.orderNo != copy.orderNo || now.accountKey != copy.accountKey || now.createTime != copy.createTime) return;
@@ -427,20 +440,15 @@ void CTradeListPage::ActOnOrder(int nRow, int nColumn, int nMode) {
         if (o.status == ORDER_WAIT_OPEN) {
             // Held in the book: the cancel needs no connection. The question runs without the
             // lock; the order must still be held after it.
-            if (g_TradeBaseOptions[kOptionCancelConfirm]) {
-                const OrderRecord copy = o;
-                book.Unlock();
-                if (m_pBar->ConfirmOrder(copy, pAccount, 4, 0) != 1) return;
-                book.Lock();
+            if (g_TradeBaseOptions[kOptionCancelConfirm] && m_pBar->ConfirmOrder(o, &m_pBar->m_arAccounts[nAccount], 4, 0) != 1) return;
+            {
+                CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
                 if (key >= (UINT)m_pBar->m_arOrders.GetSize()) return;
                 OrderRecord& again = m_pBar->m_arOrders[(int)key];
-                if (again.orderNo != copy.orderNo || again.status != ORDER_WAIT_OPEN) return;
+                if (again.orderNo != o.orderNo || again.accountKey != o.accountKey || again.status != ORDER_WAIT_OPEN) return;
                 again.status = ORDER_CANCELLED_UNREPORTED;
-            } else {
-                o.status = ORDER_CANCELLED_UNREPORTED;
+                m_pBar->m_bOrdersDirty = 1;
             }
-            m_pBar->m_bOrdersDirty = 1;
-            book.Unlock();
             FillRows(0);
             PostBeep();
             return;
@@ -463,15 +471,14 @@ void CTradeListPage::ActOnParkedOrder(int nRow, int nMode) {
         return;
     }
     OrderRecord parked = m_pBar->m_arParked[(int)key];
+    book.Unlock();
+    // The question runs without the lock; the account is kept by its key across it.
     const int nAccount = FindAccountOf(*m_pBar, parked);
     if (nAccount < 0) return;
-    AccountRecord* pAccount;
-    {
-        CSingleLock lock(&m_pBar->m_mtxAccounts, TRUE);
-        pAccount = &m_pBar->m_arAccounts[nAccount];
-    }
-    if (g_TradeBaseOptions[kOptionParkedConfirm] && m_pBar->ConfirmOrder(parked, pAccount, 5, 0) != 1) return;
+    AccountRecord* pAccount = &m_pBar->m_arAccounts[nAccount];
+    if (g_TradeBaseOptions[kOptionParkedConfirm] && !(pAccount = m_pBar->ConfirmOrderFor(parked, 5, 0))) return;
     if (m_pBar->CheckGatewayLink(*pAccount) != 0) return;
+    book.Lock();
     OrderRecord* pOrder = m_pBar->AppendOrder();
     if (!pOrder) return;
     *pOrder = parked;
@@ -566,10 +573,14 @@ void CTradeListPage::OnListCommand(UINT nId) {
         case ID_CANCEL_GROUP:
         case ID_REPRICE_BATCH: {
             if (m_nKind != LIST_ORDERS || row < 0) break;
-            CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
-            const UINT key = m_Grid.GetRowKey(row + 1);
-            if (key >= (UINT)m_pBar->m_arOrders.GetSize()) break;
-            OrderRecord& o = m_pBar->m_arOrders[(int)key];
+            // A copy: the commands below ask (the price prompt) and take the lock themselves.
+            OrderRecord o;
+            {
+                CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
+                const UINT key = m_Grid.GetRowKey(row + 1);
+                if (key >= (UINT)m_pBar->m_arOrders.GetSize()) break;
+                o = m_pBar->m_arOrders[(int)key];
+            }
             const int nAccount = FindAccountOf(*m_pBar, o);
             if (nAccount < 0) break;
             int16_t group;
@@ -585,7 +596,6 @@ void CTradeListPage::OnListCommand(UINT nId) {
             } else if (nId == ID_CANCEL_GROUP) {
                 if (group) m_pBar->CancelBatch(group, 0);
             } else if (o.batchNo == 0) {
-                book.Unlock();
                 AfxMessageBox("不能按批号改价下单!");
             } else {
                 m_pBar->RepriceOrders(o.batchNo, o, 0);
@@ -599,8 +609,7 @@ void CTradeListPage::OnListCommand(UINT nId) {
             if (filter == g_OrderFilter) break;
             const BYTE old = g_OrderFilter;
             g_OrderFilter = filter;
-            const int seq = ++m_pBar->m_nListSeq;
-            m_pBar->m_nLatestSeq[LIST_ORDERS] = seq;
+            const int seq = m_pBar->RenewListStamp(LIST_ORDERS);
             m_pBar->PostMessage(WM_TRADE_EVENT, LIST_ORDERS, seq);
             m_pBar->CheckDlgButton(IDC_FILTER_FIRST + old, BST_UNCHECKED);
             m_pBar->CheckDlgButton(IDC_FILTER_FIRST + filter, BST_CHECKED);
@@ -618,9 +627,13 @@ void CTradeListPage::OnListCommand(UINT nId) {
         case ID_SHOW_COLUMNS: m_Grid.ShowColumns(0, TRUE); break;
         case ID_SELF_CLOSE:
         case ID_SELF_CLOSE_QUERY: {
-            CSingleLock lock(&m_pBar->m_mtxAccounts, TRUE);
-            if (g_CurrentAccount < 0 || g_CurrentAccount >= m_pBar->m_arAccounts.GetSize()) g_CurrentAccount = 0;
-            if (g_CurrentAccount >= m_pBar->m_arAccounts.GetSize()) break;
+            {
+                CSingleLock lock(&m_pBar->m_mtxAccounts, TRUE);
+                if (g_CurrentAccount < 0 || g_CurrentAccount >= m_pBar->m_arAccounts.GetSize()) g_CurrentAccount = 0;
+                if (g_CurrentAccount >= m_pBar->m_arAccounts.GetSize()) break;
+            }
+            // Without the table's lock: the application asks in a box, and every return of the
+            // sessions needs the lock meanwhile. Only this thread removes records.
             AccountRecord& a = m_pBar->m_arAccounts[g_CurrentAccount];
             if (nId == ID_SELF_CLOSE) m_pBar->ApplyOptionSelfClose(a);
             else m_pBar->QuerySelfClose(a);
@@ -639,9 +652,9 @@ void CTradeListPage::RollPosition(int nRow) {
     const UINT key = m_Grid.GetRowKey(nRow + 1);
     const int index = (int)(key / 2);
     const bool bRowSell = (key & 1) != 0;
-    // 1.
+    // 1. The account is kept by its key: the pick list below may see it go.
     OrderRecord t {};
-    AccountRecord* pAccount = nullptr;
+    CString accountId;
     {
         CSingleLock positions(&m_pBar->m_mtxPositions, TRUE);
         if (index >= m_pBar->m_arPositions.GetSize()) return;
@@ -651,11 +664,9 @@ void CTradeListPage::RollPosition(int nRow) {
         if (nAccount < 0) return;
         {
             CSingleLock lock(&m_pBar->m_mtxAccounts, TRUE);
-            pAccount = &m_pBar->m_arAccounts[nAccount];
+            accountId = AccountIdText(m_pBar->m_arAccounts[nAccount]);
         }
-        if (RowText(nRow, m_nPosAccountCol) != AccountIdText(*pAccount) ||
-            RowText(nRow, m_nPosContractCol) != CString(p.instrumentId))
-            return;
+        if (RowText(nRow, m_nPosAccountCol) != accountId || RowText(nRow, m_nPosContractCol) != CString(p.instrumentId)) return;
         const int32_t total = bRowSell ? p.shortLots : p.longLots;
         const int32_t today = bRowSell ? p.shortTodayLots : p.longTodayLots;
         const bool bToday = ClosesTodaySeparately(p.market) && today > 0;
@@ -720,7 +731,14 @@ void CTradeListPage::RollPosition(int nRow) {
     t.price = (double)quote / GetPriceDivisor(decimals);
     t.originStage = 0xC0;
     t.rollTarget = target;
-    m_pBar->AddAndSendOrder(t, *pAccount);
+    WORD nSlot = t.accountSlot;
+    const int nAccount = m_pBar->FindAccount(nSlot, (WORD)t.accountKey);
+    if (nAccount < 0) {
+        m_pBar->ReportAccountGone(accountId, "委托未发送");
+        return;
+    }
+    t.accountSlot = nSlot;
+    m_pBar->AddAndSendOrder(t, m_pBar->m_arAccounts[nAccount]);
 }
 
 void CTradeListPage::QuickSelfClose(int nRow) {
@@ -728,18 +746,19 @@ void CTradeListPage::QuickSelfClose(int nRow) {
     const int index = (int)(key / 2);
     const BYTE bSell = (BYTE)(key & 1);
     PositionRecord p;
-    AccountRecord* pAccount = nullptr;
     {
         CSingleLock positions(&m_pBar->m_mtxPositions, TRUE);
         if (index >= m_pBar->m_arPositions.GetSize()) return;
         p = m_pBar->m_arPositions[index];
     }
     if (!ClosesTodaySeparately(p.market)) return;
-    const int nAccount = FindAccountOf(*m_pBar, p);
+    // The account by its key, the position by what names it: the question below may see either go.
+    int nAccount = FindAccountOf(*m_pBar, p);
     if (nAccount < 0) return;
+    CString accountId;
     {
         CSingleLock lock(&m_pBar->m_mtxAccounts, TRUE);
-        pAccount = &m_pBar->m_arAccounts[nAccount];
+        accountId = AccountIdText(m_pBar->m_arAccounts[nAccount]);
     }
     CodeItem code = p.code;
     const int fi = ResolveContinuousContract(&code);
@@ -755,9 +774,17 @@ void CTradeListPage::QuickSelfClose(int nRow) {
     int lots = 0;
     if (AskNumber("期权自对冲申请", "自对冲手数:", message.c_str(), &lots) != IDOK) return;
     if (lots <= 0 || lots >= 5000) return;
+    WORD nSlot = p.accountSlot;
+    nAccount = m_pBar->FindAccount(nSlot, (WORD)p.accountKey);
+    if (nAccount < 0) {
+        m_pBar->ReportAccountGone(accountId, "自对冲申请未发送");
+        return;
+    }
     CSingleLock positions(&m_pBar->m_mtxPositions, TRUE);
     if (index >= m_pBar->m_arPositions.GetSize()) return;
-    m_pBar->SelfCloseFromPosition(m_pBar->m_arPositions[index], *pAccount, pContract, pProduct, lots, bSell);
+    PositionRecord& now = m_pBar->m_arPositions[index];
+    if (now.accountKey != p.accountKey || std::memcmp(&now.code.key, &p.code.key, sizeof p.code.key) != 0 || now.hedge != p.hedge) return;
+    m_pBar->SelfCloseFromPosition(now, m_pBar->m_arAccounts[nAccount], pContract, pProduct, lots, bSell);
 }
 
 // ---- Group summary ----------------------------------------------------------------------------

@@ -172,9 +172,14 @@ void CMultiAccountOrderPanel::DoDataExchange(CDataExchange* pDX) {
 
 AccountRecord* CMultiAccountOrderPanel::RowAccount(int nRow) const {
     if (!m_pAccounts || nRow < 0 || nRow >= m_lstAccounts.GetItemCount()) return nullptr;
-    const DWORD_PTR i = m_lstAccounts.GetItemData(nRow);
-    if (i >= (DWORD_PTR)m_pAccounts->GetSize()) return nullptr;
-    return &(*m_pAccounts)[(int)i];
+    // A row keeps its account's word: accounts come and go while the panel is open.
+    const DWORD nWord = (DWORD)m_lstAccounts.GetItemData(nRow);
+    WORD nSlot = AccountWordSlot(nWord);
+    if (m_pOwner) {
+        const int i = m_pOwner->FindAccount(nSlot, AccountWordKey(nWord));
+        return i >= 0 ? &(*m_pAccounts)[i] : nullptr;
+    }
+    return nSlot < m_pAccounts->GetSize() ? &(*m_pAccounts)[nSlot] : nullptr;
 }
 
 BOOL CMultiAccountOrderPanel::OnInitDialog() {
@@ -280,7 +285,7 @@ void CMultiAccountOrderPanel::FillAccountList(int nGroup, int nSingle) {
         CString lots;
         lots.Format("%d", a.panelLots);
         m_lstAccounts.SetItemText(row, COLUMN_LOTS, lots);
-        m_lstAccounts.SetItemData(row, (DWORD_PTR)i);
+        m_lstAccounts.SetItemData(row, MakeAccountWord((WORD)i, (WORD)a.accountKey));
         m_lstAccounts.SetCheck(row, TRUE);
     }
     const bool bRows = m_lstAccounts.GetItemCount() > 0;
@@ -338,17 +343,21 @@ void CMultiAccountOrderPanel::Allocate() {
     const bool bToday = offset == OFFSET_CLOSE_TODAY && ClosesTodaySeparately(m_Contract.key.market);
     std::vector<AllocationRow> rows;
     std::vector<AccountRecord*> accounts;
-    for (int row = 0; row < m_lstAccounts.GetItemCount(); ++row) {
-        AccountRecord* a = RowAccount(row);
-        if (!a) continue;
-        a->panelLots = 0;
-        AllocationRow r;
-        r.openLots = a->panelOpenLots;
-        std::memcpy(r.closeLots, a->panelCloseLots, sizeof r.closeLots);
-        r.available = a->funds.available;
-        r.weight = a->panelWeight;
-        rows.push_back(r);
-        accounts.push_back(a);
+    {
+        // Funds change on the CTP threads.
+        CSingleLock lock(m_pOwner ? &m_pOwner->m_mtxAccounts : nullptr, m_pOwner != nullptr);
+        for (int row = 0; row < m_lstAccounts.GetItemCount(); ++row) {
+            AccountRecord* a = RowAccount(row);
+            if (!a) continue;
+            a->panelLots = 0;
+            AllocationRow r;
+            r.openLots = a->panelOpenLots;
+            std::memcpy(r.closeLots, a->panelCloseLots, sizeof r.closeLots);
+            r.available = a->funds.available;
+            r.weight = a->panelWeight;
+            rows.push_back(r);
+            accounts.push_back(a);
+        }
     }
     const int shown = AllocateLots(method < 0 ? 0 : method, m_nLots, bSell, bToday, rows);
     for (size_t i = 0, row = 0; row < (size_t)m_lstAccounts.GetItemCount() && i < rows.size(); ++row) {
@@ -443,6 +452,7 @@ void CMultiAccountOrderPanel::ShowAvailability(int nMode) {
 void CMultiAccountOrderPanel::UpdateRow(bool bRecompute, AccountRecord& a, int nRow) {
     if (bRecompute && HasVariety() && a.panelRatio > 0) {
         const double perLot = a.panelRatio * pFutVarity->multiplier * DayHighPrice();
+        CSingleLock lock(m_pOwner ? &m_pOwner->m_mtxAccounts : nullptr, m_pOwner != nullptr);
         if (perLot > 1) a.panelOpenLots = WholeLots(a.funds.available / perLot);
     }
     ReadClosable(a);

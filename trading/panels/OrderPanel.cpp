@@ -163,8 +163,16 @@ bool COrderPanel::ResolveContract() {
 }
 
 AccountRecord* COrderPanel::ChosenAccount() const {
-    if (!m_pAccounts || m_nAccountIndex < 0 || m_nAccountIndex >= m_pAccounts->GetSize()) return nullptr;
-    return &(*m_pAccounts)[m_nAccountIndex];
+    if (!m_pAccounts || m_nAccountIndex < 0) return nullptr;
+    if (IsMulti() || !m_pOwner) return m_nAccountIndex < m_pAccounts->GetSize() ? &(*m_pAccounts)[m_nAccountIndex] : nullptr;
+    WORD nSlot = (WORD)m_nAccountIndex;
+    const int i = m_pOwner->FindAccount(nSlot, m_nAccountKey);
+    return i >= 0 ? &(*m_pAccounts)[i] : nullptr;
+}
+
+void COrderPanel::TakeAccountChoice() {
+    m_nAccountIndex = (int16_t)m_cbAccount.GetCurSel();
+    m_nAccountKey = m_nAccountIndex >= 0 ? AccountWordKey((DWORD)m_cbAccount.GetItemData(m_nAccountIndex)) : 0;
 }
 
 void COrderPanel::DoDataExchange(CDataExchange* pDX) {
@@ -332,7 +340,7 @@ void COrderPanel::FillAccountBox() {
         CString line;
         line.Format("%.*s-%.*s@%s", (int)sizeof a.accountId, a.accountId, (int)sizeof a.shortName, a.shortName,
                     m_pOwner ? TradeBrokerName(a.brokerIndex) : "");
-        m_cbAccount.AddString(line);
+        m_cbAccount.SetItemData(m_cbAccount.AddString(line), MakeAccountWord((WORD)i, (WORD)a.accountKey));
         if (m_pPreferredAccount && chosen < 0 && (WORD)a.accountKey == AccountWordKey(*m_pPreferredAccount)) chosen = i;
     }
     if (chosen < 0) {
@@ -340,6 +348,7 @@ void COrderPanel::FillAccountBox() {
         if (chosen < 0 || chosen >= count) chosen = 0;
     }
     m_nAccountIndex = (int16_t)(count ? chosen : -1);
+    m_nAccountKey = count ? (WORD)(*m_pAccounts)[chosen].accountKey : 0;
     if (count) m_cbAccount.SetCurSel(chosen);
 }
 
@@ -620,7 +629,7 @@ void COrderPanel::ColourButtons() {
 }
 
 void COrderPanel::OnAccountSelect() {
-    m_nAccountIndex = (int16_t)m_cbAccount.GetCurSel();
+    TakeAccountChoice();
     m_dMarginRatio = 0;
     if (!IsModifying()) RequestAvailability(ChosenAccount(), 1);
 }
@@ -871,7 +880,7 @@ int COrderPanel::CollectInput(UINT nButton) {
     m_nLots = lots;
     m_bReverse = 0;
     m_nStopFlags = 0;
-    m_nAccountIndex = (int16_t)m_cbAccount.GetCurSel();
+    TakeAccountChoice();
     m_bSpeculation = IsDlgButtonChecked(IDC_HEDGE) ? 0 : 1;
     m_nSide = m_cbSide.GetCurSel() == 1 ? 1 : 0;
     m_nOffset = m_cbOffset.GetCurSel() < 0 ? OFFSET_OPEN : m_cbOffset.GetCurSel();

@@ -95,6 +95,9 @@ public:
     BYTE m_nDecimals { 0 };
     int32_t m_nPriceDivisor { 1 };
     int16_t m_nAccountIndex { -1 };
+    // The chosen account's key (each row of the account box keeps its account's word): accounts
+    // come and go while the panel is open, so the index is only where to look first.
+    WORD m_nAccountKey { 0 };
     int32_t m_nAction { 0 };         // ORDER_ACTION_*, 0 before CollectInput
     BYTE m_bReverse { 0 };
     const DWORD* m_pPreferredAccount { nullptr };  // high half: the key of the account to preselect
@@ -153,6 +156,8 @@ private:
     // Contract resolution: the copy, its records, decimals, tick and divisor.
     bool ResolveContract();
     void FillAccountBox();
+    // The account box's selection into the index and the key.
+    void TakeAccountChoice();
     void ApplySimpleForm();
     void ShowPriceIn(UINT nId, double dValue);
     double FieldNumber(UINT nId, bool* pValid = nullptr);

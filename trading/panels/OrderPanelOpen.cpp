@@ -60,6 +60,7 @@ void TakeResult(const COrderPanel& panel, PanelOrder& out) {
     out.nKind = panel.m_nMode;
     out.nAction = panel.m_nAction;
     out.nAccount = panel.m_nAccountIndex;
+    out.nAccountKey = panel.m_nAccountKey;
     out.code = panel.m_Contract;
     std::memcpy(out.szInstrumentId, panel.m_szInstrumentId, sizeof out.szInstrumentId);
     out.nSide = panel.m_nSide;
@@ -248,20 +249,27 @@ LRESULT CTradeBar::OnPanelResult(WPARAM wParam, LPARAM lParam) {
         if (p.nAction != 0 && AccountCount() > 0 && p.nKind == ORDER_PANEL_MULTI) PlaceMultiAccountOrders();
         // 2.
         if (p.nAction != 0 && AccountCount() > 0 && p.nKind == ORDER_PANEL_SINGLE) {
-            // 3. a. and b.
+            // 3. a. and b. The account by its key: it may have gone, or moved in the table, while
+            // the panel or the confirmation box was open.
+            WORD nSlot = (WORD)p.nAccount;
+            const int nAccount = p.nAccount < 0 || p.nAccount >= AccountCount() ? -1 : FindAccount(nSlot, p.nAccountKey);
             if (p.nAccount < 0 || p.nAccount >= AccountCount()) {
                 LogError("下单输入有误!");
+            } else if (nAccount < 0) {
+                ReportAccountGone("", "委托未发送");
             } else if (p.nModifiedIndex >= 0) {
                 ModifyConditionalFromPanel();
             } else {
+                OrderRecord temp;
+                temp.accountSlot = (WORD)nAccount;
+                temp.accountKey = (int16_t)p.nAccountKey;
                 bool bConfirmed = true;
                 if (g_TradeBaseOptions[OPTION_CONFIRM_ORDERS] && p.nAction == 1 && !(p.nStopFlags & STOP_TRIGGER)) {
-                    OrderRecord temp;
                     FillOrderFromPanel(p.nLots, temp);
-                    bConfirmed = ConfirmOrder(temp, &m_arAccounts[p.nAccount], 0, p.bReverse) == 1;
+                    bConfirmed = ConfirmOrderFor(temp, 0, p.bReverse) != nullptr;
                 }
                 if (bConfirmed) {
-                    PlaceOrderFromPanel(p.nAccount, p.nLots, p.nStopFlags);
+                    PlaceOrderFromPanel(temp.accountSlot, p.nLots, p.nStopFlags);
                     if (p.nAction == 1 && !(p.nStopFlags & STOP_TRIGGER)) LowerCachedLots(panel, p);
                     // d.
                     if (p.nAction == 1) {

@@ -170,8 +170,11 @@ BOOL CQuickOrderPanel::OnInitDialog() {
 }
 
 AccountRecord* CQuickOrderPanel::Account() const {
-    if (!m_pOwner || m_Order.nAccount < 0 || m_Order.nAccount >= m_pOwner->m_arAccounts.GetSize()) return nullptr;
-    return &m_pOwner->m_arAccounts[m_Order.nAccount];
+    if (!m_pOwner || m_Order.nAccount < 0) return nullptr;
+    // By its key: accounts may have come and gone since the panel opened.
+    WORD nSlot = (WORD)m_Order.nAccount;
+    const int i = m_pOwner->FindAccount(nSlot, AccountWordKey(m_Order.nAccountWord));
+    return i >= 0 ? &m_pOwner->m_arAccounts[i] : nullptr;
 }
 
 void CQuickOrderPanel::ShowSide() {
@@ -196,6 +199,7 @@ int CQuickOrderPanel::Open(int nSide, const DWORD* pAccountWord) {
     const AccountRecord& account = m_pOwner->m_arAccounts[nAccount];
     m_Order.nAccount = (int16_t)nAccount;
     m_Order.nAccountWord = MakeAccountWord((WORD)nAccount, (WORD)account.accountKey);
+    std::memcpy(m_Order.szAccountId, account.accountId, sizeof account.accountId);
     // 3.
     if (!m_Order.code.key.market) {
         CBasePageView* pView = ActivePageView();

@@ -309,6 +309,13 @@ void CTradeBar::OnSpreadPanelResult() {
         LogError("下单输入有误!");
         return;
     }
+    // The panel's account by its key: accounts come and go while the panel is open.
+    WORD nSlot = (WORD)p.nAccount;
+    const int nAccount = FindAccount(nSlot, p.nAccountKey);
+    if (nAccount < 0) {
+        ReportAccountGone("", "套利单未下");
+        return;
+    }
     const auto& panel = *static_cast<const CSpreadOrderPanel*>(m_pOrderPanel);
     SpreadPanelOrder& s = m_SpreadOrder;
     s = SpreadPanelOrder {};
@@ -328,7 +335,7 @@ void CTradeBar::OnSpreadPanelResult() {
     s.nDecimals = p.nDecimals;
     s.nModifiedIndex = p.nModifiedIndex;
     if (p.nAction == ORDER_ACTION_SEND) {
-        if (s.nModifiedIndex < 0) PlaceArbitrageFromPanel(p.nAccount, p.nLots);
+        if (s.nModifiedIndex < 0) PlaceArbitrageFromPanel(nAccount, p.nLots);
         else ModifyArbitrageFromPanel();
     }
     if (ShownListKind() == kArbitrageListKind) PostListRefresh(kArbitrageListKind, true);

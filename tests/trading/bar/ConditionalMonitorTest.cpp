@@ -42,6 +42,7 @@ public:
         sent.push_back(order);
     }
     bool AskStopProfit(const OrderRecord&, BYTE, const char* pszDescription, StopProfitChoice& out) override {
+        platform::CheckNoLockHeld("the stop dialog");
         description = pszDescription;
         out = answer;
         return bAnswer;

@@ -351,6 +351,7 @@ TEST_P(QuickSplitTest, ClosesTodayThenClosesThenOpens) {
     const QuickSplitCase& c = GetParam();
     QuickPanelOrder p;
     p.nAccount = 0;
+    p.nAccountWord = MakeAccountWord(0, (WORD)kOneClickKey);
     p.code = Contract(kOneClickRebar);
     std::snprintf(p.szInstrumentId, sizeof p.szInstrumentId, "%s", "rb2410");
     p.nSide = c.side;
@@ -381,6 +382,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, QuickSplitTest, ::testing::Values(
 TEST_F(OneClickTest, TheQuickPanelsConfirmationAndRefusals) {
     QuickPanelOrder p;
     p.nAccount = 0;
+    p.nAccountWord = MakeAccountWord(0, (WORD)kOneClickKey);
     p.code = Contract(kOneClickRebar);
     std::snprintf(p.szInstrumentId, sizeof p.szInstrumentId, "%s", "rb2410");
     p.nSide = 1;
@@ -390,9 +392,9 @@ TEST_F(OneClickTest, TheQuickPanelsConfirmationAndRefusals) {
     EXPECT_EQ(m_bar.SendQuickPanelOrder(p), 0);
     ASSERT_EQ(m_dialogs.texts.size(), 1u);
     EXPECT_EQ(m_dialogs.texts[0], "合约: rb2410   操作: 卖\r\n价格: 3500.00  手数:2");
-    p.nAccount = 1;
+    p.nAccountWord = MakeAccountWord(0, (WORD)(kOneClickKey + 1));  // an account not in the table
     EXPECT_EQ(m_bar.SendQuickPanelOrder(p), 0);
-    p.nAccount = 0;
+    p.nAccountWord = MakeAccountWord(0, (WORD)kOneClickKey);
     m_bar.m_arAccounts[0].exchangeCodes[0] = 0;
     EXPECT_EQ(m_bar.SendQuickPanelOrder(p), 0);
     EXPECT_EQ(m_dialogs.texts.size(), 1u);

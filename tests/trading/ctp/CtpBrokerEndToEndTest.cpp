@@ -64,6 +64,15 @@ protected:
         session.reset();
     }
     CCtpTraderSpi& Spi() { return *session->m_pSpi; }
+    // The session's bank lists as its thread has them now.
+    std::vector<BankRegistrationRecord> Registrations() {
+        CSingleLock lock(&Spi().m_mtxBanks, TRUE);
+        return Spi().m_arBankRegistrations;
+    }
+    size_t ContractBankCount() {
+        CSingleLock lock(&Spi().m_mtxBanks, TRUE);
+        return Spi().m_arContractBanks.size();
+    }
     std::string FlowFile(const char* name) const { return (m_dir / "5" / name).string(); }
     // Runs the bar's timer (a scheduler run every 200 ms, the held clock two seconds on) and
     // the bar's confirmation of a shown settlement, until done() holds.
@@ -116,7 +125,7 @@ TEST_F(CtpBrokerTest, LogsInConfirmsQueriesTradesAndReconnects) {
     EXPECT_EQ(g_CtpTradingDay, std::atoi(day.c_str()));
 
     // The settlement is shown (the bar confirms it), then the login's queries run in turn.
-    ASSERT_TRUE(RunUntil([&] { return Spi().m_arBankRegistrations.size() == 2 && !bar.Events(0xFF07).empty(); }));
+    ASSERT_TRUE(RunUntil([&] { return Registrations().size() == 2 && !bar.Events(0xFF07).empty(); }));
     EXPECT_EQ(bar.Events(0xFF01).size(), 1u);
     EXPECT_NE(bar.Events(0xFF01)[0].text.find("交易结算单"), std::string::npos);
     EXPECT_EQ(Spi().m_bSettlementConfirmed, 1);
@@ -132,8 +141,8 @@ TEST_F(CtpBrokerTest, LogsInConfirmsQueriesTradesAndReconnects) {
     EXPECT_TRUE(Journaled("position none 0"));  // a new account holds nothing
     EXPECT_TRUE(Journaled("wait 查询资金账户成功"));
     // The out-of-use bank is not listed; the other two are registered.
-    ASSERT_EQ(Spi().m_arContractBanks.size(), 2u);
-    EXPECT_STREQ(Spi().m_arBankRegistrations[1].BankID, "2");
+    ASSERT_EQ(ContractBankCount(), 2u);
+    EXPECT_STREQ(Registrations()[1].BankID, "2");
 
     // An order's returns reach the bar.
     const BrokerInstrument* rebar = nullptr;
@@ -179,9 +188,9 @@ TEST_F(CtpBrokerTest, LogsInConfirmsQueriesTradesAndReconnects) {
 // wrong bank password refused) and the transfer list; no registration chosen sends nothing.
 TEST_F(CtpBrokerTest, BankRequestsReachTheFrontAndItsAnswersTheBar) {
     Start();
-    ASSERT_TRUE(RunUntil([&] { return Spi().m_arBankRegistrations.size() == 2 && !bar.Events(0xFF07).empty(); }));
-    EXPECT_EQ(Spi().m_arBankRegistrations[0].bUsd, 0);
-    EXPECT_EQ(Spi().m_arBankRegistrations[1].bUsd, 1);
+    ASSERT_TRUE(RunUntil([&] { return Registrations().size() == 2 && !bar.Events(0xFF07).empty(); }));
+    EXPECT_EQ(Registrations()[0].bUsd, 0);
+    EXPECT_EQ(Registrations()[1].bUsd, 1);
     const auto transferLines = [&] {
         int n = 0;
         for (const std::string& line : front->LogLines()) n += line.find("transfer") != std::string::npos;
@@ -487,7 +496,7 @@ TEST_F(CtpMergeBrokerTest, ReturnsRepeatedAfterACrashDoubleNothing) {
     }));
     RunBook([] { return false; }, 1000);  // the positions and funds queries the fill asked for
     const auto book = [&] {
-        CSingleLock a(&bar.m_mtxPositions, TRUE), b(&bar.m_mtxOrderBook, TRUE), c(&bar.m_mtxAccounts, TRUE), d(&bar.m_mtxFills, TRUE);
+        CSingleLock a(&bar.m_mtxPositions, TRUE), b(&bar.m_mtxFills, TRUE), c(&bar.m_mtxOrderBook, TRUE), d(&bar.m_mtxAccounts, TRUE);
         std::vector<std::string> out;
         for (const OrderRecord& o : bar.m_arOrders)
             out.push_back("order " + std::to_string(o.frontId) + " " + std::to_string(o.orderRef) + " " + o.status + " " + std::to_string(o.lotsFilled));
@@ -501,9 +510,13 @@ TEST_F(CtpMergeBrokerTest, ReturnsRepeatedAfterACrashDoubleNothing) {
     // The crash: the session ends, and its files are left as if written before the day's first
     // return.
     {
-        CSingleLock lock(&bar.m_mtxAccounts, TRUE);
-        bar.Account().pCtpSession->m_pSpi->m_bClosing = 1;
-        bar.Account().pCtpSession.reset();
+        // The session ends outside the table's lock: its thread may be waiting for the lock.
+        std::unique_ptr<CCtpSession, AccountSessionDeleter> ended;
+        {
+            CSingleLock lock(&bar.m_mtxAccounts, TRUE);
+            bar.Account().pCtpSession->m_pSpi->m_bClosing = 1;
+            ended = std::move(bar.Account().pCtpSession);
+        }
     }
     const std::vector<std::string> before = book();
     ASSERT_EQ(before.size(), 7u);

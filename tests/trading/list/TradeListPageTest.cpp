@@ -28,22 +28,30 @@
 
 namespace {
 
-// The bar with the calls of the lists written down.
+// The bar with the calls of the lists written down; the calls that ask in a box check, as the
+// boxes do, that the list holds no lock.
 class CWatchedBar : public CTradeBar {
 public:
     std::vector<std::string> calls;
     int stopResult { -100 };
     OrderRecord lastOrder {};
-    void CancelOrder(OrderRecord& o, BYTE) override { Note("CancelOrder", o); }
+    void CancelOrder(OrderRecord& o, BYTE bSilent) override {
+        if (!bSilent) platform::CheckNoLockHeld("the cancel's questions");
+        Note("CancelOrder", o);
+    }
     void SendOrder(OrderRecord& o, AccountRecord&) override { Note("SendOrder", o); }
     int EditStopProfit(OrderRecord& o, BYTE side) override {
+        platform::CheckNoLockHeld("the stop dialog");
         Note(side ? "EditStopProfit position" : "EditStopProfit order", o);
         return stopResult;
     }
     void CancelBatch(int16_t group, int32_t batch) override {
         calls.push_back("CancelBatch " + std::to_string(group) + " " + std::to_string(batch));
     }
-    void RepriceOrders(int32_t key, OrderRecord& o, int32_t) override { Note("RepriceOrders " + std::to_string(key), o); }
+    void RepriceOrders(int32_t key, OrderRecord& o, int32_t) override {
+        platform::CheckNoLockHeld("the price prompt");
+        Note("RepriceOrders " + std::to_string(key), o);
+    }
     void AddAndSendOrder(const OrderRecord& o, AccountRecord&) override { Note("AddAndSendOrder", o); }
     void ModifyConditionalOrder(int i) override { calls.push_back("ModifyConditionalOrder " + std::to_string(i)); }
     void QuickClose(const CodeItem&, BYTE bSell, const char*, double, int32_t lots, int32_t kind, BYTE, const DWORD*) override {
@@ -84,10 +92,12 @@ public:
     std::vector<std::string> asked;
     int picks { 0 };
     int AskChoice(const char* caption, const char*, const char* const*, int, int) override {
+        platform::CheckNoLockHeld("the choice box");
         asked.push_back(caption);
         return answer;
     }
     int PickFromList(const char*, const CStringArray&) override {
+        platform::CheckNoLockHeld("the pick list");
         ++picks;
         return -1;
     }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -48,8 +49,11 @@ public:
     std::vector<std::pair<WPARAM, LPARAM>> reports;
     int confirmations { 0 };
     int confirmAnswer { 1 };
+    std::function<void()> whileConfirming;  // what happens while the box is open
     int ConfirmOrder(const OrderRecord&, const AccountRecord*, BYTE, BYTE) override {
+        platform::CheckNoLockHeld("the order confirmation");
         ++confirmations;
+        if (whileConfirming) whileConfirming();
         return confirmAnswer;
     }
 protected:
@@ -416,6 +420,35 @@ TEST_F(PanelResultTest, OkPlacesThePanelsOrderAndClosesIt) {
     EXPECT_EQ(o.flags, 0);
     EXPECT_EQ(o.accountKey, 7);
     EXPECT_EQ(m_bar.confirmations, 0);
+}
+
+// The confirmed order goes out for the panel's account, found by its key after the box: the
+// accounts before it may have logged out meanwhile, and once it has gone itself nothing goes.
+TEST_F(PanelResultTest, TheConfirmedOrderFollowsThePanelsAccount) {
+    for (const auto& [id, key] : { std::pair { "10087", 8 }, std::pair { "10088", 9 } }) {
+        AccountRecord& a = m_bar.m_arAccounts[m_bar.AddAccount()];
+        std::strcpy(a.accountId, id);
+        a.accountKey = (int16_t)key;
+        a.brokerFlags = BROKER_FLAG_CTP;
+        a.exchangeCodes[0] = '0';
+        a.pCtpSession.reset(new CCtpSession());
+    }
+    g_TradeBaseOptions[1] = 1;  // orders are confirmed
+    m_bar.whileConfirming = [this] { m_bar.RemoveAccount(0); };
+    const CodeItem code {g_FuturesTable[kRebar].key, kRebar, 0};
+    m_bar.OpenOrderPanel(code, 0, "rb2405", 3501, 2, 0, 1, (int)MakeAccountWord(1, 8), 0);
+    ASSERT_NE(BarPanel(), nullptr);
+    Press(1044);  // 10086 logs out while the box is open: 10087 moves up, 10088 takes its place
+    ASSERT_EQ(m_bar.confirmations, 1);
+    ASSERT_EQ(m_bar.m_arOrders.GetSize(), 1);
+    EXPECT_EQ(m_bar.m_arOrders[0].accountKey, 8);
+    EXPECT_EQ(m_bar.m_arOrders[0].accountSlot, 0);
+    m_bar.OpenOrderPanel(code, 0, "rb2405", 3501, 2, 0, 1, (int)MakeAccountWord(0, 8), 0);
+    ASSERT_NE(BarPanel(), nullptr);
+    Press(1044);  // now 10087 itself goes
+    EXPECT_EQ(m_bar.m_arOrders.GetSize(), 1);
+    ASSERT_GE(m_bar.m_nLastMessage, 0);
+    EXPECT_NE(std::string(m_bar.m_arMessages[m_bar.m_nLastMessage].text.c_str()).find("10087"), std::string::npos);
 }
 
 TEST_F(PanelResultTest, AQuoteClickWithoutLotsTakesTheVarietysDefault) {

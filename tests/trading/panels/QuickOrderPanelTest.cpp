@@ -287,6 +287,39 @@ TEST_F(QuickOrderPanelTest, ThePriceFollowsTheCounterSideUntilTyped) {
     EXPECT_EQ(Text(1038), "3503");
 }
 
+// The panel keeps its account from its opening to Enter while accounts come and go: its order
+// goes out for that account wherever it stands now, and for no one once it has gone.
+TEST_F(QuickOrderPanelTest, TheOrderFollowsThePanelsAccountNotItsPlace) {
+    for (const auto& [id, key] : { std::pair { "10002", 42 }, std::pair { "10003", 43 } }) {
+        AccountRecord& a = m_bar.m_arAccounts[m_bar.AddAccount()];
+        a.accountKey = (int16_t)key;
+        a.brokerFlags = BROKER_FLAG_CTP;
+        a.pCtpSession.reset(new CCtpSession);
+        std::snprintf(a.accountId, sizeof a.accountId, "%s", id);
+        a.exchangeCodes[0] = '0';
+    }
+    const auto enterOrderFor10002 = [this](int nRemoveAt) {
+        m_bar.OnTradeKey('1', 0);
+        Panel().SetDlgItemText(1036, "05");
+        Key(1036, VK_RETURN);
+        m_bar.RemoveAccount(nRemoveAt);  // a log-out while the panel is open
+        Panel().SetDlgItemText(1037, "1");
+        Panel().SetDlgItemText(1038, "3500");
+        Key(1038, VK_RETURN);
+    };
+    g_CurrentAccount = 1;  // 10002
+    enterOrderFor10002(0);  // 10001 goes: 10002 moves up, 10003 takes its place
+    ASSERT_EQ(m_bar.sent.size(), 1u);
+    EXPECT_EQ(m_bar.sent[0].accountKey, 42);
+    EXPECT_EQ(m_bar.sent[0].accountSlot, 0);
+    Key(1036, VK_ESCAPE);
+    m_bar.sent.clear();
+    g_CurrentAccount = 0;  // 10002, first now
+    enterOrderFor10002(0);  // 10002 itself goes
+    EXPECT_TRUE(m_bar.sent.empty());
+    EXPECT_NE(std::string(m_bar.m_arMessages[m_bar.m_nLastMessage].text.c_str()).find("10002"), std::string::npos);
+}
+
 TEST_F(QuickOrderPanelTest, ABlankEnterTakesNothingWithoutAFuturesPage) {
     m_bar.OnTradeKey('1', 0);
     Panel().SetDlgItemText(1036, "0209");
