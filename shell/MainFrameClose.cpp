@@ -78,6 +78,10 @@ void CMainFrame::OnClose() {
                 m_tTradeCloseWait = platform::Now() + 1;
                 return;
             }
+        } else if (m_TradeBar.LogOutRunning()) {
+            // The log-out's second pass closes the accounts and writes their day's files; the
+            // bar must outlive it. The timer asks again.
+            return;
         }
         if (!m_bGatewaysClosed) {
             m_bGatewaysClosed = 1;

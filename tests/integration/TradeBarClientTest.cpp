@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "market/AppMessages.h"
+#include "market/FrameGlobals.h"
 #include "platform/dialogs/Dialog.h"
 #include "tests/integration/LinkClientFixture.h"
 #include "trading/bar/TradeBar.h"
@@ -99,6 +100,36 @@ TEST_F(TradeBarClientTest, TheBarSitsOnTheStatusBarAndItsRingOutlivesARestart) {
     ASSERT_EQ(again.m_arMessages.GetSize(), 100);
     ASSERT_EQ(again.m_nLastMessage, 99);
     EXPECT_NE(std::string(again.m_arMessages[99].text.c_str()).find("重启之前"), std::string::npos);
+}
+
+// The close logs the accounts out in two passes, the second on the bar's timer; the frame asking
+// again in the meantime waits for it, so that the accounts close with the bar whole and the
+// day's margin ratios are written.
+TEST_F(TradeBarClientTest, TheCloseWaitsForTheLogOutsSecondPass) {
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(m_pFrame->CreateTradeBar());
+    PumpFor(300);  // the trade login the bar opened is cancelled first
+    CTradeBar& bar = m_pFrame->m_TradeBar;
+    {
+        CSingleLock lock(&bar.m_mtxAccounts, TRUE);
+        AccountRecord& r = bar.m_arAccounts[bar.AddAccount()];
+        std::snprintf(r.accountId, sizeof r.accountId, "10001");
+        r.accountKey = 1;
+        const CTime today(platform::Now());
+        r.tradingDay = today.GetYear() * 10000 + today.GetMonth() * 100 + today.GetDay();
+        r.pMarginRatios = std::make_unique<CArray<MarginRatioEntry>>();
+        r.pMarginRatios->Add(MarginRatioEntry {});
+    }
+    g_CurTime = CTime(platform::Now());
+    const HWND hFrame = m_pFrame->GetSafeHwnd();
+    m_pFrame->m_bCloseConfirmed = 1;
+    m_pFrame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(::IsWindow(hFrame));
+    // The frame's clock asks again before the bar's second pass is due.
+    TickAfter(2);
+    ASSERT_TRUE(Pump([&] { return !::IsWindow(hFrame); }, 10000));
+    m_pFrame = nullptr;
+    EXPECT_EQ(TempDir::Read(Native("LrTrade2/LrRatio10001_0.dat")).size(), 4 + sizeof(MarginRatioEntry));
 }
 
 // The group summary's rows are 15 pixels high, as the trade lists' own: its list has an image

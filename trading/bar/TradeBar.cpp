@@ -97,6 +97,10 @@ CTradeBar::CTradeBar() {
 TradeListPageMaker g_pfnNewTradeListPage = nullptr;
 
 CTradeBar::~CTradeBar() {
+    // A log-out waiting for its second pass ends now, and the accounts left close while the bar
+    // is whole: their sessions' threads call into it until they end.
+    FinishLogOut();
+    CloseAllAccounts();
     ClosePanel();
     DestroyListPage(m_pDlgOrderList);
     DestroyListPage(m_pDlgList);
@@ -156,6 +160,7 @@ BOOL CTradeBar::OnInitDialog() {
     m_hLotsEdit = ::GetDlgItem(m_hWnd, IDC_ONE_KEY_LOTS);
     // 7.
     g_NextLocalNo = (WORD)(GetPrivateProfileInt("System", "TaIndex", 0, g_TradeIniPath) + 1000);
+    m_tNumberingStart = (int32_t)platform::Now();
     // 8.
     m_nBrokerCount = ReadTradeIni();
     if (m_nBrokerCount == 0) {
@@ -531,7 +536,8 @@ int CTradeBar::OnFrameClose() {
     if (!DestroyListPage(m_pDlgOrderList)) PostNotice("m_pDlgOrderList Destory Window Error");
     // 5.
     SaveMessageLog();
-    // 6. The order book is saved with its files.
+    // 6.
+    SaveOrderBook();
     // 7.
     g_TradeTab = -1;
     m_bLogoutPending = 0;

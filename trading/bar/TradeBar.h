@@ -454,6 +454,9 @@ public:
     double m_dListRatio { 0.5 };     // "Cof2ListsTrade"
     time_t m_tDayStart { 0 };
     BYTE m_bHadAccounts { 0 };
+    // When this bar's local numbers began: an order sent earlier (read back from the day's file)
+    // was numbered by an earlier run, and no answer of this run's gateway links is its.
+    int32_t m_tNumberingStart { 0 };
     CTradeListPageBase* m_pDlgList { nullptr };       // the main list page
     CTradeListPageBase* m_pDlgOrderList { nullptr };  // the order page of tabs 2 and 4
     BYTE m_bClosing { 0 };
@@ -541,6 +544,8 @@ public:
     // meanwhile (at once without a window). A log-out waiting for its second pass finishes first.
     void LogOutAccounts(UINT nCommand, int nAccount);
     void FinishLogOut();
+    // A log-out's second pass is still to run: the accounts it takes are not closed yet.
+    bool LogOutRunning() const { return m_nLogOutCommand != 0; }
     void ViewSettlement(int nAccount, const char* pszDay);
     void ChangePassword(UINT nId, int nAccount);
     void SaveAccountGroup();

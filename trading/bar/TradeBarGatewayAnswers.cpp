@@ -90,7 +90,7 @@ void CTradeBar::OnGatewayInsertAnswer(const BYTE* p, const GatewayAnswer& a) {
     for (int i = 0; i < m_arOrders.GetSize(); ++i) {
         const OrderRecord& o = m_arOrders[i];
         if ((WORD)o.orderRef == a.localNo && o.orderNo == 0 && o.accountKey == a.key &&
-            (o.status == ORDER_SENT || o.status == ORDER_UNCONFIRMED)) {
+            (o.status == ORDER_SENT || o.status == ORDER_UNCONFIRMED) && o.orderTime >= m_tNumberingStart) {
             nIndex = i;
             break;
         }
@@ -147,8 +147,10 @@ void CTradeBar::OnGatewayCancelAnswer(const BYTE* p, const GatewayAnswer& a) {
     const auto prior = m_CancelPriorStatus.find(nPriorKey);
     const char nPrior = prior != m_CancelPriorStatus.end() ? prior->second : 0;
     if (prior != m_CancelPriorStatus.end()) m_CancelPriorStatus.erase(prior);
+    // The newest order given the number: an older one may carry it from an earlier run or from
+    // before the numbers wrapped.
     int nIndex = -1;
-    for (int i = 0; i < m_arOrders.GetSize(); ++i) {
+    for (int i = m_arOrders.GetSize() - 1; i >= 0; --i) {
         if ((WORD)m_arOrders[i].orderRef == a.localNo && m_arOrders[i].accountKey == a.key) {
             nIndex = i;
             break;

@@ -229,6 +229,7 @@ void CTradeBar::OnAccountLoginDone(AccountRecord* pRecord) {
         AccountRecord& r = m_arAccounts[i];
         // 2.
         g_TradeLoggedInOnce = 1;
+        m_bHadAccounts = 1;  // from now on an empty table ends trading
         r.loginFlags |= ACCOUNT_LOGIN_OK;
         g_TradeStatus = 1;
         g_TradeOnline = 1;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "market/AppMessages.h"
 #include "platform/wm/Wnd.h"
@@ -19,6 +20,16 @@ void CTradeBook::RemoveAccount(int nIndex) {
     if (nIndex < 0 || nIndex >= m_arAccounts.GetSize()) return;
     m_arAccounts[nIndex].Close();
     m_arAccounts.RemoveAt(nIndex);
+}
+
+void CTradeBook::CloseAllAccounts() {
+    std::vector<AccountRecord> closing;
+    {
+        CSingleLock lock(&m_mtxAccounts, TRUE);
+        for (AccountRecord& r : m_arAccounts) closing.push_back(std::move(r));
+        m_arAccounts.RemoveAll();
+    }
+    for (AccountRecord& r : closing) r.Close();
 }
 
 int16_t CTradeBook::FindAccount(WORD& nSlotHint, WORD nKey) {

@@ -3,5 +3,5 @@
 CTradeBook::CTradeBook() {
     m_arAccounts.SetSize(0, 100);
 }
-CTradeBook::~CTradeBook() = default;
+CTradeBook::~CTradeBook() { CloseAllAccounts(); }
 

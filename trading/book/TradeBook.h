@@ -139,6 +139,9 @@ public:
     int AddAccount();
     // Closes the record and removes it; the records after it move down with stale slots.
     void RemoveAccount(int nIndex);
+    // Closes every record and empties the table; the sessions end outside the table's lock, as
+    // their threads may be waiting for it. The table's destruction runs it.
+    void CloseAllAccounts();
     // The index of the account with the key, or -1. A hint that misses makes the search repair
     // every slot it passes and receive the index found.
     int16_t FindAccount(WORD& nSlotHint, WORD nKey);

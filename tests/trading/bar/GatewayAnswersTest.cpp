@@ -89,6 +89,7 @@ protected:
         o.lots = 2;
         o.status = ORDER_SENT;
         o.orderRef = 300;
+        o.orderTime = (int32_t)platform::Now();  // sent now, as SendOrder stamps it
         return m_bar.m_arOrders.GetSize() - 1;
     }
     std::vector<BYTE> InsertAnswer(int32_t orderNo, char status = ORDER_QUEUED) {
@@ -402,6 +403,44 @@ TEST_F(GatewayAnswersTest, ARefusedCancelGivesTheOrderItsStatusBack) {
 TEST_F(GatewayAnswersTest, AnInsertAnswerWithoutItsOrderIsReported) {
     Deliver(InsertAnswer(4001));
     EXPECT_NE(ErrorLog().find("Error:委托回报找不到原委托单!"), std::string::npos);
+}
+
+// An order of an earlier run that never had its answer is read back from the day's file with
+// the local number it was sent with; this run's numbers may meet it again. Its answer will never
+// come: an answer with that number is this run's order's, or no order's.
+struct StaleOrderCase { const char* name; char staleStatus; bool bCurrent; };
+class GatewayStaleOrderTest : public GatewayAnswersTest, public ::testing::WithParamInterface<StaleOrderCase> {};
+
+TEST_P(GatewayStaleOrderTest, AnInsertAnswerNeverConfirmsAnOrderOfAnEarlierRun) {
+    const StaleOrderCase& c = GetParam();
+    const int stale = AddSentOrder();
+    m_bar.m_arOrders[stale].status = c.staleStatus;
+    m_bar.m_arOrders[stale].orderTime = (int32_t)platform::Now() - 3600;  // before this bar began
+    const int current = c.bCurrent ? AddSentOrder() : -1;
+    Deliver(InsertAnswer(4001));
+    EXPECT_EQ(m_bar.m_arOrders[stale].orderNo, 0);
+    EXPECT_EQ(m_bar.m_arOrders[stale].status, c.staleStatus);
+    if (current >= 0) EXPECT_EQ(m_bar.m_arOrders[current].orderNo, 4001);
+    else EXPECT_NE(ErrorLog().find("Error:委托回报找不到原委托单!"), std::string::npos);
+}
+INSTANTIATE_TEST_SUITE_P(Stale, GatewayStaleOrderTest, ::testing::Values(
+    StaleOrderCase{"SentBeforeTheOneOfThisRun", ORDER_SENT, true},
+    StaleOrderCase{"UnconfirmedBeforeTheOneOfThisRun", ORDER_UNCONFIRMED, true},
+    StaleOrderCase{"UnconfirmedAndAlone", ORDER_UNCONFIRMED, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A cancel answer goes to the order its local number was last given to, not to an older one that
+// once had the same number.
+TEST_F(GatewayAnswersTest, ACancelAnswerGoesToTheNewestOrderOfItsNumber) {
+    const int old = AddSentOrder();
+    Deliver(InsertAnswer(4001));
+    m_bar.m_arOrders[old].status = ORDER_CANCELLED;
+    const int current = AddSentOrder();
+    m_bar.m_arOrders[current].orderNo = 4002;
+    m_bar.m_arOrders[current].status = ORDER_CANCEL_WAIT;
+    Deliver(Answer(0x8900 | 1, 300, 4002, 1, "", 0));
+    EXPECT_NE(m_bar.m_arOrders[current].cancelTime, 0);
+    EXPECT_EQ(m_bar.m_arOrders[old].cancelTime, 0);
 }
 
 TEST_F(GatewayAnswersTest, APacketForAnotherKeyIsIgnored) {

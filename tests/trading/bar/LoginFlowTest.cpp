@@ -375,6 +375,41 @@ TEST_F(LoginFlowTest, AGroupFailingWholeWithNoOtherAccountGivesFifteen) {
     EXPECT_TRUE(HasMessage("组交易登录全部成功(共2个帐户)"));
 }
 
+// Trading ends once the last account has logged out: the bar leaves the screen, and a later
+// login's failure is then said in its wait window rather than on the hidden message line.
+TEST_F(LoginFlowTest, TradingEndsAfterTheLastLogOutAndALaterFailureShowsInTheWaitWindow) {
+    WriteIni(1, "");
+    CreateBar();
+    m_bar.KillTimer(TRADE_BAR_TIMER);  // the test ticks it
+    const auto tick = [&] {
+        for (int i = 0; i < 5; ++i) m_bar.OnTimer(TRADE_BAR_TIMER);
+        Pump();
+    };
+    m_bar.OnAccountLoginDone(&Add("10001"));
+    Pump();
+    m_frame.posted.clear();  // the bar's own opening of the login, cancelled
+    tick();
+    EXPECT_FALSE(m_frame.Has(WM_FRAME_COMMAND, 120, 0));
+    g_CurrentAccount = 0;
+    m_bar.OnAccountMenu(35367);  // 帐户退出
+    m_bar.FinishLogOut();
+    ASSERT_EQ(m_bar.AccountCount(), 0);
+    tick();
+    EXPECT_TRUE(m_frame.Has(WM_FRAME_COMMAND, 120, 0));
+    EXPECT_EQ(g_TradeStatus, 0);
+    EXPECT_EQ(g_TradeOnline, 0);
+    EXPECT_EQ(g_TradeTab, -1);
+    m_bar.ShowWindow(SW_HIDE);  // as the frame does
+
+    AccountRecord& r = Add("10002");
+    m_bar.m_pLoginWait.reset(g_pTradeBarDialogs->CreateLoginWait(m_bar, "10002", 0, 0, "正在登录, 请等待...", "正在连接..."));
+    m_bar.OnAccountLoginFailed(&r, 0);
+    CString text;
+    m_bar.m_pLoginWait->GetDlgItemText(1003, text);
+    EXPECT_STREQ(text.c_str(), "10002 交易登录失败");
+    m_bar.DestroyLoginWait();
+}
+
 struct RatioCase { int dayOffset; int entries; int extra; int expected; };
 class LoginRatioTest : public LoginFlowTest, public ::testing::WithParamInterface<RatioCase> {};
 TEST_P(LoginRatioTest, OnlyTheFileOfTheDayComesBack) {

@@ -289,4 +289,48 @@ TEST_F(TradeBarWindowTest, CloseWritesTheHeightAndAChangedRatioOnly) {
     g_TradeListRatio = 0.5;
 }
 
+// The close writes the day's seven lists and the next local number, and the next bar's numbers
+// go on from there rather than starting again where the last run started.
+TEST_F(TradeBarWindowTest, CloseSavesTheDaysBookAndTheLocalNumbersGoOn) {
+    WriteBrokers();
+    ASSERT_TRUE(CreateBar());
+    Pump();
+    EXPECT_EQ(g_NextLocalNo, 1005);
+    m_bar.m_nTradingDay = 20251009;
+    m_bar.LoadOrderBook();  // as the login does: the book is the day's
+    {
+        CSingleLock positions(&m_bar.m_mtxPositions, TRUE);
+        m_bar.AppendPosition()->longLots = 2;
+    }
+    {
+        CSingleLock fills(&m_bar.m_mtxFills, TRUE);
+        m_bar.AppendFill()->lots = 2;
+    }
+    {
+        CSingleLock orders(&m_bar.m_mtxOrderBook, TRUE);
+        m_bar.AppendOrder()->lots = 2;
+        m_bar.AppendConditional()->stage = 4;
+        m_bar.AppendParked()->lots = 1;
+        m_bar.AppendArbitrage()->copies = 1;
+    }
+    {
+        CSingleLock exercise(&m_bar.m_mtxExercise, TRUE);
+        m_bar.AppendExercise()->lots = 1;
+    }
+    NextLocalNo();
+    NextLocalNo();
+    m_bar.OnFrameClose();
+    const std::pair<const char*, size_t> files[] = {
+        {"Wt", sizeof(OrderRecord)}, {"Cc", sizeof(PositionRecord)}, {"Cj", sizeof(FillRecord)},
+        {"Cf", sizeof(ConditionalOrderRecord)}, {"Ymd", sizeof(OrderRecord)}, {"Taoli", sizeof(ArbitrageOrderRecord)},
+        {"Exec", sizeof(ExerciseOrderRecord)}};
+    for (const auto& [suffix, size] : files)
+        EXPECT_EQ(TempDir::Read(m_dir / (std::string("LrTrade/20251009") + suffix)).size(), size) << suffix;
+    EXPECT_EQ(GetPrivateProfileInt("System", "TaIndex", 0, g_TradeIniPath), 1007u);
+    m_bar.DestroyWindow();
+    ASSERT_TRUE(CreateBar());
+    EXPECT_EQ(g_NextLocalNo, 2007);
+    g_TradeListRatio = 0.5;
+}
+
 }  // namespace

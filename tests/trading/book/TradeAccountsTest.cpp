@@ -7,7 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "market/AppPaths.h"
+#include "market/FrameGlobals.h"
 #include "market/TradeState.h"
+#include "tests/platform/TempDir.h"
 #include "trading/book/TradeBook.h"
 #include "trading/ctp/CtpSession.h"
 
@@ -122,6 +125,30 @@ TEST(AccountTableTest, RemovalClosesTheRecordAndLeavesStaleSlots) {
     EXPECT_EQ(book.m_arAccounts[1].accountSlot, 1);
     book.RemoveAccount(5);  // no such record
     EXPECT_EQ(closed, 1);
+}
+
+// The table's end is every remaining account's end, as a log-out's is: the day's margin ratios
+// are written.
+TEST(AccountTableTest, ItsDestructionClosesEveryRemainingRecord) {
+    TempDir dir;
+    const CString oldTrade2Dir = g_Trade2Dir;
+    g_Trade2Dir = (dir.path().string() + "/").c_str();
+    g_CurTime = CTime(2026, 3, 10, 10, 0, 0);
+    {
+        CTradeBook book;
+        Fill(book, {5, 6});
+        for (int i = 0; i < 2; ++i) {
+            AccountRecord& r = book.m_arAccounts[i];
+            std::snprintf(r.accountId, sizeof r.accountId, "1000%d", i + 1);
+            r.tradingDay = 20260310;
+            r.pMarginRatios = std::make_unique<CArray<MarginRatioEntry>>();
+            r.pMarginRatios->Add(MarginRatioEntry {});
+        }
+    }
+    g_CurTime = CTime();
+    g_Trade2Dir = oldTrade2Dir;
+    for (const char* name : {"LrRatio10001_0.dat", "LrRatio10002_0.dat"})
+        EXPECT_EQ(TempDir::Read(dir / name).size(), 4 + sizeof(MarginRatioEntry)) << name;
 }
 
 TEST(AccountTableTest, AnAppendingThreadNeverMovesARecordUnderALookup) {
