@@ -399,7 +399,8 @@ void CGridCtrl::WriteBackLayout() {
         UnbindColumnLayout();
         return;
     }
-    // An empty grid has no layout to save; any other column count is saved as it is.
+    // An empty grid has no layout to save; any other column count is saved as it is: a narrow
+    // grid's widths and order are the user's as much as a wide one's, and are read back alike.
     if (m_nCols <= 0) return;
     bool changed = false;
     if (m_pLayoutOrder->GetSize() != m_nCols) {

@@ -73,6 +73,8 @@ typedef void* PVOID;
 #define WM_SYSKEYUP 0x0105
 #define WM_SYSCHAR 0x0106
 #define WM_SYSDEADCHAR 0x0107
+// Key flags in the high word of a key message's lParam.
+#define KF_REPEAT 0x4000  // the key was already down: an auto-repeat
 #define WM_KEYLAST 0x0108
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111

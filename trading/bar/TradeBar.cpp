@@ -104,6 +104,8 @@ CTradeBar::~CTradeBar() {
     ClosePanel();
     DestroyListPage(m_pDlgOrderList);
     DestroyListPage(m_pDlgList);
+    // The keyboard panels go with the bar, not at the frame's close: a close that waits for a
+    // log-out keeps the bar, and its panels, for the second pass.
     for (CWnd** ppWnd : {&m_pSidePanel, &m_pQuickPanel, &m_pSelfCloseList}) DestroyOwnedWindow(*ppWnd);
 }
 
@@ -473,6 +475,8 @@ void CTradeBar::OnTabClick(NMHDR*, LRESULT* pResult) {
 }
 
 void CTradeBar::OnLButtonDblClk(UINT nFlags, CPoint point) {
+    // The message line's own rectangle: the layout keeps it where the strip is, so the area
+    // follows every resize and font without a second geometry.
     CRect line;
     if (::IsWindow(m_ctlMessageLine.GetSafeHwnd())) {
         m_ctlMessageLine.GetWindowRect(&line);
@@ -508,7 +512,8 @@ BOOL CTradeBar::PreTranslateMessage(MSG* pMsg) {
         }
         if (bDigit) {
             if (const char nFunction = MatchOneKeyHotKey(key, g_OnekeyHot.c_str())) {
-                if (bDown) OneClickOrder(nFunction);
+                // One order per press: a held key's auto-repeats place nothing.
+                if (bDown && !(HIWORD(pMsg->lParam) & KF_REPEAT)) OneClickOrder(nFunction);
                 return TRUE;
             }
         }

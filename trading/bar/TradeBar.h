@@ -252,9 +252,13 @@ public:
     // The account's session by its broker flags, started; also from the group login's thread.
     void CreateSession(AccountRecord* r);
     void OnAccountLoginDone(AccountRecord* r);
+    // The same for the account of the slot and key, found again under the accounts lock: for
+    // callers that let the lock go since they found it.
+    void OnAccountLoginDone(WORD nSlot, WORD nKey);
     // Result bits: 0x04 every login of the attempt answered, 0x01 the whole group failed, 0x02
     // no other account remains (trading is left), 0x08 the account belongs to a group.
     BYTE OnAccountLoginFailed(AccountRecord* r, BYTE bQuiet);
+    BYTE OnAccountLoginFailed(WORD nSlot, WORD nKey, BYTE bQuiet);
     void OnBarCommand(UINT nId);
     int AccountCount() const;
     // The login wait window (dialog 1106) while it is open, and its status line.
@@ -431,7 +435,6 @@ public:
     CGatewayLinkBin m_GatewayBin;
     int32_t m_nBrokerCount { 0 };    // 0 disables the bar
     const char* m_pLoginText { nullptr };
-    int32_t m_nPositionCount { 0 };
     int32_t m_tLastSave { 0 };
     BYTE m_nTickDivider { 0 };       // timer ticks 0-4; the once-a-second steps run on the fifth
     int32_t m_tLastMark { 0 };       // now, at construction
@@ -646,8 +649,9 @@ public:
     // Creates and sends one order, parked order or conditional order from m_PanelOrder;
     // nStopFlags bit 6 marks the close-today part of a split close.
     void PlaceOrderFromPanel(int nAccount, int nLots, BYTE nStopFlags);
-    // Copies the panel's order into a record.
-    void FillOrderFromPanel(int nLots, OrderRecord& order);
+    // Copies the panel's order into a record; with bMarkOrigin a manual close also marks its
+    // conditional order sent, and the caller holds m_mtxOrderBook.
+    void FillOrderFromPanel(int nLots, OrderRecord& order, BYTE bMarkOrigin = 1);
     // Step b of the result: the panel's settings into the conditional order it modified.
     void ModifyConditionalFromPanel();
     // Step c: the multi-account panel's order, one per ticked account with lots (the accounts'

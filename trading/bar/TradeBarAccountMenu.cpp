@@ -258,8 +258,9 @@ void CTradeBar::ChangePassword(UINT nId, int nAccount) {
     } else if (pSpi && nDemand) {
         // 4.
         CopyText(pSpi->m_szLastError, "未修改密码");
+        const WORD nSlot = m_arAccounts[i].accountSlot, nKey = (WORD)m_arAccounts[i].accountKey;
         lock.Unlock();
-        OnAccountLoginFailed(&m_arAccounts[i], 0);
+        OnAccountLoginFailed(nSlot, nKey, 0);
     }
     WipeString(strOld);
     WipeString(strNew);

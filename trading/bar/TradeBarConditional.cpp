@@ -118,7 +118,14 @@ void CTradeBar::CheckConditionalOrders() {
     // The bookkeeping of the CTP threads changes records too: each record is tested under the lock.
     CSingleLock lock(&m_mtxOrderBook, TRUE);
     const int count = m_arConditional.GetSize();
-    for (int i = 0; i < count && i < m_arConditional.GetSize(); ++i) CheckConditionalOrder(i);
+    bool bMoved = false;
+    for (int i = 0; i < count && i < m_arConditional.GetSize(); ++i) {
+        const BYTE stage = m_arConditional[i].stage;
+        CheckConditionalOrder(i);
+        if (i < m_arConditional.GetSize() && m_arConditional[i].stage != stage) bMoved = true;
+    }
+    // A record that fired shows its new stage: a position stop's record hears of its orders no more.
+    if (bMoved) PostListRefresh(5, false);
 }
 
 void CTradeBar::CheckConditionalOrder(int i) {
@@ -219,6 +226,7 @@ void CTradeBar::FireConditional(int i, BYTE reason, const ConditionalQuote& q, c
     if (bShfe && !pVariety) return;
     const int32_t nToday = r->order.cancelTime;   // a position stop keeps today's lots here
     const int32_t nWhole = r->order.createTime;   // and the whole side here
+    // Not only on SHFE and INE: elsewhere the one close order would ask for no lots at all.
     if (r->kind == COND_KIND_POSITION_STOP && nWhole < 1) return;
 
     OrderRecord order {};

@@ -92,6 +92,7 @@ LRESULT CTradeBar::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
     case TRADE_EVENT_DISCONNECTED: OnDisconnected((WORD)lParam); break;
     case TRADE_EVENT_POSITIONS_DONE: OnPositionsLoaded(reinterpret_cast<CCtpTraderSpi*>(lParam), false); break;
     case TRADE_EVENT_LOGIN_COMPLETED: OnPositionsLoaded(reinterpret_cast<CCtpTraderSpi*>(lParam), true); break;
+    // Hidden panels too: shown again, they show lots of the margins now, not of before.
     case TRADE_EVENT_MARGINS_CHANGED: ShowPanelAvailability(2); break;
     case TRADE_EVENT_PASSWORD_CHANGED: OnTradePasswordChanged(reinterpret_cast<CCtpTraderSpi*>(lParam)); break;
     case TRADE_EVENT_NOTICE: OnNotice(block.get()); break;
@@ -276,11 +277,7 @@ void CTradeBar::OnLoginCancelled() {
                 if (bMine && nGroup == 0) break;
             }
         }
-        for (WORD nKey : keys) {
-            WORD nHint = 0xFFFF;
-            const int i = FindAccount(nHint, nKey);
-            if (i >= 0) OnAccountLoginFailed(&m_arAccounts[i], 1);
-        }
+        for (WORD nKey : keys) OnAccountLoginFailed(0xFFFF, nKey, 1);
     }
     DestroyLoginWait();
 }
@@ -368,8 +365,4 @@ void CTradeBar::OnNotice(const char* pszText) {
     ShowSystemMessage(pszText, "通知", 3);
 }
 
-void CTradeBar::OnLoginFailedEvent(WORD nKey) {
-    WORD nHint = 0xFFFF;
-    const int i = FindAccount(nHint, nKey);
-    if (i >= 0) OnAccountLoginFailed(&m_arAccounts[i], 0);
-}
+void CTradeBar::OnLoginFailedEvent(WORD nKey) { OnAccountLoginFailed(0xFFFF, nKey, 0); }

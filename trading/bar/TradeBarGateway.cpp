@@ -74,7 +74,8 @@ LRESULT CTradeBar::OnGatewayClosed(WPARAM wParam, LPARAM lParam) {
     if (m_GatewayBin.Release(pLink)) return 0;
     {
         CSingleLock lock(&m_mtxAccounts, TRUE);
-        // 2., 3. A link nobody owns any more is not touched.
+        // 2., 3. A link nobody owns any more is not touched, and no beep sounds for it: its
+        // account has a newer link, or none, so no connection of the user's has been lost.
         int i = -1;
         if (!OwnedLink(*this, wParam, lParam, i)) return 0;
         AccountRecord& r = m_arAccounts[i];

@@ -523,7 +523,7 @@ void CTradeBar::OnGatewayPositions(const BYTE* p, const GatewayAnswer& a) {
                     const size_t blockFrom = bLong ? from : offsetof(PositionRecord, shortLots);
                     std::memcpy(reinterpret_cast<BYTE*>(&r) + blockFrom, p + At(blockFrom), 32);
                     KeepLotsInRange(r);
-                    r.markProfit = r.longFloatProfit + r.shortFloatProfit;
+                    r.markProfit = r.longMarkProfit + r.shortMarkProfit;
                     r.lastPrice = contractPrice();
                     if (bKnown) MarkPositionToMarket(r, variety);
                     nIndex = i;

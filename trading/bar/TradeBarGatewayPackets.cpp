@@ -60,6 +60,8 @@ void CTradeBar::SendGatewayCancel(OrderRecord& order, AccountRecord& account) {
 
 bool CTradeBar::SendGatewayListQuery(AccountRecord& account, unsigned nKind) {
     if (nKind > 3 || !account.pGatewayLink) return false;
+    // A local number of its own, as every packet to the gateway takes one, not one shared by the
+    // accounts of a query: the gateway tells answers apart by it, and a number never repeats.
     const std::vector<BYTE> p =
         MakeGatewayAccountPacket((WORD)(GW_QUERY_FUNDS + 0x100 * nKind), account.accountSlot, account.accountKey, NextLocalNo());
     return account.pGatewayLink->Send(p.data(), (int)p.size()) == 1;
@@ -73,7 +75,9 @@ bool CTradeBar::QueryGatewayFunds(CGatewayLink* pLink, AccountRecord* pAccount) 
 
 void CTradeBar::SendAccountsMessage(CGatewayLink& link) {
     std::vector<BYTE> p;
-    AccountRecord* pUnsent = nullptr;
+    // The account is named by its key once the lock is let go: the table may change meanwhile.
+    bool bUnsent = false;
+    WORD nSlot = 0, nKey = 0;
     CString text;
     {
         CSingleLock lock(&m_mtxAccounts, TRUE);
@@ -84,13 +88,16 @@ void CTradeBar::SendAccountsMessage(CGatewayLink& link) {
             p = MakeGatewayAccountsMessage(&m_arAccounts[i], 1, (int16_t)link.m_nAccountKey, NextLocalNo());
         } else {
             // The message goes only enciphered: without the key no answer could ever come.
-            pUnsent = &m_arAccounts[i];
-            text = CString(pUnsent->accountId, (int)strnlen(pUnsent->accountId, sizeof pUnsent->accountId));
+            const AccountRecord& r = m_arAccounts[i];
+            bUnsent = true;
+            nSlot = r.accountSlot;
+            nKey = (WORD)r.accountKey;
+            text = CString(r.accountId, (int)strnlen(r.accountId, sizeof r.accountId));
         }
     }
-    if (pUnsent) {
+    if (bUnsent) {
         text += "登录失败:网关密钥未设置!";
-        OnAccountLoginFailed(pUnsent, 0);
+        OnAccountLoginFailed(nSlot, nKey, 0);
         ShowGatewayLoginError(text);
         return;
     }
@@ -114,7 +121,9 @@ LRESULT CTradeBar::OnLegQuoteCheck(WPARAM wParam, LPARAM lParam) {
     const char market = (char)g_FuturesTable[fi].key.market;
     if (!std::memchr(r.exchangeCodes, market, sizeof r.exchangeCodes) || market == 0) return 0;
     if (CheckGatewayLink(r) != 0) return 0;
-    // 4.
+    // 4. Priced at the last price, or the quote an order of the side would take: the gateway
+    // answers the margin a lot freezes at the price it is given, which the day's high or the
+    // upper limit would overstate.
     r.legAnswers[nLeg] = -2;
     double dPrice = 0;
     if (g_FuturesQuotes) {
@@ -278,7 +287,7 @@ void CTradeBar::OnGatewayLoginAnswer(int nAccount, const BYTE* p, const GatewayA
     if (a.Ok()) {
         if (a.length < 43) return LogDroppedPacket(p, (int)a.length, "short");
         bool bQueryFunds = false;
-        AccountRecord* pRecord = nullptr;
+        WORD nSlot = 0, nKey = 0;
         {
             CSingleLock lock(&m_mtxAccounts, TRUE);
             if (nAccount >= m_arAccounts.GetSize()) return;
@@ -293,21 +302,26 @@ void CTradeBar::OnGatewayLoginAnswer(int nAccount, const BYTE* p, const GatewayA
             std::memcpy(r.shortName, p + 18, strnlen(reinterpret_cast<const char*>(p + 18), 8));
             r.tradingDay = std::max<int32_t>(GwGet<int32_t>(p, 39), 20170308);
             if (bQueryFunds) QueryGatewayFunds(r.pGatewayLink.get(), &r);
-            pRecord = &r;
+            nSlot = r.accountSlot;
+            nKey = (WORD)r.accountKey;
         }
         RestoreFocus();
-        OnAccountLoginDone(pRecord);
+        OnAccountLoginDone(nSlot, nKey);
         return;
     }
     CString text;
+    WORD nSlot = 0, nKey = 0;
     {
         CSingleLock lock(&m_mtxAccounts, TRUE);
         if (nAccount >= m_arAccounts.GetSize()) return;
-        text = CString(m_arAccounts[nAccount].accountId, (int)strnlen(m_arAccounts[nAccount].accountId, 18));
+        const AccountRecord& r = m_arAccounts[nAccount];
+        text = CString(r.accountId, (int)strnlen(r.accountId, 18));
+        nSlot = r.accountSlot;
+        nKey = (WORD)r.accountKey;
     }
     text += "登录失败:";
     text += GatewayErrorText(p, a);
-    OnAccountLoginFailed(&m_arAccounts[nAccount], 0);
+    OnAccountLoginFailed(nSlot, nKey, 0);
     ShowGatewayLoginError(text);
 }
 

@@ -207,11 +207,17 @@ bool CTradeBar::ReadMarginRatioFile(AccountRecord& r) {
     return true;
 }
 
-void CTradeBar::OnAccountLoginDone(AccountRecord* pRecord) {
-    WORD nSlot = pRecord->accountSlot;
-    const WORD nKey = (WORD)pRecord->accountKey;
-    // 1. The order book's locks come before the accounts'.
-    const int32_t nDay = pRecord->tradingDay;
+void CTradeBar::OnAccountLoginDone(AccountRecord* pRecord) { OnAccountLoginDone(pRecord->accountSlot, (WORD)pRecord->accountKey); }
+
+void CTradeBar::OnAccountLoginDone(WORD nSlot, WORD nKey) {
+    // 1. The order book's locks come before the accounts': the day is read, then the book loaded.
+    int32_t nDay = 0;
+    {
+        CSingleLock lock(&m_mtxAccounts, TRUE);
+        const int i = FindAccount(nSlot, nKey);
+        if (i < 0) return;
+        nDay = m_arAccounts[i].tradingDay;
+    }
     if (nDay != 0 && nDay != m_nTradingDay) {
         m_nTradingDay = nDay;
         LoadOrderBook();
@@ -281,8 +287,10 @@ void CTradeBar::OnAccountLoginDone(AccountRecord* pRecord) {
 // ---- login failed ----------------------------------------------------------------------------
 
 BYTE CTradeBar::OnAccountLoginFailed(AccountRecord* pRecord, BYTE bQuiet) {
-    WORD nSlot = pRecord->accountSlot;
-    const WORD nKey = (WORD)pRecord->accountKey;
+    return OnAccountLoginFailed(pRecord->accountSlot, (WORD)pRecord->accountKey, bQuiet);
+}
+
+BYTE CTradeBar::OnAccountLoginFailed(WORD nSlot, WORD nKey, BYTE bQuiet) {
     BYTE nResult = 0;
     CString text;
     std::unique_ptr<CCtpSession, AccountSessionDeleter> pClosed;

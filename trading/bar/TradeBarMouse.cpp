@@ -226,7 +226,7 @@ void CTradeBar::RefreshOneKeyStrip() {
                 if (i < 0 || i >= m_arAccounts.GetSize()) i = 0;
                 AccountRecord& account = m_arAccounts[i];
                 if (account.IsCtp() && account.pCtpSession && account.pCtpSession->m_pSpi && *id
-                    && !FindRatioEntry(account.pMarginRatios.get(), code.key)) {
+                    && account.HasTradingCode(code.key.market) && !FindRatioEntry(account.pMarginRatios.get(), code.key)) {
                     account.pCtpSession->m_pSpi->QueueMarginQuery(id);
                     account.pCtpSession->m_pSpi->QueryNextMarginRate();
                 }

@@ -100,7 +100,7 @@ void CTradeBar::PlaceOneClick(const CodeItem& code, BYTE nCode) {
     if (!code.key.market || m_arAccounts.GetSize() == 0) return;
     // 2.
     int nAccount = CurrentAccountIndex();
-    if (nAccount < 0 || nAccount >= m_arAccounts.GetSize()) nAccount = 0;
+    if (nAccount < 0 || nAccount >= m_arAccounts.GetSize()) g_CurrentAccount = nAccount = 0;
     AccountRecord* pAccount = &m_arAccounts[nAccount];
     AccountRecord& account = *pAccount;
     if (!account.HasTradingCode(code.key.market)) {

@@ -115,7 +115,7 @@ bool CTradeBar::PlaceMultiAccountOrders() {
     // The confirmation names no particular account.
     if (g_TradeBaseOptions[OPTION_CONFIRM_ORDERS] && p.nAction == ACTION_SEND && !(p.nStopFlags & STOP_TRIGGER)) {
         OrderRecord temp;
-        FillOrderFromPanel(p.nLots, temp);
+        FillOrderFromPanel(p.nLots, temp, 0);
         if (ConfirmOrder(temp, nullptr, 0, p.bReverse) != 1) return false;
     }
     const bool bSplit = p.nOffset == OFFSET_CLOSE && ClosesTodaySeparately((char)p.code.key.market);
@@ -173,7 +173,7 @@ bool CTradeBar::PlaceMultiAccountOrders() {
     return true;
 }
 
-void CTradeBar::FillOrderFromPanel(int nLots, OrderRecord& order) {
+void CTradeBar::FillOrderFromPanel(int nLots, OrderRecord& order, BYTE bMarkOrigin) {
     const PanelOrder& p = m_PanelOrder;
     order.code = p.code;
     order.code.selector = 0;
@@ -202,8 +202,10 @@ void CTradeBar::FillOrderFromPanel(int nLots, OrderRecord& order) {
     order.originFlags = p.nOriginFlags;
     order.originStage = p.nOriginStage;
     order.originIndex = p.nOriginIndex < 0 ? 0 : p.nOriginIndex;
-    // A manual close of a conditional order: the record waits for this order now.
-    if (p.nOriginFlags & ORIGIN_CONDITIONAL) {
+    // A manual close of a conditional order: the record waits for this order now. Only the order
+    // placed marks it: a confirmation's copy is filled before the user answers, and a declined
+    // close must leave the record watching its stops.
+    if (bMarkOrigin && (p.nOriginFlags & ORIGIN_CONDITIONAL)) {
         if (ConditionalOrderRecord* pCond = ConditionalAt(order.originIndex)) {
             pCond->stage = COND_MANUAL_SENT;
             order.originStage = COND_MANUAL_SENT;

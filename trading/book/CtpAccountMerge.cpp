@@ -163,7 +163,8 @@ void CTradeBook::MergeCtpPosition(BYTE nBrokerIndex, const char* pszAccountId, c
     WORD nSlot = 0;
     int16_t nKey = 0;
     if (!FindCtpAccountWord(nBrokerIndex, pszAccountId, nSlot, nKey)) return;
-    // 1. The first row (or an empty answer) starts the account's positions afresh.
+    // 1. The first row (or an empty answer) starts the account's positions afresh. No copy of the
+    // position count is kept: every walk reads the list's size under the positions lock itself.
     if (nRow == 0) {
         CSingleLock lock(&m_mtxPositions, TRUE);
         for (int i = m_arPositions.GetSize() - 1; i >= 0; --i)

@@ -70,7 +70,7 @@ PositionRecord* CTradeBook::InsertPositionRecord(WORD nSlot) {
 }
 
 BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& order, int32_t nLots) {
-    // 1., 2.
+    // 1., 2. No copy of the position count is kept: every walk reads the size under this lock.
     CSingleLock lock(&m_mtxPositions, TRUE);
     BYTE result = 0;
     PositionRecord* pPosition = nullptr;
@@ -303,6 +303,31 @@ void SplitToday(Side& s, double& oldOpen, double todayAvg) {
 
 }  // namespace
 
+void CTradeBook::SubtractPendingCloses(const AccountRecord& account, const CodeItem& code, bool bUnfrozenOnly, int32_t& L,
+                                       int32_t& S, int32_t& LT, int32_t& ST) {
+    CSingleLock lockOrders(&m_mtxOrderBook, TRUE);
+    for (OrderRecord& o : m_arOrders) {
+        if (o.accountKey != account.accountKey || !SameInstrument(o.code, code) || !(o.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY))) continue;
+        if (bUnfrozenOnly && (o.fundState & 1)) continue;
+        const char st = o.status;
+        int32_t remaining = o.lotsRemaining;
+        // A close held for the exchange's open holds its lots as well.
+        if (st == ORDER_QUEUED || st == ORDER_SENT || st == ORDER_WAIT_REPORT || st == ORDER_REPORTING || st == ORDER_WAIT_OPEN) {
+            remaining = AddLots(o.lots, -(int64_t)o.lotsFilled);
+            if (!bUnfrozenOnly) o.lotsRemaining = remaining;
+        } else if (st != ORDER_REPORT_UNKNOWN && st != ORDER_PART_FILLED) {
+            continue;
+        }
+        const bool bSell = (o.flags & ORDER_SELL) != 0;
+        int32_t& side = bSell ? L : S;
+        side = AddLots(side, -(int64_t)remaining);
+        if (o.flags & ORDER_CLOSE_TODAY) {
+            int32_t& today = bSell ? LT : ST;
+            today = AddLots(today, -(int64_t)remaining);
+        }
+    }
+}
+
 void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& code, int32_t& nLong, int32_t& nShort, int32_t& nLongToday,
                                      int32_t& nShortToday, PositionRecord* pPosition) {
     CSingleLock lockPositions(&m_mtxPositions, TRUE);
@@ -341,11 +366,14 @@ void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& cod
             S = AddLots(S, -(int64_t)pPosition->shortFrozen);
             LT = AddLots(LT, -(int64_t)pPosition->longFrozenToday);
             ST = AddLots(ST, -(int64_t)pPosition->shortFrozenToday);
+            // A close sent but not yet returned freezes nothing until its first return: without
+            // it a second quick close would close the same lots again.
+            SubtractPendingCloses(account, code, true, L, S, LT, ST);
         }
-        nLong = L;
-        nShort = S;
-        nLongToday = bSplits ? LT : 0;
-        nShortToday = bSplits ? ST : 0;
+        nLong = std::max(0, L);
+        nShort = std::max(0, S);
+        nLongToday = bSplits ? std::max(0, LT) : 0;
+        nShortToday = bSplits ? std::max(0, ST) : 0;
         return;
     }
 
@@ -453,22 +481,7 @@ void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& cod
         pPosition->shortTodayLots = ST;
         if ((int32_t)nHighest > pPosition->lastTradeNo) pPosition->lastTradeNo = (int32_t)nHighest;
         // e. the lots pending closing orders hold.
-        CSingleLock lockOrders(&m_mtxOrderBook, TRUE);
-        for (OrderRecord& o : m_arOrders) {
-            if (o.accountKey != account.accountKey || !SameInstrument(o.code, code) || !(o.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY))) continue;
-            const char st = o.status;
-            if (st == ORDER_QUEUED || st == ORDER_SENT || st == ORDER_WAIT_REPORT || st == ORDER_REPORTING)
-                o.lotsRemaining = AddLots(o.lots, -(int64_t)o.lotsFilled);
-            else if (st != ORDER_REPORT_UNKNOWN && st != ORDER_PART_FILLED) continue;
-            const bool bSell = (o.flags & ORDER_SELL) != 0;
-            int32_t& side = bSell ? L : S;
-            side = AddLots(side, -(int64_t)o.lotsRemaining);
-            if (o.flags & ORDER_CLOSE_TODAY) {
-                int32_t& today = bSell ? LT : ST;
-                today = AddLots(today, -(int64_t)o.lotsRemaining);
-            }
-        }
-        lockOrders.Unlock();
+        SubtractPendingCloses(account, code, false, L, S, LT, ST);
         // f.
         L = std::max(0, L);
         S = std::max(0, S);

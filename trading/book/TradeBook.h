@@ -210,6 +210,11 @@ public:
     // and today's; the caller zeroes the outputs. Takes the positions, fills and orders locks.
     void GetClosablePosition(AccountRecord& account, const CodeItem& code, int32_t& nLong, int32_t& nShort, int32_t& nLongToday,
                              int32_t& nShortToday, PositionRecord* pPosition);
+    // Takes from the long, short, long today's and short today's counts the remaining lots of the
+    // account's pending closing orders in the contract; with bUnfrozenOnly only those no fund
+    // adjustment has frozen yet. Takes the order-book lock.
+    void SubtractPendingCloses(const AccountRecord& account, const CodeItem& code, bool bUnfrozenOnly, int32_t& L, int32_t& S,
+                               int32_t& LT, int32_t& ST);
     // Floating profits at the position's last price; true when one changed. m_mtxPositions held.
     bool MarkPositionToMarket(PositionRecord& position, const FutVarityRecord& variety);
     // The slot and key of the first account of the broker with the id; false when there is none.

@@ -184,6 +184,8 @@ BOOL CBankTransferDlg::PreTranslateMessage(MSG* pMsg) {
     const bool bDown = pMsg->message == WM_KEYDOWN;
     switch (pMsg->wParam) {
     case VK_RETURN:
+        // A held Enter asks for one transfer, not one per repeat.
+        if (bDown && (HIWORD(pMsg->lParam) & KF_REPEAT)) return TRUE;
         if (const int action = ActionOf(pMsg->hwnd)) {
             if (bDown) OnAction((UINT)action);
             return TRUE;

@@ -208,7 +208,8 @@ void CGatewayLink::CheckAlive() {
         m_nMessagesAtCheck = m_nMessagesReceived;
         return;
     }
-    // Reported as any close, so that the bar shows the break; its timer reconnects.
+    // Reported as any close, so that the bar shows the break and its timer reconnects: a quiet
+    // close would leave the account shown as connected while nothing reaches it.
     WriteLogLine("Gateway link silent for 90 s: closed");
     OnClose();
 }

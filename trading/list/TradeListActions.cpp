@@ -103,7 +103,8 @@ BOOL CTradeListPage::PreTranslateMessage(MSG* pMsg) {
     const bool bDown = pMsg->message == WM_KEYDOWN;
     // 1.
     if (key == VK_RETURN) {
-        if (bDown) ActOnSelectedRow();
+        // One action per press: a held Enter would send a parked order or close again per repeat.
+        if (bDown && !(HIWORD(pMsg->lParam) & KF_REPEAT)) ActOnSelectedRow();
         return TRUE;
     }
     // 2.
@@ -381,6 +382,19 @@ void CTradeListPage::ActOnPosition(int nRow, int nColumn) {
     int32_t lots = total;
     int32_t offset = 1;
     if (ClosesTodaySeparately(p.market) && today > 0) lots = today, offset = 2;
+    // The side's closable lots, not its total: lots a pending close holds would be closed twice.
+    const int nNow = m_pBar->FindAccount(nSlot, nKey);
+    if (nNow < 0) return;
+    int32_t closable[4] {};
+    m_pBar->GetClosablePosition(m_pBar->m_arAccounts[nNow], p.code, closable[0], closable[1], closable[2], closable[3], nullptr);
+    const int32_t closableLots = closable[bSell ? 1 : 0], closableToday = closable[bSell ? 3 : 2];
+    if (closableLots > 0) {
+        lots = closableLots, offset = 1;
+        if (ClosesTodaySeparately(p.market) && closableToday > 0) lots = closableToday, offset = 2;
+    } else if (g_TradeBaseOptions[kOptionQuickClose]) {
+        m_pBar->LogError("忽略快速平仓: 没有可平的手数!");
+        return;
+    }
     const FuturesQuote* pQuote = g_FuturesQuotes ? &g_FuturesQuotes[fi] : nullptr;
     const double price = pQuote ? (double)pQuote->word[bCloseBySell ? QUOTE_BID_PRICE : QUOTE_ASK_PRICE] : 0;
     const DWORD accountWord = MakeAccountWord(p.accountSlot, (WORD)p.accountKey);
@@ -703,8 +717,10 @@ void CTradeListPage::RollPosition(int nRow) {
         if (v >= 0 && v < g_FuturesVarietyCount) pRow = &g_VarietyContractSlots[v];
     }
     if (pRow) {
-        int listed = 0;
-        for (int s = 0; s < 24 && (s == 0 || pRow->index[s] != 0); ++s, ++listed) addTarget(pRow->index[s]);
+        // The row's count bounds it: index 0 is a contract too, so a row with nothing listed
+        // would otherwise offer the table's first contract.
+        const int listed = std::min<int>(pRow->count, 24);
+        for (int s = 0; s < listed; ++s) addTarget(pRow->index[s]);
         if ((pVariety->flags & VARIETY_SEARCH_STRETCH) && listed >= 2) {
             const int lo = std::min(pRow->index[listed - 2], pRow->index[listed - 1]);
             const int hi = std::max(pRow->index[listed - 2], pRow->index[listed - 1]);

@@ -127,7 +127,8 @@ void CTradeListPage::SetupGrid() {
     m_Grid.SetFixedRowCount(1);
     // 7., 8.
     SetupColumns();
-    // 9.
+    // 9. With the performance option a fill right after another may wait for the timer's
+    // catch-up, a new grid's too: its rows come within the throttle's 200 ms, as every list's.
     FillRows(0);
 }
 
@@ -378,7 +379,10 @@ void CTradeListPage::FillOrders() {
         const int fi = MatchedFutures(o.code);
         TradeRowAccount account {};
         if (fi < 0 || !accounts.Find(o, account)) continue;
+        const BYTE mark = o.cancelMark;
         BuildOrderRow(o, FuturesDecimals(fi), account, cells);
+        // The row cleared a finished order's cancel-at-open mark: the day's file must hear of it.
+        if (o.cancelMark != mark) m_pBar->m_bOrdersDirty = 1;
         PlaceRow(nRows++, (UINT)i, cells);
     }
     book.Unlock();

@@ -261,8 +261,9 @@ void CMultiAccountOrderPanel::FillAccountList(int nGroup, int nSingle) {
         AccountRecord& a = (*m_pAccounts)[i];
         a.panelWeight = 0;
         bool bRow = nSingle >= 0 ? nSingle == i : nGroup == 0 || a.groupNumber == nGroup;
-        if (nSingle < 0 && !bRow && nGroup > 0) {
-            // The member list of the shipped group ratios.
+        if (nSingle < 0 && nGroup > 0) {
+            // The member list of the shipped group ratios: its weight counts for an account of
+            // the group as well.
             for (int t = 0; t < g_TeamAccountRatios.GetSize(); ++t) {
                 const TeamAccountRatio& r = g_TeamAccountRatios[t];
                 if (r.brokerIndex == a.brokerIndex && r.teamKey == nGroup &&

@@ -944,6 +944,8 @@ BOOL COrderPanel::PreTranslateMessage(MSG* pMsg) {
     const bool bDown = pMsg->message == WM_KEYDOWN;
     const HWND hFocus = ::GetFocus();
     WPARAM key = pMsg->wParam;
+    // A held Enter's repeats would walk on to the send button and press it once per repeat.
+    if (key == VK_RETURN && bDown && (HIWORD(pMsg->lParam) & KF_REPEAT)) return TRUE;
     if (key == VK_RETURN) {
         for (HWND h : m_hEnterButtons) {
             if (h && h == hFocus) return CDialog::PreTranslateMessage(pMsg);

@@ -205,6 +205,7 @@ void CTradeBar::OpenOrderPanelForOrder(const OrderRecord& order, CWnd*, BYTE bCo
         pPanel->m_nOriginFlags = copy.originFlags;
         pPanel->m_nOriginStage = copy.originStage;
         pPanel->m_nOriginIndex = copy.originIndex;
+        if (copy.originFlags & ORIGIN_CONDITIONAL) pPanel->m_nManualCloseIndex = copy.originIndex;
     }
     if (!ShowPanel(pPanel, this)) {
         delete pPanel;
@@ -265,7 +266,7 @@ LRESULT CTradeBar::OnPanelResult(WPARAM wParam, LPARAM lParam) {
                 temp.accountKey = (int16_t)p.nAccountKey;
                 bool bConfirmed = true;
                 if (g_TradeBaseOptions[OPTION_CONFIRM_ORDERS] && p.nAction == 1 && !(p.nStopFlags & STOP_TRIGGER)) {
-                    FillOrderFromPanel(p.nLots, temp);
+                    FillOrderFromPanel(p.nLots, temp, 0);
                     bConfirmed = ConfirmOrderFor(temp, 0, p.bReverse) != nullptr;
                 }
                 if (bConfirmed) {

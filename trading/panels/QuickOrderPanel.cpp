@@ -436,7 +436,8 @@ BOOL CQuickOrderPanel::PreTranslateMessage(MSG* pMsg) {
     const bool bDown = pMsg->message == WM_KEYDOWN;
     switch (key) {
     case VK_RETURN:
-        if (bDown) {
+        // A held Enter's repeats would walk on to the price and send the order once per repeat.
+        if (bDown && !(HIWORD(pMsg->lParam) & KF_REPEAT)) {
             if (pMsg->hwnd == m_hPriceEdit) SendOrder();
             else if (pMsg->hwnd == m_hContractEdit) TakeShorthand();
             else NextDlgCtrl();

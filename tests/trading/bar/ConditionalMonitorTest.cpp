@@ -323,6 +323,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, PositionStopTest, ::testing::Values(
     PositionCase{"NothingHeld", kSoymeal, 0, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A record that fires moves to its next stage: the conditional list, when it is shown, is told,
+// for a position stop too, whose record hears of its closing orders no more.
+TEST_F(ConditionalMonitorTest, AFiringRefreshesTheShownConditionalList) {
+    g_TradeTab = 5;
+    for (const BYTE kind : { COND_KIND_POSITION_STOP, COND_KIND_TRIGGER }) {
+        SCOPED_TRACE((int)kind);
+        bar.m_arConditional.RemoveAll();
+        OrderRecord o = Order(kRebar, 0, 2);
+        o.fillPrice = 3500;
+        o.lotsFilled = 2;
+        o.stopFlags = STOP_LOSS;
+        o.stopLossPrice = 3450;
+        o.createTime = 2;  // a position stop's whole side
+        const int i = AddRecord(o, COND_FILLED, kind);
+        const int32_t before = bar.m_nLatestSeq[5];
+        Tick(kRebar, 3460, 3460, 3461, 3800, 3200);  // nothing fires, nothing is told
+        EXPECT_EQ(bar.m_nLatestSeq[5], before);
+        Tick(kRebar, 3440, 3440, 3441, 3800, 3200);
+        EXPECT_NE(Record(i).stage, COND_FILLED);
+        EXPECT_GT(bar.m_nLatestSeq[5], before);
+    }
+    g_TradeTab = -1;
+}
+
 // ---- firing that cannot go out, the log ------------------------------------------------------
 
 TEST_F(ConditionalMonitorTest, UnsentFiringIsLoggedOnceAndTriedAgain) {

@@ -278,6 +278,27 @@ TEST_F(GatewayAnswersTest, PositionsRecordZeroWithCountZeroEmptiesTheAccountsPos
     EXPECT_EQ(m_bar.m_arPositions.GetSize(), 0);
 }
 
+// A plain entry updates the side it carries; the total is the two sides' mark-to-market profits.
+TEST_F(GatewayAnswersTest, APlainPositionUpdateTotalsTheSidesMarkToMarketProfits) {
+    PositionRecord r;
+    r.market = '0';
+    std::strcpy(r.instrumentId, "rb2505");
+    r.longLots = 3;
+    r.longMarkProfit = 300;
+    Deliver(Answer(0xC101, 0, 0, 2, reinterpret_cast<const BYTE*>(&r) + 14, GW_POSITION_ENTRY));
+    PositionRecord s = r;
+    s.longLots = 0;
+    s.longMarkProfit = 0;
+    s.shortLots = 2;
+    s.shortMarkProfit = -50;
+    Deliver(Answer(0xC101, 0, 1, 2, reinterpret_cast<const BYTE*>(&s) + 14, GW_POSITION_ENTRY));
+    ASSERT_EQ(m_bar.m_arPositions.GetSize(), 1);
+    const PositionRecord& p = m_bar.m_arPositions[0];
+    EXPECT_EQ(p.longLots, 3);
+    EXPECT_EQ(p.shortLots, 2);
+    EXPECT_DOUBLE_EQ(p.markProfit, 250);
+}
+
 TEST_F(GatewayAnswersTest, AnExtendedPositionsAnswerFillsTheSideItNames) {
     BYTE entry[81] {};
     entry[0] = '0';

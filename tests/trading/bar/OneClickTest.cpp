@@ -15,6 +15,7 @@
 #include "tests/trading/bar/TradeBarFixture.h"
 #include "trading/bar/TradeBarDialogs.h"
 #include "trading/book/OrderStatus.h"
+#include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
 #include "trading/ctp/CtpSession.h"
 
@@ -32,6 +33,11 @@ public:
         sent.push_back(order);
     }
     void QueryAccount(AccountRecord&, unsigned) override {}
+    int hotKeyOrders { 0 };
+    void OneClickOrder(int nCode) override {
+        ++hotKeyOrders;
+        CTradeBar::OneClickOrder(nCode);
+    }
 };
 
 // The confirmation box answers as told and remembers what it showed.
@@ -217,6 +223,14 @@ TEST_F(OneClickTest, LotsOutsideOneToAThousandAreRefused) {
     m_bar.PlaceOneClick(Contract(kOneClickRebar), '1');
     ASSERT_EQ(m_bar.sent.size(), 1u);
     EXPECT_EQ(m_bar.sent[0].lots, 1000);
+}
+
+TEST_F(OneClickTest, ACurrentAccountOutOfRangeBecomesTheFirstAndIsKept) {
+    g_CurrentAccount = 5;
+    m_bar.PlaceOneClick(Contract(kOneClickRebar), '1');
+    ASSERT_EQ(m_bar.sent.size(), 1u);
+    EXPECT_EQ(m_bar.sent[0].accountKey, kOneClickKey);
+    EXPECT_EQ(g_CurrentAccount, 0);
 }
 
 TEST_F(OneClickTest, AnAccountWithoutTheExchangesCodeSendsNothing) {
@@ -543,6 +557,28 @@ TEST_F(OneClickTest, AHotKeyInOneKeyModeIsSwallowed) {
     EXPECT_TRUE(m_bar.sent.empty());
     msg.wParam = '5';  // not one of "123479"
     EXPECT_FALSE(m_bar.PreTranslateMessage(&msg));
+}
+
+// A held hot key places one order: its auto-repeats are taken and place nothing.
+TEST_F(OneClickTest, AHeldHotKeyPlacesOneOrderPerPress) {
+    g_TradeBaseOptions[14] = 1;
+    g_OneKeyMode = 1;
+    g_OnekeyHot = "123479";
+    const LPARAM kRepeat = (LPARAM)KF_REPEAT << 16;
+    const struct {
+        UINT message;
+        LPARAM lParam;
+    } keys[] = { { WM_KEYDOWN, 0 }, { WM_KEYDOWN, kRepeat }, { WM_KEYDOWN, kRepeat }, { WM_KEYUP, kRepeat },
+                 { WM_KEYDOWN, 0 }, { WM_KEYDOWN, kRepeat } };
+    for (const auto& k : keys) {
+        MSG msg {};
+        msg.hwnd = m_bar.GetSafeHwnd();
+        msg.message = k.message;
+        msg.wParam = '1';
+        msg.lParam = k.lParam;
+        EXPECT_TRUE(m_bar.PreTranslateMessage(&msg));
+    }
+    EXPECT_EQ(m_bar.hotKeyOrders, 2);
 }
 
 }  // namespace

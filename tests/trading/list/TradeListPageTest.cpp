@@ -23,7 +23,9 @@
 #include "tests/trading/SinkHost.h"
 #include "trading/bar/TradeBarDialogs.h"
 #include "trading/book/TradeGlobals.h"
+#include "trading/book/OrderStatus.h"
 #include "trading/book/TradeOptions.h"
+#include "trading/ctp/CtpSession.h"
 #include "trading/list/TradeListPage.h"
 
 namespace {
@@ -451,6 +453,77 @@ TEST_F(TradeListPageTest, OtherPositionColumnsCloseTheSideAtTheOpposingPrice) {
     EXPECT_EQ(m_bar.calls, expected);
 }
 
+// A quick close closes what is closable: lots a pending close holds are not closed again, so a
+// second double-click while the first close is pending sends nothing.
+TEST_F(TradeListPageTest, AQuickCloseTakesOnlyTheClosableLots) {
+    const struct {
+        const char* name;
+        bool ctp;
+        int32_t lots, today, frozen, frozenToday;
+        int32_t pending;  // a pending sell close of these lots
+        char status;
+        BYTE fundState;
+        const char* call;  // nullptr: nothing sent, the message line says why
+    } cases[] = {
+        { "NothingPendingClosesToday", true, 4, 1, 0, 0, 0, 0, 0, "QuickClose 1 1 2" },
+        { "CtpTodayFrozenClosesTheOlderLots", true, 4, 1, 1, 1, 0, 0, 0, "QuickClose 1 3 1" },
+        { "CtpSentButNotYetReturned", true, 4, 0, 0, 0, 4, ORDER_SENT, 0, nullptr },
+        { "CtpFrozenByItsReturnCountsOnce", true, 6, 0, 4, 0, 4, ORDER_QUEUED, 1, "QuickClose 1 2 1" },
+        { "CtpHeldForTheOpen", true, 4, 0, 0, 0, 4, ORDER_WAIT_OPEN, 0, nullptr },
+        { "GatewayPendingClose", false, 4, 0, 0, 0, 3, ORDER_SENT, 0, "QuickClose 1 1 1" },
+        { "GatewayAllPending", false, 4, 0, 0, 0, 4, ORDER_PART_FILLED, 0, nullptr },
+    };
+    CreateBar();
+    Page().SetKind(1);
+    g_TradeBaseOptions[22] = 1;  // quick close at the opposing price
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bar.m_arAccounts[0].pCtpSession.reset(c.ctp ? new CCtpSession : nullptr);
+        m_bar.m_arPositions.RemoveAll();
+        m_bar.m_arOrders.RemoveAll();
+        PositionRecord& p = AddPosition(c.lots, 0);
+        p.longTodayLots = c.today;
+        p.longFrozen = c.frozen;
+        p.longFrozenToday = c.frozenToday;
+        if (c.pending) {
+            OrderRecord& o = AddOrder(7, c.status);
+            o.flags = ORDER_SELL | ORDER_CLOSE;
+            o.lots = o.lotsRemaining = c.pending;
+            o.fundState = c.fundState;
+        }
+        Page().FillRows(1);
+        m_bar.calls.clear();
+        g_FrameNoticeText[0] = 0;
+        Page().ActOnPosition(0, 0);
+        EXPECT_EQ(m_bar.calls, c.call ? std::vector<std::string> { c.call } : std::vector<std::string> {});
+        EXPECT_STREQ(g_FrameNoticeText, c.call ? "" : "忽略快速平仓: 没有可平的手数!");
+    }
+    m_bar.m_arAccounts[0].pCtpSession.reset();
+}
+
+// A held Enter sends a parked order once per press, not once per auto-repeat.
+TEST_F(TradeListPageTest, AHeldEnterSendsAParkedOrderOncePerPress) {
+    m_bar.m_arAccounts[0].pCtpSession.reset(new CCtpSession);
+    Own(*m_bar.AppendParked(), RB);
+    CreateBar();
+    Page().SetKind(LIST_PARKED);
+    ASSERT_EQ(Grid().m_nRows, 2);
+    Grid().SetFocusCell(1, 0);
+    Grid().SelectRows(1, FALSE, TRUE);
+    MSG msg {};
+    msg.hwnd = Grid().GetSafeHwnd();
+    msg.wParam = VK_RETURN;
+    const LPARAM kRepeat = (LPARAM)KF_REPEAT << 16;
+    for (const auto& [message, lParam] : { std::pair { WM_KEYDOWN, (LPARAM)0 }, std::pair { WM_KEYDOWN, kRepeat },
+                                           std::pair { WM_KEYDOWN, kRepeat }, std::pair { WM_KEYUP, kRepeat } }) {
+        msg.message = message;
+        msg.lParam = lParam;
+        EXPECT_TRUE(Page().PreTranslateMessage(&msg));
+    }
+    EXPECT_EQ(m_bar.calls, std::vector<std::string> { "SendOrder" });
+    m_bar.m_arAccounts[0].pCtpSession.reset();
+}
+
 TEST_F(TradeListPageTest, AConditionalOrderCanBeRestoredOnlyWhenCancelled) {
     ConditionalOrderRecord& r = *m_bar.AppendConditional();
     Own(r.order, RB);
@@ -514,6 +587,29 @@ TEST_F(TradeListPageTest, KeypadMinusTwiceCancelsAllInKeyboardMode) {
     g_OnekeyHot = "123479";
     msg.wParam = VK_NUMPAD0 + 7;
     EXPECT_TRUE(Page().PreTranslateMessage(&msg));
+}
+
+// A finished order loses its cancel-at-open mark when the list shows it, and the day's file is
+// to be written again for it.
+TEST_F(TradeListPageTest, AClearedCancelAtOpenMarkMarksTheOrdersChanged) {
+    CreateBar();
+    AddOrder(5, ORDER_CANCELLED).cancelMark = CANCEL_AT_OPEN;
+    m_bar.m_bOrdersDirty = 0;
+    Page().SetKind(LIST_ORDERS);
+    EXPECT_EQ(m_bar.m_arOrders[0].cancelMark, 0);
+    EXPECT_EQ(m_bar.m_bOrdersDirty, 1);
+    m_bar.m_bOrdersDirty = 0;
+    Page().FillRows(1);  // nothing more to clear
+    EXPECT_EQ(m_bar.m_bOrdersDirty, 0);
+}
+
+TEST_F(TradeListPageTest, ARollOfAVarietyWithNothingListedOffersNothing) {
+    InstallFuturesVarieties({ MakeVariety('1', "m 0") });  // its row lists no contract
+    AddPosition(2, 0, CU);
+    CreateBar();
+    Page().SetKind(1);
+    Page().RollPosition(0);
+    EXPECT_EQ(Page().picks, 0);
 }
 
 // ---- Group summary ------------------------------------------------------------------------------

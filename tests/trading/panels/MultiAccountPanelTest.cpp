@@ -11,6 +11,7 @@
 #include "framework/FrameServices.h"
 #include "market/AppMessages.h"
 #include "market/AppPaths.h"
+#include "market/FrameConfig.h"
 #include "market/FrameSettings.h"
 #include "market/Quote.h"
 #include "market/TradeState.h"
@@ -238,6 +239,23 @@ INSTANTIATE_TEST_SUITE_P(Groups, MultiPanelCustomerTest, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Nothing is sent for an empty account list: the user is told, and the panel stays to choose.
+// The group member list's weight is the panel's for its account, whether or not the account's own
+// group is the one listed; the others keep their own weights.
+TEST_F(MultiAccountPanelTest, TheMemberListsWeightCountsForAnAccountOfTheGroup) {
+    for (int i = 0; i < m_bar.m_arAccounts.GetSize(); ++i) m_bar.m_arAccounts[i].weight = 1;
+    TeamAccountRatio member {};
+    std::strcpy(member.accountId, "10002");
+    member.teamKey = 3;
+    member.brokerIndex = m_bar.m_arAccounts[1].brokerIndex;
+    member.ratio = 2.5f;
+    g_TeamAccountRatios.Add(member);
+    Open().FillAccountList(3, -1);
+    g_TeamAccountRatios.RemoveAll();
+    EXPECT_EQ(m_bar.m_arAccounts[0].panelWeight, 1.0f);
+    EXPECT_EQ(m_bar.m_arAccounts[1].panelWeight, 2.5f);
+    EXPECT_EQ(m_bar.m_arAccounts[2].panelWeight, 1.0f);
+}
+
 TEST_F(MultiAccountPanelTest, AnOrderForNoAccountIsRefusedAndThePanelStays) {
     Open();
     TypeCustomer("2");

@@ -406,6 +406,21 @@ protected:
         p->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)p->GetDlgItem(id)->GetSafeHwnd());
         Pump();
     }
+    // A conditional record watching a filled buy of 2 rb2405 with a stop loss at 3450; its index.
+    int AddWatchedBuy() {
+        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
+        ConditionalOrderRecord* c = m_bar.AppendConditional();
+        c->stage = COND_FILLED;
+        c->order.code = {g_FuturesTable[kRebar].key, kRebar, 0};
+        c->order.market = '0';
+        std::strcpy(c->order.instrumentId, "rb2405");
+        c->order.accountKey = 7;
+        c->order.lots = 2;
+        c->order.price = 3500;
+        c->order.stopFlags = STOP_LOSS;
+        c->order.stopLossPrice = 3450;
+        return m_bar.m_arConditional.GetSize() - 1;
+    }
 };
 
 TEST_F(PanelResultTest, OkPlacesThePanelsOrderAndClosesIt) {
@@ -492,20 +507,7 @@ TEST_F(PanelResultTest, ADeclinedConfirmationSendsNothing) {
 
 TEST_F(PanelResultTest, AModifiedConditionalOrderTakesThePanelsStopsAndThePanelCloses) {
     g_TradeBaseOptions[11] = 1;
-    const int n = 0;
-    {
-        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
-        ConditionalOrderRecord* c = m_bar.AppendConditional();
-        c->stage = COND_FILLED;
-        c->order.code = {g_FuturesTable[kRebar].key, kRebar, 0};
-        c->order.market = '0';
-        std::strcpy(c->order.instrumentId, "rb2405");
-        c->order.accountKey = 7;
-        c->order.lots = 2;
-        c->order.price = 3500;
-        c->order.stopFlags = STOP_LOSS;
-        c->order.stopLossPrice = 3450;
-    }
+    const int n = AddWatchedBuy();
     m_bar.ModifyConditionalOrder(n);
     COrderPanel* pPanel = BarPanel();
     ASSERT_NE(pPanel, nullptr);
@@ -519,6 +521,37 @@ TEST_F(PanelResultTest, AModifiedConditionalOrderTakesThePanelsStopsAndThePanelC
     EXPECT_EQ(m_bar.m_arOrders.GetSize(), 0);
     EXPECT_EQ(m_bar.m_arConditional[n].order.stopLossPrice, 3460);
     EXPECT_EQ(m_bar.m_arConditional[n].order.stopFlags, STOP_LOSS);
+}
+
+// The manual close of a conditional order opens its panel as a manual close; a declined
+// confirmation leaves the record watching its stops, and only the order placed marks it sent.
+TEST_F(PanelResultTest, AManualCloseMarksItsRecordOnlyOnceItsOrderIsPlaced) {
+    g_TradeBaseOptions[1] = 1;   // orders are confirmed
+    g_TradeBaseOptions[11] = 1;  // panels stay open, but not a manual close's
+    const int n = AddWatchedBuy();
+    BYTE stageWhileAsked = 0;
+    m_bar.whileConfirming = [&] {
+        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
+        stageWhileAsked = m_bar.m_arConditional[n].stage;
+    };
+    for (const int answer : { 0, 1 }) {
+        SCOPED_TRACE(answer);
+        m_bar.confirmAnswer = answer;
+        m_bar.CloseConditionalOrder(n, 0, nullptr);
+        ASSERT_NE(BarPanel(), nullptr);
+        EXPECT_EQ(BarPanel()->m_nManualCloseIndex, n);
+        CString caption;
+        BarPanel()->GetWindowText(caption);
+        EXPECT_EQ(std::string((const char*)caption).rfind("触发单手动平仓", 0), 0u) << (const char*)caption;
+        Press(1044);
+        EXPECT_EQ(stageWhileAsked, COND_FILLED);
+        EXPECT_EQ(m_bar.m_arOrders.GetSize(), answer);
+        EXPECT_EQ(m_bar.m_arConditional[n].stage, answer ? COND_MANUAL_SENT : COND_FILLED);
+        if (answer) {
+            EXPECT_EQ(BarPanel(), nullptr);  // a manual close's panel closes after its order
+        }
+        if (BarPanel()) m_bar.ClosePanel();
+    }
 }
 
 // The risk disclosure beside a new panel, read from the program folder.

@@ -256,6 +256,24 @@ TEST_F(QuickOrderPanelTest, KeypadRoundTripSendsAnOrderOfTheDefaultVariety) {
     EXPECT_EQ(m_bar.m_nFocusMode, 2);
 }
 
+// Enter held on the price sends one order, not one per auto-repeat.
+TEST_F(QuickOrderPanelTest, AHeldEnterSendsOneOrder) {
+    m_bar.OnTradeKey('1', 0);
+    Panel().SetDlgItemText(1036, "05");
+    Key(1036, VK_RETURN);
+    Panel().SetDlgItemText(1037, "1");
+    Panel().SetDlgItemText(1038, "3498");
+    MSG msg {};
+    msg.hwnd = Panel().GetDlgItem(1038)->GetSafeHwnd();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_RETURN;
+    for (const LPARAM lParam : { (LPARAM)0, (LPARAM)KF_REPEAT << 16, (LPARAM)KF_REPEAT << 16 }) {
+        msg.lParam = lParam;
+        EXPECT_TRUE(Panel().PreTranslateMessage(&msg));
+    }
+    EXPECT_EQ(m_bar.sent.size(), 1u);
+}
+
 TEST_F(QuickOrderPanelTest, LotsOrPriceThatAreNotNumbersSendNothing) {
     m_bar.OnTradeKey('2', 0);
     Panel().SetDlgItemText(1036, "0105");
