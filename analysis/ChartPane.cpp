@@ -732,7 +732,10 @@ int CChartPane::ValueToY(float value, int16_t nDivisor, BYTE nFlags) const {
     const int top = m_rcInner.top, bottom = m_rcInner.bottom, border = m_nLineWidth;
     // An empty range or plot maps everything to the bottom edge; callers draw nothing then.
     if (!(fMax > fMin) || m_rcInner.Height() <= 0) return bottom - border;
-    const int d = (int)(m_rcInner.Height() * ((double)value - fMin) / ((double)fMax - fMin) + 0.5);
+    // A value far outside the range lands just beyond its edge before it becomes pixels; one
+    // that is not a number lands where the range's low end does.
+    const double r = m_rcInner.Height() * ((double)value - fMin) / ((double)fMax - fMin) + 0.5;
+    const int d = r == r ? (int)std::clamp(r, -1.0, m_rcInner.Height() + 1.0) : 0;
     int y = m_nFlip ? top + d : bottom - d;
     if (y <= top) y = top + border;
     if (y >= bottom) y = bottom - border;
@@ -742,7 +745,9 @@ int CChartPane::ValueToY(float value, int16_t nDivisor, BYTE nFlags) const {
 int CChartPane::ValueToYUnclamped(float value, BOOL bFromTop) const {
     if (!(m_fRangeMax > m_fRangeMin)) return 0;
     const double r = m_rcInner.Height() * ((double)value - m_fRangeMin) / ((double)m_fRangeMax - m_fRangeMin);
-    const int d = (int)(r + (value < m_fRangeMin ? -0.5 : 0.5));
+    // A drawing's value far off the plot stays far off it, within what a pixel position holds.
+    constexpr double kFar = 1 << 28;
+    const int d = r == r ? (int)std::clamp(r + (value < m_fRangeMin ? -0.5 : 0.5), -kFar, kFar) : 0;
     return bFromTop ? m_rcInner.top + d : m_rcInner.bottom - d;
 }
 

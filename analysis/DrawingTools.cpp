@@ -35,6 +35,8 @@ bool IsLineTool(int t) { return t >= TOOL_SEGMENT && t < TOOL_RISE_MARK; }
 bool SnapsToBars(int t) { return t == TOOL_CYCLE || t == TOOL_FIBONACCI; }
 
 // The tool's pen, brush and XOR mode on a DC clipped to the plot, for the life of the scope.
+// The brush is the null one: under XOR a brush of the background colour would leave the inside
+// of an ellipse as it is on a dark background but invert it on a light one.
 class CXorScope {
 public:
     CXorScope(CDC* pDC, const CRect& inner)
@@ -258,7 +260,12 @@ void CChartPane::DrawToolFigure(CDC* pDC, const POINT* pts, int nTool, int nStat
     case TOOL_CYCLE: {
         const int step = p1.x - p0.x;
         if (!(std::abs(step) >= m_fSpacing) || step == 0) break;
-        for (int x = p0.x; x >= r.left && x < r.right; x += step) vertical(x, r.top + 2, r.bottom - 2);
+        // The lines before the plot's left edge (or after its right one, going left) are not
+        // drawn: the first one on it may lie many steps from p0.
+        int x = p0.x;
+        if (step > 0 && x < r.left) x += (r.left - x + step - 1) / step * step;
+        if (step < 0 && x >= r.right) x -= (x - r.right - step) / -step * -step;
+        for (; x >= r.left && x < r.right; x += step) vertical(x, r.top + 2, r.bottom - 2);
         break;
     }
     case TOOL_FIBONACCI: {

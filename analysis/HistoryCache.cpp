@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "framework/FrameServices.h"
@@ -47,6 +48,8 @@ int32_t DateNumber(int32_t t) { return TimeToDateInt(CTime((time_t)t), false); }
 
 }  // namespace
 
+// Stocks of markets other than Shanghai and Shenzhen have no bar file: the downloads that write
+// these files write none for them either (GetBarFilePath).
 CString BarFilePath(const InstrumentKey& key, int nPeriod, BYTE nVariant, BYTE nChartFlags) {
     int16_t code = PeriodCode(nPeriod);
     if (code == 0) return CString();
@@ -97,24 +100,29 @@ int CHistoryCache::Load(const InstrumentKey& key, BYTE nVariant, BYTE nChartFlag
 }
 
 int CHistoryCache::Read(const CString& path, BYTE market, int nTimeOffset, int32_t nRefPrice) {
-    std::string bytes;
-    if (path.IsEmpty() || !ReadFileBytes(path, bytes)) return -1;
+    CFile file;
+    if (path.IsEmpty() || !file.Open(path, CFile::modeRead | CFile::typeBinary)) return -1;
     const bool stock = market < '0';
     const size_t recordSize = stock ? sizeof(StockFileBar) : sizeof(KLineBar);
-    const size_t count = bytes.size() / recordSize;
+    const size_t count = (size_t)(file.GetLength() / recordSize);
     if (count == 0) return -1;
 
+    // The last record first: a file over the limit is not read further.
+    char lastRecord[sizeof(StockFileBar)] {};
+    file.Seek((LONGLONG)((count - 1) * recordSize), CFile::begin);
+    if (file.Read(lastRecord, (UINT)recordSize) != recordSize) return -1;
     int32_t lastTime = 0;
     if (stock) {
         StockFileBar last;
-        std::memcpy(&last, bytes.data() + (count - 1) * recordSize, sizeof last);
+        std::memcpy(&last, lastRecord, sizeof last);
         lastTime = last.date > 0 ? StockDateTime(last.date) : 0;
     } else {
         KLineBar last;
-        std::memcpy(&last, bytes.data() + (count - 1) * recordSize, sizeof last);
+        std::memcpy(&last, lastRecord, sizeof last);
         lastTime = last.time;
     }
     if (lastTime <= 0) {
+        file.Close();
         DeleteFile(path);
         CString text;
         text.Format("本地文件%s 存在无效记录,该文件已被删除!", (const char*)path);
@@ -126,12 +134,21 @@ int CHistoryCache::Read(const CString& path, BYTE market, int nTimeOffset, int32
     if ((time_t)lastTime < g_CurTimeT) ask = ((long long)g_CurTimeT - lastTime) * 5 / WEEK_SECONDS + 10;
     if (ask > HISTORY_MAX_ASK || count > HISTORY_MAX_RECORDS) {
         CString text;
-        text.Format("LongHis Error: LeftToReq:%d LocalRecCnt:%d", (int)std::min<long long>(ask, INT32_MAX), (int)count);
+        text.Format("LongHis Error: LeftToReq:%d LocalRecCnt:%d", (int)std::min<long long>(ask, INT32_MAX),
+                    (int)std::min<size_t>(count, INT32_MAX));
         Report(text);
         return -1;
     }
+    std::string bytes(count * recordSize, '\0');
+    file.SeekToBegin();
+    if (file.Read(bytes.data(), (UINT)bytes.size()) != bytes.size()) return -1;
 
-    m_Bars.assign(count + (size_t)ask + 10, KLineBar {});
+    try {
+        m_Bars.assign(count + (size_t)ask + 10, KLineBar {});
+    } catch (const std::bad_alloc&) {
+        Report("Error new pDataLongHis");
+        return -1;
+    }
     for (size_t i = 0; i < count; ++i) {
         KLineBar& bar = m_Bars[i];
         const char* record = bytes.data() + i * recordSize;
@@ -153,7 +170,7 @@ int CHistoryCache::Read(const CString& path, BYTE market, int nTimeOffset, int32
     }
     m_bStock = stock;
     m_nTimeOffset = nTimeOffset;
-    m_nHeld = m_nRead = (int)count;
+    m_nHeld = m_nRead = m_nFileRecords = (int)count;
     return (int)ask;
 }
 
@@ -229,8 +246,8 @@ std::vector<KLineBar> CHistoryCache::BuildBars(int nPeriod) const {
 
 bool CHistoryCache::Write() {
     if (!HasArray() || m_nRead >= m_nHeld) return true;
-    if (!WriteHistoryCache(m_strPath, m_bStock, m_nTimeOffset, m_Bars.data(), m_nRead, m_nHeld)) return false;
-    m_nRead = m_nHeld;
+    if (!WriteHistoryCache(m_strPath, m_bStock, m_nTimeOffset, m_Bars.data(), m_nRead, m_nHeld, m_nFileRecords)) return false;
+    m_nRead = m_nFileRecords = m_nHeld;
     return true;
 }
 
@@ -239,19 +256,35 @@ void CHistoryCache::Reset() {
     m_nState = 0;
     m_Bars.clear();
     m_Bars.shrink_to_fit();
-    m_nHeld = m_nRead = 0;
+    m_nHeld = m_nRead = m_nFileRecords = 0;
 }
 
 std::vector<KLineBar> BuildWeekMonthBars(const KLineBar* pDays, int nCount, int16_t nKind, bool bStock) {
     return BuildPeriodBars(pDays, nCount, nKind, bStock);
 }
 
-bool WriteHistoryCache(const CString& path, bool bStock, int nTimeOffset, const KLineBar* pBars, int nFirst, int nEnd) {
+bool WriteHistoryCache(const CString& path, bool bStock, int nTimeOffset, const KLineBar* pBars, int nFirst, int nEnd, int nKnown) {
     if (path.IsEmpty() || !pBars || nFirst < 0 || nEnd < nFirst) return false;
     std::string bytes;
     if (!PathFileExists(path) || !ReadFileBytes(path, bytes)) return false;
     const size_t recordSize = bStock ? sizeof(StockFileBar) : sizeof(KLineBar);
-    if (bytes.size() / recordSize < (size_t)nFirst) return false;
+    const size_t records = bytes.size() / recordSize;
+    if (records < (size_t)nFirst) return false;
+    // What a download added: from the first of its records later than the last bar written.
+    std::string added;
+    if (nEnd > 0 && records > (size_t)std::max(nKnown, 0)) {
+        const KLineBar& last = pBars[nEnd - 1];
+        const long long lastTime = bStock ? DateNumber(last.time) : (long long)last.time - nTimeOffset;
+        for (size_t i = (size_t)std::max(nKnown, 0); i < records; ++i) {
+            const char* record = bytes.data() + i * recordSize;
+            int32_t t = 0;
+            std::memcpy(&t, record, sizeof t);  // the date or the time, first in both records
+            if (t > lastTime) {
+                added.assign(record, (records - i) * recordSize);
+                break;
+            }
+        }
+    }
     bytes.resize((size_t)nFirst * recordSize);
     for (int i = nFirst; i < nEnd; ++i) {
         const KLineBar& bar = pBars[i];
@@ -272,5 +305,6 @@ bool WriteHistoryCache(const CString& path, bool bStock, int nTimeOffset, const 
             bytes.append(reinterpret_cast<const char*>(&out), sizeof out);
         }
     }
+    bytes += added;
     return ReplaceFileContents(path, bytes.data(), bytes.size()) != FALSE;
 }

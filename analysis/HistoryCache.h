@@ -39,6 +39,7 @@ public:
     std::vector<KLineBar> m_Bars;     // the history array: its size is the capacity
     int m_nHeld { 0 };
     int m_nRead { 0 };                // the bars that are in the file as it is
+    int m_nFileRecords { 0 };         // the file's records the chart knows: more are a download's
     // Where the cache's messages go: the system message window.
     std::function<void(const char*)> m_Report;
 
@@ -73,6 +74,8 @@ private:
 std::vector<KLineBar> BuildWeekMonthBars(const KLineBar* pDays, int nCount, int16_t nKind, bool bStock);
 
 // The file's bytes at the records from nFirst to nEnd of the array: futures without the time
-// offset, stocks as 40-byte records. The file must exist and hold at least nFirst records; the
-// records after nEnd are cut so that the file stays in time order.
-bool WriteHistoryCache(const CString& path, bool bStock, int nTimeOffset, const KLineBar* pBars, int nFirst, int nEnd);
+// offset, stocks as 40-byte records. The file must exist and hold at least nFirst records. Of
+// the records after them, those from nKnown on (a download added them after the chart read the
+// file) that are later than the last bar written stay behind it; the rest are cut, so that the
+// file stays in time order.
+bool WriteHistoryCache(const CString& path, bool bStock, int nTimeOffset, const KLineBar* pBars, int nFirst, int nEnd, int nKnown);

@@ -56,6 +56,9 @@ bool ParseTickReply(const BYTE* data, size_t size, std::vector<ChartTick>* pTick
         int16_t change;
         std::memcpy(&change, p + 12, 2);
         SetTickOiChange(tick, change);
+        // Volumes are counts: the volume pane ranges up from 0.
+        tick.volume = std::max(0, (int32_t)tick.volume);
+        tick.dayVolume = std::max(0, (int32_t)tick.dayVolume);
     }
     const size_t after = TICK_REPLY_HEADER + (size_t)count * sizeof(ChartTick);
     if ((type & 1) && pRunningVolume && size >= after + 4) std::memcpy(pRunningVolume, data + after, 4);

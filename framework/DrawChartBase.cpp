@@ -232,8 +232,13 @@ void CDrawChartBase::DrawRowLine(CDC* pDC, COLORREF colour, int y, bool bDotted,
 
 bool CDrawChartBase::InnerMeets(const RECT* pClip) const { return Meets(m_rcInner, pClip); }
 
+int CDrawChartBase::PlotHeight(double fraction) const {
+    const double h = m_rcInner.Height() * fraction + 0.5, limit = std::abs(m_rcInner.Height()) + 1.0;
+    return h == h ? (int)std::clamp(h, -limit, limit) : 0;
+}
+
 int CDrawChartBase::ValueY(double value, double base, double top) const {
-    const int y = m_rcInner.bottom - (int)(m_rcInner.Height() * (value - base) / (top - base) + 0.5);
+    const int y = m_rcInner.bottom - PlotHeight((value - base) / (top - base));
     return std::clamp(y, (int)m_rcInner.top + m_nLineWidth, std::max((int)m_rcInner.top + m_nLineWidth,
                                                                       (int)m_rcInner.bottom - m_nLineWidth));
 }
@@ -458,7 +463,7 @@ void CDrawChartBase::DrawUpDownBars(CDC* pDC, const RECT* pClip, int nWidth, con
         if (!BarTouches(i, nWidth, pClip) || values[i] == nBase) continue;
         if (i > 0 && prices[i] != prices[i - 1]) pDC->SelectObject(prices[i] > prices[i - 1] ? &rise : &fall);
         const int x = (int)m_XPositions[(size_t)i];
-        int y = m_rcInner.bottom - (int)(m_rcInner.Height() * ((double)values[i] - nBase) / ((double)nTop - nBase) + 0.5);
+        int y = m_rcInner.bottom - PlotHeight(((double)values[i] - nBase) / ((double)nTop - nBase));
         if (y <= m_rcInner.top) y = m_rcInner.top + m_nLineWidth;
         pDC->MoveTo(x, bottom);
         pDC->LineTo(x, std::min(bottom, y) - 1);
@@ -476,7 +481,7 @@ void CDrawChartBase::DrawTwoColorBars(CDC* pDC, const RECT* pClip, int nWidth, C
     for (int i = 0; i < count; ++i) {
         if (!BarTouches(i, nWidth, pClip) || values[i] == 0) continue;
         const int x = (int)m_XPositions[(size_t)i];
-        const int y = std::clamp(nBaseY - (int)(m_rcInner.Height() * (double)values[i] / nFullScale + 0.5), top, bottom);
+        const int y = std::clamp(nBaseY - PlotHeight((double)values[i] / nFullScale), top, bottom);
         pDC->SelectObject(values[i] > 0 ? &positive : &negative);
         pDC->MoveTo(x, nBaseY);
         pDC->LineTo(x, values[i] > 0 ? y - 1 : y + 1);

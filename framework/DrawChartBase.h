@@ -88,6 +88,9 @@ private:
     bool InnerMeets(const RECT* pClip) const;
     // The y of a value between base (inner bottom) and top (inner top), kept off both edges.
     int ValueY(double value, double base, double top) const;
+    // The pixels of a fraction of the inner height, rounded; a fraction far off the plot (values
+    // a station sent beyond the range) is held to a plot beyond either edge before the cast.
+    int PlotHeight(double fraction) const;
     // Whether a bar of the given half width at point i touches the clip.
     bool BarTouches(int i, int nWidth, const RECT* pClip) const;
     void DrawVerticalGrid(CDC* pDC);

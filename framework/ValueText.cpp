@@ -118,6 +118,11 @@ void FormatAmountText(double value, int16_t decimals, char* out, BYTE alternativ
     std::snprintf(out, VALUE_TEXT_SIZE, "%.*f%s", ClampPlaces(decimals), value, suffix);
 }
 
+void FormatWholeText(double value, char* out, size_t size) {
+    // + 0.0 writes a negative zero as 0.
+    std::snprintf(out, size, "%.0f", std::isfinite(value) ? std::trunc(value) + 0.0 : 0.0);
+}
+
 CellSign DecodeCellSign(const char* text) {
     CellSign sign { 0, 0, text };
     if (!text || !*text) return sign;

@@ -28,6 +28,10 @@ void FormatSignedAbsDoubleText(double value, double reference, int16_t decimals,
 // negative decimals and magnitudes below 1e-7 or above 3.4028234663852884e25.
 void FormatAmountText(double value, int16_t decimals, char* out, BYTE alternative);
 
+// The whole part of a value (truncated toward zero) in decimal, at any size (309 digits at most);
+// "0" for one that is not a number. Cut to the buffer of `size` bytes.
+void FormatWholeText(double value, char* out, size_t size);
+
 // An axis label: the value with `decimals` places (0 to 20), "%+" style with bSigned. A value
 // that rounds to zero at those places is written as zero, never "-0.00".
 void FormatAxisLabel(double value, int decimals, bool bSigned, char* out, size_t size);

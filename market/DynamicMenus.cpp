@@ -301,6 +301,22 @@ CString FolderOf(const CString& path) {
 
 }  // namespace
 
+int TakeNewUserBlockId() {
+    CStringArray ids;
+    ReadIniSectionValues("UserBlock", ids, g_BlkAttrCfgPath);
+    const auto listed = [&ids](int id) {
+        for (int i = 0; i < ids.GetSize(); ++i)
+            if (std::atoi(ids[i]) == id) return true;
+        return false;
+    };
+    while (listed(g_NextUserBlockId)) ++g_NextUserBlockId;
+    const int id = g_NextUserBlockId++;
+    CString next;
+    next.Format("%d", g_NextUserBlockId);
+    WriteIniString("System", "NewBlkId", next, g_BlkAttrCfgPath);
+    return id;
+}
+
 void BuildDynamicMenus(CMenu* pMenuBar) {
     if (!pMenuBar || !PathFileExists(g_MenuCfgPath)) return;
     bool external = ProfileGetInt("System", "外挂", 0) != 0;

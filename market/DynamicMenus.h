@@ -46,6 +46,10 @@ extern CStringArray g_ExtProgramNames; // "MenuTrade.Cfg" [交易]
 extern CStringArray g_ExtProgramPaths;
 extern UINT g_F12Command;              // the command F12 posts (0: none)
 
+// The id of a new user block: g_NextUserBlockId, passing over ids "UserBlock" already lists;
+// the next one is written to "NewBlkId" at once, so that no later run hands out an id again.
+int TakeNewUserBlockId();
+
 // Builds the market menus into the frame's menu bar; nothing when "Menu.Cfg" is missing.
 void BuildDynamicMenus(CMenu* pMenuBar);
 // Empties the user-block popup (freeing its items) and builds it again from "BlkAttr.cfg";

@@ -339,7 +339,7 @@ void CBlockSetDlg::OnCreateBlock() {
     m_Lines.clear();
     GetDlgItem(kSaveButton)->EnableWindow(FALSE);
     m_bChanged = 1;
-    m_strBlockId.Format("%d", g_NextUserBlockId++);
+    m_strBlockId.Format("%d", TakeNewUserBlockId());
 }
 
 void CBlockSetDlg::SaveCurrentBlock() {

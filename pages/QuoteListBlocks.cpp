@@ -36,7 +36,7 @@ CString CReportPageView::AskBlockName() {
 
 // The list under a new block id and name: listed in "UserBlock", written, shown as the title.
 bool CReportPageView::SaveAsNewBlock(const CString& strName) {
-    const DWORD id = (DWORD)g_NextUserBlockId++;
+    const DWORD id = (DWORD)TakeNewUserBlockId();
     CString value;
     value.Format("%u", (unsigned)id);
     WriteIniString("UserBlock", strName, value, g_BlkAttrCfgPath);

@@ -18,6 +18,8 @@
 #include "market/FrameSettings.h"
 #include "market/InstrumentLookup.h"
 #include "market/InstrumentTables.h"
+#include "market/NewsTitles.h"
+#include "market/QuotePush.h"
 #include "market/RequestHeader.h"
 #include "market/SysControl.h"
 #include "market/TradingSession.h"
@@ -181,6 +183,10 @@ CMainFrame::CMainFrame() {
     std::memset(&g_ShMarketCategories, 0, sizeof g_ShMarketCategories);
     std::memset(&g_SzMarketCategories, 0, sizeof g_SzMarketCategories);
     g_RequestSeq = 0;
+    g_CurStationIndex = 0;
+    g_QuotePushCycle = 1;
+    g_FirstPushedNewsSerial = g_LastPushedNewsSerial = 0;
+    FreeInstrumentTables();  // an earlier frame's, when this process had one
     g_pCurInstrument = nullptr;
     g_SelectedCodeId = -1;
     g_CurInstrumentKind = 0;

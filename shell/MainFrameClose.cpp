@@ -149,6 +149,8 @@ void CMainFrame::DestroyModelessWindows() {
         g_pInfoView = nullptr;
         DestroyOwned(m_pInfoView);
     }
+    // Destroyed where it is docked: floated first it would only show in a frame of its own at
+    // the screen's corner for a moment, and its place is not saved with the bars either way.
     if (::IsWindow(m_TradeBar.GetSafeHwnd())) m_TradeBar.DestroyWindow();
     DestroyOwned(m_pUpdateDlg);
     if (m_pAlertList) {

@@ -129,6 +129,8 @@ int CMainFrame::LoadScreen(const char* pszPath) {
         if (CView* pView = m_pPageDoc->GetNextView(pos)) views.push_back(pView->GetSafeHwnd());
     }
     for (HWND h : views) {
+        // A view that is not a page view (or one gone meanwhile) is passed over: the page views
+        // after it still need their first update.
         auto* pView = ::IsWindow(h) ? DYNAMIC_DOWNCAST(CBasePageView, CWnd::FromHandlePermanent(h)) : nullptr;
         if (!pView) continue;
         pView->OnInitialUpdate();

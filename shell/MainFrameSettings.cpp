@@ -210,7 +210,7 @@ void CMainFrame::OnNewEmptyBlock() {
         AfxMessageBox("已有同名自选板, 产生失败!");
         return;
     }
-    const DWORD id = (DWORD)g_NextUserBlockId++;
+    const DWORD id = (DWORD)TakeNewUserBlockId();
     CString value;
     value.Format("%u", (unsigned)id);
     WriteIniString("UserBlock", name, value, g_BlkAttrCfgPath);

@@ -257,12 +257,18 @@ BOOL CVmSplitWnd::SplitAt(bool bRows, int nBefore) {
     const int nLast = pInfo[nCount - 1].nCurSize;
     if (std::abs(nLast - nNew) < 10 || nNew < 10) nNew = nLast / 2;
 
+    // 3. A splitter with scroll bars has one for each row (column).
+    const BOOL bScroll = bRows ? m_bHasVScroll : m_bHasHScroll;
+    const UINT nScrollId = (bRows ? AFX_IDW_VSCROLL_FIRST : AFX_IDW_HSCROLL_FIRST) + (UINT)nCount;
+    if (bScroll && !CreateScrollBarCtrl(bRows ? 1 : 0, nScrollId)) return FALSE;
+
     // 4. The new pane, with the default page.
     (bRows ? m_nRows : m_nCols)++;
     auto pChild = std::make_unique<CVmSplitWnd>();
     if (!pChild->CreatePane(this, m_nMaxRows, m_nMaxCols, 1, 1, &g_DefaultContext, SPLIT_STYLE,
                             PaneIdFor(bRows, nCount), TRUE)) {
         (bRows ? m_nRows : m_nCols)--;
+        if (CWnd* pBar = bScroll ? GetDlgItem(nScrollId) : nullptr) pBar->DestroyWindow();
         return FALSE;
     }
     m_Children.push_back(std::move(pChild));
@@ -301,12 +307,18 @@ void CVmSplitWnd::DeleteAt(bool bRows, int nIndex) {
     m_Children.erase(m_Children.begin() + nIndex);
     pOwned->DestroyWindow();
     pOwned.reset();
+    const BOOL bScroll = bRows ? m_bHasVScroll : m_bHasHScroll;
+    const UINT nFirstScroll = bRows ? AFX_IDW_VSCROLL_FIRST : AFX_IDW_HSCROLL_FIRST;
+    CWnd* pScrollGone = bScroll ? GetDlgItem(nFirstScroll + (UINT)nIndex) : nullptr;
     CRowColInfo* pInfo = Info(bRows);
     for (int i = nIndex; i < nCount - 1; ++i) {
         pInfo[i] = pInfo[i + 1];
         m_Children[i]->SetDlgCtrlID(PaneIdFor(bRows, i));
+        if (CWnd* pBar = bScroll ? GetDlgItem(nFirstScroll + (UINT)i + 1) : nullptr) pBar->SetDlgCtrlID((int)(nFirstScroll + (UINT)i));
     }
     (bRows ? m_nRows : m_nCols)--;
+    // Its scroll bar goes with it.
+    if (pScrollGone) pScrollGone->DestroyWindow();
     RecalcLayout();
 
     // 5.

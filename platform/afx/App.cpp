@@ -36,6 +36,8 @@ CWinApp::~CWinApp() {
         g_app = nullptr;
         platform::detail::SetAppNameSource(nullptr);
     }
+    // The profile functions wrote into this application's INI: without it they have none.
+    if (!m_strProfileName.empty() && m_strProfileName == GetProfileIniPath()) SetProfileIniPath("");
 }
 
 void CWinApp::SetCommandLine(int argc, char** argv) {

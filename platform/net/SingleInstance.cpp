@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "platform/core/EventLoop.h"
@@ -26,6 +28,17 @@ sockaddr_un AddressFor(const char* name, socklen_t* length) {
     return addr;
 }
 
+// The names claimed here, each with the process that holds it (a forked child holds none of
+// its parent's) and the callback its claim runs now.
+struct Claim {
+    pid_t owner;
+    std::shared_ptr<std::function<void()>> slot;
+};
+std::map<std::string, Claim>& Claims() {
+    static std::map<std::string, Claim> claims;
+    return claims;
+}
+
 bool AskRunningInstance(const sockaddr_un& addr, socklen_t length) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
@@ -39,6 +52,12 @@ bool AskRunningInstance(const sockaddr_un& addr, socklen_t length) {
 
 bool ClaimSingleInstance(const char* name, std::function<void()> onActivate) {
     EnsureApplication();
+    // This process is no other instance: a name it holds already is claimed again at once.
+    auto held = Claims().find(name ? name : "");
+    if (held != Claims().end() && held->second.owner == getpid()) {
+        *held->second.slot = std::move(onActivate);
+        return true;
+    }
     socklen_t length = 0;
     sockaddr_un addr = AddressFor(name ? name : "", &length);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -48,12 +67,14 @@ bool ClaimSingleInstance(const char* name, std::function<void()> onActivate) {
         return !AskRunningInstance(addr, length);
     }
     listen(fd, 4);
+    auto slot = std::make_shared<std::function<void()>>(std::move(onActivate));
+    Claims()[name ? name : ""] = Claim { getpid(), slot };
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);  // lives with the process
-    QObject::connect(notifier, &QSocketNotifier::activated, [fd, onActivate]() {
+    QObject::connect(notifier, &QSocketNotifier::activated, [fd, slot]() {
         int peer = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (peer < 0) return;
         close(peer);
-        if (onActivate) onActivate();
+        if (*slot) (*slot)();
     });
     return true;
 }

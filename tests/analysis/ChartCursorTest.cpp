@@ -66,6 +66,10 @@ protected:
     int First() const { return m_pChart->FirstVisibleBar(); }
     int Visible() const { return m_pChart->VisibleBarCount(); }
 
+    // The shipped formulas a test loads go once the view's indicators are gone.
+    struct FormulaStoreGuard {
+        ~FormulaStoreGuard() { FreeFormulaStore(); }
+    } m_formulas;
     CStringArray m_saved;
     CodeItem m_code {};
     std::vector<KLineBar> m_bars;
@@ -279,10 +283,16 @@ TEST_F(ChartCursorTest, RangeSelectionZoomsThePanesToTheBars) {
 
 TEST_F(ChartCursorTest, TheIntradayMainPaneKeepsItsIndicator) {
     m_pChart->m_nDayCount = 3;
+    const auto indicators = [&] {
+        std::vector<const CTechAnalysisObj*> list;
+        for (const auto& p : m_pChart->m_Panes.front()->m_Indicators) list.push_back(p.get());
+        return list;
+    };
+    const auto before = indicators();
     auto* pObj = new CTechAnalysisTow;
     EXPECT_EQ(m_pChart->ReplaceIndicator(pObj, &m_view, m_pChart->m_Panes.front(), 0, FALSE), 0);
     EXPECT_EQ(m_message, CString("分时走势主图不能更换指标!"));
-    EXPECT_TRUE(m_pChart->m_Panes.front()->m_Indicators.empty());
+    EXPECT_EQ(indicators(), before);
 }
 
 TEST_F(ChartCursorTest, PressingABarSelectsThePaneAndMovesTheCursor) {

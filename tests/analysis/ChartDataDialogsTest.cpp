@@ -17,7 +17,8 @@
 
 namespace {
 
-const int32_t kDay = (int32_t)CTime(2024, 3, 4, 15, 0, 0).GetTime();
+// The day's close in China time, worked out when a test asks (the test main sets the zone).
+int32_t CloseOfDay() { return (int32_t)CTime(2024, 3, 4, 15, 0, 0).GetTime(); }
 
 CodeItem Code(BYTE market, const char* code) {
     CodeItem item {};
@@ -29,7 +30,7 @@ CodeItem Code(BYTE market, const char* code) {
 
 std::vector<KLineBar> Bars(int n, int32_t step = 86400) {
     std::vector<KLineBar> bars((size_t)n);
-    for (int i = 0; i < n; ++i) bars[(size_t)i] = {kDay + i * step, 100 + i, 110 + i, 95 + i, 105 + i, 10 + i, 500 + i};
+    for (int i = 0; i < n; ++i) bars[(size_t)i] = {CloseOfDay() + i * step, 100 + i, 110 + i, 95 + i, 105 + i, 10 + i, 500 + i};
     return bars;
 }
 
@@ -86,7 +87,7 @@ TEST_F(ChartDialogTest, TickRowsShowSideOpenedAndClosed) {
         {'-', 10, 0, "", "换手", "5", "5"},
     };
     for (const Case& c : cases) {
-        const ChartTick tick = FuturesTick(kDay, c.side, c.volume, c.change);
+        const ChartTick tick = FuturesTick(CloseOfDay(), c.side, c.volume, c.change);
         CChartDataListDlg dlg(&tick, 1, CHART_FLAG_OPEN_INTEREST, Code('0', "rb2405"), DATA_LIST_TICKS, 0, 0, "");
         const std::vector<CString> row = dlg.RowTexts(0);
         ASSERT_EQ(row.size(), 11u);
@@ -98,11 +99,11 @@ TEST_F(ChartDialogTest, TickRowsShowSideOpenedAndClosed) {
 }
 
 TEST_F(ChartDialogTest, NewTicksAreAppendedAndAFreshStartEmptiesTheList) {
-    std::vector<ChartTick> ticks {FuturesTick(kDay, 'B', 1, 1), FuturesTick(kDay + 1, 'S', 2, 0)};
+    std::vector<ChartTick> ticks {FuturesTick(CloseOfDay(), 'B', 1, 1), FuturesTick(CloseOfDay() + 1, 'S', 2, 0)};
     CChartDataListDlg dlg(ticks.data(), 2, 0, Code('0', "rb2405"), DATA_LIST_TICKS, 0, 0, "");
     m_drive = [&](CWnd*) {
         EXPECT_EQ(ColumnCount(dlg.m_List), 5);
-        ticks.push_back(FuturesTick(kDay + 2, 'B', 3, 0));
+        ticks.push_back(FuturesTick(CloseOfDay() + 2, 'B', 3, 0));
         dlg.AppendTicks(3, 2, ticks.data());
         ASSERT_EQ(dlg.m_List.GetItemCount(), 3);
         EXPECT_EQ(dlg.m_List.GetItemText(2, 2).str(), "3");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -133,6 +134,24 @@ INSTANTIATE_TEST_SUITE_P(Mapping, ValueToYTest,
                          ::testing::Values(MapCase { 50, 0, 110 }, MapCase { 25, 0, 160 }, MapCase { 100, 0, 11 },
                                            MapCase { 0, 0, 209 }, MapCase { 150, 0, 11 }, MapCase { -50, 0, 209 },
                                            MapCase { 25, 1, 60 }, MapCase { 100, 1, 209 }, MapCase { 0, 1, 11 }));
+// Values far off the range (a station's volume word below 0, the float extremes) land on an
+// edge; one that is not a number lands where the low end does.
+INSTANTIATE_TEST_SUITE_P(FarOff, ValueToYTest,
+                         ::testing::Values(MapCase { -2147483648.f, 0, 209 }, MapCase { 3e38f, 0, 11 },
+                                           MapCase { -3e38f, 0, 209 }, MapCase { -3e38f, 1, 11 },
+                                           MapCase { 3e38f, 1, 209 }, MapCase { NAN, 0, 209 }, MapCase { NAN, 1, 11 }));
+
+TEST(ChartPaneTest, ValuesFarOffThePlotStayFarOffItUnclamped) {
+    std::unique_ptr<CChartPane> pane(MakePane(CRect(0, 0, 402, 210), CRect(0, 10, 0, 0)));  // plot 10..210
+    pane->m_fRangeMax = 100;
+    pane->m_fRangeMin = 0;
+    EXPECT_EQ(pane->ValueToYUnclamped(50, FALSE), 110);
+    EXPECT_EQ(pane->ValueToYUnclamped(-50, FALSE), 310);
+    EXPECT_LT(pane->ValueToYUnclamped(3e38f, FALSE), -1000000);
+    EXPECT_GT(pane->ValueToYUnclamped(-3e38f, FALSE), 1000000);
+    EXPECT_GT(pane->ValueToYUnclamped(3e38f, TRUE), 1000000);
+    EXPECT_EQ(pane->ValueToYUnclamped(NAN, FALSE), 210);
+}
 
 TEST(ChartPaneTest, EmptyRangesMapWithoutDividing) {
     std::unique_ptr<CChartPane> pane(MakePane(CRect(0, 0, 402, 200), CRect(0, 0, 0, 0)));

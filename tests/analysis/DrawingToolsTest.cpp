@@ -3,6 +3,7 @@
 // points anchored to bars and values across spacing, ticks and flipped panes.
 #include "tests/framework/PageViewFixture.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "analysis/ChartPane.h"
@@ -309,6 +310,33 @@ TEST_F(DrawingToolsTest, StoredDrawingsPaintInXorUnlessHidden) {
     g_DrawingsHidden = 0;
     const CRect ink = canvas.Ink(kBlack);
     EXPECT_TRUE(ink.IsRectEmpty()) << ink.left << "," << ink.top << "," << ink.right << "," << ink.bottom;
+}
+
+// Cycle lines run from their first point in steps of the first interval to the plot's right
+// edge, those left of the plot unseen, wherever the first point lies.
+TEST_F(DrawingToolsTest, CycleLinesReachTheRightEdgeFromAFirstPointOffEitherSide) {
+    g_SysControl.AddColor(134, kWhite);
+    const struct {
+        int first, second;  // bars
+    } cases[] = { { kFirst + 2, kFirst + 12 }, { kFirst - 7, kFirst + 3 }, { kFirst - 37, kFirst - 27 }, { kFirst + 30, kFirst + 20 } };
+    for (const auto& c : cases) {
+        DrawingBytes cycle = AllocDrawingRecord(TOOL_CYCLE, 2);
+        SetRecordField<float>(cycle, 4, 6.0f);
+        SetDrawingPoint(cycle, 0, DrawingPoint { BarTime(c.first), 200, 0 });
+        SetDrawingPoint(cycle, 1, DrawingPoint { BarTime(c.second), 200, 0 });
+        m_pane->m_Drawings.assign(1, cycle);
+        MemoryCanvas canvas(660, 420, kBlack);
+        m_pane->DrawUserDrawings(&canvas.dc);
+        const int step = (c.second - c.first) * 6;
+        std::vector<int> expected, drawn;  // the plot is x 60..659
+        for (int x = BarX(c.first); step > 0 ? x < 660 : x >= 60; x += step)
+            if (x >= 60) expected.push_back(x);
+        std::sort(expected.begin(), expected.end());
+        for (int x = 0; x < 660; ++x)
+            if (canvas.At(x, 200) == kWhite) drawn.push_back(x);
+        EXPECT_EQ(drawn, expected) << c.first << " " << c.second;
+        EXPECT_FALSE(expected.empty());
+    }
 }
 
 TEST(ChannelTest, MirrorPointAcrossTheBaseLine) {

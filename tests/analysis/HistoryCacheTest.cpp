@@ -117,6 +117,47 @@ TEST_F(HistoryCacheTest, ReplyStartingBeforeTheFileReplacesAllAndCutsTheRest) {
     EXPECT_EQ(written[1].close, 91);
 }
 
+// Days a download added to the file while the chart held it stay behind the chart's days when
+// they are later; the days the chart read it rewrites as it holds them.
+TEST_F(HistoryCacheTest, DaysADownloadAddedMeanwhileStayBehindTheWrittenOnes) {
+    std::vector<KLineBar> days = FileDays();
+    WriteBars("data/QhChn/day/rb2405.day", days);
+    g_CurTimeT = At(2024, 3, 11, 10);
+    ASSERT_GT(Check(kRebar), 0);
+    std::vector<KLineBar> reply = { Shifted(days[4], kOffset), Shifted(Bar(At(2024, 3, 11), 105), kOffset) };
+    m_cache.Merge(reply.data(), (int)reply.size());
+    ASSERT_EQ(m_cache.m_nHeld, 6);
+    // The download: Monday as far as it knew it, then Tuesday and Wednesday.
+    std::vector<KLineBar> downloaded = days;
+    for (KLineBar bar : { Bar(At(2024, 3, 11), 150), Bar(At(2024, 3, 12), 106), Bar(At(2024, 3, 13), 107) }) downloaded.push_back(bar);
+    WriteBars("data/QhChn/day/rb2405.day", downloaded);
+    ASSERT_TRUE(m_cache.Write());
+    auto written = ReadBars<KLineBar>("data/QhChn/day/rb2405.day");
+    ASSERT_EQ(written.size(), 8u);
+    EXPECT_EQ(written[5].close, 105);  // the chart's Monday
+    EXPECT_EQ(written[6].time, At(2024, 3, 12));
+    EXPECT_EQ(written[7].time, At(2024, 3, 13));
+    EXPECT_EQ(written[7].close, 107);
+
+    // A stock file the same way.
+    std::vector<StockFileBar> stockDays = { StockBar(20240307, 1120, 5000, 70), StockBar(20240308, 1125, 6000, 80) };
+    WriteBars("data/shase/day/600000.day", stockDays);
+    CHistoryCache stock;
+    stock.m_Report = m_cache.m_Report;
+    ASSERT_GT(stock.Check(kBank, CHART_PERIOD_DAY, 0, 0, 0, 95), 0);
+    KLineBar monday { At(2024, 3, 11, 0), 1126, 1130, 1120, 1128, 90, 7000 };
+    stock.Merge(&monday, 1);
+    stockDays.push_back(StockBar(20240311, 1127, 7100, 91));
+    stockDays.push_back(StockBar(20240312, 1129, 7200, 92));
+    WriteBars("data/shase/day/600000.day", stockDays);
+    ASSERT_TRUE(stock.Write());
+    auto stockWritten = ReadBars<StockFileBar>("data/shase/day/600000.day");
+    ASSERT_EQ(stockWritten.size(), 4u);
+    EXPECT_EQ(stockWritten[2].close, 1128);
+    EXPECT_EQ(stockWritten[3].date, 20240312);
+    EXPECT_TRUE(m_reports.empty());
+}
+
 TEST_F(HistoryCacheTest, ReplyLargerThanTheRoomIsRefused) {
     WriteBars("data/QhChn/day/rb2405.day", FileDays());
     g_CurTimeT = At(2024, 3, 11, 10);
@@ -172,6 +213,16 @@ TEST_F(HistoryCacheTest, FileTooOldOrAbsentOrOutsideTheDayFamilyIsNotUsed) {
     EXPECT_EQ(Check(kRebar), HISTORY_NO_CACHE);
     EXPECT_EQ(m_reports, std::vector<std::string>{ "LongHis Error: LeftToReq:515 LocalRecCnt:5" });
     EXPECT_TRUE(Exists("data/QhChn/day/rb2405.day"));
+    // More than 50,000 records: not used, whatever their times.
+    std::vector<KLineBar> many(50001, Bar(At(2024, 3, 8), 104));
+    WriteBars("data/QhChn/day/rb2405.day", many);
+    m_reports.clear();
+    g_CurTimeT = At(2024, 3, 11, 10);
+    CHistoryCache large;
+    large.m_Report = m_cache.m_Report;
+    EXPECT_EQ(large.Check(kRebar, CHART_PERIOD_DAY, 0, 0, kOffset, 95), HISTORY_NO_CACHE);
+    EXPECT_EQ(m_reports, std::vector<std::string>{ "LongHis Error: LeftToReq:11 LocalRecCnt:50001" });
+    EXPECT_FALSE(large.HasArray());
 
     CHistoryCache other;
     EXPECT_EQ(other.Check(MakeKey('1', "rb2409"), CHART_PERIOD_DAY, 0, 0, 0, 0), HISTORY_NO_CACHE);

@@ -20,10 +20,12 @@
 #include "shell/MainFrame.h"
 #include "tests/analysis/FormulaRun.h"
 #include "tests/market/InstrumentFixture.h"
+#include "tests/platform/GdiTestSupport.h"
 
 namespace {
 
-const int32_t kNine = (int32_t)CTime(2024, 3, 4, 9, 0, 0).GetTime();
+// Nine o'clock in China time, worked out when a test asks (the test main sets the zone).
+int32_t Nine() { return (int32_t)CTime(2024, 3, 4, 9, 0, 0).GetTime(); }
 
 ChartTick Tick(int32_t time, int32_t price, int32_t volume = 1) {
     ChartTick t {};
@@ -56,7 +58,7 @@ std::vector<BYTE> Reply(const std::vector<ChartTick>& ticks, const std::vector<i
 
 std::vector<int32_t> Times(const std::vector<ChartTick>& ticks) {
     std::vector<int32_t> out;
-    for (const ChartTick& t : ticks) out.push_back(t.time - kNine);
+    for (const ChartTick& t : ticks) out.push_back(t.time - Nine());
     return out;
 }
 
@@ -75,7 +77,7 @@ TEST(TickReply, CountsAreCheckedAndAnOutOfOrderLastTickIsDropped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<ChartTick> sent;
-        for (int32_t o : c.offsets) sent.push_back(Tick(kNine + o, 3500));
+        for (int32_t o : c.offsets) sent.push_back(Tick(Nine() + o, 3500));
         std::vector<ChartTick> got;
         const std::vector<BYTE> reply = Reply(sent);
         ASSERT_TRUE(ParseTickReply(reply.data(), reply.size(), &got, nullptr));
@@ -83,20 +85,20 @@ TEST(TickReply, CountsAreCheckedAndAnOutOfOrderLastTickIsDropped) {
     }
 
     // A count beyond the bytes, a negative count or another reply type is refused.
-    std::vector<BYTE> reply = Reply({Tick(kNine, 1), Tick(kNine + 1, 2)});
+    std::vector<BYTE> reply = Reply({Tick(Nine(), 1), Tick(Nine() + 1, 2)});
     std::vector<ChartTick> got;
     EXPECT_FALSE(ParseTickReply(reply.data(), reply.size() - 1, &got, nullptr));
     const int16_t negative = -1;
     std::memcpy(reply.data() + 10, &negative, 2);
     EXPECT_FALSE(ParseTickReply(reply.data(), reply.size(), &got, nullptr));
-    reply = Reply({Tick(kNine, 1)});
+    reply = Reply({Tick(Nine(), 1)});
     reply[1] = 0x88;  // bar reply of another kind
     EXPECT_FALSE(ParseTickReply(reply.data(), reply.size(), &got, nullptr));
     EXPECT_FALSE(ParseTickReply(reply.data(), 11, &got, nullptr));
 }
 
 TEST(TickReply, RunningVolumeAndNegativeChangesComeThrough) {
-    const std::vector<BYTE> reply = Reply({Tick(kNine, 3500, 4), Tick(kNine + 3, 3501, 6)}, {-12, 300}, true, 777);
+    const std::vector<BYTE> reply = Reply({Tick(Nine(), 3500, 4), Tick(Nine() + 3, 3501, 6)}, {-12, 300}, true, 777);
     std::vector<ChartTick> got;
     int32_t running = 0;
     ASSERT_TRUE(ParseTickReply(reply.data(), reply.size(), &got, &running));
@@ -114,26 +116,26 @@ TEST(TickReply, RunningVolumeAndNegativeChangesComeThrough) {
 TEST(TickInsert, OlderPiecesGoInFrontWithoutRepeatsAndTheSelectionFollows) {
     std::vector<ChartTick> ticks;
     int selected = -1;
-    const std::vector<ChartTick> newest {Tick(kNine + 20, 1), Tick(kNine + 21, 2), Tick(kNine + 21, 3)};
+    const std::vector<ChartTick> newest {Tick(Nine() + 20, 1), Tick(Nine() + 21, 2), Tick(Nine() + 21, 3)};
     EXPECT_EQ(InsertTicks(ticks, newest.data(), 3, false, 1, &selected), 3);
     EXPECT_EQ(selected, 2);
 
     // The next piece repeats the two held first trades and brings two older ones.
-    const std::vector<ChartTick> older {Tick(kNine + 10, 7), Tick(kNine + 15, 8), Tick(kNine + 20, 1),
-                                         Tick(kNine + 21, 2)};
+    const std::vector<ChartTick> older {Tick(Nine() + 10, 7), Tick(Nine() + 15, 8), Tick(Nine() + 20, 1),
+                                         Tick(Nine() + 21, 2)};
     EXPECT_EQ(InsertTicks(ticks, older.data(), 4, false, 1, &selected), 2);
     EXPECT_EQ(Times(ticks), (std::vector<int32_t> {10, 15, 20, 21, 21}));
     EXPECT_EQ(selected, 4);
 
     // A piece of nothing older adds nothing.
-    const std::vector<ChartTick> same {Tick(kNine + 10, 7)};
+    const std::vector<ChartTick> same {Tick(Nine() + 10, 7)};
     EXPECT_EQ(InsertTicks(ticks, same.data(), 1, false, 1, &selected), 0);
     EXPECT_EQ(ticks.size(), 5u);
 }
 
 TEST(TickInsert, StockVolumesArriveInSharesAndShowInLots) {
     std::vector<ChartTick> ticks;
-    ChartTick t = Tick(kNine, 1050, 500);
+    ChartTick t = Tick(Nine(), 1050, 500);
     t.dayVolume = 12000;
     EXPECT_EQ(InsertTicks(ticks, &t, 1, true, 100, nullptr), 1);
     EXPECT_EQ(ticks[0].volume, 5);
@@ -144,7 +146,7 @@ TEST(TickInsert, StockVolumesArriveInSharesAndShowInLots) {
 FuturesQuote Quote(int32_t cumulative, int32_t last, WORD flags) {
     FuturesQuote q {};
     q.flags = flags;
-    q.time = kNine + 1800;
+    q.time = Nine() + 1800;
     q.lastPrice = last;
     q.volume = cumulative;
     q.lastVolume = 6;
@@ -216,8 +218,8 @@ TEST(TickQuote, BidAskContractsTakeBothPrices) {
 }
 
 TEST(TickAxis, HourLabelsWhereTheHourChanges) {
-    const std::vector<ChartTick> ticks {Tick(kNine - 60, 1), Tick(kNine, 1), Tick(kNine + 60, 1),
-                                         Tick(kNine + 3600, 1)};
+    const std::vector<ChartTick> ticks {Tick(Nine() - 60, 1), Tick(Nine(), 1), Tick(Nine() + 60, 1),
+                                         Tick(Nine() + 3600, 1)};
     char text[8] = {};
     EXPECT_EQ(NextHourLabel(ticks.data(), 4, 0, text, sizeof text), 1);
     EXPECT_STREQ(text, "09");
@@ -251,7 +253,7 @@ protected:
         FuturesQuote& q = g_FuturesQuotes[0];
         q.updateCounter = (WORD)(q.updateCounter + 1);
         q.flags = flags;
-        q.time = kNine + 1800;
+        q.time = Nine() + 1800;
         q.lastPrice = last;
         q.volume = cumulative;
         q.lastVolume = 3;
@@ -267,7 +269,7 @@ TEST_F(TickChartTest, RepliesOfTheCurrentRequestBecomeTheBarsAndLiveTradesFollow
     ASSERT_EQ(m_chart->m_Panes.size(), 3u);
     EXPECT_STREQ(m_chart->m_Panes[0]->m_Indicators.front()->m_szName, "TICK");
 
-    std::vector<BYTE> reply = Reply({Tick(kNine, 3500, 2), Tick(kNine + 5, 3502, 4), Tick(kNine + 1, 3499, 1)}, {},
+    std::vector<BYTE> reply = Reply({Tick(Nine(), 3500, 2), Tick(Nine() + 5, 3502, 4), Tick(Nine() + 1, 3499, 1)}, {},
                                     true, 6);
     std::memcpy(reply.data() + 8, "\x2a\x00", 2);  // sequence 42
     EXPECT_FALSE(Take(reply));                     // nothing asked yet
@@ -305,7 +307,7 @@ TEST_F(TickChartTest, RepliesOfTheCurrentRequestBecomeTheBarsAndLiveTradesFollow
 TEST_F(TickChartTest, TheDataListShowsTheTicksAndTheLiveTrades) {
     platform::EnsureApplication();
     RegisterResources();
-    std::vector<BYTE> reply = Reply({Tick(kNine, 3500, 2), Tick(kNine + 5, 3502, 4)}, {}, true, 6);
+    std::vector<BYTE> reply = Reply({Tick(Nine(), 3500, 2), Tick(Nine() + 5, 3502, 4)}, {}, true, 6);
     std::memcpy(reply.data() + 8, "\x2a\x00", 2);
     m_chart->NoteRequest(42);
     ASSERT_TRUE(Take(reply));
@@ -337,12 +339,12 @@ TEST_F(TickChartTest, OlderTradesReplaceTheBarsUnderLaidOutPanes) {
         const CRect r(0, 100 * (int)i, 600, 100 * (int)i + 100);
         m_chart->m_Panes[i]->MoveTo(&r, &m_view);
     }
-    std::vector<BYTE> first = Reply({Tick(kNine, 3500, 2), Tick(kNine + 5, 3502, 4), Tick(kNine + 9, 3501, 1),
-                                     Tick(kNine + 12, 3503, 3)});
+    std::vector<BYTE> first = Reply({Tick(Nine(), 3500, 2), Tick(Nine() + 5, 3502, 4), Tick(Nine() + 9, 3501, 1),
+                                     Tick(Nine() + 12, 3503, 3)});
     std::memcpy(first.data() + 8, "\x2a\x00", 2);
     m_chart->NoteRequest(42);
     ASSERT_TRUE(Take(first));
-    std::vector<BYTE> older = Reply({Tick(kNine - 300, 3490, 1), Tick(kNine - 200, 3495, 2)});
+    std::vector<BYTE> older = Reply({Tick(Nine() - 300, 3490, 1), Tick(Nine() - 200, 3495, 2)});
     std::memcpy(older.data() + 8, "\x2c\x00", 2);
     m_chart->NoteRequest(44);
     ASSERT_TRUE(Take(older));
@@ -354,6 +356,29 @@ TEST_F(TickChartTest, OlderTradesReplaceTheBarsUnderLaidOutPanes) {
         EXPECT_EQ(p->m_nPointCount, 6);
     }
     EXPECT_EQ(m_chart->m_pBars[0].close, 3490);
+}
+
+// A trade whose volume word is below 0 counts as no volume, and the volume pane draws every
+// trade within itself.
+TEST_F(TickChartTest, ATradeOfANegativeVolumeWordShowsNoVolume) {
+    for (size_t i = 0; i < m_chart->m_Panes.size(); ++i) {
+        const CRect r(0, 100 * (int)i, 600, 100 * (int)i + 100);
+        m_chart->m_Panes[i]->MoveTo(&r, &m_view);
+    }
+    std::vector<BYTE> reply = Reply({Tick(Nine(), 3500, INT32_MIN), Tick(Nine() + 5, 3502, 4), Tick(Nine() + 9, 3501, -7)});
+    std::memcpy(reply.data() + 8, "\x2a\x00", 2);
+    m_chart->NoteRequest(42);
+    ASSERT_TRUE(Take(reply));
+    ASSERT_EQ(m_chart->TickCount(), 3);
+    EXPECT_EQ(m_chart->Ticks()[0].volume, 0);
+    EXPECT_EQ(m_chart->Ticks()[1].volume, 4);
+    EXPECT_EQ(m_chart->Ticks()[2].volume, 0);
+    CChartPane* pVolume = m_chart->m_Panes[1];
+    pVolume->m_fRangeMax = 4;
+    pVolume->m_fRangeMin = 0;
+    MemoryCanvas canvas(600, 300);
+    pVolume->DrawVolumeBars(&canvas.dc, nullptr, 0, 3, TRUE);
+    m_chart->Draw(&canvas.dc, nullptr);
 }
 
 TEST_F(TickChartTest, WithoutAReplyTheFirstQuoteOnlySeedsTheVolume) {

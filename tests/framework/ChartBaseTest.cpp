@@ -189,6 +189,22 @@ TEST_F(ChartDrawTest, VolumeBarsTakeTheColourOfThePriceMove) {
     EXPECT_EQ(canvas.At(chart.GetPointX(4), 95), kFallBar);
 }
 
+// Values a station sent far beyond the range the caller gave stop at the plot's edge.
+TEST_F(ChartDrawTest, ValuesFarBeyondTheRangeStopAtThePlotsEdge) {
+    CDrawChartBase chart(CRect(0, 0, 42, 100), CRect(0, 0, 0, 0), FALSE);
+    chart.SetPointCount(5);  // x = 1, 11, 21, 31, 41
+    const int values[5] = { INT32_MAX, INT32_MIN, 2000000000, -2000000000, 1 };
+    MemoryCanvas bars(42, 100), signs(42, 100), lines(42, 100);
+    chart.DrawUpDownBars(&bars.dc, nullptr, 1, values, values, 2, 1, 5);
+    EXPECT_EQ(bars.At(1, 2), kRiseBar) << "full height, kept off the top";
+    EXPECT_EQ(bars.At(1, 0), kWhite);
+    chart.DrawTwoColorBars(&signs.dc, nullptr, 1, kRed, kBlue, values, 1, 50, 5);
+    EXPECT_EQ(signs.At(1, 2), kRed);
+    EXPECT_EQ(signs.At(11, 97), kBlue);
+    chart.DrawLineSeries(&lines.dc, nullptr, 1, kRed, values, 2, 1, 5);
+    EXPECT_GT(Count(lines, kRed), 0);
+}
+
 TEST_F(ChartDrawTest, LinesCrossTheEdgesOfAPartialRepaint) {
     CDrawChartBase chart(CRect(0, 0, 101, 100), CRect(0, 0, 0, 0), FALSE);
     chart.SetPointCount(11);  // x = 1, 11, ..., 99

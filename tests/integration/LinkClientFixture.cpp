@@ -68,6 +68,7 @@ void LinkClientTest::TearDown() {
     platform::ProcessPendingEvents();
     for (auto& s : m_station) s.reset();
     platform::UseRealClock();
+    g_SysControl.Clear();  // the frame's colours and fonts
     ClientFolder::TearDown();
 }
 

@@ -36,6 +36,10 @@ protected:
     }
     void TearDown() override {
         ReleaseDynamicMenus();
+        // What the trade menu's programs set, as a fresh process has it.
+        g_F12Command = 0;
+        g_ExtProgramNames.RemoveAll();
+        g_ExtProgramPaths.RemoveAll();
         ProgramFolder::TearDown();
     }
     CString Text(CMenu* pMenu, int pos) {
@@ -312,19 +316,20 @@ protected:
         g_ExtProgramPaths.RemoveAll();
         ProgramFolder::TearDown();
     }
-    // A script that writes its working folder and its arguments into the file of its first one.
+    // A script that writes its working folder and its arguments into the file of its first one;
+    // the file appears whole.
     void Script(const std::string& name, bool executable = true) {
-        Write(name, "#!/bin/sh\nout=\"$1\"\nshift\n{ pwd; echo \"$@\"; } > \"$out\"\n");
+        Write(name, "#!/bin/sh\nout=\"$1\"\nshift\n{ pwd; echo \"$@\"; } > \"$out.part\" && mv \"$out.part\" \"$out\"\n");
         chmod(Native(name).c_str(), executable ? 0755 : 0644);
     }
     void Program(const char* name, const std::string& value) {
         g_ExtProgramNames.Add(name);
         g_ExtProgramPaths.Add(value.c_str());
     }
+    // The program's file once it is there (a busy machine may take a while to start it).
     std::string WaitFor(const std::string& name) {
-        for (int i = 0; i < 100 && !std::filesystem::exists(Native(name)); ++i)
+        for (int i = 0; i < 1200 && !std::filesystem::exists(Native(name)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return Read(name);
     }
     std::string m_oldHome;

@@ -21,7 +21,32 @@ struct SetupCase {
     int expected;
 };
 
-class SetupRangeTest : public ProgramFolder, public ::testing::WithParamInterface<SetupCase> {};
+// A refused value leaves its global as it was, which is the start value only in a fresh
+// process: every case starts from the start values and leaves them behind.
+class SetupRangeTest : public ProgramFolder, public ::testing::WithParamInterface<SetupCase> {
+protected:
+    void TearDown() override {
+        g_RowGap = m_nRowGap;
+        g_ColumnGap = m_nColumnGap;
+        g_MaxQuoteRows = m_nMaxRows;
+        g_AxisWithMA = m_nAxisWithMA;
+        g_HoldDaysLeft = m_nHoldDays;
+        g_BatchLoginSleep = m_nBatchSleep;
+        g_FlashOrderMode = m_nFlashMode;
+        g_TaBidAsk2WtPrice = m_nBidAsk;
+        g_NewsFontSize = m_nNewsFont;
+        g_TechRightPanelMode = m_nRightPanel;
+        ProgramFolder::TearDown();
+    }
+
+private:
+    const int m_nRowGap { g_RowGap }, m_nColumnGap { g_ColumnGap }, m_nMaxRows { g_MaxQuoteRows };
+    const BYTE m_nAxisWithMA { g_AxisWithMA };
+    const int m_nHoldDays { g_HoldDaysLeft }, m_nBatchSleep { g_BatchLoginSleep };
+    const BYTE m_nFlashMode { g_FlashOrderMode }, m_nBidAsk { g_TaBidAsk2WtPrice };
+    const int m_nNewsFont { g_NewsFontSize };
+    const BYTE m_nRightPanel { g_TechRightPanelMode };
+};
 
 TEST_P(SetupRangeTest, KeepsOnlyAcceptedValues) {
     const SetupCase& c = GetParam();

@@ -323,6 +323,7 @@ TEST(IniProfile, BoundProfileReadsAndWrites) {
     EXPECT_EQ((int)ProfileGetInt("System", "TypeUser", 0), -2);
     EXPECT_TRUE(ProfileWriteString("Setup", "FAK", "310000"));
     EXPECT_EQ(TempDir::Read(file), "[System]\nAppName=期货\nTypeUser=-2\r\n[Setup]\r\nFAK=310000\r\n");
+    SetProfileIniPath("");  // the folder goes with the test
 }
 
 }  // namespace

@@ -28,4 +28,17 @@ TEST(SingleInstanceTest, SecondProcessHandsOverToTheFirst) {
 
     // Another name is another instance.
     EXPECT_TRUE(platform::ClaimSingleInstance((name + "-other").c_str(), nullptr));
+
+    // This process claims its name again (a second application object of it): the claim stands
+    // and the later requests run the new callback.
+    int later = 0;
+    ASSERT_TRUE(platform::ClaimSingleInstance(name.c_str(), [&] { ++later; }));
+    child = fork();
+    if (child == 0) _exit(platform::ClaimSingleInstance(name.c_str(), nullptr) ? 1 : 0);
+    done = platform::PumpUntil([&] { return later == 1; }, 5000);
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(activations, 1);
+    ASSERT_TRUE(platform::ClaimSingleInstance(name.c_str(), nullptr));  // no callback left to a finished test
 }

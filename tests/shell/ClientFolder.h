@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "market/SysControl.h"
 #include "platform/core/Ini.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/MessageBox.h"
@@ -66,6 +67,7 @@ protected:
     }
     void TearDown() override {
         if (CWnd* pMain = AfxGetMainWnd()) pMain->DestroyWindow();
+        g_SysControl.Clear();  // the frame's colours and fonts
         ClientFolder::TearDown();
     }
     static CString MenuText(CMenu* pMenu, int pos) {

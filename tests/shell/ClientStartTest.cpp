@@ -195,6 +195,11 @@ TEST_F(ClientStartTest, SecondInstanceHandsOverToTheFirst) {
     static std::string title = "VelmorLirano-test-" + std::to_string(getpid());
     static const StringResource kTitle[] = { { 0xE000, title.c_str() } };
     RegisterResources();
+    // The shipped title comes back for the tests after this one.
+    static StringResource shipped[] = { { 0xE000, platform::FindStringResource(0xE000) } };
+    struct PutBack {
+        ~PutBack() { platform::RegisterStringTable(shipped, 1); }
+    } putBack;
     platform::RegisterStringTable(kTitle, 1);
 
     ASSERT_TRUE(m_app.InitInstance());

@@ -251,6 +251,7 @@ TEST_F(FrameDataFilesTest, GridColInfoStopsAtTheFirstBadBlock) {
     file.u32(0x12345678).u32(1).u32(4).u32(60);
     std::filesystem::create_directories(Native("LrTrade2"));
     Write("LrTrade2/GridColInfo.dat", file.s);
+    for (TradeListLayout& layout : g_TradeListLayouts) layout = {};  // as the process starts
     LoadGridColInfo();
     ASSERT_EQ(g_TradeListLayouts[0].columns.GetSize(), 2);
     EXPECT_EQ(g_TradeListLayouts[0].columns[1], 6u);

@@ -148,6 +148,31 @@ TEST_F(LayoutSplitterTest, ASplitTooNearAnEdgeHalvesTheLastRow) {
     EXPECT_NEAR(third, last / 2 - 5, 1);
 }
 
+// A splitter with scroll bars has one for each row: a new row gets one, a deleted row's goes
+// and those below it move up with their rows.
+TEST_F(LayoutSplitterTest, RowsOfASplitterWithScrollBarsKeepOneEach) {
+    DragSplit(true, ClientRect(Top()).Height() / 2);
+    CVmSplitWnd* pNode = Top();
+    pNode->SetScrollStyle(WS_VSCROLL);
+    const auto bars = [&] {
+        std::vector<int> ids;
+        for (int i = 0; i < 4; ++i)
+            if (pNode->GetDlgItem(AFX_IDW_VSCROLL_FIRST + i)) ids.push_back(i);
+        return ids;
+    };
+    ASSERT_EQ(bars(), (std::vector<int> { 0, 1 }));
+    int last = 0, min = 0;
+    pNode->GetRowInfo(1, last, min);
+    ASSERT_TRUE(pNode->SplitRow(ClientRect(pNode).Height() - last / 2));
+    ASSERT_EQ(pNode->GetRowCount(), 3);
+    EXPECT_EQ(bars(), (std::vector<int> { 0, 1, 2 }));
+    CWnd* pThird = pNode->GetDlgItem(AFX_IDW_VSCROLL_FIRST + 2);
+    pNode->DeleteRow(1);
+    ASSERT_EQ(pNode->GetRowCount(), 2);
+    EXPECT_EQ(bars(), (std::vector<int> { 0, 1 }));
+    EXPECT_EQ(pNode->GetDlgItem(AFX_IDW_VSCROLL_FIRST + 1), pThird);
+}
+
 TEST_F(LayoutSplitterTest, DraggingTheLastBarToTheEdgeDeletesThePaneAndCollapsesTheNode) {
     CVmSplitWnd* pFirstLeaf = Top();
     CBasePageView* pFirst = Active();

@@ -7,7 +7,10 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "market/AppPaths.h"
@@ -145,6 +148,33 @@ TEST_F(RankingPageTest, NewEmptyBlockTakesTheNextIdThroughTheNameDialog) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "已有同名自选板, 产生失败!");
     EXPECT_EQ(messages[1], kBadBlockNameText);
+}
+
+// The next block id is on disk as soon as a block takes one: a run that ends without its
+// write-back hands out no id twice. A counter that fell behind the blocks (such a run before)
+// passes over the ids they hold, and their files stay as they are.
+TEST_F(RankingPageTest, ANewBlockWritesTheNextIdAtOnceAndPassesOverIdsInUse) {
+    const int id = g_NextUserBlockId;
+    CString text;
+    text.Format("%d", id);
+    WriteIniString("UserBlock", "老板块", text, g_BlkAttrCfgPath);
+    std::string held = (const char*)BlockFilePath((DWORD)id);
+    std::replace(held.begin(), held.end(), '\\', '/');
+    std::filesystem::create_directories(std::filesystem::path(held).parent_path());
+    { std::ofstream(held, std::ios::binary) << "held block"; }
+    platform::SetModalDialogHook([&](CWnd* w) {
+        w->SetDlgItemText(1123, "短线");
+        w->SendMessage(WM_COMMAND, IDOK);
+    });
+    m_pFrame->SendMessage(WM_COMMAND, 34932, 0);
+    platform::SetModalDialogHook(nullptr);
+    CString value;
+    ReadIniString("UserBlock", "短线", value, g_BlkAttrCfgPath);
+    EXPECT_EQ(atoi(value), id + 1);
+    ReadIniString("System", "NewBlkId", value, g_BlkAttrCfgPath);
+    EXPECT_EQ(atoi(value), id + 2);
+    std::ifstream file(held, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "held block");
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/BasePageView.h"
+#include "market/ChartData.h"
+#include "market/InstrumentTables.h"
+#include "market/SysControl.h"
 #include "platform/afx/Document.h"
 #include "platform/core/EventLoop.h"
 #include "platform/wm/CmdUI.h"
@@ -32,6 +35,10 @@ protected:
     void TearDown() override {
         if (CWnd* pMain = AfxGetMainWnd()) pMain->DestroyWindow();
         platform::ProcessPendingEvents();
+        // What the sample tables and the frame's start left in the process.
+        FreeInstrumentTables();
+        for (CStringArray& list : g_DefaultIndicatorLists) list.RemoveAll();
+        g_SysControl.Clear();  // the frame's colours and fonts
         ClientFolder::TearDown();
     }
 

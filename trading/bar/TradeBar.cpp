@@ -84,6 +84,9 @@ BEGIN_MESSAGE_MAP(CTradeBar, CSizingDialogBar)
 END_MESSAGE_MAP()
 
 CTradeBar::CTradeBar() {
+    // A new bar shows no list yet and is not ready (an earlier bar of this process may have been).
+    g_TradeTab = -1;
+    g_TradeBarReady = 0;
     ResetTradeVarietyPool();
     m_dListRatio = g_TradeListRatio;
     m_tLastMark = (int32_t)platform::Now();

@@ -230,6 +230,7 @@ LRESULT CTradeBar::OnGatewayOrderReport(int nAccount, GatewayDelivery& d, const 
         if (!(bAccepted && (filled(entryStatus) || filled(o.status)))) {
             const size_t from = offsetof(OrderRecord, orderNo), to = offsetof(OrderRecord, orderRef);
             std::memcpy(reinterpret_cast<BYTE*>(&o) + from, p + At(from), to - from);
+            KeepLotsInRange(o);
             if (IsFinalOrderStatus(o.status) && o.cancelMark == CANCEL_AT_OPEN) o.cancelMark = 0;
             OnOrderNumberKnown(o, i);
         }
@@ -242,7 +243,10 @@ LRESULT CTradeBar::OnGatewayOrderReport(int nAccount, GatewayDelivery& d, const 
             HoldGatewayPacket(d, MakeAccountWord(a.slot, (WORD)a.key), (char)p[18], nOrderNo);
             return 1;
         }
-        if (!FillNewEntry(*AppendOrder(), p, a, GW_ORDER_ENTRY)) {
+        OrderRecord& r = *AppendOrder();
+        const bool bKnown = FillNewEntry(r, p, a, GW_ORDER_ENTRY);
+        KeepLotsInRange(r);
+        if (!bKnown) {
             CString text;
             text.Format("出错: 委托回报, 合约%s找不到对应的Lirano代码!", (const char*)EntryInstrument(p));
             AddMessage(text, TRADE_MSG_ERROR, 1);
@@ -282,7 +286,7 @@ LRESULT CTradeBar::OnGatewayFill(int nAccount, GatewayDelivery& d, const Gateway
         return 0;
     }
     const char market = (char)p[18];
-    const int32_t nLots = GwGet<int32_t>(p, At(offsetof(FillRecord, lots)));
+    const int32_t nLots = std::max(0, GwGet<int32_t>(p, At(offsetof(FillRecord, lots))));
     const int32_t nTradeNo = GwGet<int32_t>(p, At(offsetof(FillRecord, tradeNo)));
     const int32_t nOrderNo = GwGet<int32_t>(p, At(offsetof(FillRecord, orderNo)));
     const int32_t nRemaining = GwGet<int32_t>(p, At(offsetof(FillRecord, orderLotsRemaining)));
@@ -322,6 +326,7 @@ LRESULT CTradeBar::OnGatewayFill(int nAccount, GatewayDelivery& d, const Gateway
                 o.lotsRemaining = nRemaining;
                 if (n >= nRemaining) o.lotsFilled = LotsDifference(n, nRemaining);
             }
+            KeepLotsInRange(o);
             o.fillPrice = dPrice;
             o.systemNo = GwGet<int32_t>(p, At(offsetof(FillRecord, orderSystemNo)));
             if (bReport) {
@@ -344,7 +349,10 @@ LRESULT CTradeBar::OnGatewayFill(int nAccount, GatewayDelivery& d, const Gateway
         for (const FillRecord& f : m_arFills) {
             if (f.accountKey == a.key && f.tradeNo == nTradeNo && f.market == market) return 0;
         }
-        if (!FillNewEntry(*AppendFill(), p, a, GW_FILL_ENTRY)) {
+        FillRecord& r = *AppendFill();
+        const bool bKnown = FillNewEntry(r, p, a, GW_FILL_ENTRY);
+        KeepLotsInRange(r);
+        if (!bKnown) {
             CString text;
             text.Format("查询成交明细有误: 合约%s找不到对应的Lirano代码!", (const char*)EntryInstrument(p));
             AddMessage(text, TRADE_MSG_ERROR, 1);
@@ -481,6 +489,7 @@ void CTradeBar::OnGatewayPositions(const BYTE* p, const GatewayAnswer& a) {
                     r.shortFrozen = LotsDifference(lots, closable);
                     if (V > 0 && lots > 0) r.shortAvgPrice = profit / V / lots + last;
                 }
+                KeepLotsInRange(r);
                 r.lastPrice = last;
                 r.markProfit = r.longMarkProfit + r.shortMarkProfit;
                 r.updateTime = Now();
@@ -513,6 +522,7 @@ void CTradeBar::OnGatewayPositions(const BYTE* p, const GatewayAnswer& a) {
                     const bool bLong = GwGet<int32_t>(p, At(from)) != 0 || GwGet<int32_t>(p, At(offsetof(PositionRecord, longTodayLots))) != 0;
                     const size_t blockFrom = bLong ? from : offsetof(PositionRecord, shortLots);
                     std::memcpy(reinterpret_cast<BYTE*>(&r) + blockFrom, p + At(blockFrom), 32);
+                    KeepLotsInRange(r);
                     r.markProfit = r.longMarkProfit + r.shortMarkProfit;
                     r.lastPrice = contractPrice();
                     if (bKnown) MarkPositionToMarket(r, variety);
@@ -532,6 +542,7 @@ void CTradeBar::OnGatewayPositions(const BYTE* p, const GatewayAnswer& a) {
                 r.accountSlot = a.slot;
                 r.accountKey = a.key;
                 CopyEntry(r, p, GW_POSITION_ENTRY);
+                KeepLotsInRange(r);
                 r.code = code;
                 r.instrumentId[sizeof r.instrumentId - 1] = 0;
                 if (!bKnown) {

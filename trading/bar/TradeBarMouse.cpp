@@ -192,7 +192,7 @@ bool CTradeBar::OneKeyContract(CodeItem& code, const FuturesContractRecord*& pCo
 void CTradeBar::SetPriceButton(int nId, double dPrice, int nDecimals, const char* pszSide) {
     char price[64];
     if (nDecimals > 0) FormatAmountText(dPrice, (int16_t)nDecimals, price, 1);
-    else std::snprintf(price, sizeof price, "%d", (int)dPrice);
+    else FormatWholeText(dPrice, price, sizeof price);
     CString text;
     text.Format("%s %s", price, pszSide);
     CString old;

@@ -318,9 +318,9 @@ void CTradeBar::RepriceOrders(int32_t nKey, OrderRecord& order, int32_t) {
     // 2.
     const bool bBatch = nKey != 0;
     const bool bError = chosen.status == ORDER_ERROR;
-    char price[64];
+    char price[320];
     if (chosen.decimals > 0) FormatAmountText(chosen.price, chosen.decimals, price, 1);
-    else std::snprintf(price, sizeof price, "%d", (int)chosen.price);
+    else FormatWholeText(chosen.price, price, sizeof price);
     CString remark;
     if (bError) {
         remark = bBatch ? "本批号的错误单改价下单" : "错误单改价下单";

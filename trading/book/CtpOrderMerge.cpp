@@ -33,9 +33,9 @@ bool SameAccountOrder(const OrderRecord& r, const AccountRecord& a) { return r.a
 
 void CTradeBook::FormatOrderMessage(const OrderRecord& order, CString& out, const char* pszTitle, int32_t nTraded,
                                     const char* pszDetail) {
-    char price[64] {};
+    char price[320] {};
     if (order.decimals != 0) FormatAmountText(order.price, order.decimals, price, 1);
-    else std::snprintf(price, sizeof price, "%d", (int)order.price);
+    else FormatWholeText(order.price, price, sizeof price);
     char traded[32] {};
     if (nTraded != 0) std::snprintf(traded, sizeof traded, "  成交%d手", nTraded);
     char number[32] {};

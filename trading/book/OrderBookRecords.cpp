@@ -1,5 +1,6 @@
 #include "trading/book/OrderBookRecords.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -212,4 +213,33 @@ void DecodeRecord(const BYTE* in, ArbitrageOrderRecord& record) {
 void DecodeRecord(const BYTE* in, ExerciseOrderRecord& record) {
     record = ExerciseOrderRecord {};
     Decode(in, &record, kExerciseFields);
+}
+
+namespace {
+
+int32_t LotsCount(int32_t n) { return n < 0 ? 0 : n; }
+
+}  // namespace
+
+void KeepLotsInRange(OrderRecord& record) {
+    record.lots = LotsCount(record.lots);
+    record.lotsFilled = std::min(LotsCount(record.lotsFilled), (int32_t)record.lots);
+    record.lotsRemaining = std::min(LotsCount(record.lotsRemaining), (int32_t)record.lots);
+}
+
+void KeepLotsInRange(FillRecord& record) { record.lots = LotsCount(record.lots); }
+
+void KeepLotsInRange(PositionRecord& record) {
+    record.longLots = LotsCount(record.longLots);
+    record.shortLots = LotsCount(record.shortLots);
+    record.longTodayLots = std::min(LotsCount(record.longTodayLots), (int32_t)record.longLots);
+    record.shortTodayLots = std::min(LotsCount(record.shortTodayLots), (int32_t)record.shortLots);
+    record.longClosable = std::min(LotsCount(record.longClosable), (int32_t)record.longLots);
+    record.shortClosable = std::min(LotsCount(record.shortClosable), (int32_t)record.shortLots);
+    record.longTodayClosable = std::min(LotsCount(record.longTodayClosable), (int32_t)record.longTodayLots);
+    record.shortTodayClosable = std::min(LotsCount(record.shortTodayClosable), (int32_t)record.shortTodayLots);
+    record.longFrozen = std::min(LotsCount(record.longFrozen), (int32_t)record.longLots);
+    record.shortFrozen = std::min(LotsCount(record.shortFrozen), (int32_t)record.shortLots);
+    record.longFrozenToday = std::min(LotsCount(record.longFrozenToday), (int32_t)record.longTodayLots);
+    record.shortFrozenToday = std::min(LotsCount(record.shortFrozenToday), (int32_t)record.shortTodayLots);
 }

@@ -350,3 +350,19 @@ void DecodeRecord(const BYTE* in, PositionRecord& record);
 void DecodeRecord(const BYTE* in, ConditionalOrderRecord& record);
 void DecodeRecord(const BYTE* in, ArbitrageOrderRecord& record);
 void DecodeRecord(const BYTE* in, ExerciseOrderRecord& record);
+
+// Lots counts a peer sent (the own gateway, the CTP front), kept to what a count can mean before
+// the book adds or subtracts them: none below 0, no more of today's lots than the side holds,
+// and no more filled than ordered. A fill's lots after it (-1 while its order is not found)
+// keep their meaning.
+void KeepLotsInRange(OrderRecord& record);
+void KeepLotsInRange(FillRecord& record);
+void KeepLotsInRange(PositionRecord& record);
+// The lots (or copies) a quotient of amounts comes to, truncated: funds a peer sent may be of
+// any size, so the count is held to 0..INT32_MAX (0 for a quotient that is not a number).
+inline int32_t WholeLots(double v) { return v >= 1 ? (v < 2147483647.0 ? (int32_t)v : INT32_MAX) : 0; }
+// A sum or difference of lots counts, held to the range of a count.
+inline int32_t AddLots(int64_t a, int64_t b) {
+    const int64_t sum = a + b;
+    return (int32_t)(sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum);
+}

@@ -21,7 +21,7 @@ bool SameInstrument(const CodeItem& a, const CodeItem& b) { return std::memcmp(&
 
 // Subtracts n from a counter; true when it would have gone below 0 (it is then 0).
 bool TakeLots(int32_t& counter, int32_t n) {
-    counter -= n;
+    counter = AddLots(counter, -(int64_t)n);
     if (counter >= 0) return false;
     counter = 0;
     return true;
@@ -110,11 +110,11 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
         const double cost = n * order.fillPrice;
         Side s = Side::Load(*pPosition, !bSell);
         const int32_t L = s.lots, T = s.today;
-        s.lots = L + n;
-        s.today = T + n;
-        s.avg = (L * s.avg + cost) / (L + n);
-        s.openAvg = (L * s.openAvg + cost) / (L + n);
-        s.todayAvg = (cost + T * s.todayAvg) / (T + n);
+        s.lots = AddLots(L, n);
+        s.today = AddLots(T, n);
+        s.avg = (L * s.avg + cost) / ((double)L + n);
+        s.openAvg = (L * s.openAvg + cost) / ((double)L + n);
+        s.todayAvg = (cost + T * s.todayAvg) / ((double)T + n);
         s.Store(*pPosition, !bSell);
         order.fundState |= 4;
     } else if (nLots >= 1) {
@@ -152,7 +152,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
         result = 2;
     } else {
         // 8.2 to 8.5 A state change freezes once and releases once.
-        order.lotsRemaining = order.lots - order.lotsFilled;
+        order.lotsRemaining = AddLots(order.lots, -(int64_t)order.lotsFilled);
         const char status = order.status;
         const bool bSplits = ClosesTodaySeparately(order.market ? order.market : (char)order.code.key.market);
         if ((status == ORDER_QUEUED || status == ORDER_REPORT_UNKNOWN || status == ORDER_REPORTING) && !(order.fundState & 1)) {
@@ -163,8 +163,8 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
                 funds.frozenMargin += frozen;
             } else if (pPosition) {
                 Side s = Side::Load(*pPosition, bSell);
-                s.frozen += order.lots;
-                if (!bSplits || (order.flags & ORDER_CLOSE_TODAY)) s.frozenToday += order.lots;
+                s.frozen = AddLots(s.frozen, order.lots);
+                if (!bSplits || (order.flags & ORDER_CLOSE_TODAY)) s.frozenToday = AddLots(s.frozenToday, order.lots);
                 s.Store(*pPosition, bSell);
             }
             order.fundState |= 1;
@@ -270,10 +270,10 @@ struct TodayLots {
     double avg { 0 };
     void Open(int32_t n, double price) {
         if (n <= 0) return;
-        avg = (avg * lots + price * n) / (lots + n);
-        lots += n;
+        avg = (avg * lots + price * n) / ((double)lots + n);
+        lots = AddLots(lots, n);
     }
-    void Close(int32_t n) { lots = std::max(0, lots - n); }
+    void Close(int32_t n) { lots = std::max(0, AddLots(lots, -(int64_t)std::max(0, n))); }
 };
 
 bool IsOpening(const FillRecord& f) { return (f.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY)) == 0; }
@@ -284,8 +284,9 @@ void SplitToday(Side& s, double& oldOpen, double todayAvg) {
     if (s.today != 0 && s.today != s.lots) {
         s.todayAvg = todayAvg;
         if (todayAvg > 0) {
-            oldOpen = (s.lots * s.openAvg - todayAvg * s.today) / (s.lots - s.today);
-            s.oldAvg = (s.lots * s.avg - todayAvg * s.today) / (s.lots - s.today);
+            const double older = (double)s.lots - s.today;
+            oldOpen = (s.lots * s.openAvg - todayAvg * s.today) / older;
+            s.oldAvg = (s.lots * s.avg - todayAvg * s.today) / older;
         } else {
             oldOpen = s.openAvg;
             s.oldAvg = s.avg;
@@ -312,14 +313,18 @@ void CTradeBook::SubtractPendingCloses(const AccountRecord& account, const CodeI
         int32_t remaining = o.lotsRemaining;
         // A close held for the exchange's open holds its lots as well.
         if (st == ORDER_QUEUED || st == ORDER_SENT || st == ORDER_WAIT_REPORT || st == ORDER_REPORTING || st == ORDER_WAIT_OPEN) {
-            remaining = o.lots - o.lotsFilled;
+            remaining = AddLots(o.lots, -(int64_t)o.lotsFilled);
             if (!bUnfrozenOnly) o.lotsRemaining = remaining;
         } else if (st != ORDER_REPORT_UNKNOWN && st != ORDER_PART_FILLED) {
             continue;
         }
         const bool bSell = (o.flags & ORDER_SELL) != 0;
-        (bSell ? L : S) -= remaining;
-        if (o.flags & ORDER_CLOSE_TODAY) (bSell ? LT : ST) -= remaining;
+        int32_t& side = bSell ? L : S;
+        side = AddLots(side, -(int64_t)remaining);
+        if (o.flags & ORDER_CLOSE_TODAY) {
+            int32_t& today = bSell ? LT : ST;
+            today = AddLots(today, -(int64_t)remaining);
+        }
     }
 }
 
@@ -357,10 +362,10 @@ void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& cod
     // 4. CTP keeps the frozen lots current.
     if (account.pCtpSession) {
         if (pPosition) {
-            L -= pPosition->longFrozen;
-            S -= pPosition->shortFrozen;
-            LT -= pPosition->longFrozenToday;
-            ST -= pPosition->shortFrozenToday;
+            L = AddLots(L, -(int64_t)pPosition->longFrozen);
+            S = AddLots(S, -(int64_t)pPosition->shortFrozen);
+            LT = AddLots(LT, -(int64_t)pPosition->longFrozenToday);
+            ST = AddLots(ST, -(int64_t)pPosition->shortFrozenToday);
             // A close sent but not yet returned freezes nothing until its first return: without
             // it a second quick close would close the same lots again.
             SubtractPendingCloses(account, code, true, L, S, LT, ST);
@@ -409,11 +414,12 @@ void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& cod
         if (pPosition && pPosition->lastTradeNo != 0 && f.tradeNo <= pPosition->lastTradeNo) continue;
         const bool bSell = (f.flags & ORDER_SELL) != 0;
         if (IsOpening(f)) {
-            (bSell ? S : L) += f.lots;
+            int32_t& total = bSell ? S : L;
+            total = AddLots(total, f.lots);
             (bSell ? ts : tl).Open(f.lots, f.price);
         } else {
             int32_t& total = bSell ? L : S;
-            total = std::max(0, total - f.lots);
+            total = std::max(0, AddLots(total, -(int64_t)f.lots));
             (bSell ? tl : ts).Close(f.lots);
         }
         if (!firstId[0]) std::memcpy(firstId, f.instrumentId, sizeof firstId - 1);
@@ -481,10 +487,10 @@ void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& cod
         S = std::max(0, S);
         LT = std::max(0, LT);
         ST = std::max(0, ST);
-        pPosition->longFrozen = std::max(0, pPosition->longLots - L);
-        pPosition->longFrozenToday = std::max(0, pPosition->longTodayLots - LT);
-        pPosition->shortFrozen = std::max(0, pPosition->shortLots - S);
-        pPosition->shortFrozenToday = std::max(0, pPosition->shortTodayLots - ST);
+        pPosition->longFrozen = std::max(0, AddLots(pPosition->longLots, -(int64_t)L));
+        pPosition->longFrozenToday = std::max(0, AddLots(pPosition->longTodayLots, -(int64_t)LT));
+        pPosition->shortFrozen = std::max(0, AddLots(pPosition->shortLots, -(int64_t)S));
+        pPosition->shortFrozenToday = std::max(0, AddLots(pPosition->shortTodayLots, -(int64_t)ST));
     }
     // g.
     nLong = L;

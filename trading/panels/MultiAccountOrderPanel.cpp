@@ -442,7 +442,7 @@ void CMultiAccountOrderPanel::ShowAvailability(int nMode) {
             }
             if (bRecompute && a->panelRatio > 0) {
                 const double perLot = a->panelRatio * pFutVarity->multiplier * price;
-                if (perLot > 1) a->panelOpenLots = (int32_t)(a->funds.available / perLot);
+                if (perLot > 1) a->panelOpenLots = WholeLots(a->funds.available / perLot);
             }
             ShowRowAvailability(*a, row);
         }
@@ -454,7 +454,7 @@ void CMultiAccountOrderPanel::UpdateRow(bool bRecompute, AccountRecord& a, int n
     if (bRecompute && HasVariety() && a.panelRatio > 0) {
         const double perLot = a.panelRatio * pFutVarity->multiplier * DayHighPrice();
         CSingleLock lock(m_pOwner ? &m_pOwner->m_mtxAccounts : nullptr, m_pOwner != nullptr);
-        if (perLot > 1) a.panelOpenLots = (int32_t)(a.funds.available / perLot);
+        if (perLot > 1) a.panelOpenLots = WholeLots(a.funds.available / perLot);
     }
     ReadClosable(a);
     ShowRowAvailability(a, nRow);

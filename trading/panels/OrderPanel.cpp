@@ -389,7 +389,7 @@ void COrderPanel::SelectOrderKindOfSlot() {
 void COrderPanel::ShowPriceIn(UINT nId, double dValue) {
     char text[64] = {};
     if (m_nDecimals) FormatAmountText(dValue, m_nDecimals, text, 0);
-    else std::snprintf(text, sizeof text, "%d", (int)dValue);
+    else FormatWholeText(dValue, text, sizeof text);
     SetDlgItemText(nId, text);
 }
 

@@ -233,7 +233,7 @@ PanelQuote CQuickOrderPanel::ReadQuote() const {
 void CQuickOrderPanel::ShowPriceIn(UINT nId, double dValue) {
     char text[64] = {};
     if (m_Order.nDecimals) FormatAmountText(dValue, m_Order.nDecimals, text, 1);
-    else std::snprintf(text, sizeof text, "%d", (int)dValue);
+    else FormatWholeText(dValue, text, sizeof text);
     m_bShowingPrice = 1;
     SetDlgItemText(nId, text);
     m_bShowingPrice = 0;

@@ -17,6 +17,7 @@
 #include "platform/dialogs/MessageBox.h"
 #include "trading/bar/MarginRate.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/book/OrderBookRecords.h"
 #include "trading/book/TradeGlobals.h"
 
 namespace {
@@ -204,7 +205,7 @@ void CSpreadOrderPanel::ShowAvailability(int nMode) {
         // 4.
         const double margin = MarginPerCopy();
         if (margin < 1) return;
-        m_nOpenableCopies = (int32_t)(pAccount->funds.available / margin);
+        m_nOpenableCopies = WholeLots(pAccount->funds.available / margin);
     }
     CString text;
     text.Format("可开份数:%d", m_nOpenableCopies);

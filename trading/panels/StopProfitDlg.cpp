@@ -151,7 +151,7 @@ void CStopProfitDlg::OnConditionCheck(UINT nBox) {
 void CStopProfitDlg::ShowPrice(UINT nField, double dValue) {
     char text[64] = "";
     if (m_nDecimals > 0) FormatAmountText(dValue, m_nDecimals, text, 1);
-    else std::snprintf(text, sizeof text, "%d", (int)dValue);
+    else FormatWholeText(dValue, text, sizeof text);
     SetDlgItemText((int)nField, text);
 }
 

@@ -3,6 +3,7 @@
 // positions, refused cancels, and packets whose lengths lie.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -12,6 +13,7 @@
 #include "market/FrameGlobals.h"
 #include "market/InstrumentLookup.h"
 #include "tests/market/InstrumentFixture.h"
+#include "tests/trading/RingWatch.h"
 #include "tests/trading/bar/TradeBarFixture.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/gateway/GatewayPackets.h"
@@ -314,6 +316,80 @@ TEST_F(GatewayAnswersTest, AnExtendedPositionsAnswerFillsTheSideItNames) {
     EXPECT_EQ(p.shortFrozen, 1);
     EXPECT_EQ(p.longLots, 0);
     EXPECT_DOUBLE_EQ(p.shortAvgPrice, 2000.0 / 10 / 4 + 3650.0);
+}
+
+// Lots a gateway cannot mean (a negative count, more of today's lots than the side holds) are
+// kept within the side before the closable lots are worked out from them and today's fills.
+TEST_F(GatewayAnswersTest, PositionLotsOutOfRangeAreKeptWithinTheSide) {
+    AddSentOrder();
+    Deliver(InsertAnswer(4001));
+    Deliver(Fill(0xC301, 4001, 9001, 1, 1));  // a buy opened today
+    const struct {
+        int32_t lots, today, keptLots, keptToday;
+    } cases[] = {
+        { 3, 1, 3, 1 },
+        { 3, (int32_t)0x80000001, 3, 0 },
+        { 3, 7, 3, 3 },
+        { -5, 2, 0, 0 },
+        { INT32_MIN, INT32_MIN, 0, 0 },
+        { INT32_MAX, INT32_MAX - 1, INT32_MAX, INT32_MAX - 1 },
+    };
+    for (const auto& c : cases) {
+        PositionRecord r;
+        r.market = '0';
+        std::strcpy(r.instrumentId, "rb2505");
+        r.longLots = r.shortLots = c.lots;
+        r.longTodayLots = r.shortTodayLots = c.today;
+        Deliver(Answer(0xC101, 0, 0, 1, reinterpret_cast<const BYTE*>(&r) + 14, GW_POSITION_ENTRY));
+        ASSERT_EQ(m_bar.m_arPositions.GetSize(), 1);
+        const PositionRecord& p = m_bar.m_arPositions[0];
+        EXPECT_EQ(p.longLots, c.keptLots) << c.lots << " " << c.today;
+        EXPECT_EQ(p.longTodayLots, c.keptToday) << c.lots << " " << c.today;
+        EXPECT_EQ(p.shortLots, c.keptLots);
+        EXPECT_EQ(p.shortTodayLots, c.keptToday);
+        EXPECT_GE(p.longClosable, 0);
+        EXPECT_LE(p.longClosable, c.keptLots);
+    }
+}
+
+// Fills of lots that no counter can hold together add up to the most it holds.
+TEST_F(GatewayAnswersTest, FillsBeyondWhatACounterHoldsAddUpToItsLimit) {
+    AddSentOrder();
+    Deliver(InsertAnswer(4001));
+    Deliver(Fill(0xC301, 4001, 9001, INT32_MAX, 1, 0, 2));
+    Deliver(Fill(0xC301, 4001, 9002, INT32_MAX, 0, 1, 2));
+    ASSERT_EQ(m_bar.m_arFills.GetSize(), 2);
+    PositionRecord r;
+    r.market = '0';
+    std::strcpy(r.instrumentId, "rb2505");
+    r.longLots = 1;
+    Deliver(Answer(0xC101, 0, 0, 1, reinterpret_cast<const BYTE*>(&r) + 14, GW_POSITION_ENTRY));
+    ASSERT_EQ(m_bar.m_arPositions.GetSize(), 1);
+    EXPECT_GE(m_bar.m_arPositions[0].longTodayAvgPrice, 0);
+    // The fills are newer than the account's last: the bar's own count takes them in.
+    Account().lastFillNumber = 0;
+    m_bar.m_arPositions[0].lastTradeNo = 0;
+    int32_t nLong = 0, nShort = 0, nLongToday = 0, nShortToday = 0;
+    m_bar.GetClosablePosition(Account(), m_bar.m_arPositions[0].code, nLong, nShort, nLongToday, nShortToday, nullptr);
+    EXPECT_EQ(nLong, INT32_MAX);
+    EXPECT_EQ(nShort, 0);
+}
+
+// The order line shows the whole part of a price without decimals, however large the gateway
+// sent it.
+TEST_F(GatewayAnswersTest, AFillOfAnOrderAtAHugePriceShowsItsWholePart) {
+    RingWatch ring(m_bar);
+    OrderRecord o;
+    FindContractByInstrumentId(&o.code, "rb2505");
+    o.market = '0';
+    std::strcpy(o.instrumentId, "rb2505");
+    o.price = 1e20;
+    o.lots = 2;
+    Deliver(OrderReport(0x8501, o, 4001, ORDER_QUEUED, 0));
+    ASSERT_EQ(m_bar.m_arOrders.GetSize(), 1);
+    ring.Mark();
+    Deliver(Fill(0x8701, 4001, 9001, 2, 0));
+    EXPECT_EQ(ring.Text(), "成交回报: rb2505 100000000000000000000 买 2手  成交2手 委托号4001 开仓 投机 ");
 }
 
 TEST_F(GatewayAnswersTest, AnAcceptedReportDoesNotOverwriteAFilledOrder) {

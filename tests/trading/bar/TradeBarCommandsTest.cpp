@@ -461,6 +461,7 @@ protected:
         FutVarityRecord v {};
         v.multiplier = 10;
         v.priceTick = 1;
+        g_FutVarietyList.RemoveAll();  // the contract's variety is the first
         g_FutVarietyList.Add(v);
         g_FuturesContracts[0].futVarityIndex = 0;
         m_bar.m_tLastMark = (int32_t)platform::Now();  // the bar was made before the fake clock

@@ -2,6 +2,7 @@
 // A trade bar window on a frame that writes down what is posted to it, in a folder of its own.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "market/AppMessages.h"
 #include "market/AppPaths.h"
 #include "market/FrameSettings.h"
+#include "market/TradeState.h"
 #include "market/Utilities.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
@@ -21,11 +23,13 @@
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeGlobals.h"
 
-// The frame as the bar sees it: a window that writes down what is posted to it.
+// The frame as the bar sees it: a window that writes down what is posted to it. An error
+// notice's text is taken as the frame takes it, so that none is left for a later test.
 class CNoticeSink : public CWnd {
 public:
     struct Posted { UINT message; WPARAM wParam; LPARAM lParam; };
     std::vector<Posted> posted;
+    std::vector<std::string> errorTexts;  // of the FRAME_NOTICE_ERROR notices, in order
     std::vector<Posted> commands;  // WM_FRAME_COMMAND
     ~CNoticeSink() override {
         for (const Posted& p : posted)
@@ -38,6 +42,7 @@ protected:
             return 0;
         }
         if (message == WM_FRAME_NOTICE || message == WM_PLAY_BEEP) {
+            if (message == WM_FRAME_NOTICE && wParam == FRAME_NOTICE_ERROR) errorTexts.emplace_back(TakeErrorNoticeText().c_str());
             posted.push_back({message, wParam, lParam});
             return 0;
         }
@@ -45,10 +50,23 @@ protected:
     }
 };
 
+// The error texts an earlier test's frame never took (it went before it handled the notices):
+// the next frame takes its own.
+inline void DropUntakenErrorNotices() {
+    const std::string saved = g_FrameNoticeText;
+    std::strcpy(g_FrameNoticeText, "\x01(none pending)");
+    while (TakeErrorNoticeText() != CString(g_FrameNoticeText)) {}
+    std::strcpy(g_FrameNoticeText, saved.c_str());
+}
+
 template <class Bar = CTradeBar>
 class TradeBarWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The trade state as the process starts, whatever a test of another fixture left.
+        DropUntakenErrorNotices();
+        g_TradeStatus = g_TradeOnline = 0;
+        std::memset(g_TradeBaseOptions, 0, sizeof g_TradeBaseOptions);
         platform::EnsureApplication();
         RegisterResources();
         platform::SetFakeClock(1760000000, 1000);
@@ -65,8 +83,10 @@ protected:
     }
     void TearDown() override {
         if (m_bar.GetSafeHwnd()) m_bar.DestroyWindow();
+        platform::ProcessPendingEvents();  // the frame takes what was posted to it
         m_host.reset();
         m_frame.DestroyWindow();
+        g_TradeErrorBoxes = 1;  // an account exit clears it for the process
         platform::UseRealClock();
         platform::SetModalDialogHook(nullptr);
         g_TradeTab = -1;

@@ -220,8 +220,7 @@ TEST_F(TradeBarWindowTest, AnErrorWithTheBarHiddenAsksTheFrameForABoxWithItsOwnT
     ASSERT_EQ(m_frame.posted.size(), 2u);
     EXPECT_EQ(m_frame.posted[0].wParam, (WPARAM)FRAME_NOTICE_ERROR);
     EXPECT_EQ(m_frame.posted[0].lParam, (LPARAM)m_bar.GetSafeHwnd());
-    EXPECT_STREQ(TakeErrorNoticeText().c_str(), "first");
-    EXPECT_STREQ(TakeErrorNoticeText().c_str(), "second error");
+    EXPECT_EQ(m_frame.errorTexts, (std::vector<std::string> { "first", "second error" }));
     EXPECT_NE(TempDir::Read(m_dir / "log.txt").find("BinCode:\x01\x02"), std::string::npos);
     g_TradeErrorBoxes = 0;  // the account exit cleared it
     m_bar.LogError("third");

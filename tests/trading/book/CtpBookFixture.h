@@ -11,6 +11,7 @@
 
 #include "market/FrameGlobals.h"
 #include "market/InstrumentTables.h"
+#include "market/TradeState.h"
 #include "platform/core/Clock.h"
 #include "tests/market/InstrumentFixture.h"
 #include "tests/trading/RingWatch.h"
@@ -41,6 +42,7 @@ void SetText(char (&field)[N], const char* text) {
 class CtpBookTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        std::memset(g_TradeBaseOptions, 0, sizeof g_TradeBaseOptions);  // as the process starts
         platform::SetFakeClock(CTime(2026, 3, 10, 10, 0, 0).GetTime(), 0);
         g_CurTimeT = platform::Now();
         FuturesTableBuilder f;

@@ -1,5 +1,9 @@
 // The CTP order and trade merges: status ranks, exchange numbers, cancel stamps, the order line,
 // orders of this terminal and of others, trades once each, and refused orders leaving the book.
+#include <cstring>
+#include <limits>
+#include <string>
+
 #include "tests/trading/book/CtpBookFixture.h"
 #include "trading/book/CtpValues.h"
 
@@ -71,6 +75,38 @@ TEST(FormatOrderMessageTest, ComposesTheOrderLine) {
     o.price = 3650.5;
     CTradeBook::FormatOrderMessage(o, line, "T", 0, nullptr);
     EXPECT_STREQ(line, "T: rb2505 3650.5 买 2手  平仓 投机 ");
+}
+
+// Without decimals the price is its whole part in decimal, however large; a price that is not
+// a number shows 0.
+TEST(FormatOrderMessageTest, APriceWithoutDecimalsIsItsWholePartAtAnySize) {
+    const struct {
+        double price;
+        std::string shown;
+    } cases[] = {
+        { 1e20, "100000000000000000000" },
+        { -1e20, "-100000000000000000000" },
+        { -3650.9, "-3650" },
+        { -0.5, "0" },
+        { 2147483648.0, "2147483648" },
+        { std::numeric_limits<double>::quiet_NaN(), "0" },
+        { -std::numeric_limits<double>::infinity(), "0" },
+        { 1e300, "" },  // 301 digits
+    };
+    for (const auto& c : cases) {
+        OrderRecord o {};
+        SetText(o.instrumentId, "rb2505");
+        o.price = c.price;
+        o.lots = 1;
+        CString line;
+        CTradeBook::FormatOrderMessage(o, line, "T", 0, nullptr);
+        const std::string text = (const char*)line;
+        const size_t from = std::strlen("T: rb2505 ");
+        ASSERT_GT(text.size(), from) << c.price;
+        const std::string price = text.substr(from, text.find(' ', from) - from);
+        if (c.shown.empty()) EXPECT_EQ(price.size(), 301u);
+        else EXPECT_EQ(price, c.shown) << c.price;
+    }
 }
 
 using SfitRtnOrderTest = CtpBookTest;

@@ -2,7 +2,9 @@
 // bytes and the in-memory slots of arbitrage legs as zeros, texts ended when read back.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,19 @@ Golden& SampleOrderBytes(Golden& g) {
         .f64(123, 50.0).f64(131, -120.0).f64(139, 240.0).f64(147, 71100.0).u8(155, 1).u8(156, 1).u8(157, 5)
         .i16(158, 42).i16(160, 9).u8(162, 5).f64(163, 85476.6).i32(171, 2).i32(175, -559038737).i32(179, 314)
         .u8(183, 0x91).u8(184, 0x13).i32(185, 41).f64(189, 71240.0).i16(197, 18).u8(199, 0x05);
+}
+
+// Lots worked out from a peer's funds stay a count, whatever the funds.
+TEST(OrderBookRecordTest, LotsFromAQuotientAreAWholeCountInRange) {
+    const struct {
+        double quotient;
+        int32_t lots;
+    } cases[] = { { 2.9, 2 }, { 0.99, 0 }, { -5, 0 }, { 2147483646.5, 2147483646 }, { 1e300, INT32_MAX },
+                  { std::numeric_limits<double>::infinity(), INT32_MAX }, { std::numeric_limits<double>::quiet_NaN(), 0 } };
+    for (const auto& c : cases) EXPECT_EQ(WholeLots(c.quotient), c.lots) << c.quotient;
+    EXPECT_EQ(AddLots(INT32_MAX, 5), INT32_MAX);
+    EXPECT_EQ(AddLots(INT32_MIN, -5), INT32_MIN);
+    EXPECT_EQ(AddLots(3, -(int64_t)INT32_MIN), INT32_MAX);
 }
 
 TEST(OrderBookRecordTest, AnOrderIsWrittenFieldByFieldAtItsOffsets) {

@@ -190,6 +190,7 @@ TEST_P(RiskRatioTest, FollowsTheOptionByte) {
     EXPECT_FLOAT_EQ(RiskRatio(f, c.equityOverMargin), c.expected);
     g_TradeBaseOptions[15] = c.equityOverMargin;
     UpdateRiskRatio(f);
+    g_TradeBaseOptions[15] = 0;  // as the process starts
     EXPECT_FLOAT_EQ(f.riskRatio, c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(Table, RiskRatioTest, ::testing::Values(

@@ -36,7 +36,11 @@ protected:
         g_FuturesContracts[0].futVarityIndex = 0;
         g_LastStopChoice = 0;
     }
-    void TearDown() override { platform::SetModalDialogHook(nullptr); }
+    void TearDown() override {
+        platform::SetModalDialogHook(nullptr);
+        g_FutVarietyList.RemoveAll();
+        FreeInstrumentTables();
+    }
 
     static OrderRecord Filled(BYTE flags, double fill) {
         OrderRecord o {};

@@ -1,0 +1,121 @@
+#include "tests/fuzz/CtpFuzzFront.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include "ctp/CtpWire.h"
+
+namespace {
+
+int ConnectTo(int nPort) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons((uint16_t)nPort);
+    if (fd >= 0 && connect(fd, (sockaddr*)&a, sizeof a) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+bool WriteAll(int fd, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        const ssize_t k = send(fd, p, n, MSG_NOSIGNAL);
+        if (k <= 0) return false;
+        p += k;
+        n -= (size_t)k;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CFuzzFront::Start(int nRelayPort) {
+    m_nRelayPort = nRelayPort;
+    m_nListen = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (m_nListen < 0 || bind(m_nListen, (sockaddr*)&a, sizeof a) != 0 || listen(m_nListen, 4) != 0 ||
+        getsockname(m_nListen, (sockaddr*)&a, &n) != 0)
+        return false;
+    m_nPort = ntohs(a.sin_port);
+    std::thread([this] { Run(); }).detach();
+    return true;
+}
+
+void CFuzzFront::Send(std::vector<uint8_t> bytes) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_out.insert(m_out.end(), bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> CFuzzFront::Recorded() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_recorded;
+}
+
+void CFuzzFront::Run() {
+    for (;;) {
+        const int fd = accept(m_nListen, nullptr, nullptr);
+        if (fd < 0) continue;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_out.clear();
+        }
+        if (m_nRelayPort) Relay(fd);
+        else Serve(fd);
+        close(fd);
+    }
+}
+
+void CFuzzFront::Serve(int fd) {
+    ctpwire::WelcomeBody welcome {};
+    welcome.frontId = 1;
+    std::memcpy(welcome.tradingDay, "20260310", 9);
+    welcome.heartbeatSeconds = 3600;
+    welcome.queriesPerSecond = 1000;
+    welcome.queriesInFlight = 1;
+    welcome.flowGeneration = 1;
+    const std::vector<uint8_t> w = ctpwire::EncodeControl(ctpwire::kWelcome, &welcome, sizeof welcome);
+    if (!WriteAll(fd, w.data(), w.size())) return;
+    ++m_nLinks;
+    uint8_t buf[4096];
+    for (;;) {
+        pollfd p { fd, POLLIN, 0 };
+        if (poll(&p, 1, 2) > 0 && recv(fd, buf, sizeof buf, 0) <= 0) return;
+        std::vector<uint8_t> out;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            out.swap(m_out);
+        }
+        if (!out.empty() && !WriteAll(fd, out.data(), out.size())) return;
+    }
+}
+
+void CFuzzFront::Relay(int fd) {
+    const int up = ConnectTo(m_nRelayPort);
+    if (up < 0) return;
+    ++m_nLinks;
+    uint8_t buf[65536];
+    for (;;) {
+        pollfd p[2] { { fd, POLLIN, 0 }, { up, POLLIN, 0 } };
+        if (poll(p, 2, 100) <= 0) continue;
+        if (p[0].revents) {
+            const ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0 || !WriteAll(up, buf, (size_t)n)) break;
+        }
+        if (p[1].revents) {
+            const ssize_t n = recv(up, buf, sizeof buf, 0);
+            if (n <= 0 || !WriteAll(fd, buf, (size_t)n)) break;
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_recorded.insert(m_recorded.end(), buf, buf + n);
+        }
+    }
+    close(up);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The front the CTP fuzz target plays on a thread of its own: it takes the library's links one
+// after another, welcomes each and sends what it is given; what the library sends is read and
+// dropped. Given a port to pass on to (the simulated broker front), it relays both ways
+// instead and keeps what that front sent. Its own source: the POSIX socket headers stay apart
+// from the platform's socket names.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class CFuzzFront {
+public:
+    // Listens on a free loopback port; false when it cannot.
+    bool Start(int nRelayPort);
+    int Port() const { return m_nPort; }
+    // Bytes for the library on its current link (dropped when the link ends before them).
+    void Send(std::vector<uint8_t> bytes);
+    // What the relayed front sent so far.
+    std::vector<uint8_t> Recorded();
+    // Links taken so far.
+    int Links() const { return m_nLinks; }
+
+private:
+    void Run();
+    void Serve(int fd);
+    void Relay(int fd);
+
+    int m_nListen { -1 };
+    int m_nPort { 0 };
+    int m_nRelayPort { 0 };
+    std::atomic<int> m_nLinks { 0 };
+    std::mutex m_lock;
+    std::vector<uint8_t> m_out;
+    std::vector<uint8_t> m_recorded;
+};
