@@ -58,6 +58,8 @@ void FreeTradeEventBlock(WPARAM code, LPARAM lParam) {
 void CTradeBar::DropPendingTradeEvents() {
     MSG msg;
     while (m_hWnd && ::PeekMessage(&msg, m_hWnd, WM_TRADE_EVENT, WM_TRADE_EVENT, PM_REMOVE)) FreeTradeEventBlock(msg.wParam, msg.lParam);
+    // A session's wait text carries a block too.
+    while (m_hWnd && ::PeekMessage(&msg, m_hWnd, WM_LOGIN_WAIT_TEXT, WM_LOGIN_WAIT_TEXT, PM_REMOVE)) delete[] reinterpret_cast<char*>(msg.lParam);
 }
 
 LRESULT CTradeBar::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
