@@ -275,8 +275,6 @@ public:
     int m_nLoginWaitGroup { 0 };
     CString m_strFundPassword;            // the transfer request's passwords
     CString m_strBankPassword;
-    // Guards the list stamps, the pending password and the transfer request the sessions read.
-    mutable CRankedMutex m_mtxListStamps { LOCK_LIST_STAMPS, "m_mtxListStamps" };
 
     // ---- Own-gateway links (TradeBarGateway.cpp)
     // Gives an own-gateway account its link and starts it (the gateway branch of CreateSession).
@@ -409,8 +407,6 @@ public:
     void AskCtpQuery(CCtpSession* pSession, CtpQueryKind kind) override;
     void RenewDayStart(time_t tDayStart) override;
     int ShownListKind() const override;
-    int32_t NewListStamp(int nKind) override { return RenewListStamp(nKind); }
-    int32_t LatestListStamp(int nKind) override { return ListStamp(nKind); }
     // ---- end of the CTP merges
 
     // ---- Members, in the bar's order

@@ -29,17 +29,9 @@ bool CTradeBar::PostToFrame(UINT message, WPARAM wParam, LPARAM lParam) {
     return hFrame && ::PostMessage(hFrame, message, wParam, lParam);
 }
 
-int32_t CTradeBar::RenewListStamp(int nKind) {
-    CSingleLock lock(&m_mtxListStamps, TRUE);
-    const int32_t s = ++m_nListSeq;
-    if (nKind >= 0 && nKind < 8) m_nLatestSeq[nKind] = s;
-    return s;
-}
+int32_t CTradeBar::RenewListStamp(int nKind) { return NewListStamp(nKind); }
 
-int32_t CTradeBar::ListStamp(int nKind) const {
-    CSingleLock lock(&m_mtxListStamps, TRUE);
-    return nKind >= 0 && nKind < 8 ? m_nLatestSeq[nKind] : 0;
-}
+int32_t CTradeBar::ListStamp(int nKind) const { return LatestListStamp(nKind); }
 
 // The wait window belongs to the GUI thread: the text travels there in a block of the
 // settlement's layout (broker, id, text).

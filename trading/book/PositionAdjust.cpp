@@ -251,14 +251,14 @@ void CTradeBook::PostToMainFrame(UINT message, WPARAM wParam, LPARAM lParam) {
 void CTradeBook::RenewDayStart(time_t tDayStart) { BuildSessionWindows(tDayStart); }
 
 int32_t CTradeBook::NewListStamp(int nKind) {
-    CSingleLock lock(&m_mtxMessages, TRUE);  // the sessions' threads and the GUI thread count on it
+    CSingleLock lock(&m_mtxListStamps, TRUE);  // the sessions' threads and the GUI thread count on it
     const int32_t nSeq = ++m_nListSeq;
     if (nKind >= 0 && nKind < 8) m_nLatestSeq[nKind] = nSeq;
     return nSeq;
 }
 
-int32_t CTradeBook::LatestListStamp(int nKind) {
-    CSingleLock lock(&m_mtxMessages, TRUE);
+int32_t CTradeBook::LatestListStamp(int nKind) const {
+    CSingleLock lock(&m_mtxListStamps, TRUE);
     return nKind >= 0 && nKind < 8 ? m_nLatestSeq[nKind] : 0;
 }
 

@@ -27,7 +27,7 @@ enum TradeLockRank {
     LOCK_BANK_LISTS,        // CCtpTraderSpi::m_mtxBanks, one session's at a time
     LOCK_GATEWAY_SEND,      // CTradeBar::m_mtxGatewaySend: around one link's send pump
     LOCK_GATEWAY_QUEUE,     // CGatewayLink::m_mtxQueue, one link's at a time
-    LOCK_LIST_STAMPS,       // CTradeBar::m_mtxListStamps: list stamps, login and transfer texts
+    LOCK_LIST_STAMPS,       // m_mtxListStamps: list stamps, the bar's login and transfer texts
     LOCK_MESSAGES,          // m_mtxMessages: the message ring
     // Leaves: nothing else is taken under them.
     LOCK_RANDOM_DIGITS,     // the generator of the gateway links' session codes
@@ -170,6 +170,9 @@ public:
     // other than the GUI thread holds it while it keeps a record.
     CRankedMutex m_mtxAccounts { LOCK_ACCOUNTS, "m_mtxAccounts" };
     CArray<AccountRecord> m_arAccounts;
+    // Guards the list stamps, and for the bar the pending password and the transfer request the
+    // sessions read.
+    mutable CRankedMutex m_mtxListStamps { LOCK_LIST_STAMPS, "m_mtxListStamps" };
     int32_t m_nListSeq { 0 };       // the last sequence handed to a list refresh (NewListStamp)
     int32_t m_nLatestSeq[8] {};     // per list kind, the newest change (NewListStamp)
     int32_t m_nShownSeq[8] {};      // per list kind, what the list last showed
@@ -239,8 +242,8 @@ public:
     virtual void RenewDayStart(time_t tDayStart);
     // The list-change counter incremented and stored as the kind's newest change, and the
     // kind's newest change (any thread; the counter has a lock of its own).
-    virtual int32_t NewListStamp(int nKind);
-    virtual int32_t LatestListStamp(int nKind);
+    int32_t NewListStamp(int nKind);
+    int32_t LatestListStamp(int nKind) const;
     // ---- end of the CTP merges ------------------------------------------------------------
 
 protected:
