@@ -2,7 +2,8 @@
 // Memory for tables of a quarter megabyte and more that are filled at once (instrument tables,
 // quote arrays, lookup rows, a reply kept for its cache file): mapped on their own, 2 MiB
 // aligned and advised for huge pages, so that the first touch costs one fault per 2 MiB instead
-// of one per 4 KiB page. Smaller requests go to the ordinary allocator.
+// of one per 4 KiB page, and kept for the next table when given back (up to 32 MiB). Smaller
+// requests go to the ordinary allocator.
 #include <cstddef>
 #include <new>
 #include <vector>
@@ -13,7 +14,8 @@ namespace platform {
 
 constexpr size_t kLargeBlockMin = 256 << 10;
 
-// Null without memory. Blocks are zero-filled.
+// Null without memory. Like malloc's, the bytes are not cleared: a block given back is handed
+// out again to a table of about its size.
 LIRANO_EXPORT void* AllocateLargeBlock(size_t bytes);
 // bytes as given to AllocateLargeBlock.
 LIRANO_EXPORT void FreeLargeBlock(void* block, size_t bytes);

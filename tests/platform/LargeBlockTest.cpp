@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <numeric>
-#include <set>
 #include <string>
 
 #include "platform/core/LargeBlock.h"
@@ -11,17 +10,27 @@ namespace {
 
 class LargeBlockSizeTest : public ::testing::TestWithParam<size_t> {};
 
-TEST_P(LargeBlockSizeTest, BlocksAreZeroedAndWritableToTheirEnd) {
+TEST_P(LargeBlockSizeTest, BlocksHoldTheirBytesWhenGivenBackAndTakenAgain) {
     const size_t size = GetParam();
     auto* p = static_cast<unsigned char*>(platform::AllocateLargeBlock(size));
     ASSERT_NE(p, nullptr);
-    for (size_t at : std::set<size_t> { 0, size / 2, size ? size - 1 : 0 }) {
-        if (at < size) {
-            EXPECT_EQ(p[at], 0) << "byte " << at;
-        }
+    if (size > 0) std::memset(p, 0x5A, size);  // writable to the end
+    auto* q = static_cast<unsigned char*>(platform::AllocateLargeBlock(size));  // a second one at the same time
+    ASSERT_NE(q, nullptr);
+    EXPECT_NE(p, q);
+    if (size > 0) {
+        std::memset(q, 0xA5, size);
+        EXPECT_EQ(p[size - 1], 0x5A);
     }
-    if (size > 0) std::memset(p, 0x5A, size);
     platform::FreeLargeBlock(p, size);
+    p = static_cast<unsigned char*>(platform::AllocateLargeBlock(size));  // perhaps the one given back
+    ASSERT_NE(p, nullptr);
+    if (size > 0) {
+        std::memset(p, 0x11, size);
+        EXPECT_EQ(q[size - 1], 0xA5);
+    }
+    platform::FreeLargeBlock(p, size);
+    platform::FreeLargeBlock(q, size);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LargeBlockSizeTest,
