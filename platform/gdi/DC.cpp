@@ -885,11 +885,15 @@ void DrawPolyline(DCImpl* d, const POINT* points, int count, bool continueStyle)
     if (count < 2 || d->PenIsNull()) return;
     if (!continueStyle) d->lineStyle = 0;
     if (d->PenDeviceWidth() <= 1) {
-        QPoint prev = d->ToDevice(points[0]);
-        for (int i = 1; i < count; ++i) {
-            QPoint next = d->ToDevice(points[i]);
-            d->CosmeticLine(prev, next, d->lineStyle);
-            prev = next;
+        // Device points a block at a time, each block's last point the next one's first.
+        constexpr int kBlock = 256;
+        QPoint device[kBlock];
+        device[0] = d->ToDevice(points[0]);
+        for (int i = 1; i < count;) {
+            int n = 1;
+            for (; n < kBlock && i < count; ++n, ++i) device[n] = d->ToDevice(points[i]);
+            d->CosmeticPolyline(device, n, d->lineStyle);
+            device[0] = device[n - 1];
         }
         return;
     }
