@@ -886,7 +886,7 @@ void DrawPolyline(DCImpl* d, const POINT* points, int count, bool continueStyle)
     if (!continueStyle) d->lineStyle = 0;
     if (d->PenDeviceWidth() <= 1) {
         // Device points a block at a time, each block's last point the next one's first.
-        constexpr int kBlock = 256;
+        constexpr int kBlock = 32;
         QPoint device[kBlock];
         device[0] = d->ToDevice(points[0]);
         for (int i = 1; i < count;) {

@@ -575,6 +575,21 @@ void DCImpl::AnyCosmeticLine(QPoint a, QPoint b, int& stylePos) {
         const QRgb colour = 0xFF000000u | on.color;
         if (!pattern.count) {
             Bresenham(a, b, bounds, [&](int x, int y, long long) { reinterpret_cast<QRgb*>(bits + stride * y)[x] = colour; });
+        } else if (a.x() == b.x() || a.y() == b.y()) {
+            // A grid's dotted rows and columns: a run of the pattern at a time, not a pixel.
+            const int major = LineSteps(a, b);
+            const qsizetype step = a.y() == b.y() ? (a.x() < b.x() ? 1 : -1) : (a.y() < b.y() ? 1 : -1) * (stride / (qsizetype)sizeof(QRgb));
+            QRgb* px = reinterpret_cast<QRgb*>(bits + stride * a.y()) + a.x();
+            int run = 0, at = firstStyle % pattern.total;
+            for (; at >= pattern.runs[run]; ++run) at -= pattern.runs[run];
+            for (int t = 0, left = pattern.runs[run] - at; t < major; left = pattern.runs[run]) {
+                const int n = std::min(left, major - t);
+                if (run % 2 == 0)
+                    for (int k = 0; k < n; ++k) px[k * step] = colour;
+                px += n * step;
+                t += n;
+                if (++run == pattern.count) run = 0;
+            }
         } else {
             // Dotted and dashed lines in TRANSPARENT mode: the gaps stay as they are. The steps
             // come one after another, so the place in the pattern moves on with them.
