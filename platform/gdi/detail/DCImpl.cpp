@@ -538,8 +538,6 @@ void DCImpl::CosmeticPolyline(const QPoint* points, int count, int& stylePos) {
         const int x0 = std::min(a.x(), b.x()), x1 = std::max(a.x(), b.x());
         const int y0 = std::min(a.y(), b.y()), y1 = std::max(a.y(), b.y());
         if (x0 < c.left() || x1 > c.right() || y0 < c.top() || y1 > c.bottom()) {
-            stylePos = (int)((stylePos + steps) % kStyleCycle);
-            steps = 0;
             AnyCosmeticLine(a, b, stylePos);
             continue;
         }
