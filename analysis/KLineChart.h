@@ -124,6 +124,9 @@ public:
     BYTE m_bAwaiting { 0 };             // the current request is not answered yet
     int32_t m_nRefPrice { 0 };          // of the intraday chart, in price units
     std::vector<KLineBar> m_BarStore;   // the array m_pBars points into
+    // Each bar's local date with the time it was worked out from: the time axis asks the same
+    // bars at every paint, and a local time costs more than the rest of a label.
+    mutable std::vector<std::pair<int32_t, int32_t>> m_BarDates;
     // A stock's ex-rights events, adjusted bars, information marks and day history.
     ChartStockData m_StockData;
     InstrumentKey m_HistoryKey {};  // the instrument the history array belongs to
@@ -298,6 +301,8 @@ protected:
     void DrawIntradayAxis(CDC* pDC, int y, int step);
     // The next visible bar from nFrom on whose calendar unit differs from the bar before; -1 none.
     int NextAxisLabel(int nFrom, int nLast) const;
+    // The local date of bar i as yyyymmdd.
+    int BarDate(int i) const;
     void BuildInstrumentText();
     // The title strip above the panes: the text, then a second one nMoreAt pixels in (none when empty).
     void DrawTitleStrip(CDC* pDC, const CString& strText, const CString& strMore, int nMoreAt);
