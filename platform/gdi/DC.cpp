@@ -885,6 +885,10 @@ void DrawPolyline(DCImpl* d, const POINT* points, int count, bool continueStyle)
     if (count < 2 || d->PenIsNull()) return;
     if (!continueStyle) d->lineStyle = 0;
     if (d->PenDeviceWidth() <= 1) {
+        if (count == 2) {
+            d->CosmeticLine(d->ToDevice(points[0]), d->ToDevice(points[1]), d->lineStyle);
+            return;
+        }
         // Device points a block at a time, each block's last point the next one's first.
         constexpr int kBlock = 32;
         QPoint device[kBlock];

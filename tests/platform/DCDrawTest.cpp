@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Patterns, DottedRunTest, ::testing::Values(
     DottedRunCase{ { 1, 2 }, 0, { 2, 10 }, { 61, 10 } }, DottedRunCase{ { 1, 2 }, 1, { 61, 10 }, { 2, 10 } },
     DottedRunCase{ { 1, 1 }, 7, { 20, 3 }, { 20, 47 } }, DottedRunCase{ { 1, 1 }, 2, { 20, 45 }, { 20, 2 } },
     DottedRunCase{ { 2, 1, 1, 3 }, 5, { 3, 20 }, { 60, 20 } }, DottedRunCase{ { 3 }, 4, { 40, 5 }, { 40, 44 } },
-    DottedRunCase{ { 5, 2 }, 9, { 60, 30 }, { 0, 30 } }, DottedRunCase{ { 1, 2 }, 3, { 9, 9 }, { 9, 10 } }));
+    DottedRunCase{ { 5, 2 }, 9, { 60, 30 }, { 0, 30 } }, DottedRunCase{ { 2, 1 }, 1, { 50, 2 }, { 50, 46 } },
+    DottedRunCase{ { 1, 2 }, 3, { 9, 9 }, { 9, 10 } }));
 
 // --- rectangles ---------------------------------------------------------------------------------
 

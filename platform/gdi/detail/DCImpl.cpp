@@ -581,6 +581,13 @@ void DCImpl::AnyCosmeticLine(QPoint a, QPoint b, int& stylePos) {
             int run = 0, at = firstStyle % pattern.total;
             for (; at >= pattern.runs[run]; ++run) at -= pattern.runs[run];
             for (int t = 0, left = pattern.runs[run] - at; t < major; left = pattern.runs[run]) {
+                if (pattern.count == 2 && run == 0 && left == pattern.runs[0]) {
+                    // Whole periods of a dash and a gap, the end not looked at a run.
+                    const qsizetype period = pattern.total * step;
+                    for (; t + pattern.total <= major; t += pattern.total, px += period)
+                        for (int k = 0; k < left; ++k) px[k * step] = colour;
+                    if (t >= major) break;
+                }
                 const int n = std::min(left, major - t);
                 if (run % 2 == 0)
                     for (int k = 0; k < n; ++k) px[k * step] = colour;
