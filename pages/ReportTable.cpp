@@ -68,7 +68,8 @@ int CReportTable::BuildColumns(std::vector<CTableColumn>& columns, const CodeIte
         }
     };
 
-    const CString& set = g_HeaderDefs[m_nColumnSet];
+    // A configuration without column sets shows the name column alone.
+    const CString set = g_HeaderDefs.GetSize() > 0 ? g_HeaderDefs[m_nColumnSet] : CString();
     int pos = 0;
     for (CString token = set.Tokenize(" ,\t\r\n", pos); pos >= 0; token = set.Tokenize(" ,\t\r\n", pos)) {
         const int id = std::atoi(token);  // a token without digits reads as 0

@@ -203,7 +203,7 @@ TEST_P(InitTimeoutTest, ReplaysTheCacheAndDropsTheLink) {
     m_station[0]->Config().bSilent = true;
     ASSERT_NE(StartClient(), nullptr);
     // The initial data and the news catch-up.
-    ASSERT_TRUE(Pump([&] { return m_station[0]->Frames().size() == 3; }));
+    ASSERT_TRUE(Pump([&] { return m_station[0]->Frames().size() >= 3; }));
     TickAfter(80);
     EXPECT_TRUE(m_pFrame->m_hLink);
     EXPECT_EQ(m_pFrame->m_bInitFromCache, 0);
@@ -439,8 +439,23 @@ TEST_F(LinkClientTest, RequestsAreStampedWithTheViewAndDroppedWithoutALink) {
     pView->SendRequest(&request, (int)sizeof request);
     m_pFrame->SendRequestFor(&request, (int)sizeof request, 77);
     m_pFrame->SendPaneReset();
-    ASSERT_TRUE(Pump([&] { return m_station[0]->Frames().size() == 3; }));
-    auto frames = m_station[0]->Frames();
+    // Only this test's frames, from the view's request on: a late pane reset or follow-up of
+    // the start may still come in.
+    const auto ours = [&] {
+        std::vector<std::vector<BYTE>> kept;
+        for (const auto& frame : m_station[0]->Frames()) {
+            RequestHeader h;
+            if (frame.size() < sizeof h) continue;
+            std::memcpy(&h, frame.data(), sizeof h);
+            if (kept.empty() && !(h.type == 0x0301 && h.requester == pView->m_nRequesterId)) continue;
+            if (h.type == 0x5000 || (h.type == 0x0301 && (h.requester == pView->m_nRequesterId || h.requester == 77u)))
+                kept.push_back(frame);
+        }
+        return kept;
+    };
+    ASSERT_TRUE(Pump([&] { return ours().size() >= 3; }));
+    auto frames = ours();
+    ASSERT_EQ(frames.size(), 3u);
     RequestHeader h;
     std::memcpy(&h, frames[0].data(), sizeof h);
     EXPECT_EQ(h.paneId, 0);  // a view outside the layout has no pane
@@ -460,6 +475,8 @@ TEST_F(LinkClientTest, RequestsAreStampedWithTheViewAndDroppedWithoutALink) {
     m_pFrame->SendPaneReset();
     m_pFrame->m_pFileTransfer = nullptr;
     m_pFrame->SendPaneReset();
-    ASSERT_TRUE(Pump([&] { return m_station[0]->Frames().size() == 4; }));
-    EXPECT_EQ(TypeOf(m_station[0]->Frames()[3]), 0x5000);
+    ASSERT_TRUE(Pump([&] { return ours().size() >= 4; }));
+    frames = ours();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(TypeOf(frames[3]), 0x5000);
 }

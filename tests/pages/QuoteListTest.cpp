@@ -133,6 +133,20 @@ protected:
     int16_t m_nColumnSet { 0 };
 };
 
+// A configuration without any column set: the list shows the name column alone.
+TEST_F(QuoteListTest, WithoutColumnSetsTheListShowsTheNameAlone) {
+    std::vector<CString> saved;
+    for (int i = 0; i < g_HeaderDefs.GetSize(); ++i) saved.push_back(g_HeaderDefs[i]);
+    g_HeaderDefs.RemoveAll();
+    CReportTable table(CRect(0, 0, 900, 600));
+    table.m_nColumnSet = 2;
+    std::vector<CTableColumn> columns;
+    EXPECT_EQ(table.BuildColumns(columns, nullptr, 0), 1);
+    ASSERT_EQ(columns.size(), 1u);
+    EXPECT_EQ(columns[0].m_nFieldId, FIELD_NAME);
+    for (const CString& set : saved) g_HeaderDefs.Add(set);
+}
+
 TEST_F(QuoteListTest, PageKeysWrapAroundTheList) {
     CReportPageView& p = Page(45, 20);
     struct Step {

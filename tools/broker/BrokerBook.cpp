@@ -116,9 +116,9 @@ void CBrokerBook::UpdateTradingDay() {
     if (day == m_TradingDay) return;
     const bool first = m_TradingDay.empty();
     if (!first) Log("trading day %s begins after %s", day.c_str(), m_TradingDay.c_str());
-    m_TradingDay = day;
     if (!first) {
         for (auto& a : m_Accounts) {
+            a.pastSettlements[m_TradingDay] = SettlementText(a, m_TradingDay);
             a.preBalance = a.CarriedBalance();
             for (auto& p : a.positions) {
                 p.ydLots += p.todayLots;
@@ -142,6 +142,7 @@ void CBrokerBook::UpdateTradingDay() {
             a.privateFlow.clear();
         }
     }
+    m_TradingDay = day;
     m_PublicFlow.clear();
     for (const auto& e : m_ExchangeStatus) SetExchangeStatus(e.first, e.second);
 }

@@ -79,6 +79,7 @@ struct BrokerAccount {
     std::vector<CThostFtdcTransferSerialField> transfers;
     double bankBalance[2] { 500000.0, 500000.0 };
     std::deque<BrokerFlowItem> privateFlow;  // this trading day's returns, sequence = index + 1
+    std::map<std::string, std::string> pastSettlements;  // by trading day, as each day closed
 
     // The balance carried to the next day: brought forward, the day's realised profit, deposits
     // and withdrawals, less its commission. Open positions' profit is not in it: a position

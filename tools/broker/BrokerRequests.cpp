@@ -665,7 +665,14 @@ bool CBrokerBook::Query(BrokerAccount& a, const BrokerCaller& c, uint16_t kind, 
         const std::string day = q.TradingDay[0] ? Text(q.TradingDay) : m_TradingDay;
         std::vector<CThostFtdcSettlementInfoField> rows;
         int sequence = 0;
-        for (const std::string& piece : SplitText(SettlementText(a, day), kSettlementChunk)) {
+        // An earlier day's statement as that day closed; none for a day this broker did not see.
+        std::string text;
+        if (day == m_TradingDay) {
+            text = SettlementText(a, day);
+        } else if (const auto past = a.pastSettlements.find(day); past != a.pastSettlements.end()) {
+            text = past->second;
+        }
+        for (const std::string& piece : SplitText(text, kSettlementChunk)) {
             CThostFtdcSettlementInfoField r {};
             SetText(r.TradingDay, day.c_str());
             SetText(r.BrokerID, broker.c_str());

@@ -94,7 +94,10 @@ void CTradeBook::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const
         OrderRecord& r = m_arOrders[nIndex];
         bStatusChanged = r.status != state.status;
         const int32_t nTradedBefore = r.lotsFilled;
-        if (bReturn && OrderStatusRank(r.status) > OrderStatusRank(state.status)) return;  // a stale return
+        // A stale return: an earlier state, or the same state with fewer lots filled (a replayed
+        // flow brings an order's returns again, in their old order).
+        const BYTE nRankBefore = OrderStatusRank(r.status), nRank = OrderStatusRank(state.status);
+        if (bReturn && (nRankBefore > nRank || (nRankBefore == nRank && p->VolumeTraded < nTradedBefore))) return;
         r.ctpSequence = p->SequenceNo;
         r.orderNo = nLocalNo;
         r.systemNo = nSystemNo;

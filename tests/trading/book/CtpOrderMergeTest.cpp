@@ -153,6 +153,27 @@ TEST_F(SfitRtnOrderTest, AStaleReturnChangesNothingAQueryRowOverwrites) {
     EXPECT_EQ(book.numberKnown, std::vector<int>({ 0 }));
 }
 
+// A replayed flow brings a part-filled order's earlier returns after its later ones.
+TEST_F(SfitRtnOrderTest, AnEarlierReturnOfTheSameStateDoesNotWindTheFillsBack) {
+    CThostFtdcOrderField two = CtpOrder('1', 4);
+    two.VolumeTotalOriginal = 3;
+    two.VolumeTraded = 2;
+    two.VolumeTotal = 1;
+    book.SfitRtnOrder(0, "10001", &two, -1);
+    RingWatch ring(book);
+    CThostFtdcOrderField one = two;
+    one.SequenceNo = 3;
+    one.VolumeTraded = 1;
+    one.VolumeTotal = 2;
+    book.SfitRtnOrder(0, "10001", &one, -1);
+    EXPECT_EQ(book.m_arOrders[0].lotsFilled, 2);
+    EXPECT_EQ(book.m_arOrders[0].lotsRemaining, 1);
+    EXPECT_FALSE(ring.Added());
+    // The query's rows stand as they come.
+    book.SfitRtnOrder(0, "10001", &one, 0);
+    EXPECT_EQ(book.m_arOrders[0].lotsFilled, 1);
+}
+
 TEST_F(SfitRtnOrderTest, UnknownStateIsNotReported) {
     CThostFtdcOrderField o = CtpOrder('a', 0);
     book.SfitRtnOrder(0, "10001", &o, -1);

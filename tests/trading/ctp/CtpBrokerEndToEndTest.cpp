@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "ctp/CtpWire.h"
+#include "ctp/CtpWireLists.h"
 #include "market/AppPaths.h"
 #include "market/FrameSettings.h"
 #include "platform/core/Clock.h"
@@ -182,6 +184,39 @@ TEST_F(CtpBrokerTest, LogsInConfirmsQueriesTradesAndReconnects) {
     int confirmations = 0;
     for (const std::string& line : front->LogLines()) confirmations += line.find("confirmed for") != std::string::npos;
     EXPECT_EQ(confirmations, 1);
+}
+
+// An earlier day's statement is that day's as it closed, not today's figures; a day the front
+// did not see has none.
+TEST_F(CtpBrokerTest, AnEarlierDaysSettlementIsThatDays) {
+    front = std::make_unique<CBrokerServer>(config);
+    CBrokerBook& book = front->Book();
+    book.UpdateTradingDay();
+    const std::string firstDay = book.TradingDay();
+    BrokerAccount* a = book.FindAccount(kBroker, kUser);
+    ASSERT_TRUE(a);
+    a->deposit = 1234.5;
+    const auto statement = [&](const std::string& day) {
+        CThostFtdcQrySettlementInfoField q {};
+        std::snprintf(q.TradingDay, sizeof q.TradingDay, "%s", day.c_str());
+        std::string text;
+        BrokerCaller caller;
+        caller.answer = [&](int, const CThostFtdcRspInfoField*, const void* record, uint32_t, bool) {
+            if (record) text += static_cast<const CThostFtdcSettlementInfoField*>(record)->Content;
+        };
+        book.Query(*a, caller, ctpwire::RequestKind(ctpwire::api::ReqQrySettlementInfo), (const uint8_t*)&q);
+        return text;
+    };
+    const std::string closing = statement(firstDay);
+    EXPECT_NE(closing.find("1234.50"), std::string::npos);
+
+    platform::SetFakeClock(CTime(2026, 3, 11, 10, 0, 0).GetTime(), 0);
+    book.UpdateTradingDay();
+    ASSERT_NE(book.TradingDay(), firstDay);
+    a->deposit = 99.0;
+    EXPECT_EQ(statement(firstDay), closing);
+    EXPECT_NE(statement(book.TradingDay()), closing);
+    EXPECT_EQ(statement("20260101"), "");
 }
 
 // The bank dialog's requests as the bar hands them to the session: balance, both transfers (a
