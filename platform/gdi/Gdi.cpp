@@ -418,7 +418,7 @@ private:
     uint64_t m_nChanges { 0 };
 };
 
-__attribute__((tls_model("initial-exec"))) thread_local CRecentGdi t_RecentGdi;  // the library is never loaded late
+[[gnu::tls_model("initial-exec")]] thread_local CRecentGdi t_RecentGdi;  // the library is never loaded late
 }  // namespace
 
 std::shared_ptr<GdiData> LookupGdi(HGDIOBJ h, GdiKind kind) {
