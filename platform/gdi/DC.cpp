@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#include <utility>
 
 #include "platform/gdi/detail/DCImpl.h"
 #include "platform/gdi/detail/Surface.h"
@@ -466,7 +467,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) {
         if (!pen) return nullptr;
         HGDIOBJ old = s.hPen;
         s.hPen = (HPEN)hObject;
-        s.pen = pen;
+        s.pen = std::move(pen);
         return old;
     }
     case GdiKind::Brush: {
@@ -474,7 +475,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) {
         if (!brush) return nullptr;
         HGDIOBJ old = s.hBrush;
         s.hBrush = (HBRUSH)hObject;
-        s.brush = brush;
+        s.brush = std::move(brush);
         return old;
     }
     case GdiKind::Font: {
@@ -482,7 +483,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) {
         if (!font) return nullptr;
         HGDIOBJ old = s.hFont;
         s.hFont = (HFONT)hObject;
-        s.font = font;
+        s.font = std::move(font);
         return old;
     }
     case GdiKind::Bitmap: {
