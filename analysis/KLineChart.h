@@ -4,6 +4,7 @@
 // the station's replies and the newest bar follows the live quote.
 #include <ctime>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "analysis/ChartPane.h"
@@ -124,9 +125,6 @@ public:
     BYTE m_bAwaiting { 0 };             // the current request is not answered yet
     int32_t m_nRefPrice { 0 };          // of the intraday chart, in price units
     std::vector<KLineBar> m_BarStore;   // the array m_pBars points into
-    // Each bar's local date with the time it was worked out from: the time axis asks the same
-    // bars at every paint, and a local time costs more than the rest of a label.
-    mutable std::vector<std::pair<int32_t, int32_t>> m_BarDates;
     // A stock's ex-rights events, adjusted bars, information marks and day history.
     ChartStockData m_StockData;
     InstrumentKey m_HistoryKey {};  // the instrument the history array belongs to
@@ -318,4 +316,8 @@ private:
     time_t QuoteTradeTime() const;
     void FindNightParts();
     void SetNightPart(time_t t);  // the night around t: of its evening, or the previous one
+
+    // Each bar's local date with the time it was worked out from: the time axis asks the same
+    // bars at every paint, and a local time costs more than the rest of a label.
+    mutable std::vector<std::pair<int32_t, int32_t>> m_BarDates;
 };
