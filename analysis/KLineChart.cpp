@@ -603,13 +603,25 @@ void CDrawKLineChart::DrawTitleStrip(CDC* pDC, const CString& strText, const CSt
     pDC->DrawText(strMore, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 }
 
+int CDrawKLineChart::BarDate(int i) const {
+    if ((size_t)i >= m_BarDates.size()) m_BarDates.resize((size_t)std::max(i + 1, m_nBarCount));
+    auto& [time, date] = m_BarDates[(size_t)i];
+    if (date == 0 || time != m_pBars[i].time) {
+        time = m_pBars[i].time;
+        struct tm local {};
+        CTime((time_t)time).GetLocalTm(&local);
+        date = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+    }
+    return date;
+}
+
 int CDrawKLineChart::NextAxisLabel(int nFrom, int nLast) const {
     auto unit = [&](int i) -> int {
         if (i < 0) return m_nPeriod <= KPERIOD_120MIN ? 2 : m_nPeriod == KPERIOD_DAY ? 1 : 1970;
-        const CTime t((time_t)m_pBars[i].time);
-        if (m_nPeriod <= KPERIOD_120MIN) return t.GetDay();
-        if (m_nPeriod == KPERIOD_DAY) return t.GetMonth();
-        return t.GetYear();
+        const int date = BarDate(i);
+        if (m_nPeriod <= KPERIOD_120MIN) return date % 100;
+        if (m_nPeriod == KPERIOD_DAY) return date / 100 % 100;
+        return date / 10000;
     };
     if (m_nPeriod == KPERIOD_CUSTOM_DAYS) return -1;
     // Each bar's unit once: it is the next bar's previous one.
@@ -651,16 +663,16 @@ void CDrawKLineChart::DrawTimeAxis(CDC* pDC) {
         for (int i = NextAxisLabel(first, last); i >= 0; i = NextAxisLabel(i + step, last)) {
             const int x = pane->GetBarX(i);
             if (x < 0) break;
-            const CTime t((time_t)m_pBars[i].time);
+            const int date = BarDate(i), year = date / 10000, month = date / 100 % 100, day = date % 100;
             int tx;
             if (!any && full) {
-                std::snprintf(text, sizeof text, "%04d/%02d/%02d", t.GetYear(), t.GetMonth(), t.GetDay());
+                std::snprintf(text, sizeof text, "%04d/%02d/%02d", year, month, day);
                 tx = x - 60;
             } else if (m_nPeriod >= KPERIOD_WEEK) {
-                std::snprintf(text, sizeof text, "%02d %02d", t.GetYear() % 100, t.GetMonth());
+                std::snprintf(text, sizeof text, "%02d %02d", year % 100, month);
                 tx = x - 14;
             } else {
-                std::snprintf(text, sizeof text, "%02d %02d", t.GetMonth(), t.GetDay());
+                std::snprintf(text, sizeof text, "%02d %02d", month, day);
                 tx = x - 14;
             }
             pDC->MoveTo(x, y);

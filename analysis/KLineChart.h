@@ -4,6 +4,7 @@
 // the station's replies and the newest bar follows the live quote.
 #include <ctime>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "analysis/ChartPane.h"
@@ -298,6 +299,8 @@ protected:
     void DrawIntradayAxis(CDC* pDC, int y, int step);
     // The next visible bar from nFrom on whose calendar unit differs from the bar before; -1 none.
     int NextAxisLabel(int nFrom, int nLast) const;
+    // The local date of bar i as yyyymmdd.
+    int BarDate(int i) const;
     void BuildInstrumentText();
     // The title strip above the panes: the text, then a second one nMoreAt pixels in (none when empty).
     void DrawTitleStrip(CDC* pDC, const CString& strText, const CString& strMore, int nMoreAt);
@@ -313,4 +316,8 @@ private:
     time_t QuoteTradeTime() const;
     void FindNightParts();
     void SetNightPart(time_t t);  // the night around t: of its evening, or the previous one
+
+    // Each bar's local date with the time it was worked out from: the time axis asks the same
+    // bars at every paint, and a local time costs more than the rest of a label.
+    mutable std::vector<std::pair<int32_t, int32_t>> m_BarDates;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#include <utility>
 
 #include "platform/gdi/detail/DCImpl.h"
 #include "platform/gdi/detail/Surface.h"
@@ -466,7 +467,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) {
         if (!pen) return nullptr;
         HGDIOBJ old = s.hPen;
         s.hPen = (HPEN)hObject;
-        s.pen = pen;
+        s.pen = std::move(pen);
         return old;
     }
     case GdiKind::Brush: {
@@ -474,7 +475,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) {
         if (!brush) return nullptr;
         HGDIOBJ old = s.hBrush;
         s.hBrush = (HBRUSH)hObject;
-        s.brush = brush;
+        s.brush = std::move(brush);
         return old;
     }
     case GdiKind::Font: {
@@ -482,7 +483,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) {
         if (!font) return nullptr;
         HGDIOBJ old = s.hFont;
         s.hFont = (HFONT)hObject;
-        s.font = font;
+        s.font = std::move(font);
         return old;
     }
     case GdiKind::Bitmap: {
@@ -885,11 +886,19 @@ void DrawPolyline(DCImpl* d, const POINT* points, int count, bool continueStyle)
     if (count < 2 || d->PenIsNull()) return;
     if (!continueStyle) d->lineStyle = 0;
     if (d->PenDeviceWidth() <= 1) {
-        QPoint prev = d->ToDevice(points[0]);
-        for (int i = 1; i < count; ++i) {
-            QPoint next = d->ToDevice(points[i]);
-            d->CosmeticLine(prev, next, d->lineStyle);
-            prev = next;
+        if (count == 2) {
+            d->CosmeticLine(d->ToDevice(points[0]), d->ToDevice(points[1]), d->lineStyle);
+            return;
+        }
+        // Device points a block at a time, each block's last point the next one's first.
+        constexpr int kBlock = 32;
+        QPoint device[kBlock];
+        device[0] = d->ToDevice(points[0]);
+        for (int i = 1; i < count;) {
+            int n = 1;
+            for (; n < kBlock && i < count; ++n, ++i) device[n] = d->ToDevice(points[i]);
+            d->CosmeticPolyline(device, n, d->lineStyle);
+            device[0] = device[n - 1];
         }
         return;
     }

@@ -182,6 +182,8 @@ void Rasterise(const DeviceFont& f, TextEntry& e) {
 // limits a run, inside `limit`.
 void PaintSpans(QImage* target, const TextEntry& e, QPoint at, const QRegion& region, const QRect* limit, QRgb colour) {
     const int width = target->width(), height = target->height();
+    uchar* bits = target->bits();
+    const qsizetype stride = target->bytesPerLine();
     for (const QRect& r : region) {
         QRect box = limit ? r.intersected(*limit) : r;
         box = box.intersected(QRect(0, 0, width, height));
@@ -191,7 +193,7 @@ void PaintSpans(QImage* target, const TextEntry& e, QPoint at, const QRegion& re
             if (y < box.top() || y > box.bottom()) continue;
             const int x0 = std::max(at.x() + s.x0, box.left()), x1 = std::min(at.x() + s.x1, box.right() + 1);
             if (x0 >= x1) continue;
-            std::fill_n(reinterpret_cast<QRgb*>(target->scanLine(y)) + x0, x1 - x0, colour);
+            std::fill_n(reinterpret_cast<QRgb*>(bits + stride * y) + x0, x1 - x0, colour);
         }
     }
 }
@@ -214,7 +216,6 @@ void DrawRun(DCImpl* d, const DeviceFont& f, TextEntry* e, QPoint at, int width,
     if (e->ink == TextEntry::Ink::Unknown && std::exchange(e->drawnOnce, true)) Rasterise(f, *e);
     const bool plain = (!underlines || underlines->empty()) && width == e->advance;
     if (plain && e->ink == TextEntry::Ink::Spans && TakesSpans(*target) && (single || !e->reachesEdge)) {
-        target->bits();  // detached once, before the rows are written
         const QRect limit = single ? region.boundingRect().intersected(near) : near;
         PaintSpans(target, *e, at, region, &limit, ToQRgb(d->s.textColor));
         d->NoteDirty(cell.adjusted(-f.height / 2, 0, f.height / 2, 0));

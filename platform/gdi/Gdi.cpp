@@ -375,20 +375,71 @@ FontCellMetrics FontData::CellMetrics(double scale) const {
 
 HGDIOBJ InsertGdi(GdiKind kind, std::shared_ptr<GdiData> data) { return Insert(kind, std::move(data), false); }
 
+// A chart selects the same few pens and brushes hundreds of times a paint, each selection a
+// handful of lookups: each thread keeps its last pens and brushes found, with their wrappers.
+// Only a deletion or a change of wrapper makes an entry stale, and each moves the count on.
+namespace {
+std::atomic<uint64_t> g_nGdiChanges { 0 };
+
+void NoteGdiChange() { g_nGdiChanges.fetch_add(1, std::memory_order_release); }
+
+class CRecentGdi {
+public:
+    struct Entry {
+        HGDIOBJ h { nullptr };
+        GdiKind kind { GdiKind::Pen };
+        std::shared_ptr<GdiData> data;
+        CGdiObject* wrapper { nullptr };  // null until asked for
+    };
+
+    Entry* Find(HGDIOBJ h) {
+        const uint64_t changes = g_nGdiChanges.load(std::memory_order_acquire);
+        if (changes != m_nChanges) {
+            m_Entries = {};
+            m_nChanges = changes;
+            return nullptr;
+        }
+        for (Entry& e : m_Entries)
+            if (e.h == h) return &e;
+        return nullptr;
+    }
+    // Called under the table's lock, so the slot is the handle's as of m_nChanges.
+    Entry* Keep(HGDIOBJ h, const GdiSlot& slot) {
+        if (slot.kind != GdiKind::Pen && slot.kind != GdiKind::Brush) return nullptr;
+        if (g_nGdiChanges.load(std::memory_order_relaxed) != m_nChanges) return nullptr;
+        Entry& e = m_Entries[m_nNext++ % m_Entries.size()];
+        e = Entry { h, slot.kind, slot.data, nullptr };
+        return &e;
+    }
+
+private:
+    std::array<Entry, 8> m_Entries {};
+    size_t m_nNext { 0 };
+    uint64_t m_nChanges { 0 };
+};
+
+[[gnu::tls_model("initial-exec")]] thread_local CRecentGdi t_RecentGdi;  // the library is never loaded late
+}  // namespace
+
 std::shared_ptr<GdiData> LookupGdi(HGDIOBJ h, GdiKind kind) {
     if (!h) return nullptr;
+    if (auto* e = t_RecentGdi.Find(h)) return e->kind == kind ? e->data : nullptr;
     auto& t = GdiObjects();
     std::lock_guard<std::mutex> guard(t.lock);
     GdiSlot* s = t.Find(h);
-    return (s && s->kind == kind) ? s->data : nullptr;
+    if (!s) return nullptr;
+    t_RecentGdi.Keep(h, *s);
+    return s->kind == kind ? s->data : nullptr;
 }
 
 std::optional<GdiKind> GdiKindOf(HGDIOBJ h) {
     if (!h) return std::nullopt;
+    if (auto* e = t_RecentGdi.Find(h)) return e->kind;
     auto& t = GdiObjects();
     std::lock_guard<std::mutex> guard(t.lock);
     GdiSlot* s = t.Find(h);
     if (!s) return std::nullopt;
+    t_RecentGdi.Keep(h, *s);
     return s->kind;
 }
 
@@ -423,16 +474,20 @@ QString GbkToQString(std::string_view gbk) {
 CGdiObject* WrapperFor(HGDIOBJ h) {
     if (!h) return nullptr;
     Stock();
+    auto* recent = t_RecentGdi.Find(h);
+    if (recent && recent->wrapper) return recent->wrapper;
     auto& t = GdiObjects();
     std::lock_guard<std::mutex> guard(t.lock);
     GdiSlot* s = t.Find(h);
     if (!s) return nullptr;
-    if (s->permanent) return s->permanent;
-    if (!s->temporary) {
+    if (!s->permanent && !s->temporary) {
         s->temporary = NewWrapper(s->kind);
         s->temporary->m_hObject = h;
     }
-    return s->temporary.get();
+    CGdiObject* wrapper = s->permanent ? s->permanent : s->temporary.get();
+    if (!recent) recent = t_RecentGdi.Keep(h, *s);
+    if (recent) recent->wrapper = wrapper;
+    return wrapper;
 }
 
 bool SetPermanent(HGDIOBJ h, CGdiObject* wrapper) {
@@ -440,7 +495,10 @@ bool SetPermanent(HGDIOBJ h, CGdiObject* wrapper) {
     std::lock_guard<std::mutex> guard(t.lock);
     GdiSlot* s = t.Find(h);
     if (!s) return false;
-    if (!s->stock) s->permanent = wrapper;
+    if (!s->stock && s->permanent != wrapper) {
+        s->permanent = wrapper;
+        NoteGdiChange();
+    }
     return true;
 }
 
@@ -448,7 +506,10 @@ void ClearPermanent(HGDIOBJ h, CGdiObject* wrapper) {
     auto& t = GdiObjects();
     std::lock_guard<std::mutex> guard(t.lock);
     GdiSlot* s = t.Find(h);
-    if (s && s->permanent == wrapper) s->permanent = nullptr;
+    if (s && s->permanent == wrapper) {
+        s->permanent = nullptr;
+        NoteGdiChange();
+    }
 }
 
 }  // namespace platform::detail
@@ -481,6 +542,7 @@ BOOL DeleteObject(HGDIOBJ hObject) {
         if (s->permanent) s->permanent = nullptr;
         s->used = false;
         ++s->generation;
+        NoteGdiChange();
         t.freeSlots.push_back((uint32_t)(s - t.entries.data()));
     }
     if (wrapper) wrapper->m_hObject = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -331,6 +332,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, BarsNeededTest,
                          ::testing::Values(NeedCase { 100, 95, 200 }, NeedCase { 100, 80, 20 },
                                            NeedCase { 100, 100, 0 }, NeedCase { 100, 150, 0 },
                                            NeedCase { 100, 81, 200 }));
+
+// The day chart's time axis marks the first bar of each month, as the bars' times are now: bars
+// replaced in the same places give their own months.
+class CAxisChart : public CDrawKLineChart {
+public:
+    CAxisChart() : CDrawKLineChart(CRect(0, 0, 400, 300)) { m_nPeriod = KPERIOD_DAY; }
+    using CDrawKLineChart::NextAxisLabel;
+    using CDrawKLineChart::SetBars;
+};
+
+std::vector<KLineBar> DayBarsOn(std::initializer_list<std::pair<int, int>> monthDays) {
+    std::vector<KLineBar> bars;
+    for (const auto& [month, day] : monthDays) {
+        struct tm t {};
+        t.tm_year = 2026 - 1900;
+        t.tm_mon = month - 1;
+        t.tm_mday = day;
+        t.tm_hour = 15;
+        t.tm_isdst = -1;
+        bars.push_back(KLineBar { (int32_t)std::mktime(&t), 100, 110, 90, 105, 1000, 0 });
+    }
+    return bars;
+}
+
+TEST(DayChartTimeAxis, MarksTheFirstBarOfEachMonthOfTheBarsAsTheyAreNow) {
+    CAxisChart chart;
+    chart.SetBars(DayBarsOn({ { 4, 28 }, { 4, 29 }, { 4, 30 }, { 5, 6 }, { 5, 7 }, { 6, 1 } }));
+    EXPECT_EQ(chart.NextAxisLabel(0, 5), 0);
+    EXPECT_EQ(chart.NextAxisLabel(1, 5), 3);
+    EXPECT_EQ(chart.NextAxisLabel(4, 5), 5);
+    EXPECT_EQ(chart.NextAxisLabel(4, 4), -1);
+    chart.SetBars(DayBarsOn({ { 1, 30 }, { 2, 2 }, { 2, 3 }, { 2, 4 }, { 3, 2 }, { 3, 3 }, { 3, 4 } }));
+    EXPECT_EQ(chart.NextAxisLabel(1, 6), 1);
+    EXPECT_EQ(chart.NextAxisLabel(2, 6), 4);
+    EXPECT_EQ(chart.NextAxisLabel(5, 6), -1);
+}
 
 TEST(ChartWithoutPanes, OperationsDoNothing) {
     CDrawKLineChart chart(CRect(0, 0, 400, 300));

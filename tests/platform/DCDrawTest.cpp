@@ -57,6 +57,130 @@ TEST(Polyline, JoinsArePaintedOnceAndTheLastPointNot) {
     EXPECT_EQ(canvas.Ink(), CRect(2, 2, 11, 10));
 }
 
+// One-pixel lines go a whole run at a time where the pen, mode and clip allow and a pixel at a
+// time where they do not: the same figures drawn inside one clip rectangle, a polyline at a
+// time, and inside that rectangle and a pixel apart, a segment and a pixel at a time, paint the
+// same pixels.
+struct LineRunCase {
+    const char* name;
+    std::vector<POINT> points;
+    RECT clip;
+};
+class LineRunTest : public ::testing::TestWithParam<LineRunCase> {};
+
+// The clip: r alone, or r and a pixel apart that no figure reaches, which makes the clip two
+// rectangles and sends every line down the pixel-at-a-time path.
+void ClipTo(CDC& dc, const RECT& r, bool pixelApart) {
+    CRgn region, apart;
+    region.CreateRectRgnIndirect(&r);
+    apart.CreateRectRgn(95, 63, 96, 64);
+    if (pixelApart) region.CombineRgn(&region, &apart, RGN_OR);
+    dc.SelectClipRgn(&region);
+}
+
+TEST_P(LineRunTest, PaintsWhatThePixelAtATimePathPaints) {
+    const auto& c = GetParam();
+    MemoryCanvas run(96, 64, kGreen), single(96, 64, kGreen);
+    for (MemoryCanvas* canvas : { &run, &single }) {
+        CDC& dc = canvas->dc;
+        ClipTo(dc, c.clip, canvas == &single);
+        CPen red(PS_SOLID, 1, kRed), blue(PS_SOLID, 0, kBlue);
+        const LOGBRUSH brush { BS_SOLID, kWhite, 0 };
+        const DWORD runs[] = { 2, 3 };
+        CPen dots(PS_COSMETIC | PS_USERSTYLE, 1, &brush, 2, runs);
+        dc.SelectObject(&red);
+        if (canvas == &run) {
+            dc.Polyline(c.points.data(), (int)c.points.size());
+        } else {
+            for (size_t i = 1; i < c.points.size(); ++i) {
+                dc.MoveTo(c.points[i - 1]);
+                dc.LineTo(c.points[i]);
+            }
+        }
+        // The same points one LineTo at a time, moved, then a dotted line that goes on from
+        // where their steps left the pen's pattern.
+        dc.SelectObject(&blue);
+        dc.SetWindowOrg(3, -2);
+        dc.MoveTo(c.points[0]);
+        for (size_t i = 1; i < c.points.size(); ++i) dc.LineTo(c.points[i]);
+        dc.SelectObject(&dots);
+        dc.SetBkMode(TRANSPARENT);
+        dc.LineTo(c.points.back().x + 40, c.points.back().y);
+        dc.SetWindowOrg(0, 0);
+        dc.SelectClipRgn(nullptr);
+    }
+    EXPECT_EQ(run.Snapshot(), single.Snapshot());
+    EXPECT_NE(run.Ink(kGreen), CRect());
+}
+
+std::vector<POINT> Star() {
+    std::vector<POINT> points;
+    const POINT tips[] = { { 60, 20 }, { 60, 40 }, { 40, 46 }, { 20, 46 }, { 2, 40 }, { 2, 20 }, { 20, 2 },
+                           { 40, 2 }, { 61, 3 }, { 33, 24 } };
+    for (const POINT& tip : tips) {
+        points.push_back({ 32, 24 });
+        points.push_back(tip);
+    }
+    return points;
+}
+
+std::vector<POINT> Walk(int count) {
+    std::vector<POINT> points;
+    unsigned seed = 7;
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        points.push_back({ (int)(i * 63 / count), (int)((seed >> 16) % 48) });
+    }
+    return points;
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, LineRunTest, ::testing::Values(
+    LineRunCase{ "EveryOctant", Star(), { 0, 0, 64, 48 } },
+    LineRunCase{ "EveryOctantClipped", Star(), { 9, 7, 50, 30 } },
+    LineRunCase{ "RepeatedAndOnePixelSteps", { { 5, 5 }, { 5, 5 }, { 6, 5 }, { 6, 6 }, { 6, 6 }, { 30, 7 }, { 30, 40 } },
+                 { 0, 0, 64, 48 } },
+    LineRunCase{ "LeavingTheClip", { { -20, 10 }, { 30, 10 }, { 30, 90 }, { 10, 20 }, { 80, 25 }, { 20, 30 } }, { 4, 4, 60, 44 } },
+    LineRunCase{ "LongerThanABlock", Walk(101), { 0, 0, 64, 48 } },
+    LineRunCase{ "LongerThanABlockClipped", Walk(77), { 10, 6, 57, 40 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Dotted rows and columns go a run of the pattern at a time: the pixels are those the
+// pixel-at-a-time path sets, from whatever place in the pattern a figure has reached.
+struct DottedRunCase {
+    std::vector<DWORD> runs;
+    int lead;  // steps of the figure before the line
+    POINT from;
+    POINT to;
+};
+class DottedRunTest : public ::testing::TestWithParam<DottedRunCase> {};
+
+TEST_P(DottedRunTest, PaintsWhatThePixelAtATimePathPaints) {
+    const auto& c = GetParam();
+    MemoryCanvas run(96, 64, kGreen), single(96, 64, kGreen);
+    for (MemoryCanvas* canvas : { &run, &single }) {
+        CDC& dc = canvas->dc;
+        ClipTo(dc, { 0, 0, 64, 48 }, canvas == &single);
+        const LOGBRUSH brush { BS_SOLID, kRed, 0 };
+        CPen dots(PS_COSMETIC | PS_USERSTYLE, 1, &brush, (int)c.runs.size(), c.runs.data());
+        dc.SetBkMode(TRANSPARENT);
+        dc.SelectObject(&dots);
+        // The lead, a row before the line in the same figure, moves the pattern on.
+        dc.MoveTo(c.from.x >= c.lead ? c.from.x - c.lead : c.from.x + c.lead, c.from.y);
+        dc.LineTo(c.from);
+        dc.LineTo(c.to);
+        dc.SelectClipRgn(nullptr);
+    }
+    EXPECT_EQ(run.Snapshot(), single.Snapshot());
+    EXPECT_NE(run.Ink(kGreen), CRect());
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, DottedRunTest, ::testing::Values(
+    DottedRunCase{ { 1, 2 }, 0, { 2, 10 }, { 61, 10 } }, DottedRunCase{ { 1, 2 }, 1, { 61, 10 }, { 2, 10 } },
+    DottedRunCase{ { 1, 1 }, 7, { 20, 3 }, { 20, 47 } }, DottedRunCase{ { 1, 1 }, 2, { 20, 45 }, { 20, 2 } },
+    DottedRunCase{ { 2, 1, 1, 3 }, 5, { 3, 20 }, { 60, 20 } }, DottedRunCase{ { 3 }, 4, { 40, 5 }, { 40, 44 } },
+    DottedRunCase{ { 5, 2 }, 9, { 60, 30 }, { 0, 30 } }, DottedRunCase{ { 2, 1 }, 1, { 50, 2 }, { 50, 46 } },
+    DottedRunCase{ { 1, 2 }, 3, { 9, 9 }, { 9, 10 } }));
+
 // --- rectangles ---------------------------------------------------------------------------------
 
 enum class RectCall { RectanglePen, RectangleNoPen, FillRect, FillSolidRect, Ellipse };
@@ -92,6 +216,38 @@ INSTANTIATE_TEST_SUITE_P(Calls, RectBoundsTest, ::testing::Values(
     BoundsCase{RectCall::FillRect, {2, 3, 12, 9}, {2, 3, 12, 9}},
     BoundsCase{RectCall::FillSolidRect, {0, 0, 1, 1}, {0, 0, 1, 1}},
     BoundsCase{RectCall::Ellipse, {4, 4, 20, 14}, {4, 4, 20, 14}}));
+
+// Solid fills of every width (narrow bars are written a column at a time, wide ones a row at a
+// time): exactly the rectangle's pixels inside the clip, whatever shape the clip has.
+struct SolidFillCase {
+    RECT rect;
+    bool lShapedClip;  // the top rows and a strip down the left
+};
+class SolidFillTest : public ::testing::TestWithParam<SolidFillCase> {};
+
+TEST_P(SolidFillTest, PaintsItsRectangleInsideTheClip) {
+    const auto& c = GetParam();
+    MemoryCanvas canvas(320, 40, kGreen);
+    CRgn clip, strip;
+    clip.CreateRectRgn(0, 0, 320, 12);
+    strip.CreateRectRgn(0, 12, 9, 40);
+    clip.CombineRgn(&clip, &strip, RGN_OR);
+    if (c.lShapedClip) canvas.dc.SelectClipRgn(&clip);
+    canvas.dc.FillSolidRect(&c.rect, kRed);
+    canvas.dc.SelectClipRgn(nullptr);
+    const CRect rect(c.rect);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const bool inside = rect.PtInRect(CPoint(x, y)) && (!c.lShapedClip || clip.PtInRegion(x, y));
+            ASSERT_EQ(canvas.At(x, y), inside ? kRed : kGreen) << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, SolidFillTest, ::testing::Values(
+    SolidFillCase{ { 5, 3, 6, 37 }, false }, SolidFillCase{ { 5, 3, 7, 37 }, false }, SolidFillCase{ { 5, 3, 8, 37 }, false },
+    SolidFillCase{ { 7, 0, 23, 40 }, false }, SolidFillCase{ { 7, 1, 24, 39 }, false }, SolidFillCase{ { -4, -4, 330, 50 }, false },
+    SolidFillCase{ { 4, 3, 6, 37 }, true }, SolidFillCase{ { 8, 2, 9, 30 }, true }, SolidFillCase{ { 2, 5, 300, 35 }, true },
+    SolidFillCase{ { 100, 20, 102, 30 }, true }));
 
 TEST(Rectangle, OnePixelPenFramesAndBrushFillsInside) {
     MemoryCanvas canvas(20, 20);

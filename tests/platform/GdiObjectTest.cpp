@@ -3,6 +3,7 @@
 #include <QFontInfo>
 
 #include <cstring>
+#include <thread>
 
 #include "platform/core/Resources.h"
 #include "platform/gdi/detail/GdiImpl.h"
@@ -63,6 +64,43 @@ TEST(GdiHandles, SelectedPenSurvivesItsDeletionInTheDC) {
     canvas.dc.LineTo(5, 1);
     EXPECT_EQ(canvas.At(2, 1), kRed);
     EXPECT_EQ(canvas.dc.GetCurrentPen(), nullptr);
+}
+
+// Pens and brushes selected again and again are found without the table's lock; a deletion or
+// another wrapper, on this thread or another, is still seen at once.
+TEST(GdiHandles, SelectingAgainSeesDeletionsAndWrappers) {
+    MemoryCanvas canvas(4, 4);
+    CPen red(PS_SOLID, 1, kRed), blue(PS_SOLID, 1, kBlue);
+    CBrush green(kGreen);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(canvas.dc.SelectObject(&red), nullptr);
+        EXPECT_EQ(canvas.dc.SelectObject(&blue), &red);
+        EXPECT_NE(canvas.dc.SelectObject(&green), nullptr);
+    }
+    // Deleted here: selecting the stale handle fails and the DC keeps its pen.
+    const HPEN redHandle = red;
+    ASSERT_TRUE(red.DeleteObject());
+    EXPECT_EQ(canvas.dc.SelectObject((HGDIOBJ)redHandle), nullptr);
+    EXPECT_EQ(canvas.dc.GetCurrentPen(), &blue);
+
+    // Another wrapper for the same handle: FromHandle answers the one attached now.
+    const HPEN blueHandle = blue;
+    EXPECT_EQ(CPen::FromHandle(blueHandle), &blue);
+    blue.Detach();
+    CPen* temporary = CPen::FromHandle(blueHandle);
+    ASSERT_NE(temporary, nullptr);
+    EXPECT_NE(temporary, &blue);
+    CPen other;
+    ASSERT_TRUE(other.Attach(blueHandle));
+    EXPECT_EQ(CPen::FromHandle(blueHandle), &other);
+    EXPECT_EQ(canvas.dc.GetCurrentPen(), &other);
+
+    // Deleted on another thread.
+    const HBRUSH greenHandle = green;
+    EXPECT_EQ(canvas.dc.SelectObject((HGDIOBJ)greenHandle), (HGDIOBJ)greenHandle);
+    std::thread([&] { EXPECT_TRUE(green.DeleteObject()); }).join();
+    EXPECT_EQ(canvas.dc.SelectObject((HGDIOBJ)greenHandle), nullptr);
+    EXPECT_EQ(CBrush::FromHandle(greenHandle), nullptr);
 }
 
 TEST(GdiHandles, BitmapInADCCannotBeDeleted) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -122,6 +123,28 @@ void Bresenham(QPoint a, QPoint b, const QRect& window, Plot&& plot) {
         run([&](int major, int minor, long long t) { plot(major, minor, t); });
     else
         run([&](int major, int minor, long long t) { plot(minor, major, t); });
+}
+
+// The pixels Bresenham visits from a to b (b excluded) set to one colour, for a line wholly
+// inside the image: a pointer steps along the major axis and across it on the error's carry.
+void SolidLineInside(uchar* bits, qsizetype stride, QPoint a, QPoint b, QRgb colour) {
+    const int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+    const qsizetype pitch = stride / (qsizetype)sizeof(QRgb);
+    const qsizetype sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? pitch : -pitch;
+    const bool xMajor = dx >= dy;
+    const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    const qsizetype majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
+    QRgb* px = reinterpret_cast<QRgb*>(bits + stride * a.y()) + a.x();
+    int err = 2 * minor - major;
+    for (int t = 0; t < major; ++t) {
+        *px = colour;
+        if (err > 0) {
+            px += minorStep;
+            err -= 2 * major;
+        }
+        err += 2 * minor;
+        px += majorStep;
+    }
 }
 
 // Takes out of `mask` (at device point `origin`) every pixel that `cover` (at `coverOrigin`) sets.
@@ -374,6 +397,15 @@ void DCImpl::NoteDirty(const QRect& r) {
     dirty |= r.intersected(c);
 }
 
+void DCImpl::AddDirty(const QRect& r) {
+    if (!dirty.isValid()) {
+        dirty |= r;
+        return;
+    }
+    dirty.setCoords(std::min(dirty.left(), r.left()), std::min(dirty.top(), r.top()), std::max(dirty.right(), r.right()),
+                    std::max(dirty.bottom(), r.bottom()));
+}
+
 void DCImpl::Span(int y, int x0, int x1, const Paint& p) {
     if (m_target->depth() != 32) return;
     auto* row = reinterpret_cast<QRgb*>(m_target->scanLine(y));
@@ -394,39 +426,45 @@ void DCImpl::Span(int y, int x0, int x1, const Paint& p) {
                 if (!skip) row[x] = ApplyRop2(p.rop2, c2, row[x]);
             }
         }
-        dirty |= QRect(a, y, b - a, 1);
+        AddDirty(QRect(a, y, b - a, 1));
     }
 }
 
 void DCImpl::FillRect(const QRect& r, const Paint& p) {
     if (p.IsNone() || r.isEmpty()) return;
-    QRect area = r.intersected(ClipBounds());
-    if (area.isEmpty()) return;
-    // Solid copies, the bulk of backgrounds, cells and bars: rows of one colour per clip rectangle.
+    // Solid copies, the bulk of backgrounds, cells and bars: rows of one colour per clip
+    // rectangle, the rectangles met without calls into Qt.
     if (p.kind == Paint::Kind::Solid && p.rop2 == R2_COPYPEN && m_target->depth() == 32) {
-        uchar* bits = m_target->bits();
-        const qsizetype stride = m_target->bytesPerLine();
+        Clip();
+        uchar* bits = nullptr;
+        const qsizetype stride = m_target->bytesPerLine(), pitch = stride / (qsizetype)sizeof(QRgb);
         const QRgb colour = 0xFF000000u | p.color;
         for (const QRect& c : m_clipRects) {
-            const QRect part = c.intersected(area);
-            if (part.isEmpty()) continue;
-            // The first row filled, the others copied from it; rows of a few pixels (a chart's
-            // bars) are filled in place, cheaper than a copy's call.
-            auto* first = reinterpret_cast<QRgb*>(bits + stride * part.top()) + part.left();
-            std::fill(first, first + part.width(), colour);
-            if (part.width() <= 16) {
-                for (int y = part.top() + 1; y <= part.bottom(); ++y) {
-                    auto* row = reinterpret_cast<QRgb*>(bits + stride * y) + part.left();
-                    std::fill(row, row + part.width(), colour);
-                }
+            const int left = std::max(r.left(), c.left()), right = std::min(r.right(), c.right());
+            const int top = std::max(r.top(), c.top()), bottom = std::min(r.bottom(), c.bottom());
+            if (left > right || top > bottom) continue;
+            if (!bits) bits = m_target->bits();
+            const int width = right - left + 1, rows = bottom - top + 1;
+            auto* first = reinterpret_cast<QRgb*>(bits + stride * top) + left;
+            // The first row filled, the others copied from it; the narrow bars of a chart are
+            // written in place, a column or two a row, cheaper than a copy's call.
+            QRgb* row = first;
+            if (width == 1) {
+                for (int k = 0; k < rows; ++k, row += pitch) row[0] = colour;
+            } else if (width == 2) {
+                for (int k = 0; k < rows; ++k, row += pitch) row[0] = row[1] = colour;
+            } else if (width <= 16) {
+                for (int k = 0; k < rows; ++k, row += pitch) std::fill(row, row + width, colour);
             } else {
-                for (int y = part.top() + 1; y <= part.bottom(); ++y)
-                    std::memcpy(reinterpret_cast<QRgb*>(bits + stride * y) + part.left(), first, sizeof(QRgb) * (size_t)part.width());
+                std::fill(first, first + width, colour);
+                for (int k = 1; k < rows; ++k) std::memcpy(row += pitch, first, sizeof(QRgb) * (size_t)width);
             }
-            dirty |= part;
+            AddDirty(QRect(QPoint(left, top), QPoint(right, bottom)));
         }
         return;
     }
+    QRect area = r.intersected(ClipBounds());
+    if (area.isEmpty()) return;
     for (int y = area.top(); y <= area.bottom(); ++y) Span(y, area.left(), area.right() + 1, p);
 }
 
@@ -468,7 +506,53 @@ bool DCImpl::PlotPixel(int x, int y, const Paint& p) {
     return inside;
 }
 
+bool DCImpl::StraightLineColour(QRgb* colour) {
+    if (PenIsNull() || PenIsStyled() || s.rop2 != R2_COPYPEN || m_target->depth() != 32) return false;
+    Clip();
+    if (m_clipRects.size() != 1) return false;
+    *colour = 0xFF000000u | ToQRgb(s.pen->lp.lopnColor);
+    return true;
+}
+
 void DCImpl::CosmeticLine(QPoint a, QPoint b, int& stylePos) {
+    const QPoint points[2] = { a, b };
+    CosmeticPolyline(points, 2, stylePos);
+}
+
+void DCImpl::CosmeticPolyline(const QPoint* points, int count, int& stylePos) {
+    QRgb colour = 0;
+    if (count < 2) return;
+    if (!StraightLineColour(&colour)) {
+        for (int i = 1; i < count; ++i) AnyCosmeticLine(points[i - 1], points[i], stylePos);
+        return;
+    }
+    // A solid line wholly inside the one clip rectangle, the common case, is written straight
+    // with no test a pixel; the box of the run's lines is noted once.
+    const QRect& c = m_clipRects.front();
+    uchar* bits = m_target->bits();
+    const qsizetype stride = m_target->bytesPerLine();
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    long long steps = 0;
+    for (int i = 1; i < count; ++i) {
+        const QPoint a = points[i - 1], b = points[i];
+        const int x0 = std::min(a.x(), b.x()), x1 = std::max(a.x(), b.x());
+        const int y0 = std::min(a.y(), b.y()), y1 = std::max(a.y(), b.y());
+        if (x0 < c.left() || x1 > c.right() || y0 < c.top() || y1 > c.bottom()) {
+            AnyCosmeticLine(a, b, stylePos);
+            continue;
+        }
+        SolidLineInside(bits, stride, a, b, colour);
+        steps += std::max(x1 - x0, y1 - y0);
+        left = std::min(left, x0);
+        top = std::min(top, y0);
+        right = std::max(right, x1);
+        bottom = std::max(bottom, y1);
+    }
+    stylePos = (int)((stylePos + steps) % kStyleCycle);
+    if (left <= right) AddDirty(QRect(QPoint(left, top), QPoint(right, bottom)));
+}
+
+void DCImpl::AnyCosmeticLine(QPoint a, QPoint b, int& stylePos) {
     Paint on = PenPaint();
     if (on.IsNone() || m_target->depth() != 32) return;
     StylePattern pattern = PenIsStyled() ? PatternOf(s.pen.get()) : StylePattern{nullptr, 0, 0};
@@ -489,6 +573,28 @@ void DCImpl::CosmeticLine(QPoint a, QPoint b, int& stylePos) {
         const QRgb colour = 0xFF000000u | on.color;
         if (!pattern.count) {
             Bresenham(a, b, bounds, [&](int x, int y, long long) { reinterpret_cast<QRgb*>(bits + stride * y)[x] = colour; });
+        } else if (a.x() == b.x() || a.y() == b.y()) {
+            // A grid's dotted rows and columns: a run of the pattern at a time, not a pixel.
+            const int major = LineSteps(a, b);
+            const qsizetype step = a.y() == b.y() ? (a.x() < b.x() ? 1 : -1) : (a.y() < b.y() ? 1 : -1) * (stride / (qsizetype)sizeof(QRgb));
+            QRgb* px = reinterpret_cast<QRgb*>(bits + stride * a.y()) + a.x();
+            int run = 0, at = firstStyle % pattern.total;
+            for (; at >= pattern.runs[run]; ++run) at -= pattern.runs[run];
+            for (int t = 0, left = pattern.runs[run] - at; t < major; left = pattern.runs[run]) {
+                if (pattern.count == 2 && run == 0 && left == pattern.runs[0]) {
+                    // Whole periods of a dash and a gap, the end not looked at a run.
+                    const qsizetype period = pattern.total * step;
+                    for (; t + pattern.total <= major; t += pattern.total, px += period)
+                        for (int k = 0; k < left; ++k) px[k * step] = colour;
+                    if (t >= major) break;
+                }
+                const int n = std::min(left, major - t);
+                if (run % 2 == 0)
+                    for (int k = 0; k < n; ++k) px[k * step] = colour;
+                px += n * step;
+                t += n;
+                if (++run == pattern.count) run = 0;
+            }
         } else {
             // Dotted and dashed lines in TRANSPARENT mode: the gaps stay as they are. The steps
             // come one after another, so the place in the pattern moves on with them.

@@ -176,6 +176,8 @@ public:
     // One-pixel lines with the pen's style from a to b, b not painted. The style runs on along
     // a figure; a new figure restarts it.
     void CosmeticLine(QPoint a, QPoint b, int& stylePos);
+    // The same lines through count points, the pen and clip looked at once for the whole run.
+    void CosmeticPolyline(const QPoint* points, int count, int& stylePos);
     // The pixels CosmeticLine would paint, as a mask over `bounds`.
     void CosmeticLineMask(QImage& mask, QPoint origin, QPoint a, QPoint b);
     // Figures rendered by Qt without antialiasing, device points at pixel centres.
@@ -186,6 +188,13 @@ public:
     void NoteDirty(const QRect& r);
 
 private:
+    // The colour of a solid copy pen when one-pixel lines inside the one clip rectangle may be
+    // written straight; false for every other pen, mode or clip.
+    bool StraightLineColour(QRgb* colour);
+    // dirty grows by r, which lies inside the clip.
+    void AddDirty(const QRect& r);
+    // One line for any pen, mode and clip.
+    void AnyCosmeticLine(QPoint a, QPoint b, int& stylePos);
     void Span(int y, int x0, int x1, const Paint& p);
     QImage* m_target { nullptr };
     QImage m_scratch;
