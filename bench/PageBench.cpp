@@ -52,7 +52,7 @@ public:
     void RequestCareQuotes(BYTE) override {}
     void AddMenuRowsToLookupList() override {}
     int DeleteLookupRows(UINT, UINT) override { return 0; }
-    bool AppendLookupRows(const std::vector<LookupRow>&) override { return true; }
+    bool AppendLookupRows(const LookupRows&) override { return true; }
     void RewriteLookupRow(const LookupRow&) override {}
     void SelectFirstLookupRow() override {}
     void ResetLookupScrollBars() override {}

@@ -138,24 +138,29 @@ private:
 };
 
 // One start of the client: the seconds from the start to the login's answer and from the
-// login's answer to the tables, or false when it did not get there.
+// login's answer to the tables, or false when it did not get there. Both moments are taken when
+// the message that made them returns (the login's notification, the futures reply's), not when
+// the pump next looks: the loop may first load the start screen and repaint.
 bool StartClient(double* pToLogin, double* pToTables) {
     CClientApp app;
     char name[] = "vmClient";
     char* argv[] = { name, nullptr };
     app.SetCommandLine(1, argv);
+    Clock::time_point loggedIn {}, tables {};
+    CMainFrame* pFrame = nullptr;
+    auto tablesReady = [&] {
+        return !pFrame->m_bStockInitPending && !pFrame->m_bFuturesInitPending && g_FuturesCount != 0;
+    };
+    platform::SetMessageObserver([&](HWND, UINT) {
+        if (!pFrame) return;
+        if (loggedIn == Clock::time_point {} && pFrame->m_bLoggedIn) loggedIn = Clock::now();
+        if (tables == Clock::time_point {} && tablesReady()) tables = Clock::now();
+    });
     const Clock::time_point start = Clock::now();
     bool ok = app.InitInstance();
-    CMainFrame* pFrame = ok ? GetMainFrame() : nullptr;
-    Clock::time_point loggedIn {}, tables {};
-    ok = pFrame && platform::PumpUntil(
-                       [&] {
-                           if (loggedIn == Clock::time_point {} && pFrame->m_bLoggedIn) loggedIn = Clock::now();
-                           if (pFrame->m_bStockInitPending || pFrame->m_bFuturesInitPending || g_FuturesCount == 0) return false;
-                           tables = Clock::now();
-                           return true;
-                       },
-                       60000);
+    pFrame = ok ? GetMainFrame() : nullptr;
+    ok = pFrame && platform::PumpUntil([&] { return tables != Clock::time_point {}; }, 60000);
+    platform::SetMessageObserver(nullptr);
     if (ok) {
         *pToLogin = Seconds(start, loggedIn);
         *pToTables = Seconds(loggedIn, tables);

@@ -193,7 +193,7 @@ int CCodeLookupPopup::AddRow(UINT nKey, const CString* pTexts, BYTE textColour, 
     return m_List.SetRow(row, nKey, texts, textColour, backColour, extra);
 }
 
-bool CCodeLookupPopup::AddRows(const std::vector<LookupRow>& rows) {
+bool CCodeLookupPopup::AddRows(const LookupRows& rows) {
     int row = m_List.m_nRows;
     if (!m_List.SetRowCount(row + (int)rows.size())) return false;
     for (const LookupRow& r : rows) {

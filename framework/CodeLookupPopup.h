@@ -45,7 +45,7 @@ public:
 
     // Rows of the list.
     int AddRow(UINT nKey, const CString* pTexts, BYTE textColour, BYTE backColour, BYTE extra = 0);
-    bool AddRows(const std::vector<LookupRow>& rows);  // false: the list cannot grow
+    bool AddRows(const LookupRows& rows);  // false: the list cannot grow
     void RewriteRow(const LookupRow& row);               // the row of its key, when there is one
     int RemoveRowsInKeyRange(UINT low, UINT high);
     int RemoveRowsOfKey(UINT nKey);

@@ -2,7 +2,15 @@
 #include "framework/GridCell.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "framework/GridCtrl.h"
 #include "market/NewsTitles.h"
@@ -12,6 +20,76 @@
 IMPLEMENT_DYNCREATE(CGridCell, CObject)
 
 namespace {
+
+void PoisonFreeCell(void* p, size_t n) {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_poison_memory_region(p, n);
+#else
+    (void)p, (void)n;
+#endif
+}
+
+void UnpoisonFreeCell(void* p, size_t n) {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_unpoison_memory_region(p, n);
+#else
+    (void)p, (void)n;
+#endif
+}
+
+// Free cells in a list through their first bytes; blocks stay for the next rows, for the life
+// of the process (grids that outlive static destruction still give their cells back). Under
+// AddressSanitizer a free cell is poisoned, so that a use after its delete is still caught.
+class CGridCellBlocks {
+public:
+    void* Take() {
+        if (!m_pFree && !Grow()) throw std::bad_alloc();
+        Slot* slot = m_pFree;
+        UnpoisonFreeCell(slot, kSlotBytes);
+        m_pFree = slot->next;
+        return slot;
+    }
+    void Give(void* p) {
+        auto* slot = static_cast<Slot*>(p);
+        slot->next = m_pFree;
+        m_pFree = slot;
+        PoisonFreeCell(slot, kSlotBytes);
+    }
+
+    static constexpr size_t kSlotBytes = (sizeof(CGridCell) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+
+private:
+    struct Slot {
+        Slot* next;
+    };
+    static constexpr size_t kBlockBytes = 64 << 10;
+
+    bool Grow() {
+        void* block = std::malloc(kBlockBytes);
+        if (!block) return false;
+        try {
+            m_Blocks.push_back(block);
+        } catch (const std::bad_alloc&) {
+            std::free(block);
+            return false;
+        }
+        // Handed out from the start of the block, so that its pages are touched in order.
+        auto* bytes = static_cast<char*>(block);
+        for (size_t at = kBlockBytes / kSlotBytes * kSlotBytes; at > 0;) {
+            at -= kSlotBytes;
+            Give(bytes + at);
+        }
+        return true;
+    }
+
+    Slot* m_pFree { nullptr };
+    std::vector<void*> m_Blocks;
+};
+
+CGridCellBlocks& CellBlocks() {
+    static CGridCellBlocks* blocks = new CGridCellBlocks;
+    return *blocks;
+}
 
 constexpr int kMeasureFontId = 25;
 
@@ -52,6 +130,20 @@ void DrawSortArrow(CDC* pDC, const CRect& rect, int h, bool ascending) {
 }
 
 }  // namespace
+
+void* CGridCell::operator new(size_t size) {
+    if (size != sizeof(CGridCell)) return ::operator new(size);  // a derived cell class
+    return CellBlocks().Take();
+}
+
+void CGridCell::operator delete(void* p, size_t size) {
+    if (!p) return;
+    if (size != sizeof(CGridCell)) {
+        ::operator delete(p);
+        return;
+    }
+    CellBlocks().Give(p);
+}
 
 void CGridCell::SetText(const char* text) { m_strText = text ? text : ""; }
 const char* CGridCell::GetText() const { return m_strText.c_str(); }

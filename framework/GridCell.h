@@ -12,6 +12,11 @@ public:
     CGridCell() = default;
     ~CGridCell() override = default;
 
+    // A code list holds three cells a row for tens of thousands of rows: cells of this class
+    // are carved from blocks instead of one allocation each. Cells live on the GUI thread.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
     virtual void SetText(const char* text);
     virtual const char* GetText() const;  // "" when empty
     virtual void Reset();

@@ -193,8 +193,11 @@ BOOL CGridCtrl::SetRowCount(int n) {
     }
     try {
         m_RowRecords.SetSize(n);
-        // Room for a large growth at once; a row at a time still grows geometrically.
-        if ((size_t)n > m_RowCells.capacity()) m_RowCells.reserve(std::max((size_t)n, 2 * m_RowCells.capacity()));
+        // Room for a large growth at once, with an eighth to spare so that the few rows that
+        // follow it (the menu rows after the instruments) do not move them all again; a row at
+        // a time still grows geometrically.
+        if ((size_t)n > m_RowCells.capacity())
+            m_RowCells.reserve(std::max((size_t)n + (size_t)n / 8, 2 * m_RowCells.capacity()));
         while (m_nRows < n) {
             m_RowCells.emplace_back((size_t)m_nCols, nullptr);
             for (int col = 0; col < m_nCols; ++col) m_RowCells[m_nRows][col] = CreateCell(m_nRows, col);

@@ -66,6 +66,12 @@ int VMConnection::StartConnect(const char* pszHost, UINT nPort) {
     std::weak_ptr<char> life = m_pAlive;
     BOOL bDone = m_pSocket->Connect(pszHost, nPort);
     if (!bDone && CAsyncSocket::GetLastError() != WSAEWOULDBLOCK) return 0;
+    // A connection that stands already (a station on this machine or next to it) takes its
+    // login now: the report of the connect comes behind the window system's events, after the
+    // first windows have been painted.
+    CString strPeer;
+    UINT nPeerPort = 0;
+    if (!bDone) bDone = m_pSocket->GetPeerName(strPeer, nPeerPort);
     VMNotify rec { (int32_t)sizeof(VMNotify), VMN_CONNECTING, m_hSelf };
     NotifySync(0, &rec);
     if (bDone && !life.expired()) OnConnected(true);

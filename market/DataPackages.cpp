@@ -14,6 +14,7 @@
 #include "market/InstrumentTables.h"
 #include "market/Utilities.h"
 #include "platform/core/File.h"
+#include "platform/core/LargeBlock.h"
 #include "platform/core/Unaligned.h"
 #include "platform/wm/Wnd.h"
 
@@ -283,6 +284,9 @@ namespace {
 // One writer thread, started by the first write; its queue holds the files in the order asked.
 class CLaterWrites {
 public:
+    // A file's bytes: a whole initial-data reply is megabytes, copied while the tables wait.
+    using Bytes = platform::CLargeBytes;
+
     ~CLaterWrites() {
         Finish();
         {
@@ -293,7 +297,7 @@ public:
         if (m_Worker.joinable()) m_Worker.join();
     }
 
-    void Add(std::string path, std::string bytes) {
+    void Add(std::string path, Bytes bytes) {
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             Forget(m_Failed, path);
@@ -307,7 +311,7 @@ public:
     }
 
     void Finish() {
-        std::deque<std::pair<std::string, std::string>> failed;
+        std::deque<std::pair<std::string, Bytes>> failed;
         {
             std::unique_lock<std::mutex> lock(m_Mutex);
             m_Done.wait(lock, [this] { return m_Queue.empty() && !m_bBusy; });
@@ -322,12 +326,12 @@ public:
     }
 
 private:
-    static bool Holds(const std::deque<std::pair<std::string, std::string>>& list, const std::string& path) {
+    static bool Holds(const std::deque<std::pair<std::string, Bytes>>& list, const std::string& path) {
         for (const auto& write : list)
             if (write.first == path) return true;
         return false;
     }
-    static void Forget(std::deque<std::pair<std::string, std::string>>& list, const std::string& path) {
+    static void Forget(std::deque<std::pair<std::string, Bytes>>& list, const std::string& path) {
         for (auto it = list.begin(); it != list.end();) it = it->first == path ? list.erase(it) : it + 1;
     }
 
@@ -336,7 +340,7 @@ private:
         for (;;) {
             m_Wake.wait(lock, [this] { return m_bStop || !m_Queue.empty(); });
             if (m_Queue.empty()) return;  // stopping
-            std::pair<std::string, std::string> write = std::move(m_Queue.front());
+            std::pair<std::string, Bytes> write = std::move(m_Queue.front());
             m_Queue.pop_front();
             m_bBusy = true;
             lock.unlock();
@@ -351,7 +355,7 @@ private:
 
     std::mutex m_Mutex;
     std::condition_variable m_Wake, m_Done;
-    std::deque<std::pair<std::string, std::string>> m_Queue, m_Failed;
+    std::deque<std::pair<std::string, Bytes>> m_Queue, m_Failed;
     bool m_bBusy { false };
     bool m_bStop { false };
     std::thread m_Worker;
@@ -365,7 +369,7 @@ CLaterWrites& LaterWrites() {
 }  // namespace
 
 void WriteWholeFileLater(const void* data, size_t length, const char* path) {
-    LaterWrites().Add(path, std::string(length ? (const char*)data : "", length));
+    LaterWrites().Add(path, CLaterWrites::Bytes(data, length));
 }
 
 void FinishFileWrites() { LaterWrites().Finish(); }

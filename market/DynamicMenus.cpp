@@ -463,8 +463,8 @@ CString GetReportPageTitle(const PageDescriptor& pd) {
     return title;
 }
 
-std::vector<LookupRow> MenuCodeRows() {
-    std::vector<LookupRow> rows;
+LookupRows MenuCodeRows() {
+    LookupRows rows;
     for (int i = 0; i < g_HotKeyBlocks.GetSize(); ++i) {
         DWORD block = g_HotKeyBlocks[i];
         if (block >= USER_BLOCK_ID_FIRST && block <= USER_BLOCK_ID_LAST) continue;
@@ -484,8 +484,8 @@ std::vector<LookupRow> MenuCodeRows() {
     return rows;
 }
 
-std::vector<LookupRow> UserBlockCodeRows() {
-    std::vector<LookupRow> rows;
+LookupRows UserBlockCodeRows() {
+    LookupRows rows;
     if (!g_pUserBlockMenu) return rows;
     for (UINT pos = 0; pos < g_pUserBlockMenu->GetMenuItemCount(); ++pos) {
         CString text;

@@ -79,8 +79,8 @@ DWORD BlockIdByName(const char* name);
 CString GetReportPageTitle(const PageDescriptor& pd);
 
 // Keyboard-wizard rows of the hot-key blocks and quick codes, and of the user blocks.
-std::vector<LookupRow> MenuCodeRows();
-std::vector<LookupRow> UserBlockCodeRows();
+LookupRows MenuCodeRows();
+LookupRows UserBlockCodeRows();
 
 // Starts external program i of "MenuTrade.Cfg"; tells the user when it cannot.
 void RunExternalProgram(int index);

@@ -145,16 +145,16 @@ LookupRow StockRow(int n, const InstrumentRecord& rec) {
     return row;
 }
 
-template <class T>
-std::vector<T> CopyRecords(const BYTE* p, int count) {
-    std::vector<T> v((size_t)count);
+template <class T, class A = std::allocator<T>>
+std::vector<T, A> CopyRecords(const BYTE* p, int count) {
+    std::vector<T, A> v((size_t)count);
     if (count) memcpy(v.data(), p, (size_t)count * sizeof(T));
     return v;
 }
 
 // The table stays; names, pinyin and the per-id figures of the reply are taken over in place.
 void UpdateStocksInPlace(CInitDataHost& frame, const StockReply& r) {
-    std::vector<LookupRow> changed;
+    LookupRows changed;
     {
         CInstrumentTablesWriteLock lock;
         g_ShMarketCategories = r.sh;
@@ -182,9 +182,9 @@ bool RebuildStocks(CInitDataHost& frame, const StockReply& r) {
     // The old table goes when the new one is installed: readers never find none in between.
     if (g_StockTable) frame.DeleteLookupRows(LOOKUP_STOCK_ROWS, LOOKUP_FUTURES_ROWS);
     StockTableSet set;
-    std::vector<LookupRow> rows;
+    LookupRows rows;
     try {
-        set.records = CopyRecords<InstrumentRecord>(r.records, r.total);
+        set.records = CopyRecords<InstrumentRecord, platform::LargeBlockAllocator<InstrumentRecord>>(r.records, r.total);
         set.shCategories = r.sh;
         set.szCategories = r.sz;
         set.shIdIndex.assign((size_t)r.s0, -1);
@@ -437,7 +437,7 @@ struct FuturesBuild {
     FuturesTableSet tables;
     FuturesOrderSet order;
     std::vector<VarietyContractSlotRow> slots;
-    std::vector<LookupRow> rows;
+    LookupRows rows;
 };
 
 int ProductRank(const FuturesBuild& b, int e) {
@@ -462,7 +462,7 @@ int SecondGroupMarket(const FuturesBuild& b, int e) {
 template <class Key>
 void SortSectionByKeys(std::vector<int16_t>& section, Key key) {
     using KeyType = decltype(key(int16_t {}));
-    std::vector<std::pair<KeyType, int>> keyed;
+    platform::LargeVector<std::pair<KeyType, int>> keyed;
     keyed.reserve(section.size());
     for (size_t i = 0; i < section.size(); ++i) keyed.emplace_back(key(section[i]), (int)i);
     std::sort(keyed.begin(), keyed.end());

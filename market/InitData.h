@@ -85,6 +85,8 @@ struct LookupRow {
     BYTE backColour { 0 };
     BYTE extra { 0 };   // 2: the row matches on its instrument id
 };
+// Rows by the ten thousand at start-up.
+using LookupRows = platform::LargeVector<LookupRow>;
 
 // The frame's side of the initial data: the members they read and write, and what they ask of
 // the frame. CMainFrame derives from it and implements the operations.
@@ -113,7 +115,7 @@ public:
 
     // The code lookup list (CGridCtrl of the code lookup popup).
     virtual int DeleteLookupRows(UINT low, UINT high) = 0;           // DeleteRowsInKeyRange
-    virtual bool AppendLookupRows(const std::vector<LookupRow>& rows) = 0;  // false: cannot grow
+    virtual bool AppendLookupRows(const LookupRows& rows) = 0;  // false: cannot grow
     virtual void RewriteLookupRow(const LookupRow& row) = 0;          // FindRowByKey, SetRow
     virtual void SelectFirstLookupRow() = 0;
     virtual void ResetLookupScrollBars() = 0;

@@ -56,14 +56,14 @@ namespace {
 
 // What the globals above point into.
 struct TableStore {
-    std::vector<InstrumentRecord> stocks;
-    std::vector<StockQuote> stockQuotes;
+    platform::LargeVector<InstrumentRecord> stocks;
+    platform::LargeVector<StockQuote> stockQuotes;
     std::vector<int16_t> stockIds[2];
     std::vector<StockIdFloatRecord> idFloats;
     std::vector<StockFinanceRecord> finance[2];
-    std::vector<InstrumentRecord> futures;
-    std::vector<FuturesContractRecord> contracts;
-    std::vector<FuturesQuote> futuresQuotes;
+    platform::LargeVector<InstrumentRecord> futures;
+    platform::LargeVector<FuturesContractRecord> contracts;
+    platform::LargeVector<FuturesQuote> futuresQuotes;
     std::vector<FuturesProductRecord> products;
     std::vector<FuturesMarketRecord> markets;
     std::vector<int16_t> order;
@@ -121,8 +121,8 @@ thread_local bool t_bTablesWriter = false;
 thread_local int t_nReadDepth = 0;
 thread_local int t_nWriteDepth = 0;
 
-template <class T>
-T* DataOrNull(std::vector<T>& v) {
+template <class T, class A>
+T* DataOrNull(std::vector<T, A>& v) {
     return v.empty() ? nullptr : v.data();
 }
 

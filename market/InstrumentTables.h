@@ -11,6 +11,7 @@
 #include "market/Instrument.h"
 #include "market/Quote.h"
 #include "platform/core/Collections.h"
+#include "platform/core/LargeBlock.h"
 
 // Stocks: all Shanghai records, then all Shenzhen; categories 0 to 5 consecutive inside a
 // market, ascending keys inside a category.
@@ -95,7 +96,7 @@ public:
 
 // A stock table as the stock initial data build it.
 struct StockTableSet {
-    std::vector<InstrumentRecord> records;
+    platform::LargeVector<InstrumentRecord> records;
     MarketCategoryInfo shCategories {};
     MarketCategoryInfo szCategories {};  // first indexes already absolute
     std::vector<int16_t> shIdIndex;
@@ -107,11 +108,11 @@ struct StockTableSet {
 
 // A futures table as the futures initial data build it.
 struct FuturesTableSet {
-    std::vector<InstrumentRecord> records;
-    std::vector<FuturesContractRecord> contracts;  // parallel; padded with zero records
+    platform::LargeVector<InstrumentRecord> records;
+    platform::LargeVector<FuturesContractRecord> contracts;  // parallel; padded with zero records
     std::vector<FuturesProductRecord> products;    // the first table, then the second
     int nProducts1 { 0 };
-    std::vector<FuturesQuote> quotes;              // parallel, or empty for zero-filled quotes
+    platform::LargeVector<FuturesQuote> quotes;    // parallel, or empty for zero-filled quotes
     std::vector<FuturesMarketRecord> markets;
 };
 

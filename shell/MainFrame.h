@@ -123,7 +123,7 @@ public:
     void RequestCareQuotes(BYTE mode) override;
     void AddMenuRowsToLookupList() override;
     int DeleteLookupRows(UINT low, UINT high) override;
-    bool AppendLookupRows(const std::vector<LookupRow>& rows) override;
+    bool AppendLookupRows(const LookupRows& rows) override;
     void RewriteLookupRow(const LookupRow& row) override;
     void SelectFirstLookupRow() override;
     void ResetLookupScrollBars() override;

@@ -43,6 +43,11 @@ public:
     void ArmOob() { m_bOobArmed = true; Sync(); }
     void ArmAccept() { m_bAcceptArmed = true; Sync(); }
     void PostConnectFailure(int wsaError);
+    // A connect whose OnConnect is still to come, though the connection already stands.
+    bool ConnectedUnreported() const {
+        Ipv4Endpoint peer;
+        return m_bStream && m_mode == SocketMode::Connecting && SysPeerName(m_fd, &peer) == 0;
+    }
     void PeerClosed(int wsaError, bool queued);
     // Matches the notifiers to the armed events; from another thread it is queued to ours.
     void Sync();
@@ -590,7 +595,8 @@ int CAsyncSocket::SendLocked(const void* lpBuf, int nBufLen, int nFlags) {
     AsyncSocketCore* core = m_pCore;
     if (!core) return Fail(WSAENOTSOCK);
     if (nBufLen < 0 || (!lpBuf && nBufLen > 0)) return Fail(WSAEFAULT);
-    if (core->m_bStream && core->m_mode != SocketMode::Connected) return Fail(WSAENOTCONN);
+    // As on WinSock, a connection that stands takes data before its OnConnect has been handled.
+    if (core->m_bStream && core->m_mode != SocketMode::Connected && !core->ConnectedUnreported()) return Fail(WSAENOTCONN);
     int n = platform::detail::SysSend(core->m_fd, lpBuf, (size_t)nBufLen, nFlags, nullptr);
     if (n >= 0) {
         if (n < nBufLen) core->ArmWrite();  // the rest waits for OnSend

@@ -278,6 +278,8 @@ void EnsureRouter() {
 
 QObject* Router() { return R(); }
 
+platform::MessageObserver g_messageObserver;  // GUI thread
+
 LRESULT CallProcMsg(const MSG& msg) {
     WndData* d = Data(msg.hwnd);
     if (!d || !d->wnd) return 0;
@@ -285,6 +287,7 @@ LRESULT CallProcMsg(const MSG& msg) {
     g_frame = &frame;
     LRESULT r = d->wnd->WindowProc(msg.message, msg.wParam, msg.lParam);
     g_frame = frame.prev;
+    if (g_messageObserver && !g_frame) g_messageObserver(msg.hwnd, msg.message);  // outermost calls only
     return r;
 }
 
@@ -347,6 +350,8 @@ bool QuitPending(int* exitCode) {
 }
 
 void ClearQuit() { g_quit = false; }
+
+void SetMessageObserver(MessageObserver observer) { detail::g_messageObserver = std::move(observer); }
 
 }  // namespace platform
 

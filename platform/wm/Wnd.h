@@ -4,6 +4,7 @@
 // is safely answered (IsWindow is false). All window calls belong to the GUI thread, except
 // PostMessage, SendMessage (waits for the GUI thread), InvalidateRect, IsWindow,
 // RegisterWindowMessage and PostQuitMessage.
+#include <functional>
 #include "platform/wm/CmdUI.h"
 #include "platform/wm/ControlDefs.h"
 #include "platform/wm/MessageMap.h"
@@ -490,5 +491,11 @@ namespace platform {
 // Whether PostQuitMessage was called (and not yet taken by PeekMessage), with its code.
 LIRANO_EXPORT bool QuitPending(int* exitCode = nullptr);
 LIRANO_EXPORT void ClearQuit();
+
+// For benches: called on the GUI thread each time a window procedure called from outside any
+// other has returned, so that a state is seen the moment a message made it, not when the loop
+// next comes round. An empty function removes it.
+using MessageObserver = std::function<void(HWND hWnd, UINT message)>;
+LIRANO_EXPORT void SetMessageObserver(MessageObserver observer);
 
 }  // namespace platform

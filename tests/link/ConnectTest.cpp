@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "link/LinkFrame.h"
+#include "platform/net/AsyncSocket.h"
+
 TEST_F(LinkTest, LogsInAndSendsTheLoginMessageAsItsFirstFrame) {
     StationConfig& cfg = station.Config();
     cfg.wFlags = 0x8123;
@@ -32,6 +35,28 @@ TEST_F(LinkTest, LogsInAndSendsTheLoginMessageAsItsFirstFrame) {
     EXPECT_EQ(station.Log()[1].kind, StationLogEntry::kLogin);
     EXPECT_EQ(station.Log()[1].data, expected);
     EXPECT_EQ(owner.Count(VMN_SEND), 0);  // the login frame is not reported as a sent frame
+}
+
+// A station on this machine has the connection standing when the connect returns: the login
+// is written then, before the loop turns to the connect's report (and to the first paint).
+TEST_F(LinkTest, LoginGoesOutBeforeTheLoopTurnsOnAStandingConnection) {
+    CAsyncSocket listener, peer;
+    ASSERT_TRUE(listener.Create(0, SOCK_STREAM, 0, "127.0.0.1"));  // no events: read by hand
+    ASSERT_TRUE(listener.Listen());
+    CString address;
+    UINT port = 0;
+    ASSERT_TRUE(listener.GetSockName(address, port));
+    WriteStation(0, "127.0.0.1", port);
+    VMHANDLE h = Connect();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(listener.Accept(peer));
+    BYTE frame[64];
+    const int n = peer.Receive(frame, (int)sizeof frame);
+    std::vector<BYTE> login = Concat({ { 11, 4, 0 }, Bytes("user"), { 6, 0 }, Bytes("secret"), { 0xCE, 0x01, 0, 0 } });
+    ASSERT_EQ(n, kFrameHeaderSize + (int)login.size());
+    EXPECT_EQ(std::vector<BYTE>(frame + kFrameHeaderSize, frame + n), login);
+    ASSERT_EQ(owner.notes.size(), 1u);  // nothing reported but the connecting
+    EXPECT_EQ(owner.notes[0].kind, VMN_CONNECTING);
 }
 
 struct ShortReplyCase {

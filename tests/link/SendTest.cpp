@@ -1,6 +1,9 @@
 // Sending: framing, the send queue and its limit, alive signs.
 #include "tests/link/LinkFixture.h"
 
+#include "link/LinkFrame.h"
+#include "platform/net/AsyncSocket.h"
+
 TEST_F(LinkTest, SentFrameIsReportedQueuedInPartsAndSent) {
     VMHANDLE h = ConnectAndLogIn();
     std::vector<BYTE> payload = Pattern(3000);
@@ -73,11 +76,32 @@ TEST_F(LinkTest, AliveSignSkipsALinkWithFramesWaiting) {
 }
 
 TEST_F(LinkTest, AliveSignSkipsALinkStillConnecting) {
-    Connect();
+    // A listener whose queue is full drops the link's first SYN: the connect stays in progress
+    // until the SYN is sent again.
+    CAsyncSocket listener, filler, first, linked;
+    ASSERT_TRUE(listener.Create(0, SOCK_STREAM, 0, "127.0.0.1"));  // no events: read by hand
+    ASSERT_TRUE(listener.Listen(0));
+    CString address;
+    UINT port = 0;
+    ASSERT_TRUE(listener.GetSockName(address, port));
+    ASSERT_TRUE(filler.Create(0, SOCK_STREAM, 0));
+    filler.Connect("127.0.0.1", port);
+    ASSERT_TRUE(Pump([&] { return filler.GetPeerName(address, port); }));
+    WriteStation(0, "127.0.0.1", port);
+    ASSERT_NE(Connect(), nullptr);
     VMSendAliveSign();  // the connect has not completed: the link is idle
-    ASSERT_TRUE(Pump([&] { return owner.Count(VMN_LOGGED_IN) > 0; }));
-    PumpFor(30);
-    EXPECT_EQ(station.Count(StationLogEntry::kAlive), 0);
+    ASSERT_TRUE(listener.Accept(first));  // room for the SYN sent again
+    ASSERT_TRUE(Pump([&] { return linked.m_hSocket != INVALID_SOCKET || listener.Accept(linked); }));
+    const std::vector<BYTE> login = Concat({ { 11, 4, 0 }, Bytes("user"), { 6, 0 }, Bytes("secret"), { 0xCE, 0x01, 0, 0 } });
+    std::vector<BYTE> got;
+    ASSERT_TRUE(Pump([&] {
+        BYTE buf[64];
+        int n = linked.Receive(buf, (int)sizeof buf);
+        if (n > 0) got.insert(got.end(), buf, buf + n);
+        return got.size() >= (size_t)kFrameHeaderSize + login.size();
+    }));
+    ASSERT_EQ(got.size(), (size_t)kFrameHeaderSize + login.size());  // the login frame alone
+    EXPECT_EQ(std::vector<BYTE>(got.begin() + kFrameHeaderSize, got.end()), login);
 }
 
 TEST_F(LinkTest, RequestIsAnsweredByTheStationHandlerOfItsType) {

@@ -39,7 +39,7 @@ public:
                    rows.end());
         return (int)(before - rows.size());
     }
-    bool AppendLookupRows(const std::vector<LookupRow>& add) override {
+    bool AppendLookupRows(const LookupRows& add) override {
         if (failGrow) return false;
         rows.insert(rows.end(), add.begin(), add.end());
         return true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -136,6 +137,28 @@ TEST_F(AsyncSocketTest, ConnectResolvesHostNames) {
     EXPECT_EQ(CAsyncSocket::GetLastError(), WSAEWOULDBLOCK);
     ASSERT_TRUE(Pump([this] { return !client.events.empty(); }));
     EXPECT_EQ(client.events[0], "Connect(0)");
+}
+
+// WinSock takes data on a connection that stands even before its FD_CONNECT was handled: a
+// link can write its first message while the loop still has window events ahead of the report.
+TEST_F(AsyncSocketTest, StandingConnectionTakesASendBeforeItsOnConnect) {
+    ASSERT_TRUE(listener.Create(0, SOCK_STREAM, kAll, "127.0.0.1"));
+    ASSERT_TRUE(listener.Listen());
+    std::string atPeer;
+    listener.onAccept = [&](TestSocket& l) { EXPECT_TRUE(l.Accept(peer)); };
+    peer.onReceive = [&](TestSocket& s) { atPeer += ReadAll(s); };
+    ASSERT_TRUE(client.Create());
+    EXPECT_FALSE(client.Connect("127.0.0.1", PortOf(listener)));
+    EXPECT_EQ(CAsyncSocket::GetLastError(), WSAEWOULDBLOCK);
+    // The kernel finishes the handshake on its own; the loop does not turn meanwhile.
+    CString address;
+    UINT port = 0;
+    for (int i = 0; i < 5000 && !client.GetPeerName(address, port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(client.GetPeerName(address, port));
+    EXPECT_TRUE(client.events.empty());
+    EXPECT_EQ(client.Send("early", 5), 5);
+    ASSERT_TRUE(Pump([&] { return atPeer == "early" && client.Has("Send(0)"); }));
+    EXPECT_EQ(client.events, (std::vector<std::string> { "Connect(0)", "Send(0)" }));
 }
 
 TEST_F(AsyncSocketTest, ConnectToClosedPortReportsRefusedThroughOnConnect) {

@@ -1,0 +1,63 @@
+#pragma once
+// Memory for tables of a quarter megabyte and more that are filled at once (instrument tables,
+// quote arrays, lookup rows, a reply kept for its cache file): mapped on their own, 2 MiB
+// aligned and advised for huge pages, so that the first touch costs one fault per 2 MiB instead
+// of one per 4 KiB page, and kept for the next table when given back (up to 32 MiB). Smaller
+// requests go to the ordinary allocator.
+#include <cstddef>
+#include <new>
+#include <vector>
+
+#include "platform/core/Types.h"
+
+namespace platform {
+
+constexpr size_t kLargeBlockMin = 256 << 10;
+
+// Null without memory. Like malloc's, the bytes are not cleared: a block given back is handed
+// out again to a table of about its size.
+LIRANO_EXPORT void* AllocateLargeBlock(size_t bytes);
+// bytes as given to AllocateLargeBlock.
+LIRANO_EXPORT void FreeLargeBlock(void* block, size_t bytes);
+
+// A standard allocator on the two functions above.
+template <class T>
+struct LargeBlockAllocator {
+    using value_type = T;
+    LargeBlockAllocator() = default;
+    template <class U>
+    LargeBlockAllocator(const LargeBlockAllocator<U>&) {}
+    T* allocate(size_t n) {
+        if (n > (size_t)-1 / sizeof(T)) throw std::bad_alloc();
+        void* p = AllocateLargeBlock(n * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) { FreeLargeBlock(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const LargeBlockAllocator<U>&) const { return true; }
+};
+
+template <class T>
+using LargeVector = std::vector<T, LargeBlockAllocator<T>>;
+
+// A copy of some bytes in one such block (a vector of char would copy them one at a time).
+class LIRANO_EXPORT CLargeBytes {
+public:
+    CLargeBytes() = default;
+    CLargeBytes(const void* data, size_t size);  // std::bad_alloc without memory
+    CLargeBytes(CLargeBytes&& other) noexcept;
+    CLargeBytes& operator=(CLargeBytes&& other) noexcept;
+    CLargeBytes(const CLargeBytes&) = delete;
+    CLargeBytes& operator=(const CLargeBytes&) = delete;
+    ~CLargeBytes();
+
+    const char* data() const { return m_pBytes ? m_pBytes : ""; }
+    size_t size() const { return m_nSize; }
+
+private:
+    char* m_pBytes { nullptr };
+    size_t m_nSize { 0 };
+};
+
+}  // namespace platform
