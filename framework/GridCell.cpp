@@ -8,34 +8,15 @@
 #include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
-
 #include "framework/GridCtrl.h"
 #include "market/NewsTitles.h"
 #include "market/SysControl.h"
 #include "platform/core/Clock.h"
+#include "platform/core/MemoryPoison.h"
 
 IMPLEMENT_DYNCREATE(CGridCell, CObject)
 
 namespace {
-
-void PoisonFreeCell(void* p, size_t n) {
-#if defined(__SANITIZE_ADDRESS__)
-    __asan_poison_memory_region(p, n);
-#else
-    (void)p, (void)n;
-#endif
-}
-
-void UnpoisonFreeCell(void* p, size_t n) {
-#if defined(__SANITIZE_ADDRESS__)
-    __asan_unpoison_memory_region(p, n);
-#else
-    (void)p, (void)n;
-#endif
-}
 
 // Free cells in a list through their first bytes; blocks stay for the next rows, for the life
 // of the process (grids that outlive static destruction still give their cells back). Under
@@ -45,7 +26,7 @@ public:
     void* Take() {
         if (!m_pFree && !Grow()) throw std::bad_alloc();
         Slot* slot = m_pFree;
-        UnpoisonFreeCell(slot, kSlotBytes);
+        platform::UnpoisonMemory(slot, kSlotBytes);
         m_pFree = slot->next;
         return slot;
     }
@@ -53,7 +34,7 @@ public:
         auto* slot = static_cast<Slot*>(p);
         slot->next = m_pFree;
         m_pFree = slot;
-        PoisonFreeCell(slot, kSlotBytes);
+        platform::PoisonMemory(slot, kSlotBytes);
     }
 
     static constexpr size_t kSlotBytes = (sizeof(CGridCell) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);

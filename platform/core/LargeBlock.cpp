@@ -2,10 +2,6 @@
 
 #include <sys/mman.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/MemoryPoison.h"
+
 namespace platform {
 namespace {
 
@@ -21,18 +19,10 @@ constexpr size_t kLargeBlockHugePage = 2 << 20;
 
 size_t RoundToHugePages(size_t n) { return (n + kLargeBlockHugePage - 1) / kLargeBlockHugePage * kLargeBlockHugePage; }
 
-// Under AddressSanitizer the bytes past what was asked for, and a block given back, are poisoned:
-// an overrun or a use after the free is caught as it is in the ordinary allocator's blocks.
-#if defined(__SANITIZE_ADDRESS__)
-void Poison(void* p, size_t n) { __asan_poison_memory_region(p, n); }
-void Unpoison(void* p, size_t n) { __asan_unpoison_memory_region(p, n); }
-#else
-void Poison(void*, size_t) {}
-void Unpoison(void*, size_t) {}
-#endif
-
+// The bytes past what was asked for, and a block given back, are poisoned: an overrun or a use
+// after the free is caught as in the ordinary allocator's blocks.
 void Unmap(void* block, size_t size) {
-    Unpoison(block, size);  // the addresses may be mapped again by anyone
+    UnpoisonMemory(block, size);  // the addresses may be mapped again by anyone
     munmap(block, size);
 }
 
@@ -83,7 +73,7 @@ public:
             try {
                 m_Kept.emplace_back(block, size);
                 m_nKeptBytes += size;
-                Poison(block, size);
+                PoisonMemory(block, size);
                 return;
             } catch (const std::bad_alloc&) {
             }
@@ -113,8 +103,8 @@ void* AllocateLargeBlock(size_t bytes) {
     const size_t size = RoundToHugePages(bytes);
     size_t mapped = 0;
     if (void* kept = Mappings().Reuse(size, &mapped)) {
-        Unpoison(kept, bytes);
-        Poison((char*)kept + bytes, mapped - bytes);
+        UnpoisonMemory(kept, bytes);
+        PoisonMemory((char*)kept + bytes, mapped - bytes);
         return kept;
     }
     // Mapped with a huge page of slack, then trimmed to an aligned start and a whole number of
@@ -132,7 +122,7 @@ void* AllocateLargeBlock(size_t bytes) {
         munmap((void*)aligned, size);
         return nullptr;
     }
-    Poison((char*)aligned + bytes, size - bytes);
+    PoisonMemory((char*)aligned + bytes, size - bytes);
     return (void*)aligned;
 }
 

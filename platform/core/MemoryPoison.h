@@ -1,0 +1,29 @@
+#pragma once
+// Memory an allocator of our own keeps but has not handed out: under AddressSanitizer it is
+// poisoned, so that an overrun into it or a use after its free is caught as in malloc's blocks.
+// Without the sanitizer both are nothing.
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace platform {
+
+inline void PoisonMemory(void* p, size_t n) {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_poison_memory_region(p, n);
+#else
+    (void)p, (void)n;
+#endif
+}
+
+inline void UnpoisonMemory(void* p, size_t n) {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_unpoison_memory_region(p, n);
+#else
+    (void)p, (void)n;
+#endif
+}
+
+}  // namespace platform
