@@ -479,13 +479,6 @@ uint64_t KeyBytes(const BYTE* key, int from, int to) {
     return v;
 }
 
-// Eight bytes as one big-endian number, in one load.
-uint64_t KeyBytes8(const BYTE* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return __builtin_bswap64(v);
-}
-
 void SortDisplaySections(FuturesBuild& b, std::vector<int16_t>& other, std::vector<int16_t>& futures,
                          std::vector<int16_t>& options, std::vector<int16_t>& rest) {
     const auto& recs = b.tables.records;
@@ -510,7 +503,7 @@ void SortDisplaySections(FuturesBuild& b, std::vector<int16_t>& other, std::vect
         const std::string_view id(c.instrumentId, IdLength(c));
         BYTE head[24] = {};
         std::memcpy(head, id.data(), std::min<size_t>(id.size(), sizeof head));
-        return std::make_tuple(SecondGroupMarket(b, e), KeyBytes8(head), KeyBytes8(head + 8), KeyBytes8(head + 16), id);
+        return std::make_tuple(SecondGroupMarket(b, e), KeyBytes(head, 0, 8), KeyBytes(head, 8, 16), KeyBytes(head, 16, 24), id);
     };
     SortSectionByKeys(options, secondGroupKey);
     SortSectionByKeys(rest, secondGroupKey);

@@ -994,7 +994,7 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
             d->FillRect(QRect(QPoint(rr, t), QPoint(rr, b - 1)), pen);
             d->FillRect(QRect(QPoint(l + 1, b), QPoint(rr, b)), pen);
             d->FillRect(QRect(QPoint(l, t + 1), QPoint(l, b)), pen);
-            d->lineStyle = (int)(2LL * (rr - l + b - t) % 24);
+            d->lineStyle = (int)(2LL * (rr - l + b - t) % DCImpl::kLineStyleCycle);
             return TRUE;
         }
         d->CosmeticLine(QPoint(l, t), QPoint(rr, t), d->lineStyle);

@@ -57,9 +57,8 @@ StylePattern PatternOf(const PenData* pen) {
     }
 }
 
-// Every stock pattern's length divides this, so a figure's style position can wrap at it; a user
-// style whose length does not wraps at a multiple of both.
-constexpr int kStyleCycle = 24;
+// A user style whose length does not divide the stock cycle wraps at a multiple of both.
+constexpr int kStyleCycle = DCImpl::kLineStyleCycle;
 int StyleCycle(const StylePattern& p) { return p.total > 0 && kStyleCycle % p.total ? kStyleCycle * p.total : kStyleCycle; }
 
 bool StyleOn(const StylePattern& p, int pos) {
@@ -567,13 +566,12 @@ void DCImpl::AnyCosmeticLine(QPoint a, QPoint b, int& stylePos) {
     // Lines are the bulk of every chart: write the pixels straight.
     uchar* bits = m_target->bits();
     qsizetype stride = m_target->bytesPerLine();
-    // A solid line wholly inside the one clip rectangle, the common case, needs no test per pixel.
+    // A styled line with transparent gaps wholly inside the one clip rectangle needs no test per
+    // pixel (a solid one there went straight in CosmeticPolyline).
     const QRect box(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
-    if (on.rop2 == R2_COPYPEN && off.IsNone() && m_clipRects.size() == 1 && m_clipRects.front().contains(box)) {
+    if (pattern.count && on.rop2 == R2_COPYPEN && off.IsNone() && m_clipRects.size() == 1 && m_clipRects.front().contains(box)) {
         const QRgb colour = 0xFF000000u | on.color;
-        if (!pattern.count) {
-            Bresenham(a, b, bounds, [&](int x, int y, long long) { reinterpret_cast<QRgb*>(bits + stride * y)[x] = colour; });
-        } else if (a.x() == b.x() || a.y() == b.y()) {
+        if (a.x() == b.x() || a.y() == b.y()) {
             // A grid's dotted rows and columns: a run of the pattern at a time, not a pixel.
             const int major = LineSteps(a, b);
             const qsizetype step = a.y() == b.y() ? (a.x() < b.x() ? 1 : -1) : (a.y() < b.y() ? 1 : -1) * (stride / (qsizetype)sizeof(QRgb));

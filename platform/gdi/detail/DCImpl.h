@@ -122,6 +122,8 @@ public:
     std::unique_ptr<CDC> temporary;
     QRect dirty;  // device pixels drawn since creation (client DCs show them on release)
     int lineStyle { 0 };  // where the pen style stands along the current figure
+    // Every stock pattern's length divides this, so a figure's style position can wrap at it.
+    static constexpr int kLineStyleCycle = 24;
     std::shared_ptr<PrinterDevice> printer;  // a printer (or print preview) DC's page and printer
 
     // Pixels drawn on: the selected bitmap, the window's surface or a scratch image.
