@@ -64,7 +64,6 @@ struct Side {
 PositionRecord* CTradeBook::InsertPositionRecord(WORD nSlot) {
     int at = m_arPositions.GetSize();
     while (at > 0 && m_arPositions[at - 1].accountSlot > nSlot) --at;
-    if (m_arPositions.GetSize() == 0) m_arPositions.SetSize(0, 800);
     m_arPositions.InsertAt(at, PositionRecord {});
     return &m_arPositions[at];
 }
