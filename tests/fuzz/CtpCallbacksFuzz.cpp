@@ -4,7 +4,7 @@
 // records), which the library checks and hands to the session's callbacks on its own thread,
 // and these merge into the bar's book and post to its window. A last error answer of the
 // input's own number tells that the library has handed everything over. The book starts empty
-// for every input.
+// for every input, and the bar's clock ticks after it.
 //
 // Input: records {u8 callback (an index into the callbacks the library knows), u8 flags (bit 0
 // last, 1 record, 2 response info; the callback's shape has the last word), u8 flow (mod 3),
@@ -14,7 +14,10 @@
 // LIRANO_FUZZ_RECORD=FOLDER records seeds instead: the library logs in to the simulated broker
 // front through this program, which passes everything on, the account queries and trades, and
 // the front's frames become a seed in FOLDER.
+#include <pthread.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +81,8 @@ void AddAccount() {
 
 // The frames of an input, each shaped as its callback must be.
 std::vector<uint8_t> FramesOf(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> out;
+    std::vector<uint8_t> out, record;
+    out.reserve(size + 4096);
     size_t at = 0;
     for (int frames = 0; frames < 64 && at + 4 <= size; ++frames) {
         const uint16_t kind = g_Kinds[data[at] % g_Kinds.size()];
@@ -93,21 +97,21 @@ std::vector<uint8_t> FramesOf(const uint8_t* data, size_t size) {
         case ctpwire::CallbackForm::kError: flags = (uint16_t)((flags & ctpwire::kLast) | ctpwire::kHasInfo); break;
         default: break;
         }
-        const auto take = [&](size_t n) {
-            std::vector<uint8_t> bytes(n);
+        // What the input still holds of a field, zero-filled after its end.
+        const auto take = [&](void* pField, size_t n) {
             const size_t k = std::min(n, size - at);
-            if (k) std::memcpy(bytes.data(), data + at, k);
+            std::memset(pField, 0, n);
+            if (k) std::memcpy(pField, data + at, k);
             at += k;
-            return bytes;
         };
-        std::vector<uint8_t> info, record;
-        if (flags & ctpwire::kHasInfo) info = take(sizeof(CThostFtdcRspInfoField));
-        if (flags & ctpwire::kHasRecord) record = take(shape.recordSize);
         CThostFtdcRspInfoField rsp {};
-        if (!info.empty()) std::memcpy(&rsp, info.data(), sizeof rsp);
+        if (flags & ctpwire::kHasInfo) take(&rsp, sizeof rsp);
+        record.resize(shape.recordSize);
+        if (flags & ctpwire::kHasRecord) take(record.data(), shape.recordSize);
         const uint32_t sequence = flow ? ++g_nSequence[flow] : 0;
-        const std::vector<uint8_t> frame = ctpwire::EncodeFrame(kind, requestId, flags, flow, sequence, info.empty() ? nullptr : &rsp,
-                                                                record.empty() ? nullptr : record.data(), shape.recordSize);
+        const std::vector<uint8_t> frame = ctpwire::EncodeFrame(kind, requestId, flags, flow, sequence, (flags & ctpwire::kHasInfo) ? &rsp : nullptr,
+                                                                (flags & ctpwire::kHasRecord) && shape.recordSize ? record.data() : nullptr,
+                                                                shape.recordSize);
         out.insert(out.end(), frame.begin(), frame.end());
     }
     return out;
@@ -116,16 +120,26 @@ std::vector<uint8_t> FramesOf(const uint8_t* data, size_t size) {
 // An error answer of the input's own number, the last thing the front sends for it.
 std::vector<uint8_t> SyncFrame() {
     CThostFtdcRspInfoField info {};
-    info.ErrorID = 0x40000000 | ++g_nSync;
+    info.ErrorID = kFuzzCtpMark | ++g_nSync;
     ctpwire::SetText(info.ErrorMsg, "fuzz");
     return ctpwire::EncodeFrame(ctpwire::CallbackKind(ctpwire::spi::OnRspError), 0, ctpwire::kLast | ctpwire::kHasInfo, 0, 0, &info,
                                 nullptr, 0);
 }
 
-// Whether the library handed over the error answer nId before the bar let go of the session.
-bool Synced(int32_t nId, int ms) {
-    Pump([nId] { return !Spi() || Spi()->m_nLastErrorId == nId; }, ms);
-    return Spi() && Spi()->m_nLastErrorId == nId;
+// Whether the library handed over the error answer nId before the bar let go of the session;
+// nReports: the bar's CTP reports before it was sent. What the callbacks posted is handled in
+// one go once the answer (or a failed login, or a drop) was reported.
+bool Synced(int32_t nId, int nReports, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        const bool bReported = left > 0 && WaitForFuzzCtpReport(nReports, left);
+        nReports = FuzzCtpReports();
+        platform::ProcessPendingEvents();
+        if (!Spi()) return false;
+        if (FuzzCtpMarkSeen() >= nId) return true;
+        if (!bReported) return false;
+    }
 }
 
 // A fresh account whose session has its link up: an input made the bar let go of the session
@@ -136,9 +150,11 @@ void Renew() {
     const int nLinks = g_Front.Links();
     AddAccount();
     for (int i = 0; i < 20; ++i) {
-        if (!Pump([nLinks] { return g_Front.Links() > nLinks; }, 3000)) continue;
+        // The front's thread takes the link; the bar's window has nothing to do meanwhile.
+        if (!g_Front.WaitForLink(nLinks, 3000)) continue;
+        const int nReports = FuzzCtpReports();
         g_Front.Send(SyncFrame());
-        if (Synced(0x40000000 | g_nSync, 3000)) return;
+        if (Synced(kFuzzCtpMark | g_nSync, nReports, 3000)) return;
     }
     std::abort();
 }
@@ -210,6 +226,15 @@ void Record(const std::filesystem::path& folder) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SetUpFuzzProcess();
+    {
+        // The library starts two threads for every session an input ends, and the sanitizer
+        // clears the shadow of each new thread's whole stack: small stacks keep that cheap.
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, 1 << 20);
+        pthread_setattr_default_np(&attr);
+        pthread_attr_destroy(&attr);
+    }
     platform::SetFakeClock(CTime(2026, 3, 10, 10, 0, 0).GetTime(), 0);  // the tests' RunUntil moves it
     for (int slot = 0; slot < 160; ++slot) {
         const uint16_t kind = ctpwire::CallbackKind(slot);
@@ -234,17 +259,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::fflush(stdout);
         std::_Exit(0);
     }
+    StopFuzzBarClock(*g_pBar);
     Renew();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The bar's clock takes away an account whose login failed.
+    if (!Spi()) Renew();
     ClearFuzzBook(*g_pBar);
     std::vector<uint8_t> frames = FramesOf(data, size);
     const std::vector<uint8_t> sync = SyncFrame();
     frames.insert(frames.end(), sync.begin(), sync.end());
+    const int nReports = FuzzCtpReports();
     g_Front.Send(std::move(frames));
-    if (!Synced(0x40000000 | g_nSync, 10000)) Renew();
+    if (!Synced(kFuzzCtpMark | g_nSync, nReports, 10000)) Renew();
+    TickFuzzBar(*g_pBar);
     platform::ProcessPendingEvents();
     return 0;
 }

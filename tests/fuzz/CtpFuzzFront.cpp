@@ -1,10 +1,13 @@
 #include "tests/fuzz/CtpFuzzFront.h"
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -37,12 +40,13 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
 
 bool CFuzzFront::Start(int nRelayPort) {
     m_nRelayPort = nRelayPort;
+    m_nWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_nListen = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t n = sizeof a;
-    if (m_nListen < 0 || bind(m_nListen, (sockaddr*)&a, sizeof a) != 0 || listen(m_nListen, 4) != 0 ||
+    if (m_nWake < 0 || m_nListen < 0 || bind(m_nListen, (sockaddr*)&a, sizeof a) != 0 || listen(m_nListen, 4) != 0 ||
         getsockname(m_nListen, (sockaddr*)&a, &n) != 0)
         return false;
     m_nPort = ntohs(a.sin_port);
@@ -51,8 +55,17 @@ bool CFuzzFront::Start(int nRelayPort) {
 }
 
 void CFuzzFront::Send(std::vector<uint8_t> bytes) {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_out.insert(m_out.end(), bytes.begin(), bytes.end());
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_out.insert(m_out.end(), bytes.begin(), bytes.end());
+    }
+    const uint64_t one = 1;
+    if (write(m_nWake, &one, sizeof one) < 0) {}  // a full counter wakes the thread anyway
+}
+
+bool CFuzzFront::WaitForLink(int nLinks, int ms) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    return m_linked.wait_for(hold, std::chrono::milliseconds(ms), [&] { return m_nLinks > nLinks; });
 }
 
 std::vector<uint8_t> CFuzzFront::Recorded() {
@@ -60,10 +73,19 @@ std::vector<uint8_t> CFuzzFront::Recorded() {
     return m_recorded;
 }
 
+void CFuzzFront::NoteLink() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    ++m_nLinks;
+    m_linked.notify_all();
+}
+
 void CFuzzFront::Run() {
     for (;;) {
         const int fd = accept(m_nListen, nullptr, nullptr);
         if (fd < 0) continue;
+        // Each input's frames go out at once, not held back for the last one's acknowledgement.
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         {
             std::lock_guard<std::mutex> hold(m_lock);
             m_out.clear();
@@ -84,11 +106,14 @@ void CFuzzFront::Serve(int fd) {
     welcome.flowGeneration = 1;
     const std::vector<uint8_t> w = ctpwire::EncodeControl(ctpwire::kWelcome, &welcome, sizeof welcome);
     if (!WriteAll(fd, w.data(), w.size())) return;
-    ++m_nLinks;
+    NoteLink();
     uint8_t buf[4096];
     for (;;) {
-        pollfd p { fd, POLLIN, 0 };
-        if (poll(&p, 1, 2) > 0 && recv(fd, buf, sizeof buf, 0) <= 0) return;
+        pollfd p[2] { { fd, POLLIN, 0 }, { m_nWake, POLLIN, 0 } };
+        if (poll(p, 2, 100) < 0) continue;
+        if (p[0].revents && recv(fd, buf, sizeof buf, 0) <= 0) return;
+        uint64_t count;
+        if (p[1].revents && read(m_nWake, &count, sizeof count) < 0) {}
         std::vector<uint8_t> out;
         {
             std::lock_guard<std::mutex> hold(m_lock);
@@ -101,7 +126,7 @@ void CFuzzFront::Serve(int fd) {
 void CFuzzFront::Relay(int fd) {
     const int up = ConnectTo(m_nRelayPort);
     if (up < 0) return;
-    ++m_nLinks;
+    NoteLink();
     uint8_t buf[65536];
     for (;;) {
         pollfd p[2] { { fd, POLLIN, 0 }, { up, POLLIN, 0 } };

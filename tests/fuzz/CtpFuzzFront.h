@@ -1,10 +1,11 @@
 #pragma once
 // The front the CTP fuzz target plays on a thread of its own: it takes the library's links one
-// after another, welcomes each and sends what it is given; what the library sends is read and
-// dropped. Given a port to pass on to (the simulated broker front), it relays both ways
+// after another, welcomes each and sends what it is given as soon as it is given; what the
+// library sends is read and dropped. Given a port to pass on to (the simulated broker front), it relays both ways
 // instead and keeps what that front sent. Its own source: the POSIX socket headers stay apart
 // from the platform's socket names.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -20,17 +21,22 @@ public:
     std::vector<uint8_t> Recorded();
     // Links taken so far.
     int Links() const { return m_nLinks; }
+    // Waits until more than nLinks links were taken (false after ms).
+    bool WaitForLink(int nLinks, int ms);
 
 private:
     void Run();
+    void NoteLink();
     void Serve(int fd);
     void Relay(int fd);
 
     int m_nListen { -1 };
+    int m_nWake { -1 };  // an event counter that Send bumps, so that the thread does not wait to send
     int m_nPort { 0 };
     int m_nRelayPort { 0 };
     std::atomic<int> m_nLinks { 0 };
     std::mutex m_lock;
+    std::condition_variable m_linked;
     std::vector<uint8_t> m_out;
     std::vector<uint8_t> m_recorded;
 };

@@ -2,9 +2,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 
 #include "framework/FrameServices.h"
 #include "market/AppMessages.h"
@@ -17,8 +21,10 @@
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "resources/Resources.h"
+#include "tests/fuzz/FuzzNoPaint.h"
 #include "tests/market/InstrumentFixture.h"
 #include "tests/trading/SinkHost.h"
+#include "trading/book/TradeEvents.h"
 #include "trading/book/TradeGlobals.h"
 
 namespace {
@@ -37,12 +43,46 @@ protected:
     }
 };
 
+// What the library's thread told the bar: error answers shown to the user, login failures and
+// drops posted.
+struct CtpReports {
+    std::mutex lock;
+    std::condition_variable changed;
+    int nCount { 0 };
+    int32_t nMark { 0 };
+
+    void Add(int32_t nErrorId = 0) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ++nCount;
+            if ((nErrorId & kFuzzCtpMark) && nErrorId > nMark) nMark = nErrorId;
+        }
+        changed.notify_all();
+    }
+} g_CtpReports;
+
+// The bar without its modal windows (a statement is refused at once, as the answered box
+// refused it, without a window made for every input), and with its CTP reports counted.
+class CFuzzBar : public CTradeBar {
+public:
+    bool AskSettlementConfirmation(int, const char*) override { return false; }
+    void ReportCtpError(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcRspInfoField* pInfo, BYTE nKind) override {
+        CTradeBar::ReportCtpError(nBrokerIndex, pszAccountId, pInfo, nKind);
+        g_CtpReports.Add(pInfo ? pInfo->ErrorID : 0);
+    }
+    void PostToBar(UINT message, WPARAM wParam, LPARAM lParam) override {
+        CTradeBar::PostToBar(message, wParam, lParam);
+        if (message == WM_TRADE_EVENT && (wParam == TRADE_EVENT_LOGIN_FAILED || wParam == TRADE_EVENT_DISCONNECTED)) g_CtpReports.Add();
+    }
+};
+
 }  // namespace
 
 void SetUpFuzzProcess() {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("TZ", "Asia/Shanghai", 1);
     platform::EnsureApplication();
+    StopFuzzPainting();
     RegisterResources();
     platform::SetMessageBoxHook([](const CString&, const CString&, UINT) { return IDOK; });
     platform::SetModalDialogHook([](CWnd* pDialog) { pDialog->SendMessage(WM_COMMAND, IDCANCEL, 0); });
@@ -50,15 +90,27 @@ void SetUpFuzzProcess() {
 }
 
 std::string MakeFuzzTradeFolder(const char* pszName) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / (std::string("lirano-fuzz-") + pszName + "-" + std::to_string(getpid()));
+    // In memory where the system has a folder there: inputs read and write the INI, the book's
+    // files and the flows, and a disk's renames took a millisecond each. Gone at exit.
+    static std::filesystem::path folder;
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    folder = base / (std::string("lirano-fuzz-") + pszName + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
     g_TradeIniPath = (folder / "LrTrade.ini").c_str();
+    // An INI that is not there is looked for under every case of its name at each read.
+    std::ofstream(folder / "LrTrade.ini").put('\n');
     g_Trade2Dir = (folder.string() + "/LrTrade2/").c_str();
     g_TradeDir = (folder.string() + "/LrTrade/").c_str();
-    g_TradeErrLogPath = (folder / "TradeErrlog.txt").c_str();
-    g_LogPath = (folder / "log.txt").c_str();
+    // The logs take a line per error and dropped packet: with no file named, the lines are made
+    // and written nowhere.
+    g_TradeErrLogPath = "";
+    g_LogPath = "";
     return folder.string();
 }
 
@@ -80,29 +132,70 @@ CTradeBar* MakeFuzzTradeBar() {
     auto* pFrame = new CFuzzFrameSink();
     if (!pFrame->CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr)) std::abort();
     new SinkHost(pFrame->GetSafeHwnd());
-    auto* pBar = new CTradeBar();
+    auto* pBar = new CFuzzBar();
     if (!pBar->Create(pFrame, TRADE_BAR_ID, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM, TRADE_BAR_ID, 1)) std::abort();
     PumpFuzz([] { return false; }, 100);
+    // The message line is only shown: the messages still queue and are taken as they come.
+    pBar->m_ctlMessageLine.DestroyWindow();
+    // Small steps for the order and fill lists, which the login's book load frees and makes again.
+    g_TradeArrayGrowBy[0] = g_TradeArrayGrowBy[1] = 64;
     return pBar;
 }
 
-bool PumpFuzz(const std::function<bool()>& done, int ms) { return platform::PumpUntil(done, ms); }
+bool PumpFuzz(const std::function<bool()>& done, int ms) {
+    // Sleeps until something is posted (or a short while for what other threads do without a
+    // post): a loop that spins would take the one core from the threads it waits for.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return done();
+        platform::ProcessPendingEvents(2);
+    }
+    return true;
+}
 
+int FuzzCtpReports() {
+    std::lock_guard<std::mutex> hold(g_CtpReports.lock);
+    return g_CtpReports.nCount;
+}
+
+int32_t FuzzCtpMarkSeen() {
+    std::lock_guard<std::mutex> hold(g_CtpReports.lock);
+    return g_CtpReports.nMark;
+}
+
+bool WaitForFuzzCtpReport(int nAfter, int ms) {
+    std::unique_lock<std::mutex> hold(g_CtpReports.lock);
+    return g_CtpReports.changed.wait_for(hold, std::chrono::milliseconds(ms), [nAfter] { return g_CtpReports.nCount > nAfter; });
+}
+
+// The lists keep their room: the book's steps make each a large block, which a fresh allocation
+// for every input would map and fault in again.
 void ClearFuzzBook(CTradeBar& bar) {
     {
         CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
-        bar.m_arOrders.RemoveAll();
+        bar.m_arOrders.RemoveAt(0, bar.m_arOrders.GetSize());
     }
     {
         CSingleLock lock(&bar.m_mtxFills, TRUE);
-        bar.m_arFills.RemoveAll();
+        bar.m_arFills.RemoveAt(0, bar.m_arFills.GetSize());
     }
     {
         CSingleLock lock(&bar.m_mtxPositions, TRUE);
-        bar.m_arPositions.RemoveAll();
+        bar.m_arPositions.RemoveAt(0, bar.m_arPositions.GetSize());
     }
     CSingleLock lock(&bar.m_mtxHeldPackets, TRUE);
     bar.m_lstHeldPackets.clear();
+}
+
+void StopFuzzBarClock(CTradeBar& bar) { bar.KillTimer(TRADE_BAR_TIMER); }
+
+void TickFuzzBar(CTradeBar& bar) {
+    // A tick of the 200 ms steps alone, then one that runs the once-a-second steps too.
+    bar.m_nTickDivider = 3;
+    for (int i = 0; i < 2; ++i) {
+        platform::AdvanceFakeClock(TRADE_BAR_TIMER);
+        bar.SendMessage(WM_TIMER, TRADE_BAR_TIMER, 0);
+    }
 }
 
 void SendFuzzOrder(CTradeBar& bar, AccountRecord& account, const std::string& instrumentId, int lots, BYTE flags, double price) {

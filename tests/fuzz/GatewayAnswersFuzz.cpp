@@ -2,7 +2,7 @@
 // on a frame of its own in a fresh folder, with the futures contracts of the gateway
 // simulator's list in the tables; each input is what the link's socket hands over, in reads of
 // up to 1,024 bytes: frames, alive bytes, envelopes and the gateway's answers in them. The
-// order book starts empty for every input.
+// order book starts empty for every input, and the bar's clock ticks after it.
 //
 // Input: byte 0 picks the account's broker flags (bits 0-1; they steer the position and order
 // answers) and the form of the rest (bit 7): the received stream as it stands, or records
@@ -244,6 +244,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::fflush(stdout);
         std::_Exit(0);
     }
+    StopFuzzBarClock(*g_pBar);
     Connect();
     return 0;
 }
@@ -276,5 +277,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     g_Source.nLeft = 0;
     platform::ProcessPendingEvents();
+    TickFuzzBar(*g_pBar);
     return 0;
 }
