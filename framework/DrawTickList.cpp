@@ -133,7 +133,7 @@ void CDrawTickList::OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) {
         if (m_nMarketClass == 0) {
             const int32_t total = tick.volume;
             if (total <= m_nLastVolume) continue;
-            tick.volume = total - m_nLastVolume;
+            tick.volume = Clamp32((int64_t)total - m_nLastVolume);
             m_nLastVolume = total;
         }
         if (m_nMarketClass & 0x04) tick.volume = 0;

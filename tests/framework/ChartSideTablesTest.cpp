@@ -159,6 +159,19 @@ TEST_F(TickListTest, StockTicksCountOnlyGrowingVolumes) {
     EXPECT_EQ(Cell(*list, 1, 0), "+10.10");
 }
 
+// The running totals are the station's word: a jump wider than a tick's field keeps the widest
+// volume the field holds instead of overflowing.
+TEST_F(TickListTest, StockTicksWhoseTotalsJumpPastTheFieldKeepTheWidestVolume) {
+    auto list = List(false);
+    std::vector<TickRecord> ticks(TICKS_PER_REPLY, Tick(0, 1010, 0, 0));
+    for (TickRecord& t : ticks) t.flags = (int16_t)(TICK_BOUGHT | 5);
+    ticks[0].volume = -1717986919;
+    ticks[1].volume = 707406378;
+    Deliver(*list, 0x403, ticks);
+    ASSERT_EQ(list->m_nUsedRows, 1);
+    EXPECT_EQ(Cell(*list, 2, 0), "+21474836");  // INT32_MAX shares in lots of 100
+}
+
 TEST_F(TickListTest, FortyOneTicksKeepTheLatestForty) {
     auto list = List(true, 100);
     for (int i = 0; i < 41; ++i) list->AddTick(Tick('+', 3500 + i, 1 + i, (int32_t)kNow), nullptr);
