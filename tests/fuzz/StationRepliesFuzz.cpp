@@ -61,6 +61,7 @@ const PageChoice kPages[] = {
 
 constexpr int kPageCount = (int)(sizeof kPages / sizeof kPages[0]);
 constexpr int kColumns = 6;  // of the screen's panes, in rows of this many
+constexpr int kListPage = 5;  // the quote list
 
 std::unique_ptr<CClientApp> g_App;
 std::unique_ptr<CStationServer> g_Station;
@@ -152,11 +153,16 @@ void ShowAllPages(const std::filesystem::path& folder) {
         if (!ViewOfPane(g_Panes[n])) std::abort();
         g_PageIds[n] = OpenPage(g_Panes[n], n);
     }
-    // The first pane goes through every page once, as switching did, so that what a switch
-    // carries from one page to the next is walked too.
-    for (int n = 1; n <= kPageCount; ++n) g_PageIds[0] = OpenPage(g_Panes[0], n % kPageCount);
     // The pages' first answers come from the station.
     platform::PumpUntil([] { return false; }, 2000);
+    // The first pane goes from the quote list to every page once, as switching did, so that what
+    // a switch carries from page to page, and what a page opened again asks of what it kept, is
+    // walked too; it ends on its own page.
+    for (int n = 0; n < kPageCount; ++n) {
+        OpenPage(g_Panes[0], kListPage);
+        g_PageIds[0] = OpenPage(g_Panes[0], n);
+        platform::PumpUntil([] { return false; }, 60);
+    }
 }
 
 // The input's page, opened again when something put another in its pane. Its pane is not made
