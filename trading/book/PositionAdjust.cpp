@@ -328,6 +328,14 @@ void CTradeBook::SubtractPendingCloses(const AccountRecord& account, const CodeI
     }
 }
 
+int32_t CTradeBook::ClosableLots(AccountRecord& account, const CodeItem& code, bool bSell, bool bToday) {
+    int32_t nLong = 0, nShort = 0, nLongToday = 0, nShortToday = 0;
+    GetClosablePosition(account, code, nLong, nShort, nLongToday, nShortToday, nullptr);
+    const int32_t all = bSell ? nLong : nShort, today = bSell ? nLongToday : nShortToday;
+    if (!ClosesTodaySeparately(code.key.market)) return all;
+    return bToday ? today : std::max(0, all - today);
+}
+
 void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& code, int32_t& nLong, int32_t& nShort, int32_t& nLongToday,
                                      int32_t& nShortToday, PositionRecord* pPosition) {
     CSingleLock lockPositions(&m_mtxPositions, TRUE);
@@ -342,13 +350,18 @@ void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& cod
         }
     }
     const bool bSplits = ClosesTodaySeparately((char)code.key.market);
-    // 2. The gateway of these accounts reports the closable lots itself.
+    // 2. The gateway of these accounts reports the closable lots itself, but its report may be
+    // older than the closes sent since: never more than the lots those leave.
     if (account.brokerFlags == 0x22) {
         if (!pPosition) return;
-        nLong = pPosition->longClosable;
-        nShort = pPosition->shortClosable;
-        nLongToday = bSplits ? pPosition->longTodayClosable : 0;
-        nShortToday = bSplits ? pPosition->shortTodayClosable : 0;
+        int32_t L = pPosition->longLots, S = pPosition->shortLots, LT = pPosition->longTodayLots, ST = pPosition->shortTodayLots;
+        SubtractPendingCloses(account, code, false, L, S, LT, ST);
+        const int32_t reported[4] = {pPosition->longClosable, pPosition->shortClosable, pPosition->longTodayClosable,
+                                     pPosition->shortTodayClosable};
+        nLong = std::max(0, std::min(reported[0], L));
+        nShort = std::max(0, std::min(reported[1], S));
+        nLongToday = bSplits ? std::max(0, std::min(reported[2], LT)) : 0;
+        nShortToday = bSplits ? std::max(0, std::min(reported[3], ST)) : 0;
         return;
     }
     // 3.

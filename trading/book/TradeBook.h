@@ -213,6 +213,10 @@ public:
     // and today's; the caller zeroes the outputs. Takes the positions, fills and orders locks.
     void GetClosablePosition(AccountRecord& account, const CodeItem& code, int32_t& nLong, int32_t& nShort, int32_t& nLongToday,
                              int32_t& nShortToday, PositionRecord* pPosition);
+    // The lots a closing order may close now: a sell closes the long side, a buy the short;
+    // bToday today's lots (close today), else the older ones where the exchange keeps them
+    // apart, the whole side elsewhere.
+    int32_t ClosableLots(AccountRecord& account, const CodeItem& code, bool bSell, bool bToday);
     // Takes from the long, short, long today's and short today's counts the remaining lots of the
     // account's pending closing orders in the contract; with bUnfrozenOnly only those no fund
     // adjustment has frozen yet. Takes the order-book lock.

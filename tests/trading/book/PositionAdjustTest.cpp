@@ -219,6 +219,7 @@ TEST_F(ClosableTest, GatewayAccountsOfFlags0x22UseTheReportedLots) {
     Account().pCtpSession.reset();
     PositionRecord& p = AddPosition("m2505");
     p.longLots = 9;
+    p.shortLots = 2;
     p.longClosable = 4;
     p.shortClosable = 2;
     p.longTodayClosable = 1;
@@ -227,6 +228,31 @@ TEST_F(ClosableTest, GatewayAccountsOfFlags0x22UseTheReportedLots) {
     EXPECT_EQ(l, 4);
     EXPECT_EQ(s, 2);
     EXPECT_EQ(lt, 0);  // DCE
+}
+
+// The reported lots may be older than the closes sent since: those still hold their lots, so a
+// second quick close while the first is pending closes nothing again; a close the report knew
+// of is not taken off twice.
+TEST_F(ClosableTest, GatewayAccountsOfFlags0x22TakeOffClosesTheirReportMayNotHold) {
+    Account().brokerFlags = 0x22;
+    Account().pCtpSession.reset();
+    AddPosition("m2505").longLots = 9;
+    const struct { int32_t reported, pending, closable; } cases[] = { { 9, 0, 9 }, { 9, 3, 6 }, { 9, 9, 0 }, { 6, 3, 6 } };
+    for (const auto& c : cases) {
+        book.m_arPositions[0].longClosable = c.reported;
+        {
+            CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+            book.m_arOrders.RemoveAll();
+            if (c.pending) {
+                OrderRecord& o = *book.AppendOrder();
+                o = MakeOrder("m2505", ORDER_SELL | ORDER_CLOSE, 3650, c.pending);
+                o.status = ORDER_SENT;
+            }
+        }
+        int32_t l = 0, s = 0, lt = 0, st = 0;
+        book.GetClosablePosition(Account(), Code("m2505"), l, s, lt, st, nullptr);
+        EXPECT_EQ(l, c.closable) << c.reported << " " << c.pending;
+    }
 }
 
 TEST_F(ClosableTest, GatewayAccountsTakeOffPendingClosingOrders) {
