@@ -31,6 +31,7 @@
 
 class CCtpTraderSpi;
 class CListCtrl;
+class CRichTextViewer;
 
 // What an order panel is opened with: the contract, side 0 buy / 1 sell, the exchange
 // instrument id, the price in price units, lots (0 the panel's default), offset and hedge flags.
@@ -344,7 +345,9 @@ public:
     void RequestForQuote(const CodeItem& code, const char* pszInstrumentId) override;
     // The own gateway's order and cancel messages for an order already stamped.
     void SendGatewayOrder(OrderRecord& order, AccountRecord& account);
-    void SendGatewayCancel(OrderRecord& order, AccountRecord& account);
+    // The cancel message on the account's link; false when the link took nothing (the order is
+    // then as it was).
+    bool SendGatewayCancel(OrderRecord& order, AccountRecord& account);
     // The confirmation box with one confirming button; 1 when confirmed.
     int AskTradeConfirm(const char* pszCaption, const char* pszText, const char* pszButton);
     // The conditional and arbitrage bookkeeping of an order's progress (the caller holds
@@ -496,6 +499,15 @@ public:
     // The statement modally for confirmation (the settlement-on-screen byte set meanwhile):
     // true when the user confirmed it.
     virtual bool AskSettlementConfirmation(int nAccount, const char* pszStatement);
+    // A statement for an account whose confirmation box is open (a reconnect sends it again)
+    // goes into that box, whose answer confirms once: true when it went there.
+    bool ShowInOpenStatement(const char* pBlock);
+    // The statement boxes open now, one per account (by its key).
+    struct OpenStatement {
+        WORD nAccountKey;
+        CRichTextViewer* pViewer;
+    };
+    std::vector<OpenStatement> m_OpenStatements;
     // The account whose self-close list is shown, for its cancel confirmation.
     BYTE m_nSelfCloseBroker { 0 };
     char m_szSelfCloseAccount[18] {};

@@ -25,6 +25,7 @@ enum : BYTE {
     ORIGIN_STAGE_ROLL = 0xC0,
 };
 constexpr int kOptionConfirmCancel = 2;
+constexpr char kCancelNotSent[] = "交易通讯断开, 无法撤单!  请您在交易通讯正常后再撤单";
 // The order bytes a follow-up order takes over: contract, account, market, id, flags, price, lots.
 constexpr size_t kOrderHeadBytes = offsetof(OrderRecord, orderNo);
 
@@ -173,18 +174,22 @@ void CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {
         PostListRefresh(2, true);
         return;
     }
-    // 6., 7.
+    // 6., 7. A cancel that cannot leave (the front or the link down) leaves the order as it was
+    // and says so: the user would otherwise wait for a cancel that never went.
+    bool bSent = false;
     if (account.IsCtp()) {
-        if (CCtpTraderSpi* pSpi = CtpSpi(account)) pSpi->OrderAction(*pOrder, THOST_FTDC_AF_Delete);
-    } else {
-        if (CheckGatewayLink(account) != 0) {
-            lock.Unlock();
-            if (!bSilent) AfxMessageBox("交易通讯断开, 无法撤单!  请您在交易通讯正常后再撤单");
-            return;
-        }
+        CCtpTraderSpi* pSpi = CtpSpi(account);
+        bSent = pSpi && pSpi->OrderAction(*pOrder, THOST_FTDC_AF_Delete) == 0;
+    } else if (CheckGatewayLink(account) == 0) {
         pOrder->orderRef = (int32_t)(((uint32_t)pOrder->orderRef & 0xFFFF0000u) | NextLocalNo());
         // It becomes 'f' there, which keeps the status a refused cancel gives back.
-        SendGatewayCancel(*pOrder, account);
+        bSent = SendGatewayCancel(*pOrder, account);
+    }
+    if (!bSent) {
+        lock.Unlock();
+        if (bSilent) LogError(kCancelNotSent);
+        else AfxMessageBox(kCancelNotSent);
+        return;
     }
     // The cancel has left: it no longer waits for the opening.
     if (pOrder->cancelMark == CANCEL_AT_OPEN) pOrder->cancelMark = 0;

@@ -413,7 +413,8 @@ TEST_F(GatewayAnswersTest, ARefusedCancelGivesTheOrderItsStatusBack) {
     Deliver(InsertAnswer(4001));
     m_bar.m_arOrders[0].status = ORDER_PART_FILLED;
     m_bar.m_arOrders[0].orderRef = 310;
-    m_bar.SendGatewayCancel(m_bar.m_arOrders[0], Account());
+    Account().pGatewayLink->m_nState = CGatewayLink::kConnected;  // the link takes the cancel
+    ASSERT_TRUE(m_bar.SendGatewayCancel(m_bar.m_arOrders[0], Account()));
     EXPECT_EQ(m_bar.m_arOrders[0].status, ORDER_CANCEL_WAIT);
     const char text[] = "already filled";
     Deliver(MakeGatewayAnswer(0x8900, 310, 0, 1, sizeof text, 0, kKey, text, sizeof text));
