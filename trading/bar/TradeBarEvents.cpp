@@ -214,9 +214,28 @@ bool CTradeBar::AskSettlementConfirmation(int nAccount, const char* pszStatement
     };
     mark(1);
     CRichTextViewer viewer("结算单确认", pszStatement, 3, this);
+    if (nSlot != 0xFFFF) m_OpenStatements.push_back(OpenStatement {nKey, &viewer});
     const bool bConfirmed = viewer.DoModal() == IDOK;
+    std::erase_if(m_OpenStatements, [&](const OpenStatement& s) { return s.pViewer == &viewer; });
     mark(0);
     return bConfirmed;
+}
+
+bool CTradeBar::ShowInOpenStatement(const char* pBlock) {
+    WORD nKey;
+    {
+        CSingleLock lock(&m_mtxAccounts, TRUE);
+        const int i = FindSettlementAccount(pBlock);
+        if (i < 0) return false;
+        nKey = (WORD)m_arAccounts[i].accountKey;
+    }
+    for (const OpenStatement& s : m_OpenStatements) {
+        if (s.nAccountKey != nKey) continue;
+        s.pViewer->m_strText = SettlementText(pBlock);
+        if (::IsWindow(s.pViewer->m_Edit.GetSafeHwnd())) SetRichEditPlainText(s.pViewer->m_Edit, s.pViewer->m_strText);
+        return true;
+    }
+    return false;
 }
 
 void CTradeBar::OnSettlement(const char* pBlock) {
@@ -235,8 +254,12 @@ void CTradeBar::OnSettlement(const char* pBlock) {
         return;
     }
     // 3. No lock is held while the statement is on screen; the account is looked up again after.
+    // A statement of a day whose confirmation went already was asked for before it went (a
+    // reconnect in between): the confirmation stands, and it is not sent again.
+    if (pSpi->m_nTradingDay != 0 && pSpi->m_nConfirmSentDay == pSpi->m_nTradingDay) return;
     bool bConfirmed = true;
     if (nGroup == 0) {
+        if (ShowInOpenStatement(pBlock)) return;
         bConfirmed = AskSettlementConfirmation(FindSettlementAccount(pBlock), SettlementText(pBlock));
         if (bConfirmed) RestoreFocus();
     }

@@ -81,7 +81,9 @@ int CCtpTraderSpi::ConfirmSettlement() {
     CThostFtdcSettlementInfoConfirmField r {};
     CopyText(r.BrokerID, m_szBrokerId);
     CopyText(r.InvestorID, m_szInvestorId);
-    return m_pApi->ReqSettlementInfoConfirm(&r, ++m_nRequestId);
+    const int result = m_pApi->ReqSettlementInfoConfirm(&r, ++m_nRequestId);
+    if (result == 0) m_nConfirmSentDay = m_nTradingDay;
+    return result;
 }
 
 // ---- orders and their kin ------------------------------------------------------------------
