@@ -89,6 +89,23 @@ TEST_F(CtpLinkTest, DroppedFrontIsResumedWithoutLossOrRepeat) {
     EXPECT_EQ(ids.size(), 4u);
 }
 
+// A front told to hold keeps the requests unanswered, and answers them in order when let go:
+// an answer that comes late, while the client has a box open.
+TEST_F(CtpLinkTest, HeldRequestsAreAnsweredInOrderWhenLetGo) {
+    StartFront();
+    CtpClient& c = NewClient();
+    c.Start(front->Port(), THOST_TERT_RESUME);
+    ASSERT_TRUE(c.LogIn());
+    EXPECT_EQ(front->Control("hold on"), "ok hold on");
+    Buy(c, 1);
+    CThostFtdcInputOrderField refused = LimitOrder("xx9999", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, 1, 1, 2);
+    EXPECT_EQ(c.api->ReqOrderInsert(&refused, c.NextId()), 0);
+    EXPECT_FALSE(WaitFor([&] { return c.spi.Count("OnRtnOrder") + c.spi.Count("OnRspOrderInsert") > 0; }, 300));
+    EXPECT_EQ(front->Control("hold off"), "ok hold off, 2 answered");
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnRtnTrade") == 1 && c.spi.Count("OnRspOrderInsert") == 1; }));
+    EXPECT_NE(front->Control("help").find("hold on|off"), std::string::npos);
+}
+
 // Programs on one flow folder, each released while its returns still arrive: every trade of the
 // day reaches exactly one of them, none is lost or comes twice.
 TEST_F(CtpLinkTest, ReleasesWhileReturnsArriveLoseAndRepeatNothing) {

@@ -343,6 +343,7 @@ public:
     void OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,
                         BYTE nOffset, BYTE nHedge, int nAccountWord, int nCloseRule) override;
     void RequestForQuote(const CodeItem& code, const char* pszInstrumentId) override;
+    void ReportRefusal(const char* pszText) override { LogError(pszText); }
     // The own gateway's order and cancel messages for an order already stamped.
     void SendGatewayOrder(OrderRecord& order, AccountRecord& account);
     // The cancel message on the account's link; false when the link took nothing (the order is

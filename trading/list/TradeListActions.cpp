@@ -49,8 +49,6 @@ CString AccountIdText(const AccountRecord& a) {
     return id;
 }
 
-constexpr char kListChanged[] = "列表已变动, 操作未执行, 请重新选择!";
-
 void PostBeep() {
     if (g_pMainFrame) ::PostMessage(g_pMainFrame->FrameWindow(), WM_PLAY_BEEP, 330, 100);
 }
@@ -181,7 +179,7 @@ bool CTradeListPage::CopyRowRecord(int nRow, PositionRecord& out, int* pIndex) {
 }
 
 void CTradeListPage::SayListChanged() {
-    if (m_pBar) m_pBar->LogError(kListChanged);
+    if (m_pBar) m_pBar->LogError(kListMovedText);
 }
 
 template <class Action>

@@ -416,8 +416,6 @@ TEST_F(TradeListPageTest, ACancelActsOnlyOnTheOrderTheRowShows) {
     EXPECT_EQ(m_bar.lastOrder.orderNo, 12);
 }
 
-constexpr char kListChanged[] = "列表已变动, 操作未执行, 请重新选择!";
-
 // A double-click acts on the record its first click came down on, in a list that stood still
 // since a moment before: a row that moved up under the pointer takes no order from it.
 TEST_F(TradeListPageTest, ADoubleClickOnAShrinkingListClosesOnlyWhatItCameDownOn) {
@@ -436,7 +434,7 @@ TEST_F(TradeListPageTest, ADoubleClickOnAShrinkingListClosesOnlyWhatItCameDownOn
     platform::AdvanceFakeClock(150);
     DoubleClick(1);
     EXPECT_EQ(m_bar.calls.size(), 1u);
-    EXPECT_STREQ(g_FrameNoticeText, kListChanged);
+    EXPECT_STREQ(g_FrameNoticeText, kListMovedText);
     // The list moved between the two clicks of one double-click.
     platform::AdvanceFakeClock(1000);
     const HWND h = Grid().GetSafeHwnd();
@@ -472,7 +470,7 @@ TEST_F(TradeListPageTest, EnterAndTheMenuActOnlyOnTheChosenRecord) {
     Page().ActOnSelectedRow();
     Page().SendMessage(WM_COMMAND, 35364, 0);  // "单笔撤单"
     EXPECT_TRUE(m_bar.calls.empty());
-    EXPECT_STREQ(g_FrameNoticeText, kListChanged);
+    EXPECT_STREQ(g_FrameNoticeText, kListMovedText);
     platform::SimulateClick(h, CellPoint(1));
     Page().ActOnSelectedRow();
     ASSERT_EQ(m_bar.calls, std::vector<std::string> { "CancelOrder" });
@@ -518,13 +516,13 @@ TEST_F(TradeListPageTest, ABoxAnsweredAfterTheBookChangedLeavesItsRecordsAlone) 
     Page().SetKind(LIST_CONDITIONAL);
     Page().ActOnConditionalOrder(0, 0);
     EXPECT_EQ(m_bar.m_arConditional[0].stage, 0);
-    EXPECT_STREQ(g_FrameNoticeText, kListChanged);
+    EXPECT_STREQ(g_FrameNoticeText, kListMovedText);
     g_FrameNoticeText[0] = 0;
     Page().SetKind(LIST_ARBITRAGE);
     ASSERT_EQ(Grid().m_nRows, 2);
     Page().ActOnArbitrageOrder(0, 0);
     EXPECT_EQ(m_bar.m_arArbitrage[0].stage, 0);
-    EXPECT_STREQ(g_FrameNoticeText, kListChanged);
+    EXPECT_STREQ(g_FrameNoticeText, kListMovedText);
     EXPECT_EQ(Page().asked, (std::vector<std::string> { "Lirano触发单", "Lirano套利" }));
 }
 
