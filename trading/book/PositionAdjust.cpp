@@ -308,16 +308,21 @@ void CTradeBook::SubtractPendingCloses(const AccountRecord& account, const CodeI
     CSingleLock lockOrders(&m_mtxOrderBook, TRUE);
     for (OrderRecord& o : m_arOrders) {
         if (o.accountKey != account.accountKey || !SameInstrument(o.code, code) || !(o.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY))) continue;
-        if (bUnfrozenOnly && (o.fundState & 1)) continue;
         const char st = o.status;
-        int32_t remaining = o.lotsRemaining;
-        // A close held for the exchange's open holds its lots as well.
-        if (st == ORDER_QUEUED || st == ORDER_SENT || st == ORDER_WAIT_REPORT || st == ORDER_REPORTING || st == ORDER_WAIT_OPEN) {
-            remaining = AddLots(o.lots, -(int64_t)o.lotsFilled);
-            if (!bUnfrozenOnly) o.lotsRemaining = remaining;
-        } else if (st != ORDER_REPORT_UNKNOWN && st != ORDER_PART_FILLED) {
-            continue;
+        int32_t remaining = 0;
+        if (!(bUnfrozenOnly && (o.fundState & 1))) {
+            // A close held for the exchange's open holds its lots as well.
+            if (st == ORDER_QUEUED || st == ORDER_SENT || st == ORDER_WAIT_REPORT || st == ORDER_REPORTING || st == ORDER_WAIT_OPEN) {
+                remaining = AddLots(o.lots, -(int64_t)o.lotsFilled);
+                if (!bUnfrozenOnly) o.lotsRemaining = remaining;
+            } else if (st == ORDER_REPORT_UNKNOWN || st == ORDER_PART_FILLED) {
+                remaining = o.lotsRemaining;
+            }
         }
+        // CTP: a fill its position does not show yet (the adjustment lacked the margin ratio; the
+        // next positions query brings it) holds its lots too.
+        if (bUnfrozenOnly && o.lotsFilled > 0 && !(o.fundState & 4)) remaining = AddLots(remaining, o.lotsFilled);
+        if (remaining == 0) continue;
         const bool bSell = (o.flags & ORDER_SELL) != 0;
         int32_t& side = bSell ? L : S;
         side = AddLots(side, -(int64_t)remaining);

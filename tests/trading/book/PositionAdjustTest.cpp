@@ -214,6 +214,32 @@ TEST_F(ClosableTest, CtpAccountsTakeTheFrozenLotsOff) {
     }
 }
 
+// A close filled before its position shows the fill (its adjustment lacked the margin ratio)
+// still holds its lots: a second quick close would be refused by the front. Once a positions
+// query shows the fill, the lots count as the position's own again.
+TEST_F(ClosableTest, CtpCloseFilledButNotInThePositionYetIsNotClosableAgain) {
+    PositionRecord& p = AddPosition("rb2505");
+    p.longLots = 3;
+    p.longTodayLots = 3;
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        OrderRecord& o = *book.AppendOrder();
+        o = MakeOrder("rb2505", ORDER_SELL | ORDER_CLOSE_TODAY, 3650, 3);
+        o.lotsFilled = 3;
+        o.lotsRemaining = 0;
+        o.status = ORDER_FILLED;
+    }
+    int32_t l = 0, s = 0, lt = 0, st = 0;
+    book.GetClosablePosition(Account(), Code("rb2505"), l, s, lt, st, nullptr);
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(lt, 0);
+    // The query's answer: the fill is in it, and two lots opened since.
+    book.MergeCtpPosition(0, "10001", nullptr, 0);
+    AddPosition("rb2505").longLots = 2;
+    book.GetClosablePosition(Account(), Code("rb2505"), l, s, lt, st, nullptr);
+    EXPECT_EQ(l, 2);
+}
+
 TEST_F(ClosableTest, GatewayAccountsOfFlags0x22UseTheReportedLots) {
     Account().brokerFlags = 0x22;
     Account().pCtpSession.reset();
