@@ -18,7 +18,6 @@
 #include "platform/core/Gbk.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/wm/Cursor.h"
-#include "platform/wm/Wnd.h"
 
 IMPLEMENT_DYNCREATE(CDrawTable, CDrawObj)
 
@@ -667,9 +666,7 @@ void CDrawTable::NotePress(int x, int y) {
 bool CDrawTable::PressStillOn(int nRow) const {
     if (nRow != m_nPressRow || nRow < 0 || nRow >= GetCodeCount()) return false;
     if (std::memcmp(&m_Codes[(size_t)nRow].key, &m_PressCode.key, sizeof m_PressCode.key) != 0) return false;
-    // A list that moved less than a double-click's time before the click moved under the
-    // pointer: the user aimed at what was there before.
-    return m_nPressMoves == m_nRowsMoved && (m_nRowsMoved == 0 || m_tPress - m_tRowsMoved >= ::GetDoubleClickTime());
+    return m_nPressMoves == m_nRowsMoved && (m_nRowsMoved == 0 || m_tPress - m_tRowsMoved >= kListSettleMs);
 }
 
 void CDrawTable::NoteRowsMoved(const std::vector<CodeItem>& before) {

@@ -67,3 +67,6 @@ public:
 
 // Why a double-click, Enter or a menu command on a list that moved under it did nothing.
 inline constexpr char kListMovedText[] = "列表已变动, 操作未执行, 请重新选择!";
+// A list that moved less than this before a double-click's first click moved under the pointer:
+// a quick second double-click is aimed at what was there before, not at what moved up.
+inline constexpr DWORD kListSettleMs = 1000;

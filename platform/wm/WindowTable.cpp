@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStyleHints>
 #include <QStyle>
 #include <QWindow>
 
@@ -1385,11 +1384,6 @@ BOOL GetCursorPos(LPPOINT lpPoint) {
     RememberedCursorPos(&p);
     *lpPoint = POINT{p.x(), p.y()};
     return TRUE;
-}
-
-UINT GetDoubleClickTime() {
-    EnsureApplication();
-    return (UINT)std::max(1, QGuiApplication::styleHints()->mouseDoubleClickInterval());
 }
 
 // ---- The screen and the system's settings --------------------------------------------------

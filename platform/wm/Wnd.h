@@ -434,7 +434,6 @@ LIRANO_EXPORT BOOL FlashWindow(HWND hWnd, BOOL bInvert);
 LIRANO_EXPORT SHORT GetKeyState(int nVirtKey);       // high bit: down; low bit: toggled
 LIRANO_EXPORT SHORT GetAsyncKeyState(int vKey);
 LIRANO_EXPORT BOOL GetCursorPos(LPPOINT lpPoint);
-LIRANO_EXPORT UINT GetDoubleClickTime();                // ms between the clicks of a double-click
 
 // Scroll bars by handle (SB_CTL goes to a scroll bar control through its SBM_ messages).
 #define SBM_SETPOS 0x00E0

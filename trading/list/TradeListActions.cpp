@@ -140,13 +140,10 @@ void CTradeListPage::Choose(int nGridRow, BYTE nSource) {
 bool CTradeListPage::MayActOn(int nRow, bool bDoubleClick) {
     const TradeRowName shown = RowName(nRow + 1);
     if (shown.kind < 0) return true;  // a row that names no record takes no order action either
-    // A list that moved less than a double-click's time before the choice moved under the
-    // pointer: the user aimed at what was there before.
-    const DWORD settle = ::GetDoubleClickTime();
     bool bMay = m_Chosen.source != CHOSEN_NONE && m_Chosen.name == shown;
     if (bDoubleClick) {
         bMay = bMay && m_Chosen.source == CHOSEN_BY_PRESS && m_Chosen.row == nRow + 1 && m_Chosen.nMoves == m_nRowsMoved &&
-               (m_nRowsMoved == 0 || m_Chosen.tWhen - m_tRowsMoved >= settle);
+               (m_nRowsMoved == 0 || m_Chosen.tWhen - m_tRowsMoved >= kListSettleMs);
     }
     if (!bMay) SayListChanged();
     return bMay;

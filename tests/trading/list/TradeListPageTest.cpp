@@ -431,7 +431,7 @@ TEST_F(TradeListPageTest, ADoubleClickOnAShrinkingListClosesOnlyWhatItCameDownOn
     m_bar.m_arPositions.RemoveAt(1);
     Page().FillRows(1);
     ASSERT_EQ(Text(1, 0), "m2605");
-    platform::AdvanceFakeClock(150);
+    platform::AdvanceFakeClock(600);  // a quick second double-click
     DoubleClick(1);
     EXPECT_EQ(m_bar.calls.size(), 1u);
     EXPECT_STREQ(g_FrameNoticeText, kListMovedText);
