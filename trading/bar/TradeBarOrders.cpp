@@ -107,6 +107,7 @@ void CTradeBar::SendOrder(OrderRecord& order, AccountRecord& account) {
 
 void CTradeBar::ResendWaitingOrders(BYTE market, BYTE slot) {
     CSingleLock lock(&m_mtxOrderBook, TRUE);
+    bool bSent = false;
     for (int i = m_arOrders.GetSize() - 1; i >= 0; --i) {
         if (i >= m_arOrders.GetSize()) continue;  // a failed order left the list
         OrderRecord& order = m_arOrders[i];
@@ -114,9 +115,14 @@ void CTradeBar::ResendWaitingOrders(BYTE market, BYTE slot) {
         if (nAccount < 0) continue;
         if ((BYTE)order.market != market) continue;
         if (market == '5' && ExchangeStatusSlot(market, order.instrumentId) != slot) continue;
-        if (order.status == ORDER_WAIT_OPEN) SendOrder(order, m_arAccounts[nAccount]);
+        if (order.status == ORDER_WAIT_OPEN) {
+            SendOrder(order, m_arAccounts[nAccount]);
+            bSent = true;
+        }
         if (i < m_arOrders.GetSize() && m_arOrders[i].cancelMark == CANCEL_AT_OPEN) CancelOrder(m_arOrders[i], 1);
     }
+    // Held orders that went out are no longer shown waiting for the opening.
+    if (bSent) PostListRefresh(2, true);
 }
 
 void CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {

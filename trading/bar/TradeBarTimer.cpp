@@ -104,11 +104,13 @@ void CTradeBar::SaveDirtyBookLists() {
 void CTradeBar::CheckUnansweredOrders(int32_t now) {
     const bool bAutoCancel = g_TradeBaseOptions[kOptionOneKeyAutoCancel] && g_OneKeyAutoCancelSecs != 0;
     CSingleLock lock(&m_mtxOrderBook, TRUE);
+    bool bMarked = false;
     for (int i = 0; i < m_arOrders.GetSize(); ++i) {
         OrderRecord& order = m_arOrders[i];
         if (order.orderNo == 0 && order.status == ORDER_SENT && order.orderTime + 10 < now) {
             order.status = ORDER_UNCONFIRMED;
             m_bOrdersDirty = 1;
+            bMarked = true;
             LogError("委托超过10秒未确认");
         }
         if (bAutoCancel && (order.handlingFlags & kHandlingOneKey) && order.orderNo != 0
@@ -116,6 +118,8 @@ void CTradeBar::CheckUnansweredOrders(int32_t now) {
             CancelOrder(order, 1);
         }
     }
+    // The list shows what the orders are now, not what they were before the check.
+    if (bMarked) PostListRefresh(2, true);
 }
 
 bool CTradeBar::WalkAccounts(int32_t now) {

@@ -234,7 +234,9 @@ TEST_F(SendOrderTest, AnOrderHeldWhileClosedGoesOutWithAFreshNumberOnTheOpening)
     EXPECT_EQ(g_NextLocalNo, 1000);  // no number is used while held
 
     g_NextLocalNo = 2000;
+    const int32_t shown = bar.LatestListStamp(2);
     bar.OnExchangeStatus(1, 8, 0);
+    EXPECT_GT(bar.LatestListStamp(2), shown);  // the list no longer shows them held
     EXPECT_EQ(Order(i).status, ORDER_SENT);
     EXPECT_EQ(Order(i).orderRef & 0xFFFF, 2001);  // sent from the last order to the first
     EXPECT_EQ(Order(i).flags, ORDER_SELL);
