@@ -46,7 +46,7 @@ void CTradeBar::MergeMarginRate(BYTE nBrokerIndex, const char* pszAccountId, con
 // session's report is posted there, behind the merges it made before. Once the window has gone
 // (the client closing while the sessions still run) the report goes with nobody to merge it.
 void CTradeBar::OnCtpInstrumentStatus(const CThostFtdcInstrumentStatusField* pStatus, int32_t nLoginTime, int32_t nTradingDay) {
-    if (pStatus && !platform::IsGuiThread()) {
+    if (pStatus && platform::IsOffGuiThread()) {
         const HWND hBar = MessageWindow();
         auto* pBlock = new InstrumentStatusBlock { *pStatus, nLoginTime, nTradingDay };
         if (!hBar || !::PostMessage(hBar, WM_TRADE_EVENT, TRADE_EVENT_INSTRUMENT_STATUS, (LPARAM)pBlock)) delete pBlock;

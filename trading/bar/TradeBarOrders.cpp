@@ -216,7 +216,7 @@ void CTradeBar::ResendRest(OrderRecord& order, int nIndex) {
 }
 
 bool CTradeBar::PostOrderProgress(const OrderRecord& order, int nIndex, BYTE bFilled) {
-    if (platform::IsGuiThread()) return false;
+    if (!platform::IsOffGuiThread()) return false;
     // Without the window (the client closing) the follow-ups go: they would send orders from a
     // session's thread.
     const HWND hBar = MessageWindow();
