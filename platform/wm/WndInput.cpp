@@ -298,6 +298,22 @@ bool NoteKey(const QKeyEvent* k, UINT vk) {
     return wasDown || (down && k->isAutoRepeat());
 }
 
+// The top window each held key went down in. A window that comes up during a hold (a box the key
+// opened) is not the hold's: the repeats stop short of it, so a held key cannot answer the box it
+// opened, and a held Enter stays one intent.
+std::array<QPointer<QWidget>, 256> g_keyTop;
+
+// Notes the top window of a fresh press; true for a repeat that reached another top window.
+bool RepeatLeftItsWindow(QWidget* w, UINT vk, bool down, bool wasDown) {
+    if (!down || !vk || vk >= 256 || !w) return false;
+    QWidget* top = w->window();
+    if (!wasDown) {
+        g_keyTop[vk] = top;
+        return false;
+    }
+    return g_keyTop[vk] && g_keyTop[vk] != top;
+}
+
 bool SameKey(const QKeyEvent* a, const QKeyEvent* b) {
     if (a->nativeScanCode() || b->nativeScanCode()) return a->nativeScanCode() == b->nativeScanCode();
     return a->key() == b->key();
@@ -340,6 +356,22 @@ void FlushHeldRelease() {
     else NoteKey(held.event.get(), VkFromQt(held.event->key(), held.event->modifiers()));  // its window went
 }
 
+// Holds back a release of a key that the X server holds down again; true when held. The key-up
+// goes to the window when what comes next shows the release was real; with no window, the
+// release is only noted then (the toolkit's own widget has had it).
+bool HoldPairRelease(QWidget* w, QKeyEvent* k) {
+    if (k->type() != QEvent::KeyRelease || !k->spontaneous() || !k->timestamp() || k->isAutoRepeat()) return false;
+    std::optional<bool> serverDown = ServerKeyDown(k->nativeScanCode());
+    if (!serverDown || !*serverDown) return false;
+    g_held.widget = w;
+    g_held.event.reset(static_cast<QKeyEvent*>(k->clone()));
+    const unsigned generation = ++g_heldGeneration;
+    QTimer::singleShot(kHeldReleaseMs, Router(), [generation] {
+        if (generation == g_heldGeneration) FlushHeldRelease();
+    });
+    return true;
+}
+
 // Sorts a key event from a window widget into X's pairs; true when it was taken here (a release
 // held back). The press of a pair drops its release: the key never went up.
 bool PairKeyEvent(QWidget* w, QKeyEvent* k) {
@@ -360,16 +392,8 @@ bool PairKeyEvent(QWidget* w, QKeyEvent* k) {
         }
         return false;
     }
-    if (!fromSystem || k->isAutoRepeat()) return false;
-    std::optional<bool> serverDown = ServerKeyDown(k->nativeScanCode());
-    if (!serverDown || !*serverDown) return false;
+    if (!HoldPairRelease(w, k)) return false;
     k->accept();
-    g_held.widget = w;
-    g_held.event.reset(static_cast<QKeyEvent*>(k->clone()));
-    const unsigned generation = ++g_heldGeneration;
-    QTimer::singleShot(kHeldReleaseMs, Router(), [generation] {
-        if (generation == g_heldGeneration) FlushHeldRelease();
-    });
     return true;
 }
 
@@ -394,16 +418,30 @@ public:
             return false;
         }
         auto* k = static_cast<QKeyEvent*>(e);
+        // A key the focus widget ignores goes on to its parents, through here again: once is enough.
+        if (k == m_pLast && k->type() == m_lastType && k->timestamp() == m_lastTime) return m_bLastDropped;
+        m_pLast = k;
+        m_lastType = k->type();
+        m_lastTime = k->timestamp();
+        m_bLastDropped = false;
         if (g_held.event && k->type() == QEvent::KeyPress && SameKey(k, g_held.event.get()) &&
             k->timestamp() == g_held.event->timestamp()) {
             g_held = {};
         }
         FlushHeldRelease();
-        NoteKey(k, VkFromQt(k->key(), k->modifiers()));
-        return false;
+        if (HoldPairRelease(nullptr, k)) return false;
+        const UINT vk = VkFromQt(k->key(), k->modifiers());
+        const bool wasDown = NoteKey(k, vk);
+        m_bLastDropped = RepeatLeftItsWindow(static_cast<QWidget*>(o), vk, k->type() == QEvent::KeyPress, wasDown);
+        return m_bLastDropped;
     }
 
 private:
+    const QKeyEvent* m_pLast { nullptr };
+    QEvent::Type m_lastType { QEvent::None };
+    quint64 m_lastTime { 0 };
+    bool m_bLastDropped { false };
+
     static bool IsUserInput(QEvent::Type type) {
         switch (type) {
         case QEvent::KeyPress:
@@ -535,6 +573,10 @@ bool HandleKey(WndData* d, QWidget* w, QKeyEvent* k) {
     Qt::KeyboardModifiers mods = k->modifiers();
     UINT vk = VkFromQt(k->key(), mods);
     const bool wasDown = NoteKey(k, vk);
+    if (RepeatLeftItsWindow(w, vk, down, wasDown)) {
+        k->accept();
+        return true;
+    }
     const bool pairRelease = !down && k->isAutoRepeat();  // Windows repeats key-downs only
     if (g_inputHook && vk && !pairRelease) {
         InputHook hook = g_inputHook;

@@ -1,7 +1,10 @@
 // Keys from a real X server: a held key arrives as release+press pairs at one timestamp, which
 // the toolkit marks as repeats only when the press is already queued. The messages must still
 // read as Windows gives them: one fresh key-down per press, repeats marked, one key-up.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
 #include <QGuiApplication>
 
 #include <poll.h>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs/MessageBox.h"
 #include "tests/platform/WndTestUtil.h"
 
 extern char** environ;
@@ -130,6 +134,31 @@ struct XKeyCase {
     const char* chars;
 };
 
+// A window whose fresh Enter asks in a box, as an order screen asks for confirmation.
+class AskingWnd : public RecordingWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (m_bAsk && message == WM_KEYDOWN && wParam == VK_RETURN && !(lParam & (1 << 30))) {
+            ++m_nBoxes;
+            // Should the box never hear its answer, it goes after a while and the test says so.
+            QTimer::singleShot(15000, [this] {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    m_bBoxTimedOut = true;
+                    box->close();
+                }
+            });
+            m_nAnswer = ::MessageBox(m_hWnd, "send?", "confirm", MB_OKCANCEL);
+            return 0;
+        }
+        return RecordingWnd::WindowProc(message, wParam, lParam);
+    }
+
+    bool m_bAsk { false };
+    int m_nBoxes { 0 };
+    int m_nAnswer { 0 };
+    bool m_bBoxTimedOut { false };
+};
+
 }  // namespace
 
 TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) {
@@ -144,7 +173,7 @@ TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) 
     platform::EnsureApplication();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
 
-    RecordingWnd w;
+    AskingWnd w;
     const std::string title = "held-key-" + std::to_string(getpid());
     ASSERT_TRUE(w.CreateEx(0, nullptr, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 350, 250), nullptr, 0));
     w.SetFocus();
@@ -207,6 +236,13 @@ TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) 
         EXPECT_EQ(chars, c.chars ? std::string(c.chars) : std::string(downs, 'a'));  // a held key types per key-down
         EXPECT_EQ(faults, "");
     }
+
+    // A held Enter that opens a box does not answer it: the box waits for a key of its own.
+    w.m_bAsk = true;
+    run({"keydown", "Return", "sleep", "1.5", "keyup", "Return", "sleep", "0.3", "key", "Escape"});
+    EXPECT_EQ(w.m_nBoxes, 1);
+    EXPECT_EQ(w.m_nAnswer, IDCANCEL) << "the hold that opened the box answered it";
+    EXPECT_FALSE(w.m_bBoxTimedOut) << "the box never had the keyboard";
     kill(other, SIGTERM);
     waitpid(other, nullptr, 0);
 }
