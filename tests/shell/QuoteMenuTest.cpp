@@ -2,7 +2,10 @@
 // its quote list in the running frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "market/DynamicMenus.h"
 #include "market/FrameConfig.h"
@@ -120,6 +123,42 @@ TEST_F(QuoteMenuFrameTest, EachStockRankingShowsItsRankedColumnWithTheArrow) {
         EXPECT_EQ(page->m_pTable->m_nSortField, c.column);
         EXPECT_FALSE(page->m_pTable->HasColumn(32));  // no open interest of futures
     }
+}
+
+// The shipped 沪深分类股 menu: each stock category lists the securities its name says, by the
+// exchanges' code ranges (funds 5xxxxx and 15/16xxxx; bonds and bond repos 01, 11, 12, 13, 20).
+TEST_F(QuoteMenuFrameTest, ShippedStockCategoriesListWhatTheirNamesSay) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> prefixes;
+        bool seen;
+    } cases[] = {
+        { "沪深Ａ股", { "60", "68", "00", "30" }, false }, { "沪深Ｂ股", { "900", "200" }, false },
+        { "沪深债券", { "01", "11", "12", "13", "20" }, false }, { "沪深基金", { "5", "15", "16" }, false },
+        { "沪深指数", { "0A", "39" }, false }, { "上证Ａ股", { "60", "68" }, false },
+        { "深证Ａ股", { "00", "30" }, false },
+    };
+    for (int i = 0; i < g_DynamicMenuItems.GetSize(); ++i) {
+        const DynamicMenuItem* item = g_DynamicMenuItems[i];
+        if (item->type != 'm') continue;
+        const CString text = GetMenuItemText(item);
+        for (Case& c : cases) {
+            if (text != c.name) continue;
+            SCOPED_TRACE(c.name);
+            c.seen = true;
+            m_pFrame->SendMessage(WM_COMMAND, item->commandId);
+            auto* page = DYNAMIC_DOWNCAST(CReportPageView, Active());
+            ASSERT_NE(page, nullptr);
+            ASSERT_GT(page->m_nCodeCount, 0);
+            for (int r = 0; r < page->m_nCodeCount; ++r) {
+                const std::string code(page->m_pCodeList[(size_t)r].key.code, 6);
+                const bool fits = std::any_of(c.prefixes.begin(), c.prefixes.end(),
+                                              [&](const std::string& p) { return code.compare(0, p.size(), p) == 0; });
+                EXPECT_TRUE(fits) << code;
+            }
+        }
+    }
+    for (const Case& c : cases) EXPECT_TRUE(c.seen) << c.name;
 }
 
 }  // namespace

@@ -186,10 +186,11 @@ TEST_F(StationQuoteTableTest, StocksShowTheirTurnoverBesideTheirEarnings) {
     table.Refresh(nullptr);
     for (int row = 0; row < (int)stocks.size(); ++row) {
         SCOPED_TRACE(row);
-        const double turnover = std::atof(Cell(table, 1, row).c_str() + 1);
+        // The texts stand without a sign character: read them whole ("1.01" is not ".01").
+        const double turnover = std::atof(Cell(table, 1, row).c_str());
         EXPECT_GE(turnover, 0.2);
         EXPECT_LE(turnover, 2.5);
-        EXPECT_GT(std::atof(Cell(table, 2, row).c_str() + 1), 0.0);
+        EXPECT_GT(std::atof(Cell(table, 2, row).c_str()), 0.0);
     }
 }
 

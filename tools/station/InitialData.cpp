@@ -15,7 +15,8 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Stocks and indexes of Shanghai (0x10 + category) and Shenzhen (0x20 + category): 0 indexes,
-// 1 A shares, 2 B shares, 3 funds, 4 repos. Previous closes in yuan (index points).
+// 1 A shares, 2 B shares, 3 funds (priced to 0.001), 4 bonds with the bond repos. Previous
+// closes in yuan (index points; bonds per 100 yuan of face value, repos as their rate).
 
 struct StockSpec {
     BYTE market;
@@ -149,6 +150,9 @@ const StockSpec kStocks[] = {
     { 0x13, "512880", "证券ETF", "ZQET", 0.980 },
     { 0x13, "518880", "黄金ETF", "HJET", 6.300 },
     { 0x13, "588000", "科创50", "KC50", 1.020 },
+    { 0x14, "019740", "24国债09", "GZ09", 100.85 },
+    { 0x14, "110059", "浦发转债", "PFZZ", 108.50 },
+    { 0x14, "113052", "兴业转债", "XYZZ", 118.20 },
     { 0x14, "204001", "GC001", "GC00", 1.80 },
     { 0x14, "204002", "GC002", "GC00", 1.78 },
     { 0x14, "204003", "GC003", "GC00", 1.76 },
@@ -236,6 +240,9 @@ const StockSpec kStocks[] = {
     { 0x23, "159915", "创业ETF", "CYET", 2.150 },
     { 0x23, "159919", "300ETF", "300E", 4.050 },
     { 0x23, "159949", "创业50", "CY50", 1.050 },
+    { 0x24, "123107", "温氏转债", "WSZZ", 125.30 },
+    { 0x24, "127018", "本钢转债", "BGZZ", 109.40 },
+    { 0x24, "128136", "立讯转债", "LXZZ", 131.00 },
     { 0x24, "131800", "R-003", "R003", 1.75 },
     { 0x24, "131801", "R-007", "R007", 1.82 },
     { 0x24, "131810", "R-001", "R001", 1.78 },
