@@ -161,4 +161,65 @@ TEST_F(QuoteMenuFrameTest, ShippedStockCategoriesListWhatTheirNamesSay) {
     for (const Case& c : cases) EXPECT_TRUE(c.seen) << c.name;
 }
 
+// The shipped 期权合约 menu: every option product lists its options; a chain without any says
+// that its list is empty instead of showing a header over nothing.
+TEST_F(QuoteMenuFrameTest, EveryShippedOptionMenuListsOptionsAndAnEmptyChainSaysSo) {
+    int chains = 0;
+    for (int i = 0; i < g_DynamicMenuItems.GetSize(); ++i) {
+        const DynamicMenuItem* item = g_DynamicMenuItems[i];
+        if (item->type != 'L') continue;
+        SCOPED_TRACE(item->param.c_str());
+        ++chains;
+        m_pFrame->SendMessage(WM_COMMAND, item->commandId);
+        auto* page = DYNAMIC_DOWNCAST(CReportPageView, Active());
+        ASSERT_NE(page, nullptr);
+        int options = 0;
+        for (int r = 0; r < page->m_nCodeCount; ++r) {
+            const int index = page->m_pCodeList[(size_t)r].index;
+            if (index >= 0 && index < g_FuturesCount && (g_FuturesContracts[index].kind & KIND_OPTION)) ++options;
+        }
+        EXPECT_GE(options, 2);
+        EXPECT_TRUE(page->m_pTable->m_strEmptyText.IsEmpty());
+    }
+    EXPECT_GE(chains, 10);
+
+    // A chain of a product without options (an entry of the menu for the page to find).
+    static DynamicMenuItem none { 0, 4321, 'L', "33 zz", nullptr };
+    g_DynamicMenuItems.Add(&none);
+    struct Forget {
+        ~Forget() { g_DynamicMenuItems.RemoveAt(g_DynamicMenuItems.GetSize() - 1); }
+    } forget;
+    ASSERT_TRUE(QuoteMenuPage(none, &m_pFrame->m_PendingPage));
+    ASSERT_EQ(m_pFrame->SwitchPage(), 1);
+    auto* page = DYNAMIC_DOWNCAST(CReportPageView, Active());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->m_pMenuItem, &none);
+    ASSERT_EQ(page->m_nCodeCount, 0);
+    CReportTable* table = page->m_pTable;
+    ASSERT_NE(table, nullptr);
+    // The first row's band shows the line in the plain-value colour.
+    CRect row;
+    table->GetCellRect(0, table->m_nFirstRow, &row);
+    const CRect area = table->m_rcPosition;
+    ASSERT_FALSE(area.IsRectEmpty());
+    ASSERT_GT(row.Height(), 0);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&dc, area.right, area.bottom));
+    dc.SelectObject(&bitmap);
+    auto textPixels = [&] {
+        dc.FillSolidRect(CRect(0, 0, area.right, area.bottom), RGB(1, 2, 3));
+        table->Draw(&dc, nullptr);
+        int n = 0;
+        for (int y = row.top; y < row.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) n += dc.GetPixel(x, y) == GetColor(8) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(table->m_strEmptyText, "列表为空");
+    EXPECT_GT(textPixels(), 20);
+    table->m_strEmptyText.Empty();
+    EXPECT_EQ(textPixels(), 0);
+}
+
 }  // namespace

@@ -386,6 +386,9 @@ const OptionSpec kOptions[] = {
     { "cu", "cu", false, 1000, 1, 0, 5, 2, 4, false },
     { "au", "au", false, 8, 2, 2, 1000, 2, 5, false },
     { "IF", "IO", true, 50, 2, 1, 100, 2, 6, true },
+    { "sc", "sc", false, 5, 5, 2, 1000, 2, 5, false },
+    { "si", "si", true, 100, 1, 0, 5, 2, 5, false },
+    { "IM", "MO", true, 100, 2, 1, 100, 2, 6, true },
 };
 
 // Calendar spreads of the two nearest months.
