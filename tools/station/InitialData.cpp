@@ -885,12 +885,19 @@ std::vector<BYTE> CStationInitialData::StockReply(const BYTE* pRequest, int nLen
     for (auto& ids : byId) {
         for (const StationStock* s : ids) {
             bool shares = s && (s->market & 0x0F) != 0 && (s->market & 0x0F) != 4;
+            // A fund has units that turn over but no earnings.
+            bool earnings = shares && (s->market & 0x0F) != 3;
             // Capital in ten thousand shares, the unit the turnover divides lots by: a day's
             // usual volume turns over about half a percent to four percent of the floating shares.
             const double floating = shares ? std::floor(std::max(1, s->avgDailyVolume) / rnd.Between(0.5, 4.0)) : 0;
             out.f64(shares ? std::floor(floating / rnd.Between(0.6, 1.0)) : 0).f64(floating);
-            out.f32(shares ? (float)rnd.Between(0.05, 3.0) : 0).f32(shares ? (float)rnd.Between(2, 40) : 0);
-            out.f32(shares ? (float)rnd.Between(-0.2, 0.4) : 0).f32(shares ? (float)rnd.Between(0.02, 0.3) : 0);
+            float perShare[4] = {};
+            if (shares) {
+                const float drawn[4] = { (float)rnd.Between(0.05, 3.0), (float)rnd.Between(2, 40),
+                                         (float)rnd.Between(-0.2, 0.4), (float)rnd.Between(0.02, 0.3) };
+                if (earnings) std::copy(std::begin(drawn), std::end(drawn), perShare);
+            }
+            for (float v : perShare) out.f32(v);
             out.u8(quarter);
         }
     }
