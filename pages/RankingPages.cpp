@@ -148,13 +148,13 @@ void CSpecialReportPageView::RequestData() {
         // table says it is empty.
         m_nReceived = 0;
         if (m_pTable) {
-            m_pTable->m_strEmptyText = "列表为空";
+            m_pTable->SayEmpty(true);
             m_pTable->m_nUsedRows = 0;
             m_pTable->SetCodes(nullptr, 0, this);
         }
         return;
     }
-    if (m_pTable) m_pTable->m_strEmptyText.Empty();
+    if (m_pTable) m_pTable->SayEmpty(false);
     const int v = m_nVisibleRows;
     const int end = std::min(m_nTotal, m_nListPos + v);
     if (end - m_nListPos <= 0) {

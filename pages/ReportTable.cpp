@@ -149,6 +149,8 @@ void CReportTable::SetSort(BYTE nColumn, BYTE nFlags) {
     m_nSortFlags = nFlags;
 }
 
+void CReportTable::SayEmpty(bool bEmpty) { m_strEmptyText = bEmpty ? "列表为空" : ""; }
+
 void CReportTable::Draw(CDC* pDC, const RECT* pClip) {
     CDrawTable::Draw(pDC, pClip);
     if (m_nUsedRows > 0 || m_strEmptyText.IsEmpty()) return;

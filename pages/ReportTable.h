@@ -51,6 +51,8 @@ public:
     void ScrollColumnsRight(CBasePageView* pView);
     void ScrollColumnsLeft(CBasePageView* pView);
     void SetSort(BYTE nColumn, BYTE nFlags);
+    // Whether the first row says that the page's list is empty.
+    void SayEmpty(bool bEmpty);
 
 private:
     void InvalidateScrolledArea(CBasePageView* pView);
