@@ -142,6 +142,8 @@ bool CTradeListPage::MayActOn(int nRow, bool bDoubleClick) {
     if (shown.kind < 0) return true;  // a row that names no record takes no order action either
     bool bMay = m_Chosen.source != CHOSEN_NONE && m_Chosen.name == shown;
     if (bDoubleClick) {
+        // The record its first click came down on, in a list that stood still since a moment
+        // before that click.
         bMay = bMay && m_Chosen.source == CHOSEN_BY_PRESS && m_Chosen.row == nRow + 1 && m_Chosen.nMoves == m_nRowsMoved &&
                (m_nRowsMoved == 0 || m_Chosen.tWhen - m_tRowsMoved >= kListSettleMs);
     }
