@@ -298,12 +298,21 @@ bool NoteKey(const QKeyEvent* k, UINT vk) {
     return wasDown || (down && k->isAutoRepeat());
 }
 
-// The top window each held key went down in. A window that comes up during a hold (a box the key
-// opened) is not the hold's: the repeats stop short of it, so a held key cannot answer the box it
-// opened, and a held Enter stays one intent.
+// The top window each held key went down in. A box or dialog that comes up modal during a hold (a
+// box the key opened) is not the hold's: the repeats stop short of it, so a held key cannot
+// answer the box it opened, and a held Enter stays one intent.
 std::array<QPointer<QWidget>, 256> g_keyTop;
 
-// Notes the top window of a fresh press; true for a repeat that reached another top window.
+// Whether a top window is a box or dialog the user must answer: the toolkit's boxes are modal to
+// it, our dialogs run their own modal loop.
+bool IsModalTop(QWidget* top) {
+    if (QApplication::activeModalWidget() == top) return true;
+    WndData* d = DataOfWidget(top);
+    return d && d->wnd && (d->wnd->m_nFlags & WF_MODALLOOP);
+}
+
+// Notes the top window of a fresh press; true for a repeat that reached a modal window other than
+// the one the hold began in.
 bool RepeatLeftItsWindow(QWidget* w, UINT vk, bool down, bool wasDown) {
     if (!down || !vk || vk >= 256 || !w) return false;
     QWidget* top = w->window();
@@ -311,7 +320,7 @@ bool RepeatLeftItsWindow(QWidget* w, UINT vk, bool down, bool wasDown) {
         g_keyTop[vk] = top;
         return false;
     }
-    return g_keyTop[vk] && g_keyTop[vk] != top;
+    return g_keyTop[vk] && g_keyTop[vk] != top && IsModalTop(top);
 }
 
 bool SameKey(const QKeyEvent* a, const QKeyEvent* b) {

@@ -134,29 +134,64 @@ struct XKeyCase {
     const char* chars;
 };
 
-// A window whose fresh Enter asks in a box, as an order screen asks for confirmation.
-class AskingWnd : public RecordingWnd {
+// A window of our own run modal, answered as a dialog is: Enter for OK, Escape for cancel.
+class AnswerWnd : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (m_bAsk && message == WM_KEYDOWN && wParam == VK_RETURN && !(lParam & (1 << 30))) {
+        if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+            EndModalLoop(wParam == VK_RETURN ? IDOK : IDCANCEL);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// A window whose fresh Enter asks in a box or a modal window of ours, as an order screen asks
+// for confirmation.
+class AskingWnd : public RecordingWnd {
+public:
+    enum Ask { kNothing, kBox, kOwnModal };
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (m_ask != kNothing && message == WM_KEYDOWN && wParam == VK_RETURN && !(lParam & (1 << 30))) {
             ++m_nBoxes;
-            // Should the box never hear its answer, it goes after a while and the test says so.
-            QTimer::singleShot(15000, [this] {
-                if (QWidget* box = QApplication::activeModalWidget()) {
-                    m_bBoxTimedOut = true;
-                    box->close();
-                }
-            });
-            m_nAnswer = ::MessageBox(m_hWnd, "send?", "confirm", MB_OKCANCEL);
+            m_nAnswer = m_ask == kBox ? AskInBox() : AskInOwnWindow();
             return 0;
         }
         return RecordingWnd::WindowProc(message, wParam, lParam);
     }
 
-    bool m_bAsk { false };
+    Ask m_ask { kNothing };
     int m_nBoxes { 0 };
     int m_nAnswer { 0 };
     bool m_bBoxTimedOut { false };
+
+private:
+    int AskInBox() {
+        // Should the box never hear its answer, it goes after a while and the test says so.
+        QTimer::singleShot(15000, [this] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                m_bBoxTimedOut = true;
+                box->close();
+            }
+        });
+        return ::MessageBox(m_hWnd, "send?", "confirm", MB_OKCANCEL);
+    }
+
+    int AskInOwnWindow() {
+        AnswerWnd ask;
+        if (!ask.CreateEx(0, nullptr, "confirm", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(100, 100, 300, 200), this, 0)) return -1;
+        ask.SetFocus();
+        QTimer::singleShot(15000, [this, h = ask.m_hWnd] {
+            if (CWnd* w = CWnd::FromHandle(h); w && ::IsWindow(h)) {
+                m_bBoxTimedOut = true;
+                w->EndModalLoop(-1);
+            }
+        });
+        const int answer = ask.RunModalLoop();
+        ask.DestroyWindow();
+        return answer;
+    }
 };
 
 }  // namespace
@@ -238,11 +273,18 @@ TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) 
     }
 
     // A held Enter that opens a box does not answer it: the box waits for a key of its own.
-    w.m_bAsk = true;
-    run({"keydown", "Return", "sleep", "1.5", "keyup", "Return", "sleep", "0.3", "key", "Escape"});
-    EXPECT_EQ(w.m_nBoxes, 1);
-    EXPECT_EQ(w.m_nAnswer, IDCANCEL) << "the hold that opened the box answered it";
-    EXPECT_FALSE(w.m_bBoxTimedOut) << "the box never had the keyboard";
+    for (AskingWnd::Ask ask : {AskingWnd::kBox, AskingWnd::kOwnModal}) {
+        SCOPED_TRACE(ask == AskingWnd::kBox ? "the toolkit's box" : "a modal window of ours");
+        w.m_ask = ask;
+        w.m_nBoxes = 0;
+        w.m_nAnswer = 0;
+        w.m_bBoxTimedOut = false;
+        run({"keydown", "Return", "sleep", "1.5", "keyup", "Return", "sleep", "0.3", "key", "Escape"});
+        EXPECT_EQ(w.m_nBoxes, 1);
+        EXPECT_EQ(w.m_nAnswer, IDCANCEL) << "the hold that opened the box answered it";
+        EXPECT_FALSE(w.m_bBoxTimedOut) << "the box never had the keyboard";
+    }
+    w.m_ask = AskingWnd::kNothing;
     kill(other, SIGTERM);
     waitpid(other, nullptr, 0);
 }
