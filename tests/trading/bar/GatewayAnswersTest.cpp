@@ -408,6 +408,27 @@ TEST_F(GatewayAnswersTest, AnAcceptedReportDoesNotOverwriteAFilledOrder) {
     }
 }
 
+// A report or a fill answer that carries no fill price leaves the price the order showed.
+TEST_F(GatewayAnswersTest, AnAnswerWithoutAFillPriceKeepsTheOneKnown) {
+    OrderRecord o;
+    FindContractByInstrumentId(&o.code, "rb2505");
+    o.market = '0';
+    std::strcpy(o.instrumentId, "rb2505");
+    o.price = 3650;
+    o.lots = 2;
+    Deliver(OrderReport(0x8501, o, 4001, ORDER_QUEUED, 0));
+    Deliver(Fill(0x8701, 4001, 9001, 1, 1));
+    ASSERT_EQ(m_bar.m_arOrders[0].fillPrice, 3651);
+    OrderRecord reported = m_bar.m_arOrders[0];
+    reported.fillPrice = 0;
+    Deliver(OrderReport(0x8601, reported, 4001, ORDER_PART_FILLED, 1));
+    EXPECT_EQ(m_bar.m_arOrders[0].fillPrice, 3651);
+    std::vector<BYTE> fill = Fill(0x8701, 4001, 9002, 1, 0);
+    GwPut<double>(fill.data(), GW_ANSWER_HEADER + offsetof(FillRecord, price) - 14, 0.0);
+    Deliver(fill);
+    EXPECT_EQ(m_bar.m_arOrders[0].fillPrice, 3651);
+}
+
 TEST_F(GatewayAnswersTest, ARefusedCancelGivesTheOrderItsStatusBack) {
     AddSentOrder();
     Deliver(InsertAnswer(4001));
