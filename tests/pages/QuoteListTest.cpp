@@ -922,6 +922,28 @@ TEST_F(RankingTest, ShortRepliesShrinkTheTotalButNeverBelowTheRowsShown) {
     EXPECT_EQ(p.m_nReceived, 10);
 }
 
+// A category the station has nothing of: the rows of the category before go and the table
+// says that it is empty.
+TEST_F(RankingTest, NothingToRankEmptiesTheTableAndSaysSo) {
+    CSpecialReportPageView& p = Ranking(320, 45, 20);
+    auto* table = new CReportTable(CRect(0, 0, 900, 600));
+    table->CreateForView(nullptr, 20);
+    p.m_pTable = table;
+    p.AddDrawObject(table);
+    p.RequestData();
+    Answer(20);
+    ASSERT_EQ(table->m_nUsedRows, 20);
+    EXPECT_TRUE(table->m_strEmptyText.IsEmpty());
+    p.HandleKey(VK_TAB, 1, 0);
+    ASSERT_GT(p.m_nTotal, 0);
+    Answer(0);
+    EXPECT_EQ(p.m_nTotal, 0);
+    EXPECT_EQ(p.m_nReceived, 0);
+    EXPECT_EQ(table->m_nUsedRows, 0);
+    EXPECT_EQ(table->GetCodeCount(), 0);
+    EXPECT_EQ(table->m_strEmptyText, "列表为空");
+}
+
 // ---- Block files: one variety width, unknown varieties kept --------------------------------
 
 TEST_F(QuoteListCommandTest, RelativeEntriesOfOneVarietyShareFourKeyBytes) {

@@ -155,6 +155,27 @@ TEST_F(TradeBarWindowTest, AClickOnATopRowButtonReachesTheButton) {
     EXPECT_TRUE(::KillTimer(m_bar.GetSafeHwnd(), TRADE_BAR_TIMER));
 }
 
+// The account's name on the top row's right stays inside the bar, whatever the bar's width: a
+// name cut at the bar's edge cannot be read.
+TEST_F(TradeBarWindowTest, TheAccountNameEndsInsideTheBar) {
+    WriteBrokers();
+    ASSERT_TRUE(CreateBar());
+    m_bar.SetDlgItemText(1403, "模拟投资");
+    for (int width : {616, 1000, 1600}) {
+        m_bar.SetWindowPos(nullptr, 0, 0, width, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        m_bar.RecalcLayout();
+        CRect client, name, settings;
+        m_bar.GetClientRect(&client);
+        m_bar.GetDlgItem(1403)->GetWindowRect(&name);
+        m_bar.ScreenToClient(&name);
+        m_bar.GetDlgItem(1392)->GetWindowRect(&settings);
+        m_bar.ScreenToClient(&settings);
+        EXPECT_LE(name.right, client.right) << width;
+        EXPECT_GE(name.left, settings.right) << width;  // and right of "设置"
+    }
+    EXPECT_TRUE(::KillTimer(m_bar.GetSafeHwnd(), TRADE_BAR_TIMER));
+}
+
 TEST_F(TradeBarWindowTest, WithBrokersItHasEightTabsAndItsTitle) {
     WriteBrokers();
     ASSERT_TRUE(CreateBar());
