@@ -100,11 +100,33 @@ double CBrokerBook::PriceNow(const BrokerInstrument& instrument) const {
     return price;
 }
 
+const BrokerFlowItem& CBrokerFlow::Append(int slot, const CThostFtdcRspInfoField* info, const void* record, uint32_t size) {
+    constexpr size_t kBlockSize = 64 * 1024;
+    if (m_Blocks.empty() || m_nBlockSize - m_nBlockUsed < size) {
+        m_nBlockSize = std::max<size_t>(kBlockSize, size);
+        m_nBlockUsed = 0;
+        m_Blocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(m_nBlockSize));
+    }
+    uint8_t* at = m_Blocks.back().get() + m_nBlockUsed;
+    if (size) std::memcpy(at, record, size);
+    m_nBlockUsed += size;
+    BrokerFlowItem& item = m_Items.emplace_back();
+    item.slot = slot;
+    item.hasInfo = info != nullptr;
+    if (info) item.info = *info;
+    item.record = std::span<const uint8_t>(at, size);
+    return item;
+}
+
+void CBrokerFlow::clear() {
+    m_Items.clear();
+    m_Blocks.clear();
+    m_nBlockSize = m_nBlockUsed = 0;
+}
+
 void CBrokerBook::Push(BrokerAccount& a, int s, const CThostFtdcRspInfoField* info, const void* record, uint32_t size) {
-    BrokerFlowItem item { s, info != nullptr, info ? *info : CThostFtdcRspInfoField {}, {} };
-    item.record.assign((const uint8_t*)record, (const uint8_t*)record + size);
-    a.privateFlow.push_back(item);
-    if (onPrivate) onPrivate(a, a.privateFlow.back(), (uint32_t)a.privateFlow.size());
+    const BrokerFlowItem& item = a.privateFlow.Append(s, info, record, size);
+    if (onPrivate) onPrivate(a, item, (uint32_t)a.privateFlow.size());
 }
 
 void CBrokerBook::PushOrder(BrokerAccount& a, const BrokerOrder& order) {
@@ -187,10 +209,8 @@ bool CBrokerBook::SetExchangeStatus(const std::string& exchange, char status) {
         s.TradingSegmentSN = 1;
         SetText(s.EnterTime, TimeText(now).c_str());
         s.EnterReason = THOST_FTDC_IER_Automatic;
-        BrokerFlowItem item { slot::OnRtnInstrumentStatus, false, {}, {} };
-        item.record.assign((const uint8_t*)&s, (const uint8_t*)&s + sizeof(s));
-        m_PublicFlow.push_back(item);
-        if (onPublic) onPublic(m_PublicFlow.back(), (uint32_t)m_PublicFlow.size());
+        const BrokerFlowItem& item = m_PublicFlow.Append(slot::OnRtnInstrumentStatus, nullptr, &s, sizeof(s));
+        if (onPublic) onPublic(item, (uint32_t)m_PublicFlow.size());
     }
     Log("exchange %s status %c", exchange.c_str(), status);
     return true;

@@ -97,6 +97,7 @@ CTradeBar::CTradeBar() {
 TradeListPageMaker g_pfnNewTradeListPage = nullptr;
 
 CTradeBar::~CTradeBar() {
+    StopGroupLogin();
     // A log-out waiting for its second pass ends now, and the accounts left close while the bar
     // is whole: their sessions' threads call into it until they end.
     FinishLogOut();
@@ -111,6 +112,7 @@ CTradeBar::~CTradeBar() {
 
 void CTradeBar::OnDestroy() {
     m_hBarWindow = nullptr;
+    StopGroupLogin();
     DropPendingTradeEvents();
     CSizingDialogBar::OnDestroy();
 }

@@ -7,6 +7,7 @@
 #include <list>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 #include <map>
@@ -461,6 +462,8 @@ public:
     CTradeListPageBase* m_pDlgOrderList { nullptr };  // the order page of tabs 2 and 4
     BYTE m_bClosing { 0 };
     std::atomic<HWND> m_hBarWindow { nullptr };
+    std::thread m_thGroupLogin;
+    CEvent m_evGroupLoginStop { FALSE, TRUE };
 
     // 0 when the account's session can take a request; -1 no session, -2 the gateway link is
     // down, -10 the gateway's link to the exchange is down (each reported as an error).
@@ -475,6 +478,10 @@ public:
     // ---- Account groups and the group login (TradeBarGroupLogin.cpp)
     // Logs in the accounts of the block's group file (on the group login's thread).
     void GroupLogin(GroupLoginBlock* pBlock);
+    // The thread of a group login runs with the bar's window: it ends, its pause between members
+    // cut short, when the window or the bar goes.
+    void StartGroupLogin();
+    void StopGroupLogin();
     // The GUI thread's half: the member's record and session; frees the block.
     void OnGroupMember(GroupMemberBlock* pBlock);
     // ---- end of the account groups

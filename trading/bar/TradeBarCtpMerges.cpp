@@ -46,13 +46,14 @@ void CTradeBar::MergeMarginRate(BYTE nBrokerIndex, const char* pszAccountId, con
     CTradeBook::MergeMarginRate(nBrokerIndex, pszAccountId, pRate);
 }
 
-// The exchanges' states, the clock and the day start are the GUI thread's: a session's report
-// is posted there, behind the merges it made before.
+// The exchanges' states, the clock, the day start and the break table are the GUI thread's: a
+// session's report is posted there, behind the merges it made before. Once the window has gone
+// (the client closing while the sessions still run) the report goes with nobody to merge it.
 void CTradeBar::OnCtpInstrumentStatus(const CThostFtdcInstrumentStatusField* pStatus, int32_t nLoginTime, int32_t nTradingDay) {
-    const HWND hBar = MessageWindow();
-    if (pStatus && !platform::IsGuiThread() && hBar) {
+    if (pStatus && platform::IsOffGuiThread()) {
+        const HWND hBar = MessageWindow();
         auto* pBlock = new InstrumentStatusBlock { *pStatus, nLoginTime, nTradingDay };
-        if (!::PostMessage(hBar, WM_TRADE_EVENT, TRADE_EVENT_INSTRUMENT_STATUS, (LPARAM)pBlock)) delete pBlock;
+        if (!hBar || !::PostMessage(hBar, WM_TRADE_EVENT, TRADE_EVENT_INSTRUMENT_STATUS, (LPARAM)pBlock)) delete pBlock;
         return;
     }
     CTradeBook::OnCtpInstrumentStatus(pStatus, nLoginTime, nTradingDay);

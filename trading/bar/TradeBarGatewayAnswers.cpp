@@ -353,6 +353,9 @@ LRESULT CTradeBar::OnGatewayFill(int nAccount, GatewayDelivery& d, const Gateway
         }
         FillRecord& r = *AppendFill();
         const bool bKnown = FillNewEntry(r, p, a, GW_FILL_ENTRY);
+        // A report's byte at the TAS flag is its order's new status (taken above): the flag
+        // comes from the order.
+        if (bReport) r.tasContract = nMatched >= 0 && (matched.attributes & ORDER_ATTR_TAS) ? 1 : 0;
         KeepLotsInRange(r);
         if (!bKnown) {
             CString text;

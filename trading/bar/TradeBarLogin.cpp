@@ -2,7 +2,6 @@
 // login wait window; the sessions' answers end in login done or login failed.
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "market/AppMessages.h"
 #include "market/AppPaths.h"
@@ -141,7 +140,7 @@ void CTradeBar::Login() {
         PutText(g_GroupLogin.password, r.password);
         g_GroupLogin.group = (int16_t)c.nGroup;
         lock.Unlock();
-        std::thread(GroupLoginThread, &g_GroupLogin).detach();
+        StartGroupLogin();
     }
     lock.Unlock();
     // 9.

@@ -216,10 +216,12 @@ void CTradeBar::ResendRest(OrderRecord& order, int nIndex) {
 }
 
 bool CTradeBar::PostOrderProgress(const OrderRecord& order, int nIndex, BYTE bFilled) {
+    if (!platform::IsOffGuiThread()) return false;
+    // Without the window (the client closing) the follow-ups go: they would send orders from a
+    // session's thread.
     const HWND hBar = MessageWindow();
-    if (platform::IsGuiThread() || !hBar) return false;
     auto* pBlock = new OrderProgressBlock { bFilled, nIndex, order };
-    if (!::PostMessage(hBar, WM_TRADE_EVENT, TRADE_EVENT_ORDER_PROGRESS, (LPARAM)pBlock)) delete pBlock;
+    if (!hBar || !::PostMessage(hBar, WM_TRADE_EVENT, TRADE_EVENT_ORDER_PROGRESS, (LPARAM)pBlock)) delete pBlock;
     return true;
 }
 

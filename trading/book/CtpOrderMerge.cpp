@@ -20,12 +20,12 @@ void CopyId(char (&out)[N], const char* text, size_t n) {
     out[len] = 0;
 }
 
-// The attributes byte of a CTP order: 8 good for the session, 2 FOK or 1 FAK, 4 TAS.
+// The attributes byte of a CTP order: good for the session, FOK or FAK, TAS.
 BYTE CtpOrderAttributes(const CThostFtdcOrderField& o, BYTE bTas) {
     BYTE a = 0;
-    if (o.TimeCondition == '2') a = 8;
-    else if (o.TimeCondition == '1') a = o.VolumeCondition == '3' ? 2 : 1;
-    return bTas ? (BYTE)(a | 4) : a;
+    if (o.TimeCondition == '2') a = ORDER_ATTR_GFS;
+    else if (o.TimeCondition == '1') a = o.VolumeCondition == '3' ? ORDER_ATTR_FOK : ORDER_ATTR_FAK;
+    return bTas ? (BYTE)(a | ORDER_ATTR_TAS) : a;
 }
 
 bool SameAccountOrder(const OrderRecord& r, const AccountRecord& a) { return r.accountKey == a.accountKey; }
@@ -145,7 +145,7 @@ void CTradeBook::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const
                 AddMessage(line, 0, 1);
             }
         }
-        if (contract.bTas) m_arOrders[nIndex].attributes |= 4;
+        if (contract.bTas) m_arOrders[nIndex].attributes |= ORDER_ATTR_TAS;
     } else {
         // 4. Append: an order of another terminal or one sent before this run.
         OrderRecord& r = *AppendOrder();
@@ -246,7 +246,7 @@ void CTradeBook::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const
             f.orderSystemNo = nSystemNo;
             f.orderNo = nLocalNo;
             f.orderLotsRemaining = -1;
-            f.tasContract = contract.bTas;
+            f.tasContract = contract.bTas ? 1 : 0;
         }
     }
 

@@ -243,6 +243,21 @@ TEST_F(GatewayAnswersTest, AFillBeforeItsInsertAnswerIsHeldAndAppliedOnceAfterIt
     EXPECT_EQ(m_bar.m_arFills.GetSize(), 1);
 }
 
+// A fill report carries its order's new status where a fill record keeps its TAS flag: the order
+// takes the status, the fill the order's TAS attribute.
+TEST_F(GatewayAnswersTest, AFillReportGivesItsOrderTheStatusAndItsFillTheOrdersTasFlag) {
+    for (BYTE attributes : { (BYTE)0, (BYTE)ORDER_ATTR_TAS }) {
+        const int i = AddSentOrder();
+        m_bar.m_arOrders[i].orderNo = 4001 + i;
+        m_bar.m_arOrders[i].status = ORDER_QUEUED;
+        m_bar.m_arOrders[i].attributes = attributes;
+        Deliver(Fill(0x8701, 4001 + i, 9001 + i, 2, 0));
+        ASSERT_EQ(m_bar.m_arFills.GetSize(), i + 1);
+        EXPECT_EQ(m_bar.m_arOrders[i].status, ORDER_FILLED);
+        EXPECT_EQ(m_bar.m_arFills[i].tasContract, attributes ? 1 : 0);
+    }
+}
+
 TEST_F(GatewayAnswersTest, ASecondInsertAnswerLeavesOneVisibleOrder) {
     AddSentOrder();
     // A status report ahead of the insert answer makes a second record of the order.

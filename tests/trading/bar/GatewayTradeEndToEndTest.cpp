@@ -131,6 +131,9 @@ TEST_F(GatewayTradeEndToEndTest, AnAccountLogsInTradesAndSeesItsFundsAndPosition
     EXPECT_GT(m_bar.m_arOrders[0].orderNo, 0);
     EXPECT_EQ(m_bar.m_arFills[0].lots, 2);
     EXPECT_DOUBLE_EQ(m_bar.m_arFills[0].price, m_pTrade->Account(0).fills[0].price);
+    // The report's byte that gave the order its status is no TAS flag of the fill's.
+    EXPECT_EQ(m_bar.m_arFills[0].tasContract, 0);
+    EXPECT_EQ(m_pTrade->Account(0).fills[0].tasContract, 0);
     // A filled order asks for positions and funds at once.
     ASSERT_TRUE(Wait([&] { return m_bar.m_arPositions.GetSize() == 1; }));
     EXPECT_EQ(m_bar.m_arPositions[0].longLots, 2);
@@ -146,6 +149,15 @@ TEST_F(GatewayTradeEndToEndTest, AnAccountLogsInTradesAndSeesItsFundsAndPosition
     Pump(300);
     EXPECT_EQ(m_bar.m_arOrders.GetSize(), 1);
     EXPECT_EQ(m_bar.m_arFills.GetSize(), 1);
+    // A fill the book has not got comes from the fills query with the gateway's TAS flag.
+    {
+        CSingleLock lock(&m_bar.m_mtxFills, TRUE);
+        m_bar.m_arFills.RemoveAll();
+    }
+    m_bar.SendGatewayListQuery(Account(), 3);
+    ASSERT_TRUE(Wait([&] { return m_bar.m_arFills.GetSize() == 1; }));
+    EXPECT_EQ(m_bar.m_arFills[0].tasContract, 0);
+    EXPECT_EQ(m_bar.m_arOrders[0].status, ORDER_FILLED);
 }
 
 TEST_F(GatewayTradeEndToEndTest, AFillBeforeItsAnswerAndATwiceAnsweredInsertLeaveOneOrderAndOneFill) {
