@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 
 #include "ctp/CtpWire.h"
@@ -134,7 +136,7 @@ void CBrokerBook::PushOrder(BrokerAccount& a, const BrokerOrder& order) {
 // ---- the trading day and the exchanges ------------------------------------------------------
 
 void CBrokerBook::UpdateTradingDay() {
-    const std::string day = TradingDayOf(platform::Now());
+    const std::string day = std::max(TradingDayOf(platform::Now()), m_OpenedDay);
     if (day == m_TradingDay) return;
     const bool first = m_TradingDay.empty();
     if (!first) Log("trading day %s begins after %s", day.c_str(), m_TradingDay.c_str());
@@ -167,6 +169,20 @@ void CBrokerBook::UpdateTradingDay() {
     m_TradingDay = day;
     m_PublicFlow.clear();
     for (const auto& e : m_ExchangeStatus) SetExchangeStatus(e.first, e.second);
+}
+
+const std::string& CBrokerBook::OpenNextTradingDay() {
+    UpdateTradingDay();
+    // The evening of the day's date belongs to the next trading day.
+    struct tm t {};
+    t.tm_year = std::atoi(m_TradingDay.substr(0, 4).c_str()) - 1900;
+    t.tm_mon = std::atoi(m_TradingDay.substr(4, 2).c_str()) - 1;
+    t.tm_mday = std::atoi(m_TradingDay.substr(6, 2).c_str());
+    t.tm_hour = 20;
+    t.tm_isdst = -1;
+    m_OpenedDay = TradingDayOf(std::mktime(&t));
+    UpdateTradingDay();
+    return m_TradingDay;
 }
 
 char CBrokerBook::ExchangeStatus(const std::string& exchange) const {
@@ -581,6 +597,23 @@ void CBrokerBook::OrderAction(BrokerAccount& a, const BrokerCaller& c, const CTh
     if (!found) return refuse(25, "CTP:撤单找不到相应报单");
     if (!found->working) return refuse(26, "CTP:报单已全成交或已撤销，不能再撤");
     EndOrder(a, *found, found->record.VolumeTraded > 0 ? THOST_FTDC_OST_PartTradedNotQueueing : THOST_FTDC_OST_Canceled, "已撤单");
+}
+
+int CBrokerBook::FillWorkingOrders(BrokerAccount& a, const std::string& orderSysId) {
+    int filled = 0;
+    size_t kept = 0;
+    for (const size_t place : a.workingOrders) {
+        BrokerOrder& order = a.orders[place];
+        const CThostFtdcOrderField& r = order.record;
+        const BrokerInstrument* inst = m_Instruments.Find(Text(r.InstrumentID));
+        if (order.working && inst && (orderSysId.empty() || SameRefText(Text(r.OrderSysID), orderSysId))) {
+            Fill(a, order, r.VolumeTotal, r.OrderPriceType == THOST_FTDC_OPT_AnyPrice ? PriceNow(*inst) : r.LimitPrice);
+            ++filled;
+        }
+        if (order.working) a.workingOrders[kept++] = place;
+    }
+    a.workingOrders.resize(kept);
+    return filled;
 }
 
 void CBrokerBook::Match() {

@@ -142,6 +142,9 @@ public:
     // Rolls to the trading day of the clock when it changed: today's lots become older lots,
     // the balance is carried over, the day's orders, trades and flows start empty.
     void UpdateTradingDay();
+    // Opens the next trading day's night session now, as the clock would at 20:00; the clock
+    // reaching that night later moves nothing. The new day.
+    const std::string& OpenNextTradingDay();
     // Public returns of this trading day (instrument statuses), sequence = index + 1.
     const CBrokerFlow& PublicFlow() const { return m_PublicFlow; }
 
@@ -173,6 +176,9 @@ public:
 
     // Matches the working orders against the walk at the clock's second.
     void Match();
+    // Fills the account's working orders (or the one of the exchange number) whole at their own
+    // limit price, an order at any price at the walk's; the number filled.
+    int FillWorkingOrders(BrokerAccount& a, const std::string& orderSysId);
     // The funds of an account at the walk's prices now.
     CThostFtdcTradingAccountField Funds(const BrokerAccount& a) const;
     double PriceNow(const BrokerInstrument& instrument) const;
@@ -200,6 +206,7 @@ private:
     CBrokerInstruments m_Instruments;
     std::vector<BrokerAccount> m_Accounts;
     std::string m_TradingDay;
+    std::string m_OpenedDay;  // a later trading day opened ahead of the clock
     std::vector<std::pair<std::string, char>> m_ExchangeStatus;
     CBrokerFlow m_PublicFlow;
     std::vector<CThostFtdcTradingNoticeField> m_TradingNotices;

@@ -580,8 +580,22 @@ std::string CBrokerServer::Control(const std::string& line) {
         if (!a) return "error no such account";
         return "ok exercise " + std::to_string(m_pBook->EndExecOrders(*a, words[3][0]));
     }
+    if (command == "fill" && (words.size() == 3 || words.size() == 4)) {
+        BrokerAccount* a = m_pBook->FindAccount(words[1], words[2]);
+        if (!a) return "error no such account";
+        const int filled = m_pBook->FillWorkingOrders(*a, words.size() == 4 ? words[3] : std::string());
+        Log("control: %d working orders of %s/%s filled", filled, words[1].c_str(), words[2].c_str());
+        return "ok filled " + std::to_string(filled);
+    }
+    if (command == "nextday" && words.size() == 1) {
+        // A front closes its links between the sessions; the clients come back to the new day.
+        const std::string day = m_pBook->OpenNextTradingDay();
+        Log("control: the night session of %s opens", day.c_str());
+        DropLinks();
+        return "ok day " + day;
+    }
     if (command == "help")
         return "ok drop | silent on|off | order BROKER USER INSTRUMENT buy|sell open|close|closetoday|closeyesterday PRICE LOTS | "
-               "status [EXCHANGE CODE] | notice TEXT | exercise BROKER USER RESULT | hold on|off";
+               "status [EXCHANGE CODE] | notice TEXT | exercise BROKER USER RESULT | fill BROKER USER [ORDERSYSID] | nextday | hold on|off";
     return "error unknown command (try help)";
 }

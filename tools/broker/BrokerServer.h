@@ -11,7 +11,10 @@
 // LOTS" places an order from another terminal (PRICE 0: at any price); "status EXCHANGE CODE"
 // sets an exchange's trading state (CODE '0'-'6' of the interface, '2' trading, '6' closed),
 // "status" alone lists every exchange's;
-// "notice TEXT" pushes a trading notice to every account; "help" lists them.
+// "notice TEXT" pushes a trading notice to every account; "fill BROKER USER [ORDERSYSID]" fills
+// the account's working orders (or the one) whole at their own price, also while no client is
+// logged in; "nextday" opens the next trading day's night session and drops every link; "help"
+// lists them.
 #include <cstdio>
 #include <memory>
 #include <string>

@@ -240,6 +240,7 @@ public:
     void OnOrderInsertRefused(const OrderRecord& order) override;
     void OnOrderInsertError(const CThostFtdcInputOrderField* pInput, const CThostFtdcRspInfoField* pInfo, int32_t nFrontId,
                             int32_t nSessionId) override;
+    void OnCtpOrdersListed(BYTE nBrokerIndex, const char* pszAccountId, int32_t nFrontId, int32_t nSessionId) override;
     void MergeCtpFunds(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradingAccountField* pFunds) override;
     void MergeCtpPosition(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInvestorPositionField* pPosition,
                           int16_t nRow) override;
@@ -493,6 +494,8 @@ public:
     void OnSettlement(const char* pBlock);
     void OnLoginCancelled();
     void OnDisconnected(WORD nKey);
+    // The book moved to a later trading day: its contracts' quotes asked for, the list refilled.
+    void OnTradingDayOpened();
     void OnPositionsLoaded(CCtpTraderSpi* pSpi, bool bLoginCompleted);
     void OnTradePasswordChanged(CCtpTraderSpi* pSpi);
     void OnNotice(const char* pszText);

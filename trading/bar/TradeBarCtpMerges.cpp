@@ -21,6 +21,10 @@ void CTradeBar::OnOrderInsertError(const CThostFtdcInputOrderField* pInput, cons
     CTradeBook::OnOrderInsertError(pInput, pInfo, nFrontId, nSessionId);
 }
 
+void CTradeBar::OnCtpOrdersListed(BYTE nBrokerIndex, const char* pszAccountId, int32_t nFrontId, int32_t nSessionId) {
+    MarkUnreceivedOrders(nBrokerIndex, pszAccountId, nFrontId, nSessionId);
+}
+
 void CTradeBar::MergeCtpFunds(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradingAccountField* pFunds) {
     CTradeBook::MergeCtpFunds(nBrokerIndex, pszAccountId, pFunds);
 }

@@ -82,6 +82,7 @@ LRESULT CTradeBar::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
         if (status) CTradeBook::OnCtpInstrumentStatus(&status->status, status->nLoginTime, status->nTradingDay);
         break;
     }
+    case TRADE_EVENT_DAY_OPENED: OnTradingDayOpened(); break;
     case TRADE_EVENT_SHOW_MESSAGE: ShowLatestMessage(); break;
     case TRADE_EVENT_BANK_REQUEST: OnBankRequest((int)lParam); break;
     case TRADE_EVENT_BANK_BALANCE: OnBankAnswer(block.get(), "银行帐户余额"); break;
@@ -305,6 +306,13 @@ void CTradeBar::OnLoginCancelled() {
         for (WORD nKey : keys) OnAccountLoginFailed(0xFFFF, nKey, 1);
     }
     DestroyLoginWait();
+}
+
+void CTradeBar::OnTradingDayOpened() {
+    // The day's conditional orders watch quotes that no page may show.
+    SubscribeOrderBookContracts(255);
+    RefillListPage();
+    RefreshOrderList();
 }
 
 void CTradeBar::OnDisconnected(WORD nKey) {

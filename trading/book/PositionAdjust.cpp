@@ -85,6 +85,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
     AccountFunds& funds = account.funds;
     const MarginRatioEntry* pRatio = nullptr;
     int32_t M = 0;
+    bool bFundsMoved = false;
 
     // 3. to 6.; every check comes before a position is made, so a refused fill leaves none behind.
     if (!pPosition && bCloses) result = 3;
@@ -117,6 +118,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
         s.todayAvg = (cost + T * s.todayAvg) / ((double)T + n);
         s.Store(*pPosition, !bSell);
         order.fundState |= 4;
+        bFundsMoved = true;
     } else if (nLots >= 1) {
         // 7.2 A fill of a closing order: a sell closes the long side, a buy the short side.
         const int32_t n = nLots;
@@ -147,6 +149,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
         funds.dynamicEquity += profit;
         funds.closeProfit += profit;
         order.fundState |= 4;
+        bFundsMoved = true;
     } else if (order.price == 0) {
         // 8.1 A market order's margin is not known here.
         result = 2;
@@ -161,6 +164,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
                 order.frozenMargin = frozen;
                 funds.available -= frozen;
                 funds.frozenMargin += frozen;
+                bFundsMoved = true;
             } else if (pPosition) {
                 Side s = Side::Load(*pPosition, bSell);
                 s.frozen = AddLots(s.frozen, order.lots);
@@ -176,6 +180,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
                 const double released = order.lots > 0 ? rest * order.frozenMargin / order.lots : 0;
                 funds.available += released;
                 funds.frozenMargin -= released;
+                bFundsMoved = true;
             } else if (pPosition) {
                 Side s = Side::Load(*pPosition, bSell);
                 if (TakeLots(s.frozen, rest)) result |= 1;
@@ -188,8 +193,10 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
     }
 
 done:
-    // 9. The funds query of bit 2 is the caller's, once it holds no lock.
+    // 9. The funds query of bit 2 is the caller's, once it holds no lock. The funds list shows
+    // what moved, as the positions list does.
     if (!(result & ADJUST_COUNTER_CLAMPED)) OnPositionsChanged(order.accountSlot, (WORD)order.accountKey, 1);
+    if (bFundsMoved) PostListRefresh(0, false);
     return result;
 }
 

@@ -99,6 +99,16 @@ protected:
         GwPut<int32_t>(body, 5, 1760000000);
         return Answer(0x8801, 300, 0, 1, body, sizeof body);
     }
+    // A buy of 2 rb2505 at the price, as the gateway reports an order of another terminal.
+    static OrderRecord GatewayOrder(double price) {
+        OrderRecord o;
+        FindContractByInstrumentId(&o.code, "rb2505");
+        o.market = '0';
+        std::strcpy(o.instrumentId, "rb2505");
+        o.price = price;
+        o.lots = 2;
+        return o;
+    }
     // An order entry (record bytes 14..95) of the book's order with another number and status.
     std::vector<BYTE> OrderReport(WORD type, const OrderRecord& o, int32_t orderNo, char status, int32_t filled) {
         OrderRecord r = o;
@@ -394,13 +404,7 @@ TEST_F(GatewayAnswersTest, FillsBeyondWhatACounterHoldsAddUpToItsLimit) {
 // sent it.
 TEST_F(GatewayAnswersTest, AFillOfAnOrderAtAHugePriceShowsItsWholePart) {
     RingWatch ring(m_bar);
-    OrderRecord o;
-    FindContractByInstrumentId(&o.code, "rb2505");
-    o.market = '0';
-    std::strcpy(o.instrumentId, "rb2505");
-    o.price = 1e20;
-    o.lots = 2;
-    Deliver(OrderReport(0x8501, o, 4001, ORDER_QUEUED, 0));
+    Deliver(OrderReport(0x8501, GatewayOrder(1e20), 4001, ORDER_QUEUED, 0));
     ASSERT_EQ(m_bar.m_arOrders.GetSize(), 1);
     ring.Mark();
     Deliver(Fill(0x8701, 4001, 9001, 2, 0));
@@ -421,6 +425,21 @@ TEST_F(GatewayAnswersTest, AnAcceptedReportDoesNotOverwriteAFilledOrder) {
         Deliver(OrderReport(0x8601, m_bar.m_arOrders[0], 4001, ORDER_CANCELLED, 1));
         EXPECT_EQ(m_bar.m_arOrders[0].status, ORDER_CANCELLED);
     }
+}
+
+// A report or a fill answer that carries no fill price leaves the price the order showed.
+TEST_F(GatewayAnswersTest, AnAnswerWithoutAFillPriceKeepsTheOneKnown) {
+    Deliver(OrderReport(0x8501, GatewayOrder(3650), 4001, ORDER_QUEUED, 0));
+    Deliver(Fill(0x8701, 4001, 9001, 1, 1));
+    ASSERT_EQ(m_bar.m_arOrders[0].fillPrice, 3651);
+    OrderRecord reported = m_bar.m_arOrders[0];
+    reported.fillPrice = 0;
+    Deliver(OrderReport(0x8601, reported, 4001, ORDER_PART_FILLED, 1));
+    EXPECT_EQ(m_bar.m_arOrders[0].fillPrice, 3651);
+    std::vector<BYTE> fill = Fill(0x8701, 4001, 9002, 1, 0);
+    GwPut<double>(fill.data(), GW_ANSWER_HEADER + offsetof(FillRecord, price) - 14, 0.0);
+    Deliver(fill);
+    EXPECT_EQ(m_bar.m_arOrders[0].fillPrice, 3651);
 }
 
 TEST_F(GatewayAnswersTest, ARefusedCancelGivesTheOrderItsStatusBack) {

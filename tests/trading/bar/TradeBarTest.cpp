@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,31 @@ TEST_F(TradeBarWindowTest, CloseSavesTheDaysBookAndTheLocalNumbersGoOn) {
     ASSERT_TRUE(CreateBar());
     EXPECT_EQ(g_NextLocalNo, 2007);
     g_TradeListRatio = 0.5;
+}
+
+// The close writes the book before its log-out ends the sessions: what they merge until the
+// log-out's last pass is written as well.
+TEST_F(TradeBarWindowTest, WhatMergesDuringTheClosesLogOutIsSavedToo) {
+    WriteBrokers();
+    ASSERT_TRUE(CreateBar());
+    Pump();
+    m_bar.m_nTradingDay = 20251009;
+    m_bar.LoadOrderBook();
+    {
+        CSingleLock lock(&m_bar.m_mtxAccounts, TRUE);
+        AccountRecord& r = m_bar.m_arAccounts[m_bar.AddAccount()];
+        std::strcpy(r.accountId, "10001");
+        r.accountKey = 1;
+    }
+    ASSERT_NE(m_bar.OnFrameClose(), 0);  // the log-out's second pass is still to come
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "LrTrade/20251009Cj"));
+    {
+        CSingleLock fills(&m_bar.m_mtxFills, TRUE);
+        m_bar.AppendFill()->lots = 1;  // a session's answer meanwhile
+    }
+    m_bar.FinishLogOut();
+    EXPECT_EQ(TempDir::Read(m_dir / "LrTrade/20251009Cj").size(), sizeof(FillRecord));
+    m_bar.DestroyWindow();
 }
 
 }  // namespace

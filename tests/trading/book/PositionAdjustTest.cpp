@@ -191,7 +191,7 @@ TEST_F(AdjustTest, OrderAndTradeReturnsMoveMarginBeforeTheNextQuery) {
     EXPECT_DOUBLE_EQ(Account().funds.frozenMargin, 0);
     EXPECT_DOUBLE_EQ(Account().funds.currentMargin, 7300);
     EXPECT_EQ(book.m_arPositions[0].longLots, 2);
-    EXPECT_EQ(book.queries, std::vector<std::string>({ "positions" }));
+    EXPECT_EQ(book.queries, std::vector<std::string>({ "funds", "positions" }));
 }
 
 using ClosableTest = CtpBookTest;
