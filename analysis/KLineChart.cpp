@@ -2,6 +2,7 @@
 #include "analysis/KLineChart.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -659,6 +660,7 @@ void CDrawKLineChart::DrawTimeAxis(CDC* pDC) {
         const int last = std::min(m_nBarCount - 1, first + pane->m_nVisible - 1);
         const bool full = m_nPeriod >= KPERIOD_DAY || m_nChartFlags != 0;
         bool any = false;
+        int previousRight = INT_MIN;
         char text[32];
         for (int i = NextAxisLabel(first, last); i >= 0; i = NextAxisLabel(i + step, last)) {
             const int x = pane->GetBarX(i);
@@ -675,15 +677,15 @@ void CDrawKLineChart::DrawTimeAxis(CDC* pDC) {
                 std::snprintf(text, sizeof text, "%02d %02d", month, day);
                 tx = x - 14;
             }
+            if (!PutAxisLabel(pDC, tx, y, text, previousRight)) continue;
             pDC->MoveTo(x, y);
             pDC->LineTo(x, y + 5);
-            pDC->TextOut(std::max<int>(tx, m_rcPosition.left), y + 3, text, (int)std::strlen(text));
             any = true;
         }
         if (!any && first < m_nBarCount) {
             const CTime t((time_t)m_pBars[first].time);
             std::snprintf(text, sizeof text, "%04d/%02d/%02d", t.GetYear(), t.GetMonth(), t.GetDay());
-            pDC->TextOut(std::max(0, pane->GetBarX(first)), y + 3, text, (int)std::strlen(text));
+            PutAxisLabel(pDC, std::max(0, pane->GetBarX(first)), y, text, previousRight);
         }
     }
     pDC->SelectObject(pOldPen);
@@ -725,20 +727,27 @@ std::vector<CDrawKLineChart::IntradayAxisLabel> CDrawKLineChart::IntradayAxisLab
 
 void CDrawKLineChart::DrawIntradayAxis(CDC* pDC, int y, int step) {
     CChartPane* pane = m_Panes.front();
-    int lastX = -100000;
+    int lastX = -100000, previousRight = INT_MIN;
     const int stepPixels = (int)(step * m_fSpacing);
     for (const IntradayAxisLabel& label : IntradayAxisLabels()) {
         const int x = pane->GetBarX(std::min(label.bar, m_nFixedFirstBar + m_nFixedBarCount - 1));
         if (x < 0) continue;
         if (!label.close && (x - lastX < stepPixels || m_rcPosition.right - x < stepPixels)) continue;
-        const int length = label.text.GetLength();
-        int tx = x - label.left;
-        if (label.close) tx = std::min<int>(tx, m_rcPosition.right - pDC->GetTextExtent(label.text, length).cx);
+        if (!PutAxisLabel(pDC, x - label.left, y, label.text, previousRight)) continue;
         pDC->MoveTo(x, y);
         pDC->LineTo(x, y + 5);
-        pDC->TextOut(std::max<int>(tx, m_rcPosition.left), y + 3, label.text, length);
         lastX = x;
     }
+}
+
+bool CDrawKLineChart::PutAxisLabel(CDC* pDC, int tx, int y, const char* pszText, int& nPreviousRight) const {
+    const int length = (int)std::strlen(pszText);
+    const int width = pDC->GetTextExtent(pszText, length).cx;
+    const int left = std::max<int>(std::min<int>(tx, m_rcPosition.right - width), m_rcPosition.left);
+    if (left < tx && left < nPreviousRight) return false;
+    pDC->TextOut(left, y + 3, pszText, length);
+    nPreviousRight = left + width;
+    return true;
 }
 
 CChartPane* CDrawKLineChart::DrawCursorLines(CDC* pDC, char* pszValue) {

@@ -297,6 +297,9 @@ protected:
     // repaint themselves, the rest of the chart stays as it was.
     void InvalidateTimeAxis(CBasePageView* pView);
     void DrawIntradayAxis(CDC* pDC, int y, int step);
+    // Writes an axis label from tx, moved in so that it ends inside the chart, and keeps where it
+    // ends in nPreviousRight; writes nothing (false) when, moved, it would run into the one before.
+    bool PutAxisLabel(CDC* pDC, int tx, int y, const char* pszText, int& nPreviousRight) const;
     // The next visible bar from nFrom on whose calendar unit differs from the bar before; -1 none.
     int NextAxisLabel(int nFrom, int nLast) const;
     // The local date of bar i as yyyymmdd.

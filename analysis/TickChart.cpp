@@ -1,6 +1,7 @@
 #include "analysis/TickChart.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -311,6 +312,7 @@ void CQhTickChart::DrawTimeAxis(CDC* pDC) {
     char hour[8];
     char date[16];
     bool any = false;
+    int previousRight = INT_MIN;
     for (int i = NextHourLabel(ticks, end, first, hour, sizeof hour); i >= 0;
          i = NextHourLabel(ticks, end, i + step - 1, hour, sizeof hour)) {
         const int x = pane->GetBarX(i);
@@ -318,18 +320,17 @@ void CQhTickChart::DrawTimeAxis(CDC* pDC) {
         if (!any) {
             const CTime t((time_t)ticks[i].time);
             std::snprintf(date, sizeof date, "%04d/%02d/%02d", t.GetYear(), t.GetMonth(), t.GetDay());
-            pDC->TextOut(std::max<int>(x - 60, m_rcPosition.left), y + 3, date, (int)std::strlen(date));
-        } else {
+            PutAxisLabel(pDC, x - 60, y, date, previousRight);
+        } else if (PutAxisLabel(pDC, x + 2, y, hour, previousRight)) {
             pDC->MoveTo(x, y);
             pDC->LineTo(x, y + 5);
-            pDC->TextOut(x + 2, y + 3, hour, (int)std::strlen(hour));
         }
         any = true;
     }
     if (!any) {
         const CTime t((time_t)ticks[first].time);
         std::snprintf(date, sizeof date, "%04d/%02d/%02d", t.GetYear(), t.GetMonth(), t.GetDay());
-        pDC->TextOut(std::max(0, pane->GetBarX(first)), y + 3, date, (int)std::strlen(date));
+        PutAxisLabel(pDC, std::max(0, pane->GetBarX(first)), y, date, previousRight);
     }
     pDC->SelectObject(pOldPen);
 }

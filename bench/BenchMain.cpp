@@ -27,6 +27,7 @@ struct TargetRule {
 const TargetRule kTargetRules[] = {
     { "BM_LinkReceive", "ratio", "target", true },
     { "BM_InitialData", "times_recv", "target_x", false },
+    { "BM_ClientStart", "times_recv", "target_x", false },
     { "RunIndicator", "stored_x", "target_x", false },
     { "RunIndicator", "compiled_x", "target_x", false },
     { "BM_QuotePush", "total_ms", "target_ms", false },

@@ -35,6 +35,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
       list(APPEND suites "${suite}")
       set(count_${suite} 0)
       set(alone_${suite} "")
+    elseif(line MATCHES "^  DISABLED_")
+      # Run only when a test starts it itself (--gtest_also_run_disabled_tests): no entry.
     elseif(line MATCHES "^  ([^ ]+)$")
       set(test "${CMAKE_MATCH_1}")
       if(EACH_ALONE OR test MATCHES "_OwnProcess(/[0-9]+)?$")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -129,13 +130,39 @@ int FindOtherFormula(const char* name, int self) {
     return -1;
 }
 
+int64_t BlockEnd(const FormulaIndexRecord& r) { return (int64_t)r.offset + r.size; }
+
+bool BlockInImage(const FormulaIndexRecord& r) {
+    return r.offset >= 0 && r.size >= FORMULA_HEAD_SIZE && BlockEnd(r) <= g_FormulaConSize;
+}
+
+// The entries whose block shares bytes with another entry's. The program writes one block per
+// entry, so only a damaged or copied-in index names such blocks, and rebasing one of them would
+// shift the other's addresses a second time: none of them is trusted.
+std::vector<bool> FindOverlappingBlocks() {
+    std::vector<int> byOffset;
+    for (int i = 0; i < g_FormulaCount; ++i)
+        if (!(g_FormulaIndex[i].flags & FORMULA_NO_CODE) && BlockInImage(g_FormulaIndex[i])) byOffset.push_back(i);
+    std::sort(byOffset.begin(), byOffset.end(),
+              [](int a, int b) { return g_FormulaIndex[a].offset < g_FormulaIndex[b].offset; });
+    std::vector<bool> overlapping(g_FormulaCount, false);
+    int furthest = -1;  // of the blocks so far, the one that ends last
+    for (int i : byOffset) {
+        const FormulaIndexRecord& r = g_FormulaIndex[i];
+        if (furthest >= 0 && r.offset < BlockEnd(g_FormulaIndex[furthest])) overlapping[i] = overlapping[furthest] = true;
+        if (furthest < 0 || BlockEnd(r) > BlockEnd(g_FormulaIndex[furthest])) furthest = i;
+    }
+    return overlapping;
+}
+
 void RebaseFormulaImage() {
+    const std::vector<bool> overlapping = FindOverlappingBlocks();
     for (int i = 0; i < g_FormulaCount; ++i) {
         FormulaIndexRecord& r = g_FormulaIndex[i];
         if (r.flags & FORMULA_NO_CODE) continue;
-        auto* block = (CompiledFormula*)(g_FormulaConImage + r.offset);
-        bool ok = r.offset >= 0 && r.size >= FORMULA_HEAD_SIZE && (int64_t)r.offset + r.size <= g_FormulaConSize
-                  && block->FitsBlock(r.size);
+        bool ok = !overlapping[i] && BlockInImage(r);
+        auto* block = ok ? (CompiledFormula*)(g_FormulaConImage + r.offset) : nullptr;
+        ok = ok && block->FitsBlock(r.size);
         if (ok) {
             block->Rebase(0u - r.base);
             ok = block->CheckBlock(r.size);
@@ -278,17 +305,19 @@ int WriteFormula(FormulaEditValues& v, const CompiledFormula& working) {
     FormulaIndexRecord record = isNew ? FormulaIndexRecord {} : g_FormulaIndex[index];
     const int offset = isNew ? g_FormulaConSize : record.offset;
     const int delta = isNew ? size : size - record.size;
-    // The blocks after this one, which move by delta.
-    int from = 0, to = 0;
-    if (!isNew && delta != 0 && index + 1 < g_FormulaCount) {
-        from = g_FormulaIndex[index + 1].offset;
-        to = g_FormulaIndex[g_FormulaCount - 1].offset + g_FormulaIndex[g_FormulaCount - 1].size;
-        if (from < 0 || from > to || to > g_FormulaConSize || (int64_t)from + delta < 0) {
-            Log(200, 510, "打开文件former.con失败!");
-            TellWriteFailed();
-            return FORMULA_FILE_FAILED;
-        }
+    // The bytes after the old block move by delta, and with them every block stored there. They
+    // are found by where they lie: a copied-in index need not list the blocks in the file's order.
+    if (!isNew && !BlockInImage(record)) {
+        Log(200, 510, "打开文件former.con失败!");
+        TellWriteFailed();
+        return FORMULA_FILE_FAILED;
     }
+    int from = 0, to = 0;
+    if (!isNew && delta != 0) {
+        from = record.offset + record.size;
+        to = g_FormulaConSize;
+    }
+    const auto moves = [&](int j) { return j != index && g_FormulaIndex[j].offset >= from && g_FormulaIndex[j].offset < to; };
     const int used = g_FormulaConSize + delta;
     FillRecord(record, v);
     record.flags = v.nFlags;
@@ -313,7 +342,8 @@ int WriteFormula(FormulaEditValues& v, const CompiledFormula& working) {
     if (to > from) {
         std::string tail = write.con.substr(std::min<size_t>(from, write.con.size()), to - from);
         PutBytes(write.con, from + delta, tail.data(), tail.size());
-        for (int j = index + 1; j < g_FormulaCount; ++j) {
+        for (int j = 0; j < g_FormulaCount; ++j) {
+            if (!moves(j)) continue;
             FormulaIndexRecord moved = g_FormulaIndex[j];
             moved.offset += delta;
             PutRecord(write.idx, j, moved);
@@ -340,7 +370,8 @@ int WriteFormula(FormulaEditValues& v, const CompiledFormula& working) {
     }
     if (to > from) {
         std::memmove(g_FormulaConImage + from + delta, g_FormulaConImage + from, to - from);
-        for (int j = index + 1; j < g_FormulaCount; ++j) g_FormulaIndex[j].offset += delta;
+        for (int j = 0; j < g_FormulaCount; ++j)
+            if (moves(j)) g_FormulaIndex[j].offset += delta;
     }
     std::memcpy(g_FormulaConImage + offset, block.data(), size);
     g_FormulaConSize = used;

@@ -207,8 +207,9 @@ void CBasePageView::OnLButtonDown(UINT nFlags, CPoint point) {
         }
     }
 
-    // 5, 6.
+    // 5, 6. A table remembers the row the press came down on: a double-click trades only there.
     CDrawObj* pObj = ObjectAt(logical);
+    if (auto* pTable = DYNAMIC_DOWNCAST(CDrawTable, pObj)) pTable->NotePress(logical.x, logical.y);
     if (CDrawObj* pSelected = SingleSelection(); pSelected && pObj) {
         if (pObj == pSelected) {
             const int hit = pObj->HitTest(logical.x, logical.y, this, HIT_SELECTED | HIT_PRESS);

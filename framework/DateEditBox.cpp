@@ -6,8 +6,6 @@ namespace {
 
 constexpr int kFirstYear = 1970;
 constexpr int kLastYear = 2030;
-constexpr int kWidth = 90;
-constexpr int kHeight = 20;
 constexpr int kFieldTrim = 4;  // the fields stop short of the frame's lower edge
 
 }  // namespace
@@ -19,7 +17,9 @@ CDateEditBox::CDateEditBox() : CDialog(IDD_DATE_EDIT_BOX) {}
 
 BOOL CDateEditBox::Create(int x, int y, CWnd* pParent) {
     if (!CDialog::Create(IDD_DATE_EDIT_BOX, pParent)) return FALSE;
-    MoveWindow(x, y - 2, kWidth, kHeight);
+    // The template's size: its fields and spin bar are placed in dialog units, which a fixed
+    // pixel size would cut off wherever the dialog font is wider.
+    SetWindowPos(nullptr, x, y - 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(SW_SHOWNORMAL);
     return TRUE;
 }

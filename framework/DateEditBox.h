@@ -19,7 +19,7 @@ class CDateEditBox : public CDialog {
 public:
     CDateEditBox();
 
-    // The box at (x, y - 2) of the parent, 90 x 20 pixels, shown.
+    // The box at (x, y - 2) of the parent, in its template's size, shown.
     BOOL Create(int x, int y, CWnd* pParent);
     void Enable(BOOL bEnable);
     void SetDate(const CTime& date);

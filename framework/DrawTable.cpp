@@ -13,6 +13,8 @@
 #include "market/IniFile.h"
 #include "market/InstrumentLookup.h"
 #include "market/SysControl.h"
+#include "market/TradeState.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Gbk.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/wm/Cursor.h"
@@ -254,7 +256,9 @@ void CDrawTable::SetCodes(CodeItem* pCodes, int nCount, CBasePageView* pView) {
 void CDrawTable::SetCodeList(const CodeItem* pCodes, int nCount, CBasePageView* pView) {
     UNUSED_ALWAYS(pView);
     if (nCount < 0 || !pCodes) nCount = 0;
+    const std::vector<CodeItem> before = std::move(m_Codes);
     m_Codes.assign(pCodes, pCodes + nCount);
+    NoteRowsMoved(before);
     m_QuoteStamps.assign((size_t)nCount, 0);
     const int keep = std::min(CellCount(), m_nRowsPerPage * m_nPages * m_nColumns);
     m_Cells.SetSize(m_nRowsPerPage * m_nPages * m_nColumns);
@@ -286,7 +290,9 @@ int CDrawTable::SetRowCode(const CodeItem* pCode, int nRow, CBasePageView* pView
     if (!pCode || (nRow & 0x8000) || nRow < 0 || nRow >= GetCodeCount()) return -1;
     CodeItem code = *pCode;
     if (!FindInstrument(&code, true)) return -1;
+    const std::vector<CodeItem> before = m_Codes;
     m_Codes[(size_t)nRow] = code;
+    NoteRowsMoved(before);
     m_QuoteStamps[(size_t)nRow] = 0;
     for (int c = 0; c < m_nColumns; ++c) {
         const int index = CellIndex(c, nRow);
@@ -552,8 +558,7 @@ int CDrawTable::SelectCell(int nColumn, int nRow, CBasePageView* pView) {
     return SelectCellByIndex(CellIndex(nColumn, nRow), pView);
 }
 
-int CDrawTable::HitTest(int x, int y, CBasePageView* pView, UINT nFlags) {
-    if (!(m_wFlags & TABLE_SELECTABLE) && !((nFlags & 0x80) && m_nKind == DRAWKIND_SIDE_STRIP)) return 0;
+int CDrawTable::CellAt(int x, int y) {
     int count = CellCount();
     if (m_bFontScaled) count = std::min(count, m_nUsedRows * m_nColumns);
     const CPoint pt(x, y);
@@ -561,9 +566,18 @@ int CDrawTable::HitTest(int x, int y, CBasePageView* pView, UINT nFlags) {
     for (int i = start; i < count; ++i) {
         CRect cell;
         if (!GetCellRectByIndex(i, cell) || !cell.PtInRect(pt)) continue;
-        const CPoint cr = SplitCellIndex(i);
+        return SplitCellIndex(i).y < m_nUsedRows ? i : -2;
+    }
+    return -1;
+}
+
+int CDrawTable::HitTest(int x, int y, CBasePageView* pView, UINT nFlags) {
+    if (!(m_wFlags & TABLE_SELECTABLE) && !((nFlags & 0x80) && m_nKind == DRAWKIND_SIDE_STRIP)) return 0;
+    const CPoint pt(x, y);
+    if (const int i = CellAt(x, y); i != -1) {
         // Below the last row there is nothing to hit.
-        if (cr.y >= m_nUsedRows) return 0;
+        if (i < 0) return 0;
+        const CPoint cr = SplitCellIndex(i);
         if ((nFlags & 0xFF) && cr.y != m_nSelRow) {
             InvalidateCell(m_nSelColumn, m_nSelRow, pView, FALSE);
             m_nSelColumn = cr.x;
@@ -638,12 +652,43 @@ void CDrawTable::OnDblClk(int nHit, CBasePageView* pView) {
     pView->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
 }
 
+void CDrawTable::NotePress(int x, int y) {
+    m_nPressRow = -1;
+    const int i = CellAt(x, y);
+    const int row = i >= 0 ? SplitCellIndex(i).y : -1;
+    if (row < 0 || row >= GetCodeCount()) return;
+    m_PressCode = m_Codes[(size_t)row];
+    m_nPressRow = row;
+    m_tPress = ::GetTickCount();
+    m_nPressMoves = m_nRowsMoved;
+}
+
+bool CDrawTable::PressStillOn(int nRow) const {
+    if (nRow != m_nPressRow || nRow < 0 || nRow >= GetCodeCount()) return false;
+    if (std::memcmp(&m_Codes[(size_t)nRow].key, &m_PressCode.key, sizeof m_PressCode.key) != 0) return false;
+    return m_nPressMoves == m_nRowsMoved && (m_nRowsMoved == 0 || m_tPress - m_tRowsMoved >= kListSettleMs);
+}
+
+void CDrawTable::NoteRowsMoved(const std::vector<CodeItem>& before) {
+    bool bMoved = m_Codes.size() < before.size();
+    for (size_t i = 0; i < before.size() && i < m_Codes.size() && !bMoved; ++i)
+        bMoved = std::memcmp(&before[i].key, &m_Codes[i].key, sizeof before[i].key) != 0;
+    if (!bMoved) return;
+    ++m_nRowsMoved;
+    m_tRowsMoved = ::GetTickCount();
+}
+
 void CDrawTable::OnTradeDblClk(int nHit, CBasePageView* pView) {
     UNUSED_ALWAYS(pView);
     if (m_nColumns <= 0 || nHit < 0) return;
     const int row = nHit / m_nColumns;
     const int column = nHit % m_nColumns;
     if (row >= GetCodeCount()) return;
+    if (!PressStillOn(row)) {
+        ITradeBarHooks* pBar = g_pMainFrame ? g_pMainFrame->TradeBar() : nullptr;
+        if (pBar) pBar->ReportRefusal(kListMovedText);
+        return;
+    }
     const int field = m_Columns.GetAt(column)->m_nFieldId;
     if (field == FIELD_BUY_PRICE) QuickOrderFromQuote((nHit << 8) | 1, &m_Codes[(size_t)row], 0);
     else if (field == FIELD_SELL_PRICE) QuickOrderFromQuote(nHit << 8, &m_Codes[(size_t)row], 0);

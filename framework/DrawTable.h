@@ -142,6 +142,15 @@ public:
     BYTE m_nSortFlags { 0 };             // 0x02 ascending
     BYTE m_nLinkOptions { 0 };           // TABLE_LINK_
     BYTE m_bFrozen { 0 };                // filled by hand: Refresh does nothing
+    // The first click of a double-click: the code its row showed, the row, when it came down and
+    // the count of row moves then. A trade double-click acts only on that code, in a list that
+    // stood still since a moment before the click.
+    CodeItem m_PressCode {};
+    int m_nPressRow { -1 };
+    DWORD m_tPress { 0 };
+    uint32_t m_nPressMoves { 0 };
+    uint32_t m_nRowsMoved { 0 };         // list changes that put another code on a row or took rows away
+    DWORD m_tRowsMoved { 0 };            // the tick count of the last of them
 
     // ---- Draw-object operations.
     HCURSOR GetHandleCursor(int nHit) override;
@@ -189,6 +198,11 @@ public:
     CRect ExpandByMargins(const RECT& rect) const;
     void AutoSize(CBasePageView* pView);
     void ScrollTo(CBasePageView* pView, int nFirstColumn, int nFirstRow);
+
+    // A press of the left button at a point: the code of the row under it is remembered.
+    void NotePress(int x, int y);
+    // Whether a trade double-click on a row acts on the code its first click came down on.
+    bool PressStillOn(int nRow) const;
 
     // Selection.
     int SelectCellByIndex(int nIndex, CBasePageView* pView);
@@ -263,6 +277,10 @@ protected:
     void ClearChangeStamps();
 
 private:
+    // The cell under a point: its index, -1 none, -2 a cell below the last row.
+    int CellAt(int x, int y);
+    // After the codes changed: counts a move when a row shows another code or rows went.
+    void NoteRowsMoved(const std::vector<CodeItem>& before);
     void CopyRecords(CDC* pDC, const std::vector<CTableColumn>& columns, const std::vector<CTableColumn>& rows);
     CRect LaidOutRect(const CRect& rect);
     void LayoutRows(SIZE* pSize);

@@ -60,4 +60,13 @@ public:
     // Asks whether to request a quote for the contract and sends the request on Yes.
     virtual void RequestForQuote(const CodeItem& code, const char* pszInstrumentId) = 0;
     virtual void RestoreFocus() = 0;
+    // An order action given up outside the bar (a quote list's click-to-trade), said on its
+    // message line.
+    virtual void ReportRefusal(const char* pszText) { (void)pszText; }
 };
+
+// Why a double-click, Enter or a menu command on a list that moved under it did nothing.
+inline constexpr char kListMovedText[] = "列表已变动, 操作未执行, 请重新选择!";
+// A list that moved less than this before a double-click's first click moved under the pointer:
+// a quick second double-click is aimed at what was there before, not at what moved up.
+inline constexpr DWORD kListSettleMs = 1000;

@@ -57,6 +57,8 @@ int CReportPageView::ShowVisibleWindow() {
     const int n = std::min(c, v);
     const int end = std::min(c, m_nListPos + v);
     int first = m_nListPos, count = end - m_nListPos;
+    // An empty list says so rather than showing a header over nothing.
+    if (m_pTable) m_pTable->SayEmpty(c == 0);
     if (count < 1) {
         first = end - n;
         if (first < 0 || n == 0) {

@@ -143,6 +143,18 @@ void CSpecialReportPageView::OnInitialUpdate() {
 }
 
 void CSpecialReportPageView::RequestData() {
+    if (m_nTotal <= 0) {
+        // Nothing to rank (a category without stocks): no rows of another category stay, the
+        // table says it is empty.
+        m_nReceived = 0;
+        if (m_pTable) {
+            m_pTable->SayEmpty(true);
+            m_pTable->m_nUsedRows = 0;
+            m_pTable->SetCodes(nullptr, 0, this);
+        }
+        return;
+    }
+    if (m_pTable) m_pTable->SayEmpty(false);
     const int v = m_nVisibleRows;
     const int end = std::min(m_nTotal, m_nListPos + v);
     if (end - m_nListPos <= 0) {
@@ -183,8 +195,9 @@ void CSpecialReportPageView::OnRankingReply(const BYTE* pData, int nLength) {
         if (received < 1) {
             const int v = std::max(1, m_nVisibleRows);
             const int top = v * ((std::max(1, m_nTotal) - 1) / v);
-            // A station that keeps answering nothing for the same window is not asked again.
-            if (top != m_nReqTop) {
+            // A station that keeps answering nothing for the same window is not asked again;
+            // one that has nothing at all empties the table.
+            if (top != m_nReqTop || m_nTotal <= 0) {
                 m_nListPos = top;
                 RequestData();
             }

@@ -9,6 +9,7 @@
 #include "link/VmTcp.h"
 #include "market/CompositeFields.h"
 #include "market/FrameConfig.h"
+#include "market/SysControl.h"
 #include "pages/ReportPageView.h"
 #include "platform/core/Messages.h"
 
@@ -146,6 +147,23 @@ void CReportTable::SetSort(BYTE nColumn, BYTE nFlags) {
     m_nSortColumn = nColumn;
     m_nSortField = nFlags ? nColumn : 0;
     m_nSortFlags = nFlags;
+}
+
+void CReportTable::SayEmpty(bool bEmpty) { m_strEmptyText = bEmpty ? "列表为空" : ""; }
+
+void CReportTable::Draw(CDC* pDC, const RECT* pClip) {
+    CDrawTable::Draw(pDC, pClip);
+    if (m_nUsedRows > 0 || m_strEmptyText.IsEmpty()) return;
+    CRect line = RowStrip(m_nFirstRow);
+    if (line.IsRectEmpty()) return;
+    line.left += 8;
+    CFont* pOldFont = m_hFont ? pDC->SelectObject(CFont::FromHandle(m_hFont)) : nullptr;
+    const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    const COLORREF crOldText = pDC->SetTextColor(GetColor(8));
+    pDC->DrawText(m_strEmptyText, line, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    pDC->SetTextColor(crOldText);
+    pDC->SetBkMode(nOldMode);
+    if (pOldFont) pDC->SelectObject(pOldFont);
 }
 
 int CReportTable::GetCellRect(int nColumn, int nRow, RECT* pRect) {

@@ -27,7 +27,9 @@ public:
     int16_t m_nColumnSet { 0 };
     BYTE m_nSortColumn { 0 };   // mirrors CDrawTable's sort field, set by the page
     BYTE m_nColumnOptions { 0 };
+    CString m_strEmptyText;     // shown in the first row while the table has no rows
 
+    void Draw(CDC* pDC, const RECT* pClip) override;
     void OnLinkNotify(VMNotify* pNotify, CBasePageView* pView) override;
     int OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags, CBasePageView* pView) override;
     void MoveColumn(int nFrom, int nTo, CBasePageView* pView) override;
@@ -49,6 +51,8 @@ public:
     void ScrollColumnsRight(CBasePageView* pView);
     void ScrollColumnsLeft(CBasePageView* pView);
     void SetSort(BYTE nColumn, BYTE nFlags);
+    // Whether the first row says that the page's list is empty.
+    void SayEmpty(bool bEmpty);
 
 private:
     void InvalidateScrolledArea(CBasePageView* pView);

@@ -77,6 +77,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(32910, &CMainFrame::OnFeedback)
     ON_COMMAND(32897, &CMainFrame::OnAfterHoursDownload)
     ON_MESSAGE(WM_AFTERHOURS_DONE, &CMainFrame::OnAfterHoursDone)
+    ON_MESSAGE(WM_WEB_PAGE_FETCHED, &CMainFrame::OnWebPageFetched)
     ON_COMMAND(NEWS_CATEGORY_CHOICE_ID, &CMainFrame::OnNewsCategoryChoice)
     ON_COMMAND_RANGE(32773, 32775, &CMainFrame::OnIndexShortcut)
     ON_COMMAND_RANGE(32777, 32777, &CMainFrame::OnIndexShortcut)
@@ -345,6 +346,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 // the close would have.
 void CMainFrame::OnDestroy() {
     KillTimer(FRAME_TIMER_ID);
+    ForgetWebPageFetch();
     // The page windows go down with the frame's own windows (a splitter destroyed from here
     // would leave its views a parent without an object) and the splitter object with the frame.
     CVmSplitWnd* pPages = m_pRootSplitter.release();

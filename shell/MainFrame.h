@@ -62,6 +62,12 @@ public:
     afx_msg void OnExternalProgram(UINT nID);
     // Help, web, update and feedback commands (MainFrameDownloads.cpp).
     afx_msg void OnHelpCommand(UINT nID);
+    // A configured web page: in the desktop's browser, else fetched for the program's own viewer.
+    void OpenConfiguredLink(const char* pszKey);
+    afx_msg LRESULT OnWebPageFetched(WPARAM wParam, LPARAM lParam);
+    void ForgetWebPageFetch();  // the frame goes: its fetching thread posts nothing more
+    struct WebPageFetch;
+    std::shared_ptr<WebPageFetch> m_pWebPageFetch;  // the latest; shared with its fetching thread
     // Command 32919: an account-group import list made into its group file (MainFrameAccountGroup.cpp).
     void ImportAccountGroup();
     afx_msg void OnFeedback();

@@ -1,8 +1,10 @@
 // The frame's side of trading: creating the trade bar's window and showing the notices the
 // trade code posts to the frame.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "analysis/CustomPeriodDlg.h"
 #include "framework/BasePageView.h"
@@ -109,6 +111,31 @@ void ConnectTradeLists() {
 
 constexpr UINT kTradeBarStyle = WS_CHILD | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP | CBRS_TOOLTIPS | CBRS_FLYBY;
 
+// A notice box counts as on screen from its opening to its closing. The same notice is not
+// stacked on itself: each reconnect of a session repeats its greeting and its refusals.
+std::vector<CString> s_NoticesOnScreen;
+
+class NoticeOnScreen {
+public:
+    explicit NoticeOnScreen(CString key) : m_key(std::move(key)) {
+        m_bFirst = std::find(s_NoticesOnScreen.begin(), s_NoticesOnScreen.end(), m_key) == s_NoticesOnScreen.end();
+        if (m_bFirst) s_NoticesOnScreen.push_back(m_key);
+    }
+    ~NoticeOnScreen() {
+        if (!m_bFirst) return;
+        const auto it = std::find(s_NoticesOnScreen.begin(), s_NoticesOnScreen.end(), m_key);
+        if (it != s_NoticesOnScreen.end()) s_NoticesOnScreen.erase(it);
+    }
+    NoticeOnScreen(const NoticeOnScreen&) = delete;
+    NoticeOnScreen& operator=(const NoticeOnScreen&) = delete;
+    // False when the same notice is on screen already.
+    bool First() const { return m_bFirst; }
+
+private:
+    CString m_key;
+    bool m_bFirst { false };
+};
+
 }  // namespace
 
 BOOL CMainFrame::CreateTradeBar() {
@@ -133,6 +160,8 @@ LRESULT CMainFrame::OnFrameNotice(WPARAM wParam, LPARAM lParam) {
     switch (wParam) {
     case FRAME_NOTICE_ERROR: {
         const CString text = TakeErrorNoticeText();
+        const NoticeOnScreen shown(text);
+        if (!shown.First()) break;
         ::MessageBox(m_hWnd, text, g_AppTitle, MB_OK);
         GiveFocusBackAfterNotice(reinterpret_cast<HWND>(lParam));
         break;
@@ -143,6 +172,8 @@ LRESULT CMainFrame::OnFrameNotice(WPARAM wParam, LPARAM lParam) {
         const CString text(reinterpret_cast<const char*>(pBlock + NOTICE_TEXT_OFFSET));
         const HWND hWnd = TradeNoticeWindow(pBlock);
         FreeTradeNotice(pBlock);
+        const NoticeOnScreen shown(text);
+        if (!shown.First()) break;
         ::MessageBox(m_hWnd, text, g_AppTitle, MB_OK);
         GiveFocusBackAfterNotice(hWnd);
         break;
@@ -154,6 +185,8 @@ LRESULT CMainFrame::OnFrameNotice(WPARAM wParam, LPARAM lParam) {
         const CString text(reinterpret_cast<const char*>(pBlock + NOTICE_BOX_TEXT_OFFSET));
         const HWND hWnd = TradeNoticeWindow(pBlock);
         FreeTradeNotice(pBlock);
+        const NoticeOnScreen shown(caption + "\n" + text);
+        if (!shown.First()) break;
         ::MessageBox(m_hWnd, text, caption, MB_OK | MB_ICONERROR);
         GiveFocusBackAfterNotice(hWnd);
         break;

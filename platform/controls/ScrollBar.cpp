@@ -3,7 +3,12 @@
 // WM_VSCROLL with the control's handle, and the program sets the position.
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include <algorithm>
 
 #include "platform/controls/ScrollBar.h"
 #include "platform/controls/detail/ControlImpl.h"
@@ -12,6 +17,26 @@
 using namespace platform::detail;
 
 namespace {
+
+constexpr int kSmallestStyledArrow = 12;
+
+// A solid triangle centred in r pointing its way, its base about half r's shorter side (odd, at
+// least 3 pixels).
+void DrawArrowGlyph(QPainter& p, const QRect& r, Qt::ArrowType direction, const QColor& colour) {
+    const bool vertical = direction == Qt::UpArrow || direction == Qt::DownArrow;
+    const int across = vertical ? r.width() : r.height(), along = vertical ? r.height() : r.width();
+    int base = std::max(3, (std::min(across, 2 * along) / 2) | 1);
+    const int depth = (base + 1) / 2;
+    const int cx = vertical ? r.left() + (r.width() - base) / 2 : r.left() + (r.width() - depth) / 2;
+    const int cy = vertical ? r.top() + (r.height() - depth) / 2 : r.top() + (r.height() - base) / 2;
+    for (int i = 0; i < depth; ++i) {
+        const int row = direction == Qt::UpArrow || direction == Qt::LeftArrow ? i : depth - 1 - i;  // from the tip
+        const int length = 1 + 2 * i;
+        const int offset = depth - 1 - i;
+        if (vertical) p.fillRect(cx + offset, cy + row, length, 1, colour);
+        else p.fillRect(cx + row, cy + offset, 1, length, colour);
+    }
+}
 
 class ScrollBarW : public QScrollBar {
 public:
@@ -38,6 +63,26 @@ public:
     }
 
 protected:
+    // Qt's style leaves the arrow out of a line button shorter than about ten pixels (a spin
+    // bar's); Windows draws a small one in any. Such buttons get their glyph here.
+    void paintEvent(QPaintEvent* e) override {
+        QScrollBar::paintEvent(e);
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        QPainter p(this);
+        for (QStyle::SubControl line : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+            QRect r = style()->subControlRect(QStyle::CC_ScrollBar, &opt, line, this);
+            if (std::min(r.width(), r.height()) >= kSmallestStyledArrow || r.width() < 5 || r.height() < 5) continue;
+            r.adjust(2, 2, -2, -2);  // inside the bevel
+            if (opt.activeSubControls & line && opt.state & QStyle::State_Sunken) r.translate(1, 1);
+            p.fillRect(r, palette().button());
+            const bool back = line == QStyle::SC_ScrollBarSubLine;
+            DrawArrowGlyph(p, r,
+                           orientation() == Qt::Vertical ? (back ? Qt::UpArrow : Qt::DownArrow) : (back ? Qt::LeftArrow : Qt::RightArrow),
+                           palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        }
+    }
+
     // The end of the user's tracking: SB_ENDSCROLL after the bar handled the release.
     void mouseReleaseEvent(QMouseEvent* e) override {
         QScrollBar::mouseReleaseEvent(e);

@@ -21,6 +21,14 @@ FakeClock& Fake() {
     return clock;
 }
 
+// The caller holds the clock's lock.
+void MoveFakeClock(FakeClock& f, DWORD ms) {
+    f.tick += ms;
+    f.msIntoSecond += ms;
+    f.seconds += f.msIntoSecond / 1000;
+    f.msIntoSecond %= 1000;
+}
+
 }  // namespace
 
 time_t Now() {
@@ -43,10 +51,7 @@ void SetFakeClock(time_t seconds, DWORD tickMs) {
 void AdvanceFakeClock(DWORD ms) {
     auto& f = Fake();
     std::lock_guard<std::mutex> guard(f.lock);
-    f.tick += ms;
-    f.msIntoSecond += ms;
-    f.seconds += f.msIntoSecond / 1000;
-    f.msIntoSecond %= 1000;
+    MoveFakeClock(f, ms);
 }
 
 void UseRealClock() {
@@ -68,19 +73,20 @@ DWORD GetTickCount() {
     return (DWORD)ms.count();
 }
 
+namespace platform::detail {
+
+bool SleepOnFakeClock(DWORD ms) {
+    auto& f = platform::Fake();
+    std::lock_guard<std::mutex> guard(f.lock);
+    if (!f.active) return false;
+    MoveFakeClock(f, ms);
+    return true;
+}
+
+}  // namespace platform::detail
+
 void Sleep(DWORD ms) {
-    {
-        auto& f = platform::Fake();
-        std::lock_guard<std::mutex> guard(f.lock);
-        if (f.active) {
-            f.tick += ms;
-            f.msIntoSecond += ms;
-            f.seconds += f.msIntoSecond / 1000;
-            f.msIntoSecond %= 1000;
-            return;
-        }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (!platform::detail::SleepOnFakeClock(ms)) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void GetLocalTime(SYSTEMTIME* out) {

@@ -24,6 +24,14 @@ LIRANO_EXPORT void UseRealClock();
 
 }  // namespace platform
 
+namespace platform::detail {
+
+// On the fake clock a sleep, or a wait that runs out, only moves the clock: true when the fake
+// clock is in use and moved by ms.
+LIRANO_EXPORT bool SleepOnFakeClock(DWORD ms);
+
+}  // namespace platform::detail
+
 class CTimeSpan {
 public:
     CTimeSpan() = default;

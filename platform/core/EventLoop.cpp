@@ -79,6 +79,11 @@ bool IsGuiThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
+bool IsOffGuiThread() {
+    auto* app = QCoreApplication::instance();
+    return app && QThread::currentThread() != app->thread();
+}
+
 bool CheckGuiThread(const char* call) {
     auto* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) return true;

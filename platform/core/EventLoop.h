@@ -16,6 +16,8 @@ LIRANO_EXPORT void ProcessPendingEvents(int maxWaitMs = 0);
 // Pumps until done() holds or timeoutMs passes; returns done().
 LIRANO_EXPORT bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
 LIRANO_EXPORT bool IsGuiThread();
+// A thread other than the application's GUI thread; false while no application exists.
+LIRANO_EXPORT bool IsOffGuiThread();
 // Window calls belong to the GUI thread. Called from another thread this logs the call, stops
 // a debug build, and answers false so that the call is refused.
 LIRANO_EXPORT bool CheckGuiThread(const char* call);

@@ -1,5 +1,32 @@
 #include "platform/core/Sync.h"
 
+#include "platform/core/Clock.h"
+
+BOOL CEvent::SetEvent() {
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_bSet = true;
+    }
+    m_cv.notify_all();
+    return TRUE;
+}
+
+BOOL CEvent::ResetEvent() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_bSet = false;
+    return TRUE;
+}
+
+BOOL CEvent::Lock(DWORD timeoutMs) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto set = [this] { return m_bSet; };
+    if (!set() && timeoutMs != INFINITE && platform::detail::SleepOnFakeClock(timeoutMs)) return FALSE;
+    if (timeoutMs == INFINITE) m_cv.wait(lock, set);
+    else if (!m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), set)) return FALSE;
+    if (!m_bManualReset) m_bSet = false;
+    return TRUE;
+}
+
 #if LIRANO_LOCK_CHECKS
 
 #include <cstdio>

@@ -9,6 +9,7 @@
 // popup menu, a nested pump) while one is held, stops the program naming the locks. Other builds
 // keep nothing and check nothing.
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "platform/core/Types.h"
@@ -45,6 +46,29 @@ private:
 
 // Same behaviour under the other name the code uses for in-process locks.
 class CCriticalSection : public CMutex {};
+
+// A Windows event: once set it lets every waiter through until reset (manual reset) or the one
+// waiter that takes it (automatic reset). A timed wait that would time out on the fake clock
+// moves that clock by its time and returns at once, as Sleep does.
+class LIRANO_EXPORT CEvent : public CSyncObject {
+public:
+    explicit CEvent(BOOL bInitiallyOwn = FALSE, BOOL bManualReset = FALSE)
+        : m_bSet(bInitiallyOwn != FALSE), m_bManualReset(bManualReset != FALSE) {}
+    CEvent(const CEvent&) = delete;
+    CEvent& operator=(const CEvent&) = delete;
+
+    BOOL SetEvent();
+    BOOL ResetEvent();
+    // TRUE when the event was set within timeoutMs.
+    BOOL Lock(DWORD timeoutMs = INFINITE) override;
+    BOOL Unlock() override { return TRUE; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_bSet;
+    bool m_bManualReset;
+};
 
 // A CMutex with a name and a rank: a thread holding it takes only mutexes of a higher rank
 // (or this one again).

@@ -2,12 +2,17 @@
 // starting values and the answer in GBK, as the Windows records do.
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QTreeView>
 
 #include <cstring>
 
@@ -122,6 +127,75 @@ std::vector<FileFilter> SplitFileFilter(const char* filter, bool nulSeparated) {
 
 }  // namespace platform
 
+namespace {
+
+enum FileListColumn { kNameColumn, kSizeColumn, kTypeColumn, kDateColumn, kFileListColumns };
+
+// The file list as the system the program was made for shows it: the program's own names for
+// its file types (those of the dialog's filters), sizes in whole KB, dates as numbers, all in
+// Chinese whatever the desktop's language (Qt takes sizes, dates and types from the locale
+// of the environment and names folders in English).
+class CFileListTexts : public QIdentityProxyModel {
+public:
+    CFileListTexts(const std::vector<platform::FileFilter>& filters, QObject* parent) : QIdentityProxyModel(parent) {
+        for (const auto& f : filters) {
+            QString name = ToQString(f.description).trimmed();
+            const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+            if (name.endsWith(QLatin1Char(')')) && open > 0) name = name.left(open).trimmed();
+            QStringList patterns;
+            for (const CString& p : f.patterns) {
+                if (p != "*" && p != "*.*") patterns << ToQString(p);
+            }
+            if (!name.isEmpty() && !patterns.isEmpty()) m_Types.push_back({name, patterns});
+        }
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() == kNameColumn) return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        switch (index.column()) {
+        case kSizeColumn:
+            return info.isDir() ? QString() : QLocale(QLocale::Chinese, QLocale::China).toString((info.size() + 1023) / 1024) + QStringLiteral(" KB");
+        case kTypeColumn: return TypeOf(info);
+        case kDateColumn: return info.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+        default: return QIdentityProxyModel::data(index, role);
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const char16_t* const kHeaders[kFileListColumns] = {u"名称", u"大小", u"类型", u"修改日期"};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kFileListColumns)
+            return QString::fromUtf16(kHeaders[section]);
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+private:
+    QString TypeOf(const QFileInfo& info) const {
+        if (info.isDir()) return QString::fromUtf16(u"文件夹");
+        for (const auto& [name, patterns] : m_Types) {
+            if (QDir::match(patterns, info.fileName())) return name;
+        }
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QString::fromUtf16(u"文件") : suffix.toUpper() + QString::fromUtf16(u" 文件");
+    }
+
+    std::vector<std::pair<QString, QStringList>> m_Types;  // the type's name, its patterns
+};
+
+// Every column but the name as wide as its texts, which the rows fetched later widen; the name
+// takes the rest.
+void ShowWholeColumns(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view) return;
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+    for (int c = kSizeColumn; c < kFileListColumns; ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+}
+
+}  // namespace
+
 IMPLEMENT_DYNAMIC(CFileDialog, CCommonDialog)
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags, LPCTSTR lpszFilter,
@@ -187,8 +261,11 @@ INT_PTR CFileDialog::DoModal() {
         }
         if (!(m_ofn.Flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (m_ofn.lpstrTitle) dialog.setWindowTitle(ToQString(m_ofn.lpstrTitle));
+        const std::vector<platform::FileFilter> split = platform::SplitFileFilter(m_ofn.lpstrFilter, true);
+        dialog.setProxyModel(new CFileListTexts(split, &dialog));
+        ShowWholeColumns(dialog);
         QStringList filters;
-        for (const auto& f : platform::SplitFileFilter(m_ofn.lpstrFilter, true)) {
+        for (const auto& f : split) {
             QStringList pats;
             for (const CString& p : f.patterns) pats << ToQString(p);
             QString desc = ToQString(f.description);

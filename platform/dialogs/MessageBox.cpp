@@ -1,8 +1,11 @@
 #include "platform/dialogs/MessageBox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <future>
 
@@ -57,6 +60,21 @@ QMessageBox::Icon BoxIconOf(UINT type) {
     }
 }
 
+// Room a desktop takes from a caption for its icon and its caption buttons.
+constexpr int kCaptionFrameRoom = 110;
+
+// Qt sizes a box to its text alone; a short text under a long caption would cut the caption. A
+// spacer as wide as the caption (in the bold face desktops write captions in) keeps it whole.
+void KeepCaptionWhole(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont title = box.font();
+    title.setBold(true);
+    const int width = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + kCaptionFrameRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 int ShowBox(HWND hWnd, const CString& text, const CString& caption, UINT type) {
     QWidget* owner = WidgetFromHandle(hWnd);
     QMessageBox box(BoxIconOf(type), ToQString(caption), ToQString(text), QMessageBox::NoButton,
@@ -67,6 +85,7 @@ int ShowBox(HWND hWnd, const CString& text, const CString& caption, UINT type) {
     box.setDefaultButton(buttons[def < buttons.size() ? def : 0].button);
     if ((type & MB_TYPEMASK) == MB_OK) box.setEscapeButton(QMessageBox::Ok);
     if (type & (MB_TOPMOST | MB_SETFOREGROUND | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    KeepCaptionWhole(box);
     InQtCallback inCallback;
     int clicked = box.exec();
     for (const auto& b : buttons) {

@@ -1,25 +1,37 @@
 // Input: Qt events of window widgets become Win32 messages (VK_ codes, WM_CHAR with GBK bytes,
 // MK_ flags, client coordinates), pre-translated and sent to the window procedure; the state
-// GetKeyState answers; simulated input for tests.
+// GetKeyState answers, which also gives the key messages their previous-state bit; simulated
+// input for tests.
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 #include <array>
 #include <atomic>
 #include <map>
+#include <memory>
+#include <optional>
 
 #include "platform/core/Clock.h"
+#include "platform/core/EventLoop.h"
 #include "platform/core/Gbk.h"
 #include "platform/wm/SimInput.h"
 #include "platform/wm/detail/WndData.h"
 
 namespace platform::detail {
+
+bool DispatchKey(QWidget* w, QKeyEvent* k);
+
 namespace {
 
 // One Qt input event while the messages made from it are handled.
@@ -252,15 +264,213 @@ bool IsExtendedKey(UINT vk, Qt::KeyboardModifiers mods) {
     }
 }
 
-LPARAM KeyLParam(const QKeyEvent* k, UINT vk, bool down, bool alt) {
+LPARAM KeyLParam(const QKeyEvent* k, UINT vk, bool down, bool alt, bool wasDown) {
     DWORD lp = (DWORD)std::max<int>(1, k->count()) & 0xFFFF;
     lp |= (k->nativeScanCode() & 0xFF) << 16;
     if (IsExtendedKey(vk, k->modifiers())) lp |= 1u << 24;
     if (alt) lp |= 1u << 29;
-    if (!down || k->isAutoRepeat()) lp |= 1u << 30;
+    if (!down || wasDown) lp |= 1u << 30;
     if (!down) lp |= 1u << 31;
     return (LPARAM)lp;
 }
+
+// ---- Key state ------------------------------------------------------------------------------
+// A press of a key that is down already is a repeat. X sends a held key as release+press pairs
+// at one timestamp, and the toolkit marks a pair as a repeat only when its press is queued by
+// the time the release is handled; the rest are sorted out here.
+
+// The last release from the window system that went out as a key-up.
+struct LastRelease {
+    quint32 code { 0 };
+    quint64 time { 0 };
+    UINT vk { 0 };
+};
+LastRelease g_lastRelease;
+
+// Brings the key state up to a key event and answers the key's previous state.
+bool NoteKey(const QKeyEvent* k, UINT vk) {
+    const bool down = k->type() == QEvent::KeyPress;
+    const bool wasDown = vk && vk < 256 && (g_keys[vk] & 0x80);
+    if (!down && k->isAutoRepeat()) return wasDown;  // the toolkit's own mark: the key stays down
+    SyncModifiers(k->modifiers());
+    if (vk) SetKeyDown(vk, down);
+    if (!down && k->timestamp()) g_lastRelease = {k->nativeScanCode(), k->timestamp(), vk};  // the system's own
+    return wasDown || (down && k->isAutoRepeat());
+}
+
+// The top window each held key went down in. A box or dialog that comes up modal during a hold (a
+// box the key opened) is not the hold's: the repeats stop short of it, so a held key cannot
+// answer the box it opened, and a held Enter stays one intent.
+std::array<QPointer<QWidget>, 256> g_keyTop;
+
+// Whether a top window is a box or dialog the user must answer: the toolkit's boxes are modal to
+// it, our dialogs run their own modal loop.
+bool IsModalTop(QWidget* top) {
+    if (QApplication::activeModalWidget() == top) return true;
+    WndData* d = DataOfWidget(top);
+    return d && d->wnd && (d->wnd->m_nFlags & WF_MODALLOOP);
+}
+
+// Notes the top window of a fresh press; true for a repeat that reached a modal window other than
+// the one the hold began in.
+bool RepeatLeftItsWindow(QWidget* w, UINT vk, bool down, bool wasDown) {
+    if (!down || !vk || vk >= 256 || !w) return false;
+    QWidget* top = w->window();
+    if (!wasDown) {
+        g_keyTop[vk] = top;
+        return false;
+    }
+    return g_keyTop[vk] && g_keyTop[vk] != top && IsModalTop(top);
+}
+
+bool SameKey(const QKeyEvent* a, const QKeyEvent* b) {
+    if (a->nativeScanCode() || b->nativeScanCode()) return a->nativeScanCode() == b->nativeScanCode();
+    return a->key() == b->key();
+}
+
+// Whether the X server holds the key down now; nothing off X. The press of a pair reaches the
+// server's state with its release, so a release of a key that is down again has a press behind it.
+std::optional<bool> ServerKeyDown(quint32 keycode) {
+#if QT_CONFIG(xcb)
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !keycode || keycode > 255) return std::nullopt;
+    xcb_query_keymap_reply_t* r = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+    if (!r) return std::nullopt;
+    const bool down = r->keys[keycode / 8] & (1u << (keycode % 8));
+    free(r);
+    return down;
+#else
+    (void)keycode;
+    return std::nullopt;
+#endif
+}
+
+// A release that may be the first half of a pair waits for the next input, or at most this long
+// (a press that never comes: the key was pressed again for another program).
+constexpr int kHeldReleaseMs = 200;
+struct HeldRelease {
+    QPointer<QWidget> widget;
+    std::unique_ptr<QKeyEvent> event;
+};
+HeldRelease g_held;
+unsigned g_heldGeneration = 0;
+
+// The held release goes out as the key-up it was, before the input that came after it.
+void FlushHeldRelease() {
+    if (!g_held.event) return;
+    HeldRelease held = std::move(g_held);
+    g_held = {};
+    if (held.widget) DispatchKey(held.widget, held.event.get());
+    else NoteKey(held.event.get(), VkFromQt(held.event->key(), held.event->modifiers()));  // its window went
+}
+
+// Holds back a release of a key that the X server holds down again; true when held. The key-up
+// goes to the window when what comes next shows the release was real; with no window, the
+// release is only noted then (the toolkit's own widget has had it).
+bool HoldPairRelease(QWidget* w, QKeyEvent* k) {
+    if (k->type() != QEvent::KeyRelease || !k->spontaneous() || !k->timestamp() || k->isAutoRepeat()) return false;
+    std::optional<bool> serverDown = ServerKeyDown(k->nativeScanCode());
+    if (!serverDown || !*serverDown) return false;
+    g_held.widget = w;
+    g_held.event.reset(static_cast<QKeyEvent*>(k->clone()));
+    const unsigned generation = ++g_heldGeneration;
+    QTimer::singleShot(kHeldReleaseMs, Router(), [generation] {
+        if (generation == g_heldGeneration) FlushHeldRelease();
+    });
+    return true;
+}
+
+// Sorts a key event from a window widget into X's pairs; true when it was taken here (a release
+// held back). The press of a pair drops its release: the key never went up.
+bool PairKeyEvent(QWidget* w, QKeyEvent* k) {
+    const bool down = k->type() == QEvent::KeyPress;
+    const bool fromSystem = k->spontaneous() && k->timestamp();
+    if (g_held.event) {
+        if (down && fromSystem && SameKey(k, g_held.event.get()) && k->timestamp() == g_held.event->timestamp()) {
+            g_held = {};
+            return false;
+        }
+        FlushHeldRelease();
+    }
+    if (down) {
+        // A press that came after its release had gone out: still the pair's, a repeat.
+        if (fromSystem && g_lastRelease.vk && k->timestamp() == g_lastRelease.time &&
+            k->nativeScanCode() == g_lastRelease.code) {
+            g_keys[g_lastRelease.vk] = g_keys[g_lastRelease.vk] | 0x80;
+        }
+        return false;
+    }
+    if (!HoldPairRelease(w, k)) return false;
+    k->accept();
+    return true;
+}
+
+bool IsRefusableInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu: return true;
+    default: return false;
+    }
+}
+
+// Key events of widgets that are no window's (the toolkit's boxes and menus) keep the key state
+// too, and any other input lets a held release go first; leaving the program forgets the keys,
+// whose releases go elsewhere.
+class KeyStateWatch : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::ApplicationStateChange && o == qApp) {
+            if (static_cast<QApplicationStateChangeEvent*>(e)->applicationState() != Qt::ApplicationActive) {
+                FlushHeldRelease();
+                ResetKeyState();
+            }
+            return false;
+        }
+        if (!e->spontaneous() || !IsUserInput(e->type()) || !o->isWidgetType()) return false;
+        const bool key = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+        if (key && DataOfWidget(static_cast<QWidget*>(o))) return false;  // its window sorts it
+        if (!key) {
+            FlushHeldRelease();
+            return false;
+        }
+        auto* k = static_cast<QKeyEvent*>(e);
+        // A key the focus widget ignores goes on to its parents, through here again: once is enough.
+        if (k == m_pLast && k->type() == m_lastType && k->timestamp() == m_lastTime) return m_bLastDropped;
+        m_pLast = k;
+        m_lastType = k->type();
+        m_lastTime = k->timestamp();
+        m_bLastDropped = false;
+        if (g_held.event && k->type() == QEvent::KeyPress && SameKey(k, g_held.event.get()) &&
+            k->timestamp() == g_held.event->timestamp()) {
+            g_held = {};
+        }
+        FlushHeldRelease();
+        if (HoldPairRelease(nullptr, k)) return false;
+        const UINT vk = VkFromQt(k->key(), k->modifiers());
+        const bool wasDown = NoteKey(k, vk);
+        m_bLastDropped = RepeatLeftItsWindow(static_cast<QWidget*>(o), vk, k->type() == QEvent::KeyPress, wasDown);
+        return m_bLastDropped;
+    }
+
+private:
+    const QKeyEvent* m_pLast { nullptr };
+    QEvent::Type m_lastType { QEvent::None };
+    quint64 m_lastTime { 0 };
+    bool m_bLastDropped { false };
+
+    static bool IsUserInput(QEvent::Type type) { return type != QEvent::ContextMenu && IsRefusableInput(type); }
+};
+
+void WatchKeyState() { qApp->installEventFilter(new KeyStateWatch); }
+const bool kKeyStateWatched = (AddApplicationSetup(WatchKeyState), true);
 
 // The GBK bytes a key press types, as TranslateMessage would make them.
 std::string KeyCharBytes(const QKeyEvent* k, UINT vk) {
@@ -374,9 +584,13 @@ bool HandleKey(WndData* d, QWidget* w, QKeyEvent* k) {
     bool down = k->type() == QEvent::KeyPress;
     Qt::KeyboardModifiers mods = k->modifiers();
     UINT vk = VkFromQt(k->key(), mods);
-    if (g_inputHook && vk) {
-        SyncModifiers(mods);
-        SetKeyDown(vk, down);
+    const bool wasDown = NoteKey(k, vk);
+    if (RepeatLeftItsWindow(w, vk, down, wasDown)) {
+        k->accept();
+        return true;
+    }
+    const bool pairRelease = !down && k->isAutoRepeat();  // Windows repeats key-downs only
+    if (g_inputHook && vk && !pairRelease) {
         InputHook hook = g_inputHook;
         if (hook(down ? WM_KEYDOWN : WM_KEYUP, g_lastMouse, 0, vk)) {
             k->accept();
@@ -385,14 +599,12 @@ bool HandleKey(WndData* d, QWidget* w, QKeyEvent* k) {
     }
     if (!vk && (!down || k->text().isEmpty())) return !d->selfDrawn ? false : true;  // a control's own
     k->accept();
-    if (!down && k->isAutoRepeat()) return true;  // Windows repeats key-downs only
-    SyncModifiers(mods);
-    if (vk) SetKeyDown(vk, down);
+    if (pairRelease) return true;
     bool alt = (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier);
     bool sys = alt || vk == VK_F10 || (vk == VK_MENU);
     HWND h = d->hwnd;
     POINT pt = g_lastMouse;
-    LPARAM lp = KeyLParam(k, vk, down, alt);
+    LPARAM lp = KeyLParam(k, vk, down, alt, wasDown);
     InputCtx c;
     c.hwnd = h;
     c.widget = w;
@@ -685,20 +897,6 @@ bool TakesNoInput(const WndData* d) {
     return false;
 }
 
-bool IsRefusableInput(QEvent::Type type) {
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu: return true;
-    default: return false;
-    }
-}
 
 // A press on a disabled window beeps and brings forward the enabled window it owns (the modal
 // dialog that disabled it), as Windows does.
@@ -719,6 +917,10 @@ void PressOnDisabled(const WndData* d) {
 
 bool RefuseInput(WndData* d, QEvent* e) {
     if (!IsRefusableInput(e->type()) || !TakesNoInput(d)) return false;
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        NoteKey(k, VkFromQt(k->key(), k->modifiers()));  // a key released here is up all the same
+    }
     // The window holding the mouse gets it wherever the pointer goes.
     bool mouse = e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease && e->type() != QEvent::InputMethod;
     if (mouse && e->type() != QEvent::ContextMenu) {
@@ -730,16 +932,28 @@ bool RefuseInput(WndData* d, QEvent* e) {
     return true;
 }
 
+// A key event of a window widget: refused while the window is disabled, else its messages.
+bool DispatchKey(QWidget* w, QKeyEvent* k) {
+    WndData* d = DataOfWidget(w);
+    if (!d) return false;
+    InQtCallback inCallback;
+    if (RefuseInput(d, k)) return true;
+    return HandleKey(d, w, k);
+}
+
 bool HandleWidgetEvent(QWidget* w, QEvent* e) {
     if (g_pass.event == e) return g_pass.widget != w;
     WndData* d = DataOfWidget(w);
     if (!d) return false;
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (PairKeyEvent(w, k)) return true;
+        return DispatchKey(w, k);
+    }
     bool own = w == d->widget;  // not a routed inner widget
     InQtCallback inCallback;
     if (RefuseInput(d, e)) return true;
     switch (e->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: return HandleKey(d, w, static_cast<QKeyEvent*>(e));
     case QEvent::InputMethod: return HandleImeCommit(d, w, static_cast<QInputMethodEvent*>(e));
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -776,8 +990,6 @@ bool HandleWidgetEvent(QWidget* w, QEvent* e) {
             if (active) {
                 RaiseTopLevel(d->hwnd);
                 RaiseOwnedWindows(d->hwnd);
-            } else {
-                ResetKeyState();
             }
             CallProc(d->hwnd, WM_ACTIVATE, MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, (d->style & WS_MINIMIZE) ? 1 : 0), 0);
         }

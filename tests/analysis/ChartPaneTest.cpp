@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "market/SysControl.h"
 #include "tests/analysis/FormulaRun.h"
 #include "tests/platform/GdiTestSupport.h"
+#include "tests/platform/TempDir.h"
 
 namespace {
 
@@ -590,6 +592,38 @@ TEST_F(FormulaPaneTest, AnIndexWithoutAFormulaBindsNothing) {
     const int cases[] = { -1, g_FormulaCount, g_FormulaCount + 5 };
     for (int index : cases) EXPECT_FALSE(obj.Bind(nullptr, index, nullptr, nullptr)) << index;
     EXPECT_EQ(obj.m_pFormula, nullptr);
+}
+
+// A copied-in index that names MACD's stored block a second time under another base: both
+// entries lose their code and bind nothing, every other formula binds as before.
+TEST(StoredFormulaBindTest, AnIndexNamingOneBlockTwiceBindsWhatKeepsItsCode) {
+    const std::string store = LIRANO_FORMULA_STORE;
+    std::string idx = TempDir::Read(store + "former.idx");
+    int macd = -1;
+    for (size_t at = 0; at + sizeof(FormulaIndexRecord) <= idx.size() && macd < 0; at += sizeof(FormulaIndexRecord))
+        if (std::strcmp(idx.data() + at + offsetof(FormulaIndexRecord, name), "MACD") == 0) macd = (int)(at / sizeof(FormulaIndexRecord));
+    ASSERT_GE(macd, 0);
+    FormulaIndexRecord copy;
+    std::memcpy(&copy, idx.data() + macd * sizeof copy, sizeof copy);
+    std::strcpy(copy.name, "MACD2");
+    copy.base += 0x10000;
+    idx.append((const char*)&copy, sizeof copy);
+    TempDir dir;
+    TempDir::Write(dir / "former.idx", idx);
+    TempDir::Write(dir / "former.con", TempDir::Read(store + "former.con"));
+    FreeFormulaStore();
+    const CString savedIdx = g_FormulaIdxPath, savedCon = g_FormulaConPath;
+    g_FormulaIdxPath = (dir / "former.idx").c_str();
+    g_FormulaConPath = (dir / "former.con").c_str();
+    LoadFormulaIndex();
+    const int copied = g_FormulaCount - 1;
+    for (int i = 0; i < g_FormulaCount; ++i) {
+        CTechObjFormer obj;
+        EXPECT_EQ(obj.Bind(nullptr, i, nullptr, nullptr), i != macd && i != copied) << i;
+    }
+    FreeFormulaStore();
+    g_FormulaIdxPath = savedIdx;
+    g_FormulaConPath = savedCon;
 }
 
 TEST_F(FormulaPaneTest, AReloadedStoreRebindsByNameKeepingTheParameters) {

@@ -369,6 +369,46 @@ TEST(DayChartTimeAxis, MarksTheFirstBarOfEachMonthOfTheBarsAsTheyAreNow) {
     EXPECT_EQ(chart.NextAxisLabel(5, 6), -1);
 }
 
+// The time axis writes inside the chart: a label at the last bar ends at the chart's right edge
+// instead of running on under whatever stands beside the chart (the quote panel of a page).
+TEST_F(ChartFixture, TheLastAxisLabelEndsInsideTheChart) {
+    CDrawKLineChart* chart = Make(KPERIOD_5MIN, 0, 0);
+    // Fifty five-minute bars of one day, then the next day's first bar at the right end.
+    const int kRight = 300;
+    chart->m_BarStore.clear();
+    for (int i = 0; i < 51; ++i) {
+        const int32_t t = (int32_t)CTime(2026, 3, i < 50 ? 10 : 11, 9, 0, 0).GetTime() + (i < 50 ? i * 300 : 0);
+        chart->m_BarStore.push_back(KLineBar { t, 100, 110, 90, 105, 1000, 0 });
+    }
+    chart->m_pBars = chart->m_BarStore.data();
+    chart->m_nBarCount = (int)chart->m_BarStore.size();
+    chart->m_rcPosition = CRect(0, 0, kRight, 200);
+    chart->m_fSpacing = 5.8f;
+    CChartPane* pane = chart->m_Panes.front();
+    pane->m_nFirstBar = 0;
+    pane->m_nVisible = chart->m_nBarCount;
+    pane->m_XPositions.clear();
+    for (int i = 0; i < chart->m_nBarCount; ++i) pane->m_XPositions.push_back(6.0f + i * 5.8f);  // the last at 296
+
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(kRight + 100, 200, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, kRight + 100, 200, RGB(0, 0, 0));
+    chart->Draw(&dc, nullptr);
+    int outside = 0, nearEnd = 0;
+    for (int y = 200 - 19; y < 200; ++y) {
+        for (int x = kRight - 40; x < kRight + 100; ++x) {
+            if (dc.GetPixel(x, y) == RGB(0, 0, 0)) continue;
+            ++(x < kRight ? nearEnd : outside);
+        }
+    }
+    dc.SelectObject(old);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(nearEnd, 0);  // the label is there, moved in
+}
+
 TEST(ChartWithoutPanes, OperationsDoNothing) {
     CDrawKLineChart chart(CRect(0, 0, 400, 300));
     EXPECT_EQ(chart.Zoom(1, nullptr), 0);

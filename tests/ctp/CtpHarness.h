@@ -98,6 +98,7 @@ public:
     LIRANO_RECORD_ANSWER(OnRspQryOrder, CThostFtdcOrderField)
     LIRANO_RECORD_ANSWER(OnRspQryTrade, CThostFtdcTradeField)
     LIRANO_RECORD_ANSWER(OnRspQryContractBank, CThostFtdcContractBankField)
+    LIRANO_RECORD_ANSWER(OnRspQryInvestor, CThostFtdcInvestorField)
     LIRANO_RECORD_ANSWER(OnRspFromBankToFutureByFuture, CThostFtdcReqTransferField)
     LIRANO_RECORD_ANSWER(OnRspFromFutureToBankByFuture, CThostFtdcReqTransferField)
     LIRANO_RECORD_ANSWER(OnRspExecOrderInsert, CThostFtdcInputExecOrderField)

@@ -89,6 +89,23 @@ TEST_F(CtpLinkTest, DroppedFrontIsResumedWithoutLossOrRepeat) {
     EXPECT_EQ(ids.size(), 4u);
 }
 
+// A front told to hold keeps the requests unanswered, and answers them in order when let go:
+// an answer that comes late, while the client has a box open.
+TEST_F(CtpLinkTest, HeldRequestsAreAnsweredInOrderWhenLetGo) {
+    StartFront();
+    CtpClient& c = NewClient();
+    c.Start(front->Port(), THOST_TERT_RESUME);
+    ASSERT_TRUE(c.LogIn());
+    EXPECT_EQ(front->Control("hold on"), "ok hold on");
+    Buy(c, 1);
+    CThostFtdcInputOrderField refused = LimitOrder("xx9999", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, 1, 1, 2);
+    EXPECT_EQ(c.api->ReqOrderInsert(&refused, c.NextId()), 0);
+    EXPECT_FALSE(WaitFor([&] { return c.spi.Count("OnRtnOrder") + c.spi.Count("OnRspOrderInsert") > 0; }, 300));
+    EXPECT_EQ(front->Control("hold off"), "ok hold off, 2 answered");
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnRtnTrade") == 1 && c.spi.Count("OnRspOrderInsert") == 1; }));
+    EXPECT_NE(front->Control("help").find("hold on|off"), std::string::npos);
+}
+
 // Programs on one flow folder, each released while its returns still arrive: every trade of the
 // day reaches exactly one of them, none is lost or comes twice.
 TEST_F(CtpLinkTest, ReleasesWhileReturnsArriveLoseAndRepeatNothing) {
@@ -395,6 +412,63 @@ TEST_F(CtpLinkTest, LibraryLeavesAFrontThatSendsBadFrames) {
     EXPECT_EQ(c.spi.Count("OnRtnOrder"), 0);
     c.Release();
     rawsocket::Close(listener);
+}
+
+// A resting order fills by the control while its program is away, at its own price and whole:
+// the program that comes back finds the fill among the returns it missed.
+TEST_F(CtpLinkTest, TheFillControlFillsARestingOrderWhileItsProgramIsAway) {
+    StartFront();
+    CtpClient& c = NewClient("f");
+    c.Start(front->Port(), THOST_TERT_RESUME);
+    ASSERT_TRUE(c.LogIn());
+    const double price = RebarPrice() - 50 * Rebar().Tick();
+    CThostFtdcInputOrderField order = LimitOrder(Rebar().id, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, price, 3, 1);
+    ASSERT_EQ(c.api->ReqOrderInsert(&order, c.NextId()), 0);
+    ASSERT_TRUE(WaitFor([&] { return Statuses(c, 1, SessionOf(c), "1").size() == 2; }));
+    c.Release();
+
+    EXPECT_EQ(front->Control("fill 9999 10001"), "ok filled 1");
+    EXPECT_EQ(front->Control("fill 9999 10001"), "ok filled 0");  // nothing works any more
+    EXPECT_EQ(front->Control("fill 9999 99999").rfind("error", 0), 0u);
+    CtpClient& again = NewClient("f");
+    again.Start(front->Port(), THOST_TERT_RESUME);
+    ASSERT_TRUE(again.LogIn());
+    ASSERT_TRUE(WaitFor([&] { return again.spi.Count("OnRtnTrade") == 1; }));
+    const auto trade = again.spi.Events("OnRtnTrade")[0].As<CThostFtdcTradeField>();
+    EXPECT_EQ(trade.Price, price);
+    EXPECT_EQ(trade.Volume, 3);
+    EXPECT_EQ(again.spi.Events("OnRtnOrder").back().As<CThostFtdcOrderField>().OrderStatus, THOST_FTDC_OST_AllTraded);
+    EXPECT_NE(front->Control("help").find("fill BROKER USER"), std::string::npos);
+}
+
+// The next trading day's night session opens at the control: the front drops its links, and the
+// programs that come back log in to the new day with its flows from their start.
+TEST_F(CtpLinkTest, TheNextDayControlOpensTheNextTradingDay) {
+    StartFront();
+    CtpClient& c = NewClient();
+    c.Start(front->Port(), THOST_TERT_RESUME);
+    ASSERT_TRUE(c.LogIn());
+    const std::string day = c.api->GetTradingDay();
+    Buy(c, 1);
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnRtnTrade") == 1; }));
+
+    const std::string answer = front->Control("nextday");
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnFrontDisconnected") == 1; }));
+    ASSERT_TRUE(c.LogIn());
+    const std::string next = c.api->GetTradingDay();
+    EXPECT_GT(next, day);
+    EXPECT_EQ(answer, "ok day " + next);
+    EXPECT_EQ(front->Book().TradingDay(), next);
+    // The day's lots are older lots now, and the new day's flow starts empty.
+    const BrokerAccount& a = *front->Book().FindAccount(kBroker, kUser);
+    ASSERT_EQ(a.positions.size(), 1u);
+    EXPECT_EQ(a.positions[0].ydLots, 1);
+    EXPECT_TRUE(a.trades.empty());
+    // The clock reaching the night of the old day does not move it a second time.
+    platform::AdvanceFakeClock(11 * 3600 * 1000);
+    front->Step();
+    EXPECT_EQ(front->Book().TradingDay(), next);
+    EXPECT_NE(front->Control("help").find("nextday"), std::string::npos);
 }
 
 }  // namespace

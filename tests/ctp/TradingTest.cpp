@@ -508,6 +508,29 @@ TEST_F(CtpTradingTest, OptionsAreExercisedAndSelfClosed) {
     EXPECT_EQ(client->spi.Answers(forQuote).back().errorId, 83);
 }
 
+// A client keeps 8 bytes of an investor's name (its trade bar shows them): the front's names fit
+// them whole and tell its accounts apart.
+TEST_F(CtpTradingTest, InvestorNamesFitEightBytesAndTellTheAccountsApart) {
+    std::vector<std::string> names;
+    for (const char* user : {kUser, "10002"}) {
+        clients.clear();
+        CtpClient& cl = NewClient(user);
+        cl.Start(front->Port());
+        ASSERT_TRUE(cl.LogIn(user));
+        const auto answers = cl.Query([&](int id) {
+            CThostFtdcQryInvestorField q {};
+            ctpwire::SetText(q.BrokerID, kBroker);
+            ctpwire::SetText(q.InvestorID, user);
+            return cl.api->ReqQryInvestor(&q, id);
+        });
+        ASSERT_FALSE(answers.empty());
+        names.push_back(ctpwire::Text(answers.back().As<CThostFtdcInvestorField>().InvestorName));
+        EXPECT_FALSE(names.back().empty());
+        EXPECT_LE(names.back().size(), 8u) << names.back();
+    }
+    EXPECT_NE(names[0], names[1]);
+}
+
 TEST_F(CtpTradingTest, BankTransferMovesFunds) {
     ASSERT_TRUE(client->LogIn());
     const auto banks = client->Query([&](int id) {

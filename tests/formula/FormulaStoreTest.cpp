@@ -2,6 +2,7 @@
 // and writes that fail.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -144,6 +145,101 @@ TEST_F(FormulaStoreTest, DamagedBlockIsRefusedAndTheOthersLoad) {
     auto again = Working(1);
     ASSERT_EQ(Save(*again, "G1", 0), FORMULA_SAVED);
     EXPECT_EQ(Read("former.idx")[48 + 1], 0);
+}
+
+namespace {
+
+// A block as a build that kept it at `base` wrote it: every address the base plus the offset.
+std::string BlockAt(const CompiledFormula& f, uint32_t base) {
+    std::string b = BlockOf(f);
+    ((CompiledFormula*)b.data())->Rebase(base);
+    return b;
+}
+
+std::string IndexRecord(const char* name, int offset, int size, uint32_t base = 0) {
+    FormulaIndexRecord r {};
+    r.type = 9;
+    std::strcpy(r.name, name);
+    r.offset = offset;
+    r.size = size;
+    r.base = base;
+    return std::string((const char*)&r, sizeof r);
+}
+
+// Two entries of a damaged or copied-in index naming blocks that share bytes. The file holds a
+// formula G, then A written at base 0, then B written at kBaseB; each entry names a run of it.
+enum OverlapRun { RUN_A, RUN_A_INTO_B, RUN_A_AND_B, RUN_B };
+struct OverlapCase {
+    const char* what;
+    OverlapRun first;
+    uint32_t firstBase;
+    OverlapRun second;
+    uint32_t secondBase;
+};
+constexpr uint32_t kBaseB = 0x00A31E58;
+class OverlappingBlocksTest : public FormulaStoreTest, public ::testing::WithParamInterface<OverlapCase> {};
+
+}  // namespace
+
+TEST_P(OverlappingBlocksTest, AreRefusedAndTheOthersLoad) {
+    const OverlapCase& c = GetParam();
+    auto g = Working(1), a = Working(2), b = Working(3);
+    const std::string blockG = BlockOf(g->F()), blockA = BlockOf(a->F()), blockB = BlockAt(b->F(), kBaseB);
+    const int at = (int)blockG.size(), sizeA = (int)blockA.size(), sizeB = (int)blockB.size();
+    const auto entry = [&](const char* name, OverlapRun run, uint32_t base) {
+        switch (run) {
+        case RUN_A: return IndexRecord(name, at, sizeA, base);
+        case RUN_A_INTO_B: return IndexRecord(name, at, sizeA + 8, base);
+        case RUN_A_AND_B: return IndexRecord(name, at, sizeA + sizeB, base);
+        default: return IndexRecord(name, at + sizeA, sizeB, base);
+        }
+    };
+    Write("former.con", blockG + blockA + blockB);
+    Write("former.idx", IndexRecord("G", 0, at) + entry("X", c.first, c.firstBase) + entry("Y", c.second, c.secondBase));
+    Reload();
+    ASSERT_EQ(g_FormulaCount, 3);
+    CompiledFormula* code = GetFormulaCode(&g_FormulaIndex[0]);
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(std::string((const char*)code, at), blockG);
+    EXPECT_EQ(GetFormulaCode(&g_FormulaIndex[1]), nullptr) << c.what;
+    EXPECT_EQ(GetFormulaCode(&g_FormulaIndex[2]), nullptr) << c.what;
+    EXPECT_NE(Read("log.txt").find("330/610"), std::string::npos);
+    // Whatever keeps its code has every address inside its own block.
+    for (int i = 0; i < g_FormulaCount; ++i) {
+        if (CompiledFormula* kept = GetFormulaCode(&g_FormulaIndex[i])) {
+            EXPECT_TRUE(kept->CheckBlock(g_FormulaIndex[i].size)) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, OverlappingBlocksTest, ::testing::Values(
+    OverlapCase { "the same block under two bases", RUN_A, 0, RUN_A, 0x10000 },
+    OverlapCase { "a block and a run holding it", RUN_A, 0, RUN_A_AND_B, 0x10000 },
+    OverlapCase { "a block reaching into the next", RUN_A_INTO_B, 0, RUN_B, kBaseB },
+    OverlapCase { "the next block listed first", RUN_B, kBaseB, RUN_A_INTO_B, 0 }));
+
+// A copied-in index need not list the blocks in the file's order: a formula that grows moves the
+// blocks that lie after it in the file, whatever their place in the index.
+TEST_F(FormulaStoreTest, AGrownFormulaMovesTheBlocksAfterItInTheFile) {
+    for (const char* grown : { "A", "B" }) {
+        auto a = Working(1), b = Working(2);
+        const std::string blockA = BlockOf(a->F()), blockB = BlockOf(b->F());
+        const int sizeA = (int)blockA.size(), sizeB = (int)blockB.size();
+        Write("former.con", blockA + blockB);
+        Write("former.idx", IndexRecord("B", sizeA, sizeB) + IndexRecord("A", 0, sizeA));
+        Reload();
+        const int index = FindFormulaByName(grown), other = 1 - index;
+        const std::string otherBlock = other == 0 ? blockB : blockA;
+        auto bigger = Working(4);
+        ASSERT_EQ(Save(*bigger, grown, index), FORMULA_SAVED) << grown;
+        EXPECT_EQ(std::string((const char*)GetFormulaCode(&g_FormulaIndex[other]), g_FormulaIndex[other].size), otherBlock) << grown;
+        Reload();
+        for (int i = 0; i < 2; ++i) {
+            CompiledFormula* code = GetFormulaCode(&g_FormulaIndex[i]);
+            ASSERT_NE(code, nullptr) << grown << i;
+            EXPECT_EQ(std::string((const char*)code, g_FormulaIndex[i].size), i == index ? BlockOf(bigger->F()) : otherBlock) << grown;
+        }
+    }
 }
 
 TEST_F(FormulaStoreTest, MissingImageLeavesTheIndexUnusedAndUnwritten) {

@@ -127,12 +127,26 @@ protected:
     CDateEditBox m_box;
 };
 
-TEST_F(DateEditBoxTest, OpensOnTodayAtItsPlace) {
+// The box takes its template's size at (x, y - 2), so that the spin bar its template places at
+// the right end is inside it, whatever the dialog units come to in pixels.
+TEST_F(DateEditBoxTest, OpensOnTodayAtItsPlaceWithEveryFieldInside) {
     EXPECT_EQ(Shown(), "2026/03/25");
     CRect r;
     m_box.GetWindowRect(&r);
     m_host.ScreenToClient(&r);
-    EXPECT_EQ(r, CRect(10, 10, 100, 30));
+    CRect frame(0, 0, 60, 13);
+    m_box.MapDialogRect(&frame);
+    EXPECT_EQ(r, CRect(CPoint(10, 10), frame.Size()));
+    CRect client;
+    m_box.GetClientRect(&client);
+    for (int id : {IDC_DATE_YEAR, IDC_DATE_MONTH, IDC_DATE_DAY, IDC_DATE_SPIN}) {
+        CRect field;
+        m_box.GetDlgItem(id)->GetWindowRect(&field);
+        m_box.ScreenToClient(&field);
+        CRect inside;
+        inside.IntersectRect(&field, &client);
+        EXPECT_EQ(inside, field) << "field " << id << " is cut by the box";
+    }
 }
 
 struct StepCase {

@@ -78,35 +78,43 @@ TEST_F(RankingListsTest, SingleRankingListsTheCombinedCategoryWithItsQuotes) {
 }
 
 TEST_F(RankingListsTest, StationSortedStockListIsReplacedInOrderAndQuotedWithoutAQuoteRequest) {
-    // The quote menu's 涨跌幅排名 of a category: sorted by the station on the change rate, descending.
+    // The quote menu's 涨跌幅排名 of a category: sorted by the station on the change rate,
+    // descending, and holding the category's stocks alone: 0 is the indexes of both exchanges
+    // (a key of the category alone, unlike a code prefix over every stock), 0x21 one exchange.
     const uint32_t subId = 0x8100 | 0x21 | 43u << 16;
-    auto* pPage = DYNAMIC_DOWNCAST(CReportPageView, Open(114, subId, kShenzhenAndShanghaiA));
-    ASSERT_NE(pPage, nullptr);
-    const int total = CategoryCount(kShenzhenAndShanghaiA);
-    ASSERT_GT(total, 2);
-    // The reply's order replaces the category's table order: the change rate falls down the
-    // list, by the station's quotes (the feed stands still in these tests).
     CStationQuoteFeed& feed = m_station[0]->QuoteFeed();
     const CStationInitialData& data = m_station[0]->InitialData();
-    auto sortedByChange = [&] {
-        if (pPage->m_nCodeCount != total) return false;
-        double previous = 1e9;
-        for (int i = 0; i < pPage->m_nCodeCount; ++i) {
-            const CodeItem& item = pPage->m_pCodeList[(size_t)i];
-            const int station = data.FindStock(&item.key.market);
-            if (station < 0 || (data.Stocks()[(size_t)station].market & 0x0F) != 1) return false;
-            const StationQuote& q = feed.Quote({ true, station });
-            const double change = (double)(q.last - q.ref) / q.ref;
-            if (change > previous + 1e-4) return false;
-            previous = change;
-        }
-        return true;
-    };
-    ASSERT_TRUE(Pump(sortedByChange));
-    // The rows shown have their quotes from the pushes alone.
-    const int shown = std::min(pPage->m_nVisibleRows, pPage->m_nCodeCount);
-    ASSERT_GT(shown, 0);
-    ASSERT_TRUE(Pump([&] { return std::all_of(pPage->m_pCodeList.get(), pPage->m_pCodeList.get() + shown, Quoted); }));
+    for (BYTE category : { kShenzhenAndShanghaiA, (BYTE)0, (BYTE)3, (BYTE)0x21 }) {
+        SCOPED_TRACE((int)category);
+        auto* pPage = DYNAMIC_DOWNCAST(CReportPageView, Open(114, subId, category));
+        ASSERT_NE(pPage, nullptr);
+        const int total = CategoryCount(category);
+        ASSERT_GT(total, 2);
+        auto inCategory = [&](BYTE market) {
+            return category < 0x10 ? (market & 0x0F) == category : market == category;
+        };
+        // The reply's order replaces the category's table order: the change rate falls down
+        // the list, by the station's quotes (the feed stands still in these tests).
+        auto sortedByChange = [&] {
+            if (pPage->m_nCodeCount != total) return false;
+            double previous = 1e9;
+            for (int i = 0; i < pPage->m_nCodeCount; ++i) {
+                const CodeItem& item = pPage->m_pCodeList[(size_t)i];
+                const int station = data.FindStock(&item.key.market);
+                if (station < 0 || !inCategory(data.Stocks()[(size_t)station].market)) return false;
+                const StationQuote& q = feed.Quote({ true, station });
+                const double change = (double)(q.last - q.ref) / q.ref;
+                if (change > previous + 1e-4) return false;
+                previous = change;
+            }
+            return true;
+        };
+        ASSERT_TRUE(Pump(sortedByChange)) << pPage->m_nCodeCount << " rows of " << total;
+        // The rows shown have their quotes from the pushes alone.
+        const int shown = std::min(pPage->m_nVisibleRows, pPage->m_nCodeCount);
+        ASSERT_GT(shown, 0);
+        ASSERT_TRUE(Pump([&] { return std::all_of(pPage->m_pCodeList.get(), pPage->m_pCodeList.get() + shown, Quoted); }));
+    }
     EXPECT_EQ(StockQuoteRequests(), 0);
 }
 

@@ -2,10 +2,22 @@
 // from the trade login, orders go out, one fills; the client is closed as the user closes it and
 // started again on the same trading day; after the login every list of the day is back as it
 // was, and the local numbers and order references go on from where the first run left them.
+// The book stays true around that: an order filled while the client was closed, a client
+// killed after its fills, a reconnection into the next trading day, an order the front never
+// got, and the funds list while fills come in.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <cmath>
+#include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "framework/RichTextViewer.h"
 #include "market/AppPaths.h"
@@ -20,6 +32,7 @@
 #include "trading/book/TradeGlobals.h"
 #include "trading/ctp/CtpSession.h"
 #include "trading/dialogs/TradeLoginDialog.h"
+#include "trading/list/TradeListPage.h"
 
 namespace {
 
@@ -86,9 +99,11 @@ protected:
         }
         throw std::runtime_error("no rebar");
     }
-    // A buy of rebar at ticks above (negative: below) the price now, as an order panel places it.
-    void Buy(int ticks, int lots) {
+    // A buy of rebar at ticks above (negative: below) the price now, as an order panel places it;
+    // with flags a sell or a close.
+    void Buy(int ticks, int lots, BYTE flags = 0) {
         OrderRecord o;
+        o.flags = flags;
         ASSERT_TRUE(FindContractByInstrumentId(&o.code, Rebar().id.c_str()));
         o.market = o.code.key.market;
         std::snprintf(o.instrumentId, sizeof o.instrumentId, "%s", Rebar().id.c_str());
@@ -115,6 +130,58 @@ protected:
         CSingleLock orders(&bar.m_mtxOrderBook, TRUE);
         return { bar.m_arOrders.GetSize(), bar.m_arFills.GetSize(), bar.m_arPositions.GetSize(), bar.m_arConditional.GetSize(),
                  bar.m_arParked.GetSize() };
+    }
+    // The account's long rebar lots in the book and at the front.
+    int LongLots() {
+        CSingleLock lock(&Bar().m_mtxPositions, TRUE);
+        int lots = 0;
+        for (const PositionRecord& p : Bar().m_arPositions)
+            if (Rebar().id == p.instrumentId) lots += p.longLots;
+        return lots;
+    }
+    int FrontLongLots() {
+        int lots = 0;
+        for (const BrokerPosition& p : m_front->Book().FindAccount("9999", "10001")->positions)
+            if (p.instrument == Rebar().id && p.direction == THOST_FTDC_PD_Long) lots += p.Lots();
+        return lots;
+    }
+    // The trade numbers of the fills; false when one is listed twice.
+    bool TradeNumbers(std::set<int32_t>& numbers) {
+        CSingleLock lock(&Bar().m_mtxFills, TRUE);
+        numbers.clear();
+        for (const FillRecord& f : Bar().m_arFills)
+            if (!numbers.insert(f.tradeNo).second) return false;
+        return true;
+    }
+    // The records of a list's file of the day, in the program folder (the current one).
+    size_t FileRecords(int32_t day, const char* suffix, size_t size) {
+        const std::string path = "LrTrade/" + std::to_string(day) + suffix;
+        return std::filesystem::exists(path) ? std::filesystem::file_size(path) / size : 0;
+    }
+    // A stop watching the position and an order parked for later, as their dialogs leave them.
+    void AddStopAndParkedOrder() {
+        CSingleLock lock(&Bar().m_mtxOrderBook, TRUE);
+        ConditionalOrderRecord& stop = *Bar().AppendConditional();
+        stop.order = Bar().m_arOrders[0];
+        stop.kind = 2;
+        stop.stage = 4;
+        stop.createTime = (int32_t)platform::Now();
+        OrderRecord& parked = *Bar().AppendParked();
+        parked = Bar().m_arOrders[0];
+        parked.status = 0;
+        parked.createTime = (int32_t)platform::Now();
+    }
+    // As a new process would: the profile named relative to the folder, and no claim of the
+    // first start in the way.
+    bool Restart() {
+        AllowMultiRun();
+        m_app.SetProfileName("vmClient.INI");
+        return StartClient() && WaitForLoginQuotes() && LogIn();
+    }
+    bool LastMessageHas(const char* text) {
+        CSingleLock lock(&Bar().m_mtxMessages, TRUE);
+        const int i = Bar().m_nLastMessage;
+        return i >= 0 && i < Bar().m_arMessages.GetSize() && Bar().m_arMessages[i].text.Find(text) >= 0;
     }
     char Status(int i) {
         CSingleLock lock(&Bar().m_mtxOrderBook, TRUE);
@@ -146,19 +213,7 @@ TEST_F(TradeRestartTest, EveryListOfTheDayIsBackAfterARestartAndTheNumbersGoOn) 
     Buy(-50, 1);  // rests
     ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && Status(1) == ORDER_QUEUED && Lists().fills == 1; }));
     ASSERT_TRUE(RunUntil([&] { return Lists().positions >= 1; }));
-    {
-        // A stop watching the position and an order parked for later, as their dialogs leave them.
-        CSingleLock lock(&Bar().m_mtxOrderBook, TRUE);
-        ConditionalOrderRecord& stop = *Bar().AppendConditional();
-        stop.order = Bar().m_arOrders[0];
-        stop.kind = 2;
-        stop.stage = 4;
-        stop.createTime = (int32_t)platform::Now();
-        OrderRecord& parked = *Bar().AppendParked();
-        parked = Bar().m_arOrders[1];
-        parked.status = 0;
-        parked.createTime = (int32_t)platform::Now();
-    }
+    AddStopAndParkedOrder();
     const Counts before = Lists();
     const uint16_t nLocalNo = g_NextLocalNo;
     const int32_t nLastRef = OrderRef(1);
@@ -168,13 +223,7 @@ TEST_F(TradeRestartTest, EveryListOfTheDayIsBackAfterARestartAndTheNumbersGoOn) 
         EXPECT_TRUE(std::filesystem::exists(Native("LrTrade/" + std::to_string(day) + suffix))) << suffix;
     EXPECT_EQ(GetPrivateProfileInt("System", "TaIndex", 0, Native("LrTrade.ini").c_str()), nLocalNo);
 
-    // As a new process would: the profile named relative to the folder, and no claim of the
-    // first start in the way.
-    AllowMultiRun();
-    m_app.SetProfileName("vmClient.INI");
-    ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(WaitForLoginQuotes());
-    ASSERT_TRUE(LogIn());
+    ASSERT_TRUE(Restart());
     EXPECT_EQ(Bar().m_nTradingDay, day);
     ASSERT_TRUE(RunUntil([&] { return Lists().positions >= before.positions; }));
     EXPECT_EQ(Lists(), before);
@@ -185,6 +234,222 @@ TEST_F(TradeRestartTest, EveryListOfTheDayIsBackAfterARestartAndTheNumbersGoOn) 
     Buy(10, 1);
     ASSERT_TRUE(RunUntil([&] { return Status(before.orders) == ORDER_FILLED && Lists().fills == before.fills + 1; }));
     EXPECT_GT(OrderRef(before.orders), nLastRef);
+}
+
+// A resting order fills while the client is closed: after the restart it is filled, its fill is
+// listed once, and the position is the front's, not the one the day's file kept.
+TEST_F(TradeRestartTest, AnOrderFilledWhileTheClientWasClosedComesBackFilled) {
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(WaitForLoginQuotes());
+    ASSERT_TRUE(LogIn());
+    Buy(10, 2);   // fills
+    Buy(-50, 1);  // rests
+    ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && Status(1) == ORDER_QUEUED && LongLots() == 2; }));
+    ASSERT_TRUE(CloseClient());
+
+    ASSERT_EQ(m_front->Control("fill 9999 10001"), "ok filled 1");
+    ASSERT_EQ(FrontLongLots(), 3);
+    ASSERT_TRUE(Restart());
+    EXPECT_TRUE(RunUntil([&] { return Status(1) == ORDER_FILLED && Lists().fills == 2 && LongLots() == 3; }, 15000))
+        << Lists() << ", order 1 " << Status(1) << ", long lots " << LongLots();
+    std::set<int32_t> numbers;
+    EXPECT_TRUE(TradeNumbers(numbers));
+    EXPECT_EQ(numbers.size(), 2u);
+    EXPECT_EQ(Lists().orders, 2);
+    EXPECT_EQ(LongLots(), FrontLongLots());
+}
+
+// The client of the test below, in a process of its own that the test starts and then kills:
+// in the test's folder, against its stations and front, it logs in, fills, parks an order, and
+// tells the test through the pipe it was given once all of that is done. It runs only so.
+TEST_F(TradeRestartTest, DISABLED_TheClientThatIsKilled) {
+    const char* pszDir = std::getenv("LIRANO_KILLED_CLIENT_DIR");
+    const char* pszPipe = std::getenv("LIRANO_KILLED_CLIENT_PIPE");
+    if (!pszDir || !pszPipe) GTEST_SKIP() << "started by AKilledClientLosesNoFillNorItsParkedOrder";
+    std::filesystem::current_path(pszDir);
+    std::filesystem::remove_all(m_dir.path());  // this process's own folder: it ends killed
+    setenv("XDG_CONFIG_HOME", (std::string(pszDir) + "/config").c_str(), 1);
+    m_app.SetProfileName("vmClient.INI");
+    const auto pump = [&](const std::function<bool()>& done) {
+        return Pump([&] {
+            platform::AdvanceFakeClock(500);
+            platform::ProcessPendingEvents(50);
+            return done();
+        }, 30000);
+    };
+    // At the day's upper limit a buy fills whatever the front's clock makes the price.
+    const auto buy = [&](int lots) { Buy((int)std::lround((Rebar().UpperLimit() - m_front->Book().PriceNow(Rebar())) / Rebar().Tick()), lots); };
+    ASSERT_NE(StartClient(false), nullptr);
+    ASSERT_TRUE(pump([&] { return m_pFrame->m_bLoggedIn; }));
+    ASSERT_TRUE(WaitForLoginQuotes());
+    ASSERT_TRUE(m_pFrame->CreateTradeBar());
+    ASSERT_TRUE(pump([&] { return Bar().AccountCount() == 1 && (Bar().m_arAccounts[0].loginFlags & ACCOUNT_LOGIN_OK); }));
+    buy(2);
+    ASSERT_TRUE(pump([&] { return Lists().fills == 1 && Lists().positions == 1; }));
+    AddStopAndParkedOrder();
+    // What the clock has written of the day, and one fill more that it may not have written.
+    ASSERT_TRUE(pump([&] { return FileRecords(Bar().m_nTradingDay, "Ymd", sizeof(OrderRecord)) == 1; }));
+    buy(1);
+    ASSERT_TRUE(pump([&] { return Lists().fills == 2; }));
+    const char byte = 1;
+    ASSERT_EQ(write(std::atoi(pszPipe), &byte, 1), 1);
+    pump([] { return false; });
+}
+
+// The client killed a moment after its fills (SIGKILL: no close, no last save): started again, it
+// has every fill of the day once and the order it had parked.
+TEST_F(TradeRestartTest, AKilledClientLosesNoFillNorItsParkedOrder) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+    fcntl(ready[0], F_SETFL, O_NONBLOCK);
+    // The client in a process of its own: this test binary again, running the test above.
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string log = Native("killed-client.log");
+    std::vector<std::string> args = { exe, "--gtest_also_run_disabled_tests", "--gtest_filter=TradeRestartTest.DISABLED_TheClientThatIsKilled" };
+    std::vector<std::string> env = { "LIRANO_KILLED_CLIENT_DIR=" + m_dir.path().string(), "LIRANO_KILLED_CLIENT_PIPE=" + std::to_string(ready[1]) };
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& e : env) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(ready[1]);
+    char byte = 0;
+    int status = 0;
+    bool bEnded = false;
+    const bool told = RunUntil([&] {
+        if (read(ready[0], &byte, 1) == 1) return true;
+        return bEnded = waitpid(child, &status, WNOHANG) == child;
+    }, 120000) && !bEnded;
+    if (!bEnded) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    close(ready[0]);
+    ASSERT_TRUE(told && byte == 1) << "the client to be killed did not get its fills and its parked order:\n" << TempDir::Read(log);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    ASSERT_TRUE(Restart());
+    EXPECT_TRUE(RunUntil([&] { return Lists().fills == 2 && Lists().parked == 1 && LongLots() == 3; }, 15000)) << Lists();
+    std::set<int32_t> numbers;
+    EXPECT_TRUE(TradeNumbers(numbers));
+    EXPECT_EQ(numbers.size(), 2u);
+    EXPECT_EQ(Status(0), ORDER_FILLED);
+    EXPECT_EQ(Status(1), ORDER_FILLED);
+}
+
+// A client left running into the night session: the front's reconnection brings the next trading
+// day, the old day is saved under its own name, the stop and the parked order go on into the
+// new day with the night's own order, and the next start finds them there.
+TEST_F(TradeRestartTest, AReconnectionIntoTheNextTradingDayKeepsTheNightsOrdersForTheNextStart) {
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(WaitForLoginQuotes());
+    ASSERT_TRUE(LogIn());
+    const int32_t day = Bar().m_nTradingDay;
+    Buy(10, 1);
+    ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && Lists().positions == 1; }));
+    AddStopAndParkedOrder();
+
+    const std::string opened = m_front->Control("nextday");
+    ASSERT_EQ(opened.rfind("ok day ", 0), 0u) << opened;
+    const int32_t next = std::atoi(opened.c_str() + 7);
+    EXPECT_TRUE(RunUntil([&] { return Bar().m_nTradingDay == next; }, 15000)) << Bar().m_nTradingDay;
+    EXPECT_EQ(FileRecords(day, "Wt", sizeof(OrderRecord)), 1u);
+    EXPECT_EQ(FileRecords(day, "Cj", sizeof(FillRecord)), 1u);
+    EXPECT_EQ(Lists().orders, 0);
+    EXPECT_EQ(Lists().fills, 0);
+    EXPECT_EQ(Lists().conditional, 1);
+    EXPECT_EQ(Lists().parked, 1);
+    // The night's own order reaches the front once the new day's statement is confirmed.
+    ASSERT_TRUE(RunUntil([&] { return (Bar().m_arAccounts[0].loginFlags & ACCOUNT_LOGIN_OK) && SpiOf(Bar().m_arAccounts[0])->m_bPositionsLoaded; }, 15000));
+    Buy(-50, 1);
+    ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_QUEUED; }, 15000)) << Status(0);
+
+    ASSERT_TRUE(CloseClient());
+    EXPECT_EQ(FileRecords(next, "Wt", sizeof(OrderRecord)), 1u);
+    EXPECT_EQ(FileRecords(next, "Cf", sizeof(ConditionalOrderRecord)), 1u);
+    EXPECT_EQ(FileRecords(next, "Ymd", sizeof(OrderRecord)), 1u);
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(Bar().m_nTradingDay, next);
+    EXPECT_TRUE(RunUntil([&] { return Lists().orders == 1 && Lists().conditional == 1 && Lists().parked == 1; }, 5000)) << Lists();
+    EXPECT_EQ(Status(0), ORDER_QUEUED);
+}
+
+// An order sent as the front fell silent never reached it: after the reconnection the front's
+// order list does not hold it, so it is marked as not received, the lots it held back are free
+// again and the message line says so.
+TEST_F(TradeRestartTest, AnOrderTheFrontNeverGotIsMarkedAfterTheReconnection) {
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(WaitForLoginQuotes());
+    ASSERT_TRUE(LogIn());
+    Buy(10, 2);
+    ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && LongLots() == 2; }));
+    const auto closable = [&] {
+        int32_t L = 0, S = 0, LT = 0, ST = 0;
+        CodeItem code {};
+        FindContractByInstrumentId(&code, Rebar().id.c_str());
+        Bar().GetClosablePosition(Bar().m_arAccounts[0], code, L, S, LT, ST, nullptr);
+        return L;
+    };
+    ASSERT_EQ(closable(), 2);
+    m_front->SetSilent(true);
+    Buy(-10, 1, ORDER_SELL | ORDER_CLOSE_TODAY);
+    ASSERT_EQ(Status(1), ORDER_SENT);
+    EXPECT_EQ(closable(), 1);
+    m_front->SetSilent(false);
+    ASSERT_EQ(m_front->Control("drop"), "ok dropped");
+    EXPECT_TRUE(RunUntil([&] { return Status(1) == ORDER_ERROR_UNREPORTED; }, 15000)) << Status(1);
+    EXPECT_EQ(closable(), 2);
+    EXPECT_TRUE(LastMessageHas("未送达"));
+    EXPECT_EQ(m_front->Book().FindAccount("9999", "10001")->orders.size(), 1u);
+}
+
+// The funds list on screen follows the account's funds: the margin an open order freezes, and
+// the margin the front holds after a fill, without another tab being chosen.
+TEST_F(TradeRestartTest, TheFundsListShownFollowsTheFills) {
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(WaitForLoginQuotes());
+    ASSERT_TRUE(LogIn());
+    Bar().SelectTab(0);
+    auto* pPage = dynamic_cast<CTradeListPage*>(Bar().m_pDlgList);
+    ASSERT_NE(pPage, nullptr);
+    const auto shown = [&](int column) {
+        char text[64] = {};
+        pPage->m_Grid.GetItemText(1, column, text, 50);
+        return std::atof(text);
+    };
+    ASSERT_TRUE(RunUntil([&] { return pPage->m_Grid.m_nRows > 1; }));
+    EXPECT_EQ(shown(5), 0);
+    // The contract's margin rate is known, as an order panel opened on it asks for it.
+    CCtpTraderSpi* pSpi = SpiOf(Bar().m_arAccounts[0]);
+    pSpi->QueueMarginQuery(Rebar().id.c_str());
+    pSpi->QueryNextMarginRate();
+    CodeItem code {};
+    ASSERT_TRUE(FindContractByInstrumentId(&code, Rebar().id.c_str()));
+    ASSERT_TRUE(RunUntil([&] {
+        MarginRatioEntry entry;
+        return Bar().FindAccountRatio(Bar().m_arAccounts[0], code.key, entry);
+    }));
+
+    Buy(-50, 1);  // rests, its margin frozen
+    ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_QUEUED; }));
+    EXPECT_TRUE(RunUntil([&] { return shown(6) > 0; }, 10000)) << shown(6) << " frozen shown";
+    Buy(10, 2);  // fills as it arrives
+    ASSERT_TRUE(RunUntil([&] { return Status(1) == ORDER_FILLED; }));
+    const double front = m_front->Book().Funds(*m_front->Book().FindAccount("9999", "10001")).CurrMargin;
+    ASSERT_GT(front, 0);
+    EXPECT_TRUE(RunUntil([&] { return std::abs(shown(5) - front) < 0.01; }, 15000)) << shown(5) << " shown, " << front << " at the front";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "framework/FrameServices.h"
@@ -22,10 +23,12 @@
 #include "market/QuotePush.h"
 #include "market/Startup.h"
 #include "market/SysControl.h"
+#include "market/TradeState.h"
 #include "pages/BlockFiles.h"
 #include "pages/BlockSetDlg.h"
 #include "pages/ReportPageView.h"
 #include "pages/ReportTable.h"
+#include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Messages.h"
 #include "platform/dialogs/MessageBox.h"
@@ -50,9 +53,27 @@ public:
     void RecalcSplitTree() override {}
     int GetPaneId(CVmSplitWnd*) override { return 0; }
     void PostToTradeBar(UINT, WPARAM, LPARAM) override {}
+    ITradeBarHooks* TradeBar() override { return pTradeBar; }
+    ITradeBarHooks* pTradeBar { nullptr };
 
     WORD Type(size_t i) const { return (WORD)(sent[i][0] | sent[i][1] << 8); }
     WORD Count(size_t i) const { return (WORD)(sent[i][10] | sent[i][11] << 8); }
+};
+
+// The trade bar as a click on a price reaches it: the contracts it was asked to open the order
+// panel for, and what it was told instead.
+class CClickTradeBar : public ITradeBarHooks {
+public:
+    HWND TradeBarWindow() const override { return m_wnd.GetSafeHwnd(); }
+    BYTE ExchangeState(BYTE) const override { return 0; }
+    void OnExchangeStatus(BYTE, BYTE, BYTE) override {}
+    void OpenOrderPanel(const CodeItem& code, int, const char*, double, int, BYTE, BYTE, int, int) override { opened.push_back(code); }
+    void RequestForQuote(const CodeItem&, const char*) override {}
+    void RestoreFocus() override {}
+    void ReportRefusal(const char* pszText) override { refusals.push_back(pszText); }
+    CWnd m_wnd;
+    std::vector<CodeItem> opened;
+    std::vector<std::string> refusals;
 };
 
 class QuoteListTest : public InitDataTest {
@@ -132,6 +153,45 @@ protected:
     std::unique_ptr<CReportPageView> page;
     int16_t m_nColumnSet { 0 };
 };
+
+// A trade double-click acts on the contract its first click came down on, in a list that stood
+// still since a moment before it: a list sorted again between the two clicks, or just before
+// the first, opens no order panel and says why on the trade bar.
+TEST_F(QuoteListTest, ATradeDoubleClickOnAListThatMovedOpensNothing) {
+    CClickTradeBar bar;
+    ASSERT_TRUE(bar.m_wnd.CreateEx(0, nullptr, "bar", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    pages.pTradeBar = &bar;
+    platform::SetFakeClock(kWednesday, 100000);
+    UseColumns("10 16");
+    CReportPageView& p = Page(30, 20);
+    CReportTable& t = *p.m_pTable;
+    const int buy = ColumnOf(FIELD_BUY_PRICE);
+    ASSERT_GT(buy, 0);
+    const auto doubleClick = [&](int row, bool bListMovesBetween) {
+        CRect cell;
+        ASSERT_TRUE(t.GetCellRect(buy, row, &cell));
+        t.NotePress(cell.CenterPoint().x, cell.CenterPoint().y);
+        if (bListMovesBetween) p.OnSortCommand(35307, 0);  // sorted by name
+        platform::AdvanceFakeClock(150);
+        t.OnTradeDblClk(t.CellIndex(buy, row), &p);
+    };
+    const auto keyAt = [&](int row) { return std::string((const char*)&t.m_Codes[(size_t)row].key, 7); };
+    const auto opened = [&](size_t i) { return std::string((const char*)&bar.opened[i].key, 7); };
+    doubleClick(3, false);
+    ASSERT_EQ(bar.opened.size(), 1u);
+    EXPECT_EQ(opened(0), keyAt(3));
+    platform::AdvanceFakeClock(1000);
+    doubleClick(3, true);
+    EXPECT_EQ(bar.opened.size(), 1u);
+    doubleClick(3, false);  // the list moved a moment before the first click
+    EXPECT_EQ(bar.opened.size(), 1u);
+    EXPECT_EQ(bar.refusals, (std::vector<std::string> { kListMovedText, kListMovedText }));
+    platform::AdvanceFakeClock(1000);
+    doubleClick(3, false);
+    ASSERT_EQ(bar.opened.size(), 2u);
+    EXPECT_EQ(opened(1), keyAt(3));
+    bar.m_wnd.DestroyWindow();
+}
 
 // A configuration without any column set: the list shows the name column alone.
 TEST_F(QuoteListTest, WithoutColumnSetsTheListShowsTheNameAlone) {
@@ -920,6 +980,28 @@ TEST_F(RankingTest, ShortRepliesShrinkTheTotalButNeverBelowTheRowsShown) {
     EXPECT_EQ(p.m_nReceived, 10);        // the rows shown stay
     Answer(3, false, -1);                // a reply to an earlier request
     EXPECT_EQ(p.m_nReceived, 10);
+}
+
+// A category the station has nothing of: the rows of the category before go and the table
+// says that it is empty.
+TEST_F(RankingTest, NothingToRankEmptiesTheTableAndSaysSo) {
+    CSpecialReportPageView& p = Ranking(320, 45, 20);
+    auto* table = new CReportTable(CRect(0, 0, 900, 600));
+    table->CreateForView(nullptr, 20);
+    p.m_pTable = table;
+    p.AddDrawObject(table);
+    p.RequestData();
+    Answer(20);
+    ASSERT_EQ(table->m_nUsedRows, 20);
+    EXPECT_TRUE(table->m_strEmptyText.IsEmpty());
+    p.HandleKey(VK_TAB, 1, 0);
+    ASSERT_GT(p.m_nTotal, 0);
+    Answer(0);
+    EXPECT_EQ(p.m_nTotal, 0);
+    EXPECT_EQ(p.m_nReceived, 0);
+    EXPECT_EQ(table->m_nUsedRows, 0);
+    EXPECT_EQ(table->GetCodeCount(), 0);
+    EXPECT_EQ(table->m_strEmptyText, "列表为空");
 }
 
 // ---- Block files: one variety width, unknown varieties kept --------------------------------

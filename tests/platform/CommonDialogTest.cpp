@@ -1,12 +1,19 @@
 // Common dialogs answered through the modal hook, file filters, and property sheets.
 #include <functional>
+#include <map>
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTimer>
+#include <QTreeView>
 
+#include "platform/core/Gbk.h"
 #include "tests/platform/DialogTestUtil.h"
+#include "tests/platform/TempDir.h"
 
 namespace {
 
@@ -128,6 +135,74 @@ TEST_F(CommonDialogTest, TheSystemsFileDialogSpeaksChinese) {
     EXPECT_TRUE(buttons.contains(QString::fromUtf16(u"取消"))) << buttons.join(',').toStdString();
     EXPECT_FALSE(buttons.contains(QStringLiteral("Cancel")));
     owner.DestroyWindow();
+}
+
+// The file list's columns as a user reads them: the program's own names for its file types,
+// sizes and dates in Chinese, every column wide enough for its texts.
+TEST_F(CommonDialogTest, TheFileListNamesTypesInChineseAndShowsWholeColumns) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / std::filesystem::path(u8"数据"));
+    TempDir::Write(dir / "default.clr", std::string(147, 'c'));
+    TempDir::Write(dir / "notes.xyz", std::string(3000, 'n'));
+    TempDir::Write(dir / "README", "r");
+    TempDir::Write(dir / "day.dat", std::string(2048, 'd'));
+    // Qt's dialog keeps the column widths it closed with: start from its own.
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog/treeViewHeader"));
+    CWnd owner;
+    MakeTop(owner);
+    CFileDialog open(TRUE, "clr", nullptr, OFN_HIDEREADONLY, "颜色文件 (*.clr)|*.clr|所有文件 (*)|*|上海期货交易所日线数据 (*.dat)|*.dat||", &owner);
+    const std::string folder = platform::Utf8ToGbk(dir.path().string());
+    open.m_ofn.lpstrInitialDir = folder.c_str();
+    open.m_ofn.nFilterIndex = 2;
+    std::map<QString, QStringList> rows;  // name: size, type, date
+    QStringList headers;
+    std::vector<std::pair<int, int>> cut;  // the width a column needs, the column
+    int tries = 0;
+    std::function<void()> look = [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* view = dialog ? dialog->findChild<QTreeView*>() : nullptr;
+        const QAbstractItemModel* model = view ? view->model() : nullptr;
+        if ((!model || model->rowCount(view->rootIndex()) < 5) && ++tries < 250) {
+            QTimer::singleShot(20, look);
+            return;
+        }
+        if (!model) return dialog ? dialog->reject() : void();
+        QApplication::processEvents();  // the columns follow the rows just come
+        for (int c = 0; c < 4; ++c) headers << model->headerData(c, Qt::Horizontal).toString();
+        // A column narrower than its widest cell (text and margins) cuts that cell short.
+        for (int c = 1; c < 4; ++c) {
+            const int needed = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c);
+            if (view->header()->sectionSize(c) < needed) cut.emplace_back(needed, c);
+        }
+        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+            QStringList texts;
+            for (int c = 1; c < 4; ++c) {
+                const QString text = model->index(r, c, view->rootIndex()).data().toString();
+                texts << text;
+            }
+            rows[model->index(r, 0, view->rootIndex()).data().toString()] = texts;
+        }
+        dialog->reject();
+    };
+    QTimer::singleShot(0, look);
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+    owner.DestroyWindow();
+
+    QStringList names;
+    for (const auto& row : rows) names << row.first;
+    EXPECT_EQ(headers.join(',').toStdString(), QString::fromUtf16(u"名称,大小,类型,修改日期").toStdString());
+    struct Row { const char16_t* name; const char16_t* size; const char16_t* type; };
+    for (const Row& want : {Row {u"数据", u"", u"文件夹"}, Row {u"default.clr", u"1 KB", u"颜色文件"},
+                            Row {u"notes.xyz", u"3 KB", u"XYZ 文件"}, Row {u"README", u"1 KB", u"文件"},
+                            Row {u"day.dat", u"2 KB", u"上海期货交易所日线数据"}}) {
+        const QString name = QString::fromUtf16(want.name);
+        ASSERT_TRUE(rows.count(name)) << name.toStdString() << " not in " << names.join(',').toStdString();
+        const QStringList& got = rows[name];
+        EXPECT_EQ(got[0].toStdString(), QString::fromUtf16(want.size).toStdString()) << name.toStdString();
+        EXPECT_EQ(got[1].toStdString(), QString::fromUtf16(want.type).toStdString()) << name.toStdString();
+        EXPECT_TRUE(QRegularExpression("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}$").match(got[2]).hasMatch()) << got[2].toStdString();
+    }
+    for (const auto& [width, column] : cut) ADD_FAILURE() << "column " << column << " is narrower than its " << width << " pixels";
 }
 
 TEST_F(CommonDialogTest, MultipleFilesComeOneByOne) {

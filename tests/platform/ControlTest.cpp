@@ -852,6 +852,29 @@ TEST_F(WndTest, ProgressAndScrollBarKeepTheirRanges) {
     EXPECT_EQ(mx, 99);
 }
 
+// A spin's arrow buttons, however small, show which way they step: a dark glyph in each half
+// (a date box's spin bar and the trade bar's up-down controls are 8 pixels a button).
+TEST_F(WndTest, SmallArrowButtonsShowTheirArrows) {
+    CWnd parent;
+    MakeTop(parent, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    CScrollBar sb;
+    ASSERT_TRUE(sb.Create(WS_VISIBLE | SBS_VERT, CRect(0, 0, 13, 17), &parent, 1));
+    CSpinButtonCtrl spin;
+    ASSERT_TRUE(spin.Create(WS_VISIBLE | UDS_ARROWKEYS, CRect(20, 0, 32, 18), &parent, 2));
+    for (HWND h : {sb.m_hWnd, spin.m_hWnd}) {
+        const QImage img = platform::detail::WidgetFromHandle(h)->grab().toImage();
+        ASSERT_FALSE(img.isNull());
+        const int half = img.height() / 2;
+        for (int top : {0, img.height() - half}) {
+            int dark = 0;
+            // Inside the button's bevel: the glyph, not the frame's shadow.
+            for (int y = top + 2; y < top + half - 2; ++y)
+                for (int x = 2; x < img.width() - 3; ++x) dark += qGray(img.pixel(x, y)) < 64;
+            EXPECT_GE(dark, 3) << (h == sb.m_hWnd ? "scroll bar" : "spin") << " button at " << top;
+        }
+    }
+}
+
 TEST_F(GalleryTest, ScrollBarClickAsksTheParentAndDoesNotMoveByItself) {
     auto* sb = Ctl<CScrollBar>(kScroll);
     RECT r;

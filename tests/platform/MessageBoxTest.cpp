@@ -74,6 +74,26 @@ TEST_P(RealBoxTest, ButtonsAnswerAsOnWindows) {
     EXPECT_EQ(defaultText, QString::fromUtf16(c.defaultButton));
 }
 
+// A box is as wide as its caption needs, beside the icon and buttons a desktop gives a caption,
+// not only as its text: "网页不能打开!" under the program's name.
+TEST_F(MessageBoxTest, TheBoxIsWideEnoughForItsCaption) {
+    struct Case { const char* text; const char* caption; };
+    for (const Case& c : {Case {"网页不能打开!", "VelmorLirano-新一代财经资讯系统"}, Case {"x", "VelmorLirano"}}) {
+        int width = 0, needed = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QFont title = box->font();
+            title.setBold(true);
+            width = box->width();
+            needed = QFontMetrics(title).horizontalAdvance(box->windowTitle()) + 100;
+            box->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(::MessageBox(nullptr, c.text, c.caption, MB_OK), IDOK);
+        EXPECT_GE(width, needed) << c.caption;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, RealBoxTest, ::testing::Values(
     BoxCase{MB_OK, u"确定", IDOK, u"确定"},
     BoxCase{MB_OKCANCEL | MB_ICONWARNING, u"取消", IDCANCEL, u"确定"},

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/core/Clock.h"
 #include "platform/core/Sync.h"
 
 TEST(Sync, MutexIsReentrantAndTimesOutAcrossThreads) {
@@ -63,6 +64,36 @@ struct RankedTriple {
 };
 
 }  // namespace
+
+// A waiter on another thread is let through when the event is set; an automatic-reset event
+// lets one wait through per set, a manual-reset one every wait until reset.
+TEST(Event, SetLetsWaitersThroughAsItsResetKindSays) {
+    CEvent stop(FALSE, TRUE);
+    std::atomic<int> got { -1 };
+    std::thread waiter([&] { got = stop.Lock(); });
+    stop.SetEvent();
+    waiter.join();
+    EXPECT_EQ(got, TRUE);
+    EXPECT_TRUE(stop.Lock(0));  // still set
+    stop.ResetEvent();
+    EXPECT_FALSE(stop.Lock(10));
+    CEvent once;
+    once.SetEvent();
+    EXPECT_TRUE(once.Lock(0));
+    EXPECT_FALSE(once.Lock(0));
+}
+
+// On the fake clock a wait that runs out moves the clock as a Sleep would, and returns at once.
+TEST(Event, ARunOutWaitMovesTheFakeClock) {
+    platform::SetFakeClock(1760000000, 1000);
+    CEvent stop(FALSE, TRUE);
+    EXPECT_FALSE(stop.Lock(99999));
+    EXPECT_EQ(GetTickCount(), 1000u + 99999u);
+    stop.SetEvent();
+    EXPECT_TRUE(stop.Lock(500));
+    EXPECT_EQ(GetTickCount(), 1000u + 99999u);
+    platform::UseRealClock();
+}
 
 TEST(RankedMutex, TakesAHeldOneAgainAndReleasesInAnyOrder) {
     RankedTriple m;

@@ -78,6 +78,44 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTest, ::testing::Values(
     KeyCase{'X', MK_ALT, WM_SYSKEYDOWN, "x"},
     KeyCase{VK_OEM_PERIOD, 0, WM_KEYDOWN, "."}));
 
+// Bit 30 is the key's previous state: a press of a key that is down already is a repeat, whatever
+// the toolkit marked; the characters carry their key-down's lParam. A key released while its
+// window took no input (a box was up) is up all the same.
+TEST_F(WndTest, TheRepeatBitIsTheKeysPreviousState) {
+    RecordingWnd w;
+    MakeTop(w, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    w.SetFocus();
+    const struct {
+        bool down;
+        bool disabled;  // the window takes no input meanwhile
+    } steps[] = {{true, false}, {true, false}, {true, false}, {false, false}, {true, false},
+                 {true, false}, {false, true}, {true, false}, {false, false}};
+    for (const auto& s : steps) {
+        if (s.disabled) w.EnableWindow(FALSE);
+        platform::SimulateKey(w.m_hWnd, 'A', s.down);
+        w.EnableWindow(TRUE);
+    }
+    std::string bits;
+    LPARAM down = 0;
+    for (const Seen& s : w.m_log) {
+        const DWORD lp = (DWORD)s.lParam;
+        if (s.message == WM_KEYDOWN) {
+            bits += (lp & 0x40000000u) ? "r" : "D";
+            EXPECT_EQ(LOWORD(lp), 1);
+            EXPECT_FALSE(lp & 0x80000000u);
+            down = s.lParam;
+        } else if (s.message == WM_CHAR) {
+            EXPECT_EQ(s.lParam, down);
+        } else if (s.message == WM_KEYUP) {
+            bits += "U";
+            EXPECT_EQ(lp & 0xC0000000u, 0xC0000000u);
+        }
+    }
+    EXPECT_EQ(bits, "DrrUDrDU");
+    EXPECT_EQ(w.Only(WM_CHAR).size(), 6u);
+    EXPECT_GE(GetKeyState('A'), 0);
+}
+
 TEST_F(WndTest, ModifierStateIsKnownWhileAKeyIsHandled) {
     KeyWnd w;
     MakeTop(w, WS_OVERLAPPEDWINDOW | WS_VISIBLE);

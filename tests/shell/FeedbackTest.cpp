@@ -10,7 +10,9 @@
 #include "platform/controls/WebBrowser.h"
 #include "platform/core/File.h"
 #include "platform/core/Ini.h"
+#include "platform/core/EventLoop.h"
 #include "tests/shell/RunningFrame.h"
+#include "tools/station/UpdateFiles.h"
 
 namespace {
 
@@ -140,6 +142,47 @@ TEST_F(HelpCommandTest, WithoutABrowserHelpPagesShowInTheProgramsViewer) {
     }
     EXPECT_TRUE(m_messages.empty());
     g_pInfoView->ShowWindow(SW_HIDE);
+}
+
+// Without a browser the web pages the station serves show in the program's own viewer too,
+// titled as the page is; a page that cannot be fetched is told, not shown.
+TEST_F(HelpCommandTest, WithoutABrowserTheStationsWebPagesShowInTheProgramsViewer) {
+    platform::SetExternalUrlOpener(RefuseOpen);
+    CHttpFileServer web;
+    ASSERT_TRUE(web.Start(0));
+    web.ServeDemoPages();
+    struct WebCase { UINT command; const char* key; const char* path; const char* title; };
+    const WebCase cases[] = {
+        {32914, "WebSiteLink", "/index.htm", "Lirano"},
+        {32915, "WebHelpLink", "/help/index.htm", "在线帮助"},
+        {32916, "TradeWebHelpLink", "/help/trade.htm", "交易程序在线帮助"},
+    };
+    ASSERT_NE(g_pInfoView, nullptr);
+    for (const WebCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        CString link;
+        link.Format("http://127.0.0.1:%u%s", web.Port(), c.path);
+        Profile("System", c.key, link);
+        g_pInfoView->ShowWindow(SW_HIDE);
+        m_pFrame->SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_TRUE(platform::PumpUntil([] { return g_pInfoView->IsWindowVisible() != FALSE; }, 10000));
+        CString caption;
+        g_pInfoView->GetWindowText(caption);
+        EXPECT_NE(caption.Find(c.title), -1) << caption.str();
+        const CString text = g_pInfoView->m_Browser.GetDocumentText();
+        EXPECT_GT(text.GetLength(), 20) << text.str();
+        EXPECT_EQ(text.Find("<body"), -1);
+    }
+    EXPECT_TRUE(m_messages.empty());
+
+    // Nothing answers at the address.
+    Profile("System", "WebHelpLink", "http://127.0.0.1:1/help/index.htm");
+    g_pInfoView->ShowWindow(SW_HIDE);
+    m_pFrame->SendMessage(WM_COMMAND, 32915, 0);
+    EXPECT_TRUE(platform::PumpUntil([this] { return !m_messages.empty(); }, 10000));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "网页不能打开!");
+    EXPECT_FALSE(g_pInfoView->IsWindowVisible());
 }
 
 }  // namespace

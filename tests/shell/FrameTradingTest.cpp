@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "market/AppMessages.h"
 #include "market/AppPaths.h"
@@ -213,6 +215,32 @@ TEST_F(FrameTradingTest, NoticesShowTheirOwnTextsAndFreeTheirBlocks) {
     EXPECT_EQ(m_messages[1], "第二个错误");
     EXPECT_EQ(m_messages[2], "通知");
     EXPECT_EQ(m_messages[3], "错误内容");
+}
+
+// A notice on screen is not stacked on itself: each reconnect of a session repeats its
+// greeting. Another notice still shows, and the same one again once the first has closed.
+TEST_F(FrameTradingTest, ANoticeOnScreenIsNotStackedOnItself) {
+    CTradeBar& bar = m_pFrame->m_TradeBar;
+    m_pFrame->m_bLoggedIn = 1;
+    m_pFrame->SendMessage(WM_COMMAND, 35339);
+    ASSERT_TRUE(bar.GetSafeHwnd());
+    platform::PumpUntil([] { return false; }, 50);
+    std::vector<std::string> shown;
+    platform::SetMessageBoxHook([&](const CString& text, const CString&, UINT) {
+        shown.push_back(text.str());
+        if (shown.size() == 1) {  // a reconnect while the box is open
+            bar.PostNotice("欢迎使用");
+            bar.PostNotice("另一通知");
+            platform::PumpUntil([] { return false; }, 100);
+        }
+        return IDOK;
+    });
+    bar.PostNotice("欢迎使用");
+    platform::PumpUntil([&] { return shown.size() >= 2; }, 3000);
+    bar.PostNotice("欢迎使用");
+    platform::PumpUntil([&] { return shown.size() >= 3; }, 3000);
+    platform::PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(shown, (std::vector<std::string> { "欢迎使用", "另一通知", "欢迎使用" }));
 }
 
 struct OrderKeyCase {

@@ -2,7 +2,10 @@
 // its quote list in the running frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "market/DynamicMenus.h"
 #include "market/FrameConfig.h"
@@ -120,6 +123,103 @@ TEST_F(QuoteMenuFrameTest, EachStockRankingShowsItsRankedColumnWithTheArrow) {
         EXPECT_EQ(page->m_pTable->m_nSortField, c.column);
         EXPECT_FALSE(page->m_pTable->HasColumn(32));  // no open interest of futures
     }
+}
+
+// The shipped 沪深分类股 menu: each stock category lists the securities its name says, by the
+// exchanges' code ranges (funds 5xxxxx and 15/16xxxx; bonds and bond repos 01, 11, 12, 13, 20).
+TEST_F(QuoteMenuFrameTest, ShippedStockCategoriesListWhatTheirNamesSay) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> prefixes;
+        bool seen;
+    } cases[] = {
+        { "沪深Ａ股", { "60", "68", "00", "30" }, false }, { "沪深Ｂ股", { "900", "200" }, false },
+        { "沪深债券", { "01", "11", "12", "13", "20" }, false }, { "沪深基金", { "5", "15", "16" }, false },
+        { "沪深指数", { "0A", "39" }, false }, { "上证Ａ股", { "60", "68" }, false },
+        { "深证Ａ股", { "00", "30" }, false },
+    };
+    for (int i = 0; i < g_DynamicMenuItems.GetSize(); ++i) {
+        const DynamicMenuItem* item = g_DynamicMenuItems[i];
+        if (item->type != 'm') continue;
+        const CString text = GetMenuItemText(item);
+        for (Case& c : cases) {
+            if (text != c.name) continue;
+            SCOPED_TRACE(c.name);
+            c.seen = true;
+            m_pFrame->SendMessage(WM_COMMAND, item->commandId);
+            auto* page = DYNAMIC_DOWNCAST(CReportPageView, Active());
+            ASSERT_NE(page, nullptr);
+            ASSERT_GT(page->m_nCodeCount, 0);
+            for (int r = 0; r < page->m_nCodeCount; ++r) {
+                const std::string code(page->m_pCodeList[(size_t)r].key.code, 6);
+                const bool fits = std::any_of(c.prefixes.begin(), c.prefixes.end(),
+                                              [&](const std::string& p) { return code.compare(0, p.size(), p) == 0; });
+                EXPECT_TRUE(fits) << code;
+            }
+        }
+    }
+    for (const Case& c : cases) EXPECT_TRUE(c.seen) << c.name;
+}
+
+// The shipped 期权合约 menu: every option product lists its options; a chain without any says
+// that its list is empty instead of showing a header over nothing.
+TEST_F(QuoteMenuFrameTest, EveryShippedOptionMenuListsOptionsAndAnEmptyChainSaysSo) {
+    int chains = 0;
+    for (int i = 0; i < g_DynamicMenuItems.GetSize(); ++i) {
+        const DynamicMenuItem* item = g_DynamicMenuItems[i];
+        if (item->type != 'L') continue;
+        SCOPED_TRACE(item->param.c_str());
+        ++chains;
+        m_pFrame->SendMessage(WM_COMMAND, item->commandId);
+        auto* page = DYNAMIC_DOWNCAST(CReportPageView, Active());
+        ASSERT_NE(page, nullptr);
+        int options = 0;
+        for (int r = 0; r < page->m_nCodeCount; ++r) {
+            const int index = page->m_pCodeList[(size_t)r].index;
+            if (index >= 0 && index < g_FuturesCount && (g_FuturesContracts[index].kind & KIND_OPTION)) ++options;
+        }
+        EXPECT_GE(options, 2);
+        EXPECT_TRUE(page->m_pTable->m_strEmptyText.IsEmpty());
+    }
+    EXPECT_GE(chains, 10);
+
+    // A chain of a product without options (an entry of the menu for the page to find).
+    static DynamicMenuItem none { 0, 4321, 'L', "33 zz", nullptr };
+    g_DynamicMenuItems.Add(&none);
+    struct Forget {
+        ~Forget() { g_DynamicMenuItems.RemoveAt(g_DynamicMenuItems.GetSize() - 1); }
+    } forget;
+    ASSERT_TRUE(QuoteMenuPage(none, &m_pFrame->m_PendingPage));
+    ASSERT_EQ(m_pFrame->SwitchPage(), 1);
+    auto* page = DYNAMIC_DOWNCAST(CReportPageView, Active());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->m_pMenuItem, &none);
+    ASSERT_EQ(page->m_nCodeCount, 0);
+    CReportTable* table = page->m_pTable;
+    ASSERT_NE(table, nullptr);
+    // The first row's band shows the line in the plain-value colour.
+    CRect row;
+    table->GetCellRect(0, table->m_nFirstRow, &row);
+    const CRect area = table->m_rcPosition;
+    ASSERT_FALSE(area.IsRectEmpty());
+    ASSERT_GT(row.Height(), 0);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&dc, area.right, area.bottom));
+    dc.SelectObject(&bitmap);
+    auto textPixels = [&] {
+        dc.FillSolidRect(CRect(0, 0, area.right, area.bottom), RGB(1, 2, 3));
+        table->Draw(&dc, nullptr);
+        int n = 0;
+        for (int y = row.top; y < row.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) n += dc.GetPixel(x, y) == GetColor(8) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(table->m_strEmptyText, "列表为空");
+    EXPECT_GT(textPixels(), 20);
+    table->m_strEmptyText.Empty();
+    EXPECT_EQ(textPixels(), 0);
 }
 
 }  // namespace

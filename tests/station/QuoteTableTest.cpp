@@ -164,20 +164,23 @@ TEST_F(StationQuoteTableTest, ContractsShowTheirNamesAndMovingPrices) {
 }
 
 // The shipped stock header set's turnover and earnings columns of stocks that traded half their
-// usual day: a share of a percent to a few percent turned over, beside a price/earnings ratio.
+// usual day: a share of a percent to a few percent turned over, beside a price/earnings ratio;
+// a fund's units turn over too, but it has no earnings.
 TEST_F(StationQuoteTableTest, StocksShowTheirTurnoverBesideTheirEarnings) {
     std::vector<CTableColumn> columns { *g_QuoteColumns.GetAt(FIELD_NAME), *g_QuoteColumns.GetAt(63),
                                         *g_QuoteColumns.GetAt(61) };
     std::vector<CodeItem> stocks;
-    for (int i = 0; i < g_StockCount && stocks.size() < 8; ++i) {
+    const size_t shares = 8;
+    for (int i = 0; i < g_StockCount && stocks.size() < shares + 3; ++i) {
         const StationStock& s = data.Stocks()[(size_t)i];
-        if ((s.market & 0x0F) != 1) continue;  // A shares
+        const int category = s.market & 0x0F;
+        if (stocks.size() < shares ? category != 1 : category != 3) continue;  // A shares, then funds
         g_StockQuotes[i].word[0] = 1 | 0x10000;
         g_StockQuotes[i].word[QUOTE_LAST_PRICE] = s.refPrice;
         g_StockQuotes[i].word[QUOTE_VOLUME] = s.avgDailyVolume / 2;
         stocks.push_back(CodeItem { g_StockTable[i].key, (int16_t)i, CODE_EXACT });
     }
-    ASSERT_EQ(stocks.size(), 8u);
+    ASSERT_EQ(stocks.size(), shares + 3);
     CDrawTable table(CRect(0, 0, 600, 400));
     table.Create(TABLE_HEADER | TABLE_SELECTABLE, 1, 1, (HFONT)*GetFont(18), LOGPEN { PS_SOLID, { 1, 1 }, 35 }, columns,
                  { CTableColumn::CTableColumnFromTitle(0, "", 0, 0, -1, 33) }, nullptr);
@@ -186,10 +189,12 @@ TEST_F(StationQuoteTableTest, StocksShowTheirTurnoverBesideTheirEarnings) {
     table.Refresh(nullptr);
     for (int row = 0; row < (int)stocks.size(); ++row) {
         SCOPED_TRACE(row);
-        const double turnover = std::atof(Cell(table, 1, row).c_str() + 1);
+        // The texts stand without a sign character: read them whole ("1.01" is not ".01").
+        const double turnover = std::atof(Cell(table, 1, row).c_str());
         EXPECT_GE(turnover, 0.2);
         EXPECT_LE(turnover, 2.5);
-        EXPECT_GT(std::atof(Cell(table, 2, row).c_str() + 1), 0.0);
+        if (row < (int)shares) EXPECT_GT(std::atof(Cell(table, 2, row).c_str()), 0.0);
+        else EXPECT_EQ(std::atof(Cell(table, 2, row).c_str()), 0.0) << Cell(table, 2, row);
     }
 }
 

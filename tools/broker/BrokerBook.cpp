@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 
 #include "ctp/CtpWire.h"
@@ -98,11 +100,33 @@ double CBrokerBook::PriceNow(const BrokerInstrument& instrument) const {
     return price;
 }
 
+const BrokerFlowItem& CBrokerFlow::Append(int slot, const CThostFtdcRspInfoField* info, const void* record, uint32_t size) {
+    constexpr size_t kBlockSize = 64 * 1024;
+    if (m_Blocks.empty() || m_nBlockSize - m_nBlockUsed < size) {
+        m_nBlockSize = std::max<size_t>(kBlockSize, size);
+        m_nBlockUsed = 0;
+        m_Blocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(m_nBlockSize));
+    }
+    uint8_t* at = m_Blocks.back().get() + m_nBlockUsed;
+    if (size) std::memcpy(at, record, size);
+    m_nBlockUsed += size;
+    BrokerFlowItem& item = m_Items.emplace_back();
+    item.slot = slot;
+    item.hasInfo = info != nullptr;
+    if (info) item.info = *info;
+    item.record = std::span<const uint8_t>(at, size);
+    return item;
+}
+
+void CBrokerFlow::clear() {
+    m_Items.clear();
+    m_Blocks.clear();
+    m_nBlockSize = m_nBlockUsed = 0;
+}
+
 void CBrokerBook::Push(BrokerAccount& a, int s, const CThostFtdcRspInfoField* info, const void* record, uint32_t size) {
-    BrokerFlowItem item { s, info != nullptr, info ? *info : CThostFtdcRspInfoField {}, {} };
-    item.record.assign((const uint8_t*)record, (const uint8_t*)record + size);
-    a.privateFlow.push_back(item);
-    if (onPrivate) onPrivate(a, a.privateFlow.back(), (uint32_t)a.privateFlow.size());
+    const BrokerFlowItem& item = a.privateFlow.Append(s, info, record, size);
+    if (onPrivate) onPrivate(a, item, (uint32_t)a.privateFlow.size());
 }
 
 void CBrokerBook::PushOrder(BrokerAccount& a, const BrokerOrder& order) {
@@ -112,7 +136,7 @@ void CBrokerBook::PushOrder(BrokerAccount& a, const BrokerOrder& order) {
 // ---- the trading day and the exchanges ------------------------------------------------------
 
 void CBrokerBook::UpdateTradingDay() {
-    const std::string day = TradingDayOf(platform::Now());
+    const std::string day = std::max(TradingDayOf(platform::Now()), m_OpenedDay);
     if (day == m_TradingDay) return;
     const bool first = m_TradingDay.empty();
     if (!first) Log("trading day %s begins after %s", day.c_str(), m_TradingDay.c_str());
@@ -147,6 +171,20 @@ void CBrokerBook::UpdateTradingDay() {
     for (const auto& e : m_ExchangeStatus) SetExchangeStatus(e.first, e.second);
 }
 
+const std::string& CBrokerBook::OpenNextTradingDay() {
+    UpdateTradingDay();
+    // The evening of the day's date belongs to the next trading day.
+    struct tm t {};
+    t.tm_year = std::atoi(m_TradingDay.substr(0, 4).c_str()) - 1900;
+    t.tm_mon = std::atoi(m_TradingDay.substr(4, 2).c_str()) - 1;
+    t.tm_mday = std::atoi(m_TradingDay.substr(6, 2).c_str());
+    t.tm_hour = 20;
+    t.tm_isdst = -1;
+    m_OpenedDay = TradingDayOf(std::mktime(&t));
+    UpdateTradingDay();
+    return m_TradingDay;
+}
+
 char CBrokerBook::ExchangeStatus(const std::string& exchange) const {
     for (const auto& e : m_ExchangeStatus) {
         if (e.first == exchange) return e.second;
@@ -171,10 +209,8 @@ bool CBrokerBook::SetExchangeStatus(const std::string& exchange, char status) {
         s.TradingSegmentSN = 1;
         SetText(s.EnterTime, TimeText(now).c_str());
         s.EnterReason = THOST_FTDC_IER_Automatic;
-        BrokerFlowItem item { slot::OnRtnInstrumentStatus, false, {}, {} };
-        item.record.assign((const uint8_t*)&s, (const uint8_t*)&s + sizeof(s));
-        m_PublicFlow.push_back(item);
-        if (onPublic) onPublic(m_PublicFlow.back(), (uint32_t)m_PublicFlow.size());
+        const BrokerFlowItem& item = m_PublicFlow.Append(slot::OnRtnInstrumentStatus, nullptr, &s, sizeof(s));
+        if (onPublic) onPublic(item, (uint32_t)m_PublicFlow.size());
     }
     Log("exchange %s status %c", exchange.c_str(), status);
     return true;
@@ -561,6 +597,23 @@ void CBrokerBook::OrderAction(BrokerAccount& a, const BrokerCaller& c, const CTh
     if (!found) return refuse(25, "CTP:撤单找不到相应报单");
     if (!found->working) return refuse(26, "CTP:报单已全成交或已撤销，不能再撤");
     EndOrder(a, *found, found->record.VolumeTraded > 0 ? THOST_FTDC_OST_PartTradedNotQueueing : THOST_FTDC_OST_Canceled, "已撤单");
+}
+
+int CBrokerBook::FillWorkingOrders(BrokerAccount& a, const std::string& orderSysId) {
+    int filled = 0;
+    size_t kept = 0;
+    for (const size_t place : a.workingOrders) {
+        BrokerOrder& order = a.orders[place];
+        const CThostFtdcOrderField& r = order.record;
+        const BrokerInstrument* inst = m_Instruments.Find(Text(r.InstrumentID));
+        if (order.working && inst && (orderSysId.empty() || SameRefText(Text(r.OrderSysID), orderSysId))) {
+            Fill(a, order, r.VolumeTotal, r.OrderPriceType == THOST_FTDC_OPT_AnyPrice ? PriceNow(*inst) : r.LimitPrice);
+            ++filled;
+        }
+        if (order.working) a.workingOrders[kept++] = place;
+    }
+    a.workingOrders.resize(kept);
+    return filled;
 }
 
 void CBrokerBook::Match() {

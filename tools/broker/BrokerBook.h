@@ -8,6 +8,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -46,12 +48,36 @@ struct BrokerBank {
     const char* name;  // GBK
 };
 
-// A flow return as it was first sent, to be sent again to a client that resumes.
+// A flow return as it was first sent, to be sent again to a client that resumes; its record
+// lies in its flow's blocks.
 struct BrokerFlowItem {
     int slot;
     bool hasInfo;
     CThostFtdcRspInfoField info;
-    std::vector<uint8_t> record;
+    std::span<const uint8_t> record;
+};
+
+// A trading day's flow of returns, sequence = index + 1. The records are packed into large
+// blocks that never move: queueing a return copies its record once and seldom allocates.
+class CBrokerFlow {
+public:
+    CBrokerFlow() = default;
+    // Moved whole (the records stay where they are), never copied.
+    CBrokerFlow(CBrokerFlow&&) noexcept = default;
+    CBrokerFlow& operator=(CBrokerFlow&&) noexcept = default;
+    CBrokerFlow(const CBrokerFlow&) = delete;
+    CBrokerFlow& operator=(const CBrokerFlow&) = delete;
+
+    const BrokerFlowItem& Append(int slot, const CThostFtdcRspInfoField* info, const void* record, uint32_t size);
+    size_t size() const { return m_Items.size(); }
+    const BrokerFlowItem& operator[](size_t i) const { return m_Items[i]; }
+    void clear();
+
+private:
+    std::deque<BrokerFlowItem> m_Items;
+    std::vector<std::unique_ptr<uint8_t[]>> m_Blocks;
+    size_t m_nBlockSize { 0 };  // of the last block
+    size_t m_nBlockUsed { 0 };
 };
 
 struct BrokerAccount {
@@ -78,7 +104,7 @@ struct BrokerAccount {
     std::vector<CThostFtdcOptionSelfCloseField> selfCloses;
     std::vector<CThostFtdcTransferSerialField> transfers;
     double bankBalance[2] { 500000.0, 500000.0 };
-    std::deque<BrokerFlowItem> privateFlow;  // this trading day's returns, sequence = index + 1
+    CBrokerFlow privateFlow;  // this trading day's returns
     std::map<std::string, std::string> pastSettlements;  // by trading day, as each day closed
 
     // The balance carried to the next day: brought forward, the day's realised profit, deposits
@@ -116,8 +142,11 @@ public:
     // Rolls to the trading day of the clock when it changed: today's lots become older lots,
     // the balance is carried over, the day's orders, trades and flows start empty.
     void UpdateTradingDay();
+    // Opens the next trading day's night session now, as the clock would at 20:00; the clock
+    // reaching that night later moves nothing. The new day.
+    const std::string& OpenNextTradingDay();
     // Public returns of this trading day (instrument statuses), sequence = index + 1.
-    const std::vector<BrokerFlowItem>& PublicFlow() const { return m_PublicFlow; }
+    const CBrokerFlow& PublicFlow() const { return m_PublicFlow; }
 
     // The trading state of an exchange ('2' continuous until told otherwise).
     bool SetExchangeStatus(const std::string& exchange, char status);
@@ -147,6 +176,9 @@ public:
 
     // Matches the working orders against the walk at the clock's second.
     void Match();
+    // Fills the account's working orders (or the one of the exchange number) whole at their own
+    // limit price, an order at any price at the walk's; the number filled.
+    int FillWorkingOrders(BrokerAccount& a, const std::string& orderSysId);
     // The funds of an account at the walk's prices now.
     CThostFtdcTradingAccountField Funds(const BrokerAccount& a) const;
     double PriceNow(const BrokerInstrument& instrument) const;
@@ -174,8 +206,9 @@ private:
     CBrokerInstruments m_Instruments;
     std::vector<BrokerAccount> m_Accounts;
     std::string m_TradingDay;
+    std::string m_OpenedDay;  // a later trading day opened ahead of the clock
     std::vector<std::pair<std::string, char>> m_ExchangeStatus;
-    std::vector<BrokerFlowItem> m_PublicFlow;
+    CBrokerFlow m_PublicFlow;
     std::vector<CThostFtdcTradingNoticeField> m_TradingNotices;
     int m_nextLocalId { 0 };
     int m_nextSysId { 0 };

@@ -53,6 +53,12 @@ std::string BankAccountOf(const BrokerAccount& a, int bank) {
 // The account at the first bank is in renminbi, the one at the second in US dollars.
 const char* BankCurrencyOf(int bank) { return bank == 1 ? "USD" : "CNY"; }
 
+// The investor's name: "模拟" and the account's last four characters, 8 bytes in all, which is as
+// much as a client keeps of a name, so that every account shows a whole name of its own.
+std::string InvestorNameOf(const std::string& user) {
+    return "模拟" + (user.size() > 4 ? user.substr(user.size() - 4) : user);
+}
+
 // Every simulated bank account has this password.
 constexpr const char* kBankPassword = "888888";
 
@@ -515,7 +521,7 @@ bool CBrokerBook::Query(BrokerAccount& a, const BrokerCaller& c, uint16_t kind, 
         SetText(r.InvestorID, user.c_str());
         SetText(r.BrokerID, broker.c_str());
         SetText(r.InvestorGroupID, "01");
-        SetText(r.InvestorName, ("模拟投资者" + user).c_str());
+        SetText(r.InvestorName, InvestorNameOf(user).c_str());
         r.IdentifiedCardType = THOST_FTDC_ICT_IDCard;
         r.IsActive = 1;
         SetText(r.OpenDate, "20200102");
@@ -742,7 +748,7 @@ bool CBrokerBook::Query(BrokerAccount& a, const BrokerCaller& c, uint16_t kind, 
             SetText(r.BrokerID, broker.c_str());
             SetText(r.AccountID, user.c_str());
             r.IdCardType = THOST_FTDC_ICT_IDCard;
-            SetText(r.CustomerName, ("模拟投资者" + user).c_str());
+            SetText(r.CustomerName, InvestorNameOf(user).c_str());
             SetText(r.CurrencyID, BankCurrencyOf(bank));
             r.OpenOrDestroy = THOST_FTDC_OOD_Open;
             SetText(r.RegDate, "20200102");

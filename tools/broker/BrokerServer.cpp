@@ -239,7 +239,13 @@ void CBrokerServer::OnFrame(CBrokerSession& s, const ctpwire::Frame& f) {
     if (kind == ctpwire::kHeartbeat) return;
     if (kind == ctpwire::kHello && !s.helloSeen) return OnHello(s, f);
     if (kind == ctpwire::kNameQuery && !s.helloSeen) return OnNameQuery(s);
-    if (kind >= ctpwire::kRequestBase && kind < ctpwire::kCallbackBase && s.helloSeen) return OnRequest(s, f);
+    if (kind >= ctpwire::kRequestBase && kind < ctpwire::kCallbackBase && s.helloSeen) {
+        if (m_bHolding) {
+            m_Held.push_back(HeldRequest { s.Id(), f.header, std::vector<uint8_t>(f.body, f.body + f.bodyLength) });
+            return;
+        }
+        return OnRequest(s, f);
+    }
     Log("link %d: frame kind 0x%04x out of turn; the link is closed", s.Id(), kind);
     s.CloseNow();
 }
@@ -508,6 +514,37 @@ std::string CBrokerServer::ControlOrder(const std::vector<std::string>& words) {
     return "ok order ref " + Text(in.OrderRef) + " status " + std::string(1, a->orders.back().record.OrderStatus);
 }
 
+std::string CBrokerServer::ControlHold(bool bOn) {
+    m_bHolding = bOn;
+    Log("control: hold %s", bOn ? "on" : "off");
+    if (bOn) return "ok hold on";
+    std::vector<HeldRequest> held;
+    held.swap(m_Held);
+    int answered = 0;
+    for (const HeldRequest& r : held) {
+        CBrokerSession* s = nullptr;
+        for (const auto& p : m_Sessions)
+            if (p->Id() == r.nSession) s = p.get();
+        if (!s || !s->IsOpen()) continue;
+        ctpwire::Frame f;
+        f.header = r.header;
+        f.body = r.body.data();
+        f.bodyLength = (uint32_t)r.body.size();
+        const uint8_t* p = f.body;
+        if (f.header.flags & ctpwire::kHasInfo) {
+            f.info = p;
+            p += sizeof(CThostFtdcRspInfoField);
+        }
+        if (f.header.flags & ctpwire::kHasRecord) {
+            f.record = p;
+            f.recordSize = (uint32_t)(f.body + f.bodyLength - p);
+        }
+        OnRequest(*s, f);
+        ++answered;
+    }
+    return "ok hold off, " + std::to_string(answered) + " answered";
+}
+
 std::string CBrokerServer::Control(const std::string& line) {
     std::istringstream stream(line);
     std::vector<std::string> words;
@@ -524,6 +561,7 @@ std::string CBrokerServer::Control(const std::string& line) {
         return "ok silent " + words[1];
     }
     if (command == "order") return ControlOrder(words);
+    if (command == "hold" && words.size() == 2 && (words[1] == "on" || words[1] == "off")) return ControlHold(words[1] == "on");
     if (command == "status" && words.size() == 1) {
         std::string states = "ok status";
         for (const auto& e : CBrokerInstruments::Exchanges()) states += " " + e.first + " " + std::string(1, m_pBook->ExchangeStatus(e.first));
@@ -542,8 +580,22 @@ std::string CBrokerServer::Control(const std::string& line) {
         if (!a) return "error no such account";
         return "ok exercise " + std::to_string(m_pBook->EndExecOrders(*a, words[3][0]));
     }
+    if (command == "fill" && (words.size() == 3 || words.size() == 4)) {
+        BrokerAccount* a = m_pBook->FindAccount(words[1], words[2]);
+        if (!a) return "error no such account";
+        const int filled = m_pBook->FillWorkingOrders(*a, words.size() == 4 ? words[3] : std::string());
+        Log("control: %d working orders of %s/%s filled", filled, words[1].c_str(), words[2].c_str());
+        return "ok filled " + std::to_string(filled);
+    }
+    if (command == "nextday" && words.size() == 1) {
+        // A front closes its links between the sessions; the clients come back to the new day.
+        const std::string day = m_pBook->OpenNextTradingDay();
+        Log("control: the night session of %s opens", day.c_str());
+        DropLinks();
+        return "ok day " + day;
+    }
     if (command == "help")
         return "ok drop | silent on|off | order BROKER USER INSTRUMENT buy|sell open|close|closetoday|closeyesterday PRICE LOTS | "
-               "status [EXCHANGE CODE] | notice TEXT | exercise BROKER USER RESULT";
+               "status [EXCHANGE CODE] | notice TEXT | exercise BROKER USER RESULT | fill BROKER USER [ORDERSYSID] | nextday | hold on|off";
     return "error unknown command (try help)";
 }

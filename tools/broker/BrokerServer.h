@@ -11,7 +11,10 @@
 // LOTS" places an order from another terminal (PRICE 0: at any price); "status EXCHANGE CODE"
 // sets an exchange's trading state (CODE '0'-'6' of the interface, '2' trading, '6' closed),
 // "status" alone lists every exchange's;
-// "notice TEXT" pushes a trading notice to every account; "help" lists them.
+// "notice TEXT" pushes a trading notice to every account; "fill BROKER USER [ORDERSYSID]" fills
+// the account's working orders (or the one) whole at their own price, also while no client is
+// logged in; "nextday" opens the next trading day's night session and drops every link; "help"
+// lists them.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -75,6 +78,9 @@ private:
     void Tick();
     void TickLater();
     std::string ControlOrder(const std::vector<std::string>& words);
+    // "hold on|off": requests are kept unanswered while on, and answered in order when off (an
+    // answer arriving late, while the client has a box open).
+    std::string ControlHold(bool bOn);
 
     BrokerConfig m_Config;
     std::unique_ptr<CStationInitialData> m_pInstruments;
@@ -89,6 +95,14 @@ private:
     int m_nNextOtherRef { 0 };
     uint32_t m_nFlowGeneration { 1 };
     bool m_bSilent { false };
+    // Requests held by "hold on": the session by its id, the frame's header and body.
+    struct HeldRequest {
+        int nSession;
+        ctpwire::FrameHeader header;
+        std::vector<uint8_t> body;
+    };
+    bool m_bHolding { false };
+    std::vector<HeldRequest> m_Held;
     bool m_bTicking { false };
     long long m_nLastMatchMs { 0 };
     std::vector<std::string> m_LogLines;

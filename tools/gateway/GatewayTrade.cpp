@@ -292,10 +292,15 @@ bool CGatewaySimTrade::TryFill(GatewaySimAccount& a, OrderRecord& o, bool bRepor
     f.orderSystemNo = o.systemNo;
     f.orderNo = o.orderNo;
     f.orderLotsRemaining = 0;
-    f.tasContract = (BYTE)o.status;  // a fill report's new status of its order
+    f.tasContract = 0;  // no TAS contract trades here
     a.fills.push_back(f);
     Log("fill %d of order %d: %d lots at %.4f", (int)f.tradeNo, (int)o.orderNo, lots, price);
-    if (bReport) SendAnswer(a, GW_CLASS_FILL << 8 | GW_OK, (WORD)o.orderRef, 0, 1, reinterpret_cast<const BYTE*>(&f) + 14, GW_FILL_ENTRY);
+    if (bReport) {
+        // The report carries the order's new status where the record keeps its TAS flag.
+        FillRecord report = f;
+        report.tasContract = (BYTE)o.status;
+        SendAnswer(a, GW_CLASS_FILL << 8 | GW_OK, (WORD)o.orderRef, 0, 1, reinterpret_cast<const BYTE*>(&report) + 14, GW_FILL_ENTRY);
+    }
     return true;
 }
 

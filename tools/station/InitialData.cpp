@@ -15,7 +15,8 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Stocks and indexes of Shanghai (0x10 + category) and Shenzhen (0x20 + category): 0 indexes,
-// 1 A shares, 2 B shares, 3 funds, 4 repos. Previous closes in yuan (index points).
+// 1 A shares, 2 B shares, 3 funds (priced to 0.001), 4 bonds with the bond repos. Previous
+// closes in yuan (index points; bonds per 100 yuan of face value, repos as their rate).
 
 struct StockSpec {
     BYTE market;
@@ -149,6 +150,9 @@ const StockSpec kStocks[] = {
     { 0x13, "512880", "证券ETF", "ZQET", 0.980 },
     { 0x13, "518880", "黄金ETF", "HJET", 6.300 },
     { 0x13, "588000", "科创50", "KC50", 1.020 },
+    { 0x14, "019740", "24国债09", "GZ09", 100.85 },
+    { 0x14, "110059", "浦发转债", "PFZZ", 108.50 },
+    { 0x14, "113052", "兴业转债", "XYZZ", 118.20 },
     { 0x14, "204001", "GC001", "GC00", 1.80 },
     { 0x14, "204002", "GC002", "GC00", 1.78 },
     { 0x14, "204003", "GC003", "GC00", 1.76 },
@@ -236,6 +240,9 @@ const StockSpec kStocks[] = {
     { 0x23, "159915", "创业ETF", "CYET", 2.150 },
     { 0x23, "159919", "300ETF", "300E", 4.050 },
     { 0x23, "159949", "创业50", "CY50", 1.050 },
+    { 0x24, "123107", "温氏转债", "WSZZ", 125.30 },
+    { 0x24, "127018", "本钢转债", "BGZZ", 109.40 },
+    { 0x24, "128136", "立讯转债", "LXZZ", 131.00 },
     { 0x24, "131800", "R-003", "R003", 1.75 },
     { 0x24, "131801", "R-007", "R007", 1.82 },
     { 0x24, "131810", "R-001", "R001", 1.78 },
@@ -379,6 +386,9 @@ const OptionSpec kOptions[] = {
     { "cu", "cu", false, 1000, 1, 0, 5, 2, 4, false },
     { "au", "au", false, 8, 2, 2, 1000, 2, 5, false },
     { "IF", "IO", true, 50, 2, 1, 100, 2, 6, true },
+    { "sc", "sc", false, 5, 5, 2, 1000, 2, 5, false },
+    { "si", "si", true, 100, 1, 0, 5, 2, 5, false },
+    { "IM", "MO", true, 100, 2, 1, 100, 2, 6, true },
 };
 
 // Calendar spreads of the two nearest months.
@@ -875,12 +885,19 @@ std::vector<BYTE> CStationInitialData::StockReply(const BYTE* pRequest, int nLen
     for (auto& ids : byId) {
         for (const StationStock* s : ids) {
             bool shares = s && (s->market & 0x0F) != 0 && (s->market & 0x0F) != 4;
+            // A fund has units that turn over but no earnings.
+            bool earnings = shares && (s->market & 0x0F) != 3;
             // Capital in ten thousand shares, the unit the turnover divides lots by: a day's
             // usual volume turns over about half a percent to four percent of the floating shares.
             const double floating = shares ? std::floor(std::max(1, s->avgDailyVolume) / rnd.Between(0.5, 4.0)) : 0;
             out.f64(shares ? std::floor(floating / rnd.Between(0.6, 1.0)) : 0).f64(floating);
-            out.f32(shares ? (float)rnd.Between(0.05, 3.0) : 0).f32(shares ? (float)rnd.Between(2, 40) : 0);
-            out.f32(shares ? (float)rnd.Between(-0.2, 0.4) : 0).f32(shares ? (float)rnd.Between(0.02, 0.3) : 0);
+            float perShare[4] = {};
+            if (shares) {
+                const float drawn[4] = { (float)rnd.Between(0.05, 3.0), (float)rnd.Between(2, 40),
+                                         (float)rnd.Between(-0.2, 0.4), (float)rnd.Between(0.02, 0.3) };
+                if (earnings) std::copy(std::begin(drawn), std::end(drawn), perShare);
+            }
+            for (float v : perShare) out.f32(v);
             out.u8(quarter);
         }
     }

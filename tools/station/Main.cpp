@@ -4,7 +4,7 @@
 //   Port 17709 by default; the demo's partner station runs on 17710. The speed test's UDP
 //   probes are echoed on the port plus one.
 //   --instruments  pads the initial data to N instruments (synthetic A shares and options)
-//   --http-port  also serves the signed updater over HTTP on 127.0.0.1:N
+//   --http-port  also serves the signed updater and the web pages over HTTP on 127.0.0.1:N
 //   --news-push  a news flash to every client that caught up, every SECONDS (45; 0 none)
 //   --silent   logs clients in but answers nothing, not even their alive signs
 //   --refuse   refuses every login with TEXT (typed in UTF-8, sent in GBK)
@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         web.ServeDemoUpdates();
+        web.ServeDemoPages();
     }
     std::printf("lirano-station: listening on 127.0.0.1:%u\n", server.Port());
     std::fflush(stdout);

@@ -29,8 +29,9 @@ bool CodeMatches(const BYTE* pattern, const std::string& code) {
 }
 
 // The rows a station list key names: a stock key (market byte below '0') is a market category,
-// optionally narrowed by a code prefix ({0, prefix}: every stock); any other key is a futures
-// market with a code pattern.
+// optionally narrowed by a code pattern; {0, prefix} is every stock whose code begins with the
+// prefix, while {0} alone is category 0 of both exchanges, the indexes. Any other key is a
+// futures market with a code pattern.
 void AddRowsOfKey(const CStationInitialData& data, const BYTE* key, std::vector<StationQuoteKey>& rows,
                   std::set<StationQuoteKey>& seen) {
     auto add = [&](StationQuoteKey row) {
@@ -38,7 +39,7 @@ void AddRowsOfKey(const CStationInitialData& data, const BYTE* key, std::vector<
     };
     if (key[0] < '0') {
         const std::vector<StationStock>& stocks = data.Stocks();
-        if (key[0] == 0) {
+        if (key[0] == 0 && key[1] != 0) {
             for (size_t i = 0; i < stocks.size(); ++i)
                 if (CodeMatches(key + 1, stocks[i].code)) add({ true, (int)i });
             return;

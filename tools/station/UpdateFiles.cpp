@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/core/Signature.h"
 
@@ -65,9 +66,10 @@ private:
         const std::vector<BYTE>& body = it == m_Server.m_Files.end() ? empty : it->second.body;
         long long length = it != m_Server.m_Files.end() && it->second.announcedLength >= 0 ? it->second.announcedLength
                                                                                            : (long long)body.size();
-        char head[256];
-        std::snprintf(head, sizeof head, "HTTP/1.1 %d %s\r\nContent-Length: %lld\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n",
-                      status, status == 200 ? "OK" : "Not Found", length);
+        const char* type = it == m_Server.m_Files.end() ? "text/plain" : it->second.contentType.c_str();
+        char head[320];
+        std::snprintf(head, sizeof head, "HTTP/1.1 %d %s\r\nContent-Length: %lld\r\nContent-Type: %.100s\r\nConnection: close\r\n\r\n",
+                      status, status == 200 ? "OK" : "Not Found", length, type);
         m_Out.assign(head, head + std::strlen(head));
         m_Out.insert(m_Out.end(), body.begin(), body.end());
         Flush();
@@ -119,6 +121,41 @@ void CHttpFileServer::Finished(CConnection* pConnection) {
         if (it->get() != pConnection) continue;
         m_Finished.splice(m_Finished.end(), m_Connections, it);
         return;
+    }
+}
+
+namespace {
+
+// The demo's web pages, in GBK as every text of the system.
+struct DemoPage {
+    const char* path;
+    const char* title;
+    const char* body;
+};
+const DemoPage kDemoPages[] = {
+    {"/index.htm", "Lirano 公司网站 (演示)",
+     "<p>这是演示行情主站附带的网站: 程序的\"帮助\"菜单从这里打开公司网站, \"在线帮助\"和\"交易程序在线帮助\".</p>"},
+    {"/help/index.htm", "Lirano 在线帮助",
+     "<h3>连接主站</h3><p>登录对话框中输入用户名和密码后连接; 演示主站接受任何用户名和密码.</p>"
+     "<h3>报价与图表</h3><p>直接键入合约代码或拼音简称, 回车打开其页面. 报价页上回车打开所选合约的图表; "
+     "F5 在分时走势与K线之间切换, F8 轮换K线周期.</p>"
+     "<h3>菜单</h3><p>\"系统\"菜单连接或断开主站, 下载盘后数据; \"设置\"菜单设置颜色, 列表和板块; "
+     "\"屏幕\"菜单保存和读取屏幕文件.</p>"},
+    {"/help/trade.htm", "交易程序在线帮助",
+     "<h3>交易登录</h3><p>工具栏的交易按钮打开交易登录: 选择经纪平台, 输入交易帐号和交易密码. "
+     "演示的模拟期货CTP接受帐号 10001, 10002 和 10003, Lirano网关接受帐号 88001, 密码都是 123456.</p>"
+     "<h3>结算单</h3><p>每个交易日第一次登录时先确认结算单, 然后才能下单.</p>"
+     "<h3>查询</h3><p>交易窗口的选项卡列出资金, 持仓, 委托和成交.</p>"},
+};
+
+}  // namespace
+
+void CHttpFileServer::ServeDemoPages() {
+    for (const DemoPage& page : kDemoPages) {
+        std::string html = std::string("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
+                                       "<title>") + page.title + "</title></head><body><h2>" + page.title + "</h2>" +
+                           page.body + "</body></html>";
+        Serve(page.path, Answer {200, std::vector<BYTE>(html.begin(), html.end()), -1, "text/html; charset=gbk"});
     }
 }
 

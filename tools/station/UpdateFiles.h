@@ -1,6 +1,6 @@
 #pragma once
 // The station's web side for the demo and the tests: a plain HTTP server on loopback serving
-// files by path from memory, and the signed updater it offers. The updater key is a demo key:
+// files by path from memory, the signed updater it offers and its few web pages. The updater key is a demo key:
 // its public half is the shipped [System] "UpdatePublicKey".
 #include <list>
 #include <map>
@@ -24,6 +24,7 @@ public:
         int status { 200 };
         std::vector<BYTE> body;
         long long announcedLength { -1 };  // >= 0: the Content-Length sent (a short body then closes)
+        std::string contentType { "application/octet-stream" };
     };
     CHttpFileServer();
     ~CHttpFileServer();
@@ -32,6 +33,8 @@ public:
     void Serve(const std::string& path, Answer answer) { m_Files[path] = std::move(answer); }
     // The updater (both links) with its signature.
     void ServeDemoUpdates();
+    // The web pages the shipped settings link to: the site, the help and the trading help.
+    void ServeDemoPages();
 
     class CListener;
     class CConnection;

@@ -97,6 +97,7 @@ CTradeBar::CTradeBar() {
 TradeListPageMaker g_pfnNewTradeListPage = nullptr;
 
 CTradeBar::~CTradeBar() {
+    StopGroupLogin();
     // A log-out waiting for its second pass ends now, and the accounts left close while the bar
     // is whole: their sessions' threads call into it until they end.
     FinishLogOut();
@@ -111,6 +112,7 @@ CTradeBar::~CTradeBar() {
 
 void CTradeBar::OnDestroy() {
     m_hBarWindow = nullptr;
+    StopGroupLogin();
     DropPendingTradeEvents();
     CSizingDialogBar::OnDestroy();
 }
@@ -383,7 +385,9 @@ void CTradeBar::PlaceTopRow(const TradeBarLayout& l) {
         ScreenToClient(&r);
         p->SetWindowPos(nullptr, r.left, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     };
-    int x = l.right - size(IDC_ACCOUNT_NAME).cx + 10;
+    // The account's name ends where the lists end: 10 px past the usable width it would run
+    // past the bar's edge and lose its last character.
+    int x = l.fullList.right - size(IDC_ACCOUNT_NAME).cx;
     move(IDC_ACCOUNT_NAME, x, l.top + 6);
     for (int id : {IDC_SETTINGS, IDC_REFRESH, IDC_FIRST_COMMAND}) {
         x -= size(id).cx + 4;

@@ -7,6 +7,7 @@
 #include <list>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 #include <map>
@@ -31,6 +32,7 @@
 
 class CCtpTraderSpi;
 class CListCtrl;
+class CRichTextViewer;
 
 // What an order panel is opened with: the contract, side 0 buy / 1 sell, the exchange
 // instrument id, the price in price units, lots (0 the panel's default), offset and hedge flags.
@@ -238,6 +240,7 @@ public:
     void OnOrderInsertRefused(const OrderRecord& order) override;
     void OnOrderInsertError(const CThostFtdcInputOrderField* pInput, const CThostFtdcRspInfoField* pInfo, int32_t nFrontId,
                             int32_t nSessionId) override;
+    void OnCtpOrdersListed(BYTE nBrokerIndex, const char* pszAccountId, int32_t nFrontId, int32_t nSessionId) override;
     void MergeCtpFunds(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradingAccountField* pFunds) override;
     void MergeCtpPosition(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcInvestorPositionField* pPosition,
                           int16_t nRow) override;
@@ -342,9 +345,12 @@ public:
     void OpenOrderPanel(const CodeItem& code, int nSide, const char* pszInstrumentId, double dPrice, int nLots,
                         BYTE nOffset, BYTE nHedge, int nAccountWord, int nCloseRule) override;
     void RequestForQuote(const CodeItem& code, const char* pszInstrumentId) override;
+    void ReportRefusal(const char* pszText) override { LogError(pszText); }
     // The own gateway's order and cancel messages for an order already stamped.
     void SendGatewayOrder(OrderRecord& order, AccountRecord& account);
-    void SendGatewayCancel(OrderRecord& order, AccountRecord& account);
+    // The cancel message on the account's link; false when the link took nothing (the order is
+    // then as it was).
+    bool SendGatewayCancel(OrderRecord& order, AccountRecord& account);
     // The confirmation box with one confirming button; 1 when confirmed.
     int AskTradeConfirm(const char* pszCaption, const char* pszText, const char* pszButton);
     // The conditional and arbitrage bookkeeping of an order's progress (the caller holds
@@ -460,6 +466,8 @@ public:
     CTradeListPageBase* m_pDlgOrderList { nullptr };  // the order page of tabs 2 and 4
     BYTE m_bClosing { 0 };
     std::atomic<HWND> m_hBarWindow { nullptr };
+    std::thread m_thGroupLogin;
+    CEvent m_evGroupLoginStop { FALSE, TRUE };
 
     // 0 when the account's session can take a request; -1 no session, -2 the gateway link is
     // down, -10 the gateway's link to the exchange is down (each reported as an error).
@@ -474,6 +482,10 @@ public:
     // ---- Account groups and the group login (TradeBarGroupLogin.cpp)
     // Logs in the accounts of the block's group file (on the group login's thread).
     void GroupLogin(GroupLoginBlock* pBlock);
+    // The thread of a group login runs with the bar's window: it ends, its pause between members
+    // cut short, when the window or the bar goes.
+    void StartGroupLogin();
+    void StopGroupLogin();
     // The GUI thread's half: the member's record and session; frees the block.
     void OnGroupMember(GroupMemberBlock* pBlock);
     // ---- end of the account groups
@@ -482,6 +494,8 @@ public:
     void OnSettlement(const char* pBlock);
     void OnLoginCancelled();
     void OnDisconnected(WORD nKey);
+    // The book moved to a later trading day: its contracts' quotes asked for, the list refilled.
+    void OnTradingDayOpened();
     void OnPositionsLoaded(CCtpTraderSpi* pSpi, bool bLoginCompleted);
     void OnTradePasswordChanged(CCtpTraderSpi* pSpi);
     void OnNotice(const char* pszText);
@@ -496,6 +510,15 @@ public:
     // The statement modally for confirmation (the settlement-on-screen byte set meanwhile):
     // true when the user confirmed it.
     virtual bool AskSettlementConfirmation(int nAccount, const char* pszStatement);
+    // A statement for an account whose confirmation box is open (a reconnect sends it again)
+    // goes into that box, whose answer confirms once: true when it went there.
+    bool ShowInOpenStatement(const char* pBlock);
+    // The statement boxes open now, one per account (by its key).
+    struct OpenStatement {
+        WORD nAccountKey;
+        CRichTextViewer* pViewer;
+    };
+    std::vector<OpenStatement> m_OpenStatements;
     // The account whose self-close list is shown, for its cancel confirmation.
     BYTE m_nSelfCloseBroker { 0 };
     char m_szSelfCloseAccount[18] {};

@@ -177,7 +177,11 @@ void CTradeBar::FinishLogOut() {
         RemoveAccount(i);
         m_tLastAccountChange = (int32_t)platform::Now();
     }
-    if (nCommand == ID_TRADE_EXIT) return;
+    // The sessions merged until they ended, after the book was written at the close.
+    if (nCommand == ID_TRADE_EXIT) {
+        SaveOrderBook();
+        return;
+    }
     if (g_TradeTab == 0 && m_hWnd) PostMessage(WM_TRADE_EVENT, 0, NextListSeq(0));
     g_CurrentAccount = -1;
     SelectCurrentAccount(0);

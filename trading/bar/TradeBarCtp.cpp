@@ -105,6 +105,9 @@ int32_t CTradeBar::OnCtpLoginOk(BYTE nBrokerIndex, const char* pszAccountId, int
     }
     // The ring's lock comes last: the message waits until the accounts are let go.
     if (!relogin.IsEmpty()) AddMessage(relogin, TRADE_MSG_PLAIN, 1);
+    // A later trading day opens here, on the session's thread, before the flows it resumes
+    // merge anything: they merge into the day's book, never into one a later load replaces.
+    if (OpenTradingDay(nTradingDay)) PostToBar(WM_TRADE_EVENT, TRADE_EVENT_DAY_OPENED, 0);
     return 1;
 }
 

@@ -21,6 +21,10 @@ void CTradeBar::OnOrderInsertError(const CThostFtdcInputOrderField* pInput, cons
     CTradeBook::OnOrderInsertError(pInput, pInfo, nFrontId, nSessionId);
 }
 
+void CTradeBar::OnCtpOrdersListed(BYTE nBrokerIndex, const char* pszAccountId, int32_t nFrontId, int32_t nSessionId) {
+    MarkUnreceivedOrders(nBrokerIndex, pszAccountId, nFrontId, nSessionId);
+}
+
 void CTradeBar::MergeCtpFunds(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradingAccountField* pFunds) {
     CTradeBook::MergeCtpFunds(nBrokerIndex, pszAccountId, pFunds);
 }
@@ -42,13 +46,14 @@ void CTradeBar::MergeMarginRate(BYTE nBrokerIndex, const char* pszAccountId, con
     CTradeBook::MergeMarginRate(nBrokerIndex, pszAccountId, pRate);
 }
 
-// The exchanges' states, the clock and the day start are the GUI thread's: a session's report
-// is posted there, behind the merges it made before.
+// The exchanges' states, the clock, the day start and the break table are the GUI thread's: a
+// session's report is posted there, behind the merges it made before. Once the window has gone
+// (the client closing while the sessions still run) the report goes with nobody to merge it.
 void CTradeBar::OnCtpInstrumentStatus(const CThostFtdcInstrumentStatusField* pStatus, int32_t nLoginTime, int32_t nTradingDay) {
-    const HWND hBar = MessageWindow();
-    if (pStatus && !platform::IsGuiThread() && hBar) {
+    if (pStatus && platform::IsOffGuiThread()) {
+        const HWND hBar = MessageWindow();
         auto* pBlock = new InstrumentStatusBlock { *pStatus, nLoginTime, nTradingDay };
-        if (!::PostMessage(hBar, WM_TRADE_EVENT, TRADE_EVENT_INSTRUMENT_STATUS, (LPARAM)pBlock)) delete pBlock;
+        if (!hBar || !::PostMessage(hBar, WM_TRADE_EVENT, TRADE_EVENT_INSTRUMENT_STATUS, (LPARAM)pBlock)) delete pBlock;
         return;
     }
     CTradeBook::OnCtpInstrumentStatus(pStatus, nLoginTime, nTradingDay);

@@ -82,6 +82,7 @@ LRESULT CTradeBar::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
         if (status) CTradeBook::OnCtpInstrumentStatus(&status->status, status->nLoginTime, status->nTradingDay);
         break;
     }
+    case TRADE_EVENT_DAY_OPENED: OnTradingDayOpened(); break;
     case TRADE_EVENT_SHOW_MESSAGE: ShowLatestMessage(); break;
     case TRADE_EVENT_BANK_REQUEST: OnBankRequest((int)lParam); break;
     case TRADE_EVENT_BANK_BALANCE: OnBankAnswer(block.get(), "银行帐户余额"); break;
@@ -214,9 +215,28 @@ bool CTradeBar::AskSettlementConfirmation(int nAccount, const char* pszStatement
     };
     mark(1);
     CRichTextViewer viewer("结算单确认", pszStatement, 3, this);
+    if (nSlot != 0xFFFF) m_OpenStatements.push_back(OpenStatement {nKey, &viewer});
     const bool bConfirmed = viewer.DoModal() == IDOK;
+    std::erase_if(m_OpenStatements, [&](const OpenStatement& s) { return s.pViewer == &viewer; });
     mark(0);
     return bConfirmed;
+}
+
+bool CTradeBar::ShowInOpenStatement(const char* pBlock) {
+    WORD nKey;
+    {
+        CSingleLock lock(&m_mtxAccounts, TRUE);
+        const int i = FindSettlementAccount(pBlock);
+        if (i < 0) return false;
+        nKey = (WORD)m_arAccounts[i].accountKey;
+    }
+    for (const OpenStatement& s : m_OpenStatements) {
+        if (s.nAccountKey != nKey) continue;
+        s.pViewer->m_strText = SettlementText(pBlock);
+        if (::IsWindow(s.pViewer->m_Edit.GetSafeHwnd())) SetRichEditPlainText(s.pViewer->m_Edit, s.pViewer->m_strText);
+        return true;
+    }
+    return false;
 }
 
 void CTradeBar::OnSettlement(const char* pBlock) {
@@ -235,8 +255,12 @@ void CTradeBar::OnSettlement(const char* pBlock) {
         return;
     }
     // 3. No lock is held while the statement is on screen; the account is looked up again after.
+    // A statement of a day whose confirmation went already was asked for before it went (a
+    // reconnect in between): the confirmation stands, and it is not sent again.
+    if (pSpi->m_nTradingDay != 0 && pSpi->m_nConfirmSentDay == pSpi->m_nTradingDay) return;
     bool bConfirmed = true;
     if (nGroup == 0) {
+        if (ShowInOpenStatement(pBlock)) return;
         bConfirmed = AskSettlementConfirmation(FindSettlementAccount(pBlock), SettlementText(pBlock));
         if (bConfirmed) RestoreFocus();
     }
@@ -282,6 +306,13 @@ void CTradeBar::OnLoginCancelled() {
         for (WORD nKey : keys) OnAccountLoginFailed(0xFFFF, nKey, 1);
     }
     DestroyLoginWait();
+}
+
+void CTradeBar::OnTradingDayOpened() {
+    // The day's conditional orders watch quotes that no page may show.
+    SubscribeOrderBookContracts(255);
+    RefillListPage();
+    RefreshOrderList();
 }
 
 void CTradeBar::OnDisconnected(WORD nKey) {

@@ -5,8 +5,11 @@
 
 #include "framework/FrameServices.h"
 #include "market/AppMessages.h"
+#include "market/AppPaths.h"
 #include "market/FrameSettings.h"
 #include "market/IniFile.h"
+#include "market/Utilities.h"
+#include "platform/core/EventLoop.h"
 #include "platform/core/Ini.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/gateway/GatewayLink.h"
@@ -130,4 +133,13 @@ bool CTradeBar::CheckAccountLink(int nAccount) {
     return pLink->OnBarTimer((WORD)nAccount, (WORD)r.accountKey, bServer ? &server : nullptr);
 }
 
-void CTradeBar::LogBookError(const char* text) { LogError(text); }
+// A book written on a session's thread (the day its login opened) reports there too: the ring
+// and the log take a line from any thread, the frame's notice only from the GUI thread.
+void CTradeBar::LogBookError(const char* text) {
+    if (platform::IsGuiThread()) {
+        LogError(text);
+        return;
+    }
+    AddMessage(text, TRADE_MSG_ERROR, 1);
+    AppendLogLine(g_TradeErrLogPath, text);
+}

@@ -229,7 +229,9 @@ LRESULT CTradeBar::OnGatewayOrderReport(int nAccount, GatewayDelivery& d, const 
         const auto filled = [](char s) { return s == ORDER_FILLED || s == ORDER_PART_FILLED; };
         if (!(bAccepted && (filled(entryStatus) || filled(o.status)))) {
             const size_t from = offsetof(OrderRecord, orderNo), to = offsetof(OrderRecord, orderRef);
+            const double dKnownPrice = o.fillPrice;
             std::memcpy(reinterpret_cast<BYTE*>(&o) + from, p + At(from), to - from);
+            if (o.fillPrice == 0) o.fillPrice = dKnownPrice;  // a report without a price takes none away
             KeepLotsInRange(o);
             if (IsFinalOrderStatus(o.status) && o.cancelMark == CANCEL_AT_OPEN) o.cancelMark = 0;
             OnOrderNumberKnown(o, i);
@@ -327,7 +329,7 @@ LRESULT CTradeBar::OnGatewayFill(int nAccount, GatewayDelivery& d, const Gateway
                 if (n >= nRemaining) o.lotsFilled = LotsDifference(n, nRemaining);
             }
             KeepLotsInRange(o);
-            o.fillPrice = dPrice;
+            if (dPrice != 0) o.fillPrice = dPrice;
             o.systemNo = GwGet<int32_t>(p, At(offsetof(FillRecord, orderSystemNo)));
             if (bReport) {
                 o.status = (char)p[At(offsetof(FillRecord, tasContract))];
@@ -351,6 +353,9 @@ LRESULT CTradeBar::OnGatewayFill(int nAccount, GatewayDelivery& d, const Gateway
         }
         FillRecord& r = *AppendFill();
         const bool bKnown = FillNewEntry(r, p, a, GW_FILL_ENTRY);
+        // A report's byte at the TAS flag is its order's new status (taken above): the flag
+        // comes from the order.
+        if (bReport) r.tasContract = nMatched >= 0 && (matched.attributes & ORDER_ATTR_TAS) ? 1 : 0;
         KeepLotsInRange(r);
         if (!bKnown) {
             CString text;

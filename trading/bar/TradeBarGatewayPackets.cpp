@@ -46,16 +46,17 @@ void CTradeBar::SendGatewayOrder(OrderRecord& order, AccountRecord& account) {
     account.pGatewayLink->Send(p.data(), (int)p.size());
 }
 
-void CTradeBar::SendGatewayCancel(OrderRecord& order, AccountRecord& account) {
-    if (order.status != ORDER_CANCEL_WAIT)
-        m_CancelPriorStatus[MakeAccountWord((WORD)order.orderRef, (WORD)order.accountKey)] = order.status;
-    order.status = ORDER_CANCEL_WAIT;
-    if (!account.pGatewayLink) return;
+bool CTradeBar::SendGatewayCancel(OrderRecord& order, AccountRecord& account) {
+    if (!account.pGatewayLink) return false;
     BYTE nDecimals = order.decimals;
     if (order.code.index >= 0 && order.code.index < g_FuturesCount && g_FuturesContracts)
         nDecimals = g_FuturesContracts[order.code.index].decimals;
     const std::vector<BYTE> p = MakeGatewayCancel(order, nDecimals);
-    account.pGatewayLink->Send(p.data(), (int)p.size());
+    if (account.pGatewayLink->Send(p.data(), (int)p.size()) != 1) return false;
+    if (order.status != ORDER_CANCEL_WAIT)
+        m_CancelPriorStatus[MakeAccountWord((WORD)order.orderRef, (WORD)order.accountKey)] = order.status;
+    order.status = ORDER_CANCEL_WAIT;
+    return true;
 }
 
 bool CTradeBar::SendGatewayListQuery(AccountRecord& account, unsigned nKind) {
@@ -154,8 +155,10 @@ void CTradeBar::OnGatewaySettlement(const char* pBlock) {
         }
         nGroup = m_arAccounts[i].groupNumber;
     }
-    // No lock while the statement is on screen; the account is looked up again after.
+    // No lock while the statement is on screen; the account is looked up again after. A
+    // statement for an account whose box is open goes into it: its answer confirms once.
     if (nGroup == 0) {
+        if (ShowInOpenStatement(pBlock)) return;
         if (!AskSettlementConfirmation(FindSettlementAccount(pBlock), SettlementText(pBlock))) return;
         RestoreFocus();
     }

@@ -2,6 +2,7 @@
 // thread, which keeps the account table and the sessions on one thread.
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "market/AppMessages.h"
 #include "market/FrameGlobals.h"
@@ -29,6 +30,20 @@ void GroupLoginThread(GroupLoginBlock* pBlock) {
     pBlock->busy = 2;
     if (pBlock->pBar) pBlock->pBar->GroupLogin(pBlock);
     pBlock->busy = 0;
+}
+
+void CTradeBar::StartGroupLogin() {
+    // The login before this one has ended (busy is 0 only at its thread's end): its thread is
+    // joined at once.
+    if (m_thGroupLogin.joinable()) m_thGroupLogin.join();
+    m_evGroupLoginStop.ResetEvent();
+    m_thGroupLogin = std::thread(GroupLoginThread, &g_GroupLogin);
+}
+
+void CTradeBar::StopGroupLogin() {
+    if (!m_thGroupLogin.joinable()) return;
+    m_evGroupLoginStop.SetEvent();
+    m_thGroupLogin.join();
 }
 
 void CTradeBar::GroupLogin(GroupLoginBlock* pBlock) {
@@ -67,9 +82,10 @@ void CTradeBar::GroupLogin(GroupLoginBlock* pBlock) {
             WipeBytes(used[i].password, sizeof used[i].password);
             PostToBar(WM_TRADE_EVENT, TRADE_EVENT_GROUP_MEMBER, (LPARAM)pMember.release());
             ++nUsed;
-            // f.
-            if (i + 1 < used.size()) Sleep((DWORD)g_BatchLoginSleep);
+            // f. The bar closing ends the pause and the login.
+            if (i + 1 < used.size() && m_evGroupLoginStop.Lock((DWORD)g_BatchLoginSleep)) break;
         }
+        for (GroupLine& l : used) WipeBytes(l.password, sizeof l.password);
         for (GroupLine& l : lines) WipeBytes(l.password, sizeof l.password);
     }
     WipeBytes(typedPassword, sizeof typedPassword);

@@ -2,7 +2,6 @@
 // login wait window; the sessions' answers end in login done or login failed.
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "market/AppMessages.h"
 #include "market/AppPaths.h"
@@ -141,7 +140,7 @@ void CTradeBar::Login() {
         PutText(g_GroupLogin.password, r.password);
         g_GroupLogin.group = (int16_t)c.nGroup;
         lock.Unlock();
-        std::thread(GroupLoginThread, &g_GroupLogin).detach();
+        StartGroupLogin();
     }
     lock.Unlock();
     // 9.
@@ -211,6 +210,7 @@ void CTradeBar::OnAccountLoginDone(AccountRecord* pRecord) { OnAccountLoginDone(
 
 void CTradeBar::OnAccountLoginDone(WORD nSlot, WORD nKey) {
     // 1. The order book's locks come before the accounts': the day is read, then the book loaded.
+    // A CTP session's login answer opened the day already, before its flows merged anything.
     int32_t nDay = 0;
     {
         CSingleLock lock(&m_mtxAccounts, TRUE);
@@ -218,12 +218,7 @@ void CTradeBar::OnAccountLoginDone(WORD nSlot, WORD nKey) {
         if (i < 0) return;
         nDay = m_arAccounts[i].tradingDay;
     }
-    if (nDay != 0 && nDay != m_nTradingDay) {
-        m_nTradingDay = nDay;
-        LoadOrderBook();
-        // The day's conditional orders watch quotes that no page may show.
-        SubscribeOrderBookContracts(255);
-    }
+    if (OpenTradingDay(nDay)) OnTradingDayOpened();
     CString text;
     int16_t nGroup = 0;
     bool bDone = true;

@@ -265,6 +265,13 @@ void CTradeBar::QuickClose(const CodeItem& code, BYTE bSell, const char* pszInst
     order.decimals = pContract->decimals;
     // 8.
     if (g_TradeBaseOptions[kOrderConfirm] && !(pAccount = ConfirmOrderFor(order, 1, 0))) return;
+    // At most what is closable now: fills and other closes come in while the box is open.
+    const int32_t nClosable = ClosableLots(*pAccount, order.code, bSell != 0, nCloseKind == 2);
+    if (nClosable <= 0) {
+        LogError("忽略快速平仓: 没有可平的手数!");
+        return;
+    }
+    if (nClosable < order.lots) order.lots = nClosable;
     // 9.
     m_bOrdersDirty = 1;
     {

@@ -25,6 +25,7 @@ enum : BYTE {
     ORIGIN_STAGE_ROLL = 0xC0,
 };
 constexpr int kOptionConfirmCancel = 2;
+constexpr char kCancelNotSent[] = "交易通讯断开, 无法撤单!  请您在交易通讯正常后再撤单";
 // The order bytes a follow-up order takes over: contract, account, market, id, flags, price, lots.
 constexpr size_t kOrderHeadBytes = offsetof(OrderRecord, orderNo);
 
@@ -106,6 +107,7 @@ void CTradeBar::SendOrder(OrderRecord& order, AccountRecord& account) {
 
 void CTradeBar::ResendWaitingOrders(BYTE market, BYTE slot) {
     CSingleLock lock(&m_mtxOrderBook, TRUE);
+    bool bSent = false;
     for (int i = m_arOrders.GetSize() - 1; i >= 0; --i) {
         if (i >= m_arOrders.GetSize()) continue;  // a failed order left the list
         OrderRecord& order = m_arOrders[i];
@@ -113,9 +115,14 @@ void CTradeBar::ResendWaitingOrders(BYTE market, BYTE slot) {
         if (nAccount < 0) continue;
         if ((BYTE)order.market != market) continue;
         if (market == '5' && ExchangeStatusSlot(market, order.instrumentId) != slot) continue;
-        if (order.status == ORDER_WAIT_OPEN) SendOrder(order, m_arAccounts[nAccount]);
+        if (order.status == ORDER_WAIT_OPEN) {
+            SendOrder(order, m_arAccounts[nAccount]);
+            bSent = true;
+        }
         if (i < m_arOrders.GetSize() && m_arOrders[i].cancelMark == CANCEL_AT_OPEN) CancelOrder(m_arOrders[i], 1);
     }
+    // Held orders that went out are no longer shown waiting for the opening.
+    if (bSent) PostListRefresh(2, true);
 }
 
 void CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {
@@ -173,18 +180,22 @@ void CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {
         PostListRefresh(2, true);
         return;
     }
-    // 6., 7.
+    // 6., 7. A cancel that cannot leave (the front or the link down) leaves the order as it was
+    // and says so: the user would otherwise wait for a cancel that never went.
+    bool bSent = false;
     if (account.IsCtp()) {
-        if (CCtpTraderSpi* pSpi = CtpSpi(account)) pSpi->OrderAction(*pOrder, THOST_FTDC_AF_Delete);
-    } else {
-        if (CheckGatewayLink(account) != 0) {
-            lock.Unlock();
-            if (!bSilent) AfxMessageBox("交易通讯断开, 无法撤单!  请您在交易通讯正常后再撤单");
-            return;
-        }
+        CCtpTraderSpi* pSpi = CtpSpi(account);
+        bSent = pSpi && pSpi->OrderAction(*pOrder, THOST_FTDC_AF_Delete) == 0;
+    } else if (CheckGatewayLink(account) == 0) {
         pOrder->orderRef = (int32_t)(((uint32_t)pOrder->orderRef & 0xFFFF0000u) | NextLocalNo());
         // It becomes 'f' there, which keeps the status a refused cancel gives back.
-        SendGatewayCancel(*pOrder, account);
+        bSent = SendGatewayCancel(*pOrder, account);
+    }
+    if (!bSent) {
+        lock.Unlock();
+        if (bSilent) LogError(kCancelNotSent);
+        else AfxMessageBox(kCancelNotSent);
+        return;
     }
     // The cancel has left: it no longer waits for the opening.
     if (pOrder->cancelMark == CANCEL_AT_OPEN) pOrder->cancelMark = 0;
@@ -216,10 +227,12 @@ void CTradeBar::ResendRest(OrderRecord& order, int nIndex) {
 }
 
 bool CTradeBar::PostOrderProgress(const OrderRecord& order, int nIndex, BYTE bFilled) {
+    if (!platform::IsOffGuiThread()) return false;
+    // Without the window (the client closing) the follow-ups go: they would send orders from a
+    // session's thread.
     const HWND hBar = MessageWindow();
-    if (platform::IsGuiThread() || !hBar) return false;
     auto* pBlock = new OrderProgressBlock { bFilled, nIndex, order };
-    if (!::PostMessage(hBar, WM_TRADE_EVENT, TRADE_EVENT_ORDER_PROGRESS, (LPARAM)pBlock)) delete pBlock;
+    if (!hBar || !::PostMessage(hBar, WM_TRADE_EVENT, TRADE_EVENT_ORDER_PROGRESS, (LPARAM)pBlock)) delete pBlock;
     return true;
 }
 

@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int kOptionOneKeyAutoCancel = 12;
+// Seconds between the writes of the lists that changed: what a crash can lose of the lists the
+// front does not keep (parked, conditional and arbitrage orders).
+constexpr int32_t kBookSaveSeconds = 2;
 constexpr BYTE kHandlingOneKey = 0x01;
 constexpr WPARAM kFrameHideTradeBar = 120;
 
@@ -48,7 +51,7 @@ void CTradeBar::OnTimer(UINT_PTR nIDEvent) {
     // 3.
     RunDeferredQuery(now);
     // 4.
-    if (now - m_tLastSave > 60) {
+    if (now - m_tLastSave >= kBookSaveSeconds) {
         m_tLastSave = now;
         SaveDirtyBookLists();
     }
@@ -86,29 +89,24 @@ void CTradeBar::RunDeferredQuery(int32_t now) {
     QueryList(kind, 0, -1);
 }
 
-// A list whose file could not be written stays dirty (and is reported), so the next save tries
-// it again; the book day moves on only once every list is written.
+// Every list that changed is written, so that a crash loses at most these seconds of the day; a
+// list whose file could not be written stays to be written (and is reported), so the next save
+// tries it again; the book day moves on only once every list is written.
 void CTradeBar::SaveDirtyBookLists() {
-    CSingleLock lock(&m_mtxOrderBook, TRUE);
-    const std::pair<BYTE*, OrderBookList> lists[] = {
-        { &m_bOrdersDirty, BOOK_ORDERS },
-        { &m_bConditionalDirty, BOOK_CONDITIONAL },
-        { &m_bArbitrageDirty, BOOK_ARBITRAGE },
-    };
-    bool bAllWritten = true;
-    for (const auto& [pDirty, list] : lists)
-        if (*pDirty && !WriteOrderBookFile(list)) bAllWritten = false;
-    if (bAllWritten) m_nBookDay = m_nTradingDay;
+    if (m_nTradingDay == 0) return;
+    if (SaveChangedBookLists()) m_nBookDay = m_nTradingDay.load();
 }
 
 void CTradeBar::CheckUnansweredOrders(int32_t now) {
     const bool bAutoCancel = g_TradeBaseOptions[kOptionOneKeyAutoCancel] && g_OneKeyAutoCancelSecs != 0;
     CSingleLock lock(&m_mtxOrderBook, TRUE);
+    bool bMarked = false;
     for (int i = 0; i < m_arOrders.GetSize(); ++i) {
         OrderRecord& order = m_arOrders[i];
         if (order.orderNo == 0 && order.status == ORDER_SENT && order.orderTime + 10 < now) {
             order.status = ORDER_UNCONFIRMED;
             m_bOrdersDirty = 1;
+            bMarked = true;
             LogError("委托超过10秒未确认");
         }
         if (bAutoCancel && (order.handlingFlags & kHandlingOneKey) && order.orderNo != 0
@@ -116,6 +114,8 @@ void CTradeBar::CheckUnansweredOrders(int32_t now) {
             CancelOrder(order, 1);
         }
     }
+    // The list shows what the orders are now, not what they were before the check.
+    if (bMarked) PostListRefresh(2, true);
 }
 
 bool CTradeBar::WalkAccounts(int32_t now) {

@@ -169,6 +169,10 @@ void CTradeBook::MergeCtpPosition(BYTE nBrokerIndex, const char* pszAccountId, c
         CSingleLock lock(&m_mtxPositions, TRUE);
         for (int i = m_arPositions.GetSize() - 1; i >= 0; --i)
             if (m_arPositions[i].accountKey == nKey) m_arPositions.RemoveAt(i);
+        // The answer shows every fill returned before it: from now on they count as applied.
+        CSingleLock orders(&m_mtxOrderBook, TRUE);
+        for (OrderRecord& o : m_arOrders)
+            if (o.accountKey == nKey && o.lotsFilled > 0) o.fundState |= 4;
     }
     // 2.
     if (!p || p->Position == 0 || p->PosiDirection == '1') return;

@@ -2,6 +2,7 @@
 // CTP refused leave the book, and each change is told to the message line and the lists.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "framework/ValueText.h"
 #include "market/FrameGlobals.h"
@@ -19,15 +20,36 @@ void CopyId(char (&out)[N], const char* text, size_t n) {
     out[len] = 0;
 }
 
-// The attributes byte of a CTP order: 8 good for the session, 2 FOK or 1 FAK, 4 TAS.
+// The attributes byte of a CTP order: good for the session, FOK or FAK, TAS.
 BYTE CtpOrderAttributes(const CThostFtdcOrderField& o, BYTE bTas) {
     BYTE a = 0;
-    if (o.TimeCondition == '2') a = 8;
-    else if (o.TimeCondition == '1') a = o.VolumeCondition == '3' ? 2 : 1;
-    return bTas ? (BYTE)(a | 4) : a;
+    if (o.TimeCondition == '2') a = ORDER_ATTR_GFS;
+    else if (o.TimeCondition == '1') a = o.VolumeCondition == '3' ? ORDER_ATTR_FOK : ORDER_ATTR_FAK;
+    return bTas ? (BYTE)(a | ORDER_ATTR_TAS) : a;
 }
 
 bool SameAccountOrder(const OrderRecord& r, const AccountRecord& a) { return r.accountKey == a.accountKey; }
+
+// The average price of the account's fills of the order (its local number on its exchange); 0
+// while none is known. The caller holds m_mtxFills.
+double AverageFillPrice(const CArray<FillRecord>& fills, const OrderRecord& order) {
+    if (order.orderNo == 0) return 0;
+    double worth = 0;
+    int64_t lots = 0;
+    for (const FillRecord& f : fills) {
+        if (f.accountKey != order.accountKey || f.market != order.market || f.orderNo != order.orderNo || f.price == 0 || f.lots <= 0) continue;
+        worth += f.price * f.lots;
+        lots += f.lots;
+    }
+    return lots > 0 ? worth / (double)lots : 0;
+}
+
+// An order that shows lots filled shows their price as soon as a fill of it is known, whichever
+// came first; a price once shown is never taken back to 0.
+void ShowFillPrice(const CArray<FillRecord>& fills, OrderRecord& order) {
+    if (order.lotsFilled <= 0 || order.fillPrice != 0) return;
+    order.fillPrice = AverageFillPrice(fills, order);
+}
 
 }  // namespace
 
@@ -54,6 +76,7 @@ void CTradeBook::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const
     const bool bReturn = nRow < 0;
     CInstrumentTablesReadLock tables;
     CSingleLock lockPositions(&m_mtxPositions, TRUE);  // the adjustment below needs it first
+    CSingleLock lockFills(&m_mtxFills, TRUE);          // the price of fills that came first
     CSingleLock lockOrders(&m_mtxOrderBook, TRUE);
     CSingleLock lockAccounts(&m_mtxAccounts, TRUE);
     AccountRecord* pAccount = FindCtpAccount(m_arAccounts, nBrokerIndex, pszAccountId);
@@ -108,6 +131,7 @@ void CTradeBook::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const
         r.lots = p->VolumeTotalOriginal;
         r.lotsFilled = p->VolumeTraded;
         r.lotsRemaining = p->VolumeTotal;
+        ShowFillPrice(m_arFills, r);
         bTradedChanged = nTradedBefore != r.lotsFilled;
         if (bStatusChanged || bTradedChanged) {
             if (bReturn) m_bOrdersDirty = 1;
@@ -121,7 +145,7 @@ void CTradeBook::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const
                 AddMessage(line, 0, 1);
             }
         }
-        if (contract.bTas) m_arOrders[nIndex].attributes |= 4;
+        if (contract.bTas) m_arOrders[nIndex].attributes |= ORDER_ATTR_TAS;
     } else {
         // 4. Append: an order of another terminal or one sent before this run.
         OrderRecord& r = *AppendOrder();
@@ -149,9 +173,13 @@ void CTradeBook::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const
         r.ctpSequence = p->SequenceNo;
         r.attributes = CtpOrderAttributes(*p, contract.bTas);
         if (p->OrderRef[0] == ' ') r.handlingFlags |= 0x80;  // a reference right-aligned by another terminal
+        ShowFillPrice(m_arFills, r);
         bTradedChanged = r.lotsFilled != 0;
     }
+    lockFills.Unlock();
 
+    // The positions, queried before the orders, show the fills of a queried order.
+    if (!bReturn && m_arOrders[nIndex].lotsFilled > 0) m_arOrders[nIndex].fundState |= 4;
     // 5. A return that changed the status moves margin and closable lots.
     if (!bReturn || !bStatusChanged) return;
     BYTE result = 0;
@@ -185,8 +213,10 @@ void CTradeBook::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const
     const int32_t nTradeNo = CtpIdNumber(p->TradeID, sizeof p->TradeID);
     const int32_t nOrderRef = CtpPlainNumber(p->OrderRef, sizeof p->OrderRef);
 
-    // 2., 3. The fill, found from the newest back, or a new one.
+    // 2., 3. The fill, found from the newest back, or a new one. A repeated return changes
+    // nothing but a price its order still lacks (below).
     int nFill = -1;
+    bool bRepeated = false;
     {
         CSingleLock lockFills(&m_mtxFills, TRUE);
         for (int i = m_arFills.GetSize() - 1; i >= 0; --i) {
@@ -196,30 +226,30 @@ void CTradeBook::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const
                 break;
             }
         }
-        FillRecord* pFill = nullptr;
         if (nFill >= 0) {
-            if (!(p->SequenceNo > m_arFills[nFill].ctpSequence || !bReturn)) return;  // a repeated return
-            pFill = &m_arFills[nFill];
+            bRepeated = !(p->SequenceNo > m_arFills[nFill].ctpSequence || !bReturn);
         } else {
-            pFill = AppendFill();
+            AppendFill();
             nFill = m_arFills.GetSize() - 1;
         }
-        FillRecord& f = *pFill;
-        f.ctpSequence = p->SequenceNo;
-        f.accountSlot = nSlot;
-        f.accountKey = nKey;
-        f.code = contract.code;
-        f.market = market;
-        CopyId(f.instrumentId, p->InstrumentID, sizeof p->InstrumentID);
-        f.flags = CtpOrderFlags(p->Direction, p->OffsetFlag, p->HedgeFlag);
-        f.price = p->Price;
-        f.lots = p->Volume;
-        f.tradeTime = (int32_t)CtpTimeValue(p->TradeDate, p->TradeTime);
-        f.tradeNo = nTradeNo;
-        f.orderSystemNo = nSystemNo;
-        f.orderNo = nLocalNo;
-        f.orderLotsRemaining = -1;
-        f.tasContract = contract.bTas;
+        if (!bRepeated) {
+            FillRecord& f = m_arFills[nFill];
+            f.ctpSequence = p->SequenceNo;
+            f.accountSlot = nSlot;
+            f.accountKey = nKey;
+            f.code = contract.code;
+            f.market = market;
+            CopyId(f.instrumentId, p->InstrumentID, sizeof p->InstrumentID);
+            f.flags = CtpOrderFlags(p->Direction, p->OffsetFlag, p->HedgeFlag);
+            f.price = p->Price;
+            f.lots = p->Volume;
+            f.tradeTime = (int32_t)CtpTimeValue(p->TradeDate, p->TradeTime);
+            f.tradeNo = nTradeNo;
+            f.orderSystemNo = nSystemNo;
+            f.orderNo = nLocalNo;
+            f.orderLotsRemaining = -1;
+            f.tasContract = contract.bTas ? 1 : 0;
+        }
     }
 
     // 4., 5. The order of the fill; the fill is written again below, so its lock comes in the
@@ -239,7 +269,7 @@ void CTradeBook::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const
     }
     if (nOrder < 0) {
         // Its order has not come yet: only a positions query can tell what the fill did.
-        CCtpSession* pSession = pAccount && bReturn ? pAccount->pCtpSession.get() : nullptr;
+        CCtpSession* pSession = pAccount && bReturn && !bRepeated ? pAccount->pCtpSession.get() : nullptr;
         lockAccounts.Unlock();
         lockOrders.Unlock();
         lockFills.Unlock();
@@ -247,24 +277,58 @@ void CTradeBook::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const
         if (pSession) AskCtpQuery(pSession, CTP_QUERY_POSITIONS);
         return;
     }
-    m_arOrders[nOrder].fillPrice = p->Price;
+    // The order shows its fills' average price; the adjustment below moves this trade's lots at
+    // this trade's price.
+    const double dAverage = AverageFillPrice(m_arFills, m_arOrders[nOrder]);
+    if (bRepeated) {
+        ShowFillPrice(m_arFills, m_arOrders[nOrder]);
+        return;
+    }
+    if (p->Price != 0) m_arOrders[nOrder].fillPrice = p->Price;
     const int32_t nRemaining = m_arOrders[nOrder].lotsRemaining;
-    if (nRemaining == 0) OnOrderFilled(m_arOrders[nOrder]);
     if (nFill < m_arFills.GetSize() && m_arFills[nFill].tradeNo == nTradeNo && m_arFills[nFill].accountKey == nKey)
         m_arFills[nFill].orderLotsRemaining = nRemaining;
     lockFills.Unlock();
-    if (!bReturn) return;
-
     // 6. A return moves the position and the funds.
-    const BYTE result = AdjustPositionAndFunds(*pAccount, m_arOrders[nOrder], p->Volume);
+    if (bReturn) AdjustPositionAndFunds(*pAccount, m_arOrders[nOrder], p->Volume);
+    if (dAverage != 0) m_arOrders[nOrder].fillPrice = dAverage;
+    if (nRemaining == 0) OnOrderFilled(m_arOrders[nOrder]);
+    if (!bReturn) return;
     CCtpSession* pSession = pAccount->pCtpSession.get();
     lockAccounts.Unlock();
     lockOrders.Unlock();
     lockPositions.Unlock();
-    if (result & ADJUST_QUERY_FUNDS) AskCtpQuery(pSession, CTP_QUERY_FUNDS);
+    // The front's funds after a trade: the margin, commission and risk the list shows are its,
+    // and an order filled as it arrived froze no margin here to move.
+    AskCtpQuery(pSession, CTP_QUERY_FUNDS);
     if (nRemaining == 0) AskCtpQuery(pSession, CTP_QUERY_POSITIONS);
     else PostListRefresh(1, false);
     PostListRefresh(2, false);
+}
+
+void CTradeBook::MarkUnreceivedOrders(BYTE nBrokerIndex, const char* pszAccountId, int32_t nFrontId, int32_t nSessionId) {
+    WORD nSlot = 0;
+    int16_t nKey = 0;
+    if (!FindCtpAccountWord(nBrokerIndex, pszAccountId, nSlot, nKey)) return;
+    std::vector<CString> lines;
+    {
+        CSingleLock lock(&m_mtxOrderBook, TRUE);
+        for (OrderRecord& r : m_arOrders) {
+            // Sent through an earlier login of the session (one of this login is still on its way)
+            // and neither answered nor listed: the front never got it.
+            const bool bUnanswered = r.orderNo == 0 && (r.status == ORDER_SENT || r.status == ORDER_UNCONFIRMED);
+            if (r.accountKey != nKey || !bUnanswered || r.frontId == 0 || (r.frontId == nFrontId && r.sessionId == nSessionId)) continue;
+            // Final, it holds no closable lots back any more.
+            SetOrderStatus(r, ORDER_ERROR_UNREPORTED);
+            m_bOrdersDirty = 1;
+            CString line;
+            FormatOrderMessage(r, line, "报单未送达", 0, "断线前交易前置未收到此单");
+            lines.push_back(line);
+        }
+    }
+    if (lines.empty()) return;
+    PostListRefresh(2, false);
+    for (const CString& line : lines) AddMessage(line, 128, 1);
 }
 
 void CTradeBook::OnOrderInsertRefused(const OrderRecord& order) {

@@ -1,5 +1,7 @@
 // The trade bar's order book: its seven record lists, their growth, and the per-day files.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "market/AppPaths.h"
 #include "market/FrameSettings.h"
@@ -86,6 +88,30 @@ T* RecordAt(CArray<T>& records, int index) {
     return index >= 0 && index < records.GetSize() ? &records[index] : nullptr;
 }
 
+// FNV-1a over a file's bytes; no bytes (an empty list, no file) give 0.
+uint64_t FileDigest(const std::string& bytes) {
+    if (bytes.empty()) return 0;
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+enum : BYTE { STAGE_NUMBER_BITS = 0x1F, STAGE_ENDED_BITS = 0xC0 };
+
+// A conditional or arbitrage order that still watches: its trigger (stages 0, 1) or the stops
+// of what it holds (stage 4). One whose order is under way belongs to the day that order had.
+bool StillWatching(BYTE stage) {
+    const int n = stage & STAGE_NUMBER_BITS;
+    return !(stage & STAGE_ENDED_BITS) && (n <= 1 || n == 4);
+}
+
+void WriteLocalNumber() {
+    if (g_TradeIniPath.IsEmpty()) return;
+    CString next;
+    next.Format("%u", (unsigned)g_NextLocalNo);
+    WritePrivateProfileString("System", "TaIndex", next, g_TradeIniPath);
+}
+
 }  // namespace
 
 OrderRecord* CTradeBook::AppendOrder() {
@@ -111,7 +137,7 @@ ExerciseOrderRecord* CTradeBook::AppendExercise() { return AppendRecord(m_arExer
 
 CString CTradeBook::OrderBookFilePath(OrderBookList list) const {
     CString path;
-    path.Format("%s%d%s", (const char*)g_TradeDir, m_nTradingDay, kFileSuffixes[list]);
+    path.Format("%s%d%s", (const char*)g_TradeDir, (int)m_nTradingDay, kFileSuffixes[list]);
     return path;
 }
 
@@ -119,18 +145,34 @@ CString CTradeBook::OrderBookFilePath(OrderBookList list) const {
 // from an earlier day waits for the clearing, while a night session that ends after midnight
 // still belongs to the trading day it opened.
 void CTradeBook::SaveOrderBook() {
-    if (m_nTradingDay != 0 && m_nBookDay == m_nTradingDay) {
-        for (int i = 0; i < BOOK_LIST_COUNT; ++i) {
-            OrderBookList list = (OrderBookList)i;
-            CSingleLock lock(ListLock(*this, list), TRUE);
-            WriteOrderBookFile(list);
-        }
-        m_nBookDay = m_nTradingDay;
+    SaveOrderBookLists();
+    m_nSavedLocalNo = g_NextLocalNo;
+    WriteLocalNumber();
+}
+
+void CTradeBook::SaveOrderBookLists() {
+    if (m_nTradingDay == 0 || m_nBookDay != m_nTradingDay) return;
+    for (int i = 0; i < BOOK_LIST_COUNT; ++i) {
+        OrderBookList list = (OrderBookList)i;
+        CSingleLock lock(ListLock(*this, list), TRUE);
+        WriteOrderBookFile(list);
     }
-    if (g_TradeIniPath.IsEmpty()) return;
-    CString next;
-    next.Format("%u", (unsigned)g_NextLocalNo);
-    WritePrivateProfileString("System", "TaIndex", next, g_TradeIniPath);
+}
+
+bool CTradeBook::SaveChangedBookLists() {
+    bool bAllWritten = true;
+    for (int i = 0; i < BOOK_LIST_COUNT; ++i) {
+        const OrderBookList list = (OrderBookList)i;
+        CSingleLock lock(ListLock(*this, list), TRUE);
+        const BYTE* dirty = DirtyFlag(*this, list);
+        const std::string bytes = WithList(*this, list, [](const auto& records) { return EncodeList(records); });
+        if ((dirty && *dirty) || FileDigest(bytes) != m_nFileDigest[list]) bAllWritten &= WriteOrderBookFile(list) != FALSE;
+    }
+    if (m_nSavedLocalNo != g_NextLocalNo) {
+        m_nSavedLocalNo = g_NextLocalNo;
+        WriteLocalNumber();
+    }
+    return bAllWritten;
 }
 
 BOOL CTradeBook::WriteOrderBookFile(OrderBookList list) {
@@ -140,10 +182,15 @@ BOOL CTradeBook::WriteOrderBookFile(OrderBookList list) {
     std::string bytes = WithList(*this, list, [](const auto& records) { return EncodeList(records); });
     if (bytes.empty()) {
         DeleteFileQuiet(path);
+        m_nFileDigest[list] = 0;
         return TRUE;
     }
     if (!PathIsDirectory(g_TradeDir)) CreateDirectoryTree(g_TradeDir);
-    if (ReplaceFileContents(path, bytes.data(), bytes.size())) return TRUE;
+    // Written whole to a new file that then takes the old one's name: a crash leaves one or the other.
+    if (ReplaceFileContents(path, bytes.data(), bytes.size())) {
+        m_nFileDigest[list] = FileDigest(bytes);
+        return TRUE;
+    }
     if (dirty) *dirty = 1;  // the next periodic save tries again
     CString text;
     text.Format("交易记录文件写入失败: %s", (const char*)path);
@@ -151,26 +198,77 @@ BOOL CTradeBook::WriteOrderBookFile(OrderBookList list) {
     return FALSE;
 }
 
-void CTradeBook::LoadOrderBook() {
-    if (m_nTradingDay == 0) return;
+unsigned CTradeBook::LoadOrderBook() {
+    if (m_nTradingDay == 0) return 0;
     ClearOrderBookLists();
+    unsigned read = 0;
     for (int i = 0; i < BOOK_LIST_COUNT; ++i) {
         OrderBookList list = (OrderBookList)i;
         std::string bytes;
-        if (!ReadFileBytes(OrderBookFilePath(list), bytes)) continue;
+        const bool bRead = ReadFileBytes(OrderBookFilePath(list), bytes);
         CSingleLock lock(ListLock(*this, list), TRUE);
+        // The whole records, as the list holds them now: a torn tail is written away later.
+        bytes.resize(bytes.size() - bytes.size() % WithList(*this, list, [](const auto& records) { return sizeof records[0]; }));
+        m_nFileDigest[list] = FileDigest(bytes);
+        if (!bRead || bytes.empty()) continue;
         WithList(*this, list, [&](auto& records) { DecodeList(bytes, records, list); });
+        read |= 1u << list;
     }
 
     CSingleLock lock(&m_mtxOrderBook, TRUE);
     if (g_BatchCounter == 1) g_BatchCounter = m_arOrders.GetSize() + 1;
     for (const OrderRecord& order : m_arOrders)
         if ((uint32_t)order.batchNo >= (uint32_t)g_BatchCounter) g_BatchCounter = (int32_t)((uint32_t)order.batchNo + 1);
+    return read;
+}
+
+bool CTradeBook::OpenTradingDay(int32_t nDay) {
+    CSingleLock positions(&m_mtxPositions, TRUE);
+    CSingleLock fills(&m_mtxFills, TRUE);
+    CSingleLock orders(&m_mtxOrderBook, TRUE);
+    CSingleLock exercise(&m_mtxExercise, TRUE);
+    if (nDay <= m_nTradingDay) return false;
+    // 1. The old day, written under its name, and what goes on beyond it.
+    std::vector<std::pair<int, ConditionalOrderRecord>> conditional;  // with its index of the old day
+    std::vector<ArbitrageOrderRecord> arbitrage;
+    std::vector<OrderRecord> parked;
+    if (m_nTradingDay != 0) {
+        SaveOrderBookLists();  // the trade INI is the GUI thread's to write
+        for (int i = 0; i < m_arConditional.GetSize(); ++i)
+            if (StillWatching(m_arConditional[i].stage)) conditional.emplace_back(i, m_arConditional[i]);
+        for (const ArbitrageOrderRecord& r : m_arArbitrage)
+            if (StillWatching(r.stage)) arbitrage.push_back(r);
+        for (const OrderRecord& r : m_arParked) parked.push_back(r);
+    }
+    // 2. The new day's files.
+    m_nTradingDay = nDay;
+    const unsigned read = LoadOrderBook();
+    // 3. Carried after what the day already holds; the positions kept from the old day follow
+    // their stops to where these now stand.
+    std::vector<std::pair<int, int>> moved;  // old index, new index
+    for (const auto& [nOld, record] : conditional) {
+        *AppendConditional() = record;
+        moved.emplace_back(nOld, m_arConditional.GetSize() - 1);
+    }
+    for (const ArbitrageOrderRecord& r : arbitrage) *AppendArbitrage() = r;
+    for (const OrderRecord& r : parked) *AppendParked() = r;
+    if (!(read & (1u << BOOK_POSITIONS))) {
+        const auto follow = [&moved](int16_t stop) {
+            for (const auto& [nOld, nNew] : moved)
+                if (stop == nOld + 1) return (int16_t)(nNew + 1);
+            return (int16_t)0;
+        };
+        for (PositionRecord& p : m_arPositions) {
+            p.longStop = follow(p.longStop);
+            p.shortStop = follow(p.shortStop);
+        }
+    }
+    return true;
 }
 
 bool CTradeBook::ClearOrderBookLists() {
     bool hadRecords = false;
-    m_nBookDay = m_nTradingDay;
+    m_nBookDay = m_nTradingDay.load();
     {
         CSingleLock lock(&m_mtxOrderBook, TRUE);
         hadRecords |= !m_arOrders.IsEmpty() || !m_arConditional.IsEmpty();

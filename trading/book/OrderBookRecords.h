@@ -92,6 +92,8 @@ struct OrderRecord {
     BYTE attributes { 0 };        // 1 FAK, 2 FOK, 4 TAS, 8 good for the section
 };
 static_assert(sizeof(OrderRecord) == 200);
+// The bits of OrderRecord::attributes.
+enum : BYTE { ORDER_ATTR_FAK = 1, ORDER_ATTR_FOK = 2, ORDER_ATTR_TAS = 4, ORDER_ATTR_GFS = 8 };
 static_assert(offsetof(OrderRecord, accountSlot) == 10);
 static_assert(offsetof(OrderRecord, instrumentId) == 15);
 static_assert(offsetof(OrderRecord, flags) == 46);

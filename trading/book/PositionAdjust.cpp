@@ -84,6 +84,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
     AccountFunds& funds = account.funds;
     const MarginRatioEntry* pRatio = nullptr;
     int32_t M = 0;
+    bool bFundsMoved = false;
 
     // 3. to 6.; every check comes before a position is made, so a refused fill leaves none behind.
     if (!pPosition && bCloses) result = 3;
@@ -116,6 +117,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
         s.todayAvg = (cost + T * s.todayAvg) / ((double)T + n);
         s.Store(*pPosition, !bSell);
         order.fundState |= 4;
+        bFundsMoved = true;
     } else if (nLots >= 1) {
         // 7.2 A fill of a closing order: a sell closes the long side, a buy the short side.
         const int32_t n = nLots;
@@ -146,6 +148,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
         funds.dynamicEquity += profit;
         funds.closeProfit += profit;
         order.fundState |= 4;
+        bFundsMoved = true;
     } else if (order.price == 0) {
         // 8.1 A market order's margin is not known here.
         result = 2;
@@ -160,6 +163,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
                 order.frozenMargin = frozen;
                 funds.available -= frozen;
                 funds.frozenMargin += frozen;
+                bFundsMoved = true;
             } else if (pPosition) {
                 Side s = Side::Load(*pPosition, bSell);
                 s.frozen = AddLots(s.frozen, order.lots);
@@ -175,6 +179,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
                 const double released = order.lots > 0 ? rest * order.frozenMargin / order.lots : 0;
                 funds.available += released;
                 funds.frozenMargin -= released;
+                bFundsMoved = true;
             } else if (pPosition) {
                 Side s = Side::Load(*pPosition, bSell);
                 if (TakeLots(s.frozen, rest)) result |= 1;
@@ -187,8 +192,10 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
     }
 
 done:
-    // 9. The funds query of bit 2 is the caller's, once it holds no lock.
+    // 9. The funds query of bit 2 is the caller's, once it holds no lock. The funds list shows
+    // what moved, as the positions list does.
     if (!(result & ADJUST_COUNTER_CLAMPED)) OnPositionsChanged(order.accountSlot, (WORD)order.accountKey, 1);
+    if (bFundsMoved) PostListRefresh(0, false);
     return result;
 }
 
@@ -307,16 +314,21 @@ void CTradeBook::SubtractPendingCloses(const AccountRecord& account, const CodeI
     CSingleLock lockOrders(&m_mtxOrderBook, TRUE);
     for (OrderRecord& o : m_arOrders) {
         if (o.accountKey != account.accountKey || !SameInstrument(o.code, code) || !(o.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY))) continue;
-        if (bUnfrozenOnly && (o.fundState & 1)) continue;
         const char st = o.status;
-        int32_t remaining = o.lotsRemaining;
-        // A close held for the exchange's open holds its lots as well.
-        if (st == ORDER_QUEUED || st == ORDER_SENT || st == ORDER_WAIT_REPORT || st == ORDER_REPORTING || st == ORDER_WAIT_OPEN) {
-            remaining = AddLots(o.lots, -(int64_t)o.lotsFilled);
-            if (!bUnfrozenOnly) o.lotsRemaining = remaining;
-        } else if (st != ORDER_REPORT_UNKNOWN && st != ORDER_PART_FILLED) {
-            continue;
+        int32_t remaining = 0;
+        if (!(bUnfrozenOnly && (o.fundState & 1))) {
+            // A close held for the exchange's open holds its lots as well.
+            if (st == ORDER_QUEUED || st == ORDER_SENT || st == ORDER_WAIT_REPORT || st == ORDER_REPORTING || st == ORDER_WAIT_OPEN) {
+                remaining = AddLots(o.lots, -(int64_t)o.lotsFilled);
+                if (!bUnfrozenOnly) o.lotsRemaining = remaining;
+            } else if (st == ORDER_REPORT_UNKNOWN || st == ORDER_PART_FILLED) {
+                remaining = o.lotsRemaining;
+            }
         }
+        // CTP: a fill its position does not show yet (the adjustment lacked the margin ratio; the
+        // next positions query brings it) holds its lots too.
+        if (bUnfrozenOnly && o.lotsFilled > 0 && !(o.fundState & 4)) remaining = AddLots(remaining, o.lotsFilled);
+        if (remaining == 0) continue;
         const bool bSell = (o.flags & ORDER_SELL) != 0;
         int32_t& side = bSell ? L : S;
         side = AddLots(side, -(int64_t)remaining);
@@ -325,6 +337,14 @@ void CTradeBook::SubtractPendingCloses(const AccountRecord& account, const CodeI
             today = AddLots(today, -(int64_t)remaining);
         }
     }
+}
+
+int32_t CTradeBook::ClosableLots(AccountRecord& account, const CodeItem& code, bool bSell, bool bToday) {
+    int32_t nLong = 0, nShort = 0, nLongToday = 0, nShortToday = 0;
+    GetClosablePosition(account, code, nLong, nShort, nLongToday, nShortToday, nullptr);
+    const int32_t all = bSell ? nLong : nShort, today = bSell ? nLongToday : nShortToday;
+    if (!ClosesTodaySeparately(code.key.market)) return all;
+    return bToday ? today : std::max(0, all - today);
 }
 
 void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& code, int32_t& nLong, int32_t& nShort, int32_t& nLongToday,
@@ -341,13 +361,18 @@ void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& cod
         }
     }
     const bool bSplits = ClosesTodaySeparately((char)code.key.market);
-    // 2. The gateway of these accounts reports the closable lots itself.
+    // 2. The gateway of these accounts reports the closable lots itself, but its report may be
+    // older than the closes sent since: never more than the lots those leave.
     if (account.brokerFlags == 0x22) {
         if (!pPosition) return;
-        nLong = pPosition->longClosable;
-        nShort = pPosition->shortClosable;
-        nLongToday = bSplits ? pPosition->longTodayClosable : 0;
-        nShortToday = bSplits ? pPosition->shortTodayClosable : 0;
+        int32_t L = pPosition->longLots, S = pPosition->shortLots, LT = pPosition->longTodayLots, ST = pPosition->shortTodayLots;
+        SubtractPendingCloses(account, code, false, L, S, LT, ST);
+        const int32_t reported[4] = {pPosition->longClosable, pPosition->shortClosable, pPosition->longTodayClosable,
+                                     pPosition->shortTodayClosable};
+        nLong = std::max(0, std::min(reported[0], L));
+        nShort = std::max(0, std::min(reported[1], S));
+        nLongToday = bSplits ? std::max(0, std::min(reported[2], LT)) : 0;
+        nShortToday = bSplits ? std::max(0, std::min(reported[3], ST)) : 0;
         return;
     }
     // 3.

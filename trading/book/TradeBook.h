@@ -2,6 +2,8 @@
 // The trade bar's tables without its window: the order book, the accounts and the message ring
 // with the mutexes that guard them. The bar derives from it, so the members keep the bar's names,
 // and the sessions below the bar (CTP callbacks, the own-gateway answers) work on it alone.
+#include <atomic>
+
 #include "ctp/ThostFtdcUserApiStruct.h"
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
@@ -66,11 +68,24 @@ public:
 
     // Writes the seven files of the trading day and "TaIndex" (always).
     void SaveOrderBook();
+    // The seven files alone, while the lists hold the trading day's records.
+    void SaveOrderBookLists();
     // Empties the book and reads the seven files of the trading day; nothing while it is 0.
-    void LoadOrderBook();
+    // The lists read from a file, as bits (1 << OrderBookList).
+    unsigned LoadOrderBook();
     // Writes one list's file of the trading day (an empty list deletes it); FALSE when it
     // could not be written. The caller holds the list's lock.
     BOOL WriteOrderBookFile(OrderBookList list);
+    // Writes the file of every list whose records differ from what its file was last written
+    // or read with (or whose dirty flag is set), and "TaIndex" when the next local number moved;
+    // false when one could not be written (it stays to be written). Takes each list's lock.
+    bool SaveChangedBookLists();
+    // Moves the book to a later trading day as a login or reconnection brings it: the old day's
+    // lists are written under its name, the new day's files read, and what stands beyond the
+    // day goes on into it: parked orders, and the conditional and arbitrage orders that still
+    // watch a trigger or the stops of what they hold. Nothing for a day not after the book's
+    // (0 included). Holds every list's lock throughout; true when the day moved.
+    bool OpenTradingDay(int32_t nDay);
     // The file of a list for the trading day: the trade folder, yyyymmdd and the suffix.
     CString OrderBookFilePath(OrderBookList list) const;
     // Empties the day-bound lists (all but positions and exercise orders) for the trading day;
@@ -103,8 +118,14 @@ public:
     BYTE m_bOrdersDirty { 0 };
     BYTE m_bConditionalDirty { 0 };
     BYTE m_bArbitrageDirty { 0 };
-    int32_t m_nTradingDay { 0 };  // yyyymmdd, 0 until a login tells it; names the files
-    int32_t m_nBookDay { 0 };     // the trading day the lists hold records of
+    // Moved only while every list's lock is held (OpenTradingDay), so that one list's lock keeps
+    // them with its records; read by any thread.
+    std::atomic<int32_t> m_nTradingDay { 0 };  // yyyymmdd, 0 until a login tells it; names the files
+    std::atomic<int32_t> m_nBookDay { 0 };     // the trading day the lists hold records of
+    // Per list, a digest of the bytes its file was last written or read with (under the list's
+    // lock); the digest of no bytes at first.
+    uint64_t m_nFileDigest[BOOK_LIST_COUNT];
+    uint16_t m_nSavedLocalNo { 0 };  // "TaIndex" as last written
     // ---- end of the order book ----------------------------------------------------------
 
     // ---- The message ring (MessageRing.cpp) ------------------------------------------------
@@ -187,6 +208,10 @@ public:
     void OnOrderInsertRefused(const OrderRecord& order);
     void OnOrderInsertError(const CThostFtdcInputOrderField* pInput, const CThostFtdcRspInfoField* pInfo, int32_t nFrontId,
                             int32_t nSessionId);
+    // After the account's order query: its orders still unanswered that an earlier login of the
+    // session sent (not the front and session given) are not on the front's list, so it never
+    // got them; each is marked an error not reported ("错单未报") and named in the message line.
+    void MarkUnreceivedOrders(BYTE nBrokerIndex, const char* pszAccountId, int32_t nFrontId, int32_t nSessionId);
     // Removes the order at nIndex with an error message; the caller holds m_mtxOrderBook.
     void RemoveFailedOrder(int nIndex, const OrderRecord& order, const char* pszDetail);
     // The one-line order text of the message line ("报单回报: ...").
@@ -213,6 +238,10 @@ public:
     // and today's; the caller zeroes the outputs. Takes the positions, fills and orders locks.
     void GetClosablePosition(AccountRecord& account, const CodeItem& code, int32_t& nLong, int32_t& nShort, int32_t& nLongToday,
                              int32_t& nShortToday, PositionRecord* pPosition);
+    // The lots a closing order may close now: a sell closes the long side, a buy the short;
+    // bToday today's lots (close today), else the older ones where the exchange keeps them
+    // apart, the whole side elsewhere.
+    int32_t ClosableLots(AccountRecord& account, const CodeItem& code, bool bSell, bool bToday);
     // Takes from the long, short, long today's and short today's counts the remaining lots of the
     // account's pending closing orders in the contract; with bUnfrozenOnly only those no fund
     // adjustment has frozen yet. Takes the order-book lock.

@@ -14,7 +14,7 @@ int g_TradeArrayGrowBy[2] = { 3000, 2000 };
 std::atomic<uint16_t> g_NextLocalNo { 0 };
 
 uint16_t NextLocalNo() { return g_NextLocalNo++; }
-int32_t g_BatchCounter { 1 };
+std::atomic<int32_t> g_BatchCounter { 1 };
 CtpAuthStrings g_CtpAuthStrings {};
 TradeListLayout g_TradeListLayouts[TRADE_LIST_KINDS];
 

@@ -18,8 +18,9 @@ extern int g_TradeArrayGrowBy[2];
 // NextLocalNo alone, so that no two senders get the same one.
 extern std::atomic<uint16_t> g_NextLocalNo;
 uint16_t NextLocalNo();
-// Source of the batch numbers of orders placed together; starts at 1 with the program.
-extern int32_t g_BatchCounter;
+// Source of the batch numbers of orders placed together; starts at 1 with the program. A day's
+// book read on a session's thread moves it too.
+extern std::atomic<int32_t> g_BatchCounter;
 
 // What the CTP session says of this program, from the trade INI [System]: "CtpProductInfo" is
 // the UserProductInfo of authentication and login, "CtpAuthCode" (in truth the AppID) the

@@ -157,7 +157,15 @@ void CCtpTraderSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* p, CThostFtdcRsp
     m_nFrontId = p->FrontID;
     m_nSessionId = p->SessionID;
     const char* day = m_pApi->GetTradingDay();
+    const int32_t nDayBefore = m_nTradingDay;
     m_nTradingDay = day ? std::atoi(day) : 0;
+    // A reconnection into a later trading day (the night session opened) logs in to that day as
+    // a first login does: its statement confirmed, its lists asked for again.
+    const BYTE bReconnection = m_bPositionsLoaded;
+    if (bReconnection && nDayBefore != 0 && m_nTradingDay > nDayBefore) {
+        m_bPositionsLoaded = 0;
+        m_bSettlementConfirmed = 0;
+    }
     if (m_nNextOrderRef == 0) m_nNextOrderRef = std::atoi(FieldText(p->MaxOrderRef).c_str()) + 1;
     if (m_nStoredTradingDay == m_nTradingDay && m_nStoredOrderRef > m_nNextOrderRef) m_nNextOrderRef = m_nStoredOrderRef + 100;
     if (m_nTradingDay != g_CtpTradingDay) {
@@ -166,15 +174,21 @@ void CCtpTraderSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* p, CThostFtdcRsp
     }
     if (pInfo) CopyField(m_szLoginMessage, pInfo->ErrorMsg);
     else m_szLoginMessage[0] = 0;
-    if (m_pTradeBar->OnCtpLoginOk(m_nBrokerIndex, m_szInvestorId, m_nTradingDay, m_bPositionsLoaded) == 0) return;
+    if (m_pTradeBar->OnCtpLoginOk(m_nBrokerIndex, m_szInvestorId, m_nTradingDay, bReconnection) == 0) return;
     m_tLoginTime = platform::Now();
     if (!m_bPositionsLoaded) CheckSettlementConfirmed();
+    // The front's order list tells which orders sent before the drop it never got, and the
+    // trades those that came while the link was down.
+    else m_nWantedQueries |= CTP_WANT_ORDERS | CTP_WANT_TRADES;
 }
 
 void CCtpTraderSpi::OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField*, CThostFtdcRspInfoField* pInfo, int, bool bIsLast) {
     if (CheckRspError(pInfo, 2) || !bIsLast) return;
     m_bSettlementConfirmed = 1;
-    uint32_t wanted = CTP_WANT_FUNDS | CTP_WANT_POSITIONS | CTP_WANT_NOTICE | CTP_WANT_TRADING_NOTICE;
+    // The day's orders and trades too, once the positions are in: the front's lists are whole,
+    // while the flows resume only after what this folder last wrote down (a crash loses that
+    // much of the book, not of the front).
+    uint32_t wanted = CTP_WANT_FUNDS | CTP_WANT_POSITIONS | CTP_WANT_NOTICE | CTP_WANT_TRADING_NOTICE | CTP_WANT_ORDERS | CTP_WANT_TRADES;
     if (m_nGroup == 0 || g_GroupImported) {
         wanted |= CTP_WANT_INVESTOR | CTP_WANT_TRADING_CODE;
         if (!m_bConfirmedEarlier) wanted |= CTP_WANT_CFMMC_TOKEN;
@@ -244,6 +258,7 @@ void CCtpTraderSpi::OnRspQryOrder(CThostFtdcOrderField* p, CThostFtdcRspInfoFiel
     ClearOutstanding(bIsLast);
     if (CheckRspError(pInfo, 23)) return;
     if (p) m_pTradeBar->SfitRtnOrder(m_nBrokerIndex, m_szInvestorId, p, m_nOrderRows++);
+    if (bIsLast) m_pTradeBar->OnCtpOrdersListed(m_nBrokerIndex, m_szInvestorId, m_nFrontId, m_nSessionId);
     if (bIsLast) m_pTradeBar->RenewListStamp(2);
     PostEvent(2, (LPARAM)m_pTradeBar->ListStamp(2));
 }

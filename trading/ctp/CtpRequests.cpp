@@ -19,8 +19,6 @@
 
 namespace {
 
-// Order attribute bits of an order record.
-enum : BYTE { ATTR_FAK = 1, ATTR_FOK = 2, ATTR_TAS = 4, ATTR_GFS = 8 };
 // Handling flag: the reference goes right-aligned in 12 characters.
 enum : BYTE { HANDLING_REF_ALIGNED = 0x80 };
 // Exercise record flags beyond the order flags.
@@ -81,7 +79,9 @@ int CCtpTraderSpi::ConfirmSettlement() {
     CThostFtdcSettlementInfoConfirmField r {};
     CopyText(r.BrokerID, m_szBrokerId);
     CopyText(r.InvestorID, m_szInvestorId);
-    return m_pApi->ReqSettlementInfoConfirm(&r, ++m_nRequestId);
+    const int result = m_pApi->ReqSettlementInfoConfirm(&r, ++m_nRequestId);
+    if (result == 0) m_nConfirmSentDay = m_nTradingDay;
+    return result;
 }
 
 // ---- orders and their kin ------------------------------------------------------------------
@@ -101,7 +101,7 @@ int CCtpTraderSpi::InsertOrder(OrderRecord& order) {
     CopyText(r.OrderRef, NextOrderRefText());
 
     // A TAS order names the contract with the suffix right after its own id.
-    const bool tas = (order.attributes & ATTR_TAS) != 0;
+    const bool tas = (order.attributes & ORDER_ATTR_TAS) != 0;
     const size_t idLength = BoundedLength(order.instrumentId);
     if (tas && idLength < 9) std::memcpy(order.instrumentId + idLength, "TAS", 4);
     CopyField(r.InstrumentID, order.instrumentId);
@@ -115,10 +115,10 @@ int CCtpTraderSpi::InsertOrder(OrderRecord& order) {
         r.TimeCondition = THOST_FTDC_TC_IOC;
     } else {
         r.OrderPriceType = THOST_FTDC_OPT_LimitPrice;
-        if (!(order.attributes & (ATTR_FAK | ATTR_FOK | ATTR_GFS))) r.TimeCondition = THOST_FTDC_TC_GFD;
-        else r.TimeCondition = (order.attributes & ATTR_GFS) ? THOST_FTDC_TC_GFS : THOST_FTDC_TC_IOC;
+        if (!(order.attributes & (ORDER_ATTR_FAK | ORDER_ATTR_FOK | ORDER_ATTR_GFS))) r.TimeCondition = THOST_FTDC_TC_GFD;
+        else r.TimeCondition = (order.attributes & ORDER_ATTR_GFS) ? THOST_FTDC_TC_GFS : THOST_FTDC_TC_IOC;
     }
-    r.VolumeCondition = (!tas && order.price != 0 && (order.attributes & ATTR_FOK)) ? THOST_FTDC_VC_CV : THOST_FTDC_VC_AV;
+    r.VolumeCondition = (!tas && order.price != 0 && (order.attributes & ORDER_ATTR_FOK)) ? THOST_FTDC_VC_CV : THOST_FTDC_VC_AV;
 
     r.Direction = (order.flags & ORDER_SELL) ? THOST_FTDC_D_Sell : THOST_FTDC_D_Buy;
     r.CombOffsetFlag[0] = (order.flags & ORDER_CLOSE_TODAY) ? THOST_FTDC_OF_CloseToday

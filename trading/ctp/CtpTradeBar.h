@@ -52,6 +52,9 @@ public:
     virtual void OnOrderInsertRefused(const OrderRecord& order) = 0;
     virtual void OnOrderInsertError(const CThostFtdcInputOrderField* pInput, const CThostFtdcRspInfoField* pInfo, int32_t nFrontId,
                                     int32_t nSessionId) = 0;
+    // The last row of the account's order query merged: an order still unconfirmed that an
+    // earlier login of the session (not this front and session) sent never reached the front.
+    virtual void OnCtpOrdersListed(BYTE nBrokerIndex, const char* pszAccountId, int32_t nFrontId, int32_t nSessionId) = 0;
 
     // ---- merges of funds, positions, investor, codes, margins, status ------------------
     virtual void MergeCtpFunds(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradingAccountField* pFunds) = 0;

@@ -238,6 +238,7 @@ public:
     std::atomic<BYTE> m_bClosing { 0 };
     std::atomic<BYTE> m_bSettlementConfirmed { 0 };
     BYTE m_bConfirmedEarlier { 0 };
+    std::atomic<int32_t> m_nConfirmSentDay { 0 };  // the trading day a settlement confirmation last left for
     std::atomic<BYTE> m_nLoginState { 0 };
     char m_szLastError[81] {};
     int32_t m_nLastErrorId { 0 };

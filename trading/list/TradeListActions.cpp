@@ -87,6 +87,100 @@ CString CTradeListPage::RowText(int nRow, int nColumn) const {
     return text;
 }
 
+// ---- The record a row names -------------------------------------------------------------------
+
+TradeRowName CTradeListPage::RowName(int nGridRow) const {
+    if (nGridRow < 1 || nGridRow >= m_Grid.m_nRows) return {};
+    const UINT key = m_Grid.GetRowKey(nGridRow);
+    return key < m_KeyNames.size() ? m_KeyNames[key] : TradeRowName {};
+}
+
+std::vector<TradeRowName> CTradeListPage::ShownNames() const {
+    std::vector<TradeRowName> names;
+    for (int row = 1; row < m_Grid.m_nRows; ++row) names.push_back(RowName(row));
+    return names;
+}
+
+int CTradeListPage::FindNamed(const TradeRowName& name, int nHint) const {
+    const auto find = [&](int n, const auto& nameAt) {
+        if (nHint >= 0 && nHint < n && nameAt(nHint) == name) return nHint;
+        for (int i = n - 1; i >= 0; --i)
+            if (nameAt(i) == name) return i;
+        return -1;
+    };
+    CTradeBar& b = *m_pBar;
+    switch (name.kind) {
+    case LIST_POSITIONS:
+        return find(b.m_arPositions.GetSize(), [&](int i) { return PositionRowName(b.m_arPositions[i], name.side); });
+    case LIST_ORDERS: return find(b.m_arOrders.GetSize(), [&](int i) { return OrderRowName(LIST_ORDERS, b.m_arOrders[i]); });
+    case LIST_PARKED: return find(b.m_arParked.GetSize(), [&](int i) { return OrderRowName(LIST_PARKED, b.m_arParked[i]); });
+    // Numbered records are only ever where their number says.
+    case LIST_CONDITIONAL: {
+        const int i = name.number;
+        return i >= 0 && i < b.m_arConditional.GetSize() && ConditionalRowName(b.m_arConditional[i], i) == name ? i : -1;
+    }
+    case LIST_ARBITRAGE: {
+        const int i = name.number;
+        return i >= 0 && i < b.m_arArbitrage.GetSize() && ArbitrageRowName(b.m_arArbitrage[i], i) == name ? i : -1;
+    }
+    default: return -1;
+    }
+}
+
+void CTradeListPage::Choose(int nGridRow, BYTE nSource) {
+    if (nGridRow < 1 || nGridRow >= m_Grid.m_nRows) {
+        // Off the rows (the header, below the last): the choice stays, but no double-click
+        // comes of this press.
+        if (m_Chosen.source == CHOSEN_BY_PRESS) m_Chosen.source = CHOSEN_BY_USER;
+        return;
+    }
+    m_Chosen = ChosenRecord {RowName(nGridRow), nGridRow, ::GetTickCount(), m_nRowsMoved, nSource};
+}
+
+bool CTradeListPage::MayActOn(int nRow, bool bDoubleClick) {
+    const TradeRowName shown = RowName(nRow + 1);
+    if (shown.kind < 0) return true;  // a row that names no record takes no order action either
+    bool bMay = m_Chosen.source != CHOSEN_NONE && m_Chosen.name == shown;
+    if (bDoubleClick) {
+        // The record its first click came down on, in a list that stood still since a moment
+        // before that click.
+        bMay = bMay && m_Chosen.source == CHOSEN_BY_PRESS && m_Chosen.row == nRow + 1 && m_Chosen.nMoves == m_nRowsMoved &&
+               (m_nRowsMoved == 0 || m_Chosen.tWhen - m_tRowsMoved >= kListSettleMs);
+    }
+    if (!bMay) SayListChanged();
+    return bMay;
+}
+
+bool CTradeListPage::CopyRowRecord(int nRow, OrderRecord& out, int* pIndex) {
+    const TradeRowName name = RowName(nRow + 1);
+    int i;
+    {
+        CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
+        i = FindNamed(name, (int)m_Grid.GetRowKey(nRow + 1));
+        if (i >= 0) out = name.kind == LIST_PARKED ? m_pBar->m_arParked[i] : m_pBar->m_arOrders[i];
+    }
+    if (pIndex) *pIndex = i;
+    if (i < 0) SayListChanged();
+    return i >= 0;
+}
+
+bool CTradeListPage::CopyRowRecord(int nRow, PositionRecord& out, int* pIndex) {
+    const TradeRowName name = RowName(nRow + 1);
+    int i;
+    {
+        CSingleLock positions(&m_pBar->m_mtxPositions, TRUE);
+        i = FindNamed(name, (int)(m_Grid.GetRowKey(nRow + 1) / 2));
+        if (i >= 0) out = m_pBar->m_arPositions[i];
+    }
+    if (pIndex) *pIndex = i;
+    if (i < 0) SayListChanged();
+    return i >= 0;
+}
+
+void CTradeListPage::SayListChanged() {
+    if (m_pBar) m_pBar->LogError(kListMovedText);
+}
+
 template <class Action>
 void CTradeListPage::WithFocusKept(const Action& action) {
     const HWND hFocus = ::GetFocus();
@@ -98,6 +192,13 @@ void CTradeListPage::WithFocusKept(const Action& action) {
 }
 
 BOOL CTradeListPage::PreTranslateMessage(MSG* pMsg) {
+    // A press on a row chooses its record before the grid acts on the press; the double-click
+    // that may follow acts only on that record.
+    if ((pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_RBUTTONDOWN) && pMsg->hwnd == m_Grid.GetSafeHwnd()) {
+        const CCellID cell = m_Grid.GetCellFromPt(CPoint(GET_X_LPARAM(pMsg->lParam), GET_Y_LPARAM(pMsg->lParam)), TRUE);
+        Choose(cell.row, pMsg->message == WM_LBUTTONDOWN ? CHOSEN_BY_PRESS : CHOSEN_BY_USER);
+        return CTradeListPageBase::PreTranslateMessage(pMsg);
+    }
     if (pMsg->message != WM_KEYDOWN && pMsg->message != WM_KEYUP) return CTradeListPageBase::PreTranslateMessage(pMsg);
     const UINT key = (UINT)pMsg->wParam;
     const bool bDown = pMsg->message == WM_KEYDOWN;
@@ -140,7 +241,7 @@ BOOL CTradeListPage::PreTranslateMessage(MSG* pMsg) {
 
 void CTradeListPage::ActOnSelectedRow() {
     const int row = SelectedDataRow();
-    if (row < 0) return;
+    if (row < 0 || !MayActOn(row, false)) return;
     WithFocusKept([&] {
         switch (m_nKind) {
         case LIST_POSITIONS: ActOnPosition(row, -1); break;
@@ -158,6 +259,7 @@ void CTradeListPage::OnGridDblClk(NMHDR* pNotify, LRESULT* pResult) {
     const auto* p = reinterpret_cast<const GridNotify*>(pNotify);
     if (p->iRow < 1 || p->iRow >= m_Grid.m_nRows) return;
     const int row = p->iRow - 1, column = p->iColumn;
+    if (!MayActOn(row, true)) return;
     WithFocusKept([&] {
         switch (m_nKind) {
         case LIST_FUNDS: ActOnFunds(row, column); break;
@@ -173,7 +275,7 @@ void CTradeListPage::OnGridDblClk(NMHDR* pNotify, LRESULT* pResult) {
 
 void CTradeListPage::OnCancelCommand() {
     const int row = SelectedDataRow();
-    if (row < 0) return;
+    if (row < 0 || !MayActOn(row, false)) return;
     WithFocusKept([&] {
         switch (m_nKind) {
         case LIST_ORDERS: ActOnOrder(row, -1, 1); break;
@@ -187,7 +289,7 @@ void CTradeListPage::OnCancelCommand() {
 
 void CTradeListPage::OnModifyCommand() {
     const int row = SelectedDataRow();
-    if (row < 0) return;
+    if (row < 0 || !MayActOn(row, false)) return;
     WithFocusKept([&] {
         switch (m_nKind) {
         case LIST_ORDERS: ActOnOrder(row, -1, 2); break;
@@ -205,9 +307,17 @@ void CTradeListPage::OnLButtonDown(UINT nFlags, CPoint point) {
 
 void CTradeListPage::OnGridFocusChanged(NMHDR* pNotify, LRESULT* pResult) {
     *pResult = 0;
-    if (m_nKind != LIST_FUNDS || !m_pBar) return;
     const auto* p = reinterpret_cast<const GridNotify*>(pNotify);
     if (p->iRow < 1 || p->iRow >= m_Grid.m_nRows) return;
+    // The selection's record is the one Enter and the menus act on. A fill that puts a lost
+    // selection on the first row chooses nothing in place of the user; only a list nobody chose
+    // in yet takes it. The press that selected a row has chosen already.
+    if (m_bFilling) {
+        if (m_Chosen.source == CHOSEN_NONE || m_Chosen.name.kind != m_nKind) Choose(p->iRow, CHOSEN_BY_FILL);
+    } else if (m_Chosen.source != CHOSEN_BY_PRESS || m_Chosen.row != p->iRow || !(m_Chosen.name == RowName(p->iRow))) {
+        Choose(p->iRow, CHOSEN_BY_USER);
+    }
+    if (m_nKind != LIST_FUNDS || !m_pBar) return;
     const int account = (int)m_Grid.GetRowKey(p->iRow);
     int count;
     {
@@ -228,6 +338,7 @@ void CTradeListPage::OnGridRightClick(NMHDR* pNotify, LRESULT* pResult) {
         m_nHeaderColumn = p->iColumn;
         nMenu = 343;
     } else {
+        if (p->iRow >= 1) Choose(p->iRow, CHOSEN_BY_USER);
         switch (m_nKind) {
         case LIST_FUNDS: nMenu = 336, pOwner = m_pBar; break;
         case LIST_POSITIONS: nMenu = 344; break;
@@ -261,23 +372,18 @@ void CTradeListPage::ActOnFunds(int nRow, int nColumn) {
 }
 
 void CTradeListPage::ActOnPosition(int nRow, int nColumn) {
-    const UINT key = m_Grid.GetRowKey(nRow + 1);
-    const int index = (int)(key / 2);
-    const int side = (int)(key & 1);
     // 1. The record is copied under the lock: the boxes below run without it, and what they
-    // change is written back only to the same position.
+    // change is written back only to the same position, found again by what names it.
+    const TradeRowName name = RowName(nRow + 1);
+    const int side = name.side;
     PositionRecord p;
-    {
-        CSingleLock positions(&m_pBar->m_mtxPositions, TRUE);
-        if (index >= m_pBar->m_arPositions.GetSize()) return;
-        p = m_pBar->m_arPositions[index];
-    }
+    int index;
+    if (!CopyRowRecord(nRow, p, &index)) return;
     const auto writeBack = [&](const auto& change) {
         CSingleLock positions(&m_pBar->m_mtxPositions, TRUE);
-        if (index >= m_pBar->m_arPositions.GetSize()) return;
-        PositionRecord& r = m_pBar->m_arPositions[index];
-        if (std::memcmp(&r.code.key, &p.code.key, sizeof p.code.key) != 0 || r.accountKey != p.accountKey) return;
-        change(r);
+        const int i = FindNamed(name, index);
+        if (i >= 0) change(m_pBar->m_arPositions[i]);
+        else SayListChanged();
     };
     const int nAccount = FindAccountOf(*m_pBar, p);
     if (nAccount < 0) return;
@@ -405,15 +511,12 @@ void CTradeListPage::ActOnPosition(int nRow, int nColumn) {
 }
 
 void CTradeListPage::ActOnOrder(int nRow, int nColumn, int nMode) {
-    const UINT key = m_Grid.GetRowKey(nRow + 1);
     // The order is copied under the lock and acted on without it: every action below may ask
-    // (a box, a prompt), and the bar finds the order again by what names it.
+    // (a box, a prompt), and the order is found again by what names it.
+    const TradeRowName name = RowName(nRow + 1);
     OrderRecord o;
-    {
-        CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
-        if (key >= (UINT)m_pBar->m_arOrders.GetSize()) return;
-        o = m_pBar->m_arOrders[(int)key];
-    }
+    int index;
+    if (!CopyRowRecord(nRow, o, &index)) return;
     const int nAccount = FindAccountOf(*m_pBar, o);
     if (nAccount < 0) return;
     CString accountId;
@@ -438,9 +541,13 @@ void CTradeListPage::ActOnOrder(int nRow, int nColumn, int nMode) {
         OrderRecord copy = o;
         if (m_pBar->EditStopProfit(copy, 0) < 0) return;
         CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
-        if (key >= (UINT)m_pBar->m_arOrders.GetSize()) return;
-        OrderRecord& now = m_pBar->m_arOrders[(int)key];
-        if (now.orderNo != copy.orderNo || now.accountKey != copy.accountKey || now.createTime != copy.createTime) return;
+        const int i = FindNamed(name, index);
+        if (i < 0) {
+            book.Unlock();
+            SayListChanged();
+            return;
+        }
+        OrderRecord& now = m_pBar->m_arOrders[i];
         now.stopFlags = copy.stopFlags;
         now.trailDistance = copy.trailDistance;
         now.stopLossPrice = copy.stopLossPrice;
@@ -457,10 +564,13 @@ void CTradeListPage::ActOnOrder(int nRow, int nColumn, int nMode) {
             if (g_TradeBaseOptions[kOptionCancelConfirm] && m_pBar->ConfirmOrder(o, &m_pBar->m_arAccounts[nAccount], 4, 0) != 1) return;
             {
                 CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
-                if (key >= (UINT)m_pBar->m_arOrders.GetSize()) return;
-                OrderRecord& again = m_pBar->m_arOrders[(int)key];
-                if (again.orderNo != o.orderNo || again.accountKey != o.accountKey || again.status != ORDER_WAIT_OPEN) return;
-                again.status = ORDER_CANCELLED_UNREPORTED;
+                const int i = FindNamed(name, index);
+                if (i < 0 || m_pBar->m_arOrders[i].status != ORDER_WAIT_OPEN) {
+                    book.Unlock();
+                    SayListChanged();
+                    return;
+                }
+                m_pBar->m_arOrders[i].status = ORDER_CANCELLED_UNREPORTED;
                 m_pBar->m_bOrdersDirty = 1;
             }
             FillRows(0);
@@ -475,16 +585,21 @@ void CTradeListPage::ActOnOrder(int nRow, int nColumn, int nMode) {
 }
 
 void CTradeListPage::ActOnParkedOrder(int nRow, int nMode) {
-    const UINT key = m_Grid.GetRowKey(nRow + 1);
+    const TradeRowName name = RowName(nRow + 1);
     CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
-    if (key >= (UINT)m_pBar->m_arParked.GetSize()) return;
+    const int i = FindNamed(name, (int)m_Grid.GetRowKey(nRow + 1));
+    if (i < 0) {
+        book.Unlock();
+        SayListChanged();
+        return;
+    }
     if (nMode == 1) {
-        m_pBar->m_arParked.RemoveAt((int)key);
+        m_pBar->m_arParked.RemoveAt(i);
         book.Unlock();
         FillRows(0);
         return;
     }
-    OrderRecord parked = m_pBar->m_arParked[(int)key];
+    OrderRecord parked = m_pBar->m_arParked[i];
     book.Unlock();
     // The question runs without the lock; the account is kept by its key across it.
     const int nAccount = FindAccountOf(*m_pBar, parked);
@@ -501,17 +616,27 @@ void CTradeListPage::ActOnParkedOrder(int nRow, int nMode) {
 }
 
 void CTradeListPage::ActOnConditionalOrder(int nRow, int nMode) {
-    const UINT key = m_Grid.GetRowKey(nRow + 1);
-    const int index = (int)key;
-    BYTE stage;
+    const TradeRowName name = RowName(nRow + 1);
+    const int index = name.number;
+    BYTE stage = 0;
     {
         CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
-        if (key >= (UINT)m_pBar->m_arConditional.GetSize()) return;
-        stage = m_pBar->m_arConditional[index].stage;
+        if (FindNamed(name, index) >= 0) stage = m_pBar->m_arConditional[index].stage;
     }
+    // The box runs without the lock; the record must be the same, neither cancelled nor done
+    // since, after it.
+    const BYTE kEnds = STAGE_CANCELLED | STAGE_FINISHED;
+    const auto stillAsShown = [&] {
+        CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
+        const bool bSame = FindNamed(name, index) >= 0 && (m_pBar->m_arConditional[index].stage & kEnds) == (stage & kEnds);
+        book.Unlock();
+        if (!bSame) SayListChanged();
+        return bSame;
+    };
+    if (!stillAsShown()) return;
     CString text;
     text.Format("触发单号:%d", index + 1);
-    // The box runs without the lock; the record is looked up again after it.
+    // Called right after stillAsShown: nothing ran that could change the table in between.
     const auto changeStage = [&](BYTE set, BYTE clear) {
         CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
         if (index >= m_pBar->m_arConditional.GetSize()) return;
@@ -519,10 +644,11 @@ void CTradeListPage::ActOnConditionalOrder(int nRow, int nMode) {
         s = (BYTE)((s | set) & ~clear);
         m_pBar->m_bConditionalDirty = 1;
     };
-    if (!(stage & (STAGE_CANCELLED | STAGE_FINISHED))) {
+    if (!(stage & kEnds)) {
         if (nMode == 0) {
             static const char* const kButtons[] = {"撤单", "修改"};
             nMode = AskChoice("Lirano触发单", text.c_str(), kButtons, 2, 1);
+            if (nMode != 0 && !stillAsShown()) return;
         }
         switch (nMode) {
         case 1:
@@ -539,24 +665,30 @@ void CTradeListPage::ActOnConditionalOrder(int nRow, int nMode) {
         }
     } else if (!(stage & STAGE_FINISHED)) {
         static const char* const kButtons[] = {"恢复"};
-        if (AskChoice("Lirano触发单恢复", text.c_str(), kButtons, 1, 1) != 1) return;
+        if (AskChoice("Lirano触发单恢复", text.c_str(), kButtons, 1, 1) != 1 || !stillAsShown()) return;
         changeStage(0, STAGE_CANCELLED);
         FillRows(0);
     }
 }
 
 void CTradeListPage::ActOnArbitrageOrder(int nRow, int nMode) {
-    const UINT key = m_Grid.GetRowKey(nRow + 1);
-    const int index = (int)key;
-    {
+    const TradeRowName name = RowName(nRow + 1);
+    const int index = name.number;
+    // The box runs without the lock; the record must be the same and still working after it.
+    const auto stillWorking = [&] {
         CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
-        if (key >= (UINT)m_pBar->m_arArbitrage.GetSize() || m_pBar->m_arArbitrage[index].stage >= 0x40) return;
-    }
+        const bool bWorking = FindNamed(name, index) >= 0 && m_pBar->m_arArbitrage[index].stage < 0x40;
+        book.Unlock();
+        if (!bWorking) SayListChanged();
+        return bWorking;
+    };
+    if (!stillWorking()) return;
     if (nMode == 0) {
         CString text;
         text.Format("套利单号:%d", index + 1);
         static const char* const kButtons[] = {"撤单", "修改"};
         nMode = AskChoice("Lirano套利", text.c_str(), kButtons, 2, 1);
+        if (nMode != 0 && !stillWorking()) return;
     }
     if (nMode == 1) {
         {
@@ -575,26 +707,26 @@ void CTradeListPage::ActOnArbitrageOrder(int nRow, int nMode) {
 // ---- List commands ----------------------------------------------------------------------------
 
 void CTradeListPage::OnListCommand(UINT nId) {
-    const int row = SelectedDataRow();
+    const int selected = SelectedDataRow();
+    // The commands on the selected row act only on the record chosen there.
+    const auto rowFor = [&](int nKind) {
+        if (m_nKind != nKind || selected < 0) return -1;
+        return MayActOn(selected, false) ? selected : -1;
+    };
     WithFocusKept([&] {
         switch (nId) {
         case ID_MANUAL_CLOSE:
         case ID_MARKET_CLOSE:
-            if (m_nKind == LIST_CONDITIONAL && row >= 0) ActOnConditionalOrder(row, (int)nId);
+            if (const int row = rowFor(LIST_CONDITIONAL); row >= 0) ActOnConditionalOrder(row, (int)nId);
             break;
         case ID_CANCEL_ALL: m_pBar->CancelBatch(0, 0); break;
         case ID_CANCEL_BATCH:
         case ID_CANCEL_GROUP:
         case ID_REPRICE_BATCH: {
-            if (m_nKind != LIST_ORDERS || row < 0) break;
+            const int row = rowFor(LIST_ORDERS);
             // A copy: the commands below ask (the price prompt) and take the lock themselves.
             OrderRecord o;
-            {
-                CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
-                const UINT key = m_Grid.GetRowKey(row + 1);
-                if (key >= (UINT)m_pBar->m_arOrders.GetSize()) break;
-                o = m_pBar->m_arOrders[(int)key];
-            }
+            if (row < 0 || !CopyRowRecord(row, o)) break;
             const int nAccount = FindAccountOf(*m_pBar, o);
             if (nAccount < 0) break;
             int16_t group;
@@ -630,7 +762,7 @@ void CTradeListPage::OnListCommand(UINT nId) {
             break;
         }
         case ID_ROLL:
-            if (m_nKind == LIST_POSITIONS && row >= 0) RollPosition(row);
+            if (const int row = rowFor(LIST_POSITIONS); row >= 0) RollPosition(row);
             break;
         case ID_HIDE_COLUMN: {
             const int display = m_Grid.DisplayColumn(m_nHeaderColumn);
@@ -654,7 +786,7 @@ void CTradeListPage::OnListCommand(UINT nId) {
             break;
         }
         case ID_QUICK_SELF_CLOSE:
-            if (m_nKind == LIST_POSITIONS && row >= 0) QuickSelfClose(row);
+            if (const int row = rowFor(LIST_POSITIONS); row >= 0) QuickSelfClose(row);
             break;
         case ID_GROUP_SUMMARY: ShowGroupSummary(); break;
         default: break;
@@ -663,18 +795,14 @@ void CTradeListPage::OnListCommand(UINT nId) {
 }
 
 void CTradeListPage::RollPosition(int nRow) {
-    const UINT key = m_Grid.GetRowKey(nRow + 1);
-    const int index = (int)(key / 2);
-    const bool bRowSell = (key & 1) != 0;
+    const bool bRowSell = RowName(nRow + 1).side != 0;
     // 1. The account is kept by its key: the pick list below may see it go.
     OrderRecord t {};
     CString accountId;
     {
-        CSingleLock positions(&m_pBar->m_mtxPositions, TRUE);
-        if (index >= m_pBar->m_arPositions.GetSize()) return;
-        const PositionRecord& p = m_pBar->m_arPositions[index];
-        PositionRecord copy = p;
-        const int nAccount = FindAccountOf(*m_pBar, copy);
+        PositionRecord p;
+        if (!CopyRowRecord(nRow, p)) return;
+        const int nAccount = FindAccountOf(*m_pBar, p);
         if (nAccount < 0) return;
         {
             CSingleLock lock(&m_pBar->m_mtxAccounts, TRUE);
@@ -754,19 +882,23 @@ void CTradeListPage::RollPosition(int nRow) {
         return;
     }
     t.accountSlot = nSlot;
+    // The lots again: the pick list let fills and other closes in.
+    const int32_t closable = m_pBar->ClosableLots(m_pBar->m_arAccounts[nAccount], t.code, (t.flags & ORDER_SELL) != 0,
+                                                  (t.flags & ORDER_CLOSE_TODAY) != 0);
+    if (closable < t.lots) t.lots = closable;
+    if (t.lots <= 0) {
+        m_pBar->LogError("忽略移仓: 没有可平的手数!");
+        return;
+    }
     m_pBar->AddAndSendOrder(t, m_pBar->m_arAccounts[nAccount]);
 }
 
 void CTradeListPage::QuickSelfClose(int nRow) {
-    const UINT key = m_Grid.GetRowKey(nRow + 1);
-    const int index = (int)(key / 2);
-    const BYTE bSell = (BYTE)(key & 1);
+    const TradeRowName name = RowName(nRow + 1);
+    const BYTE bSell = name.side;
     PositionRecord p;
-    {
-        CSingleLock positions(&m_pBar->m_mtxPositions, TRUE);
-        if (index >= m_pBar->m_arPositions.GetSize()) return;
-        p = m_pBar->m_arPositions[index];
-    }
+    int index;
+    if (!CopyRowRecord(nRow, p, &index)) return;
     if (!ClosesTodaySeparately(p.market)) return;
     // The account by its key, the position by what names it: the question below may see either go.
     int nAccount = FindAccountOf(*m_pBar, p);
@@ -797,10 +929,13 @@ void CTradeListPage::QuickSelfClose(int nRow) {
         return;
     }
     CSingleLock positions(&m_pBar->m_mtxPositions, TRUE);
-    if (index >= m_pBar->m_arPositions.GetSize()) return;
-    PositionRecord& now = m_pBar->m_arPositions[index];
-    if (now.accountKey != p.accountKey || std::memcmp(&now.code.key, &p.code.key, sizeof p.code.key) != 0 || now.hedge != p.hedge) return;
-    m_pBar->SelfCloseFromPosition(now, m_pBar->m_arAccounts[nAccount], pContract, pProduct, lots, bSell);
+    index = FindNamed(name, index);
+    if (index < 0) {
+        positions.Unlock();
+        SayListChanged();
+        return;
+    }
+    m_pBar->SelfCloseFromPosition(m_pBar->m_arPositions[index], m_pBar->m_arAccounts[nAccount], pContract, pProduct, lots, bSell);
 }
 
 // ---- Group summary ----------------------------------------------------------------------------

@@ -188,6 +188,9 @@ void CTradeListPage::FillRows(int bForce) {
         m_tLastCatchUp = now;
     }
     m_bFillSkipped = 0;
+    m_bFilling = true;
+    const std::vector<TradeRowName> before = ShownNames();
+    m_KeyNames.clear();
     switch (m_nKind) {
     case LIST_FUNDS: FillFunds(); break;
     case LIST_POSITIONS: FillPositions(); break;
@@ -201,6 +204,14 @@ void CTradeListPage::FillRows(int bForce) {
     // The common ending.
     m_Grid.Resort();
     m_nFilledKind = m_nKind;
+    // A row that shows another record than before, or is gone, moved under the pointer.
+    const std::vector<TradeRowName> after = ShownNames();
+    bool bMoved = after.size() < before.size();
+    for (size_t i = 0; i < before.size() && i < after.size() && !bMoved; ++i) bMoved = !(before[i] == after[i]);
+    if (bMoved) {
+        ++m_nRowsMoved;
+        m_tRowsMoved = ::GetTickCount();
+    }
     if (m_nKind != LIST_FUNDS && m_Grid.m_nRows > 1) {
         const int selected = m_Grid.GetSelectedRow();
         if (selected < 1 || selected >= m_Grid.m_nRows) {
@@ -209,6 +220,7 @@ void CTradeListPage::FillRows(int bForce) {
             m_Grid.SelectRows(1, FALSE, TRUE);
         }
     }
+    m_bFilling = false;
 }
 
 void CTradeListPage::OnRefreshTimer() {
@@ -225,7 +237,11 @@ LRESULT CTradeListPage::OnFrameCommand(WPARAM wParam, LPARAM) {
     return 0;
 }
 
-void CTradeListPage::PlaceRow(int nRow, UINT nKey, const TradeCell* cells) {
+void CTradeListPage::PlaceRow(int nRow, UINT nKey, const TradeCell* cells, const TradeRowName& name) {
+    if (name.kind >= 0) {
+        if (nKey >= m_KeyNames.size()) m_KeyNames.resize((size_t)nKey + 1);
+        m_KeyNames[nKey] = name;
+    }
     const int row = nRow + 1;
     if (row < m_Grid.m_nRows) m_Grid.SetRowTexts(row, nKey, cells[0], 0, 0);
     else m_Grid.InsertRowAt(-1, nKey, cells[0], 0, 0);
@@ -359,7 +375,7 @@ void CTradeListPage::FillPositions() {
                 }
             }
             BuildPositionRow(p, side, x, account, cells);
-            PlaceRow(nRows++, (UINT)(2 * i + side), cells);
+            PlaceRow(nRows++, (UINT)(2 * i + side), cells, PositionRowName(p, side));
         }
     }
     positions.Unlock();
@@ -383,7 +399,7 @@ void CTradeListPage::FillOrders() {
         BuildOrderRow(o, FuturesDecimals(fi), account, cells);
         // The row cleared a finished order's cancel-at-open mark: the day's file must hear of it.
         if (o.cancelMark != mark) m_pBar->m_bOrdersDirty = 1;
-        PlaceRow(nRows++, (UINT)i, cells);
+        PlaceRow(nRows++, (UINT)i, cells, OrderRowName(LIST_ORDERS, o));
     }
     book.Unlock();
     EndRows(nRows);
@@ -400,7 +416,7 @@ void CTradeListPage::FillFills() {
         TradeRowAccount account {};
         if (fi < 0 || !accounts.Find(f, account)) continue;
         BuildFillRow(f, FuturesDecimals(fi), account, cells);
-        PlaceRow(nRows++, (UINT)i, cells);
+        PlaceRow(nRows++, (UINT)i, cells, TradeRowName {});
     }
     fills.Unlock();
     EndRows(nRows);
@@ -417,7 +433,7 @@ void CTradeListPage::FillConditional() {
         TradeRowAccount account {};
         if (fi < 0 || !accounts.Find(r.order, account)) continue;
         BuildConditionalRow(r, i, FuturesDecimals(fi), account, cells);
-        PlaceRow(nRows++, (UINT)i, cells);
+        PlaceRow(nRows++, (UINT)i, cells, ConditionalRowName(r, i));
     }
     book.Unlock();
     EndRows(nRows);
@@ -436,7 +452,7 @@ void CTradeListPage::FillParked() {
         int decimals = 0;
         if (FindInstrument(&code, false) && code.index >= 0) decimals = FuturesDecimals(code.index);
         BuildParkedRow(o, decimals, account, cells);
-        PlaceRow(nRows++, (UINT)i, cells);
+        PlaceRow(nRows++, (UINT)i, cells, OrderRowName(LIST_PARKED, o));
     }
     book.Unlock();
     EndRows(nRows);
@@ -452,7 +468,7 @@ void CTradeListPage::FillArbitrage() {
         TradeRowAccount account {};
         if (!accounts.Find(r, account)) continue;
         BuildArbitrageRow(r, i, account, cells);
-        PlaceRow(nRows++, (UINT)i, cells);
+        PlaceRow(nRows++, (UINT)i, cells, ArbitrageRowName(r, i));
     }
     book.Unlock();
     EndRows(nRows);

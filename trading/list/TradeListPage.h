@@ -93,6 +93,8 @@ public:
     void OnModifyCommand();
     // The data row selected in the grid, or -1.
     int SelectedDataRow() const;
+    // The name of the record grid row n showed at the last fill (kind -1: none).
+    TradeRowName RowName(int nGridRow) const;
     void RollPosition(int nRow);
     void QuickSelfClose(int nRow);
     void ShowGroupSummary();
@@ -126,6 +128,22 @@ public:
     int32_t m_nHeaderColumn { -1 };  // the header column last right-clicked
     BYTE m_bFillSkipped { 0 };       // a throttled fill waits for the catch-up
 
+    // Who chose the chosen record: the left button's press, another act of the user (the right
+    // button, the keys), or a fill that put the lost selection on the first row.
+    enum : BYTE { CHOSEN_NONE, CHOSEN_BY_PRESS, CHOSEN_BY_USER, CHOSEN_BY_FILL };
+    struct ChosenRecord {
+        TradeRowName name;
+        int row { -1 };           // the grid row it was chosen at
+        DWORD tWhen { 0 };        // tick count
+        uint32_t nMoves { 0 };    // m_nRowsMoved then
+        BYTE source { CHOSEN_NONE };
+    };
+    ChosenRecord m_Chosen;
+    std::vector<TradeRowName> m_KeyNames;  // by row key, as the last fill wrote them
+    uint32_t m_nRowsMoved { 0 };           // fills after which a row showed another record or was gone
+    DWORD m_tRowsMoved { 0 };              // the tick count of the last of them
+    bool m_bFilling { false };
+
 protected:
     void OnSize(UINT nType, int cx, int cy) override;
     void OnDestroy() override;
@@ -146,12 +164,29 @@ private:
     void FillParked();
     void FillArbitrage();
     // Writes data row n (grid row n + 1), appending it when the grid is shorter.
-    void PlaceRow(int nRow, UINT nKey, const TradeCell* cells);
+    void PlaceRow(int nRow, UINT nKey, const TradeCell* cells, const TradeRowName& name);
     void EndRows(int nRows);
     // Runs a row action with the focus remembered and given back.
     template <class Action>
     void WithFocusKept(const Action& action);
     // The grid text of a data row's storage column.
     CString RowText(int nRow, int nColumn) const;
+    // The names of the data rows as shown, in grid order.
+    std::vector<TradeRowName> ShownNames() const;
+    // The index of the named record in its table now (a position's for both its rows), -1 when
+    // it is gone; the caller holds the table's lock. nHint: its index at the last fill.
+    int FindNamed(const TradeRowName& name, int nHint) const;
+    // The record data row n names, copied under its table's lock, and its index now; false, said
+    // on the message line, when it is gone.
+    bool CopyRowRecord(int nRow, OrderRecord& out, int* pIndex = nullptr);
+    bool CopyRowRecord(int nRow, PositionRecord& out, int* pIndex = nullptr);
+    // The record at a grid row becomes the chosen one (CHOSEN_ source).
+    void Choose(int nGridRow, BYTE nSource);
+    // Whether a double-click, Enter or a menu command may act on data row n: it shows the record
+    // chosen for it, and (a double-click) nothing moved since its first click came down. When
+    // not, the message line says why.
+    bool MayActOn(int nRow, bool bDoubleClick);
+    // The message line's word for an action given up because its record moved or went.
+    void SayListChanged();
     int ColumnCount() const { return m_Grid.m_nCols; }
 };

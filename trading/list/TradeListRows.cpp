@@ -433,6 +433,62 @@ bool IsPositionStopFor(const ConditionalOrderRecord& r, const PositionRecord& p,
            ((r.order.flags & ORDER_SELL) != 0) == (side != 0);
 }
 
+bool operator==(const TradeRowName& a, const TradeRowName& b) {
+    return a.kind == b.kind && a.number == b.number && a.accountKey == b.accountKey && a.side == b.side && a.hedge == b.hedge &&
+           std::memcmp(&a.key, &b.key, sizeof a.key) == 0 && std::strncmp(a.instrumentId, b.instrumentId, sizeof a.instrumentId) == 0 &&
+           a.createTime == b.createTime && a.orderRef == b.orderRef && a.sessionId == b.sessionId && a.lots == b.lots;
+}
+
+namespace {
+
+TradeRowName NameOfRecord(int nKind, int16_t nAccountKey, const CodeItem& code, const char* pszInstrumentId) {
+    TradeRowName n;
+    n.kind = nKind;
+    n.accountKey = nAccountKey;
+    n.key = code.key;
+    std::memcpy(n.instrumentId, pszInstrumentId, sizeof n.instrumentId - 1);
+    return n;
+}
+
+}  // namespace
+
+TradeRowName PositionRowName(const PositionRecord& p, int side) {
+    TradeRowName n = NameOfRecord(LIST_POSITIONS, p.accountKey, p.code, p.instrumentId);
+    n.side = side != 0;
+    n.hedge = p.hedge;
+    return n;
+}
+
+// An order's price and flags change when it is repriced; what it was sent with does not.
+TradeRowName OrderRowName(int nKind, const OrderRecord& o) {
+    TradeRowName n = NameOfRecord(nKind, o.accountKey, o.code, o.instrumentId);
+    n.side = (o.flags & ORDER_SELL) != 0;
+    n.createTime = o.createTime;
+    n.orderRef = o.orderRef;
+    n.sessionId = o.sessionId;
+    n.lots = o.lots;
+    return n;
+}
+
+// These records move only with the whole book: their number, checked against what they hold.
+TradeRowName ConditionalRowName(const ConditionalOrderRecord& r, int index) {
+    TradeRowName n = NameOfRecord(LIST_CONDITIONAL, r.order.accountKey, r.order.code, r.order.instrumentId);
+    n.number = index;
+    n.side = (r.order.flags & ORDER_SELL) != 0;
+    n.createTime = r.createTime;
+    n.lots = r.order.lots;
+    return n;
+}
+
+TradeRowName ArbitrageRowName(const ArbitrageOrderRecord& r, int index) {
+    TradeRowName n = NameOfRecord(LIST_ARBITRAGE, r.accountKey, r.leg[0].code, r.leg[0].instrumentId);
+    n.number = index;
+    n.side = r.direction;
+    n.createTime = r.createTime;
+    n.lots = r.copies;
+    return n;
+}
+
 void BuildPositionRow(const PositionRecord& p, int side, const PositionRowContext& x, const TradeRowAccount& a,
                       TradeCell* c) {
     const bool bSell = side != 0;

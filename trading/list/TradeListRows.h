@@ -115,3 +115,26 @@ void BuildPositionRow(const PositionRecord& position, int side, const PositionRo
                       const TradeRowAccount& account, TradeCell* cells);
 // Whether a conditional record is the usable stop of a position's side.
 bool IsPositionStopFor(const ConditionalOrderRecord& record, const PositionRecord& position, int side);
+
+// What names the record a row shows, whatever its place in its table: kept instead of the row or
+// the record's index across anything that lets the tables change (a box, a menu, the time
+// between the two clicks of a double-click), and looked up again.
+struct TradeRowName {
+    int32_t kind { -1 };        // the list kind; -1 names nothing
+    int32_t number { -1 };      // a conditional or arbitrage record's index: the number its row shows
+    int16_t accountKey { 0 };
+    BYTE side { 0 };            // 1: a position's sell row, an order's sell side
+    BYTE hedge { 0 };           // a position's hedge flags
+    InstrumentKey key {};
+    char instrumentId[31] {};
+    int32_t createTime { 0 };
+    int32_t orderRef { 0 };
+    int32_t sessionId { 0 };
+    int32_t lots { 0 };
+};
+bool operator==(const TradeRowName& a, const TradeRowName& b);
+TradeRowName PositionRowName(const PositionRecord& position, int side);
+// Orders and parked orders (nKind LIST_ORDERS or LIST_PARKED).
+TradeRowName OrderRowName(int nKind, const OrderRecord& order);
+TradeRowName ConditionalRowName(const ConditionalOrderRecord& record, int index);
+TradeRowName ArbitrageRowName(const ArbitrageOrderRecord& record, int index);

@@ -15,8 +15,10 @@
 
 #include "market/InstrumentTables.h"
 #include "market/Quote.h"
+#include "market/QuotePush.h"
 #include "platform/dialogs/MessageBox.h"
 #include "tests/market/InstrumentFixture.h"
+#include "tests/market/ReplyBuilder.h"
 #include "tests/trading/HangWatch.h"
 #include "tests/trading/bar/TradeBarFixture.h"
 #include "tests/trading/ctp/FakeTraderApi.h"
@@ -584,6 +586,50 @@ TEST_F(BookThreadsTest, MergeFollowUpsRunOnTheGuiThreadInTheMergesOrder) {
     EXPECT_EQ((uint16_t)(g_NextLocalNo - nFirstLocalNo), m_bar.sent.size());
     EXPECT_EQ(followUps, (std::vector<double> {3631, 3632, 3700})) << "the rests, then the held order";
     EXPECT_EQ(g_ExchangeState[1], 8);
+}
+
+// The client closing: the bar's window has gone while the sessions still run and the frame still
+// merges quotes. An instrument status then leaves the break table, the clock and the exchanges'
+// states to the GUI thread (there is nobody left to merge it), so a quote inside a break never
+// meets a table being rebuilt and takes its exchange as open.
+TEST_F(BookThreadsTest, AnInstrumentStatusAfterTheWindowLeavesTheQuoteMergeItsBreaks) {
+    const time_t dayStart = DayStartTime(CTime(platform::Now())).GetTime();
+    BuildSessionWindows(dayStart);
+    const int32_t tQuote = (int32_t)dayStart + 32200;  // inside the day's first break
+    const time_t savedCurTime = g_CurTimeT;
+    const BYTE savedSwitch = g_QuoteStatusSwitch;
+    g_CurTimeT = tQuote;
+    g_QuoteStatusSwitch = 1;
+    g_ExchangeState[0] = g_ExchangeState[1] = 9;
+    struct tm now {};
+    platform::LocalTime(platform::Now(), &now);
+    CThostFtdcInstrumentStatusField open {};
+    Put(open.ExchangeID, "DCE");
+    Put(open.InstrumentID, "m2605");
+    open.InstrumentStatus = '2';
+    std::snprintf(open.EnterTime, sizeof open.EnterTime, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
+    // rb2605 trades on: price (mask bit 4), volume (5) and time (31).
+    const auto push = [&](int32_t volume) {
+        return ReplyBuilder().u16(QUOTE_PUSH).i16(0).i16(1).u8(0).u8('0').i16(kRb).u32(1u << 4 | 1u << 5 | 1u << 31)
+            .i32(3506).i32(volume).i32(tQuote).Take();
+    };
+    m_bar.DestroyWindow();
+    std::atomic<bool> bDone { false };
+    {
+        CHangWatch watch("an instrument status while quotes merge");
+        CSessionThread session([&] {
+            for (int i = 0; i < 300; ++i) m_bar.OnCtpInstrumentStatus(&open, 0, 20260310);
+            bDone = true;
+        });
+        for (int32_t volume = 1; volume < 50 || !bDone; ++volume) {
+            const std::vector<BYTE> bytes = push(volume);
+            MergeQuotePush(bytes.data(), (int)bytes.size(), &m_bar);
+        }
+    }
+    EXPECT_EQ(g_ExchangeState[0], 9) << "a quote inside a break took SHFE as open";
+    EXPECT_EQ(g_ExchangeState[1], 9) << "the status was merged off the GUI thread";
+    g_CurTimeT = savedCurTime;
+    g_QuoteStatusSwitch = savedSwitch;
 }
 
 // The lists and texts a session's callbacks collect while the GUI thread reads or restarts them:

@@ -99,6 +99,16 @@ protected:
         GwPut<int32_t>(body, 5, 1760000000);
         return Answer(0x8801, 300, 0, 1, body, sizeof body);
     }
+    // A buy of 2 rb2505 at the price, as the gateway reports an order of another terminal.
+    static OrderRecord GatewayOrder(double price) {
+        OrderRecord o;
+        FindContractByInstrumentId(&o.code, "rb2505");
+        o.market = '0';
+        std::strcpy(o.instrumentId, "rb2505");
+        o.price = price;
+        o.lots = 2;
+        return o;
+    }
     // An order entry (record bytes 14..95) of the book's order with another number and status.
     std::vector<BYTE> OrderReport(WORD type, const OrderRecord& o, int32_t orderNo, char status, int32_t filled) {
         OrderRecord r = o;
@@ -231,6 +241,21 @@ TEST_F(GatewayAnswersTest, AFillBeforeItsInsertAnswerIsHeldAndAppliedOnceAfterIt
     EXPECT_TRUE(m_bar.m_lstHeldPackets.empty());
     Deliver(Fill(0x8701, 4001, 9001, 2, 0));
     EXPECT_EQ(m_bar.m_arFills.GetSize(), 1);
+}
+
+// A fill report carries its order's new status where a fill record keeps its TAS flag: the order
+// takes the status, the fill the order's TAS attribute.
+TEST_F(GatewayAnswersTest, AFillReportGivesItsOrderTheStatusAndItsFillTheOrdersTasFlag) {
+    for (BYTE attributes : { (BYTE)0, (BYTE)ORDER_ATTR_TAS }) {
+        const int i = AddSentOrder();
+        m_bar.m_arOrders[i].orderNo = 4001 + i;
+        m_bar.m_arOrders[i].status = ORDER_QUEUED;
+        m_bar.m_arOrders[i].attributes = attributes;
+        Deliver(Fill(0x8701, 4001 + i, 9001 + i, 2, 0));
+        ASSERT_EQ(m_bar.m_arFills.GetSize(), i + 1);
+        EXPECT_EQ(m_bar.m_arOrders[i].status, ORDER_FILLED);
+        EXPECT_EQ(m_bar.m_arFills[i].tasContract, attributes ? 1 : 0);
+    }
 }
 
 TEST_F(GatewayAnswersTest, ASecondInsertAnswerLeavesOneVisibleOrder) {
@@ -379,13 +404,7 @@ TEST_F(GatewayAnswersTest, FillsBeyondWhatACounterHoldsAddUpToItsLimit) {
 // sent it.
 TEST_F(GatewayAnswersTest, AFillOfAnOrderAtAHugePriceShowsItsWholePart) {
     RingWatch ring(m_bar);
-    OrderRecord o;
-    FindContractByInstrumentId(&o.code, "rb2505");
-    o.market = '0';
-    std::strcpy(o.instrumentId, "rb2505");
-    o.price = 1e20;
-    o.lots = 2;
-    Deliver(OrderReport(0x8501, o, 4001, ORDER_QUEUED, 0));
+    Deliver(OrderReport(0x8501, GatewayOrder(1e20), 4001, ORDER_QUEUED, 0));
     ASSERT_EQ(m_bar.m_arOrders.GetSize(), 1);
     ring.Mark();
     Deliver(Fill(0x8701, 4001, 9001, 2, 0));
@@ -408,12 +427,28 @@ TEST_F(GatewayAnswersTest, AnAcceptedReportDoesNotOverwriteAFilledOrder) {
     }
 }
 
+// A report or a fill answer that carries no fill price leaves the price the order showed.
+TEST_F(GatewayAnswersTest, AnAnswerWithoutAFillPriceKeepsTheOneKnown) {
+    Deliver(OrderReport(0x8501, GatewayOrder(3650), 4001, ORDER_QUEUED, 0));
+    Deliver(Fill(0x8701, 4001, 9001, 1, 1));
+    ASSERT_EQ(m_bar.m_arOrders[0].fillPrice, 3651);
+    OrderRecord reported = m_bar.m_arOrders[0];
+    reported.fillPrice = 0;
+    Deliver(OrderReport(0x8601, reported, 4001, ORDER_PART_FILLED, 1));
+    EXPECT_EQ(m_bar.m_arOrders[0].fillPrice, 3651);
+    std::vector<BYTE> fill = Fill(0x8701, 4001, 9002, 1, 0);
+    GwPut<double>(fill.data(), GW_ANSWER_HEADER + offsetof(FillRecord, price) - 14, 0.0);
+    Deliver(fill);
+    EXPECT_EQ(m_bar.m_arOrders[0].fillPrice, 3651);
+}
+
 TEST_F(GatewayAnswersTest, ARefusedCancelGivesTheOrderItsStatusBack) {
     AddSentOrder();
     Deliver(InsertAnswer(4001));
     m_bar.m_arOrders[0].status = ORDER_PART_FILLED;
     m_bar.m_arOrders[0].orderRef = 310;
-    m_bar.SendGatewayCancel(m_bar.m_arOrders[0], Account());
+    Account().pGatewayLink->m_nState = CGatewayLink::kConnected;  // the link takes the cancel
+    ASSERT_TRUE(m_bar.SendGatewayCancel(m_bar.m_arOrders[0], Account()));
     EXPECT_EQ(m_bar.m_arOrders[0].status, ORDER_CANCEL_WAIT);
     const char text[] = "already filled";
     Deliver(MakeGatewayAnswer(0x8900, 310, 0, 1, sizeof text, 0, kKey, text, sizeof text));

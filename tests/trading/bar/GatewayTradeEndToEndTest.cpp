@@ -131,6 +131,9 @@ TEST_F(GatewayTradeEndToEndTest, AnAccountLogsInTradesAndSeesItsFundsAndPosition
     EXPECT_GT(m_bar.m_arOrders[0].orderNo, 0);
     EXPECT_EQ(m_bar.m_arFills[0].lots, 2);
     EXPECT_DOUBLE_EQ(m_bar.m_arFills[0].price, m_pTrade->Account(0).fills[0].price);
+    // The report's byte that gave the order its status is no TAS flag of the fill's.
+    EXPECT_EQ(m_bar.m_arFills[0].tasContract, 0);
+    EXPECT_EQ(m_pTrade->Account(0).fills[0].tasContract, 0);
     // A filled order asks for positions and funds at once.
     ASSERT_TRUE(Wait([&] { return m_bar.m_arPositions.GetSize() == 1; }));
     EXPECT_EQ(m_bar.m_arPositions[0].longLots, 2);
@@ -146,6 +149,15 @@ TEST_F(GatewayTradeEndToEndTest, AnAccountLogsInTradesAndSeesItsFundsAndPosition
     Pump(300);
     EXPECT_EQ(m_bar.m_arOrders.GetSize(), 1);
     EXPECT_EQ(m_bar.m_arFills.GetSize(), 1);
+    // A fill the book has not got comes from the fills query with the gateway's TAS flag.
+    {
+        CSingleLock lock(&m_bar.m_mtxFills, TRUE);
+        m_bar.m_arFills.RemoveAll();
+    }
+    m_bar.SendGatewayListQuery(Account(), 3);
+    ASSERT_TRUE(Wait([&] { return m_bar.m_arFills.GetSize() == 1; }));
+    EXPECT_EQ(m_bar.m_arFills[0].tasContract, 0);
+    EXPECT_EQ(m_bar.m_arOrders[0].status, ORDER_FILLED);
 }
 
 TEST_F(GatewayTradeEndToEndTest, AFillBeforeItsAnswerAndATwiceAnsweredInsertLeaveOneOrderAndOneFill) {
@@ -190,6 +202,38 @@ TEST_F(GatewayTradeEndToEndTest, ARefusedOrderAndARefusedLoginShowTheGatewaysTex
     LogIn("wrong");
     ASSERT_TRUE(Wait([&] { return LineText().find("88001登录失败:客户号或密码错误") != std::string::npos; }));
 }
+
+// A quick close while the one before is pending closes nothing more, whatever the gateway
+// answered in between (the close resting, or filled before the positions' answer): the lots a
+// pending close holds are not closable.
+class GatewayQuickCloseTest : public GatewayTradeEndToEndTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GatewayQuickCloseTest, ASecondQuickCloseWhileTheFirstIsPendingClosesNothingMore) {
+    const bool bRests = GetParam();
+    LogIn("123456");
+    ASSERT_TRUE(Wait([&] { return (Account().loginFlags & ACCOUNT_LOGIN_OK) != 0 && Account().exchangeCodes[0] != 0; }));
+    SendMarketOrder(2);
+    ASSERT_TRUE(Wait([&] { return m_bar.m_arPositions.GetSize() == 1 && m_bar.m_arPositions[0].longLots == 2; }));
+    // The bid the close sells at: far above the walk it rests, at the least price it fills.
+    g_FuturesQuotes[0].word[QUOTE_BID_PRICE] = bRests ? 99999999 : 1;
+    g_FuturesQuotes[0].word[QUOTE_ASK_PRICE] = bRests ? 99999999 : 1;
+    const CodeItem code = m_bar.m_arPositions[0].code;
+    const DWORD word = MakeAccountWord(0, kGatewayKey);
+    for (int i = 0; i < 20; ++i) {
+        m_bar.QuickClose(code, 1, m_Instrument.id.c_str(), 0, 2, 2, 1, &word);  // today's lots: close today
+        Pump(20);
+    }
+    Pump(300);
+    int closes = 0;
+    for (const OrderRecord& o : m_bar.m_arOrders) {
+        if (!(o.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY))) continue;
+        ++closes;
+        EXPECT_NE(o.status, ORDER_ERROR);
+    }
+    EXPECT_EQ(closes, 1);
+}
+INSTANTIATE_TEST_SUITE_P(Closes, GatewayQuickCloseTest, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Resting" : "Filling"); });
 
 // The gateway started again on the same trading day numbers its orders and fills on: the
 // client's book of the day still holds the numbers of the first start.
@@ -259,6 +303,24 @@ INSTANTIATE_TEST_SUITE_P(Ids, GatewayStatementTest, ::testing::Values(
     GatewayStatementCase{"TwelveCharacters", "880012345678"},
     GatewayStatementCase{"LongerThanTheBlock", kLongGatewayId}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The statement sent again while its box is open (a reconnect's login) goes into that box: one
+// box, one confirmation.
+TEST_F(GatewayTradeEndToEndTest, AStatementAgainWhileItsBoxIsOpenIsConfirmedOnce) {
+    int boxes = 0;
+    platform::SetModalDialogHook([&](CWnd* pDialog) {
+        if (++boxes == 1) {
+            m_bar.PostMessage(WM_TRADE_EVENT, TRADE_EVENT_GATEWAY_SETTLEMENT, (LPARAM)MakeSettlementBlock(1, "88001", "结算单 重连后"));
+            Pump(100);
+        }
+        pDialog->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    LogIn("123456");
+    ASSERT_TRUE(Wait([&] { return Received(GW_SETTLEMENT_CONFIRM) == 1; }));
+    Pump(300);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(Received(GW_SETTLEMENT_CONFIRM), 1);
+}
 
 // A statement of an account no longer logged in is not shown, and says so in the log.
 TEST_F(GatewayTradeEndToEndTest, AStatementOfNoAccountIsDroppedWithALogLine) {

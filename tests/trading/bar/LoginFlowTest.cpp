@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "platform/dialogs/MessageBox.h"
 #include "resources/Resources.h"
 #include "tests/platform/TempDir.h"
+#include "tests/trading/HangWatch.h"
 #include "tests/trading/SinkHost.h"
 #include "tools/broker/BrokerServer.h"
 #include "trading/bar/TradeBar.h"
@@ -324,6 +327,41 @@ TEST_P(GroupPasswordTest, TheTypedPasswordOpensTheGroup) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];  // no "组登录失败!"
 }
 INSTANTIATE_TEST_SUITE_P(Lengths, GroupPasswordTest, ::testing::Values("123456", "abcdefghijklmno", "abcdefghijklmnop"));
+
+// The client closing while a group login pauses between its members: the login's thread ends
+// with the bar instead of waking later to post to a bar that is gone.
+TEST_F(LoginFlowTest, ABarClosedDuringAGroupLoginTakesItsThreadWithIt) {
+    WriteIni(1, "");
+    LoadTradeLoginIni(g_TradeIniPath);
+    std::string body;
+    for (const char* id : { "10001", "10002", "10003" }) {
+        AccountRecord r;
+        std::strcpy(r.accountId, id);
+        std::strcpy(r.password, "123456");
+        std::strcpy(r.shortName, "_");
+        AppendGroupLine(body, r);
+    }
+    std::filesystem::create_directories(m_dir.path() / "LrTrade2");
+    ASSERT_TRUE(WriteGroupFile(GroupFilePath(4), body, 3, g_MachineKey));
+    platform::UseRealClock();
+    const int savedPause = g_BatchLoginSleep;
+    g_BatchLoginSleep = 99999;  // the longest the setting allows
+    auto bar = std::make_unique<CLoginBar>();
+    ASSERT_TRUE(bar->Create(&m_frame, TRADE_BAR_ID, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM, TRADE_BAR_ID, 1));
+    Pump();
+    m_answer = Answer("10001", "123456", 0, "4");
+    bar->Login();
+    // The first member has its session: the thread now pauses before the second.
+    ASSERT_TRUE(platform::PumpUntil([&] { return bar->AccountCount() == 1 && bar->m_arAccounts[0].pCtpSession; }, 10000));
+    {
+        CHangWatch watch("the bar's close during the group login's pause", 60);
+        bar->DestroyLoginWait();
+        bar->DestroyWindow();
+        bar.reset();
+    }
+    g_BatchLoginSleep = savedPause;
+    EXPECT_EQ(g_GroupLogin.busy, 0) << "the group login's thread outlived the bar";
+}
 
 // ---- login failed and login done ----------------------------------------------------------------
 

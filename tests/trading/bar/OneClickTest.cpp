@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,9 +50,11 @@ public:
         captions.push_back(caption);
         texts.push_back(text);
         buttons.push_back(button);
+        if (whileOpen) whileOpen();
         return answer;
     }
     int answer { 1 };
+    std::function<void()> whileOpen;  // what happens while the box is open
     std::vector<std::string> captions, texts, buttons;
 };
 
@@ -315,6 +318,7 @@ TEST_P(QuickCloseTest, ClosesAtTheCounterPrice) {
     g_OneKeyMode = c.oneKeyMode;
     g_PriceMoreDots = 2;
     m_bar.CheckDlgButton(1399, BST_CHECKED);
+    Hold(c.index, 10, 5, 10, 5);
     CloseRebar(c.sell, 3, c.kind, c.speculation, c.index);
     ASSERT_EQ(m_bar.sent.size(), 1u);
     EXPECT_EQ(m_bar.sent[0].flags, c.flags);
@@ -339,6 +343,52 @@ TEST_F(OneClickTest, ADeclinedQuickCloseSendsNothing) {
     EXPECT_EQ(m_bar.m_arOrders.GetSize(), 0);
     ASSERT_EQ(m_dialogs.captions.size(), 1u);
     EXPECT_EQ(m_dialogs.captions[0], "Lirano一键下单确认");
+}
+
+// The box shows the lots of when it opened; what is sent when it closes is at most what is
+// closable then, and nothing, said, when nothing is left (fills came in while it was open).
+TEST_F(OneClickTest, AConfirmedQuickCloseSendsAtMostTheLotsClosableAfterTheBox) {
+    const struct {
+        const char* name;
+        int index;
+        int32_t kind;
+        int32_t heldAfter;  // the lots held (all of them today's) when the box closes
+        int32_t sent;       // 0: nothing
+    } cases[] = {
+        { "FewerHeldNow", kOneClickMeal, 1, 4, 4 },
+        { "AsManyHeld", kOneClickMeal, 1, 9, 9 },
+        { "NoneLeft", kOneClickMeal, 1, 0, 0 },
+        { "FewerOfTodaysHeldNow", kOneClickRebar, 2, 4, 4 },
+    };
+    g_TradeBaseOptions[1] = 1;  // the close is confirmed
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bar.sent.clear();
+        {
+            CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
+            m_bar.m_arOrders.RemoveAll();  // the close before: it holds its lots
+        }
+        {
+            CSingleLock lock(&m_bar.m_mtxPositions, TRUE);
+            m_bar.m_arPositions.RemoveAll();
+        }
+        Hold(c.index, 9, 9, 0, 0);
+        m_dialogs.whileOpen = [&] {
+            CSingleLock lock(&m_bar.m_mtxPositions, TRUE);
+            m_bar.m_arPositions[0].longLots = m_bar.m_arPositions[0].longTodayLots = c.heldAfter;
+        };
+        g_FrameNoticeText[0] = 0;
+        CloseRebar(1, 9, c.kind, 1, c.index);
+        if (c.sent) {
+            ASSERT_EQ(m_bar.sent.size(), 1u);
+            EXPECT_EQ(m_bar.sent[0].lots, c.sent);
+            EXPECT_STREQ(g_FrameNoticeText, "");
+        } else {
+            EXPECT_TRUE(m_bar.sent.empty());
+            EXPECT_STREQ(g_FrameNoticeText, "忽略快速平仓: 没有可平的手数!");
+        }
+    }
+    m_dialogs.whileOpen = nullptr;
 }
 
 TEST_F(OneClickTest, AQuickCloseWithoutAQuoteSaysSo) {

@@ -234,7 +234,9 @@ TEST_F(SendOrderTest, AnOrderHeldWhileClosedGoesOutWithAFreshNumberOnTheOpening)
     EXPECT_EQ(g_NextLocalNo, 1000);  // no number is used while held
 
     g_NextLocalNo = 2000;
+    const int32_t shown = bar.LatestListStamp(2);
     bar.OnExchangeStatus(1, 8, 0);
+    EXPECT_GT(bar.LatestListStamp(2), shown);  // the list no longer shows them held
     EXPECT_EQ(Order(i).status, ORDER_SENT);
     EXPECT_EQ(Order(i).orderRef & 0xFFFF, 2001);  // sent from the last order to the first
     EXPECT_EQ(Order(i).flags, ORDER_SELL);
@@ -302,6 +304,58 @@ INSTANTIATE_TEST_SUITE_P(Refusals, CancelRefusalTest, ::testing::Values(
     RefusalCase{"AllFilled", 77, 555, 2, 2, 0, "未成交手数为零, 无法撤单!"},
     RefusalCase{"AllFilledSilent", 77, 555, 2, 2, 1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A cancel that cannot leave (the CTP front down, the gateway's link closed) leaves the order as
+// it was and says so: in a box when the user asked, on the message line when the bar cancelled
+// by itself.
+struct CancelNotSentCase {
+    const char* name;
+    bool ctp;
+    BYTE silent;
+    bool box;
+};
+class CancelNotSentTest : public SendOrderTest, public ::testing::WithParamInterface<CancelNotSentCase> {};
+
+TEST_P(CancelNotSentTest, TheOrderStaysAndTheUserIsTold) {
+    const CancelNotSentCase& c = GetParam();
+    const std::string kText = "交易通讯断开, 无法撤单!  请您在交易通讯正常后再撤单";
+    int i;
+    if (c.ctp) {
+        i = QueuedCtpOrder();
+        api.QueueResults({ -1 });  // the front is down
+    } else {
+        i = AddOrder(kGatewayKey, '0', "rb2410", 0, 3500, 2);
+        Send(i);
+        Order(i).orderNo = 88;
+        Order(i).status = ORDER_QUEUED;
+        Gateway().m_nState = CGatewayLink::kClosed;
+    }
+    bar.m_bOrdersDirty = 0;
+    bar.CancelOrder(Order(i), c.silent);
+    EXPECT_EQ(Order(i).status, ORDER_QUEUED);
+    EXPECT_EQ(bar.m_bOrdersDirty, 0);
+    EXPECT_EQ(boxes, c.box ? std::vector<std::string> { "|" + kText } : std::vector<std::string> {});
+    if (c.silent) {
+        EXPECT_EQ(std::string(g_FrameNoticeText), kText);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Sessions, CancelNotSentTest, ::testing::Values(
+    CancelNotSentCase{"CtpAsked", true, 0, true},
+    CancelNotSentCase{"CtpByTheBar", true, 1, false},
+    CancelNotSentCase{"GatewayAsked", false, 0, true},
+    CancelNotSentCase{"GatewayByTheBar", false, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A cancel waiting for the opening that cannot leave then waits for the next opening.
+TEST_F(SendOrderTest, AWaitingCancelThatCannotLeaveKeepsWaiting) {
+    const int i = QueuedCtpOrder();
+    g_ExchangeState[0] = 9;
+    bar.CancelOrder(Order(i), 0);
+    api.QueueResults({ -1 });
+    bar.OnExchangeStatus(0, 4, 0);
+    EXPECT_EQ(Order(i).cancelMark, CANCEL_AT_OPEN);
+    EXPECT_TRUE(boxes.empty());
+}
 
 TEST_F(SendOrderTest, ACancelWhileClosedWaitsForTheOpeningAndGoesOutSilently) {
     const int i = QueuedCtpOrder();

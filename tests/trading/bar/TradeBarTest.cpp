@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,27 @@ TEST_F(TradeBarWindowTest, AClickOnATopRowButtonReachesTheButton) {
         CRect r;
         pButton->GetWindowRect(&r);
         EXPECT_EQ(::WindowFromPoint(r.CenterPoint()), pButton->GetSafeHwnd()) << id;
+    }
+    EXPECT_TRUE(::KillTimer(m_bar.GetSafeHwnd(), TRADE_BAR_TIMER));
+}
+
+// The account's name on the top row's right stays inside the bar, whatever the bar's width: a
+// name cut at the bar's edge cannot be read.
+TEST_F(TradeBarWindowTest, TheAccountNameEndsInsideTheBar) {
+    WriteBrokers();
+    ASSERT_TRUE(CreateBar());
+    m_bar.SetDlgItemText(1403, "模拟投资");
+    for (int width : {616, 1000, 1600}) {
+        m_bar.SetWindowPos(nullptr, 0, 0, width, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        m_bar.RecalcLayout();
+        CRect client, name, settings;
+        m_bar.GetClientRect(&client);
+        m_bar.GetDlgItem(1403)->GetWindowRect(&name);
+        m_bar.ScreenToClient(&name);
+        m_bar.GetDlgItem(1392)->GetWindowRect(&settings);
+        m_bar.ScreenToClient(&settings);
+        EXPECT_LE(name.right, client.right) << width;
+        EXPECT_GE(name.left, settings.right) << width;  // and right of "设置"
     }
     EXPECT_TRUE(::KillTimer(m_bar.GetSafeHwnd(), TRADE_BAR_TIMER));
 }
@@ -331,6 +353,31 @@ TEST_F(TradeBarWindowTest, CloseSavesTheDaysBookAndTheLocalNumbersGoOn) {
     ASSERT_TRUE(CreateBar());
     EXPECT_EQ(g_NextLocalNo, 2007);
     g_TradeListRatio = 0.5;
+}
+
+// The close writes the book before its log-out ends the sessions: what they merge until the
+// log-out's last pass is written as well.
+TEST_F(TradeBarWindowTest, WhatMergesDuringTheClosesLogOutIsSavedToo) {
+    WriteBrokers();
+    ASSERT_TRUE(CreateBar());
+    Pump();
+    m_bar.m_nTradingDay = 20251009;
+    m_bar.LoadOrderBook();
+    {
+        CSingleLock lock(&m_bar.m_mtxAccounts, TRUE);
+        AccountRecord& r = m_bar.m_arAccounts[m_bar.AddAccount()];
+        std::strcpy(r.accountId, "10001");
+        r.accountKey = 1;
+    }
+    ASSERT_NE(m_bar.OnFrameClose(), 0);  // the log-out's second pass is still to come
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "LrTrade/20251009Cj"));
+    {
+        CSingleLock fills(&m_bar.m_mtxFills, TRUE);
+        m_bar.AppendFill()->lots = 1;  // a session's answer meanwhile
+    }
+    m_bar.FinishLogOut();
+    EXPECT_EQ(TempDir::Read(m_dir / "LrTrade/20251009Cj").size(), sizeof(FillRecord));
+    m_bar.DestroyWindow();
 }
 
 }  // namespace

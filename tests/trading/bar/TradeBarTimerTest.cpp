@@ -59,8 +59,10 @@ TEST_F(TradeBarTimerTest, UnconfirmedOrdersAndFailedAccountsOnTheFifthTick) {
     EXPECT_EQ(m_bar.m_arOrders[0].status, 'g');
     EXPECT_EQ(m_bar.m_arAccounts.GetSize(), 2);
 
+    const int32_t shown = m_bar.LatestListStamp(2);
     Ticks(1);
     EXPECT_EQ(m_bar.m_arOrders[0].status, 'U');
+    EXPECT_GT(m_bar.LatestListStamp(2), shown);  // the list shows it
     EXPECT_EQ(m_bar.m_arOrders[1].status, 'g');
     EXPECT_EQ(m_bar.m_arOrders[2].status, 'g');
     EXPECT_EQ(m_bar.m_arOrders[3].status, 'j');

@@ -149,6 +149,33 @@ INSTANTIATE_TEST_SUITE_P(Answers, SettlementTest, ::testing::Values(
     SettlementCase{"group", 3, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// One statement box per account: a statement that comes again while its box is open (a
+// reconnect asked for it again) goes into that box, and the confirmation goes once; one that
+// comes after the confirmation left (asked for before it went) asks nothing more.
+TEST_F(TradeEventTest, AStatementAgainWhileItsBoxIsOpenGoesIntoItAndIsConfirmedOnce) {
+    AddCtpAccount(1, "10001", 7);
+    int boxes = 0;
+    std::string shownText;
+    platform::SetModalDialogHook([&](CWnd* pDialog) {
+        if (++boxes == 1) {
+            Post(TRADE_EVENT_SETTLEMENT, (LPARAM)MakeSettlementBlock(1, "10001", "结算单 重连后"));
+            Pump(100);
+        }
+        if (auto* pViewer = dynamic_cast<CRichTextViewer*>(pDialog)) shownText = pViewer->m_strText.str();
+        pDialog->SendMessage(WM_COMMAND, IDOK);
+    });
+    Post(TRADE_EVENT_SETTLEMENT, (LPARAM)MakeSettlementBlock(1, "10001", "结算单"));
+    Pump(300);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(shownText, "结算单 重连后");
+    EXPECT_EQ(m_api.Calls("ReqSettlementInfoConfirm").size(), 1u);
+    EXPECT_EQ(AccountDate("Js10001_1"), "20240612");
+    Post(TRADE_EVENT_SETTLEMENT, (LPARAM)MakeSettlementBlock(1, "10001", "结算单 确认前所问"));
+    Pump(300);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(m_api.Calls("ReqSettlementInfoConfirm").size(), 1u);
+}
+
 TEST_F(TradeEventTest, AStatementAskedForIsShownNotConfirmedAndABlockWithoutItsAccountIsFreed) {
     const int i = AddCtpAccount(1, "10001", 7);
     std::strcpy(Spi(i)->m_szSettlementDay, "M");

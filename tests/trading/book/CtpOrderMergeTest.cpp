@@ -260,8 +260,8 @@ TEST_F(SfitRtnTradeTest, ARepeatedReturnAdjustsOnce) {
     ASSERT_EQ(book.m_arPositions.GetSize(), 1);
     EXPECT_EQ(book.m_arPositions[0].longLots, 2);
     EXPECT_EQ(book.m_arOrders[0].fillPrice, 3650);
-    // The order is complete: the positions are asked for rather than refreshed.
-    EXPECT_EQ(book.queries, std::vector<std::string>({ "positions" }));
+    // The order is complete: the front's funds and positions are asked for rather than refreshed.
+    EXPECT_EQ(book.queries, std::vector<std::string>({ "funds", "positions" }));
     EXPECT_EQ(book.filled, std::vector<int32_t>({ 17 }));
 }
 
@@ -299,6 +299,40 @@ TEST_F(SfitRtnTradeTest, ATradeOfAnUnknownOrderAsksForThePositions) {
     SetText(unknown.InstrumentID, "zz2505");
     book.SfitRtnTrade(0, "10001", &unknown, -1);
     EXPECT_EQ(ring.Text(), "SfitRtnTrade: 合约zz2505找不到对应的Lirano代码!");
+}
+
+// The fill price an order shows is its fills' average, as soon as a fill of it is known, whichever
+// of the order's return and its trades came first.
+TEST_F(SfitRtnTradeTest, AnOrderShowsItsFillsAveragePriceWhicheverCameFirst) {
+    CThostFtdcOrderField filled = CtpOrder('0', 3);
+    filled.VolumeTraded = 2;
+    filled.VolumeTotal = 0;
+    // The trade before its order: the order's return that comes later shows the fill's price.
+    const CThostFtdcTradeField t = CtpTrade(2, 3650, 2);
+    book.SfitRtnTrade(0, "10001", &t, -1);
+    book.SfitRtnOrder(0, "10001", &filled, -1);
+    ASSERT_EQ(book.m_arOrders.GetSize(), 1);
+    EXPECT_EQ(book.m_arOrders[0].fillPrice, 3650);
+    // The same trade again changes nothing.
+    book.SfitRtnTrade(0, "10001", &t, -1);
+    EXPECT_EQ(book.m_arOrders[0].fillPrice, 3650);
+
+    // An order filled in two trades at two prices: their average.
+    CThostFtdcOrderField second = CtpOrder('1', 4);
+    SetText(second.OrderRef, "18");
+    SetText(second.OrderLocalID, "         18");
+    second.VolumeTraded = 1;
+    second.VolumeTotal = 1;
+    book.SfitRtnOrder(0, "10001", &second, -1);
+    CThostFtdcTradeField a = CtpTrade(1, 3650, 5, "   9002"), b = CtpTrade(1, 3660, 6, "   9003");
+    for (CThostFtdcTradeField* p : { &a, &b }) {
+        SetText(p->OrderRef, "18");
+        SetText(p->OrderLocalID, "         18");
+    }
+    book.SfitRtnTrade(0, "10001", &a, -1);
+    EXPECT_EQ(book.m_arOrders[1].fillPrice, 3650);
+    book.SfitRtnTrade(0, "10001", &b, -1);
+    EXPECT_EQ(book.m_arOrders[1].fillPrice, 3655);
 }
 
 using InsertFailureTest = CtpBookTest;

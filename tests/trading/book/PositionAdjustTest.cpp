@@ -191,7 +191,7 @@ TEST_F(AdjustTest, OrderAndTradeReturnsMoveMarginBeforeTheNextQuery) {
     EXPECT_DOUBLE_EQ(Account().funds.frozenMargin, 0);
     EXPECT_DOUBLE_EQ(Account().funds.currentMargin, 7300);
     EXPECT_EQ(book.m_arPositions[0].longLots, 2);
-    EXPECT_EQ(book.queries, std::vector<std::string>({ "positions" }));
+    EXPECT_EQ(book.queries, std::vector<std::string>({ "funds", "positions" }));
 }
 
 using ClosableTest = CtpBookTest;
@@ -214,11 +214,38 @@ TEST_F(ClosableTest, CtpAccountsTakeTheFrozenLotsOff) {
     }
 }
 
+// A close filled before its position shows the fill (its adjustment lacked the margin ratio)
+// still holds its lots: a second quick close would be refused by the front. Once a positions
+// query shows the fill, the lots count as the position's own again.
+TEST_F(ClosableTest, CtpCloseFilledButNotInThePositionYetIsNotClosableAgain) {
+    PositionRecord& p = AddPosition("rb2505");
+    p.longLots = 3;
+    p.longTodayLots = 3;
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        OrderRecord& o = *book.AppendOrder();
+        o = MakeOrder("rb2505", ORDER_SELL | ORDER_CLOSE_TODAY, 3650, 3);
+        o.lotsFilled = 3;
+        o.lotsRemaining = 0;
+        o.status = ORDER_FILLED;
+    }
+    int32_t l = 0, s = 0, lt = 0, st = 0;
+    book.GetClosablePosition(Account(), Code("rb2505"), l, s, lt, st, nullptr);
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(lt, 0);
+    // The query's answer: the fill is in it, and two lots opened since.
+    book.MergeCtpPosition(0, "10001", nullptr, 0);
+    AddPosition("rb2505").longLots = 2;
+    book.GetClosablePosition(Account(), Code("rb2505"), l, s, lt, st, nullptr);
+    EXPECT_EQ(l, 2);
+}
+
 TEST_F(ClosableTest, GatewayAccountsOfFlags0x22UseTheReportedLots) {
     Account().brokerFlags = 0x22;
     Account().pCtpSession.reset();
     PositionRecord& p = AddPosition("m2505");
     p.longLots = 9;
+    p.shortLots = 2;
     p.longClosable = 4;
     p.shortClosable = 2;
     p.longTodayClosable = 1;
@@ -227,6 +254,31 @@ TEST_F(ClosableTest, GatewayAccountsOfFlags0x22UseTheReportedLots) {
     EXPECT_EQ(l, 4);
     EXPECT_EQ(s, 2);
     EXPECT_EQ(lt, 0);  // DCE
+}
+
+// The reported lots may be older than the closes sent since: those still hold their lots, so a
+// second quick close while the first is pending closes nothing again; a close the report knew
+// of is not taken off twice.
+TEST_F(ClosableTest, GatewayAccountsOfFlags0x22TakeOffClosesTheirReportMayNotHold) {
+    Account().brokerFlags = 0x22;
+    Account().pCtpSession.reset();
+    AddPosition("m2505").longLots = 9;
+    const struct { int32_t reported, pending, closable; } cases[] = { { 9, 0, 9 }, { 9, 3, 6 }, { 9, 9, 0 }, { 6, 3, 6 } };
+    for (const auto& c : cases) {
+        book.m_arPositions[0].longClosable = c.reported;
+        {
+            CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+            book.m_arOrders.RemoveAll();
+            if (c.pending) {
+                OrderRecord& o = *book.AppendOrder();
+                o = MakeOrder("m2505", ORDER_SELL | ORDER_CLOSE, 3650, c.pending);
+                o.status = ORDER_SENT;
+            }
+        }
+        int32_t l = 0, s = 0, lt = 0, st = 0;
+        book.GetClosablePosition(Account(), Code("m2505"), l, s, lt, st, nullptr);
+        EXPECT_EQ(l, c.closable) << c.reported << " " << c.pending;
+    }
 }
 
 TEST_F(ClosableTest, GatewayAccountsTakeOffPendingClosingOrders) {

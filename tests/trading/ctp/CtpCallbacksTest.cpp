@@ -202,7 +202,8 @@ TEST_F(CtpCallbackTest, OrderAnswersMergeWithRowsAndPostTheOrdersStamp) {
     CThostFtdcOrderField o {};
     spi->OnRspQryOrder(&o, nullptr, 1, false);
     spi->OnRspQryOrder(&o, nullptr, 1, true);
-    EXPECT_EQ(bar.Calls(), std::vector<std::string>({ "order 0", "order 1" }));
+    // After the last row the bar hears which login's orders the list answered.
+    EXPECT_EQ(bar.Calls(), std::vector<std::string>({ "order 0", "order 1", "orders listed 10001 0 0" }));
     auto posts = bar.Events(2);
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(posts[0].lParam, 0);  // the stamp as it was
@@ -318,7 +319,7 @@ TEST_F(CtpCallbackTest, ConfirmationAsksForTheLoginQueriesAndRunsTheScheduler) {
     EXPECT_EQ(spi->m_bSettlementConfirmed, 1);
     EXPECT_EQ(api.Names(), std::vector<std::string>({ "ReqQryInvestor" }));
     EXPECT_EQ(spi->m_nWantedQueries, CTP_WANT_TRADING_CODE | CTP_WANT_FUNDS | CTP_WANT_POSITIONS | CTP_WANT_NOTICE | CTP_WANT_TRADING_NOTICE
-                                          | CTP_WANT_CFMMC_TOKEN | CTP_WANT_CONTRACT_BANKS);
+                                          | CTP_WANT_CFMMC_TOKEN | CTP_WANT_CONTRACT_BANKS | CTP_WANT_ORDERS | CTP_WANT_TRADES);
 }
 
 TEST_F(CtpCallbackTest, GroupMemberSkipsInvestorCodesAndTokenUnlessAGroupWasImported) {
@@ -328,7 +329,7 @@ TEST_F(CtpCallbackTest, GroupMemberSkipsInvestorCodesAndTokenUnlessAGroupWasImpo
     CCtpTraderSpi member("", &api, "9999", a, &bar);
     g_UserType = 1;
     member.OnRspSettlementInfoConfirm(nullptr, nullptr, 1, true);
-    EXPECT_EQ(member.m_nWantedQueries, CTP_WANT_POSITIONS | CTP_WANT_NOTICE | CTP_WANT_TRADING_NOTICE);  // funds went out
+    EXPECT_EQ(member.m_nWantedQueries, CTP_WANT_POSITIONS | CTP_WANT_NOTICE | CTP_WANT_TRADING_NOTICE | CTP_WANT_ORDERS | CTP_WANT_TRADES);  // funds went out
     EXPECT_EQ(api.Names(), std::vector<std::string>({ "ReqQryTradingAccount" }));
     g_UserType = 0;
 }

@@ -273,6 +273,27 @@ TEST_F(CtpSpiTest, ReconnectionRunsNoSettlementStep) {
     spi->OnRspUserLogin(&login, nullptr, 1, true);
     EXPECT_TRUE(api.Calls().empty());
     EXPECT_EQ(bar.Calls(), std::vector<std::string>({ "login 10001 20240612 1" }));
+    // The front's orders and trades are asked for: what went while the link was down.
+    EXPECT_EQ(spi->m_nWantedQueries, CTP_WANT_ORDERS | CTP_WANT_TRADES);
+}
+
+// A reconnection into a later trading day (the night session opened) logs in to that day as the
+// first login did: its statement is confirmed and its lists come again.
+TEST_F(CtpSpiTest, AReconnectionIntoALaterDayConfirmsThatDaysStatement) {
+    CThostFtdcRspUserLoginField login {};
+    spi->OnRspUserLogin(&login, nullptr, 1, true);
+    spi->m_bPositionsLoaded = 1;
+    spi->m_bSettlementConfirmed = 1;
+    spi->m_tOutstanding = 0;
+    api.Clear();
+    bar.Clear();
+    api.tradingDay = "20240613";
+    Advance(2);
+    spi->OnRspUserLogin(&login, nullptr, 2, true);
+    EXPECT_EQ(bar.Calls(), std::vector<std::string>({ "login 10001 20240613 1" }));
+    EXPECT_EQ(spi->m_bPositionsLoaded, 0);
+    EXPECT_EQ(spi->m_bSettlementConfirmed, 0);
+    EXPECT_EQ(api.Names(), std::vector<std::string>({ "ReqQrySettlementInfo" }));
 }
 
 // ---- request fields ----------------------------------------------------------------------------

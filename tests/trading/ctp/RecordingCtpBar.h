@@ -118,6 +118,9 @@ public:
         Call("insert error " + std::string(pInput->OrderRef) + " " + std::to_string(pInfo->ErrorID) + " " + std::to_string(nFrontId) + " "
              + std::to_string(nSessionId));
     }
+    void OnCtpOrdersListed(BYTE, const char* pszAccountId, int32_t nFrontId, int32_t nSessionId) override {
+        Call("orders listed " + std::string(pszAccountId) + " " + std::to_string(nFrontId) + " " + std::to_string(nSessionId));
+    }
     void MergeCtpFunds(BYTE, const char*, const CThostFtdcTradingAccountField*) override { Call("funds"); }
     void MergeCtpPosition(BYTE, const char*, const CThostFtdcInvestorPositionField* p, int16_t nRow) override {
         Call(std::string("position ") + (p ? "record " : "none ") + std::to_string(nRow));

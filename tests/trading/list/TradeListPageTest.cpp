@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/Ini.h"
 #include "platform/gdi/DC.h"
+#include "platform/wm/SimInput.h"
 #include "resources/Resources.h"
 #include "tests/market/InstrumentFixture.h"
 #include "tests/platform/TempDir.h"
@@ -62,6 +64,13 @@ public:
     void OpenOrderPanel(const CodeItem&, int nSide, const char*, double, int nLots, BYTE nOffset, BYTE, int, int) override {
         calls.push_back("OpenOrderPanel " + std::to_string(nSide) + " " + std::to_string(nLots) + " " + std::to_string(nOffset));
     }
+    // The order box: confirmed, after what happens while it is open.
+    std::function<void()> whileAsking;
+    int ConfirmOrder(const OrderRecord&, const AccountRecord*, BYTE, BYTE) override {
+        platform::CheckNoLockHeld("the order box");
+        if (whileAsking) whileAsking();
+        return 1;
+    }
 
 private:
     void Note(const std::string& what, const OrderRecord& o) {
@@ -93,9 +102,11 @@ public:
     int answer { 0 };
     std::vector<std::string> asked;
     int picks { 0 };
+    std::function<void()> whileAsking;
     int AskChoice(const char* caption, const char*, const char* const*, int, int) override {
         platform::CheckNoLockHeld("the choice box");
         asked.push_back(caption);
+        if (whileAsking) whileAsking();
         return answer;
     }
     int PickFromList(const char*, const CStringArray&) override {
@@ -201,6 +212,18 @@ protected:
         return text;
     }
     void Pump(int ms = 50) { platform::PumpUntil([] { return false; }, ms); }
+    // The middle of a data cell in the grid's client area.
+    POINT CellPoint(int row, int col = 0) {
+        CRect r;
+        Grid().GetCellRect(row, col, &r);
+        return POINT { r.left + r.Width() / 2, r.top + r.Height() / 2 };
+    }
+    // The two clicks of a double-click, as the window system delivers them.
+    void DoubleClick(int row, int col = 0) {
+        const POINT at = CellPoint(row, col);
+        const HWND h = Grid().GetSafeHwnd();
+        for (UINT m : { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP }) platform::SimulateMouse(h, m, at);
+    }
 
     TempDir m_dir;
     ITradeBarDialogs* m_pDialogs { nullptr };
@@ -391,6 +414,116 @@ TEST_F(TradeListPageTest, ACancelActsOnlyOnTheOrderTheRowShows) {
     ASSERT_EQ(m_bar.calls.size(), 1u);
     EXPECT_EQ(m_bar.calls[0], "CancelOrder");
     EXPECT_EQ(m_bar.lastOrder.orderNo, 12);
+}
+
+// A double-click acts on the record its first click came down on, in a list that stood still
+// since a moment before: a row that moved up under the pointer takes no order from it.
+TEST_F(TradeListPageTest, ADoubleClickOnAShrinkingListClosesOnlyWhatItCameDownOn) {
+    AddPosition(5, 0, CU);  // shown second
+    AddPosition(3, 0, RB);  // shown first
+    CreateBar();
+    Page().SetKind(LIST_POSITIONS);
+    g_TradeBaseOptions[22] = 1;  // quick close
+    platform::AdvanceFakeClock(1000);
+    DoubleClick(1);
+    EXPECT_EQ(m_bar.calls, std::vector<std::string> { "QuickClose 1 3 1" });
+    // The close filled: rb's row leaves and m's moves up under the pointer.
+    m_bar.m_arPositions.RemoveAt(1);
+    Page().FillRows(1);
+    ASSERT_EQ(Text(1, 0), "m2605");
+    platform::AdvanceFakeClock(600);  // a quick second double-click
+    DoubleClick(1);
+    EXPECT_EQ(m_bar.calls.size(), 1u);
+    EXPECT_STREQ(g_FrameNoticeText, kListMovedText);
+    // The list moved between the two clicks of one double-click.
+    platform::AdvanceFakeClock(1000);
+    const HWND h = Grid().GetSafeHwnd();
+    platform::SimulateMouse(h, WM_LBUTTONDOWN, CellPoint(1));
+    platform::SimulateMouse(h, WM_LBUTTONUP, CellPoint(1));
+    AddPosition(2, 0, RB);
+    Page().FillRows(1);
+    platform::SimulateMouse(h, WM_LBUTTONDBLCLK, CellPoint(1));
+    platform::SimulateMouse(h, WM_LBUTTONUP, CellPoint(1));
+    EXPECT_EQ(m_bar.calls.size(), 1u);
+    // Once the list stood still, the row under the pointer is what the user sees and chooses.
+    platform::AdvanceFakeClock(1000);
+    g_FrameNoticeText[0] = 0;
+    DoubleClick(2);
+    EXPECT_EQ(m_bar.calls, (std::vector<std::string> { "QuickClose 1 3 1", "QuickClose 1 5 1" }));
+    EXPECT_STREQ(g_FrameNoticeText, "");
+}
+
+// Enter and the row menu act on the record chosen at the selection: a refill that put another
+// record on the selected row takes no action from them until the user chooses again.
+TEST_F(TradeListPageTest, EnterAndTheMenuActOnlyOnTheChosenRecord) {
+    AddOrder(11, ORDER_QUEUED).createTime = 100;
+    AddOrder(12, ORDER_QUEUED).createTime = 101;
+    CreateBar();
+    Page().SetKind(LIST_ORDERS);
+    const HWND h = Grid().GetSafeHwnd();
+    platform::SimulateClick(h, CellPoint(1));
+    ASSERT_EQ(Text(1, 0), "12");
+    AddOrder(13, ORDER_QUEUED).createTime = 102;  // the newest comes first: 12 moves down
+    Page().FillRows(1);
+    ASSERT_EQ(Text(1, 0), "13");
+    ASSERT_EQ(Page().SelectedDataRow(), 0);
+    Page().ActOnSelectedRow();
+    Page().SendMessage(WM_COMMAND, 35364, 0);  // "单笔撤单"
+    EXPECT_TRUE(m_bar.calls.empty());
+    EXPECT_STREQ(g_FrameNoticeText, kListMovedText);
+    platform::SimulateClick(h, CellPoint(1));
+    Page().ActOnSelectedRow();
+    ASSERT_EQ(m_bar.calls, std::vector<std::string> { "CancelOrder" });
+    EXPECT_EQ(m_bar.lastOrder.orderNo, 13);
+}
+
+// The held order cancelled through its box is the one its row showed, even when an order before
+// it left the list while the box was open (a refused insert); the other stays held.
+TEST_F(TradeListPageTest, AHeldOrderCancelledThroughItsBoxIsTheOneChosen) {
+    AddOrder(0, ORDER_SENT).orderRef = 77;
+    AddOrder(0, ORDER_WAIT_OPEN).createTime = 100;
+    AddOrder(0, ORDER_WAIT_OPEN).createTime = 101;
+    CreateBar();
+    Page().SetKind(LIST_ORDERS);
+    ASSERT_EQ(Grid().GetRowKey(2), 1u);  // the held order of 100
+    g_TradeBaseOptions[2] = 1;            // "撤单需确认"
+    m_bar.whileAsking = [&] {
+        const OrderRecord refused = m_bar.m_arOrders[0];
+        m_bar.OnOrderInsertRefused(refused);
+    };
+    Page().ActOnOrder(1, -1, 1);
+    ASSERT_EQ(m_bar.m_arOrders.GetSize(), 2);
+    EXPECT_EQ(m_bar.m_arOrders[0].status, ORDER_CANCELLED_UNREPORTED);
+    EXPECT_EQ(m_bar.m_arOrders[1].status, ORDER_WAIT_OPEN);
+    EXPECT_EQ(m_bar.m_arOrders[1].createTime, 101);
+}
+
+// A conditional or arbitrage record answered in its box changes only when it is still the
+// record its row showed: a book loaded again meanwhile keeps its own records as they are.
+TEST_F(TradeListPageTest, ABoxAnsweredAfterTheBookChangedLeavesItsRecordsAlone) {
+    ConditionalOrderRecord& r = *m_bar.AppendConditional();
+    Own(r.order, RB);
+    r.createTime = 100;
+    ArbitrageOrderRecord& x = *m_bar.AppendArbitrage();
+    x.accountKey = m_bar.m_arAccounts[0].accountKey;
+    x.createTime = 100;
+    CreateBar();
+    Page().answer = 1;  // "撤单"
+    Page().whileAsking = [&] {
+        m_bar.m_arConditional[0].createTime += 100;
+        m_bar.m_arArbitrage[0].createTime += 100;
+    };
+    Page().SetKind(LIST_CONDITIONAL);
+    Page().ActOnConditionalOrder(0, 0);
+    EXPECT_EQ(m_bar.m_arConditional[0].stage, 0);
+    EXPECT_STREQ(g_FrameNoticeText, kListMovedText);
+    g_FrameNoticeText[0] = 0;
+    Page().SetKind(LIST_ARBITRAGE);
+    ASSERT_EQ(Grid().m_nRows, 2);
+    Page().ActOnArbitrageOrder(0, 0);
+    EXPECT_EQ(m_bar.m_arArbitrage[0].stage, 0);
+    EXPECT_STREQ(g_FrameNoticeText, kListMovedText);
+    EXPECT_EQ(Page().asked, (std::vector<std::string> { "Lirano触发单", "Lirano套利" }));
 }
 
 TEST_F(TradeListPageTest, AnOrderHeldForTheOpenIsCancelledInTheBookWithABeep) {

@@ -1,0 +1,290 @@
+// Keys from a real X server: a held key arrives as release+press pairs at one timestamp, which
+// the toolkit marks as repeats only when the press is already queued. The messages must still
+// read as Windows gives them: one fresh key-down per press, repeats marked, one key-up.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QGuiApplication>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs/MessageBox.h"
+#include "tests/platform/WndTestUtil.h"
+
+extern char** environ;
+
+namespace {
+
+std::string FindOnPath(const char* name) {
+    const char* path = getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+// A virtual screen of our own on the first free display (Xvfb picks it and tells us). It lives
+// as long as this process: the toolkit's connection to it must not break before the exit.
+std::string StartXvfb(const std::string& xvfb) {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args {xvfb, "-displayfd", fd, "-screen", "0", "800x600x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(1);
+        close(fds[0]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p {fds[0], POLLIN, 0};
+    while (pid > 0 && poll(&p, 1, 30000) > 0) {
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    return number.empty() ? "" : ":" + number;
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+bool Exited(pid_t pid, int* status) { return waitpid(pid, status, WNOHANG) == pid; }
+
+// The key messages as a line of tokens: "Av" a fresh A down, "A=" a repeat, "A^" the key-up.
+std::string Trace(const std::vector<Seen>& log, std::string* chars, std::string* faults, size_t* downs) {
+    std::string trace;
+    LPARAM lastDown = 0;
+    for (const Seen& s : log) {
+        DWORD lp = (DWORD)s.lParam;
+        bool previous = lp & (1u << 30), released = lp & (1u << 31);
+        char key = s.wParam >= 'A' && s.wParam <= 'Z' ? char(s.wParam) : '?';
+        if (s.message == WM_KEYDOWN) {
+            trace += std::string(trace.empty() ? "" : " ") + key + (previous ? "=" : "v");
+            if (LOWORD(lp) != 1 || released) *faults += "bad key-down lParam " + std::to_string(lp) + "; ";
+            lastDown = s.lParam;
+            ++*downs;
+        } else if (s.message == WM_KEYUP) {
+            trace += std::string(trace.empty() ? "" : " ") + key + "^";
+            if (LOWORD(lp) != 1 || !previous || !released) *faults += "bad key-up lParam " + std::to_string(lp) + "; ";
+        } else if (s.message == WM_CHAR) {
+            *chars += char(s.wParam);
+            if (s.lParam != lastDown) *faults += "a character without its key-down's lParam; ";
+        }
+    }
+    return trace;
+}
+
+// Runs of one repeat token shrink to "A=+": how many repeats a hold gives is the server's affair.
+std::string Squeeze(const std::string& trace) {
+    std::string out, last;
+    size_t start = 0;
+    while (start < trace.size()) {
+        size_t end = trace.find(' ', start);
+        if (end == std::string::npos) end = trace.size();
+        std::string token = trace.substr(start, end - start);
+        start = end + 1;
+        if (token.size() == 2 && token[1] == '=') {
+            if (last == token) continue;
+            last = token;
+            token += "+";
+        } else {
+            last.clear();
+        }
+        out += (out.empty() ? "" : " ") + token;
+    }
+    return out;
+}
+
+struct XKeyCase {
+    const char* name;
+    std::vector<std::vector<std::string>> steps;  // xdotool arguments, run one after another
+    const char* trace;
+    const char* chars;
+};
+
+// A window of our own run modal, answered as a dialog is: Enter for OK, Escape for cancel.
+class AnswerWnd : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+            EndModalLoop(wParam == VK_RETURN ? IDOK : IDCANCEL);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// A window whose fresh Enter asks in a box or a modal window of ours, as an order screen asks
+// for confirmation.
+class AskingWnd : public RecordingWnd {
+public:
+    enum Ask { kNothing, kBox, kOwnModal };
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (m_ask != kNothing && message == WM_KEYDOWN && wParam == VK_RETURN && !(lParam & (1 << 30))) {
+            ++m_nBoxes;
+            m_nAnswer = m_ask == kBox ? AskInBox() : AskInOwnWindow();
+            return 0;
+        }
+        return RecordingWnd::WindowProc(message, wParam, lParam);
+    }
+
+    Ask m_ask { kNothing };
+    int m_nBoxes { 0 };
+    int m_nAnswer { 0 };
+    bool m_bBoxTimedOut { false };
+
+private:
+    int AskInBox() {
+        // Should the box never hear its answer, it goes after a while and the test says so.
+        QTimer::singleShot(15000, [this] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                m_bBoxTimedOut = true;
+                box->close();
+            }
+        });
+        return ::MessageBox(m_hWnd, "send?", "confirm", MB_OKCANCEL);
+    }
+
+    int AskInOwnWindow() {
+        AnswerWnd ask;
+        if (!ask.CreateEx(0, nullptr, "confirm", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(100, 100, 300, 200), this, 0)) return -1;
+        ask.SetFocus();
+        QTimer::singleShot(15000, [this, h = ask.m_hWnd] {
+            if (CWnd* w = CWnd::FromHandle(h); w && ::IsWindow(h)) {
+                m_bBoxTimedOut = true;
+                w->EndModalLoop(-1);
+            }
+        });
+        const int answer = ask.RunModalLoop();
+        ask.DestroyWindow();
+        return answer;
+    }
+};
+
+}  // namespace
+
+TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) {
+    ASSERT_EQ(QCoreApplication::instance(), nullptr) << "the toolkit must start here, on the X server of this test";
+    const std::string xvfb = FindOnPath("Xvfb"), xdotool = FindOnPath("xdotool"), xlogo = FindOnPath("xlogo");
+    ASSERT_FALSE(xvfb.empty() || xdotool.empty() || xlogo.empty()) << "Xvfb, xdotool and xlogo are needed: run scripts/setup";
+    const std::string display = StartXvfb(xvfb);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("XAUTHORITY");
+    platform::EnsureApplication();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+
+    AskingWnd w;
+    const std::string title = "held-key-" + std::to_string(getpid());
+    ASSERT_TRUE(w.CreateEx(0, nullptr, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 350, 250), nullptr, 0));
+    w.SetFocus();
+    // Another program's window takes the keyboard for the case that releases a key elsewhere.
+    pid_t other = Spawn({xlogo, "-geometry", "100x100+500+400"});
+    ASSERT_GT(other, 0);
+
+    // Runs one xdotool command to its end. With the keyboard still ours, F12 follows as a mark:
+    // once its key-up is here, so is all before it; given away, the toolkit must have seen it go.
+    const std::string elsewhere = "xlogo";
+    auto xdo = [&](std::vector<std::string> args, const std::function<bool()>& arrived) {
+        args.insert(args.begin(), xdotool);
+        int status = 0;
+        pid_t pid = Spawn(args);
+        ASSERT_GT(pid, 0);
+        bool exited = false;
+        bool done = platform::PumpUntil([&] { return (exited = exited || Exited(pid, &status)) && arrived(); }, 30000);
+        if (!exited) kill(pid, SIGKILL), waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool " << args[1] << " failed";
+        EXPECT_TRUE(done) << "xdotool " << args[1] << ": what it did never arrived";
+    };
+    auto run = [&](const std::vector<std::string>& args) {
+        if (std::find(args.begin(), args.end(), elsewhere) != args.end()) {
+            xdo(args, [] { return QGuiApplication::focusWindow() == nullptr; });
+            return;
+        }
+        xdo(args, [] { return true; });
+        size_t from = w.m_log.size();
+        xdo({"key", "F12"}, [&] {
+            for (size_t i = from; i < w.m_log.size(); ++i) {
+                if (w.m_log[i].message == WM_KEYUP && w.m_log[i].wParam == VK_F12) return true;
+            }
+            return false;
+        });
+    };
+    run({"search", "--sync", "--name", title, "windowfocus", "--sync", "%1", "mousemove", "--window", "%1", "20", "20"});
+    ASSERT_EQ(::GetFocus(), w.m_hWnd);
+
+    const XKeyCase cases[] = {
+        {"a held key", {{"keydown", "a", "sleep", "2", "keyup", "a"}}, "Av A=+ A^", nullptr},
+        {"five taps", {{"key", "--delay", "150", "a", "a", "a", "a", "a"}}, "Av A^ Av A^ Av A^ Av A^ Av A^", "aaaaa"},
+        {"a typed word", {{"type", "letter"}}, "Lv L^ Ev E^ Tv T^ Tv T^ Ev E^ Rv R^", "letter"},
+        {"released while another program had the keyboard",
+         {{"keydown", "a", "search", "--sync", "--name", elsewhere, "windowfocus", "--sync", "%1", "keyup", "a"},
+          {"search", "--sync", "--name", title, "windowfocus", "--sync", "%1", "key", "a"}},
+         "Av Av A^", "aa"},
+    };
+    for (const XKeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.Clear();
+        for (const auto& step : c.steps) run(step);
+        std::vector<Seen> keys;
+        for (const Seen& s : w.m_log) {
+            if (s.message >= WM_KEYFIRST && s.message <= WM_KEYLAST && s.wParam != VK_F12) keys.push_back(s);
+        }
+        std::string chars, faults;
+        size_t downs = 0;
+        const std::string trace = Trace(keys, &chars, &faults, &downs);
+        EXPECT_EQ(Squeeze(trace), c.trace) << trace;
+        EXPECT_EQ(chars, c.chars ? std::string(c.chars) : std::string(downs, 'a'));  // a held key types per key-down
+        EXPECT_EQ(faults, "");
+    }
+
+    // A held Enter that opens a box does not answer it: the box waits for a key of its own.
+    for (AskingWnd::Ask ask : {AskingWnd::kBox, AskingWnd::kOwnModal}) {
+        SCOPED_TRACE(ask == AskingWnd::kBox ? "the toolkit's box" : "a modal window of ours");
+        w.m_ask = ask;
+        w.m_nBoxes = 0;
+        w.m_nAnswer = 0;
+        w.m_bBoxTimedOut = false;
+        run({"keydown", "Return", "sleep", "1.5", "keyup", "Return", "sleep", "0.3", "key", "Escape"});
+        EXPECT_EQ(w.m_nBoxes, 1);
+        EXPECT_EQ(w.m_nAnswer, IDCANCEL) << "the hold that opened the box answered it";
+        EXPECT_FALSE(w.m_bBoxTimedOut) << "the box never had the keyboard";
+    }
+    w.m_ask = AskingWnd::kNothing;
+    kill(other, SIGTERM);
+    waitpid(other, nullptr, 0);
+}
