@@ -203,11 +203,16 @@ void Deliver(std::vector<BYTE>& frame) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("TZ", "Asia/Shanghai", 1);
-    const std::filesystem::path folder =
+    static const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("lirano-fuzz-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::copy(std::filesystem::path(LIRANO_SOURCE_DIR) / "dist", folder,
                           std::filesystem::copy_options::recursive);
+    // A copy for every run would pile up.
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
     std::filesystem::current_path(folder);
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     platform::EnsureApplication();
