@@ -406,6 +406,21 @@ bool PairKeyEvent(QWidget* w, QKeyEvent* k) {
     return true;
 }
 
+bool IsRefusableInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu: return true;
+    default: return false;
+    }
+}
+
 // Key events of widgets that are no window's (the toolkit's boxes and menus) keep the key state
 // too, and any other input lets a held release go first; leaving the program forgets the keys,
 // whose releases go elsewhere.
@@ -451,19 +466,7 @@ private:
     quint64 m_lastTime { 0 };
     bool m_bLastDropped { false };
 
-    static bool IsUserInput(QEvent::Type type) {
-        switch (type) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::InputMethod:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel: return true;
-        default: return false;
-        }
-    }
+    static bool IsUserInput(QEvent::Type type) { return type != QEvent::ContextMenu && IsRefusableInput(type); }
 };
 
 void WatchKeyState() { qApp->installEventFilter(new KeyStateWatch); }
@@ -894,20 +897,6 @@ bool TakesNoInput(const WndData* d) {
     return false;
 }
 
-bool IsRefusableInput(QEvent::Type type) {
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu: return true;
-    default: return false;
-    }
-}
 
 // A press on a disabled window beeps and brings forward the enabled window it owns (the modal
 // dialog that disabled it), as Windows does.
