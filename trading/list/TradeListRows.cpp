@@ -436,7 +436,8 @@ bool IsPositionStopFor(const ConditionalOrderRecord& r, const PositionRecord& p,
 bool operator==(const TradeRowName& a, const TradeRowName& b) {
     return a.kind == b.kind && a.number == b.number && a.accountKey == b.accountKey && a.side == b.side && a.hedge == b.hedge &&
            std::memcmp(&a.key, &b.key, sizeof a.key) == 0 && std::strncmp(a.instrumentId, b.instrumentId, sizeof a.instrumentId) == 0 &&
-           a.createTime == b.createTime && a.orderRef == b.orderRef && a.sessionId == b.sessionId && a.lots == b.lots;
+           a.createTime == b.createTime && a.orderRef == b.orderRef && a.sessionId == b.sessionId && a.lots == b.lots &&
+           a.price == b.price && a.flags == b.flags;
 }
 
 namespace {
@@ -459,7 +460,9 @@ TradeRowName PositionRowName(const PositionRecord& p, int side) {
     return n;
 }
 
-// An order's price and flags change when it is repriced; what it was sent with does not.
+// An order's price and flags change when it is repriced; what it was sent with does not. An order
+// never sent (held for the opening, parked) has no number yet: two of one second (two one-click
+// keys) are told apart by the price and flags the user gave them, which nothing changes there.
 TradeRowName OrderRowName(int nKind, const OrderRecord& o) {
     TradeRowName n = NameOfRecord(nKind, o.accountKey, o.code, o.instrumentId);
     n.side = (o.flags & ORDER_SELL) != 0;
@@ -467,6 +470,10 @@ TradeRowName OrderRowName(int nKind, const OrderRecord& o) {
     n.orderRef = o.orderRef;
     n.sessionId = o.sessionId;
     n.lots = o.lots;
+    if (o.orderTime == 0 && o.sessionId == 0 && o.orderNo == 0) {
+        n.price = o.price;
+        n.flags = o.flags;
+    }
     return n;
 }
 

@@ -131,6 +131,8 @@ struct TradeRowName {
     int32_t orderRef { 0 };
     int32_t sessionId { 0 };
     int32_t lots { 0 };
+    double price { 0 };         // an order no front has numbered: what the user typed
+    BYTE flags { 0 };
 };
 bool operator==(const TradeRowName& a, const TradeRowName& b);
 TradeRowName PositionRowName(const PositionRecord& position, int side);

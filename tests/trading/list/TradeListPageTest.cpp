@@ -478,14 +478,26 @@ TEST_F(TradeListPageTest, EnterAndTheMenuActOnlyOnTheChosenRecord) {
 }
 
 // The held order cancelled through its box is the one its row showed, even when an order before
-// it left the list while the box was open (a refused insert); the other stays held.
-TEST_F(TradeListPageTest, AHeldOrderCancelledThroughItsBoxIsTheOneChosen) {
+// it left the list while the box was open (a refused insert); the other stays held. Held orders
+// have no number yet: two sent in one second (two one-click keys) differ only in their price.
+struct HeldCancelCase {
+    const char* name;
+    int32_t otherTime;
+    double otherPrice;
+};
+class HeldOrderCancelTest : public TradeListPageTest, public ::testing::WithParamInterface<HeldCancelCase> {};
+
+TEST_P(HeldOrderCancelTest, AHeldOrderCancelledThroughItsBoxIsTheOneChosen) {
     AddOrder(0, ORDER_SENT).orderRef = 77;
-    AddOrder(0, ORDER_WAIT_OPEN).createTime = 100;
-    AddOrder(0, ORDER_WAIT_OPEN).createTime = 101;
+    OrderRecord& chosen = AddOrder(0, ORDER_WAIT_OPEN);
+    chosen.createTime = 100;
+    chosen.price = 3500;
+    OrderRecord& other = AddOrder(0, ORDER_WAIT_OPEN);
+    other.createTime = GetParam().otherTime;
+    other.price = GetParam().otherPrice;
     CreateBar();
     Page().SetKind(LIST_ORDERS);
-    ASSERT_EQ(Grid().GetRowKey(2), 1u);  // the held order of 100
+    ASSERT_EQ(Grid().GetRowKey(2), 1u);  // the held order at 3500
     g_TradeBaseOptions[2] = 1;            // "撤单需确认"
     m_bar.whileAsking = [&] {
         const OrderRecord refused = m_bar.m_arOrders[0];
@@ -494,9 +506,15 @@ TEST_F(TradeListPageTest, AHeldOrderCancelledThroughItsBoxIsTheOneChosen) {
     Page().ActOnOrder(1, -1, 1);
     ASSERT_EQ(m_bar.m_arOrders.GetSize(), 2);
     EXPECT_EQ(m_bar.m_arOrders[0].status, ORDER_CANCELLED_UNREPORTED);
+    EXPECT_EQ(m_bar.m_arOrders[0].price, 3500);
     EXPECT_EQ(m_bar.m_arOrders[1].status, ORDER_WAIT_OPEN);
-    EXPECT_EQ(m_bar.m_arOrders[1].createTime, 101);
+    EXPECT_EQ(m_bar.m_arOrders[1].createTime, GetParam().otherTime);
+    EXPECT_EQ(m_bar.m_arOrders[1].price, GetParam().otherPrice);
 }
+
+INSTANTIATE_TEST_SUITE_P(Held, HeldOrderCancelTest,
+                         ::testing::Values(HeldCancelCase {"ASecondLater", 101, 3500}, HeldCancelCase {"SameSecondOtherPrice", 100, 3490}),
+                         [](const ::testing::TestParamInfo<HeldCancelCase>& info) { return std::string(info.param.name); });
 
 // A conditional or arbitrage record answered in its box changes only when it is still the
 // record its row showed: a book loaded again meanwhile keeps its own records as they are.
