@@ -27,3 +27,5 @@ void StopFuzzPainting() {
     // Lives as long as the application it watches.
     QCoreApplication::instance()->installEventFilter(new CNoPaintFilter);
 }
+
+void DeleteFuzzDeferred() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

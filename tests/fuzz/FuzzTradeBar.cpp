@@ -196,6 +196,7 @@ void TickFuzzBar(CTradeBar& bar) {
         platform::AdvanceFakeClock(TRADE_BAR_TIMER);
         bar.SendMessage(WM_TIMER, TRADE_BAR_TIMER, 0);
     }
+    DeleteFuzzDeferred();
 }
 
 void SendFuzzOrder(CTradeBar& bar, AccountRecord& account, const std::string& instrumentId, int lots, BYTE flags, double price) {

@@ -73,6 +73,16 @@ public:
     int Send(const void* lpBuf, int nBufLen, int nFlags = 0) override {
         return g_Source.bRecording ? CGatewayLinkSocket::Send(lpBuf, nBufLen, nFlags) : nBufLen;
     }
+    // A replayed link is closed with a reset, which leaves no port waiting out its close: the
+    // links that inputs end and the target dials again would otherwise fill the local ports, and
+    // the next dial's bind searches them all.
+    void Close() override {
+        if (!g_Source.bRecording && m_hSocket != INVALID_SOCKET) {
+            const LINGER reset { 1, 0 };
+            SetSockOpt(SO_LINGER, &reset, sizeof reset);
+        }
+        CGatewayLinkSocket::Close();
+    }
 };
 
 class CFuzzLink : public CGatewayLink {
