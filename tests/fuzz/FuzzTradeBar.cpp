@@ -61,11 +61,18 @@ struct CtpReports {
     }
 } g_CtpReports;
 
+volatile size_t g_nShownLength = 0;
+
 // The bar without its modal windows (a statement is refused at once, as the answered box
-// refused it, without a window made for every input), and with its CTP reports counted.
+// refused it, without a window made for every input) nor its text viewers, and with its CTP
+// reports counted.
 class CFuzzBar : public CTradeBar {
 public:
     bool AskSettlementConfirmation(int, const char*) override { return false; }
+    // The text is read as the viewer would read it, into no window.
+    void ShowTextWindow(const char* pszText, const char*, BYTE) override {
+        if (pszText) g_nShownLength = std::strlen(pszText);
+    }
     void ReportCtpError(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcRspInfoField* pInfo, BYTE nKind) override {
         CTradeBar::ReportCtpError(nBrokerIndex, pszAccountId, pInfo, nKind);
         g_CtpReports.Add(pInfo ? pInfo->ErrorID : 0);

@@ -510,6 +510,9 @@ public:
     // The statement modally for confirmation (the settlement-on-screen byte set meanwhile):
     // true when the user confirmed it.
     virtual bool AskSettlementConfirmation(int nAccount, const char* pszStatement);
+    // A text of the bar's (a notice, a statement, a summary) in a system message viewer; virtual
+    // so that a test can take the text without a window.
+    virtual void ShowTextWindow(const char* pszText, const char* pszTitle, BYTE nMode);
     // A statement for an account whose confirmation box is open (a reconnect sends it again)
     // goes into that box, whose answer confirms once: true when it went there.
     bool ShowInOpenStatement(const char* pBlock);

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include "framework/RichTextViewer.h"
 #include "market/AppMessages.h"
 #include "market/AppPaths.h"
 #include "market/FrameGlobals.h"
@@ -409,5 +408,5 @@ void CTradeBar::ShowUsdAccount(int nAccount) {
                 "货币质押余额\t\t%16.2f\t\t\t可质押货币额\t\t%16.2f\r\n\r\n",
                 u.preDeposit, u.preFundMortgageOut, u.fundMortgageOut, u.deposit, u.withdraw, u.available, u.withdrawQuota,
                 u.preFundMortgageIn, u.fundMortgageIn, u.fundMortgageAvailable, u.mortgageableFund);
-    ShowSystemMessage(text, "美元帐户", 19);
+    ShowTextWindow(text, "美元帐户", 19);
 }

@@ -105,7 +105,7 @@ LRESULT CTradeBar::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
         SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         break;
     case TRADE_EVENT_TRADING_NOTICE:
-        if (block) ShowSystemMessage(block.get(), "交易通知", 2);
+        if (block) ShowTextWindow(block.get(), "交易通知", 2);
         break;
     case TRADE_EVENT_FUND_PASSWORD_CHANGED: AddMessage("修改资金密码成功", TRADE_MSG_PLAIN, 1); break;
     case TRADE_EVENT_SELF_CLOSE_LIST: {
@@ -196,8 +196,10 @@ void CTradeBar::OnBankRequest(int nButton) {
 }
 
 void CTradeBar::OnBankAnswer(const char* pszText, const char* pszTitle) {
-    if (pszText && m_pBankDialog && m_nBankIndex >= 0) ShowSystemMessage(pszText, pszTitle, 2);
+    if (pszText && m_pBankDialog && m_nBankIndex >= 0) ShowTextWindow(pszText, pszTitle, 2);
 }
+
+void CTradeBar::ShowTextWindow(const char* pszText, const char* pszTitle, BYTE nMode) { ShowSystemMessage(pszText, pszTitle, nMode); }
 
 bool CTradeBar::AskSettlementConfirmation(int nAccount, const char* pszStatement) {
     // The account by its key: the table may change while the statement is on screen.
@@ -251,7 +253,7 @@ void CTradeBar::OnSettlement(const char* pBlock) {
     }
     // 2.
     if (pSpi->m_szSettlementDay[0]) {
-        ShowSystemMessage(SettlementText(pBlock), "查询结算单", 19);
+        ShowTextWindow(SettlementText(pBlock), "查询结算单", 19);
         return;
     }
     // 3. No lock is held while the statement is on screen; the account is looked up again after.
@@ -340,7 +342,7 @@ void CTradeBar::OnPositionsLoaded(CCtpTraderSpi* pSpi, bool bLoginCompleted) {
             if (i < 0) return;
             CollectPositionFollowUps(m_arAccounts[i], pSpi, summary);
         }
-        if (!summary.IsEmpty()) ShowSystemMessage(summary, "快到期持仓汇总", 19);
+        if (!summary.IsEmpty()) ShowTextWindow(summary, "快到期持仓汇总", 19);
     }
     // 3.
     OnPositionsChanged(AccountWordSlot(nWord), AccountWordKey(nWord), 0);
@@ -395,7 +397,7 @@ void CTradeBar::OnNotice(const char* pszText) {
         g_pInfoView->ShowHtml("通知", SafeNoticeHtml(pszText), this);
         return;
     }
-    ShowSystemMessage(pszText, "通知", 3);
+    ShowTextWindow(pszText, "通知", 3);
 }
 
 void CTradeBar::OnLoginFailedEvent(WORD nKey) { OnAccountLoginFailed(0xFFFF, nKey, 0); }

@@ -4,7 +4,6 @@
 #include <deque>
 
 #include "framework/FrameServices.h"
-#include "framework/RichTextViewer.h"
 #include "market/AppMessages.h"
 #include "market/AppPaths.h"
 #include "market/Utilities.h"
@@ -130,5 +129,5 @@ void CTradeBar::SaveMessageLog() {
 
 void CTradeBar::ShowMessageSummary() {
     const CString text = MessageSummary(platform::Now());
-    ShowSystemMessage(text, "交易信息汇总", 3);
+    ShowTextWindow(text, "交易信息汇总", 3);
 }
