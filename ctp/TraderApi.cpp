@@ -1,6 +1,7 @@
 // Our thosttraderapi_se: the CTP trader API over the frames of ctp/CtpWire.h to a simulated
 // front (lirano-broker). Each API object runs one thread that connects, reconnects, reads the
-// front's frames and calls the program's callbacks, as the broker's own library does; request
+// front's frames and calls the program's callbacks, as the broker's own library does (a thread
+// a released object leaves is kept for the next one: ctp/WorkerThreads.h); request
 // calls on any thread queue a frame for it. No part of the program's platform is used here,
 // so that a broker's genuine library can take this one's place.
 #include <sys/eventfd.h>
@@ -26,6 +27,7 @@
 #include "ctp/FrontAddress.h"
 #include "ctp/LinkSocket.h"
 #include "ctp/ThostFtdcTraderApi.h"
+#include "ctp/WorkerThreads.h"
 
 namespace {
 
@@ -315,7 +317,7 @@ private:
     bool m_finished { false };
     bool m_deleteOnExit { false };
     int m_joiners { 0 };
-    std::thread m_thread;
+    ctplink::CWorkerThread m_thread;
 
     // The thread's own.
     size_t m_nextFront { 0 };
@@ -333,7 +335,7 @@ private:
     bool m_saveDue { false };
     bool m_writerIdle { false };  // waiting for places to write, not pacing its writes
     bool m_writerStopping { false };
-    std::thread m_flowWriter;
+    ctplink::CWorkerThread m_flowWriter;
 };
 
 CLiranoTraderApi::CLiranoTraderApi(const char* pszFlowPath) : m_flowFolder(FlowFolder(pszFlowPath)) {
@@ -385,7 +387,7 @@ void CLiranoTraderApi::Init() {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_started || m_stopping) return;
     m_started = true;
-    m_thread = std::thread([this] { Run(); });
+    m_thread = ctplink::CWorkerThread([this] { Run(); });
 }
 
 int CLiranoTraderApi::Join() {
@@ -492,7 +494,7 @@ void CLiranoTraderApi::DeliverLocal() {
 }
 
 void CLiranoTraderApi::Run() {
-    m_flowWriter = std::thread([this] { WriteFlowsLater(); });
+    m_flowWriter = ctplink::CWorkerThread([this] { WriteFlowsLater(); });
     while (!Stopping()) {
         const int fd = OpenNextLink();
         if (fd >= 0) Serve(fd);

@@ -1,6 +1,11 @@
 // Our thosttraderapi_se when links fail: the front dropping or falling silent, reconnecting
 // and picking up the private flow where it stopped, the query limits, and frames that do not
 // fit on either side.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -469,6 +474,42 @@ TEST_F(CtpLinkTest, TheNextDayControlOpensTheNextTradingDay) {
     front->Step();
     EXPECT_EQ(front->Book().TradingDay(), next);
     EXPECT_NE(front->Control("help").find("nextday"), std::string::npos);
+}
+
+// The thread a connection was told on, as the kernel numbers it (numbers that are not given
+// again soon, unlike a thread's handle).
+class ThreadNotingSpi : public RecordingSpi {
+public:
+    std::atomic<long> thread { 0 };
+    void OnFrontConnected() override {
+        thread = syscall(SYS_gettid);
+        RecordingSpi::OnFrontConnected();
+    }
+};
+
+// A released API's thread serves the next API made, while two APIs at once have one each.
+TEST_F(CtpLinkTest, AReleasedApisThreadServesTheNextApi) {
+    StartFront();
+    std::string address = "tcp://127.0.0.1:" + std::to_string(front->Port());
+    auto start = [&](ThreadNotingSpi& spi, const std::string& flow) {
+        std::filesystem::create_directories(FlowFolder(flow));
+        CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi(FlowFolder(flow).c_str());
+        api->RegisterSpi(&spi);
+        api->RegisterFront(&address[0]);
+        api->Init();
+        EXPECT_TRUE(WaitFor([&] { return spi.thread != 0; })) << flow;
+        return api;
+    };
+    ThreadNotingSpi spis[4];
+    start(spis[0], "a")->Release();
+    start(spis[1], "b")->Release();
+    CThostFtdcTraderApi* third = start(spis[2], "c");
+    CThostFtdcTraderApi* fourth = start(spis[3], "d");
+    EXPECT_EQ(spis[1].thread, spis[0].thread);
+    EXPECT_EQ(spis[2].thread, spis[0].thread);
+    EXPECT_NE(spis[3].thread, spis[2].thread);
+    third->Release();
+    fourth->Release();
 }
 
 }  // namespace
