@@ -18,6 +18,7 @@
 #include "market/Utilities.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
+#include "platform/core/Gbk.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "resources/Resources.h"
@@ -69,9 +70,9 @@ volatile size_t g_nShownLength = 0;
 class CFuzzBar : public CTradeBar {
 public:
     bool AskSettlementConfirmation(int, const char*) override { return false; }
-    // The text is read as the viewer would read it, into no window.
+    // The text is decoded as the viewer would show it, into no window.
     void ShowTextWindow(const char* pszText, const char*, BYTE) override {
-        if (pszText) g_nShownLength = std::strlen(pszText);
+        if (pszText) g_nShownLength = platform::GbkToUtf8(pszText).size();
     }
     void ReportCtpError(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcRspInfoField* pInfo, BYTE nKind) override {
         CTradeBar::ReportCtpError(nBrokerIndex, pszAccountId, pInfo, nKind);
