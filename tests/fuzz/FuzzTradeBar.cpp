@@ -45,7 +45,8 @@ protected:
 };
 
 // What the library's thread told the bar: error answers shown to the user, login failures and
-// drops posted.
+// drops posted. Only a mark, a failed login or a drop wakes a waiting target: woken at every
+// error answer of an input, it would take the core from the library's thread once a frame.
 struct CtpReports {
     std::mutex lock;
     std::condition_variable changed;
@@ -53,12 +54,13 @@ struct CtpReports {
     int32_t nMark { 0 };
 
     void Add(int32_t nErrorId = 0) {
+        const bool bEnds = nErrorId == 0 || (nErrorId & kFuzzCtpMark);
         {
             std::lock_guard<std::mutex> hold(lock);
             ++nCount;
             if ((nErrorId & kFuzzCtpMark) && nErrorId > nMark) nMark = nErrorId;
         }
-        changed.notify_all();
+        if (bEnds) changed.notify_all();
     }
 } g_CtpReports;
 

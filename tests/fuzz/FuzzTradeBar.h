@@ -22,8 +22,9 @@ std::string InstallFuzzContracts(const std::vector<BrokerInstrument>& instrument
 CTradeBar* MakeFuzzTradeBar();
 bool PumpFuzz(const std::function<bool()>& done, int ms = 8000);
 // What the bar's CTP side was told from the library's thread so far (error answers shown, login
-// failures and drops posted), and a wait for the next of them: a target waits here rather than
-// in the window's queue, which would take the core back at every post of the callbacks.
+// failures and drops posted), and a wait until more were told, woken by a mark, a login failure
+// or a drop: a target waits here rather than in the window's queue, which would take the core
+// back at every post of the callbacks.
 int FuzzCtpReports();
 bool WaitForFuzzCtpReport(int nAfter, int ms);
 // Error answers whose number has this bit are a target's own marks, each sent last with its

@@ -144,7 +144,8 @@ void Connect() {
         platform::ProcessPendingEvents();
         AddAccount("123456");
         pLink = Link();
-    } else {
+    } else if (pLink->m_nState != CGatewayLink::kConnecting) {
+        // (A link the bar's clock dialled again is taken as it stands.)
         pLink->m_tLastAttempt = 0;
         pLink->Dial(GatewayServer { "127.0.0.1", (UINT)g_pSim->Port(), "Lirano", "Client" });
     }
