@@ -502,6 +502,9 @@ void CTradeBar::OnGatewayPositions(const BYTE* p, const GatewayAnswer& a) {
             // 7.
             if (bEnd) {
                 const int32_t n = lastTrade();
+                // The answer shows every fill known by now, as a plain answer's record says.
+                for (PositionRecord& r : m_arPositions)
+                    if (r.accountKey == a.key) r.lastTradeNo = n;
                 CSingleLock accounts(&m_mtxAccounts, TRUE);
                 WORD nSlot = a.slot;
                 const int i = FindAccount(nSlot, (WORD)a.key);

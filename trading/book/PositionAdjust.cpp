@@ -310,7 +310,26 @@ void SplitToday(Side& s, double& oldOpen, double todayAvg) {
 }  // namespace
 
 void CTradeBook::SubtractPendingCloses(const AccountRecord& account, const CodeItem& code, bool bUnfrozenOnly, int32_t& L,
-                                       int32_t& S, int32_t& LT, int32_t& ST) {
+                                       int32_t& S, int32_t& LT, int32_t& ST, const PositionRecord* pReported) {
+    const auto take = [&](int32_t lots, BYTE flags) {
+        const bool bSell = (flags & ORDER_SELL) != 0;
+        int32_t& side = bSell ? L : S;
+        side = AddLots(side, -(int64_t)lots);
+        if (flags & ORDER_CLOSE_TODAY) {
+            int32_t& today = bSell ? LT : ST;
+            today = AddLots(today, -(int64_t)lots);
+        }
+    };
+    CSingleLock lockFills(&m_mtxFills, pReported != nullptr);
+    if (pReported) {
+        // The own gateway's fill report raises the account's last fill number at once, so the
+        // intake of new fills passes it by; the position shows it only at the positions answer
+        // the report asks for. Until then the closed lots are not closable again.
+        for (const FillRecord& f : m_arFills) {
+            if (f.accountKey != account.accountKey || !SameInstrument(f.code, code) || IsOpening(f)) continue;
+            if (f.tradeNo > pReported->lastTradeNo && (uint32_t)f.tradeNo <= account.lastFillNumber) take(f.lots, f.flags);
+        }
+    }
     CSingleLock lockOrders(&m_mtxOrderBook, TRUE);
     for (OrderRecord& o : m_arOrders) {
         if (o.accountKey != account.accountKey || !SameInstrument(o.code, code) || !(o.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY))) continue;
@@ -328,14 +347,7 @@ void CTradeBook::SubtractPendingCloses(const AccountRecord& account, const CodeI
         // CTP: a fill its position does not show yet (the adjustment lacked the margin ratio; the
         // next positions query brings it) holds its lots too.
         if (bUnfrozenOnly && o.lotsFilled > 0 && !(o.fundState & 4)) remaining = AddLots(remaining, o.lotsFilled);
-        if (remaining == 0) continue;
-        const bool bSell = (o.flags & ORDER_SELL) != 0;
-        int32_t& side = bSell ? L : S;
-        side = AddLots(side, -(int64_t)remaining);
-        if (o.flags & ORDER_CLOSE_TODAY) {
-            int32_t& today = bSell ? LT : ST;
-            today = AddLots(today, -(int64_t)remaining);
-        }
+        if (remaining != 0) take(remaining, o.flags);
     }
 }
 
@@ -366,7 +378,7 @@ void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& cod
     if (account.brokerFlags == 0x22) {
         if (!pPosition) return;
         int32_t L = pPosition->longLots, S = pPosition->shortLots, LT = pPosition->longTodayLots, ST = pPosition->shortTodayLots;
-        SubtractPendingCloses(account, code, false, L, S, LT, ST);
+        SubtractPendingCloses(account, code, false, L, S, LT, ST, pPosition);
         const int32_t reported[4] = {pPosition->longClosable, pPosition->shortClosable, pPosition->longTodayClosable,
                                      pPosition->shortTodayClosable};
         nLong = std::max(0, std::min(reported[0], L));
@@ -505,7 +517,7 @@ void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& cod
         pPosition->shortTodayLots = ST;
         if ((int32_t)nHighest > pPosition->lastTradeNo) pPosition->lastTradeNo = (int32_t)nHighest;
         // e. the lots pending closing orders hold.
-        SubtractPendingCloses(account, code, false, L, S, LT, ST);
+        SubtractPendingCloses(account, code, false, L, S, LT, ST, pPosition);
         // f.
         L = std::max(0, L);
         S = std::max(0, S);

@@ -244,9 +244,10 @@ public:
     int32_t ClosableLots(AccountRecord& account, const CodeItem& code, bool bSell, bool bToday);
     // Takes from the long, short, long today's and short today's counts the remaining lots of the
     // account's pending closing orders in the contract; with bUnfrozenOnly only those no fund
-    // adjustment has frozen yet. Takes the order-book lock.
+    // adjustment has frozen yet. With the own gateway's position (pReported) also the closing
+    // fills its positions answer did not know of. Takes the fills and order-book locks.
     void SubtractPendingCloses(const AccountRecord& account, const CodeItem& code, bool bUnfrozenOnly, int32_t& L, int32_t& S,
-                               int32_t& LT, int32_t& ST);
+                               int32_t& LT, int32_t& ST, const PositionRecord* pReported = nullptr);
     // Floating profits at the position's last price; true when one changed. m_mtxPositions held.
     bool MarkPositionToMarket(PositionRecord& position, const FutVarityRecord& variety);
     // The slot and key of the first account of the broker with the id; false when there is none.

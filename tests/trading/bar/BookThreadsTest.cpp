@@ -116,6 +116,18 @@ int PickInBox(CWnd*, const char*, const CStringArray&) { return g_pBoxes->Box() 
 // A bar window with its real list pages over rb2605 and m2605 and two CTP accounts, X (10001,
 // key 5) and Y (10002, key 6), whose sessions talk to a recording API. Returns come from a test
 // thread as a session's thread would bring them.
+// DCE's continuous trading starting now, as the front reports it for m2605.
+CThostFtdcInstrumentStatusField DceOpensNow() {
+    struct tm now {};
+    platform::LocalTime(platform::Now(), &now);
+    CThostFtdcInstrumentStatusField open {};
+    Put(open.ExchangeID, "DCE");
+    Put(open.InstrumentID, "m2605");
+    open.InstrumentStatus = '2';
+    std::snprintf(open.EnterTime, sizeof open.EnterTime, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
+    return open;
+}
+
 class BookThreadsTest : public TradeBarWindowFixture<CThreadsBar> {
 protected:
     void SetUp() override {
@@ -548,13 +560,7 @@ TEST_F(BookThreadsTest, MergeFollowUpsRunOnTheGuiThreadInTheMergesOrder) {
         held.price = 3700;
     }
     g_ExchangeState[1] = 9;  // DCE's section closed: its orders wait
-    struct tm now {};
-    platform::LocalTime(platform::Now(), &now);
-    CThostFtdcInstrumentStatusField open {};
-    Put(open.ExchangeID, "DCE");
-    Put(open.InstrumentID, "m2605");
-    open.InstrumentStatus = '2';
-    std::snprintf(open.EnterTime, sizeof open.EnterTime, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
+    const CThostFtdcInstrumentStatusField open = DceOpensNow();
     const uint16_t nFirstLocalNo = g_NextLocalNo;
     std::atomic<bool> bDone { false };
     {
@@ -601,13 +607,7 @@ TEST_F(BookThreadsTest, AnInstrumentStatusAfterTheWindowLeavesTheQuoteMergeItsBr
     g_CurTimeT = tQuote;
     g_QuoteStatusSwitch = 1;
     g_ExchangeState[0] = g_ExchangeState[1] = 9;
-    struct tm now {};
-    platform::LocalTime(platform::Now(), &now);
-    CThostFtdcInstrumentStatusField open {};
-    Put(open.ExchangeID, "DCE");
-    Put(open.InstrumentID, "m2605");
-    open.InstrumentStatus = '2';
-    std::snprintf(open.EnterTime, sizeof open.EnterTime, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
+    const CThostFtdcInstrumentStatusField open = DceOpensNow();
     // rb2605 trades on: price (mask bit 4), volume (5) and time (31).
     const auto push = [&](int32_t volume) {
         return ReplyBuilder().u16(QUOTE_PUSH).i16(0).i16(1).u8(0).u8('0').i16(kRb).u32(1u << 4 | 1u << 5 | 1u << 31)

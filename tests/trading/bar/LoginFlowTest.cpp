@@ -187,6 +187,24 @@ protected:
         ini += "[模拟CTP前置]\r\nFront1=tcp://127.0.0.1:" + std::to_string(nPort) + "\r\n";
         TempDir::Write(m_dir / "LrTrade.ini", ini);
     }
+    // A group file of the given members, under the bar's own folder; the CTP front's members carry
+    // their account keys, as an import leaves them.
+    bool WriteGroup(int nGroup, std::initializer_list<const char*> ids, const char* password, bool bKeys = false) {
+        std::string body;
+        for (const char* id : ids) {
+            AccountRecord r;
+            std::strcpy(r.accountId, id);
+            std::strcpy(r.password, password);
+            std::strcpy(r.shortName, "_");
+            if (bKeys) {
+                r.exchangeCodes[0] = '0';
+                r.accountKey = (int16_t)FindOrAddAccountKey(0, id);
+            }
+            AppendGroupLine(body, r);
+        }
+        std::filesystem::create_directories(m_dir.path() / "LrTrade2");
+        return WriteGroupFile(GroupFilePath(nGroup), body, (int)ids.size(), g_MachineKey);
+    }
     // The bar's window; its own opening of the login is answered with a cancel.
     void CreateBar() {
         ASSERT_TRUE(m_bar.Create(&m_frame, TRADE_BAR_ID, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM, TRADE_BAR_ID, 1));
@@ -302,16 +320,7 @@ class GroupPasswordTest : public LoginFlowTest, public ::testing::WithParamInter
 TEST_P(GroupPasswordTest, TheTypedPasswordOpensTheGroup) {
     WriteIni(1, "");
     LoadTradeLoginIni(g_TradeIniPath);
-    std::string body;
-    for (const char* id : { "10001", "10002" }) {
-        AccountRecord r;
-        std::strcpy(r.accountId, id);
-        std::strcpy(r.password, GetParam());
-        std::strcpy(r.shortName, "_");
-        AppendGroupLine(body, r);
-    }
-    std::filesystem::create_directories(m_dir.path() / "LrTrade2");
-    ASSERT_TRUE(WriteGroupFile(GroupFilePath(4), body, 2, g_MachineKey));
+    ASSERT_TRUE(WriteGroup(4, { "10001", "10002" }, GetParam()));
     CreateBar();
     std::vector<std::string> boxes;
     platform::SetMessageBoxHook([&](const CString& text, const CString&, UINT) {
@@ -333,16 +342,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, GroupPasswordTest, ::testing::Values("123456",
 TEST_F(LoginFlowTest, ABarClosedDuringAGroupLoginTakesItsThreadWithIt) {
     WriteIni(1, "");
     LoadTradeLoginIni(g_TradeIniPath);
-    std::string body;
-    for (const char* id : { "10001", "10002", "10003" }) {
-        AccountRecord r;
-        std::strcpy(r.accountId, id);
-        std::strcpy(r.password, "123456");
-        std::strcpy(r.shortName, "_");
-        AppendGroupLine(body, r);
-    }
-    std::filesystem::create_directories(m_dir.path() / "LrTrade2");
-    ASSERT_TRUE(WriteGroupFile(GroupFilePath(4), body, 3, g_MachineKey));
+    ASSERT_TRUE(WriteGroup(4, { "10001", "10002", "10003" }, "123456"));
     platform::UseRealClock();
     const int savedPause = g_BatchLoginSleep;
     g_BatchLoginSleep = 99999;  // the longest the setting allows
@@ -622,18 +622,7 @@ TEST_F(BrokerLoginTest, AWrongPasswordShowsTheFrontsTextAndLeavesTrading) {
 TEST_F(BrokerLoginTest, AGroupOfThreeLogsInAndItsMultiAccountOrderReachesEveryAccount) {
     StartFront(false, 3);
     LoadTradeLoginIni(g_TradeIniPath);
-    std::string body;
-    for (const char* id : { "10001", "10002", "10003" }) {
-        AccountRecord r;
-        std::strcpy(r.accountId, id);
-        std::strcpy(r.password, "123456");
-        std::strcpy(r.shortName, "_");
-        r.exchangeCodes[0] = '0';
-        r.accountKey = (int16_t)FindOrAddAccountKey(0, id);
-        AppendGroupLine(body, r);
-    }
-    std::filesystem::create_directories(m_dir.path() / "LrTrade2");
-    ASSERT_TRUE(WriteGroupFile(GroupFilePath(3), body, 3, g_MachineKey));
+    ASSERT_TRUE(WriteGroup(3, { "10001", "10002", "10003" }, "123456", true));
     const int nSavedSleep = g_BatchLoginSleep;
     g_BatchLoginSleep = 1;
     m_answer = Answer("10001", "123456", 0, "3");

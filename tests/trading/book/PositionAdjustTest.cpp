@@ -300,6 +300,38 @@ TEST_F(ClosableTest, GatewayAccountsTakeOffPendingClosingOrders) {
     EXPECT_EQ(book.m_arPositions[0].longLots, 10);
 }
 
+// The own gateway's fill report raises the account's last fill number at once, but the position
+// shows the fill only at the positions answer it asks for: a close filled in between still holds
+// its lots, or a second quick close then would close them again. A fill the answer knew of (its
+// trade number at or below the position's latest) is in the position already.
+TEST_F(ClosableTest, GatewayClosesFilledSinceThePositionsAnswerStillHoldTheirLots) {
+    Account().pCtpSession.reset();
+    const struct { BYTE brokerFlags; int32_t tradeNo; int32_t closable; } cases[] = {
+        { 0, 81, 0 }, { 0, 80, 2 }, { 0x22, 81, 0 }, { 0x22, 80, 2 } };
+    for (const auto& c : cases) {
+        Account().brokerFlags = c.brokerFlags;
+        Account().lastFillNumber = 81;
+        book.m_arPositions.RemoveAll();
+        PositionRecord& p = AddPosition("rb2505");
+        p.longLots = 2;
+        p.longClosable = 2;
+        p.lastTradeNo = 80;
+        {
+            CSingleLock lock(&book.m_mtxFills, TRUE);
+            book.m_arFills.RemoveAll();
+            FillRecord& f = *book.AppendFill();
+            f.code = Code("rb2505");
+            f.accountKey = 5;
+            f.flags = ORDER_SELL | ORDER_CLOSE;
+            f.lots = 2;
+            f.tradeNo = c.tradeNo;
+        }
+        int32_t l = 0, s = 0, lt = 0, st = 0;
+        book.GetClosablePosition(Account(), Code("rb2505"), l, s, lt, st, nullptr);
+        EXPECT_EQ(l, c.closable) << (int)c.brokerFlags << " " << c.tradeNo;
+    }
+}
+
 TEST_F(ClosableTest, ARecordTheCallerHoldsIsNeverRemoved) {
     Account().brokerFlags = 0;
     Account().pCtpSession.reset();
