@@ -3,7 +3,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,13 +39,12 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
 
 bool CFuzzFront::Start(int nRelayPort) {
     m_nRelayPort = nRelayPort;
-    m_nWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_nListen = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t n = sizeof a;
-    if (m_nWake < 0 || m_nListen < 0 || bind(m_nListen, (sockaddr*)&a, sizeof a) != 0 || listen(m_nListen, 4) != 0 ||
+    if (m_nListen < 0 || bind(m_nListen, (sockaddr*)&a, sizeof a) != 0 || listen(m_nListen, 4) != 0 ||
         getsockname(m_nListen, (sockaddr*)&a, &n) != 0)
         return false;
     m_nPort = ntohs(a.sin_port);
@@ -55,12 +53,9 @@ bool CFuzzFront::Start(int nRelayPort) {
 }
 
 void CFuzzFront::Send(std::vector<uint8_t> bytes) {
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_out.insert(m_out.end(), bytes.begin(), bytes.end());
-    }
-    const uint64_t one = 1;
-    if (write(m_nWake, &one, sizeof one) < 0) {}  // a full counter wakes the thread anyway
+    // The library's thread reads while this blocks on a full buffer; a link it dropped fails.
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_nLink >= 0) WriteAll(m_nLink, bytes.data(), bytes.size());
 }
 
 bool CFuzzFront::WaitForLink(int nLinks, int ms) {
@@ -86,12 +81,12 @@ void CFuzzFront::Run() {
         // Each input's frames go out at once, not held back for the last one's acknowledgement.
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_out.clear();
-        }
         if (m_nRelayPort) Relay(fd);
         else Serve(fd);
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_nLink = -1;
+        }
         close(fd);
     }
 }
@@ -106,20 +101,16 @@ void CFuzzFront::Serve(int fd) {
     welcome.flowGeneration = 1;
     const std::vector<uint8_t> w = ctpwire::EncodeControl(ctpwire::kWelcome, &welcome, sizeof welcome);
     if (!WriteAll(fd, w.data(), w.size())) return;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_nLink = fd;
+    }
     NoteLink();
     uint8_t buf[4096];
     for (;;) {
-        pollfd p[2] { { fd, POLLIN, 0 }, { m_nWake, POLLIN, 0 } };
-        if (poll(p, 2, 100) < 0) continue;
-        if (p[0].revents && recv(fd, buf, sizeof buf, 0) <= 0) return;
-        uint64_t count;
-        if (p[1].revents && read(m_nWake, &count, sizeof count) < 0) {}
-        std::vector<uint8_t> out;
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            out.swap(m_out);
-        }
-        if (!out.empty() && !WriteAll(fd, out.data(), out.size())) return;
+        pollfd p { fd, POLLIN, 0 };
+        if (poll(&p, 1, -1) < 0) continue;
+        if (recv(fd, buf, sizeof buf, 0) <= 0) return;
     }
 }
 

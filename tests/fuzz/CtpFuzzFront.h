@@ -1,7 +1,7 @@
 #pragma once
 // The front the CTP fuzz target plays on a thread of its own: it takes the library's links one
-// after another, welcomes each and sends what it is given as soon as it is given; what the
-// library sends is read and dropped. Given a port to pass on to (the simulated broker front), it relays both ways
+// after another and welcomes each; what it is given goes out on the caller's thread at once,
+// without a wake-up of the front's thread; what the library sends is read and dropped. Given a port to pass on to (the simulated broker front), it relays both ways
 // instead and keeps what that front sent. Its own source: the POSIX socket headers stay apart
 // from the platform's socket names.
 #include <atomic>
@@ -31,12 +31,11 @@ private:
     void Relay(int fd);
 
     int m_nListen { -1 };
-    int m_nWake { -1 };  // an event counter that Send bumps, so that the thread does not wait to send
+    int m_nLink { -1 };  // the link being served, under m_lock; -1 between links
     int m_nPort { 0 };
     int m_nRelayPort { 0 };
     std::atomic<int> m_nLinks { 0 };
     std::mutex m_lock;
     std::condition_variable m_linked;
-    std::vector<uint8_t> m_out;
     std::vector<uint8_t> m_recorded;
 };

@@ -77,7 +77,9 @@ public:
         if (pszText) g_nShownLength = platform::GbkToUtf8(pszText).size();
     }
     void ReportCtpError(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcRspInfoField* pInfo, BYTE nKind) override {
-        CTradeBar::ReportCtpError(nBrokerIndex, pszAccountId, pInfo, nKind);
+        // The target's own mark is no error of the input: shown, it added 300 blocks to every
+        // input's features and a message's work.
+        if (!pInfo || !(pInfo->ErrorID & kFuzzCtpMark)) CTradeBar::ReportCtpError(nBrokerIndex, pszAccountId, pInfo, nKind);
         g_CtpReports.Add(pInfo ? pInfo->ErrorID : 0);
     }
     void PostToBar(UINT message, WPARAM wParam, LPARAM lParam) override {
