@@ -194,7 +194,18 @@ TEST_F(AdjustTest, OrderAndTradeReturnsMoveMarginBeforeTheNextQuery) {
     EXPECT_EQ(book.queries, std::vector<std::string>({ "funds", "positions" }));
 }
 
-using ClosableTest = CtpBookTest;
+class ClosableTest : public CtpBookTest {
+protected:
+    // A closing order in the book, of lots with filled of them filled.
+    void AddClose(const char* id, BYTE flags, int32_t lots, int32_t filled, BYTE status) {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        OrderRecord& o = *book.AppendOrder();
+        o = MakeOrder(id, flags, 3650, lots);
+        o.lotsFilled = filled;
+        o.lotsRemaining = lots - filled;
+        o.status = status;
+    }
+};
 
 TEST_F(ClosableTest, CtpAccountsTakeTheFrozenLotsOff) {
     for (const char* id : { "rb2505", "IF2505" }) {
@@ -221,14 +232,7 @@ TEST_F(ClosableTest, CtpCloseFilledButNotInThePositionYetIsNotClosableAgain) {
     PositionRecord& p = AddPosition("rb2505");
     p.longLots = 3;
     p.longTodayLots = 3;
-    {
-        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
-        OrderRecord& o = *book.AppendOrder();
-        o = MakeOrder("rb2505", ORDER_SELL | ORDER_CLOSE_TODAY, 3650, 3);
-        o.lotsFilled = 3;
-        o.lotsRemaining = 0;
-        o.status = ORDER_FILLED;
-    }
+    AddClose("rb2505", ORDER_SELL | ORDER_CLOSE_TODAY, 3, 3, ORDER_FILLED);
     int32_t l = 0, s = 0, lt = 0, st = 0;
     book.GetClosablePosition(Account(), Code("rb2505"), l, s, lt, st, nullptr);
     EXPECT_EQ(l, 0);
@@ -269,12 +273,8 @@ TEST_F(ClosableTest, GatewayAccountsOfFlags0x22TakeOffClosesTheirReportMayNotHol
         {
             CSingleLock lock(&book.m_mtxOrderBook, TRUE);
             book.m_arOrders.RemoveAll();
-            if (c.pending) {
-                OrderRecord& o = *book.AppendOrder();
-                o = MakeOrder("m2505", ORDER_SELL | ORDER_CLOSE, 3650, c.pending);
-                o.status = ORDER_SENT;
-            }
         }
+        if (c.pending) AddClose("m2505", ORDER_SELL | ORDER_CLOSE, c.pending, 0, ORDER_SENT);
         int32_t l = 0, s = 0, lt = 0, st = 0;
         book.GetClosablePosition(Account(), Code("m2505"), l, s, lt, st, nullptr);
         EXPECT_EQ(l, c.closable) << c.reported << " " << c.pending;
@@ -285,14 +285,7 @@ TEST_F(ClosableTest, GatewayAccountsTakeOffPendingClosingOrders) {
     Account().brokerFlags = 0;
     Account().pCtpSession.reset();
     AddPosition("rb2505").longLots = 10;
-    {
-        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
-        OrderRecord& o = *book.AppendOrder();
-        o = MakeOrder("rb2505", ORDER_SELL | ORDER_CLOSE, 3650, 5);
-        o.lotsFilled = 2;
-        o.lotsRemaining = 3;
-        o.status = ORDER_PART_FILLED;
-    }
+    AddClose("rb2505", ORDER_SELL | ORDER_CLOSE, 5, 2, ORDER_PART_FILLED);
     int32_t l = 0, s = 0, lt = 0, st = 0;
     book.GetClosablePosition(Account(), Code("rb2505"), l, s, lt, st, nullptr);
     EXPECT_EQ(l, 7);
