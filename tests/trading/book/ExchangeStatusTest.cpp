@@ -82,7 +82,13 @@ protected:
         std::fill(std::begin(g_ExchangeState), std::end(g_ExchangeState), 0);
         std::fill(std::begin(g_ExchangeStateTime), std::end(g_ExchangeStateTime), 0);
     }
-    void TearDown() override { platform::UseRealClock(); }
+    // The states are the process's: a state left behind would hold the next suite's orders for
+    // the opening.
+    void TearDown() override {
+        std::fill(std::begin(g_ExchangeState), std::end(g_ExchangeState), 0);
+        std::fill(std::begin(g_ExchangeStateTime), std::end(g_ExchangeStateTime), 0);
+        platform::UseRealClock();
+    }
 
     // The text the report put on the message line, "" when it showed nothing.
     std::string Report(BYTE slot, BYTE state, BYTE source) {
