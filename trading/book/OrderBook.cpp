@@ -166,7 +166,7 @@ bool CTradeBook::SaveChangedBookLists() {
         CSingleLock lock(ListLock(*this, list), TRUE);
         const BYTE* dirty = DirtyFlag(*this, list);
         const std::string bytes = WithList(*this, list, [](const auto& records) { return EncodeList(records); });
-        if ((dirty && *dirty) || FileDigest(bytes) != m_nFileDigest[list]) bAllWritten &= WriteOrderBookFile(list) != FALSE;
+        if ((dirty && *dirty) || FileDigest(bytes) != m_nFileDigest[list]) bAllWritten &= WriteOrderBookBytes(list, bytes) != FALSE;
     }
     if (m_nSavedLocalNo != g_NextLocalNo) {
         m_nSavedLocalNo = g_NextLocalNo;
@@ -176,10 +176,13 @@ bool CTradeBook::SaveChangedBookLists() {
 }
 
 BOOL CTradeBook::WriteOrderBookFile(OrderBookList list) {
+    return WriteOrderBookBytes(list, WithList(*this, list, [](const auto& records) { return EncodeList(records); }));
+}
+
+BOOL CTradeBook::WriteOrderBookBytes(OrderBookList list, const std::string& bytes) {
     CString path = OrderBookFilePath(list);
     BYTE* dirty = DirtyFlag(*this, list);
     if (dirty) *dirty = 0;
-    std::string bytes = WithList(*this, list, [](const auto& records) { return EncodeList(records); });
     if (bytes.empty()) {
         DeleteFileQuiet(path);
         m_nFileDigest[list] = 0;

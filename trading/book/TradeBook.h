@@ -3,6 +3,7 @@
 // with the mutexes that guard them. The bar derives from it, so the members keep the bar's names,
 // and the sessions below the bar (CTP callbacks, the own-gateway answers) work on it alone.
 #include <atomic>
+#include <string>
 
 #include "ctp/ThostFtdcUserApiStruct.h"
 #include "platform/core/Collections.h"
@@ -76,6 +77,8 @@ public:
     // Writes one list's file of the trading day (an empty list deletes it); FALSE when it
     // could not be written. The caller holds the list's lock.
     BOOL WriteOrderBookFile(OrderBookList list);
+    // The same with the list's records encoded already.
+    BOOL WriteOrderBookBytes(OrderBookList list, const std::string& bytes);
     // Writes the file of every list whose records differ from what its file was last written
     // or read with (or whose dirty flag is set), and "TaIndex" when the next local number moved;
     // false when one could not be written (it stays to be written). Takes each list's lock.
