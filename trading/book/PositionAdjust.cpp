@@ -379,12 +379,11 @@ void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& cod
         if (!pPosition) return;
         int32_t L = pPosition->longLots, S = pPosition->shortLots, LT = pPosition->longTodayLots, ST = pPosition->shortTodayLots;
         SubtractPendingCloses(account, code, false, L, S, LT, ST, pPosition);
-        const int32_t reported[4] = {pPosition->longClosable, pPosition->shortClosable, pPosition->longTodayClosable,
-                                     pPosition->shortTodayClosable};
-        nLong = std::max(0, std::min(reported[0], L));
-        nShort = std::max(0, std::min(reported[1], S));
-        nLongToday = bSplits ? std::max(0, std::min(reported[2], LT)) : 0;
-        nShortToday = bSplits ? std::max(0, std::min(reported[3], ST)) : 0;
+        const auto atMost = [](int32_t reported, int32_t left) { return std::max(0, std::min(reported, left)); };
+        nLong = atMost(pPosition->longClosable, L);
+        nShort = atMost(pPosition->shortClosable, S);
+        nLongToday = bSplits ? atMost(pPosition->longTodayClosable, LT) : 0;
+        nShortToday = bSplits ? atMost(pPosition->shortTodayClosable, ST) : 0;
         return;
     }
     // 3.
