@@ -127,6 +127,19 @@ int CTradeListPage::FindNamed(const TradeRowName& name, int nHint) const {
     }
 }
 
+template <class Accept>
+int CTradeListPage::FindNamedAgain(CSingleLock& lock, const TradeRowName& name, int nHint, const Accept& accept) {
+    const int i = FindNamed(name, nHint);
+    if (i >= 0 && accept(i)) return i;
+    lock.Unlock();
+    SayListChanged();
+    return -1;
+}
+
+int CTradeListPage::FindNamedAgain(CSingleLock& lock, const TradeRowName& name, int nHint) {
+    return FindNamedAgain(lock, name, nHint, [](int) { return true; });
+}
+
 void CTradeListPage::Choose(int nGridRow, BYTE nSource) {
     if (nGridRow < 1 || nGridRow >= m_Grid.m_nRows) {
         // Off the rows (the header, below the last): the choice stays, but no double-click
@@ -381,9 +394,7 @@ void CTradeListPage::ActOnPosition(int nRow, int nColumn) {
     if (!CopyRowRecord(nRow, p, &index)) return;
     const auto writeBack = [&](const auto& change) {
         CSingleLock positions(&m_pBar->m_mtxPositions, TRUE);
-        const int i = FindNamed(name, index);
-        if (i >= 0) change(m_pBar->m_arPositions[i]);
-        else SayListChanged();
+        if (const int i = FindNamedAgain(positions, name, index); i >= 0) change(m_pBar->m_arPositions[i]);
     };
     const int nAccount = FindAccountOf(*m_pBar, p);
     if (nAccount < 0) return;
@@ -541,12 +552,8 @@ void CTradeListPage::ActOnOrder(int nRow, int nColumn, int nMode) {
         OrderRecord copy = o;
         if (m_pBar->EditStopProfit(copy, 0) < 0) return;
         CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
-        const int i = FindNamed(name, index);
-        if (i < 0) {
-            book.Unlock();
-            SayListChanged();
-            return;
-        }
+        const int i = FindNamedAgain(book, name, index);
+        if (i < 0) return;
         OrderRecord& now = m_pBar->m_arOrders[i];
         now.stopFlags = copy.stopFlags;
         now.trailDistance = copy.trailDistance;
@@ -564,12 +571,8 @@ void CTradeListPage::ActOnOrder(int nRow, int nColumn, int nMode) {
             if (g_TradeBaseOptions[kOptionCancelConfirm] && m_pBar->ConfirmOrder(o, &m_pBar->m_arAccounts[nAccount], 4, 0) != 1) return;
             {
                 CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
-                const int i = FindNamed(name, index);
-                if (i < 0 || m_pBar->m_arOrders[i].status != ORDER_WAIT_OPEN) {
-                    book.Unlock();
-                    SayListChanged();
-                    return;
-                }
+                const int i = FindNamedAgain(book, name, index, [&](int n) { return m_pBar->m_arOrders[n].status == ORDER_WAIT_OPEN; });
+                if (i < 0) return;
                 m_pBar->m_arOrders[i].status = ORDER_CANCELLED_UNREPORTED;
                 m_pBar->m_bOrdersDirty = 1;
             }
@@ -587,12 +590,8 @@ void CTradeListPage::ActOnOrder(int nRow, int nColumn, int nMode) {
 void CTradeListPage::ActOnParkedOrder(int nRow, int nMode) {
     const TradeRowName name = RowName(nRow + 1);
     CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
-    const int i = FindNamed(name, (int)m_Grid.GetRowKey(nRow + 1));
-    if (i < 0) {
-        book.Unlock();
-        SayListChanged();
-        return;
-    }
+    const int i = FindNamedAgain(book, name, (int)m_Grid.GetRowKey(nRow + 1));
+    if (i < 0) return;
     if (nMode == 1) {
         m_pBar->m_arParked.RemoveAt(i);
         book.Unlock();
@@ -628,10 +627,7 @@ void CTradeListPage::ActOnConditionalOrder(int nRow, int nMode) {
     const BYTE kEnds = STAGE_CANCELLED | STAGE_FINISHED;
     const auto stillAsShown = [&] {
         CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
-        const bool bSame = FindNamed(name, index) >= 0 && (m_pBar->m_arConditional[index].stage & kEnds) == (stage & kEnds);
-        book.Unlock();
-        if (!bSame) SayListChanged();
-        return bSame;
+        return FindNamedAgain(book, name, index, [&](int i) { return (m_pBar->m_arConditional[i].stage & kEnds) == (stage & kEnds); }) >= 0;
     };
     if (!stillAsShown()) return;
     CString text;
@@ -677,10 +673,7 @@ void CTradeListPage::ActOnArbitrageOrder(int nRow, int nMode) {
     // The box runs without the lock; the record must be the same and still working after it.
     const auto stillWorking = [&] {
         CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
-        const bool bWorking = FindNamed(name, index) >= 0 && m_pBar->m_arArbitrage[index].stage < 0x40;
-        book.Unlock();
-        if (!bWorking) SayListChanged();
-        return bWorking;
+        return FindNamedAgain(book, name, index, [&](int i) { return m_pBar->m_arArbitrage[i].stage < 0x40; }) >= 0;
     };
     if (!stillWorking()) return;
     if (nMode == 0) {
@@ -929,12 +922,8 @@ void CTradeListPage::QuickSelfClose(int nRow) {
         return;
     }
     CSingleLock positions(&m_pBar->m_mtxPositions, TRUE);
-    index = FindNamed(name, index);
-    if (index < 0) {
-        positions.Unlock();
-        SayListChanged();
-        return;
-    }
+    index = FindNamedAgain(positions, name, index);
+    if (index < 0) return;
     m_pBar->SelfCloseFromPosition(m_pBar->m_arPositions[index], m_pBar->m_arAccounts[nAccount], pContract, pProduct, lots, bSell);
 }
 

@@ -176,6 +176,11 @@ private:
     // The index of the named record in its table now (a position's for both its rows), -1 when
     // it is gone; the caller holds the table's lock. nHint: its index at the last fill.
     int FindNamed(const TradeRowName& name, int nHint) const;
+    // The named record's index now, the caller's lock on its table kept; -1 when it is gone or
+    // accept(index) refuses it, the lock then let go and the message line told.
+    template <class Accept>
+    int FindNamedAgain(CSingleLock& lock, const TradeRowName& name, int nHint, const Accept& accept);
+    int FindNamedAgain(CSingleLock& lock, const TradeRowName& name, int nHint);
     // The record data row n names, copied under its table's lock, and its index now; false, said
     // on the message line, when it is gone.
     bool CopyRowRecord(int nRow, OrderRecord& out, int* pIndex = nullptr);
