@@ -381,13 +381,19 @@ bool HoldPairRelease(QWidget* w, QKeyEvent* k) {
     return true;
 }
 
+// Whether a press is the second half of the held release's pair: the key never went up.
+bool CompletesHeldPair(const QKeyEvent* k) {
+    return g_held.event && k->type() == QEvent::KeyPress && k->spontaneous() && k->timestamp() && SameKey(k, g_held.event.get()) &&
+           k->timestamp() == g_held.event->timestamp();
+}
+
 // Sorts a key event from a window widget into X's pairs; true when it was taken here (a release
 // held back). The press of a pair drops its release: the key never went up.
 bool PairKeyEvent(QWidget* w, QKeyEvent* k) {
     const bool down = k->type() == QEvent::KeyPress;
     const bool fromSystem = k->spontaneous() && k->timestamp();
     if (g_held.event) {
-        if (down && fromSystem && SameKey(k, g_held.event.get()) && k->timestamp() == g_held.event->timestamp()) {
+        if (CompletesHeldPair(k)) {
             g_held = {};
             return false;
         }
@@ -448,10 +454,7 @@ public:
         m_lastType = k->type();
         m_lastTime = k->timestamp();
         m_bLastDropped = false;
-        if (g_held.event && k->type() == QEvent::KeyPress && SameKey(k, g_held.event.get()) &&
-            k->timestamp() == g_held.event->timestamp()) {
-            g_held = {};
-        }
+        if (CompletesHeldPair(k)) g_held = {};
         FlushHeldRelease();
         if (HoldPairRelease(nullptr, k)) return false;
         const UINT vk = VkFromQt(k->key(), k->modifiers());
