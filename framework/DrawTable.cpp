@@ -39,6 +39,8 @@ bool IsPercent(WORD flags) { return (flags & TCF_PERCENT) != 0; }
 int AtLeast(int value, int minimum) { return value < minimum ? minimum : value; }
 bool IsAuto(WORD flags) { return !IsPercent(flags) && (flags & TCF_AUTO_WIDTH); }
 
+bool SameCode(const CodeItem& a, const CodeItem& b) { return std::memcmp(&a.key, &b.key, sizeof a.key) == 0; }
+
 }  // namespace
 
 // ---- construction ----
@@ -258,7 +260,7 @@ void CDrawTable::SetCodeList(const CodeItem* pCodes, int nCount, CBasePageView* 
     if (nCount < 0 || !pCodes) nCount = 0;
     const std::vector<CodeItem> before = std::move(m_Codes);
     m_Codes.assign(pCodes, pCodes + nCount);
-    NoteRowsMoved(before);
+    m_RowMoves.Note(before, m_Codes, SameCode, ::GetTickCount());
     m_QuoteStamps.assign((size_t)nCount, 0);
     const int keep = std::min(CellCount(), m_nRowsPerPage * m_nPages * m_nColumns);
     m_Cells.SetSize(m_nRowsPerPage * m_nPages * m_nColumns);
@@ -290,9 +292,9 @@ int CDrawTable::SetRowCode(const CodeItem* pCode, int nRow, CBasePageView* pView
     if (!pCode || (nRow & 0x8000) || nRow < 0 || nRow >= GetCodeCount()) return -1;
     CodeItem code = *pCode;
     if (!FindInstrument(&code, true)) return -1;
-    const std::vector<CodeItem> before = m_Codes;
+    // Another code on the row moves it; the rest stand.
+    if (!SameCode(m_Codes[(size_t)nRow], code)) m_RowMoves.Count(::GetTickCount());
     m_Codes[(size_t)nRow] = code;
-    NoteRowsMoved(before);
     m_QuoteStamps[(size_t)nRow] = 0;
     for (int c = 0; c < m_nColumns; ++c) {
         const int index = CellIndex(c, nRow);
@@ -660,22 +662,12 @@ void CDrawTable::NotePress(int x, int y) {
     m_PressCode = m_Codes[(size_t)row];
     m_nPressRow = row;
     m_tPress = ::GetTickCount();
-    m_nPressMoves = m_nRowsMoved;
+    m_nPressMoves = m_RowMoves.nCount;
 }
 
 bool CDrawTable::PressStillOn(int nRow) const {
     if (nRow != m_nPressRow || nRow < 0 || nRow >= GetCodeCount()) return false;
-    if (std::memcmp(&m_Codes[(size_t)nRow].key, &m_PressCode.key, sizeof m_PressCode.key) != 0) return false;
-    return m_nPressMoves == m_nRowsMoved && (m_nRowsMoved == 0 || m_tPress - m_tRowsMoved >= kListSettleMs);
-}
-
-void CDrawTable::NoteRowsMoved(const std::vector<CodeItem>& before) {
-    bool bMoved = m_Codes.size() < before.size();
-    for (size_t i = 0; i < before.size() && i < m_Codes.size() && !bMoved; ++i)
-        bMoved = std::memcmp(&before[i].key, &m_Codes[i].key, sizeof before[i].key) != 0;
-    if (!bMoved) return;
-    ++m_nRowsMoved;
-    m_tRowsMoved = ::GetTickCount();
+    return SameCode(m_Codes[(size_t)nRow], m_PressCode) && m_RowMoves.StillSince(m_nPressMoves, m_tPress);
 }
 
 void CDrawTable::OnTradeDblClk(int nHit, CBasePageView* pView) {

@@ -8,6 +8,7 @@
 #include "framework/DrawObj.h"
 #include "framework/TableColumn.h"
 #include "market/Instrument.h"
+#include "market/TradeState.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
@@ -149,8 +150,7 @@ public:
     int m_nPressRow { -1 };
     DWORD m_tPress { 0 };
     uint32_t m_nPressMoves { 0 };
-    uint32_t m_nRowsMoved { 0 };         // list changes that put another code on a row or took rows away
-    DWORD m_tRowsMoved { 0 };            // the tick count of the last of them
+    ListRowMoves m_RowMoves;             // list changes that put another code on a row or took rows away
 
     // ---- Draw-object operations.
     HCURSOR GetHandleCursor(int nHit) override;
@@ -279,8 +279,6 @@ protected:
 private:
     // The cell under a point: its index, -1 none, -2 a cell below the last row.
     int CellAt(int x, int y);
-    // After the codes changed: counts a move when a row shows another code or rows went.
-    void NoteRowsMoved(const std::vector<CodeItem>& before);
     void CopyRecords(CDC* pDC, const std::vector<CTableColumn>& columns, const std::vector<CTableColumn>& rows);
     CRect LaidOutRect(const CRect& rect);
     void LayoutRows(SIZE* pSize);

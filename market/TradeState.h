@@ -2,6 +2,7 @@
 // What the quote data, the pages and the frame read of the trading subsystem: the state bytes
 // the trade bar sets and the few calls they make on the bar, declared here below all of them.
 #include <ctime>
+#include <vector>
 
 #include "market/Instrument.h"
 #include "platform/core/Types.h"
@@ -70,3 +71,27 @@ inline constexpr char kListMovedText[] = "列表已变动, 操作未执行, 请�
 // A list that moved less than this before a double-click's first click moved under the pointer:
 // a quick second double-click is aimed at what was there before, not at what moved up.
 inline constexpr DWORD kListSettleMs = 1000;
+
+// How often a list's rows moved (a row showed another record, or rows went) and when last; a
+// click made with the count then holds while nothing moved since and the list had stood still
+// for a moment before it.
+struct ListRowMoves {
+    uint32_t nCount { 0 };
+    DWORD tLast { 0 };  // tick count
+
+    // Counts a move at tNow when a row of after shows another record than before's (same(a, b):
+    // one record) or rows went.
+    template <class T, class Same>
+    void Note(const std::vector<T>& before, const std::vector<T>& after, const Same& same, DWORD tNow) {
+        bool bMoved = after.size() < before.size();
+        for (size_t i = 0; i < before.size() && i < after.size() && !bMoved; ++i) bMoved = !same(before[i], after[i]);
+        if (bMoved) Count(tNow);
+    }
+    void Count(DWORD tNow) {
+        ++nCount;
+        tLast = tNow;
+    }
+    bool StillSince(uint32_t nCountThen, DWORD tClick) const {
+        return nCountThen == nCount && (nCount == 0 || tClick - tLast >= kListSettleMs);
+    }
+};

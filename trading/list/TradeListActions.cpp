@@ -147,7 +147,7 @@ void CTradeListPage::Choose(int nGridRow, BYTE nSource) {
         if (m_Chosen.source == CHOSEN_BY_PRESS) m_Chosen.source = CHOSEN_BY_USER;
         return;
     }
-    m_Chosen = ChosenRecord {RowName(nGridRow), nGridRow, ::GetTickCount(), m_nRowsMoved, nSource};
+    m_Chosen = ChosenRecord {RowName(nGridRow), nGridRow, ::GetTickCount(), m_RowMoves.nCount, nSource};
 }
 
 bool CTradeListPage::MayActOn(int nRow, bool bDoubleClick) {
@@ -157,8 +157,7 @@ bool CTradeListPage::MayActOn(int nRow, bool bDoubleClick) {
     if (bDoubleClick) {
         // The record its first click came down on, in a list that stood still since a moment
         // before that click.
-        bMay = bMay && m_Chosen.source == CHOSEN_BY_PRESS && m_Chosen.row == nRow + 1 && m_Chosen.nMoves == m_nRowsMoved &&
-               (m_nRowsMoved == 0 || m_Chosen.tWhen - m_tRowsMoved >= kListSettleMs);
+        bMay = bMay && m_Chosen.source == CHOSEN_BY_PRESS && m_Chosen.row == nRow + 1 && m_RowMoves.StillSince(m_Chosen.nMoves, m_Chosen.tWhen);
     }
     if (!bMay) SayListChanged();
     return bMay;

@@ -205,13 +205,7 @@ void CTradeListPage::FillRows(int bForce) {
     m_Grid.Resort();
     m_nFilledKind = m_nKind;
     // A row that shows another record than before, or is gone, moved under the pointer.
-    const std::vector<TradeRowName> after = ShownNames();
-    bool bMoved = after.size() < before.size();
-    for (size_t i = 0; i < before.size() && i < after.size() && !bMoved; ++i) bMoved = !(before[i] == after[i]);
-    if (bMoved) {
-        ++m_nRowsMoved;
-        m_tRowsMoved = ::GetTickCount();
-    }
+    m_RowMoves.Note(before, ShownNames(), [](const TradeRowName& a, const TradeRowName& b) { return a == b; }, ::GetTickCount());
     if (m_nKind != LIST_FUNDS && m_Grid.m_nRows > 1) {
         const int selected = m_Grid.GetSelectedRow();
         if (selected < 1 || selected >= m_Grid.m_nRows) {

@@ -3,6 +3,7 @@
 // parked or arbitrage orders in a grid with a saved column layout, filled from the bar's tables
 // and acted on by double-click, Enter, keys and context menus.
 #include "framework/GridCtrl.h"
+#include "market/TradeState.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/bar/TradeListPageBase.h"
 #include "trading/list/TradeListRows.h"
@@ -135,13 +136,12 @@ public:
         TradeRowName name;
         int row { -1 };           // the grid row it was chosen at
         DWORD tWhen { 0 };        // tick count
-        uint32_t nMoves { 0 };    // m_nRowsMoved then
+        uint32_t nMoves { 0 };    // m_RowMoves' count then
         BYTE source { CHOSEN_NONE };
     };
     ChosenRecord m_Chosen;
     std::vector<TradeRowName> m_KeyNames;  // by row key, as the last fill wrote them
-    uint32_t m_nRowsMoved { 0 };           // fills after which a row showed another record or was gone
-    DWORD m_tRowsMoved { 0 };              // the tick count of the last of them
+    ListRowMoves m_RowMoves;               // fills after which a row showed another record or was gone
     bool m_bFilling { false };
 
 protected:
