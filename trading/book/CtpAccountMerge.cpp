@@ -172,7 +172,7 @@ void CTradeBook::MergeCtpPosition(BYTE nBrokerIndex, const char* pszAccountId, c
         // The answer shows every fill returned before it: from now on they count as applied.
         CSingleLock orders(&m_mtxOrderBook, TRUE);
         for (OrderRecord& o : m_arOrders)
-            if (o.accountKey == nKey && o.lotsFilled > 0) o.fundState |= 4;
+            if (o.accountKey == nKey && o.lotsFilled > 0) o.fundState |= FUND_FILL_APPLIED;
     }
     // 2.
     if (!p || p->Position == 0 || p->PosiDirection == '1') return;

@@ -179,7 +179,7 @@ void CTradeBook::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const
     lockFills.Unlock();
 
     // The positions, queried before the orders, show the fills of a queried order.
-    if (!bReturn && m_arOrders[nIndex].lotsFilled > 0) m_arOrders[nIndex].fundState |= 4;
+    if (!bReturn && m_arOrders[nIndex].lotsFilled > 0) m_arOrders[nIndex].fundState |= FUND_FILL_APPLIED;
     // 5. A return that changed the status moves margin and closable lots.
     if (!bReturn || !bStatusChanged) return;
     BYTE result = 0;

@@ -94,6 +94,9 @@ struct OrderRecord {
 static_assert(sizeof(OrderRecord) == 200);
 // The bits of OrderRecord::attributes.
 enum : BYTE { ORDER_ATTR_FAK = 1, ORDER_ATTR_FOK = 2, ORDER_ATTR_TAS = 4, ORDER_ATTR_GFS = 8 };
+// fundState bits: the order's margin or lots frozen, released again, a fill of it applied to
+// its position (a positions answer shows it).
+enum : BYTE { FUND_FROZEN = 1, FUND_RELEASED = 2, FUND_FILL_APPLIED = 4 };
 static_assert(offsetof(OrderRecord, accountSlot) == 10);
 static_assert(offsetof(OrderRecord, instrumentId) == 15);
 static_assert(offsetof(OrderRecord, flags) == 46);

@@ -116,7 +116,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
         s.openAvg = (L * s.openAvg + cost) / ((double)L + n);
         s.todayAvg = (cost + T * s.todayAvg) / ((double)T + n);
         s.Store(*pPosition, !bSell);
-        order.fundState |= 4;
+        order.fundState |= FUND_FILL_APPLIED;
         bFundsMoved = true;
     } else if (nLots >= 1) {
         // 7.2 A fill of a closing order: a sell closes the long side, a buy the short side.
@@ -147,7 +147,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
         funds.currentMargin -= marginReleased;
         funds.dynamicEquity += profit;
         funds.closeProfit += profit;
-        order.fundState |= 4;
+        order.fundState |= FUND_FILL_APPLIED;
         bFundsMoved = true;
     } else if (order.price == 0) {
         // 8.1 A market order's margin is not known here.
@@ -157,7 +157,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
         order.lotsRemaining = AddLots(order.lots, -(int64_t)order.lotsFilled);
         const char status = order.status;
         const bool bSplits = ClosesTodaySeparately(order.market ? order.market : (char)order.code.key.market);
-        if ((status == ORDER_QUEUED || status == ORDER_REPORT_UNKNOWN || status == ORDER_REPORTING) && !(order.fundState & 1)) {
+        if ((status == ORDER_QUEUED || status == ORDER_REPORT_UNKNOWN || status == ORDER_REPORTING) && !(order.fundState & FUND_FROZEN)) {
             if (!bCloses) {
                 const double frozen = (double)M * order.lots * pRatio->ratio * order.price;
                 order.frozenMargin = frozen;
@@ -170,10 +170,10 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
                 if (!bSplits || (order.flags & ORDER_CLOSE_TODAY)) s.frozenToday = AddLots(s.frozenToday, order.lots);
                 s.Store(*pPosition, bSell);
             }
-            order.fundState |= 1;
+            order.fundState |= FUND_FROZEN;
         } else if ((status == ORDER_PART_CANCELLED || status == ORDER_CANCELLED || status == ORDER_SYSTEM_CANCELLED
                     || status == ORDER_REJECTED)
-                   && !(order.fundState & 2)) {
+                   && !(order.fundState & FUND_RELEASED)) {
             const int32_t rest = order.lotsRemaining;
             if (!bCloses) {
                 const double released = order.lots > 0 ? rest * order.frozenMargin / order.lots : 0;
@@ -187,7 +187,7 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
                 else if ((order.flags & ORDER_CLOSE_TODAY) && TakeLots(s.frozenToday, rest)) result |= 1;
                 s.Store(*pPosition, bSell);
             }
-            order.fundState |= 2;
+            order.fundState |= FUND_RELEASED;
         }
     }
 
@@ -335,7 +335,7 @@ void CTradeBook::SubtractPendingCloses(const AccountRecord& account, const CodeI
         if (o.accountKey != account.accountKey || !SameInstrument(o.code, code) || !(o.flags & (ORDER_CLOSE | ORDER_CLOSE_TODAY))) continue;
         const char st = o.status;
         int32_t remaining = 0;
-        if (!(bUnfrozenOnly && (o.fundState & 1))) {
+        if (!(bUnfrozenOnly && (o.fundState & FUND_FROZEN))) {
             // A close held for the exchange's open holds its lots as well.
             if (st == ORDER_QUEUED || st == ORDER_SENT || st == ORDER_WAIT_REPORT || st == ORDER_REPORTING || st == ORDER_WAIT_OPEN) {
                 remaining = AddLots(o.lots, -(int64_t)o.lotsFilled);
@@ -346,7 +346,7 @@ void CTradeBook::SubtractPendingCloses(const AccountRecord& account, const CodeI
         }
         // CTP: a fill its position does not show yet (the adjustment lacked the margin ratio; the
         // next positions query brings it) holds its lots too.
-        if (bUnfrozenOnly && o.lotsFilled > 0 && !(o.fundState & 4)) remaining = AddLots(remaining, o.lotsFilled);
+        if (bUnfrozenOnly && o.lotsFilled > 0 && !(o.fundState & FUND_FILL_APPLIED)) remaining = AddLots(remaining, o.lotsFilled);
         if (remaining != 0) take(remaining, o.flags);
     }
 }
