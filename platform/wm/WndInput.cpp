@@ -287,12 +287,26 @@ struct LastRelease {
 };
 LastRelease g_lastRelease;
 
+// The virtual key each hardware key went down as, by its code: its repeats and its release are
+// that key, whatever a modifier pressed meanwhile makes of its name (Shift on the keypad with
+// Num Lock on, Shift on a digit, AltGr on a letter).
+std::array<uint8_t, 256> g_codeVk {};
+
+bool HasCode(const QKeyEvent* k) { return k->nativeScanCode() && k->nativeScanCode() < 256; }
+
+// The virtual key of a key event: while its hardware key is down, the one it went down as.
+UINT KeyVk(const QKeyEvent* k) {
+    if (HasCode(k) && g_codeVk[k->nativeScanCode()]) return g_codeVk[k->nativeScanCode()];
+    return VkFromQt(k->key(), k->modifiers());
+}
+
 // Brings the key state up to a key event and answers the key's previous state.
 bool NoteKey(const QKeyEvent* k, UINT vk) {
     const bool down = k->type() == QEvent::KeyPress;
     const bool wasDown = vk && vk < 256 && (g_keys[vk] & 0x80);
     if (!down && k->isAutoRepeat()) return wasDown;  // the toolkit's own mark: the key stays down
     SyncModifiers(k->modifiers());
+    if (HasCode(k) && vk < 256) g_codeVk[k->nativeScanCode()] = down ? (uint8_t)vk : 0;
     if (vk) SetKeyDown(vk, down);
     if (!down && k->timestamp()) g_lastRelease = {k->nativeScanCode(), k->timestamp(), vk};  // the system's own
     return wasDown || (down && k->isAutoRepeat());
@@ -362,7 +376,7 @@ void FlushHeldRelease() {
     HeldRelease held = std::move(g_held);
     g_held = {};
     if (held.widget) DispatchKey(held.widget, held.event.get());
-    else NoteKey(held.event.get(), VkFromQt(held.event->key(), held.event->modifiers()));  // its window went
+    else NoteKey(held.event.get(), KeyVk(held.event.get()));  // its window went
 }
 
 // Holds back a release of a key that the X server holds down again; true when held. The key-up
@@ -404,6 +418,7 @@ bool PairKeyEvent(QWidget* w, QKeyEvent* k) {
         if (fromSystem && g_lastRelease.vk && k->timestamp() == g_lastRelease.time &&
             k->nativeScanCode() == g_lastRelease.code) {
             g_keys[g_lastRelease.vk] = g_keys[g_lastRelease.vk] | 0x80;
+            if (HasCode(k)) g_codeVk[k->nativeScanCode()] = (uint8_t)g_lastRelease.vk;
         }
         return false;
     }
@@ -457,7 +472,7 @@ public:
         if (CompletesHeldPair(k)) g_held = {};
         FlushHeldRelease();
         if (HoldPairRelease(nullptr, k)) return false;
-        const UINT vk = VkFromQt(k->key(), k->modifiers());
+        const UINT vk = KeyVk(k);
         const bool wasDown = NoteKey(k, vk);
         m_bLastDropped = RepeatLeftItsWindow(static_cast<QWidget*>(o), vk, k->type() == QEvent::KeyPress, wasDown);
         return m_bLastDropped;
@@ -586,7 +601,7 @@ void ForwardOriginal(InputCtx& c) {
 bool HandleKey(WndData* d, QWidget* w, QKeyEvent* k) {
     bool down = k->type() == QEvent::KeyPress;
     Qt::KeyboardModifiers mods = k->modifiers();
-    UINT vk = VkFromQt(k->key(), mods);
+    UINT vk = KeyVk(k);
     const bool wasDown = NoteKey(k, vk);
     if (RepeatLeftItsWindow(w, vk, down, wasDown)) {
         k->accept();
@@ -922,7 +937,7 @@ bool RefuseInput(WndData* d, QEvent* e) {
     if (!IsRefusableInput(e->type()) || !TakesNoInput(d)) return false;
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
         auto* k = static_cast<QKeyEvent*>(e);
-        NoteKey(k, VkFromQt(k->key(), k->modifiers()));  // a key released here is up all the same
+        NoteKey(k, KeyVk(k));  // a key released here is up all the same
     }
     // The window holding the mouse gets it wherever the pointer goes.
     bool mouse = e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease && e->type() != QEvent::InputMethod;
@@ -1035,6 +1050,7 @@ void SetInputHook(InputHook hook) { g_inputHook = std::move(hook); }
 
 void ResetKeyState() {
     for (auto& k : g_keys) k = k & 1;
+    g_codeVk = {};
 }
 
 }  // namespace platform::detail

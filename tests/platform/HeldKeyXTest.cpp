@@ -82,6 +82,17 @@ pid_t Spawn(const std::vector<std::string>& args) {
 
 bool Exited(pid_t pid, int* status) { return waitpid(pid, status, WNOHANG) == pid; }
 
+std::string KeyName(WPARAM vk) {
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, char(vk));
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return "kp" + std::to_string(vk - VK_NUMPAD0);
+    switch (vk) {
+    case VK_SHIFT: return "shift";
+    case VK_NUMLOCK: return "numlock";
+    case VK_RETURN: return "enter";
+    default: return "?";
+    }
+}
+
 // The key messages as a line of tokens: "Av" a fresh A down, "A=" a repeat, "A^" the key-up.
 std::string Trace(const std::vector<Seen>& log, std::string* chars, std::string* faults, size_t* downs) {
     std::string trace;
@@ -89,7 +100,7 @@ std::string Trace(const std::vector<Seen>& log, std::string* chars, std::string*
     for (const Seen& s : log) {
         DWORD lp = (DWORD)s.lParam;
         bool previous = lp & (1u << 30), released = lp & (1u << 31);
-        char key = s.wParam >= 'A' && s.wParam <= 'Z' ? char(s.wParam) : '?';
+        const std::string key = KeyName(s.wParam);
         if (s.message == WM_KEYDOWN) {
             trace += std::string(trace.empty() ? "" : " ") + key + (previous ? "=" : "v");
             if (LOWORD(lp) != 1 || released) *faults += "bad key-down lParam " + std::to_string(lp) + "; ";
@@ -115,7 +126,7 @@ std::string Squeeze(const std::string& trace) {
         if (end == std::string::npos) end = trace.size();
         std::string token = trace.substr(start, end - start);
         start = end + 1;
-        if (token.size() == 2 && token[1] == '=') {
+        if (token.size() >= 2 && token.back() == '=') {
             if (last == token) continue;
             last = token;
             token += "+";
@@ -127,11 +138,21 @@ std::string Squeeze(const std::string& trace) {
     return out;
 }
 
+// Keys still down by the platform's state, by name.
+std::string KeysLeftDown() {
+    std::string down;
+    for (int vk = 1; vk < 256; ++vk) {
+        if (GetKeyState(vk) < 0) down += (down.empty() ? "" : " ") + KeyName((WPARAM)vk);
+    }
+    return down;
+}
+
 struct XKeyCase {
     const char* name;
     std::vector<std::vector<std::string>> steps;  // xdotool arguments, run one after another
     const char* trace;
     const char* chars;
+    const char* layout { nullptr };  // typed on this keyboard layout (the US one when null)
 };
 
 // A window of our own run modal, answered as a dialog is: Enter for OK, Escape for cancel.
@@ -199,7 +220,9 @@ private:
 TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) {
     ASSERT_EQ(QCoreApplication::instance(), nullptr) << "the toolkit must start here, on the X server of this test";
     const std::string xvfb = FindOnPath("Xvfb"), xdotool = FindOnPath("xdotool"), xlogo = FindOnPath("xlogo");
-    ASSERT_FALSE(xvfb.empty() || xdotool.empty() || xlogo.empty()) << "Xvfb, xdotool and xlogo are needed: run scripts/setup";
+    const std::string setxkbmap = FindOnPath("setxkbmap");
+    ASSERT_FALSE(xvfb.empty() || xdotool.empty() || xlogo.empty() || setxkbmap.empty())
+        << "Xvfb, xdotool, xlogo and setxkbmap are needed: run scripts/setup";
     const std::string display = StartXvfb(xvfb);
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     setenv("DISPLAY", display.c_str(), 1);
@@ -255,11 +278,29 @@ TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) 
          {{"keydown", "a", "search", "--sync", "--name", elsewhere, "windowfocus", "--sync", "%1", "keyup", "a"},
           {"search", "--sync", "--name", title, "windowfocus", "--sync", "%1", "key", "a"}},
          "Av Av A^", "aa"},
+        // A key whose name changes between its press and its release (a modifier pressed
+        // meanwhile) comes up as the key it went down as, and its next press is fresh.
+        {"a keypad key released as another with Shift",
+         {{"key", "Num_Lock"}, {"keydown", "KP_End", "keydown", "Shift_L", "keyup", "KP_End", "keyup", "Shift_L", "key", "KP_End"}, {"key", "Num_Lock"}},
+         "numlockv numlock^ kp1v shiftv kp1^ shift^ kp1v kp1^ numlockv numlock^", "11"},
+        {"a digit released as its shifted symbol",
+         {{"keydown", "7", "keydown", "Shift_L", "keyup", "7", "keyup", "Shift_L", "key", "7"}}, "7v shiftv 7^ shift^ 7v 7^", "77", "de"},
+        {"a letter released as its AltGr symbol",
+         {{"keydown", "q", "keydown", "ISO_Level3_Shift", "keyup", "q", "keyup", "ISO_Level3_Shift", "key", "q"}}, "Qv Q^ Qv Q^", "qq", "de"},
+    };
+    auto setLayout = [&](const char* layout) {
+        int status = 0;
+        pid_t pid = Spawn({setxkbmap, layout});
+        ASSERT_GT(pid, 0);
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "setxkbmap " << layout << " failed";
     };
     for (const XKeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         w.Clear();
+        if (c.layout) setLayout(c.layout);
         for (const auto& step : c.steps) run(step);
+        if (c.layout) setLayout("us");
         std::vector<Seen> keys;
         for (const Seen& s : w.m_log) {
             if (s.message >= WM_KEYFIRST && s.message <= WM_KEYLAST && s.wParam != VK_F12) keys.push_back(s);
@@ -270,6 +311,7 @@ TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) 
         EXPECT_EQ(Squeeze(trace), c.trace) << trace;
         EXPECT_EQ(chars, c.chars ? std::string(c.chars) : std::string(downs, 'a'));  // a held key types per key-down
         EXPECT_EQ(faults, "");
+        EXPECT_EQ(KeysLeftDown(), "");
     }
 
     // A held Enter that opens a box does not answer it: the box waits for a key of its own.
