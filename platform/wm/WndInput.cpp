@@ -300,6 +300,56 @@ UINT KeyVk(const QKeyEvent* k) {
     return VkFromQt(k->key(), k->modifiers());
 }
 
+// The keys the X server holds down now, a bit per key code; nothing off X.
+using ServerKeymap = std::array<uint8_t, 32>;
+std::optional<ServerKeymap> QueryServerKeymap() {
+#if QT_CONFIG(xcb)
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return std::nullopt;
+    xcb_query_keymap_reply_t* r = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+    if (!r) return std::nullopt;
+    ServerKeymap keys;
+    std::copy(std::begin(r->keys), std::end(r->keys), keys.begin());
+    free(r);
+    return keys;
+#else
+    return std::nullopt;
+#endif
+}
+
+bool IsDownIn(const ServerKeymap& keys, quint32 keycode) { return keys[keycode / 8] & (1u << (keycode % 8)); }
+
+// Whether the X server holds the key down now; nothing off X. The press of a pair reaches the
+// server's state with its release, so a release of a key that is down again has a press behind it.
+std::optional<bool> ServerKeyDown(quint32 keycode) {
+    if (!keycode || keycode > 255) return std::nullopt;
+    const std::optional<ServerKeymap> keys = QueryServerKeymap();
+    if (!keys) return std::nullopt;
+    return IsDownIn(*keys, keycode);
+}
+
+// A press from the window system that the server's key map never showed down was sent to one
+// window alone (an on-screen keyboard's or an automation tool's): its release may never come, as
+// the window it was sent to can be gone by then (a box the press answered), so it leaves no key
+// down.
+bool SentAlone(const QKeyEvent* k) {
+    if (k->type() != QEvent::KeyPress || !k->spontaneous() || !HasCode(k) || k->isAutoRepeat()) return false;
+    const std::optional<bool> serverDown = ServerKeyDown(k->nativeScanCode());
+    return serverDown && !*serverDown;
+}
+
+// The top window each held key went down in, and whether it was a box or dialog being answered.
+// The repeats of a hold belong to its window: they stop short of any other box or dialog (one
+// the key opened, or one that came up while it was held), so a held key answers no box but the
+// one it began in; a hold that began in a box ends with it, and its repeats reach nothing once
+// the box is gone (a held Enter that answered a box does not go on into the page below).
+struct KeyHold {
+    QPointer<QWidget> top;
+    bool inBox { false };
+};
+std::array<KeyHold, 256> g_keyHold;
+
 // Brings the key state up to a key event and answers the key's previous state.
 bool NoteKey(const QKeyEvent* k, UINT vk) {
     const bool down = k->type() == QEvent::KeyPress;
@@ -307,15 +357,11 @@ bool NoteKey(const QKeyEvent* k, UINT vk) {
     if (!down && k->isAutoRepeat()) return wasDown;  // the toolkit's own mark: the key stays down
     SyncModifiers(k->modifiers());
     if (HasCode(k) && vk < 256) g_codeVk[k->nativeScanCode()] = down ? (uint8_t)vk : 0;
-    if (vk) SetKeyDown(vk, down);
+    if (down && !wasDown && vk < 256) g_keyHold[vk] = {};  // a fresh hold; its window is noted on its way
+    if (vk && !SentAlone(k)) SetKeyDown(vk, down);
     if (!down && k->timestamp()) g_lastRelease = {k->nativeScanCode(), k->timestamp(), vk};  // the system's own
     return wasDown || (down && k->isAutoRepeat());
 }
-
-// The top window each held key went down in. A box or dialog that comes up modal during a hold (a
-// box the key opened) is not the hold's: the repeats stop short of it, so a held key cannot
-// answer the box it opened, and a held Enter stays one intent.
-std::array<QPointer<QWidget>, 256> g_keyTop;
 
 // Whether a top window is a box or dialog the user must answer: the toolkit's boxes are modal to
 // it, our dialogs run their own modal loop.
@@ -325,39 +371,23 @@ bool IsModalTop(QWidget* top) {
     return d && d->wnd && (d->wnd->m_nFlags & WF_MODALLOOP);
 }
 
-// Notes the top window of a fresh press; true for a repeat that reached a modal window other than
-// the one the hold began in.
+// Notes the top window of a fresh press; true for a repeat that left the hold's window for a box,
+// or a box's hold for any other window.
 bool RepeatLeftItsWindow(QWidget* w, UINT vk, bool down, bool wasDown) {
     if (!down || !vk || vk >= 256 || !w) return false;
     QWidget* top = w->window();
+    KeyHold& hold = g_keyHold[vk];
     if (!wasDown) {
-        g_keyTop[vk] = top;
+        hold = KeyHold {top, IsModalTop(top)};
         return false;
     }
-    return g_keyTop[vk] && g_keyTop[vk] != top && IsModalTop(top);
+    if (hold.top == top) return false;
+    return hold.inBox || IsModalTop(top);
 }
 
 bool SameKey(const QKeyEvent* a, const QKeyEvent* b) {
     if (a->nativeScanCode() || b->nativeScanCode()) return a->nativeScanCode() == b->nativeScanCode();
     return a->key() == b->key();
-}
-
-// Whether the X server holds the key down now; nothing off X. The press of a pair reaches the
-// server's state with its release, so a release of a key that is down again has a press behind it.
-std::optional<bool> ServerKeyDown(quint32 keycode) {
-#if QT_CONFIG(xcb)
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c || !keycode || keycode > 255) return std::nullopt;
-    xcb_query_keymap_reply_t* r = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
-    if (!r) return std::nullopt;
-    const bool down = r->keys[keycode / 8] & (1u << (keycode % 8));
-    free(r);
-    return down;
-#else
-    (void)keycode;
-    return std::nullopt;
-#endif
 }
 
 // A release that may be the first half of a pair waits for the next input, or at most this long
@@ -487,7 +517,24 @@ private:
     static bool IsUserInput(QEvent::Type type) { return type != QEvent::ContextMenu && IsRefusableInput(type); }
 };
 
-void WatchKeyState() { qApp->installEventFilter(new KeyStateWatch); }
+// The toolkit drops the keys of a window that a box has just blocked, a release among them (a
+// key let go as the box it opened comes up): when the keyboard moves between our windows, a key
+// that the server no longer holds is up.
+void ForgetKeysReleasedMeanwhile() {
+    const std::optional<ServerKeymap> keys = QueryServerKeymap();
+    if (!keys) return;
+    const quint32 heldCode = g_held.event ? g_held.event->nativeScanCode() : 0;
+    for (quint32 code = 1; code < g_codeVk.size(); ++code) {
+        if (!g_codeVk[code] || code == heldCode || IsDownIn(*keys, code)) continue;
+        SetKeyDown(g_codeVk[code], false);
+        g_codeVk[code] = 0;
+    }
+}
+
+void WatchKeyState() {
+    qApp->installEventFilter(new KeyStateWatch);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [] { ForgetKeysReleasedMeanwhile(); });
+}
 const bool kKeyStateWatched = (AddApplicationSetup(WatchKeyState), true);
 
 // The GBK bytes a key press types, as TranslateMessage would make them.

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -167,27 +168,46 @@ public:
     }
 };
 
-// A window whose fresh Enter asks in a box or a modal window of ours, as an order screen asks
-// for confirmation.
+// A window whose fresh press of one key asks in a box or a modal window of ours, as an order
+// screen asks for confirmation; it may ask once more a while after the first answer, as a login
+// brings its next box.
 class AskingWnd : public RecordingWnd {
 public:
     enum Ask { kNothing, kBox, kOwnModal };
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (m_ask != kNothing && message == WM_KEYDOWN && wParam == VK_RETURN && !(lParam & (1 << 30))) {
-            ++m_nBoxes;
-            m_nAnswer = m_ask == kBox ? AskInBox() : AskInOwnWindow();
+        if (m_ask != kNothing && message == WM_KEYDOWN && wParam == m_askKey && !(lParam & (1 << 30))) {
+            AskNow();
             return 0;
         }
         return RecordingWnd::WindowProc(message, wParam, lParam);
     }
 
+    void Reset(Ask ask, UINT askKey, int nAskAgainMs = -1) {
+        m_ask = ask;
+        m_askKey = askKey;
+        m_nAskAgainMs = nAskAgainMs;
+        m_answers.clear();
+        m_keysDownAtAsk.clear();
+        m_bBoxTimedOut = false;
+        Clear();
+    }
+
     Ask m_ask { kNothing };
-    int m_nBoxes { 0 };
-    int m_nAnswer { 0 };
+    UINT m_askKey { VK_RETURN };
+    int m_nAskAgainMs { -1 };   // asks once more this long after the first answer; -1 not
+    std::vector<int> m_answers;  // one per box, in order
+    std::vector<std::string> m_keysDownAtAsk;
     bool m_bBoxTimedOut { false };
 
 private:
+    void AskNow() {
+        m_keysDownAtAsk.push_back(KeysLeftDown());
+        m_answers.push_back(m_ask == kBox ? AskInBox() : AskInOwnWindow());
+        if (m_nAskAgainMs < 0) return;
+        QTimer::singleShot(std::exchange(m_nAskAgainMs, -1), [this] { AskNow(); });
+    }
+
     int AskInBox() {
         // Should the box never hear its answer, it goes after a while and the test says so.
         QTimer::singleShot(15000, [this] {
@@ -215,35 +235,66 @@ private:
     }
 };
 
-}  // namespace
+// The toolkit on a virtual screen of its own, with a window of ours that has the keyboard, and
+// xdotool commands run to their end.
+class XSession {
+public:
+    // Fails the test when a program is missing or the screen does not start.
+    void Start(AskingWnd* pWnd) {
+        ASSERT_EQ(QCoreApplication::instance(), nullptr) << "the toolkit must start here, on the X server of this test";
+        m_xdotool = FindOnPath("xdotool");
+        m_setxkbmap = FindOnPath("setxkbmap");
+        const std::string xvfb = FindOnPath("Xvfb");
+        ASSERT_FALSE(xvfb.empty() || m_xdotool.empty() || m_setxkbmap.empty())
+            << "Xvfb, xdotool and setxkbmap are needed: run scripts/setup";
+        const std::string display = StartXvfb(xvfb);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        unsetenv("XAUTHORITY");
+        platform::EnsureApplication();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
 
-TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) {
-    ASSERT_EQ(QCoreApplication::instance(), nullptr) << "the toolkit must start here, on the X server of this test";
-    const std::string xvfb = FindOnPath("Xvfb"), xdotool = FindOnPath("xdotool"), xlogo = FindOnPath("xlogo");
-    const std::string setxkbmap = FindOnPath("setxkbmap");
-    ASSERT_FALSE(xvfb.empty() || xdotool.empty() || xlogo.empty() || setxkbmap.empty())
-        << "Xvfb, xdotool, xlogo and setxkbmap are needed: run scripts/setup";
-    const std::string display = StartXvfb(xvfb);
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    unsetenv("XAUTHORITY");
-    platform::EnsureApplication();
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-
-    AskingWnd w;
-    const std::string title = "held-key-" + std::to_string(getpid());
-    ASSERT_TRUE(w.CreateEx(0, nullptr, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 350, 250), nullptr, 0));
-    w.SetFocus();
-    // Another program's window takes the keyboard for the case that releases a key elsewhere.
-    pid_t other = Spawn({xlogo, "-geometry", "100x100+500+400"});
-    ASSERT_GT(other, 0);
+        m_pWnd = pWnd;
+        m_title = "held-key-" + std::to_string(getpid());
+        ASSERT_TRUE(pWnd->CreateEx(0, nullptr, m_title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 350, 250), nullptr, 0));
+        pWnd->SetFocus();
+        Run({"search", "--sync", "--name", m_title, "windowfocus", "--sync", "%1", "mousemove", "--window", "%1", "20", "20"});
+        ASSERT_EQ(::GetFocus(), pWnd->m_hWnd);
+    }
 
     // Runs one xdotool command to its end. With the keyboard still ours, F12 follows as a mark:
-    // once its key-up is here, so is all before it; given away, the toolkit must have seen it go.
-    const std::string elsewhere = "xlogo";
-    auto xdo = [&](std::vector<std::string> args, const std::function<bool()>& arrived) {
-        args.insert(args.begin(), xdotool);
+    // once its key-up is here, so is all before it; given away (the command names the program
+    // `elsewhere`), the toolkit must have seen it go.
+    void Run(const std::vector<std::string>& args, const std::string& elsewhere = "") {
+        if (!elsewhere.empty() && std::find(args.begin(), args.end(), elsewhere) != args.end()) {
+            Xdo(args, [] { return QGuiApplication::focusWindow() == nullptr; });
+            return;
+        }
+        Xdo(args, [] { return true; });
+        const std::vector<Seen>& log = m_pWnd->m_log;
+        size_t from = log.size();
+        Xdo({"key", "F12"}, [&] {
+            for (size_t i = from; i < log.size(); ++i) {
+                if (log[i].message == WM_KEYUP && log[i].wParam == VK_F12) return true;
+            }
+            return false;
+        });
+    }
+
+    void SetLayout(const char* layout) {
+        int status = 0;
+        pid_t pid = Spawn({m_setxkbmap, layout});
+        ASSERT_GT(pid, 0);
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "setxkbmap " << layout << " failed";
+    }
+
+    const std::string& Title() const { return m_title; }
+
+private:
+    void Xdo(std::vector<std::string> args, const std::function<bool()>& arrived) {
+        args.insert(args.begin(), m_xdotool);
         int status = 0;
         pid_t pid = Spawn(args);
         ASSERT_GT(pid, 0);
@@ -252,23 +303,33 @@ TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) 
         if (!exited) kill(pid, SIGKILL), waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool " << args[1] << " failed";
         EXPECT_TRUE(done) << "xdotool " << args[1] << ": what it did never arrived";
-    };
-    auto run = [&](const std::vector<std::string>& args) {
-        if (std::find(args.begin(), args.end(), elsewhere) != args.end()) {
-            xdo(args, [] { return QGuiApplication::focusWindow() == nullptr; });
-            return;
-        }
-        xdo(args, [] { return true; });
-        size_t from = w.m_log.size();
-        xdo({"key", "F12"}, [&] {
-            for (size_t i = from; i < w.m_log.size(); ++i) {
-                if (w.m_log[i].message == WM_KEYUP && w.m_log[i].wParam == VK_F12) return true;
-            }
-            return false;
-        });
-    };
-    run({"search", "--sync", "--name", title, "windowfocus", "--sync", "%1", "mousemove", "--window", "%1", "20", "20"});
-    ASSERT_EQ(::GetFocus(), w.m_hWnd);
+    }
+
+    AskingWnd* m_pWnd { nullptr };
+    std::string m_xdotool, m_setxkbmap, m_title;
+};
+
+// The key messages of one key in a window's log.
+std::vector<Seen> KeyMessages(const std::vector<Seen>& log, UINT vk) {
+    std::vector<Seen> out;
+    for (const Seen& s : log) {
+        if ((s.message == WM_KEYDOWN || s.message == WM_KEYUP) && s.wParam == vk) out.push_back(s);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) {
+    AskingWnd w;
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(x.Start(&w));
+    // Another program's window takes the keyboard for the case that releases a key elsewhere.
+    const std::string xlogo = FindOnPath("xlogo"), elsewhere = "xlogo";
+    ASSERT_FALSE(xlogo.empty()) << "xlogo is needed: run scripts/setup";
+    pid_t other = Spawn({xlogo, "-geometry", "100x100+500+400"});
+    ASSERT_GT(other, 0);
+    const std::string& title = x.Title();
 
     const XKeyCase cases[] = {
         {"a held key", {{"keydown", "a", "sleep", "2", "keyup", "a"}}, "Av A=+ A^", nullptr},
@@ -288,19 +349,12 @@ TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) 
         {"a letter released as its AltGr symbol",
          {{"keydown", "q", "keydown", "ISO_Level3_Shift", "keyup", "q", "keyup", "ISO_Level3_Shift", "key", "q"}}, "Qv Q^ Qv Q^", "qq", "de"},
     };
-    auto setLayout = [&](const char* layout) {
-        int status = 0;
-        pid_t pid = Spawn({setxkbmap, layout});
-        ASSERT_GT(pid, 0);
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "setxkbmap " << layout << " failed";
-    };
     for (const XKeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         w.Clear();
-        if (c.layout) setLayout(c.layout);
-        for (const auto& step : c.steps) run(step);
-        if (c.layout) setLayout("us");
+        if (c.layout) x.SetLayout(c.layout);
+        for (const auto& step : c.steps) x.Run(step, elsewhere);
+        if (c.layout) x.SetLayout("us");
         std::vector<Seen> keys;
         for (const Seen& s : w.m_log) {
             if (s.message >= WM_KEYFIRST && s.message <= WM_KEYLAST && s.wParam != VK_F12) keys.push_back(s);
@@ -317,16 +371,47 @@ TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) 
     // A held Enter that opens a box does not answer it: the box waits for a key of its own.
     for (AskingWnd::Ask ask : {AskingWnd::kBox, AskingWnd::kOwnModal}) {
         SCOPED_TRACE(ask == AskingWnd::kBox ? "the toolkit's box" : "a modal window of ours");
-        w.m_ask = ask;
-        w.m_nBoxes = 0;
-        w.m_nAnswer = 0;
-        w.m_bBoxTimedOut = false;
-        run({"keydown", "Return", "sleep", "1.5", "keyup", "Return", "sleep", "0.3", "key", "Escape"});
-        EXPECT_EQ(w.m_nBoxes, 1);
-        EXPECT_EQ(w.m_nAnswer, IDCANCEL) << "the hold that opened the box answered it";
+        w.Reset(ask, VK_RETURN);
+        x.Run({"keydown", "Return", "sleep", "1.5", "keyup", "Return", "sleep", "0.3", "key", "Escape"});
+        EXPECT_EQ(w.m_answers, std::vector<int>({IDCANCEL})) << "the hold that opened the box answered it";
         EXPECT_FALSE(w.m_bBoxTimedOut) << "the box never had the keyboard";
     }
-    w.m_ask = AskingWnd::kNothing;
+    w.Reset(AskingWnd::kNothing, 0);
     kill(other, SIGTERM);
     waitpid(other, nullptr, 0);
+}
+
+// One intent at a box, one action: a held Enter that answers a box reaches neither the window
+// below it nor a box that comes up while the key is still down, and a key sent to the box alone
+// (an on-screen keyboard's, with XSendEvent) answers it once and leaves no key down.
+TEST(HeldKeyUnderX, AKeyAnswersOneBoxOnce_OwnProcess) {
+    AskingWnd w;
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(x.Start(&w));
+    for (AskingWnd::Ask ask : {AskingWnd::kBox, AskingWnd::kOwnModal}) {
+        SCOPED_TRACE(ask == AskingWnd::kBox ? "the toolkit's box" : "a modal window of ours");
+        // The hot key held opens one box; Enter held answers it; the second box comes up while
+        // Enter is still down and waits for Escape.
+        w.Reset(ask, 'B', 1000);
+        x.Run({"keydown", "b", "sleep", "1", "keyup", "b", "sleep", "0.3", "keydown", "Return", "sleep", "2", "keyup", "Return", "sleep", "0.3", "key", "Escape"});
+        EXPECT_EQ(w.m_answers, std::vector<int>({IDOK, IDCANCEL}));
+        EXPECT_FALSE(w.m_bBoxTimedOut) << "a box never had the keyboard";
+        std::string chars, faults;
+        size_t downs = 0;
+        EXPECT_EQ(Trace(KeyMessages(w.m_log, VK_RETURN), &chars, &faults, &downs), "") << "the hold reached the window below";
+
+        // Enter sent with XSendEvent (as an on-screen keyboard sends it, here to the window
+        // below; the toolkit gives it to the box that has the keyboard), its release never
+        // coming: it answers the first box and leaves no key down, so that the real Enter that
+        // follows answers the second box and the next one at the window is a fresh press.
+        w.Reset(ask, 'B', 1000);
+        x.Run({"key", "b", "sleep", "0.5", "search", "--name", x.Title(), "keydown", "--window", "%1", "Return", "sleep", "1.5", "key", "Return"});
+        EXPECT_EQ(w.m_answers, std::vector<int>({IDOK, IDOK}));
+        EXPECT_EQ(w.m_keysDownAtAsk, std::vector<std::string>({"B", ""}));
+        EXPECT_FALSE(w.m_bBoxTimedOut) << "a box never had the keyboard";
+        w.Clear();
+        x.Run({"key", "Return"});
+        EXPECT_EQ(Trace(KeyMessages(w.m_log, VK_RETURN), &chars, &faults, &downs), "enterv enter^");
+    }
+    w.Reset(AskingWnd::kNothing, 0);
 }
