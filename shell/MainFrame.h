@@ -193,6 +193,7 @@ public:
     int TypedCodeLength() const override { return m_nTypedCodeLength; }
     void ClearTypedCode();              // also the wizard's choice, and hides the popup
     void ShowCodeLookup(int nMode);     // 5 above the status bar's right end, 0 hidden
+    void TypeIntoCodeLookup(UINT nChar);  // shows the wizard and types the character into its line
     void RegisterFormulaCodes();
     PageDescriptor* GetActivePageDescriptor(CBasePageView** ppView = nullptr);
     // Each answers 1 when m_PendingPage holds the page to switch to.

@@ -91,16 +91,26 @@ void CMainFrame::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
         break;
     case VK_ESCAPE:
     case ' ': break;
-    default: {
-        HWND hInput = m_CodeLookup.GetInputWnd();
-        if (hInput && ::GetFocus() != hInput) {
-            ShowCodeLookup(5);
-            ::PostMessage(hInput, WM_CHAR, nChar, kKeyFromPage);
-        }
-        break;
-    }
+    default: TypeIntoCodeLookup(nChar); break;
     }
     CFrameWnd::OnChar(nChar, nRepCnt, nFlags);
+}
+
+// The first character opens the wizard and follows to its line as a posted message, behind the
+// showing. Keys typed fast still come this way after that has moved the focus to the line (the
+// window system hands the line the keyboard after us): they go on to it all the same, and at once,
+// so that they keep their order with the keys that already reach the line itself.
+void CMainFrame::TypeIntoCodeLookup(UINT nChar) {
+    const HWND hInput = m_CodeLookup.GetInputWnd();
+    if (!hInput) return;
+    if (::GetFocus() != hInput) {
+        ShowCodeLookup(5);
+        ::PostMessage(hInput, WM_CHAR, nChar, kKeyFromPage);
+        return;
+    }
+    // Through the popup's own handling of keys, as the posted ones go.
+    MSG msg {hInput, WM_CHAR, nChar, kKeyFromPage, GetTickCount(), {}};
+    if (!CWnd::WalkPreTranslateTree(nullptr, &msg)) ::DispatchMessage(&msg);
 }
 
 // ---- Enter ----------------------------------------------------------------------------------

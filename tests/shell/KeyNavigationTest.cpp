@@ -11,6 +11,7 @@
 #include "market/InstrumentLookup.h"
 #include "market/PageDescriptor.h"
 #include "pages/ReportPageView.h"
+#include "platform/wm/SimInput.h"
 #include "shell/PageViewList.h"
 #include "tests/shell/RunningFrame.h"
 
@@ -356,15 +357,42 @@ TEST_F(KeyNavigationTest, TypedCharacterOpensTheWizardOnce) {
     platform::ProcessPendingEvents();
     EXPECT_EQ(::GetFocus(), popup.GetInputWnd());
     EXPECT_STREQ(popup.GetInput(), "R");
-    // With the focus in the wizard's line a character is not posted there again.
+    // A character that still comes this way with the focus already in the line (typed before
+    // the window system moved the keyboard) goes on to it, behind the first (the offscreen
+    // screen's activation selects the line's text, which a real one leaves alone).
+    ::SendMessage(popup.GetInputWnd(), EM_SETSEL, 1, 1);
     m_pFrame->SendMessage(WM_CHAR, 'b', kFromPage);
     platform::ProcessPendingEvents();
-    EXPECT_STREQ(popup.GetInput(), "R");
+    EXPECT_STREQ(popup.GetInput(), "RB");
     // Enter and Tab open nothing.
     popup.ShowPopup(0);
     m_pFrame->SendMessage(WM_CHAR, '\r', kFromPage);
     m_pFrame->SendMessage(WM_CHAR, '\t', kFromPage);
     EXPECT_FALSE(popup.IsWindowVisible());
+}
+
+// Typed fast, the keys reach the page or the wizard's line by where the window system had the
+// keyboard when each came, not by where the focus is: with the focus already in the line, those
+// that still come to the page reach the line too, in the order typed.
+TEST_F(KeyNavigationTest, CharactersTypedWhileTheWizardOpensReachItInOrder) {
+    CCodeLookupPopup& popup = m_pFrame->m_CodeLookup;
+    const HWND hPage = Active()->m_hWnd, hLine = popup.GetInputWnd();
+    m_pFrame->ShowCodeLookup(5);
+    platform::ProcessPendingEvents();
+    ASSERT_EQ(::GetFocus(), hLine);
+    auto type = [](HWND h, char c) {
+        const char text[2] = {c, 0};
+        platform::SimulateKeyPress(h, c >= 'a' ? UINT(c - 'a' + 'A') : UINT(c), 0, text);
+    };
+    type(hPage, 'c');
+    type(hPage, 'u');
+    type(hLine, '2');
+    type(hPage, '7');
+    type(hLine, '0');
+    type(hPage, '2');
+    platform::ProcessPendingEvents();
+    EXPECT_TRUE(popup.IsWindowVisible());
+    EXPECT_STREQ(popup.GetInput(), "CU2702");
 }
 
 TEST_F(KeyNavigationTest, TypedCodeKeepsNineCharactersOrTheChosenKey) {
