@@ -332,7 +332,7 @@ std::optional<bool> ServerKeyDown(quint32 keycode) {
 // A press from the window system that the server's key map never showed down was sent to one
 // window alone (an on-screen keyboard's or an automation tool's): its release may never come, as
 // the window it was sent to can be gone by then (a box the press answered), so it leaves no key
-// down.
+// down. A quick tap let go before its press is read is up by then either way.
 bool SentAlone(const QKeyEvent* k) {
     if (k->type() != QEvent::KeyPress || !k->spontaneous() || !HasCode(k) || k->isAutoRepeat()) return false;
     const std::optional<bool> serverDown = ServerKeyDown(k->nativeScanCode());

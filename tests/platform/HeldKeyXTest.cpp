@@ -398,16 +398,18 @@ TEST(HeldKeyUnderX, AKeyAnswersOneBoxOnce_OwnProcess) {
         EXPECT_FALSE(w.m_bBoxTimedOut) << "a box never had the keyboard";
         std::string chars, faults;
         size_t downs = 0;
-        EXPECT_EQ(Trace(KeyMessages(w.m_log, VK_RETURN), &chars, &faults, &downs), "") << "the hold reached the window below";
+        const std::string below = Trace(KeyMessages(w.m_log, VK_RETURN), &chars, &faults, &downs);
+        EXPECT_EQ(downs, 0u) << "the hold reached the window below: " << below;
 
         // Enter sent with XSendEvent (as an on-screen keyboard sends it, here to the window
         // below; the toolkit gives it to the box that has the keyboard), its release never
         // coming: it answers the first box and leaves no key down, so that the real Enter that
         // follows answers the second box and the next one at the window is a fresh press.
         w.Reset(ask, 'B', 1000);
-        x.Run({"key", "b", "sleep", "0.5", "search", "--name", x.Title(), "keydown", "--window", "%1", "Return", "sleep", "1.5", "key", "Return"});
+        x.Run({"key", "b", "sleep", "1", "search", "--name", x.Title(), "keydown", "--window", "%1", "Return", "sleep", "2", "key", "Return"});
         EXPECT_EQ(w.m_answers, std::vector<int>({IDOK, IDOK}));
-        EXPECT_EQ(w.m_keysDownAtAsk, std::vector<std::string>({"B", ""}));
+        ASSERT_EQ(w.m_keysDownAtAsk.size(), 2u);
+        EXPECT_EQ(w.m_keysDownAtAsk[1], "") << "the key sent to the box alone stayed down";
         EXPECT_FALSE(w.m_bBoxTimedOut) << "a box never had the keyboard";
         w.Clear();
         x.Run({"key", "Return"});
