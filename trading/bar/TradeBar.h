@@ -618,6 +618,7 @@ public:
     bool DeferCloseWhileModal();
     int m_nModalDepth { 0 };
     BYTE m_bCloseAfterModal { 0 };
+    BYTE m_bConfirmOpen { 0 };  // a confirmation box of the bar is open
     int16_t m_nQueryRotation { 0 };  // the next kind 0-3 whose deferred query is looked at
 
     // ---- Queries and the bar's commands (TradeBarQueries.cpp)
@@ -668,6 +669,12 @@ public:
     void OpenOrderPanelForOrder(const OrderRecord& order, CWnd* pListPage, BYTE bCopyOrigin);
     // WM_FRAME_COMMAND from the panel: wParam the panel id (0x1000 OK), lParam its focus byte.
     LRESULT OnPanelResult(WPARAM wParam, LPARAM lParam);
+    // The result of the panel whose window it is, one at a time.
+    void HandlePanelResult(HWND hPanel, WPARAM wParam, LPARAM lParam);
+    // Whether the open panel is still the one of the window (looked up again after a box).
+    bool PanelStillOpen(HWND hPanel) const;
+    BYTE m_bPanelResultRunning { 0 };
+    BYTE m_bPanelCancelWaiting { 0 };  // the panel's cancel came while its result was handled
     // Creates and sends one order, parked order or conditional order from m_PanelOrder;
     // nStopFlags bit 6 marks the close-today part of a split close.
     void PlaceOrderFromPanel(int nAccount, int nLots, BYTE nStopFlags);

@@ -465,6 +465,42 @@ TEST_F(OneClickTest, TheQuickPanelsConfirmationAndRefusals) {
     EXPECT_TRUE(m_bar.sent.empty());
 }
 
+// Nothing of the program takes input while a box is open, so a path that asks again while its
+// own box is open runs on input taken before the box came (a quick second click or key queued
+// behind the first): the same intent. It is not asked and sends nothing; one box, one order.
+TEST_F(OneClickTest, APathAskedAgainWhileItsBoxIsOpenSendsNothingMore) {
+    Hold(kOneClickMeal, 9, 0, 0, 0);
+    QuickPanelOrder panel;
+    panel.nAccount = 0;
+    panel.nAccountWord = MakeAccountWord(0, (WORD)kOneClickKey);
+    panel.code = Contract(kOneClickRebar);
+    std::snprintf(panel.szInstrumentId, sizeof panel.szInstrumentId, "%s", "rb2410");
+    panel.nLots = 2;
+    panel.dPrice = 3500;
+    const std::pair<const char*, std::function<void()>> paths[] = {
+        { "OneClick", [&] { m_bar.PlaceOneClick(Contract(kOneClickRebar), '1'); } },
+        { "QuickClose", [&] { CloseRebar(1, 3, 1, 1, kOneClickMeal); } },
+        { "QuickPanel", [&] {
+             QuickPanelOrder copy = panel;
+             m_bar.SendQuickPanelOrder(copy);
+         } },
+    };
+    g_TradeBaseOptions[0] = g_TradeBaseOptions[1] = 1;  // one-click orders and orders are confirmed
+    for (const auto& [name, ask] : paths) {
+        SCOPED_TRACE(name);
+        m_bar.sent.clear();
+        m_dialogs.captions.clear();
+        int asked = 0;
+        m_dialogs.whileOpen = [&] {
+            if (asked++ == 0) ask();
+        };
+        ask();
+        EXPECT_EQ(m_dialogs.captions.size(), 1u);
+        EXPECT_EQ(m_bar.sent.size(), 1u);
+    }
+    m_dialogs.whileOpen = nullptr;
+}
+
 // ---- confirmation box and texts -------------------------------------------------------------
 
 struct ConfirmTextCase {
