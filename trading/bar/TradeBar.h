@@ -304,6 +304,15 @@ public:
     void SendAccountsMessage(CGatewayLink& link);
     // The statement of an own-gateway account (0xFF0A): confirmed, the 0x1100 packet goes out.
     void OnGatewaySettlement(const char* pBlock);
+    // The trading day whose statement an own-gateway account (by its id and broker) confirmed
+    // last in this run: every login of its link, a reconnect's too, sends the statement again.
+    struct GatewayConfirmedDay {
+        CString strAccountId;
+        BYTE nBroker { 0 };
+        int32_t nDay { 0 };
+    };
+    std::vector<GatewayConfirmedDay> m_GatewayConfirmedDays;
+    GatewayConfirmedDay* FindGatewayConfirmedDay(const char* pszAccountId, BYTE nBroker);
     LRESULT OnLegQuoteCheck(WPARAM wParam, LPARAM lParam);
     // The answer classes; each returns 1 when it keeps the packet (held for its order).
     void OnGatewayStatusPacket(int nAccount, CGatewayLink& link, const BYTE* p, int n);
