@@ -18,6 +18,7 @@
 #include "platform/dialogs/Dialog.h"
 #include "tests/shell/RunningFrame.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/bar/TradeBarDialogs.h"
 #include "trading/book/TradeGlobals.h"
 
 namespace {
@@ -241,6 +242,39 @@ TEST_F(FrameTradingTest, ANoticeOnScreenIsNotStackedOnItself) {
     platform::PumpUntil([&] { return shown.size() >= 3; }, 3000);
     platform::PumpUntil([] { return false; }, 100);
     EXPECT_EQ(shown, (std::vector<std::string> { "欢迎使用", "另一通知", "欢迎使用" }));
+}
+
+// A notice that comes while a box is open waits for it: a reconnect during an order's
+// confirmation shows its greeting and its errors after the box, one at a time, not over it.
+TEST_F(FrameTradingTest, ANoticeWaitsForTheBoxOpenWhenItCame) {
+    CTradeBar& bar = m_pFrame->m_TradeBar;
+    m_pFrame->m_bLoggedIn = 1;
+    m_pFrame->SendMessage(WM_COMMAND, 35339);
+    ASSERT_TRUE(bar.GetSafeHwnd());
+    platform::PumpUntil([] { return false; }, 50);
+    std::vector<std::string> shown;
+    size_t shownUnderTheOrderBox = 0, shownUnderTheFirstNotice = 0;
+    platform::SetMessageBoxHook([&](const CString& text, const CString&, UINT) {
+        shown.push_back(text.str());
+        if (shown.size() == 1) {
+            platform::PumpUntil([] { return false; }, 100);
+            shownUnderTheFirstNotice = shown.size();
+        }
+        return IDOK;
+    });
+    platform::SetModalDialogHook([&](CWnd* pBox) {
+        bar.PostNotice("欢迎使用");
+        bar.LogError("交易断线");  // the bar is hidden: a box on the frame
+        platform::PumpUntil([] { return false; }, 300);
+        shownUnderTheOrderBox = shown.size();
+        pBox->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    ASSERT_TRUE(g_pTradeBarDialogs);
+    EXPECT_EQ(g_pTradeBarDialogs->RunTradeConfirm("Lirano下单确认", "合约: rb2505", "确认"), 0);
+    EXPECT_EQ(shownUnderTheOrderBox, 0u);
+    ASSERT_TRUE(platform::PumpUntil([&] { return shown.size() >= 2; }, 3000));
+    EXPECT_EQ(shownUnderTheFirstNotice, 1u);
+    EXPECT_EQ(shown, (std::vector<std::string> { "欢迎使用", "交易断线" }));
 }
 
 struct OrderKeyCase {
