@@ -2,6 +2,7 @@
 // DefWindowProc and modal loops.
 #include "platform/wm/Wnd.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -1013,7 +1014,8 @@ void ShowWaitingModals() {
 
 namespace {
 
-int g_modalDepth = 0;
+// The modal windows open now, innermost last; null for a toolkit box.
+std::vector<HWND> g_modals;
 
 bool OwnedBy(HWND hWnd, HWND hOwner) {
     const WndData* d = Data(hWnd);
@@ -1028,12 +1030,22 @@ bool OwnedBy(HWND hWnd, HWND hOwner) {
 
 namespace platform {
 
-bool ModalOpen() { return g_modalDepth > 0; }
+bool ModalOpen() { return !g_modals.empty(); }
 
 }  // namespace platform
 
+void platform::detail::BringModalForward() {
+    if (g_modals.empty()) return;
+    if (HWND h = g_modals.back()) {
+        if (::IsWindow(h)) ::SetForegroundWindow(h);
+    } else if (QWidget* box = QApplication::activeModalWidget()) {
+        box->raise();
+        box->activateWindow();
+    }
+}
+
 platform::detail::ModalScope::ModalScope(HWND hModal) {
-    ++g_modalDepth;
+    g_modals.push_back(hModal);
     for (HWND top : TopLevels()) {
         if (top == hModal || !::IsWindow(top) || !::IsWindowEnabled(top) || (hModal && OwnedBy(top, hModal))) continue;
         ::EnableWindow(top, FALSE);
@@ -1045,7 +1057,7 @@ platform::detail::ModalScope::~ModalScope() {
     for (auto it = m_disabled.rbegin(); it != m_disabled.rend(); ++it) {
         if (::IsWindow(*it)) ::EnableWindow(*it, TRUE);
     }
-    --g_modalDepth;
+    g_modals.pop_back();
 }
 
 int CWnd::RunModalLoop(DWORD dwFlags) {

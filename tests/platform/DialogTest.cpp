@@ -244,8 +244,8 @@ TEST_F(DialogTest, ModalRefusesInputToTheWindowsBehindIt) {
 
 // A modal dialog or a box holds the whole program, not just its owner: a floating window the
 // owner owns (a top window of its own) and any other top window of ours take no click and no key
-// while it is open, the modal's own helper window does. After it, what it held takes input
-// again and a window disabled before stays disabled.
+// while it is open, the modal's own helper window does, and a press behind it brings it to the
+// front. After it, what it held takes input again and a window disabled before stays disabled.
 TEST_F(DialogTest, AModalHoldsEveryOtherTopWindowOfOursWhileItIsOpen) {
     std::vector<Seen> log;
     RecordingWnd owner(&log), floating(&log), stray(&log), off(&log), pad(&log);
@@ -293,22 +293,35 @@ TEST_F(DialogTest, AModalHoldsEveryOtherTopWindowOfOursWhileItIsOpen) {
                 padHeard = heard(pad.m_hWnd) == 2;
             }
         };
+        // A press on the floating window, which the window manager made active, brings the
+        // modal back to the front: its keys go there again.
+        bool modalInFront = false;
+        auto pressBehind = [&](HWND hModal) {
+            ::SetActiveWindow(floating.m_hWnd);
+            Pump();
+            platform::SimulateClick(floating.m_hWnd, POINT {10, 10});
+            Pump();
+            modalInFront = hModal ? ::GetActiveWindow() == hModal : QApplication::activeWindow() == QApplication::activeModalWidget();
+        };
         if (box) {
             // The toolkit's own box, answered from its loop.
             platform::SetMessageBoxHook(nullptr);
             QTimer::singleShot(0, [&] {
                 whileOpen();
+                pressBehind(nullptr);
                 if (QWidget* open = QApplication::activeModalWidget()) open->close();
             });
             EXPECT_EQ(::MessageBox(owner.m_hWnd, "下单?", "确认", MB_OK), IDOK);
         } else {
             platform::SetModalDialogHook([&](CWnd* w) {
                 whileOpen();
+                pressBehind(w->m_hWnd);
                 w->SendMessage(WM_COMMAND, IDCANCEL);
             });
             EXPECT_EQ(dlg.DoModal(), IDCANCEL);
             EXPECT_TRUE(padHeard);
         }
+        EXPECT_TRUE(modalInFront);
         for (HWND h : behind) EXPECT_EQ(heard(h), 0) << title(h);
         for (HWND h : behind) poke(h);
         EXPECT_EQ(heard(owner.m_hWnd), 2);

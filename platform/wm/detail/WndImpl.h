@@ -131,6 +131,8 @@ public:
 private:
     std::vector<HWND> m_disabled;
 };
+// The box or modal dialog open now comes to the front (a press on a window it holds).
+LIRANO_EXPORT void BringModalForward();
 
 // GBK <-> Qt text at the screen boundary.
 LIRANO_EXPORT QString ToQString(const char* gbk);
