@@ -50,6 +50,13 @@ protected:
         n.iDelta = delta;
         QuickBar().SendMessage(WM_NOTIFY, (WPARAM)id, (LPARAM)&n);
     }
+    // The trade login of a logged-in frame makes the bar's window; true when it is there.
+    bool OpenTradeBar() {
+        m_pFrame->m_bLoggedIn = 1;
+        m_pFrame->SendMessage(WM_COMMAND, 35339);
+        platform::PumpUntil([] { return false; }, 50);
+        return m_pFrame->m_TradeBar.GetSafeHwnd() != nullptr;
+    }
     CString MenuText(UINT id) {
         CString text;
         CMenu* pMenu = m_pFrame->TradeMenu();
@@ -202,10 +209,7 @@ TEST_F(FrameTradingTest, TradeLoginCreatesTheBarWithTheSystemKeysThenTogglesIt) 
 
 TEST_F(FrameTradingTest, NoticesShowTheirOwnTextsAndFreeTheirBlocks) {
     CTradeBar& bar = m_pFrame->m_TradeBar;
-    m_pFrame->m_bLoggedIn = 1;
-    m_pFrame->SendMessage(WM_COMMAND, 35339);
-    ASSERT_TRUE(bar.GetSafeHwnd());
-    platform::PumpUntil([] { return false; }, 50);
+    ASSERT_TRUE(OpenTradeBar());
     m_messages.clear();
     bar.LogError("第一个错误");  // the bar is hidden: boxes on the frame
     bar.LogError("第二个错误");
@@ -222,10 +226,7 @@ TEST_F(FrameTradingTest, NoticesShowTheirOwnTextsAndFreeTheirBlocks) {
 // greeting. Another notice still shows, and the same one again once the first has closed.
 TEST_F(FrameTradingTest, ANoticeOnScreenIsNotStackedOnItself) {
     CTradeBar& bar = m_pFrame->m_TradeBar;
-    m_pFrame->m_bLoggedIn = 1;
-    m_pFrame->SendMessage(WM_COMMAND, 35339);
-    ASSERT_TRUE(bar.GetSafeHwnd());
-    platform::PumpUntil([] { return false; }, 50);
+    ASSERT_TRUE(OpenTradeBar());
     std::vector<std::string> shown;
     platform::SetMessageBoxHook([&](const CString& text, const CString&, UINT) {
         shown.push_back(text.str());
@@ -248,10 +249,7 @@ TEST_F(FrameTradingTest, ANoticeOnScreenIsNotStackedOnItself) {
 // confirmation shows its greeting and its errors after the box, one at a time, not over it.
 TEST_F(FrameTradingTest, ANoticeWaitsForTheBoxOpenWhenItCame) {
     CTradeBar& bar = m_pFrame->m_TradeBar;
-    m_pFrame->m_bLoggedIn = 1;
-    m_pFrame->SendMessage(WM_COMMAND, 35339);
-    ASSERT_TRUE(bar.GetSafeHwnd());
-    platform::PumpUntil([] { return false; }, 50);
+    ASSERT_TRUE(OpenTradeBar());
     std::vector<std::string> shown;
     size_t shownUnderTheOrderBox = 0, shownUnderTheFirstNotice = 0;
     platform::SetMessageBoxHook([&](const CString& text, const CString&, UINT) {

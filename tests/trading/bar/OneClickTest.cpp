@@ -143,6 +143,18 @@ protected:
         g_FutVarietyList.Add(v);
         g_FuturesContracts[index].futVarityIndex = (int16_t)(g_FutVarietyList.GetSize() - 1);
     }
+    // The quick order panel's order of 2 rb2410 at 3500 for the account.
+    QuickPanelOrder RebarPanelOrder(BYTE nSide) const {
+        QuickPanelOrder p;
+        p.nAccount = 0;
+        p.nAccountWord = MakeAccountWord(0, (WORD)kOneClickKey);
+        p.code = Contract(kOneClickRebar);
+        std::snprintf(p.szInstrumentId, sizeof p.szInstrumentId, "%s", "rb2410");
+        p.nSide = nSide;
+        p.nLots = 2;
+        p.dPrice = 3500;
+        return p;
+    }
     void CloseRebar(BYTE bSell, int32_t lots, int32_t kind, BYTE speculation = 1, int index = kOneClickRebar) {
         const DWORD word = MakeAccountWord(0, (WORD)kOneClickKey);
         m_bar.QuickClose(Contract(index), bSell, g_FuturesContracts[index].instrumentId, 0, lots, kind, speculation, &word);
@@ -444,14 +456,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, QuickSplitTest, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OneClickTest, TheQuickPanelsConfirmationAndRefusals) {
-    QuickPanelOrder p;
-    p.nAccount = 0;
-    p.nAccountWord = MakeAccountWord(0, (WORD)kOneClickKey);
-    p.code = Contract(kOneClickRebar);
-    std::snprintf(p.szInstrumentId, sizeof p.szInstrumentId, "%s", "rb2410");
-    p.nSide = 1;
-    p.nLots = 2;
-    p.dPrice = 3500;
+    QuickPanelOrder p = RebarPanelOrder(1);
     m_dialogs.answer = 0;
     EXPECT_EQ(m_bar.SendQuickPanelOrder(p), 0);
     ASSERT_EQ(m_dialogs.texts.size(), 1u);
@@ -470,19 +475,12 @@ TEST_F(OneClickTest, TheQuickPanelsConfirmationAndRefusals) {
 // behind the first): the same intent. It is not asked and sends nothing; one box, one order.
 TEST_F(OneClickTest, APathAskedAgainWhileItsBoxIsOpenSendsNothingMore) {
     Hold(kOneClickMeal, 9, 0, 0, 0);
-    QuickPanelOrder panel;
-    panel.nAccount = 0;
-    panel.nAccountWord = MakeAccountWord(0, (WORD)kOneClickKey);
-    panel.code = Contract(kOneClickRebar);
-    std::snprintf(panel.szInstrumentId, sizeof panel.szInstrumentId, "%s", "rb2410");
-    panel.nLots = 2;
-    panel.dPrice = 3500;
     const std::pair<const char*, std::function<void()>> paths[] = {
         { "OneClick", [&] { m_bar.PlaceOneClick(Contract(kOneClickRebar), '1'); } },
         { "QuickClose", [&] { CloseRebar(1, 3, 1, 1, kOneClickMeal); } },
         { "QuickPanel", [&] {
-             QuickPanelOrder copy = panel;
-             m_bar.SendQuickPanelOrder(copy);
+             QuickPanelOrder p = RebarPanelOrder(0);
+             m_bar.SendQuickPanelOrder(p);
          } },
     };
     g_TradeBaseOptions[0] = g_TradeBaseOptions[1] = 1;  // one-click orders and orders are confirmed
