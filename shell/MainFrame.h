@@ -37,6 +37,7 @@ enum {
     FRAME_TIMER_ID = 737,
     FRAME_PANEL_COUNT = 5,  // floating panels 0x800..0x804
     FRAME_RECONNECT_TIMER_ID = 738,  // the short wait before an automatic reconnect
+    FRAME_NOTICE_TIMER_ID = 739,     // notices waiting for a box to close look again
 };
 
 class CMainFrame : public CFrameWnd, public CInitDataHost, public IFrameServices {
@@ -316,6 +317,16 @@ public:
     BOOL CreateTradeBar();  // docked at the bottom, hidden; FALSE when it cannot be made
     afx_msg LRESULT OnFrameNotice(WPARAM wParam, LPARAM lParam);
     void GiveFocusBackAfterNotice(HWND hWnd);
+    // A notice box of the trade code, shown at once or, while a box is open, after it closes;
+    // the same notice on screen or waiting already is not taken again.
+    struct WaitingNotice {
+        CString strText, strCaption;
+        UINT nType { MB_OK };
+        HWND hWnd { nullptr };  // the window that gets the focus back
+    };
+    void TakeNotice(WaitingNotice notice);
+    void ShowWaitingNotices();
+    std::vector<WaitingNotice> m_WaitingNotices;
     // The quick order bar, the trading toggles, the order programs and the trade login.
     afx_msg void OnQuickOrderButton(UINT nID);                              // 1007-1012
     afx_msg void OnQuickOrderSpin(UINT nID, NMHDR* pNotify, LRESULT* pResult);  // 1370-1378

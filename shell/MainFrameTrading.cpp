@@ -117,24 +117,25 @@ std::vector<CString> s_NoticesOnScreen;
 
 class NoticeOnScreen {
 public:
-    explicit NoticeOnScreen(CString key) : m_key(std::move(key)) {
-        m_bFirst = std::find(s_NoticesOnScreen.begin(), s_NoticesOnScreen.end(), m_key) == s_NoticesOnScreen.end();
-        if (m_bFirst) s_NoticesOnScreen.push_back(m_key);
-    }
+    explicit NoticeOnScreen(CString key) : m_key(std::move(key)) { s_NoticesOnScreen.push_back(m_key); }
     ~NoticeOnScreen() {
-        if (!m_bFirst) return;
         const auto it = std::find(s_NoticesOnScreen.begin(), s_NoticesOnScreen.end(), m_key);
         if (it != s_NoticesOnScreen.end()) s_NoticesOnScreen.erase(it);
     }
     NoticeOnScreen(const NoticeOnScreen&) = delete;
     NoticeOnScreen& operator=(const NoticeOnScreen&) = delete;
-    // False when the same notice is on screen already.
-    bool First() const { return m_bFirst; }
+    static bool Shown(const CString& key) {
+        return std::find(s_NoticesOnScreen.begin(), s_NoticesOnScreen.end(), key) != s_NoticesOnScreen.end();
+    }
 
 private:
     CString m_key;
-    bool m_bFirst { false };
 };
+
+// What tells two notices apart: an error box's caption belongs to it.
+CString NoticeKey(const CMainFrame::WaitingNotice& n) {
+    return (n.nType & MB_ICONERROR) ? n.strCaption + "\n" + n.strText : n.strText;
+}
 
 }  // namespace
 
@@ -158,37 +159,25 @@ void CMainFrame::GiveFocusBackAfterNotice(HWND hWnd) {
 
 LRESULT CMainFrame::OnFrameNotice(WPARAM wParam, LPARAM lParam) {
     switch (wParam) {
-    case FRAME_NOTICE_ERROR: {
-        const CString text = TakeErrorNoticeText();
-        const NoticeOnScreen shown(text);
-        if (!shown.First()) break;
-        ::MessageBox(m_hWnd, text, g_AppTitle, MB_OK);
-        GiveFocusBackAfterNotice(reinterpret_cast<HWND>(lParam));
+    case FRAME_NOTICE_ERROR:
+        TakeNotice({TakeErrorNoticeText(), g_AppTitle, MB_OK, reinterpret_cast<HWND>(lParam)});
         break;
-    }
     case FRAME_NOTICE_TEXT: {
         BYTE* pBlock = reinterpret_cast<BYTE*>(lParam);
         if (!pBlock) break;
-        const CString text(reinterpret_cast<const char*>(pBlock + NOTICE_TEXT_OFFSET));
-        const HWND hWnd = TradeNoticeWindow(pBlock);
+        WaitingNotice notice {reinterpret_cast<const char*>(pBlock + NOTICE_TEXT_OFFSET), g_AppTitle, MB_OK, TradeNoticeWindow(pBlock)};
         FreeTradeNotice(pBlock);
-        const NoticeOnScreen shown(text);
-        if (!shown.First()) break;
-        ::MessageBox(m_hWnd, text, g_AppTitle, MB_OK);
-        GiveFocusBackAfterNotice(hWnd);
+        TakeNotice(std::move(notice));
         break;
     }
     case FRAME_NOTICE_ERROR_BOX: {
         BYTE* pBlock = reinterpret_cast<BYTE*>(lParam);
         if (!pBlock) break;
-        const CString caption(reinterpret_cast<const char*>(pBlock + NOTICE_CAPTION_OFFSET));
-        const CString text(reinterpret_cast<const char*>(pBlock + NOTICE_BOX_TEXT_OFFSET));
-        const HWND hWnd = TradeNoticeWindow(pBlock);
+        WaitingNotice notice {reinterpret_cast<const char*>(pBlock + NOTICE_BOX_TEXT_OFFSET),
+                              reinterpret_cast<const char*>(pBlock + NOTICE_CAPTION_OFFSET), MB_OK | MB_ICONERROR,
+                              TradeNoticeWindow(pBlock)};
         FreeTradeNotice(pBlock);
-        const NoticeOnScreen shown(caption + "\n" + text);
-        if (!shown.First()) break;
-        ::MessageBox(m_hWnd, text, caption, MB_OK | MB_ICONERROR);
-        GiveFocusBackAfterNotice(hWnd);
+        TakeNotice(std::move(notice));
         break;
     }
     case FRAME_NOTICE_MARGIN_CENTRE: {
@@ -205,6 +194,32 @@ LRESULT CMainFrame::OnFrameNotice(WPARAM wParam, LPARAM lParam) {
     default: break;
     }
     return 0;
+}
+
+void CMainFrame::TakeNotice(WaitingNotice notice) {
+    const CString key = NoticeKey(notice);
+    if (NoticeOnScreen::Shown(key)) return;
+    for (const WaitingNotice& w : m_WaitingNotices)
+        if (NoticeKey(w) == key) return;
+    m_WaitingNotices.push_back(std::move(notice));
+    ShowWaitingNotices();
+}
+
+void CMainFrame::ShowWaitingNotices() {
+    // A notice that comes while a box is open waits for it (a reconnect during an order's
+    // confirmation greets again): one box at a time, the timer looks again.
+    while (!m_WaitingNotices.empty()) {
+        if (platform::ModalOpen()) {
+            SetTimer(FRAME_NOTICE_TIMER_ID, 200);
+            return;
+        }
+        const WaitingNotice notice = m_WaitingNotices.front();
+        m_WaitingNotices.erase(m_WaitingNotices.begin());
+        const NoticeOnScreen shown(NoticeKey(notice));
+        ::MessageBox(m_hWnd, notice.strText, notice.strCaption, notice.nType);
+        GiveFocusBackAfterNotice(notice.hWnd);
+    }
+    KillTimer(FRAME_NOTICE_TIMER_ID);
 }
 
 // ---- The quick order bar ("闪电手") -----------------------------------------------------

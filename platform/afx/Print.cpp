@@ -276,6 +276,8 @@ int CPrintDialog::DoModal() {
     dlg.setOption(QAbstractPrintDialog::PrintSelection, !(m_pd.Flags & PD_NOSELECTION));
     dlg.setOption(QAbstractPrintDialog::PrintToFile, !(m_pd.Flags & PD_HIDEPRINTTOFILE));
     ShowWaitingModals();
+    ModalScope modal(nullptr);
+    dlg.setEnabled(true);  // a disabled owner disabled it with itself
     InQtCallback inCallback;
     if (dlg.exec() != QDialog::Accepted) return IDCANCEL;
     if (printer.outputFormat() == QPrinter::PdfFormat) {

@@ -64,21 +64,16 @@ INT_PTR CCommonDialog::RunHook() {
 
 namespace {
 
-// Runs a Qt dialog modally over the owner, as the modal loop would (the owner disabled).
+// Runs a Qt dialog modally over the owner, as the modal loop would (the owner and every other
+// window of ours disabled).
 template <class D>
-int ExecOver(D& dialog, HWND owner) {
+int ExecOver(D& dialog) {
     ShowWaitingModals();
-    bool reenable = owner && ::IsWindowEnabled(owner);
-    if (reenable) ::EnableWindow(owner, FALSE);
+    ModalScope modal(nullptr);
     // A disabled owner disables its child windows with it: the dialog takes input again.
     dialog.setEnabled(true);
-    int r;
-    {
-        InQtCallback inCallback;
-        r = dialog.exec();
-    }
-    if (reenable && IsWindow(owner)) ::EnableWindow(owner, TRUE);
-    return r;
+    InQtCallback inCallback;
+    return dialog.exec();
 }
 
 QWidget* QtOwner(HWND owner) {
@@ -286,7 +281,7 @@ INT_PTR CFileDialog::DoModal() {
             dialog.setDirectory(dir);
         }
         if (!start.isEmpty()) dialog.selectFile(start);
-        result = ExecOver(dialog, owner) == QDialog::Accepted ? IDOK : IDCANCEL;
+        result = ExecOver(dialog) == QDialog::Accepted ? IDOK : IDCANCEL;
         if (result == IDOK) {
             QStringList files = dialog.selectedFiles();
             m_ofn.nFilterIndex = (DWORD)(filters.indexOf(dialog.selectedNameFilter()) + 1);
@@ -386,7 +381,7 @@ INT_PTR CColorDialog::DoModal() {
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     for (int i = 0; i < 16 && m_cc.lpCustColors; ++i) QColorDialog::setCustomColor(i, ToQColor(m_cc.lpCustColors[i]));
     dialog.setCurrentColor(ToQColor(m_cc.rgbResult));
-    if (ExecOver(dialog, owner) != QDialog::Accepted) return IDCANCEL;
+    if (ExecOver(dialog) != QDialog::Accepted) return IDCANCEL;
     m_cc.rgbResult = ToColorRef(dialog.selectedColor());
     for (int i = 0; i < 16 && m_cc.lpCustColors; ++i) m_cc.lpCustColors[i] = ToColorRef(QColorDialog::customColor(i));
     return IDOK;
@@ -424,7 +419,7 @@ INT_PTR CFontDialog::DoModal() {
             if (f.pixelSize() > 0) f.setPointSizeF(f.pixelSize() * 72.0 / 96.0);
             dialog.setCurrentFont(f);
         }
-        if (ExecOver(dialog, owner) != QDialog::Accepted) return IDCANCEL;
+        if (ExecOver(dialog) != QDialog::Accepted) return IDCANCEL;
         QFont f = dialog.selectedFont();
         double points = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize() * 72.0 / 96.0;
         LOGFONT lf {};

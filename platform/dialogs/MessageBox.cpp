@@ -8,6 +8,7 @@
 #include <QSpacerItem>
 
 #include <future>
+#include <optional>
 
 #include "platform/core/Module.h"
 #include "platform/wm/WinThread.h"
@@ -86,6 +87,9 @@ int ShowBox(HWND hWnd, const CString& text, const CString& caption, UINT type) {
     if ((type & MB_TYPEMASK) == MB_OK) box.setEscapeButton(QMessageBox::Ok);
     if (type & (MB_TOPMOST | MB_SETFOREGROUND | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
     KeepCaptionWhole(box);
+    ModalScope modal(nullptr);
+    // A disabled owner disables its child windows with it: the box takes input again.
+    box.setEnabled(true);
     InQtCallback inCallback;
     int clicked = box.exec();
     for (const auto& b : buttons) {
@@ -118,7 +122,12 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
     CString caption(lpCaption ? lpCaption : "Error");
     platform::CheckNoLockHeld("MessageBox");
     if (platform::IsGuiThread()) platform::detail::ShowWaitingModals();
-    if (BoxHook()) return BoxHook()(text, caption, uType);
+    if (BoxHook()) {
+        // A test's stand-in holds the program as the box would.
+        std::optional<ModalScope> modal;
+        if (platform::IsGuiThread()) modal.emplace(nullptr);
+        return BoxHook()(text, caption, uType);
+    }
     platform::EnsureApplication();
     if (platform::IsGuiThread()) return ShowBox(hWnd, text, caption, uType);
     // From another thread the box runs on the GUI thread while this one waits for the answer.

@@ -2,6 +2,7 @@
 // DefWindowProc and modal loops.
 #include "platform/wm/Wnd.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -1011,16 +1012,62 @@ void ShowWaitingModals() {
 
 }  // namespace platform::detail
 
+namespace {
+
+// The modal windows open now, innermost last; null for a toolkit box.
+std::vector<HWND> g_modals;
+
+bool OwnedBy(HWND hWnd, HWND hOwner) {
+    const WndData* d = Data(hWnd);
+    for (int depth = 0; d && d->owner && depth < 64; ++depth) {
+        if (d->owner == hOwner) return true;
+        d = Data(d->owner);
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace platform {
+
+bool ModalOpen() { return !g_modals.empty(); }
+
+}  // namespace platform
+
+void platform::detail::BringModalForward() {
+    if (g_modals.empty()) return;
+    if (HWND h = g_modals.back()) {
+        if (::IsWindow(h)) ::SetForegroundWindow(h);
+    } else if (QWidget* box = QApplication::activeModalWidget()) {
+        box->raise();
+        box->activateWindow();
+    }
+}
+
+platform::detail::ModalScope::ModalScope(HWND hModal) {
+    g_modals.push_back(hModal);
+    for (HWND top : TopLevels()) {
+        if (top == hModal || !::IsWindow(top) || !::IsWindowEnabled(top) || (hModal && OwnedBy(top, hModal))) continue;
+        ::EnableWindow(top, FALSE);
+        m_disabled.push_back(top);
+    }
+}
+
+platform::detail::ModalScope::~ModalScope() {
+    for (auto it = m_disabled.rbegin(); it != m_disabled.rend(); ++it) {
+        if (::IsWindow(*it)) ::EnableWindow(*it, TRUE);
+    }
+    g_modals.pop_back();
+}
+
 int CWnd::RunModalLoop(DWORD dwFlags) {
     HWND h = m_hWnd;
     if (!IsWindow(h) || (m_nFlags & WF_MODALLOOP)) return -1;
     // A loop opened from another's first pass comes over that window shown.
     platform::detail::ShowWaitingModals();
     m_nFlags |= WF_MODALLOOP | WF_CONTINUEMODAL;
-    // The owner takes no input while this window is modal.
-    HWND owner = ::GetWindow(h, GW_OWNER);
-    if (owner && ::IsWindowEnabled(owner)) ::EnableWindow(owner, FALSE);
-    else owner = nullptr;
+    // Nothing else of ours takes input while this window is modal, its owner least of all.
+    platform::detail::ModalScope modal(h);
     bool showOnIdle = (dwFlags & MLF_SHOWONIDLE) && !(GetStyle() & WS_VISIBLE);
     if (showOnIdle) WaitingToShow().push_back(h);
     LONG idleCount = 0;
@@ -1039,7 +1086,6 @@ int CWnd::RunModalLoop(DWORD dwFlags) {
         if (!(alive = IsWindow(h)) || platform::QuitPending() || !ContinueModal()) break;
     }
     if (showOnIdle) WaitingToShow().erase(std::remove(WaitingToShow().begin(), WaitingToShow().end(), h), WaitingToShow().end());
-    if (owner && IsWindow(owner)) ::EnableWindow(owner, TRUE);
     if (!alive) return -1;  // the window (and perhaps its object) is gone
     m_nFlags &= ~(WF_MODALLOOP | WF_CONTINUEMODAL);
     if (platform::QuitPending()) return -1;  // the quit stays pending for the loops outside

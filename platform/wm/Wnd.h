@@ -492,6 +492,10 @@ namespace platform {
 LIRANO_EXPORT bool QuitPending(int* exitCode = nullptr);
 LIRANO_EXPORT void ClearQuit();
 
+// Whether a box or a modal dialog is open on the GUI thread: what comes meanwhile and would open
+// a box of its own (a notice) can wait for it to close.
+LIRANO_EXPORT bool ModalOpen();
+
 // For benches: called on the GUI thread each time a window procedure called from outside any
 // other has returned, so that a state is seen the moment a message made it, not when the loop
 // next comes round. An empty function removes it.

@@ -964,7 +964,8 @@ bool TakesNoInput(const WndData* d) {
 
 
 // A press on a disabled window beeps and brings forward the enabled window it owns (the modal
-// dialog that disabled it), as Windows does.
+// dialog that disabled it), as Windows does; one that owns none (a floating panel a box holds)
+// brings forward the box open now.
 void PressOnDisabled(const WndData* d) {
     MessageBeep(0);
     HWND root = GetAncestor(d->hwnd, GA_ROOT);
@@ -978,6 +979,7 @@ void PressOnDisabled(const WndData* d) {
             o = Data(o->owner);
         }
     }
+    BringModalForward();
 }
 
 bool RefuseInput(WndData* d, QEvent* e) {

@@ -1,6 +1,8 @@
 // Dialogs from templates: modal loops and their ends, data exchange and its messages, the
 // keyboard interface of the dialog manager, colours from WM_CTLCOLOR, modeless life.
+#include <QApplication>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include "tests/platform/DialogTestUtil.h"
@@ -238,6 +240,96 @@ TEST_F(DialogTest, ModalRefusesInputToTheWindowsBehindIt) {
     }
     list.DestroyWindow();
     owner.DestroyWindow();
+}
+
+// A modal dialog or a box holds the whole program, not just its owner: a floating window the
+// owner owns (a top window of its own) and any other top window of ours take no click and no key
+// while it is open, the modal's own helper window does, and a press behind it brings it to the
+// front. After it, what it held takes input again and a window disabled before stays disabled.
+TEST_F(DialogTest, AModalHoldsEveryOtherTopWindowOfOursWhileItIsOpen) {
+    std::vector<Seen> log;
+    RecordingWnd owner(&log), floating(&log), stray(&log), off(&log), pad(&log);
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 80, 900, 680), nullptr, 0));
+    ASSERT_TRUE(floating.CreateEx(0, nullptr, "浮动", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(120, 100, 320, 250), &owner, 0));
+    ASSERT_TRUE(stray.CreateEx(0, nullptr, "其他", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(500, 100, 700, 250), nullptr, 0));
+    ASSERT_TRUE(off.CreateEx(0, nullptr, "停用", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_DISABLED, CRect(500, 300, 700, 450), nullptr, 0));
+    // A dialog that makes a helper window of its own as it opens, as a soft keypad is.
+    class CWithPad : public CDialog {
+    public:
+        CWithPad(CWnd* pParent, CWnd& pad) : CDialog(9110, pParent), m_pad(pad) {}
+        BOOL OnInitDialog() override {
+            m_pad.CreateEx(0, nullptr, "键盘", WS_POPUP | WS_VISIBLE, CRect(0, 0, 120, 80), this, 0);
+            return CDialog::OnInitDialog();
+        }
+        void OnCancel() override {
+            m_pad.DestroyWindow();
+            CDialog::OnCancel();
+        }
+        CWnd& m_pad;
+    } dlg(&owner, pad);
+    auto poke = [](HWND h) {
+        platform::SimulateClick(h, POINT {10, 10});
+        platform::SimulateKeyPress(h, 'A');
+    };
+    auto heard = [&](HWND h) {
+        int n = 0;
+        for (const Seen& s : log) n += s.hwnd == h && (s.message == WM_LBUTTONDOWN || s.message == WM_KEYDOWN);
+        return n;
+    };
+    const HWND behind[] = {owner.m_hWnd, floating.m_hWnd, stray.m_hWnd, off.m_hWnd};
+    auto title = [](HWND h) {
+        CString text;
+        CWnd::FromHandle(h)->GetWindowText(text);
+        return std::string(text.c_str());
+    };
+    for (const bool box : {false, true}) {
+        SCOPED_TRACE(box ? "a box" : "a modal dialog");
+        log.clear();
+        bool padHeard = false;
+        auto whileOpen = [&] {
+            for (HWND h : behind) poke(h);
+            if (pad.m_hWnd) {
+                poke(pad.m_hWnd);
+                padHeard = heard(pad.m_hWnd) == 2;
+            }
+        };
+        // A press on the floating window, which the window manager made active, brings the
+        // modal back to the front: its keys go there again.
+        bool modalInFront = false;
+        auto pressBehind = [&](HWND hModal) {
+            ::SetActiveWindow(floating.m_hWnd);
+            Pump();
+            platform::SimulateClick(floating.m_hWnd, POINT {10, 10});
+            Pump();
+            modalInFront = hModal ? ::GetActiveWindow() == hModal : QApplication::activeWindow() == QApplication::activeModalWidget();
+        };
+        if (box) {
+            // The toolkit's own box, answered from its loop.
+            platform::SetMessageBoxHook(nullptr);
+            QTimer::singleShot(0, [&] {
+                whileOpen();
+                pressBehind(nullptr);
+                if (QWidget* open = QApplication::activeModalWidget()) open->close();
+            });
+            EXPECT_EQ(::MessageBox(owner.m_hWnd, "下单?", "确认", MB_OK), IDOK);
+        } else {
+            platform::SetModalDialogHook([&](CWnd* w) {
+                whileOpen();
+                pressBehind(w->m_hWnd);
+                w->SendMessage(WM_COMMAND, IDCANCEL);
+            });
+            EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+            EXPECT_TRUE(padHeard);
+        }
+        EXPECT_TRUE(modalInFront);
+        for (HWND h : behind) EXPECT_EQ(heard(h), 0) << title(h);
+        for (HWND h : behind) poke(h);
+        EXPECT_EQ(heard(owner.m_hWnd), 2);
+        EXPECT_EQ(heard(floating.m_hWnd), 2);
+        EXPECT_EQ(heard(stray.m_hWnd), 2);
+        EXPECT_EQ(heard(off.m_hWnd), 0);
+    }
+    for (CWnd* w : {(CWnd*)&floating, (CWnd*)&stray, (CWnd*)&off, (CWnd*)&owner}) w->DestroyWindow();
 }
 
 TEST_F(DialogTest, ModalInsideModalEndsInOrder) {

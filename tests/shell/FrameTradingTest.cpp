@@ -18,6 +18,7 @@
 #include "platform/dialogs/Dialog.h"
 #include "tests/shell/RunningFrame.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/bar/TradeBarDialogs.h"
 #include "trading/book/TradeGlobals.h"
 
 namespace {
@@ -48,6 +49,13 @@ protected:
         n.hdr.code = UDN_DELTAPOS;
         n.iDelta = delta;
         QuickBar().SendMessage(WM_NOTIFY, (WPARAM)id, (LPARAM)&n);
+    }
+    // The trade login of a logged-in frame makes the bar's window; true when it is there.
+    bool OpenTradeBar() {
+        m_pFrame->m_bLoggedIn = 1;
+        m_pFrame->SendMessage(WM_COMMAND, 35339);
+        platform::PumpUntil([] { return false; }, 50);
+        return m_pFrame->m_TradeBar.GetSafeHwnd() != nullptr;
     }
     CString MenuText(UINT id) {
         CString text;
@@ -201,10 +209,7 @@ TEST_F(FrameTradingTest, TradeLoginCreatesTheBarWithTheSystemKeysThenTogglesIt) 
 
 TEST_F(FrameTradingTest, NoticesShowTheirOwnTextsAndFreeTheirBlocks) {
     CTradeBar& bar = m_pFrame->m_TradeBar;
-    m_pFrame->m_bLoggedIn = 1;
-    m_pFrame->SendMessage(WM_COMMAND, 35339);
-    ASSERT_TRUE(bar.GetSafeHwnd());
-    platform::PumpUntil([] { return false; }, 50);
+    ASSERT_TRUE(OpenTradeBar());
     m_messages.clear();
     bar.LogError("第一个错误");  // the bar is hidden: boxes on the frame
     bar.LogError("第二个错误");
@@ -221,10 +226,7 @@ TEST_F(FrameTradingTest, NoticesShowTheirOwnTextsAndFreeTheirBlocks) {
 // greeting. Another notice still shows, and the same one again once the first has closed.
 TEST_F(FrameTradingTest, ANoticeOnScreenIsNotStackedOnItself) {
     CTradeBar& bar = m_pFrame->m_TradeBar;
-    m_pFrame->m_bLoggedIn = 1;
-    m_pFrame->SendMessage(WM_COMMAND, 35339);
-    ASSERT_TRUE(bar.GetSafeHwnd());
-    platform::PumpUntil([] { return false; }, 50);
+    ASSERT_TRUE(OpenTradeBar());
     std::vector<std::string> shown;
     platform::SetMessageBoxHook([&](const CString& text, const CString&, UINT) {
         shown.push_back(text.str());
@@ -241,6 +243,36 @@ TEST_F(FrameTradingTest, ANoticeOnScreenIsNotStackedOnItself) {
     platform::PumpUntil([&] { return shown.size() >= 3; }, 3000);
     platform::PumpUntil([] { return false; }, 100);
     EXPECT_EQ(shown, (std::vector<std::string> { "欢迎使用", "另一通知", "欢迎使用" }));
+}
+
+// A notice that comes while a box is open waits for it: a reconnect during an order's
+// confirmation shows its greeting and its errors after the box, one at a time, not over it.
+TEST_F(FrameTradingTest, ANoticeWaitsForTheBoxOpenWhenItCame) {
+    CTradeBar& bar = m_pFrame->m_TradeBar;
+    ASSERT_TRUE(OpenTradeBar());
+    std::vector<std::string> shown;
+    size_t shownUnderTheOrderBox = 0, shownUnderTheFirstNotice = 0;
+    platform::SetMessageBoxHook([&](const CString& text, const CString&, UINT) {
+        shown.push_back(text.str());
+        if (shown.size() == 1) {
+            platform::PumpUntil([] { return false; }, 100);
+            shownUnderTheFirstNotice = shown.size();
+        }
+        return IDOK;
+    });
+    platform::SetModalDialogHook([&](CWnd* pBox) {
+        bar.PostNotice("欢迎使用");
+        bar.LogError("交易断线");  // the bar is hidden: a box on the frame
+        platform::PumpUntil([] { return false; }, 300);
+        shownUnderTheOrderBox = shown.size();
+        pBox->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    ASSERT_TRUE(g_pTradeBarDialogs);
+    EXPECT_EQ(g_pTradeBarDialogs->RunTradeConfirm("Lirano下单确认", "合约: rb2505", "确认"), 0);
+    EXPECT_EQ(shownUnderTheOrderBox, 0u);
+    ASSERT_TRUE(platform::PumpUntil([&] { return shown.size() >= 2; }, 3000));
+    EXPECT_EQ(shownUnderTheFirstNotice, 1u);
+    EXPECT_EQ(shown, (std::vector<std::string> { "欢迎使用", "交易断线" }));
 }
 
 struct OrderKeyCase {

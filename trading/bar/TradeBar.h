@@ -304,6 +304,15 @@ public:
     void SendAccountsMessage(CGatewayLink& link);
     // The statement of an own-gateway account (0xFF0A): confirmed, the 0x1100 packet goes out.
     void OnGatewaySettlement(const char* pBlock);
+    // The trading day whose statement an own-gateway account (by its id and broker) confirmed
+    // last in this run: every login of its link, a reconnect's too, sends the statement again.
+    struct GatewayConfirmedDay {
+        CString strAccountId;
+        BYTE nBroker { 0 };
+        int32_t nDay { 0 };
+    };
+    std::vector<GatewayConfirmedDay> m_GatewayConfirmedDays;
+    GatewayConfirmedDay* FindGatewayConfirmedDay(const char* pszAccountId, BYTE nBroker);
     LRESULT OnLegQuoteCheck(WPARAM wParam, LPARAM lParam);
     // The answer classes; each returns 1 when it keeps the packet (held for its order).
     void OnGatewayStatusPacket(int nAccount, CGatewayLink& link, const BYTE* p, int n);
@@ -618,6 +627,7 @@ public:
     bool DeferCloseWhileModal();
     int m_nModalDepth { 0 };
     BYTE m_bCloseAfterModal { 0 };
+    BYTE m_bConfirmOpen { 0 };  // a confirmation box of the bar is open
     int16_t m_nQueryRotation { 0 };  // the next kind 0-3 whose deferred query is looked at
 
     // ---- Queries and the bar's commands (TradeBarQueries.cpp)
@@ -668,6 +678,12 @@ public:
     void OpenOrderPanelForOrder(const OrderRecord& order, CWnd* pListPage, BYTE bCopyOrigin);
     // WM_FRAME_COMMAND from the panel: wParam the panel id (0x1000 OK), lParam its focus byte.
     LRESULT OnPanelResult(WPARAM wParam, LPARAM lParam);
+    // The result of the panel whose window it is, one at a time.
+    void HandlePanelResult(HWND hPanel, WPARAM wParam, LPARAM lParam);
+    // Whether the open panel is still the one of the window (looked up again after a box).
+    bool PanelStillOpen(HWND hPanel) const;
+    BYTE m_bPanelResultRunning { 0 };
+    BYTE m_bPanelCancelWaiting { 0 };  // the panel's cancel came while its result was handled
     // Creates and sends one order, parked order or conditional order from m_PanelOrder;
     // nStopFlags bit 6 marks the close-today part of a split close.
     void PlaceOrderFromPanel(int nAccount, int nLots, BYTE nStopFlags);

@@ -141,8 +141,15 @@ LRESULT CTradeBar::OnLegQuoteCheck(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+CTradeBar::GatewayConfirmedDay* CTradeBar::FindGatewayConfirmedDay(const char* pszAccountId, BYTE nBroker) {
+    for (GatewayConfirmedDay& d : m_GatewayConfirmedDays)
+        if (d.nBroker == nBroker && d.strAccountId == pszAccountId) return &d;
+    return nullptr;
+}
+
 void CTradeBar::OnGatewaySettlement(const char* pBlock) {
     int16_t nGroup = 0;
+    bool bDayConfirmed = false;
     {
         CSingleLock lock(&m_mtxAccounts, TRUE);
         const int i = FindSettlementAccount(pBlock);
@@ -153,11 +160,15 @@ void CTradeBar::OnGatewaySettlement(const char* pBlock) {
             AppendLogLine(g_LogPath, line);
             return;
         }
-        nGroup = m_arAccounts[i].groupNumber;
+        const AccountRecord& r = m_arAccounts[i];
+        nGroup = r.groupNumber;
+        const GatewayConfirmedDay* pDay = FindGatewayConfirmedDay(CString(r.accountId, (int)strnlen(r.accountId, sizeof r.accountId)), r.brokerIndex);
+        bDayConfirmed = pDay && r.tradingDay != 0 && pDay->nDay == r.tradingDay;
     }
     // No lock while the statement is on screen; the account is looked up again after. A
-    // statement for an account whose box is open goes into it: its answer confirms once.
-    if (nGroup == 0) {
+    // statement for an account whose box is open goes into it: its answer confirms once. One of
+    // a day confirmed already is confirmed again without asking.
+    if (nGroup == 0 && !bDayConfirmed) {
         if (ShowInOpenStatement(pBlock)) return;
         if (!AskSettlementConfirmation(FindSettlementAccount(pBlock), SettlementText(pBlock))) return;
         RestoreFocus();
@@ -168,6 +179,10 @@ void CTradeBar::OnGatewaySettlement(const char* pBlock) {
     AccountRecord& r = m_arAccounts[i];
     const std::vector<BYTE> p = MakeGatewayAccountPacket(GW_SETTLEMENT_CONFIRM, r.accountSlot, r.accountKey, NextLocalNo());
     r.pGatewayLink->Send(p.data(), (int)p.size());
+    const CString strId(r.accountId, (int)strnlen(r.accountId, sizeof r.accountId));
+    GatewayConfirmedDay* pDay = FindGatewayConfirmedDay(strId, r.brokerIndex);
+    if (!pDay) pDay = &m_GatewayConfirmedDays.emplace_back(GatewayConfirmedDay { strId, r.brokerIndex });
+    pDay->nDay = r.tradingDay;
 }
 
 // ---- receiving ------------------------------------------------------------------------------

@@ -251,5 +251,12 @@ void CTradeBar::ModifyConditionalFromPanel() {
 int CTradeBar::AskTradeConfirm(const char* pszCaption, const char* pszText, const char* pszButton) {
     platform::CheckNoLockHeld("the trade confirmation box");
     if (!g_pTradeBarDialogs) return 0;
-    return g_pTradeBarDialogs->RunTradeConfirm(pszCaption, pszText, pszButton);
+    // Nothing of ours takes input while a box is open: a confirmation asked meanwhile comes of
+    // input taken before it opened (a quick second click or key, queued behind the first), the
+    // same intent as the one asked about. It is not asked, and nothing goes for it.
+    if (m_bConfirmOpen) return 0;
+    m_bConfirmOpen = 1;
+    const int nResult = g_pTradeBarDialogs->RunTradeConfirm(pszCaption, pszText, pszButton);
+    m_bConfirmOpen = 0;
+    return nResult;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "market/AppMessages.h"
 #include "market/InstrumentLookup.h"
@@ -240,10 +241,27 @@ void CTradeBar::ModifyConditionalOrder(int nIndex) {
 
 LRESULT CTradeBar::OnPanelResult(WPARAM wParam, LPARAM lParam) {
     if ((wParam & ~(WPARAM)PANEL_OK) != ORDER_PANEL_ID || !m_pOrderPanel) return 0;
-    COrderPanel& panel = *PanelOf(m_pOrderPanel);
+    const HWND hPanel = m_pOrderPanel->GetSafeHwnd();
+    // A result the panel sent before the box of its last one opened (a quick second click)
+    // comes while that one waits in its box: another OK is the same intent and goes, a cancel
+    // closes the panel once that one is done.
+    if (m_bPanelResultRunning) {
+        if (!(wParam & PANEL_OK)) m_bPanelCancelWaiting = 1;
+        return 0;
+    }
+    m_bPanelResultRunning = 1;
+    HandlePanelResult(hPanel, wParam, lParam);
+    m_bPanelResultRunning = 0;
+    if (std::exchange(m_bPanelCancelWaiting, 0) && PanelStillOpen(hPanel)) ClosePanel();
+    return 0;
+}
+
+bool CTradeBar::PanelStillOpen(HWND hPanel) const { return m_pOrderPanel && m_pOrderPanel->GetSafeHwnd() == hPanel; }
+
+void CTradeBar::HandlePanelResult(HWND hPanel, WPARAM wParam, LPARAM lParam) {
     // 1. Cancel closes it.
     if (wParam & PANEL_OK) {
-        TakeResult(panel, m_PanelOrder);
+        TakeResult(*PanelOf(m_pOrderPanel), m_PanelOrder);
         const PanelOrder& p = m_PanelOrder;
         if (p.nAction != 0 && AccountCount() > 0 && p.nKind == ORDER_PANEL_SPREAD) OnSpreadPanelResult();
         // 2., 3. c.
@@ -271,7 +289,8 @@ LRESULT CTradeBar::OnPanelResult(WPARAM wParam, LPARAM lParam) {
                 }
                 if (bConfirmed) {
                     PlaceOrderFromPanel(temp.accountSlot, p.nLots, p.nStopFlags);
-                    if (p.nAction == 1 && !(p.nStopFlags & STOP_TRIGGER)) LowerCachedLots(panel, p);
+                    if (p.nAction == 1 && !(p.nStopFlags & STOP_TRIGGER) && PanelStillOpen(hPanel))
+                        LowerCachedLots(*PanelOf(m_pOrderPanel), p);
                     // d.
                     if (p.nAction == 1) {
                         if (!(p.nStopFlags & STOP_TRIGGER)) PostListRefresh(LIST_ORDERS, true);
@@ -282,8 +301,9 @@ LRESULT CTradeBar::OnPanelResult(WPARAM wParam, LPARAM lParam) {
                 }
             }
         }
-        // 5.
-        if (g_TradeBaseOptions[OPTION_KEEP_PANEL] && (p.nKind & ORDER_PANEL_SINGLE) && ::IsWindow(panel.GetSafeHwnd())) {
+        // 5. The panel by its window again: it may have gone while the box was open.
+        if (g_TradeBaseOptions[OPTION_KEEP_PANEL] && (p.nKind & ORDER_PANEL_SINGLE) && PanelStillOpen(hPanel) && ::IsWindow(hPanel)) {
+            COrderPanel& panel = *PanelOf(m_pOrderPanel);
             if (p.nKind == ORDER_PANEL_SINGLE && (p.nModifiedIndex >= 0 || panel.m_nManualCloseIndex >= 0)) {
                 PostListRefresh(ShownListKind(), true);
             } else {
@@ -292,12 +312,11 @@ LRESULT CTradeBar::OnPanelResult(WPARAM wParam, LPARAM lParam) {
                 panel.m_tRefreshDue = (int32_t)platform::Now() + 2;
                 if (g_TradeBaseOptions[OPTION_CLEAR_LOTS]) panel.ClearLots();
                 panel.SetInitialFocus();
-                return 0;
+                return;
             }
         }
     }
     // 7.
-    ClosePanel();
+    if (PanelStillOpen(hPanel)) ClosePanel();
     if (lParam && (BYTE)lParam != g_TradeBarFocused) RestoreFocus();
-    return 0;
 }

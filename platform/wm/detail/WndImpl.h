@@ -47,6 +47,7 @@
 #include <QMargins>
 
 #include <functional>
+#include <vector>
 
 #include "platform/wm/Wnd.h"
 
@@ -114,6 +115,24 @@ LIRANO_EXPORT bool GetPaintTarget(HWND hWnd, QImage** surface, QRegion* region);
 // or dialog about to open over them (from that loop's first pass) must not stand over a window
 // that stays hidden, or blank, until it ends.
 LIRANO_EXPORT void ShowWaitingModals();
+
+// A box or modal dialog holds the whole program while it is open, as the toolkit's own boxes do:
+// every other top-level window of ours takes no input until it closes. Disabling the owner alone
+// would leave the floating windows it owns (top-level windows of their own) open to clicks and
+// keys that act behind the box. The modal window and the windows it owns are left alone; the
+// windows the scope disabled are enabled again at its end, one disabled before stays so.
+class LIRANO_EXPORT ModalScope {
+public:
+    explicit ModalScope(HWND hModal);  // null for a toolkit box or dialog, which is none of ours
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    std::vector<HWND> m_disabled;
+};
+// The box or modal dialog open now comes to the front (a press on a window it holds).
+LIRANO_EXPORT void BringModalForward();
 
 // GBK <-> Qt text at the screen boundary.
 LIRANO_EXPORT QString ToQString(const char* gbk);

@@ -17,6 +17,7 @@
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeEvents.h"
 #include "trading/gateway/GatewayEnvelope.h"
+#include "trading/gateway/GatewayLink.h"
 #include "trading/gateway/GatewayPackets.h"
 
 namespace {
@@ -320,6 +321,25 @@ TEST_F(GatewayTradeEndToEndTest, AStatementAgainWhileItsBoxIsOpenIsConfirmedOnce
     Pump(300);
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(Received(GW_SETTLEMENT_CONFIRM), 1);
+}
+
+// Every login of a link, a reconnect's too, sends the day's statement again: a day already
+// confirmed is confirmed again without a box, which came back over whatever box was open.
+TEST_F(GatewayTradeEndToEndTest, AReconnectsStatementOfAConfirmedDayAsksNothing) {
+    int boxes = 0;
+    platform::SetModalDialogHook([&](CWnd* pDialog) {
+        ++boxes;
+        pDialog->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    const int i = LogIn("123456");
+    ASSERT_TRUE(Wait([&] { return Received(GW_SETTLEMENT_CONFIRM) == 1; }));
+    CGatewayLink* pLink = Account().pGatewayLink.get();
+    m_sim.DropLinks();
+    ASSERT_TRUE(Wait([&] { return pLink->m_nState != CGatewayLink::kConnected; }));
+    platform::AdvanceFakeClock(61 * 1000);
+    m_bar.CheckAccountLink(i);
+    ASSERT_TRUE(Wait([&] { return Received(GW_SETTLEMENT_CONFIRM) == 2; }));
+    EXPECT_EQ(boxes, 1);
 }
 
 // A statement of an account no longer logged in is not shown, and says so in the log.

@@ -143,6 +143,18 @@ protected:
         g_FutVarietyList.Add(v);
         g_FuturesContracts[index].futVarityIndex = (int16_t)(g_FutVarietyList.GetSize() - 1);
     }
+    // The quick order panel's order of 2 rb2410 at 3500 for the account.
+    QuickPanelOrder RebarPanelOrder(BYTE nSide) const {
+        QuickPanelOrder p;
+        p.nAccount = 0;
+        p.nAccountWord = MakeAccountWord(0, (WORD)kOneClickKey);
+        p.code = Contract(kOneClickRebar);
+        std::snprintf(p.szInstrumentId, sizeof p.szInstrumentId, "%s", "rb2410");
+        p.nSide = nSide;
+        p.nLots = 2;
+        p.dPrice = 3500;
+        return p;
+    }
     void CloseRebar(BYTE bSell, int32_t lots, int32_t kind, BYTE speculation = 1, int index = kOneClickRebar) {
         const DWORD word = MakeAccountWord(0, (WORD)kOneClickKey);
         m_bar.QuickClose(Contract(index), bSell, g_FuturesContracts[index].instrumentId, 0, lots, kind, speculation, &word);
@@ -444,14 +456,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, QuickSplitTest, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OneClickTest, TheQuickPanelsConfirmationAndRefusals) {
-    QuickPanelOrder p;
-    p.nAccount = 0;
-    p.nAccountWord = MakeAccountWord(0, (WORD)kOneClickKey);
-    p.code = Contract(kOneClickRebar);
-    std::snprintf(p.szInstrumentId, sizeof p.szInstrumentId, "%s", "rb2410");
-    p.nSide = 1;
-    p.nLots = 2;
-    p.dPrice = 3500;
+    QuickPanelOrder p = RebarPanelOrder(1);
     m_dialogs.answer = 0;
     EXPECT_EQ(m_bar.SendQuickPanelOrder(p), 0);
     ASSERT_EQ(m_dialogs.texts.size(), 1u);
@@ -463,6 +468,35 @@ TEST_F(OneClickTest, TheQuickPanelsConfirmationAndRefusals) {
     EXPECT_EQ(m_bar.SendQuickPanelOrder(p), 0);
     EXPECT_EQ(m_dialogs.texts.size(), 1u);
     EXPECT_TRUE(m_bar.sent.empty());
+}
+
+// Nothing of the program takes input while a box is open, so a path that asks again while its
+// own box is open runs on input taken before the box came (a quick second click or key queued
+// behind the first): the same intent. It is not asked and sends nothing; one box, one order.
+TEST_F(OneClickTest, APathAskedAgainWhileItsBoxIsOpenSendsNothingMore) {
+    Hold(kOneClickMeal, 9, 0, 0, 0);
+    const std::pair<const char*, std::function<void()>> paths[] = {
+        { "OneClick", [&] { m_bar.PlaceOneClick(Contract(kOneClickRebar), '1'); } },
+        { "QuickClose", [&] { CloseRebar(1, 3, 1, 1, kOneClickMeal); } },
+        { "QuickPanel", [&] {
+             QuickPanelOrder p = RebarPanelOrder(0);
+             m_bar.SendQuickPanelOrder(p);
+         } },
+    };
+    g_TradeBaseOptions[0] = g_TradeBaseOptions[1] = 1;  // one-click orders and orders are confirmed
+    for (const auto& [name, ask] : paths) {
+        SCOPED_TRACE(name);
+        m_bar.sent.clear();
+        m_dialogs.captions.clear();
+        int asked = 0;
+        m_dialogs.whileOpen = [&] {
+            if (asked++ == 0) ask();
+        };
+        ask();
+        EXPECT_EQ(m_dialogs.captions.size(), 1u);
+        EXPECT_EQ(m_bar.sent.size(), 1u);
+    }
+    m_dialogs.whileOpen = nullptr;
 }
 
 // ---- confirmation box and texts -------------------------------------------------------------

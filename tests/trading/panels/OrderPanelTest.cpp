@@ -25,6 +25,7 @@
 #include "platform/core/Ini.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/wm/SimInput.h"
 #include "resources/Resources.h"
 #include "tests/market/SampleTables.h"
 #include "tests/platform/TempDir.h"
@@ -35,6 +36,7 @@
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/TradeOptions.h"
 #include "trading/ctp/CtpSession.h"
+#include "trading/dialogs/TradeConfirmDlg.h"
 #include "framework/RichTextViewer.h"
 #include "trading/panels/OrderPanel.h"
 #include "trading/panels/RiskDisclosure.h"
@@ -50,7 +52,9 @@ public:
     int confirmations { 0 };
     int confirmAnswer { 1 };
     std::function<void()> whileConfirming;  // what happens while the box is open
-    int ConfirmOrder(const OrderRecord&, const AccountRecord*, BYTE, BYTE) override {
+    bool realBox { false };                   // the bar's own box instead of the count
+    int ConfirmOrder(const OrderRecord& order, const AccountRecord* pAccount, BYTE nKind, BYTE bReverse) override {
+        if (realBox) return CTradeBar::ConfirmOrder(order, pAccount, nKind, bReverse);
         platform::CheckNoLockHeld("the order confirmation");
         ++confirmations;
         if (whileConfirming) whileConfirming();
@@ -553,6 +557,64 @@ TEST_F(PanelResultTest, AManualCloseMarksItsRecordOnlyOnceItsOrderIsPlaced) {
         if (BarPanel()) m_bar.ClosePanel();
     }
 }
+
+// While its order's box is open the panel takes nothing: a second click on 开仓, a double-click
+// or 取消 act on nothing behind the box. Clicks the panel heard before the box came (a quick
+// double-click taken at once) are one intent as well, and a cancel among them closes the panel
+// once the order has gone. One box, one order.
+enum class BoxClicks { kSecondClick, kDoubleClick, kCancel, kTwoBeforeTheBox, kCancelBeforeTheBox };
+struct BoxClickCase {
+    const char* name;
+    BoxClicks clicks;
+    bool panelStays;
+};
+class PanelUnderItsBoxTest : public PanelResultTest, public ::testing::WithParamInterface<BoxClickCase> {};
+
+TEST_P(PanelUnderItsBoxTest, TakesNoClickAndOneIntentSendsOneOrder) {
+    const BoxClickCase& c = GetParam();
+    g_TradeBaseOptions[1] = 1;   // orders are confirmed
+    g_TradeBaseOptions[11] = 1;  // the panel stays open after an order
+    m_bar.realBox = true;
+    OpenFromQuote(2);
+    const HWND hSend = BarPanel()->GetDlgItem(1044)->GetSafeHwnd(), hCancel = BarPanel()->GetDlgItem(IDCANCEL)->GetSafeHwnd();
+    const POINT inside {5, 5};
+    int boxes = 0;
+    platform::SetModalDialogHook([&](CWnd* pBox) {
+        if (!dynamic_cast<CTradeConfirmDlg*>(pBox)) {  // the trade login the bar opens once made
+            pBox->SendMessage(WM_COMMAND, IDCANCEL);
+            return;
+        }
+        if (++boxes == 1) {
+            if (c.clicks == BoxClicks::kSecondClick) platform::SimulateClick(hSend, inside);
+            if (c.clicks == BoxClicks::kCancel) platform::SimulateClick(hCancel, inside);
+            if (c.clicks == BoxClicks::kDoubleClick) {
+                platform::SimulateMouse(hSend, WM_LBUTTONDBLCLK, inside);
+                platform::SimulateMouse(hSend, WM_LBUTTONUP, inside);
+            }
+            Pump();
+        }
+        pBox->SendMessage(WM_COMMAND, IDOK);
+    });
+    platform::SimulateClick(hSend, inside);
+    if (c.clicks == BoxClicks::kTwoBeforeTheBox) platform::SimulateClick(hSend, inside);
+    if (c.clicks == BoxClicks::kCancelBeforeTheBox) platform::SimulateClick(hCancel, inside);
+    Pump();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(m_bar.m_arOrders.GetSize(), 1);
+    if (c.panelStays) {
+        ASSERT_NE(BarPanel(), nullptr);
+        EXPECT_TRUE(BarPanel()->IsWindowVisible());
+    } else {
+        EXPECT_EQ(BarPanel(), nullptr);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Clicks, PanelUnderItsBoxTest, ::testing::Values(
+    BoxClickCase{"ASecondClick", BoxClicks::kSecondClick, true},
+    BoxClickCase{"ADoubleClick", BoxClicks::kDoubleClick, true},
+    BoxClickCase{"Cancel", BoxClicks::kCancel, true},
+    BoxClickCase{"TwoClicksBeforeTheBox", BoxClicks::kTwoBeforeTheBox, true},
+    BoxClickCase{"CancelBeforeTheBox", BoxClicks::kCancelBeforeTheBox, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The risk disclosure beside a new panel, read from the program folder.
 class RiskDisclosureTest : public OrderPanelTest {
