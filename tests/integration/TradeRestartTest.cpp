@@ -183,6 +183,14 @@ protected:
         const int i = Bar().m_nLastMessage;
         return i >= 0 && i < Bar().m_arMessages.GetSize() && Bar().m_arMessages[i].text.Find(text) >= 0;
     }
+    // The long rebar lots the account may close now.
+    int32_t Closable() {
+        int32_t L = 0, S = 0, LT = 0, ST = 0;
+        CodeItem code {};
+        FindContractByInstrumentId(&code, Rebar().id.c_str());
+        Bar().GetClosablePosition(Bar().m_arAccounts[0], code, L, S, LT, ST, nullptr);
+        return L;
+    }
     char Status(int i) {
         CSingleLock lock(&Bar().m_mtxOrderBook, TRUE);
         return i < Bar().m_arOrders.GetSize() ? Bar().m_arOrders[i].status : 0;
@@ -387,32 +395,54 @@ TEST_F(TradeRestartTest, AReconnectionIntoTheNextTradingDayKeepsTheNightsOrdersF
 }
 
 // An order sent as the front fell silent never reached it: after the reconnection the front's
-// order list does not hold it, so it is marked as not received, the lots it held back are free
-// again and the message line says so.
-TEST_F(TradeRestartTest, AnOrderTheFrontNeverGotIsMarkedAfterTheReconnection) {
+// order list does not hold it. Its fate is open (an order list can lag the request path), so it
+// stays not confirmed with its lots held, and the message line says it was not found and may
+// still come.
+TEST_F(TradeRestartTest, AnOrderTheReconnectionsQueryDoesNotListStaysOpenWithItsLotsHeld) {
     ASSERT_NE(StartClient(), nullptr);
     ASSERT_TRUE(WaitForLoginQuotes());
     ASSERT_TRUE(LogIn());
     Buy(10, 2);
     ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && LongLots() == 2; }));
-    const auto closable = [&] {
-        int32_t L = 0, S = 0, LT = 0, ST = 0;
-        CodeItem code {};
-        FindContractByInstrumentId(&code, Rebar().id.c_str());
-        Bar().GetClosablePosition(Bar().m_arAccounts[0], code, L, S, LT, ST, nullptr);
-        return L;
-    };
-    ASSERT_EQ(closable(), 2);
+    ASSERT_EQ(Closable(), 2);
     m_front->SetSilent(true);
     Buy(-10, 1, ORDER_SELL | ORDER_CLOSE_TODAY);
     ASSERT_EQ(Status(1), ORDER_SENT);
-    EXPECT_EQ(closable(), 1);
+    EXPECT_EQ(Closable(), 1);
     m_front->SetSilent(false);
     ASSERT_EQ(m_front->Control("drop"), "ok dropped");
-    EXPECT_TRUE(RunUntil([&] { return Status(1) == ORDER_ERROR_UNREPORTED; }, 15000)) << Status(1);
-    EXPECT_EQ(closable(), 2);
-    EXPECT_TRUE(LastMessageHas("未送达"));
+    EXPECT_TRUE(RunUntil([&] { return LastMessageHas("未查到此单"); }, 15000));
+    EXPECT_EQ(Status(1), ORDER_UNCONFIRMED);
+    EXPECT_EQ(Closable(), 1);
     EXPECT_EQ(m_front->Book().FindAccount("9999", "10001")->orders.size(), 1u);
+}
+
+// The front got an order just before the link dropped but carries it out only after the
+// reconnection's order query (a request path that lags the front's lists): the query does not
+// hold it, then its returns come under the old session. It ends queued and then filled, and is
+// never shown as not received for good.
+TEST_F(TradeRestartTest, AnOrderWhoseReturnsComeAfterTheReconnectionsQueryEndsQueuedThenFilled) {
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(WaitForLoginQuotes());
+    ASSERT_TRUE(LogIn());
+    Buy(10, 2);
+    ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && LongLots() == 2; }));
+    ASSERT_EQ(m_front->Control("hold on"), "ok hold on");
+    Buy(50, 1, ORDER_SELL | ORDER_CLOSE_TODAY);  // above the price: it rests
+    RunUntil([] { return false; }, 500);          // the front has it now
+    ASSERT_EQ(m_front->Control("drop"), "ok dropped");
+    ASSERT_EQ(m_front->Control("hold keep"), "ok hold keep");
+    ASSERT_TRUE(RunUntil([&] { return LastMessageHas("未查到此单"); }, 15000));
+    EXPECT_EQ(Status(1), ORDER_UNCONFIRMED);
+    EXPECT_EQ(Closable(), 1);
+
+    ASSERT_EQ(m_front->Control("hold off"), "ok hold off, 1 answered");
+    EXPECT_TRUE(RunUntil([&] { return Status(1) == ORDER_QUEUED; }, 15000)) << Status(1);
+    EXPECT_EQ(Closable(), 1);
+    ASSERT_EQ(m_front->Control("fill 9999 10001"), "ok filled 1");
+    EXPECT_TRUE(RunUntil([&] { return Status(1) == ORDER_FILLED && LongLots() == 1; }, 15000)) << Status(1) << " " << LongLots();
+    EXPECT_EQ(Lists().orders, 2);
+    EXPECT_EQ(LongLots(), FrontLongLots());
 }
 
 // The funds list on screen follows the account's funds: the margin an open order freezes, and

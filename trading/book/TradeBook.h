@@ -212,8 +212,9 @@ public:
     void OnOrderInsertError(const CThostFtdcInputOrderField* pInput, const CThostFtdcRspInfoField* pInfo, int32_t nFrontId,
                             int32_t nSessionId);
     // After the account's order query: its orders still unanswered that an earlier login of the
-    // session sent (not the front and session given) are not on the front's list, so it never
-    // got them; each is marked an error not reported ("错单未报") and named in the message line.
+    // session sent (not the front and session given) are not on the front's list yet. Each stays
+    // open as not confirmed ("未确认"), its lots held, its later returns taken in full, and is
+    // named once in the message line as not found at the front and possibly still to come.
     void MarkUnreceivedOrders(BYTE nBrokerIndex, const char* pszAccountId, int32_t nFrontId, int32_t nSessionId);
     // Removes the order at nIndex with an error message; the caller holds m_mtxOrderBook.
     void RemoveFailedOrder(int nIndex, const OrderRecord& order, const char* pszDetail);

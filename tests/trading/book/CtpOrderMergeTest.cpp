@@ -335,6 +335,63 @@ TEST_F(SfitRtnTradeTest, AnOrderShowsItsFillsAveragePriceWhicheverCameFirst) {
     EXPECT_EQ(book.m_arOrders[1].fillPrice, 3655);
 }
 
+using UnlistedOrderTest = CtpBookTest;
+
+// A front answers its order query from tables that can lag its request path: an order sent
+// before a drop that the reconnection's query does not list may still be working. It is said
+// to be not found yet, its lots stay out of the closable count, and its returns, when they
+// come through the old session, apply in full.
+TEST_F(UnlistedOrderTest, AnOrderTheQueryDoesNotListTakesItsLaterReturnsInFull) {
+    PositionRecord& p = AddPosition("rb2505");
+    p.longLots = 3;
+    p.longTodayLots = 3;
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        OrderRecord& o = *book.AppendOrder();
+        o = MakeOrder("rb2505", ORDER_SELL | ORDER_CLOSE_TODAY, 3650, 2);
+        o.status = ORDER_SENT;
+        o.orderRef = 17;
+        o.frontId = 1;
+        o.sessionId = 7;
+    }
+    const auto closable = [&] {
+        int32_t l = 0, s = 0, lt = 0, st = 0;
+        book.GetClosablePosition(Account(), Code("rb2505"), l, s, lt, st, nullptr);
+        return l;
+    };
+    ASSERT_EQ(closable(), 1);
+
+    RingWatch ring(book);
+    book.MarkUnreceivedOrders(0, "10001", 1, 8);  // the new session's order query had no row of it
+    EXPECT_FALSE(IsFinalOrderStatus(book.m_arOrders[0].status)) << book.m_arOrders[0].status;
+    EXPECT_EQ(book.m_arOrders[0].status, ORDER_UNCONFIRMED);
+    EXPECT_EQ(ring.Text(), "报单未确认: rb2505 3650 卖 2手  平今仓 投机    交易前置未查到此单, 仍可能到达");
+    EXPECT_EQ(ring.Kind(), 128);
+    EXPECT_EQ(closable(), 1);
+    // The next order query of the session names it no more.
+    ring.Mark();
+    book.MarkUnreceivedOrders(0, "10001", 1, 8);
+    EXPECT_FALSE(ring.Added());
+
+    // The front had it after all: its returns come through the old session.
+    CThostFtdcOrderField queued = CtpOrder('3', 5);
+    queued.Direction = '1';
+    queued.CombOffsetFlag[0] = '3';
+    book.SfitRtnOrder(0, "10001", &queued, -1);
+    EXPECT_EQ(book.m_arOrders[0].status, ORDER_QUEUED);
+    EXPECT_EQ(book.m_arOrders[0].orderNo, 17);
+    EXPECT_EQ(book.m_arOrders[0].systemNo, 123456);
+    CThostFtdcOrderField part = queued;
+    part.OrderStatus = '1';
+    part.SequenceNo = 6;
+    part.VolumeTraded = 1;
+    part.VolumeTotal = 1;
+    book.SfitRtnOrder(0, "10001", &part, -1);
+    EXPECT_EQ(book.m_arOrders[0].status, ORDER_PART_FILLED);
+    EXPECT_EQ(book.m_arOrders[0].lotsFilled, 1);
+    EXPECT_EQ(book.m_arOrders.GetSize(), 1);
+}
+
 using InsertFailureTest = CtpBookTest;
 
 TEST_F(InsertFailureTest, RemovesOnlyOrdersNotYetAccepted) {
