@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -22,6 +23,7 @@
 #include "framework/RichTextViewer.h"
 #include "market/AppPaths.h"
 #include "market/InstrumentLookup.h"
+#include "market/TradeState.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/core/Ini.h"
 #include "tests/integration/LinkClientFixture.h"
@@ -68,6 +70,8 @@ protected:
     void TearDown() override {
         LinkClientTest::TearDown();
         m_front.reset();
+        std::fill(std::begin(g_ExchangeState), std::end(g_ExchangeState), 0);
+        std::fill(std::begin(g_ExchangeStateTime), std::end(g_ExchangeStateTime), 0);
     }
     CTradeBar& Bar() { return m_pFrame->m_TradeBar; }
     // Pumps with the clock going on half a second a round, so that the session's paced queries
@@ -170,6 +174,12 @@ protected:
         parked = Bar().m_arOrders[0];
         parked.status = 0;
         parked.createTime = (int32_t)platform::Now();
+    }
+    // A buy below the price sent while the exchange's section is closed, as an order panel sends
+    // it after the close: it is held for the opening.
+    void BuyHeldForTheOpening() {
+        g_ExchangeState[0] = 9;
+        Buy(-50, 1);
     }
     // As a new process would: the profile named relative to the folder, and no claim of the
     // first start in the way.
@@ -358,8 +368,10 @@ TEST_F(TradeRestartTest, AKilledClientLosesNoFillNorItsParkedOrder) {
 }
 
 // A client left running into the night session: the front's reconnection brings the next trading
-// day, the old day is saved under its own name, the stop and the parked order go on into the
-// new day with the night's own order, and the next start finds them there.
+// day, the old day is saved under its own name, and the stop, the parked order and the order held
+// for the opening go on into the new day; the held order goes out into it once the account's
+// login to it is done (the night session is open), with the night's own order, and the next
+// start finds them there.
 TEST_F(TradeRestartTest, AReconnectionIntoTheNextTradingDayKeepsTheNightsOrdersForTheNextStart) {
     ASSERT_NE(StartClient(), nullptr);
     ASSERT_TRUE(WaitForLoginQuotes());
@@ -368,30 +380,74 @@ TEST_F(TradeRestartTest, AReconnectionIntoTheNextTradingDayKeepsTheNightsOrdersF
     Buy(10, 1);
     ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && Lists().positions == 1; }));
     AddStopAndParkedOrder();
+    BuyHeldForTheOpening();
+    ASSERT_EQ(Status(1), ORDER_WAIT_OPEN);
 
     const std::string opened = m_front->Control("nextday");
     ASSERT_EQ(opened.rfind("ok day ", 0), 0u) << opened;
     const int32_t next = std::atoi(opened.c_str() + 7);
     EXPECT_TRUE(RunUntil([&] { return Bar().m_nTradingDay == next; }, 15000)) << Bar().m_nTradingDay;
-    EXPECT_EQ(FileRecords(day, "Wt", sizeof(OrderRecord)), 1u);
+    EXPECT_EQ(FileRecords(day, "Wt", sizeof(OrderRecord)), 2u);
     EXPECT_EQ(FileRecords(day, "Cj", sizeof(FillRecord)), 1u);
-    EXPECT_EQ(Lists().orders, 0);
     EXPECT_EQ(Lists().fills, 0);
     EXPECT_EQ(Lists().conditional, 1);
     EXPECT_EQ(Lists().parked, 1);
-    // The night's own order reaches the front once the new day's statement is confirmed.
-    ASSERT_TRUE(RunUntil([&] { return (Bar().m_arAccounts[0].loginFlags & ACCOUNT_LOGIN_OK) && SpiOf(Bar().m_arAccounts[0])->m_bPositionsLoaded; }, 15000));
+    EXPECT_TRUE(RunUntil([&] { return Lists().orders == 1 && Status(0) == ORDER_QUEUED; }, 15000)) << Lists() << ", " << Status(0);
+    EXPECT_EQ(m_front->Book().FindAccount("9999", "10001")->orders.size(), 1u);
+    // The night's own order.
     Buy(-50, 1);
-    ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_QUEUED; }, 15000)) << Status(0);
+    ASSERT_TRUE(RunUntil([&] { return Status(1) == ORDER_QUEUED; }, 15000)) << Status(1);
 
     ASSERT_TRUE(CloseClient());
-    EXPECT_EQ(FileRecords(next, "Wt", sizeof(OrderRecord)), 1u);
+    EXPECT_EQ(FileRecords(next, "Wt", sizeof(OrderRecord)), 2u);
     EXPECT_EQ(FileRecords(next, "Cf", sizeof(ConditionalOrderRecord)), 1u);
     EXPECT_EQ(FileRecords(next, "Ymd", sizeof(OrderRecord)), 1u);
     ASSERT_TRUE(Restart());
     EXPECT_EQ(Bar().m_nTradingDay, next);
-    EXPECT_TRUE(RunUntil([&] { return Lists().orders == 1 && Lists().conditional == 1 && Lists().parked == 1; }, 5000)) << Lists();
+    EXPECT_TRUE(RunUntil([&] { return Lists().orders == 2 && Lists().conditional == 1 && Lists().parked == 1; }, 5000)) << Lists();
     EXPECT_EQ(Status(0), ORDER_QUEUED);
+    EXPECT_EQ(Status(1), ORDER_QUEUED);
+    RunUntil([] { return false; }, 2000);
+    EXPECT_EQ(Lists().orders, 2);
+    EXPECT_EQ(m_front->Book().FindAccount("9999", "10001")->orders.size(), 2u);
+}
+
+// The client is closed during the day change and started into the new day: the stop, the parked
+// order and the order held for the opening of the day it was closed on are there, as when it ran
+// through the change, and written under the new day at once; the held order goes out into the
+// new day once. Started again that day, nothing is carried or sent twice.
+TEST_F(TradeRestartTest, AClientClosedDuringTheDayChangeFindsWhatGoesOnInTheNewDay) {
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(WaitForLoginQuotes());
+    ASSERT_TRUE(LogIn());
+    Buy(10, 1);
+    ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && Lists().positions == 1; }));
+    AddStopAndParkedOrder();
+    BuyHeldForTheOpening();
+    ASSERT_EQ(Status(1), ORDER_WAIT_OPEN);
+    ASSERT_TRUE(CloseClient());
+
+    const std::string opened = m_front->Control("nextday");
+    ASSERT_EQ(opened.rfind("ok day ", 0), 0u) << opened;
+    const int32_t next = std::atoi(opened.c_str() + 7);
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(Bar().m_nTradingDay, next);
+    EXPECT_EQ(FileRecords(next, "Wt", sizeof(OrderRecord)), 1u);
+    EXPECT_EQ(FileRecords(next, "Cf", sizeof(ConditionalOrderRecord)), 1u);
+    EXPECT_EQ(FileRecords(next, "Ymd", sizeof(OrderRecord)), 1u);
+    EXPECT_TRUE(RunUntil([&] { return Lists().orders == 1 && Lists().conditional == 1 && Lists().parked == 1 && Status(0) == ORDER_QUEUED; },
+                         15000))
+        << Lists() << ", " << Status(0);
+    EXPECT_EQ(m_front->Book().FindAccount("9999", "10001")->orders.size(), 1u);
+
+    ASSERT_TRUE(CloseClient());
+    ASSERT_TRUE(Restart());
+    EXPECT_TRUE(RunUntil([&] { return Lists().orders == 1 && Lists().conditional == 1 && Lists().parked == 1; }, 5000)) << Lists();
+    RunUntil([] { return false; }, 2000);
+    EXPECT_EQ(Lists().orders, 1) << Lists();
+    EXPECT_EQ(Lists().conditional, 1) << Lists();
+    EXPECT_EQ(Status(0), ORDER_QUEUED);
+    EXPECT_EQ(m_front->Book().FindAccount("9999", "10001")->orders.size(), 1u);
 }
 
 // An order sent as the front fell silent never reached it: after the reconnection the front's

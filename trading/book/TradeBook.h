@@ -85,9 +85,12 @@ public:
     bool SaveChangedBookLists();
     // Moves the book to a later trading day as a login or reconnection brings it: the old day's
     // lists are written under its name, the new day's files read, and what stands beyond the
-    // day goes on into it: parked orders, and the conditional and arbitrage orders that still
-    // watch a trigger or the stops of what they hold. Nothing for a day not after the book's
-    // (0 included). Holds every list's lock throughout; true when the day moved.
+    // latest earlier day goes on into it once: parked orders, orders held for the opening, and
+    // the conditional and arbitrage orders that still watch a trigger or the stops of what they
+    // hold or that sent a held order. That day is the book's own or, at a start, the latest one
+    // with files; the carried records are written at once with a mark that the day has them.
+    // Nothing for a day not after the book's (0 included). Holds every list's lock throughout;
+    // true when the day moved.
     bool OpenTradingDay(int32_t nDay);
     // The file of a list for the trading day: the trade folder, yyyymmdd and the suffix.
     CString OrderBookFilePath(OrderBookList list) const;
