@@ -80,7 +80,7 @@ void CTradeBook::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const
     CSingleLock lockOrders(&m_mtxOrderBook, TRUE);
     CSingleLock lockAccounts(&m_mtxAccounts, TRUE);
     AccountRecord* pAccount = FindCtpAccount(m_arAccounts, nBrokerIndex, pszAccountId);
-    if (!pAccount) return;
+    if (!pAccount || IsOnEarlierDay(*pAccount)) return;  // that day's orders, not the book's
 
     // 1. Derived values.
     CtpContract contract;

@@ -222,7 +222,7 @@ bool CTradeBook::MarkPositionToMarket(PositionRecord& position, const FutVarityR
 bool CTradeBook::FindCtpAccountWord(BYTE nBrokerIndex, const char* pszAccountId, WORD& nSlot, int16_t& nKey) {
     CSingleLock lock(&m_mtxAccounts, TRUE);
     const AccountRecord* pAccount = FindCtpAccount(m_arAccounts, nBrokerIndex, pszAccountId);
-    if (!pAccount) return false;
+    if (!pAccount || IsOnEarlierDay(*pAccount)) return false;
     nSlot = pAccount->accountSlot;
     nKey = pAccount->accountKey;
     return true;

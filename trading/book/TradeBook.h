@@ -257,8 +257,13 @@ public:
                                int32_t& LT, int32_t& ST, const PositionRecord* pReported = nullptr);
     // Floating profits at the position's last price; true when one changed. m_mtxPositions held.
     bool MarkPositionToMarket(PositionRecord& position, const FutVarityRecord& variety);
-    // The slot and key of the first account of the broker with the id; false when there is none.
+    // The slot and key of the first account of the broker with the id, for the merge of a row of
+    // its session; false when there is none, or when its session is on an earlier trading day
+    // than the book's (a front not rolled over yet): its rows are that day's.
     bool FindCtpAccountWord(BYTE nBrokerIndex, const char* pszAccountId, WORD& nSlot, int16_t& nKey);
+    // The account's session logged in to an earlier trading day than the book's; the caller holds
+    // m_mtxAccounts.
+    bool IsOnEarlierDay(const AccountRecord& account) const { return account.tradingDay != 0 && account.tradingDay < m_nTradingDay; }
     // The account's margin ratio entry for the instrument, copied under the accounts lock.
     bool FindAccountRatio(AccountRecord& account, const InstrumentKey& key, MarginRatioEntry& out);
     // Posts the list refresh of a kind with a new sequence, when the list page shows it (or the

@@ -1,9 +1,12 @@
 // The CTP order and trade merges: status ranks, exchange numbers, cancel stamps, the order line,
 // orders of this terminal and of others, trades once each, and refused orders leaving the book.
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 
+#include "market/AppPaths.h"
+#include "tests/platform/TempDir.h"
 #include "tests/trading/book/CtpBookFixture.h"
 #include "trading/book/CtpValues.h"
 
@@ -390,6 +393,62 @@ TEST_F(UnlistedOrderTest, AnOrderTheQueryDoesNotListTakesItsLaterReturnsInFull) 
     EXPECT_EQ(book.m_arOrders[0].status, ORDER_PART_FILLED);
     EXPECT_EQ(book.m_arOrders[0].lotsFilled, 1);
     EXPECT_EQ(book.m_arOrders.GetSize(), 1);
+}
+
+// A session whose login answer gave an earlier trading day than the book's (a front of the broker
+// not rolled over yet) lists and returns that day's orders, trades and positions: none of them
+// goes into the later day's book, and so none into its files. On the book's day they merge.
+using EarlierDaySessionTest = CtpBookTest;
+
+TEST_F(EarlierDaySessionTest, ItsRowsStayOutOfTheLaterDaysBookAndFiles) {
+    TempDir dir;
+    const CString savedDir = g_TradeDir;
+    g_TradeDir = CString(dir.path().c_str()) + "/";
+    book.OpenTradingDay(20260311);
+    const auto records = [&](const char* suffix, size_t size) {
+        const std::string path = dir / (std::string("20260311") + suffix);
+        return std::filesystem::exists(path) ? (int)(std::filesystem::file_size(path) / size) : 0;
+    };
+    const struct {
+        int32_t sessionDay;
+        int rows;
+    } cases[] = { { 20260310, 0 }, { 20260311, 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sessionDay);
+        Account().tradingDay = c.sessionDay;
+        {
+            CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+            OrderRecord& sent = *book.AppendOrder();
+            sent = MakeOrder("rb2505", 0, 3650, 1);
+            sent.status = ORDER_SENT;
+            sent.orderRef = 30;
+            sent.frontId = 1;
+            sent.sessionId = 6;  // an earlier login's
+        }
+        const CThostFtdcOrderField queued = CtpOrder('3', 1);
+        book.SfitRtnOrder(0, "10001", &queued, 0);
+        const CThostFtdcTradeField trade = CtpTrade(2, 3650, 1);
+        book.SfitRtnTrade(0, "10001", &trade, 0);
+        CThostFtdcInvestorPositionField position {};
+        SetText(position.InstrumentID, "rb2505");
+        position.PosiDirection = '2';
+        position.HedgeFlag = '1';
+        position.Position = 2;
+        position.TodayPosition = 2;
+        book.MergeCtpPosition(0, "10001", &position, 0);
+        book.MarkUnreceivedOrders(0, "10001", 1, 7);
+        book.SaveOrderBook();
+        EXPECT_EQ(book.m_arOrders.GetSize(), 1 + c.rows);
+        EXPECT_EQ(book.m_arOrders[0].status, c.rows ? ORDER_UNCONFIRMED : ORDER_SENT);
+        EXPECT_EQ(book.m_arFills.GetSize(), c.rows);
+        EXPECT_EQ(book.m_arPositions.GetSize(), c.rows);
+        EXPECT_EQ(records("Wt", sizeof(OrderRecord)), 1 + c.rows);
+        EXPECT_EQ(records("Cj", sizeof(FillRecord)), c.rows);
+        EXPECT_EQ(records("Cc", sizeof(PositionRecord)), c.rows);
+        book.ClearOrderBookLists();
+        book.m_arPositions.RemoveAll();
+    }
+    g_TradeDir = savedDir;
 }
 
 using InsertFailureTest = CtpBookTest;
