@@ -181,6 +181,24 @@ protected:
         g_ExchangeState[0] = 9;
         Buy(-50, 1);
     }
+    // Logged in, with a filled buy, a stop on its position, a parked order and an order held for
+    // the opening: what a trader leaves to go on beyond the day.
+    void StartWithWhatGoesOn() {
+        ASSERT_NE(StartClient(), nullptr);
+        ASSERT_TRUE(WaitForLoginQuotes());
+        ASSERT_TRUE(LogIn());
+        Buy(10, 1);
+        ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && Lists().positions == 1; }));
+        AddStopAndParkedOrder();
+        BuyHeldForTheOpening();
+        ASSERT_EQ(Status(1), ORDER_WAIT_OPEN);
+    }
+    // The front opens the next trading day's night session; that day, 0 when it did not.
+    int32_t OpenNextDay() {
+        const std::string opened = m_front->Control("nextday");
+        EXPECT_EQ(opened.rfind("ok day ", 0), 0u) << opened;
+        return opened.rfind("ok day ", 0) == 0 ? std::atoi(opened.c_str() + 7) : 0;
+    }
     // As a new process would: the profile named relative to the folder, and no claim of the
     // first start in the way.
     bool Restart() {
@@ -373,19 +391,10 @@ TEST_F(TradeRestartTest, AKilledClientLosesNoFillNorItsParkedOrder) {
 // login to it is done (the night session is open), with the night's own order, and the next
 // start finds them there.
 TEST_F(TradeRestartTest, AReconnectionIntoTheNextTradingDayKeepsTheNightsOrdersForTheNextStart) {
-    ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(WaitForLoginQuotes());
-    ASSERT_TRUE(LogIn());
+    ASSERT_NO_FATAL_FAILURE(StartWithWhatGoesOn());
     const int32_t day = Bar().m_nTradingDay;
-    Buy(10, 1);
-    ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && Lists().positions == 1; }));
-    AddStopAndParkedOrder();
-    BuyHeldForTheOpening();
-    ASSERT_EQ(Status(1), ORDER_WAIT_OPEN);
-
-    const std::string opened = m_front->Control("nextday");
-    ASSERT_EQ(opened.rfind("ok day ", 0), 0u) << opened;
-    const int32_t next = std::atoi(opened.c_str() + 7);
+    const int32_t next = OpenNextDay();
+    ASSERT_NE(next, 0);
     EXPECT_TRUE(RunUntil([&] { return Bar().m_nTradingDay == next; }, 15000)) << Bar().m_nTradingDay;
     EXPECT_EQ(FileRecords(day, "Wt", sizeof(OrderRecord)), 2u);
     EXPECT_EQ(FileRecords(day, "Cj", sizeof(FillRecord)), 1u);
@@ -417,19 +426,10 @@ TEST_F(TradeRestartTest, AReconnectionIntoTheNextTradingDayKeepsTheNightsOrdersF
 // through the change, and written under the new day at once; the held order goes out into the
 // new day once. Started again that day, nothing is carried or sent twice.
 TEST_F(TradeRestartTest, AClientClosedDuringTheDayChangeFindsWhatGoesOnInTheNewDay) {
-    ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(WaitForLoginQuotes());
-    ASSERT_TRUE(LogIn());
-    Buy(10, 1);
-    ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && Lists().positions == 1; }));
-    AddStopAndParkedOrder();
-    BuyHeldForTheOpening();
-    ASSERT_EQ(Status(1), ORDER_WAIT_OPEN);
+    ASSERT_NO_FATAL_FAILURE(StartWithWhatGoesOn());
     ASSERT_TRUE(CloseClient());
-
-    const std::string opened = m_front->Control("nextday");
-    ASSERT_EQ(opened.rfind("ok day ", 0), 0u) << opened;
-    const int32_t next = std::atoi(opened.c_str() + 7);
+    const int32_t next = OpenNextDay();
+    ASSERT_NE(next, 0);
     ASSERT_TRUE(Restart());
     EXPECT_EQ(Bar().m_nTradingDay, next);
     EXPECT_EQ(FileRecords(next, "Wt", sizeof(OrderRecord)), 1u);

@@ -7,9 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "market/AppPaths.h"
-#include "market/FrameSettings.h"
-#include "tests/platform/TempDir.h"
+#include "tests/trading/book/TradeFolderFixture.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeBook.h"
 #include "trading/book/TradeGlobals.h"
@@ -41,20 +39,8 @@ ConditionalOrderRecord Conditional(int32_t createTime, BYTE stage) {
     return c;
 }
 
-class DayCarryTest : public ::testing::Test {
+class DayCarryTest : public TradeFolderTest {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories(dir.path() / "LrTrade");
-        g_TradeDir = CString((dir / "LrTrade").c_str()) + "\\";
-        g_TradeIniPath = (dir / "LrTrade.ini").c_str();
-        g_TradeErrLogPath = (dir / "TradeErrlog.txt").c_str();
-    }
-    void TearDown() override {
-        g_TradeDir = m_savedTradeDir;
-        g_TradeIniPath = m_savedIniPath;
-        g_TradeErrLogPath = m_savedErrLogPath;
-    }
-
     // A book on the day holding what goes on and what does not: a queued order, an order held
     // for the opening that the second conditional order sent, a finished conditional order, one
     // watching its trigger, a parked order, a finished and a watching arbitrage order, and a
@@ -104,11 +90,6 @@ protected:
         const std::string path = dir / ("LrTrade/" + std::to_string(day) + suffix);
         return std::filesystem::exists(path) ? std::filesystem::file_size(path) / size : 0;
     }
-
-    TempDir dir;
-
-private:
-    CString m_savedTradeDir { g_TradeDir }, m_savedIniPath { g_TradeIniPath }, m_savedErrLogPath { g_TradeErrLogPath };
 };
 
 // The client runs through the day change: what goes on is in the new day's book and, at once,
