@@ -108,7 +108,39 @@ TEST_F(CtpLinkTest, HeldRequestsAreAnsweredInOrderWhenLetGo) {
     EXPECT_FALSE(WaitFor([&] { return c.spi.Count("OnRtnOrder") + c.spi.Count("OnRspOrderInsert") > 0; }, 300));
     EXPECT_EQ(front->Control("hold off"), "ok hold off, 2 answered");
     ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnRtnTrade") == 1 && c.spi.Count("OnRspOrderInsert") == 1; }));
-    EXPECT_NE(front->Control("help").find("hold on|off"), std::string::npos);
+    EXPECT_NE(front->Control("help").find("hold on|keep|off"), std::string::npos);
+}
+
+// A request path that lags the queries: an order the front got just before the link dropped is
+// kept while the reconnected client is answered, so its order query does not list the order;
+// let go, the order is carried out for the closed link, and its returns reach the new link under
+// the old session's numbers.
+TEST_F(CtpLinkTest, AKeptOrderOfAClosedLinkIsCarriedOutAfterTheNewLinksOrderQuery) {
+    StartFront();
+    CtpClient& c = NewClient();
+    c.Start(front->Port(), THOST_TERT_RESUME);
+    ASSERT_TRUE(c.LogIn());
+    const int session = SessionOf(c);
+    EXPECT_EQ(front->Control("hold on"), "ok hold on");
+    Buy(c, 1);
+    EXPECT_FALSE(WaitFor([&] { return c.spi.Count("OnRtnOrder") > 0; }, 300));  // the front has it now
+    EXPECT_EQ(front->Control("drop"), "ok dropped");
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnFrontDisconnected") == 1; }));
+    EXPECT_EQ(front->Control("hold keep"), "ok hold keep");
+    ASSERT_TRUE(c.LogIn());
+    ASSERT_NE(SessionOf(c), session);
+    CThostFtdcQryOrderField query {};
+    const auto rows = c.Query([&](int id) { return c.api->ReqQryOrder(&query, id); });
+    ASSERT_FALSE(rows.empty());
+    EXPECT_TRUE(rows.back().record.empty()) << "the kept order is listed already";
+    EXPECT_EQ(c.spi.Count("OnRtnOrder"), 0);
+
+    EXPECT_EQ(front->Control("hold off"), "ok hold off, 1 answered");
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnRtnTrade") == 1; }));
+    const std::vector<char> statuses = Statuses(c, 1, session, "1");
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), THOST_FTDC_OST_AllTraded);
+    EXPECT_EQ(front->Book().FindAccount("9999", "10001")->orders.size(), 1u);
 }
 
 // Programs on one flow folder, each released while its returns still arrive: every trade of the

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -22,6 +23,7 @@
 #include "framework/RichTextViewer.h"
 #include "market/AppPaths.h"
 #include "market/InstrumentLookup.h"
+#include "market/TradeState.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/core/Ini.h"
 #include "tests/integration/LinkClientFixture.h"
@@ -68,6 +70,8 @@ protected:
     void TearDown() override {
         LinkClientTest::TearDown();
         m_front.reset();
+        std::fill(std::begin(g_ExchangeState), std::end(g_ExchangeState), 0);
+        std::fill(std::begin(g_ExchangeStateTime), std::end(g_ExchangeStateTime), 0);
     }
     CTradeBar& Bar() { return m_pFrame->m_TradeBar; }
     // Pumps with the clock going on half a second a round, so that the session's paced queries
@@ -171,6 +175,30 @@ protected:
         parked.status = 0;
         parked.createTime = (int32_t)platform::Now();
     }
+    // A buy below the price sent while the exchange's section is closed, as an order panel sends
+    // it after the close: it is held for the opening.
+    void BuyHeldForTheOpening() {
+        g_ExchangeState[0] = 9;
+        Buy(-50, 1);
+    }
+    // Logged in, with a filled buy, a stop on its position, a parked order and an order held for
+    // the opening: what a trader leaves to go on beyond the day.
+    void StartWithWhatGoesOn() {
+        ASSERT_NE(StartClient(), nullptr);
+        ASSERT_TRUE(WaitForLoginQuotes());
+        ASSERT_TRUE(LogIn());
+        Buy(10, 1);
+        ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && Lists().positions == 1; }));
+        AddStopAndParkedOrder();
+        BuyHeldForTheOpening();
+        ASSERT_EQ(Status(1), ORDER_WAIT_OPEN);
+    }
+    // The front opens the next trading day's night session; that day, 0 when it did not.
+    int32_t OpenNextDay() {
+        const std::string opened = m_front->Control("nextday");
+        EXPECT_EQ(opened.rfind("ok day ", 0), 0u) << opened;
+        return opened.rfind("ok day ", 0) == 0 ? std::atoi(opened.c_str() + 7) : 0;
+    }
     // As a new process would: the profile named relative to the folder, and no claim of the
     // first start in the way.
     bool Restart() {
@@ -182,6 +210,14 @@ protected:
         CSingleLock lock(&Bar().m_mtxMessages, TRUE);
         const int i = Bar().m_nLastMessage;
         return i >= 0 && i < Bar().m_arMessages.GetSize() && Bar().m_arMessages[i].text.Find(text) >= 0;
+    }
+    // The long rebar lots the account may close now.
+    int32_t Closable() {
+        int32_t L = 0, S = 0, LT = 0, ST = 0;
+        CodeItem code {};
+        FindContractByInstrumentId(&code, Rebar().id.c_str());
+        Bar().GetClosablePosition(Bar().m_arAccounts[0], code, L, S, LT, ST, nullptr);
+        return L;
     }
     char Status(int i) {
         CSingleLock lock(&Bar().m_mtxOrderBook, TRUE);
@@ -350,69 +386,119 @@ TEST_F(TradeRestartTest, AKilledClientLosesNoFillNorItsParkedOrder) {
 }
 
 // A client left running into the night session: the front's reconnection brings the next trading
-// day, the old day is saved under its own name, the stop and the parked order go on into the
-// new day with the night's own order, and the next start finds them there.
+// day, the old day is saved under its own name, and the stop, the parked order and the order held
+// for the opening go on into the new day; the held order goes out into it once the account's
+// login to it is done (the night session is open), with the night's own order, and the next
+// start finds them there.
 TEST_F(TradeRestartTest, AReconnectionIntoTheNextTradingDayKeepsTheNightsOrdersForTheNextStart) {
-    ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(WaitForLoginQuotes());
-    ASSERT_TRUE(LogIn());
+    ASSERT_NO_FATAL_FAILURE(StartWithWhatGoesOn());
     const int32_t day = Bar().m_nTradingDay;
-    Buy(10, 1);
-    ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && Lists().positions == 1; }));
-    AddStopAndParkedOrder();
-
-    const std::string opened = m_front->Control("nextday");
-    ASSERT_EQ(opened.rfind("ok day ", 0), 0u) << opened;
-    const int32_t next = std::atoi(opened.c_str() + 7);
+    const int32_t next = OpenNextDay();
+    ASSERT_NE(next, 0);
     EXPECT_TRUE(RunUntil([&] { return Bar().m_nTradingDay == next; }, 15000)) << Bar().m_nTradingDay;
-    EXPECT_EQ(FileRecords(day, "Wt", sizeof(OrderRecord)), 1u);
+    EXPECT_EQ(FileRecords(day, "Wt", sizeof(OrderRecord)), 2u);
     EXPECT_EQ(FileRecords(day, "Cj", sizeof(FillRecord)), 1u);
-    EXPECT_EQ(Lists().orders, 0);
     EXPECT_EQ(Lists().fills, 0);
     EXPECT_EQ(Lists().conditional, 1);
     EXPECT_EQ(Lists().parked, 1);
-    // The night's own order reaches the front once the new day's statement is confirmed.
-    ASSERT_TRUE(RunUntil([&] { return (Bar().m_arAccounts[0].loginFlags & ACCOUNT_LOGIN_OK) && SpiOf(Bar().m_arAccounts[0])->m_bPositionsLoaded; }, 15000));
+    EXPECT_TRUE(RunUntil([&] { return Lists().orders == 1 && Status(0) == ORDER_QUEUED; }, 15000)) << Lists() << ", " << Status(0);
+    EXPECT_EQ(m_front->Book().FindAccount("9999", "10001")->orders.size(), 1u);
+    // The night's own order.
     Buy(-50, 1);
-    ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_QUEUED; }, 15000)) << Status(0);
+    ASSERT_TRUE(RunUntil([&] { return Status(1) == ORDER_QUEUED; }, 15000)) << Status(1);
 
     ASSERT_TRUE(CloseClient());
-    EXPECT_EQ(FileRecords(next, "Wt", sizeof(OrderRecord)), 1u);
+    EXPECT_EQ(FileRecords(next, "Wt", sizeof(OrderRecord)), 2u);
     EXPECT_EQ(FileRecords(next, "Cf", sizeof(ConditionalOrderRecord)), 1u);
     EXPECT_EQ(FileRecords(next, "Ymd", sizeof(OrderRecord)), 1u);
     ASSERT_TRUE(Restart());
     EXPECT_EQ(Bar().m_nTradingDay, next);
-    EXPECT_TRUE(RunUntil([&] { return Lists().orders == 1 && Lists().conditional == 1 && Lists().parked == 1; }, 5000)) << Lists();
+    EXPECT_TRUE(RunUntil([&] { return Lists().orders == 2 && Lists().conditional == 1 && Lists().parked == 1; }, 5000)) << Lists();
     EXPECT_EQ(Status(0), ORDER_QUEUED);
+    EXPECT_EQ(Status(1), ORDER_QUEUED);
+    RunUntil([] { return false; }, 2000);
+    EXPECT_EQ(Lists().orders, 2);
+    EXPECT_EQ(m_front->Book().FindAccount("9999", "10001")->orders.size(), 2u);
+}
+
+// The client is closed during the day change and started into the new day: the stop, the parked
+// order and the order held for the opening of the day it was closed on are there, as when it ran
+// through the change, and written under the new day at once; the held order goes out into the
+// new day once. Started again that day, nothing is carried or sent twice.
+TEST_F(TradeRestartTest, AClientClosedDuringTheDayChangeFindsWhatGoesOnInTheNewDay) {
+    ASSERT_NO_FATAL_FAILURE(StartWithWhatGoesOn());
+    ASSERT_TRUE(CloseClient());
+    const int32_t next = OpenNextDay();
+    ASSERT_NE(next, 0);
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(Bar().m_nTradingDay, next);
+    EXPECT_EQ(FileRecords(next, "Wt", sizeof(OrderRecord)), 1u);
+    EXPECT_EQ(FileRecords(next, "Cf", sizeof(ConditionalOrderRecord)), 1u);
+    EXPECT_EQ(FileRecords(next, "Ymd", sizeof(OrderRecord)), 1u);
+    EXPECT_TRUE(RunUntil([&] { return Lists().orders == 1 && Lists().conditional == 1 && Lists().parked == 1 && Status(0) == ORDER_QUEUED; },
+                         15000))
+        << Lists() << ", " << Status(0);
+    EXPECT_EQ(m_front->Book().FindAccount("9999", "10001")->orders.size(), 1u);
+
+    ASSERT_TRUE(CloseClient());
+    ASSERT_TRUE(Restart());
+    EXPECT_TRUE(RunUntil([&] { return Lists().orders == 1 && Lists().conditional == 1 && Lists().parked == 1; }, 5000)) << Lists();
+    RunUntil([] { return false; }, 2000);
+    EXPECT_EQ(Lists().orders, 1) << Lists();
+    EXPECT_EQ(Lists().conditional, 1) << Lists();
+    EXPECT_EQ(Status(0), ORDER_QUEUED);
+    EXPECT_EQ(m_front->Book().FindAccount("9999", "10001")->orders.size(), 1u);
 }
 
 // An order sent as the front fell silent never reached it: after the reconnection the front's
-// order list does not hold it, so it is marked as not received, the lots it held back are free
-// again and the message line says so.
-TEST_F(TradeRestartTest, AnOrderTheFrontNeverGotIsMarkedAfterTheReconnection) {
+// order list does not hold it. Its fate is open (an order list can lag the request path), so it
+// stays not confirmed with its lots held, and the message line says it was not found and may
+// still come.
+TEST_F(TradeRestartTest, AnOrderTheReconnectionsQueryDoesNotListStaysOpenWithItsLotsHeld) {
     ASSERT_NE(StartClient(), nullptr);
     ASSERT_TRUE(WaitForLoginQuotes());
     ASSERT_TRUE(LogIn());
     Buy(10, 2);
     ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && LongLots() == 2; }));
-    const auto closable = [&] {
-        int32_t L = 0, S = 0, LT = 0, ST = 0;
-        CodeItem code {};
-        FindContractByInstrumentId(&code, Rebar().id.c_str());
-        Bar().GetClosablePosition(Bar().m_arAccounts[0], code, L, S, LT, ST, nullptr);
-        return L;
-    };
-    ASSERT_EQ(closable(), 2);
+    ASSERT_EQ(Closable(), 2);
     m_front->SetSilent(true);
     Buy(-10, 1, ORDER_SELL | ORDER_CLOSE_TODAY);
     ASSERT_EQ(Status(1), ORDER_SENT);
-    EXPECT_EQ(closable(), 1);
+    EXPECT_EQ(Closable(), 1);
     m_front->SetSilent(false);
     ASSERT_EQ(m_front->Control("drop"), "ok dropped");
-    EXPECT_TRUE(RunUntil([&] { return Status(1) == ORDER_ERROR_UNREPORTED; }, 15000)) << Status(1);
-    EXPECT_EQ(closable(), 2);
-    EXPECT_TRUE(LastMessageHas("未送达"));
+    EXPECT_TRUE(RunUntil([&] { return LastMessageHas("未查到此单"); }, 15000));
+    EXPECT_EQ(Status(1), ORDER_UNCONFIRMED);
+    EXPECT_EQ(Closable(), 1);
     EXPECT_EQ(m_front->Book().FindAccount("9999", "10001")->orders.size(), 1u);
+}
+
+// The front got an order just before the link dropped but carries it out only after the
+// reconnection's order query (a request path that lags the front's lists): the query does not
+// hold it, then its returns come under the old session. It ends queued and then filled, and is
+// never shown as not received for good.
+TEST_F(TradeRestartTest, AnOrderWhoseReturnsComeAfterTheReconnectionsQueryEndsQueuedThenFilled) {
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(WaitForLoginQuotes());
+    ASSERT_TRUE(LogIn());
+    Buy(10, 2);
+    ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && LongLots() == 2; }));
+    ASSERT_EQ(m_front->Control("hold on"), "ok hold on");
+    Buy(50, 1, ORDER_SELL | ORDER_CLOSE_TODAY);  // above the price: it rests
+    RunUntil([] { return false; }, 500);          // the front has it now
+    ASSERT_EQ(m_front->Control("drop"), "ok dropped");
+    ASSERT_EQ(m_front->Control("hold keep"), "ok hold keep");
+    ASSERT_TRUE(RunUntil([&] { return LastMessageHas("未查到此单"); }, 15000));
+    EXPECT_EQ(Status(1), ORDER_UNCONFIRMED);
+    EXPECT_EQ(Closable(), 1);
+
+    ASSERT_EQ(m_front->Control("hold off"), "ok hold off, 1 answered");
+    EXPECT_TRUE(RunUntil([&] { return Status(1) == ORDER_QUEUED; }, 15000)) << Status(1);
+    EXPECT_EQ(Closable(), 1);
+    ASSERT_EQ(m_front->Control("fill 9999 10001"), "ok filled 1");
+    EXPECT_TRUE(RunUntil([&] { return Status(1) == ORDER_FILLED && LongLots() == 1; }, 15000)) << Status(1) << " " << LongLots();
+    EXPECT_EQ(Lists().orders, 2);
+    EXPECT_EQ(LongLots(), FrontLongLots());
 }
 
 // The funds list on screen follows the account's funds: the margin an open order freezes, and

@@ -241,7 +241,7 @@ void CBrokerServer::OnFrame(CBrokerSession& s, const ctpwire::Frame& f) {
     if (kind == ctpwire::kNameQuery && !s.helloSeen) return OnNameQuery(s);
     if (kind >= ctpwire::kRequestBase && kind < ctpwire::kCallbackBase && s.helloSeen) {
         if (m_bHolding) {
-            m_Held.push_back(HeldRequest { s.Id(), f.header, std::vector<uint8_t>(f.body, f.body + f.bodyLength) });
+            m_Held.push_back(HeldRequest { s.Id(), s.account, f.header, std::vector<uint8_t>(f.body, f.body + f.bodyLength) });
             return;
         }
         return OnRequest(s, f);
@@ -514,10 +514,10 @@ std::string CBrokerServer::ControlOrder(const std::vector<std::string>& words) {
     return "ok order ref " + Text(in.OrderRef) + " status " + std::string(1, a->orders.back().record.OrderStatus);
 }
 
-std::string CBrokerServer::ControlHold(bool bOn) {
-    m_bHolding = bOn;
-    Log("control: hold %s", bOn ? "on" : "off");
-    if (bOn) return "ok hold on";
+std::string CBrokerServer::ControlHold(const std::string& mode) {
+    m_bHolding = mode == "on";
+    Log("control: hold %s", mode.c_str());
+    if (mode != "off") return "ok hold " + mode;
     std::vector<HeldRequest> held;
     held.swap(m_Held);
     int answered = 0;
@@ -525,7 +525,7 @@ std::string CBrokerServer::ControlHold(bool bOn) {
         CBrokerSession* s = nullptr;
         for (const auto& p : m_Sessions)
             if (p->Id() == r.nSession) s = p.get();
-        if (!s || !s->IsOpen()) continue;
+        if (!s) continue;
         ctpwire::Frame f;
         f.header = r.header;
         f.body = r.body.data();
@@ -539,7 +539,12 @@ std::string CBrokerServer::ControlHold(bool bOn) {
             f.record = p;
             f.recordSize = (uint32_t)(f.body + f.bodyLength - p);
         }
+        // A link closed since: its request is carried out for the account it was logged in to,
+        // its answers go nowhere and its returns reach the account's open links by the flow.
+        const bool bClosed = !s->IsOpen();
+        if (bClosed) s->account = r.pAccount;
         OnRequest(*s, f);
+        if (bClosed) s->account = nullptr;
         ++answered;
     }
     return "ok hold off, " + std::to_string(answered) + " answered";
@@ -561,7 +566,7 @@ std::string CBrokerServer::Control(const std::string& line) {
         return "ok silent " + words[1];
     }
     if (command == "order") return ControlOrder(words);
-    if (command == "hold" && words.size() == 2 && (words[1] == "on" || words[1] == "off")) return ControlHold(words[1] == "on");
+    if (command == "hold" && words.size() == 2 && (words[1] == "on" || words[1] == "keep" || words[1] == "off")) return ControlHold(words[1]);
     if (command == "status" && words.size() == 1) {
         std::string states = "ok status";
         for (const auto& e : CBrokerInstruments::Exchanges()) states += " " + e.first + " " + std::string(1, m_pBook->ExchangeStatus(e.first));
@@ -596,6 +601,6 @@ std::string CBrokerServer::Control(const std::string& line) {
     }
     if (command == "help")
         return "ok drop | silent on|off | order BROKER USER INSTRUMENT buy|sell open|close|closetoday|closeyesterday PRICE LOTS | "
-               "status [EXCHANGE CODE] | notice TEXT | exercise BROKER USER RESULT | fill BROKER USER [ORDERSYSID] | nextday | hold on|off";
+               "status [EXCHANGE CODE] | notice TEXT | exercise BROKER USER RESULT | fill BROKER USER [ORDERSYSID] | nextday | hold on|keep|off";
     return "error unknown command (try help)";
 }

@@ -11,6 +11,8 @@
 // LOTS" places an order from another terminal (PRICE 0: at any price); "status EXCHANGE CODE"
 // sets an exchange's trading state (CODE '0'-'6' of the interface, '2' trading, '6' closed),
 // "status" alone lists every exchange's;
+// "hold on|keep|off" keeps requests unanswered, answers new ones while keeping those held, and
+// handles the held ones (see ControlHold);
 // "notice TEXT" pushes a trading notice to every account; "fill BROKER USER [ORDERSYSID]" fills
 // the account's working orders (or the one) whole at their own price, also while no client is
 // logged in; "nextday" opens the next trading day's night session and drops every link; "help"
@@ -78,9 +80,11 @@ private:
     void Tick();
     void TickLater();
     std::string ControlOrder(const std::vector<std::string>& words);
-    // "hold on|off": requests are kept unanswered while on, and answered in order when off (an
-    // answer arriving late, while the client has a box open).
-    std::string ControlHold(bool bOn);
+    // "hold on|keep|off": requests are kept unanswered while on (an answer arriving late, while
+    // the client has a box open); "keep" answers new requests at once while those kept go on
+    // waiting (a request path that lags a reconnected client's queries); "off" handles the kept
+    // ones in order, those of a link closed since as well: the front had them.
+    std::string ControlHold(const std::string& mode);
 
     BrokerConfig m_Config;
     std::unique_ptr<CStationInitialData> m_pInstruments;
@@ -98,6 +102,7 @@ private:
     // Requests held by "hold on": the session by its id, the frame's header and body.
     struct HeldRequest {
         int nSession;
+        BrokerAccount* pAccount;  // the link's account when it came: a closed link forgets it
         ctpwire::FrameHeader header;
         std::vector<uint8_t> body;
     };

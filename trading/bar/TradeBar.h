@@ -399,8 +399,11 @@ public:
     // exchange takes no orders. Callers working on the orders list hold m_mtxOrderBook; the list
     // may shrink (a failed order leaves it), so they reach their records again by index.
     virtual void SendOrder(OrderRecord& order, AccountRecord& account);
-    // Sends the held orders and the waiting cancels of an exchange that opened.
+    // Sends the held orders and the waiting cancels of an exchange that opened; an account still
+    // logging in keeps its held orders.
     void ResendWaitingOrders(BYTE market, BYTE slot) override;
+    // The same for every exchange open now: a login done sends what its account kept.
+    void ResendOrdersOfOpenExchanges();
     // Asks for (unless silent) and sends the cancel of an order: the list's own record (its
     // caller holding m_mtxOrderBook, which a cancel that asks must not) or a copy; the order is
     // found again by what names it. GUI thread.

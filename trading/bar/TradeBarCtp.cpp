@@ -108,6 +108,13 @@ int32_t CTradeBar::OnCtpLoginOk(BYTE nBrokerIndex, const char* pszAccountId, int
     // A later trading day opens here, on the session's thread, before the flows it resumes
     // merge anything: they merge into the day's book, never into one a later load replaces.
     if (OpenTradingDay(nTradingDay)) PostToBar(WM_TRADE_EVENT, TRADE_EVENT_DAY_OPENED, 0);
+    // A front of an earlier day (not rolled over yet): its rows stay out of the book's day.
+    const int32_t nBookDay = m_nTradingDay;
+    if (nTradingDay != 0 && nTradingDay < nBookDay) {
+        CString text;
+        text.Format("%s 交易前置仍在较早的交易日%d (当前交易日%d), 其报单、成交和持仓不计入当日", pszAccountId, (int)nTradingDay, (int)nBookDay);
+        AddMessage(text, TRADE_MSG_ERROR, 1);
+    }
     return 1;
 }
 

@@ -265,6 +265,8 @@ void CTradeBar::OnAccountLoginDone(WORD nSlot, WORD nKey) {
     AddMessage(text, TRADE_MSG_PLAIN, 0);
     // 7.
     CheckTradingDayRollover();
+    // Orders held for an exchange that opened while the account logged in go out now.
+    ResendOrdersOfOpenExchanges();
     // 9.
     if (bDone && m_pLoginWait) {
         DestroyLoginWait();

@@ -10,6 +10,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/dialogs/MessageBox.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/book/ExchangeStatus.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/ctp/CtpSession.h"
@@ -44,6 +45,14 @@ bool SameOrder(const OrderRecord& a, const OrderRecord& b) {
 
 CCtpTraderSpi* CtpSpi(AccountRecord& account) {
     return account.pCtpSession ? account.pCtpSession->m_pSpi.get() : nullptr;
+}
+
+// A CTP front takes an account's orders only once the day's statement is confirmed: an exchange
+// can open while the account still logs in to the new day, and an order sent then is refused.
+bool TakesOrdersNow(AccountRecord& account) {
+    if (!account.IsCtp()) return true;
+    const CCtpTraderSpi* pSpi = CtpSpi(account);
+    return pSpi && pSpi->m_bSettlementConfirmed;
 }
 
 }  // namespace
@@ -115,7 +124,8 @@ void CTradeBar::ResendWaitingOrders(BYTE market, BYTE slot) {
         if (nAccount < 0) continue;
         if ((BYTE)order.market != market) continue;
         if (market == '5' && ExchangeStatusSlot(market, order.instrumentId) != slot) continue;
-        if (order.status == ORDER_WAIT_OPEN) {
+        // Held on until the account's login is done, which sends them then.
+        if (order.status == ORDER_WAIT_OPEN && TakesOrdersNow(m_arAccounts[nAccount])) {
             SendOrder(order, m_arAccounts[nAccount]);
             bSent = true;
         }
@@ -123,6 +133,11 @@ void CTradeBar::ResendWaitingOrders(BYTE market, BYTE slot) {
     }
     // Held orders that went out are no longer shown waiting for the opening.
     if (bSent) PostListRefresh(2, true);
+}
+
+void CTradeBar::ResendOrdersOfOpenExchanges() {
+    for (BYTE slot = 0; slot < EXCHANGE_SLOTS; ++slot)
+        if (g_ExchangeState[slot] == 4 || g_ExchangeState[slot] == 8) ResendWaitingOrders(ExchangeSlotMarket(slot), slot);
 }
 
 void CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {

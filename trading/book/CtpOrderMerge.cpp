@@ -80,7 +80,7 @@ void CTradeBook::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const
     CSingleLock lockOrders(&m_mtxOrderBook, TRUE);
     CSingleLock lockAccounts(&m_mtxAccounts, TRUE);
     AccountRecord* pAccount = FindCtpAccount(m_arAccounts, nBrokerIndex, pszAccountId);
-    if (!pAccount) return;
+    if (!pAccount || IsOnEarlierDay(*pAccount)) return;  // that day's orders, not the book's
 
     // 1. Derived values.
     CtpContract contract;
@@ -315,14 +315,17 @@ void CTradeBook::MarkUnreceivedOrders(BYTE nBrokerIndex, const char* pszAccountI
         CSingleLock lock(&m_mtxOrderBook, TRUE);
         for (OrderRecord& r : m_arOrders) {
             // Sent through an earlier login of the session (one of this login is still on its way)
-            // and neither answered nor listed: the front never got it.
+            // and neither answered nor listed. The list can lag the path the order took (a loaded
+            // front, another front of the broker): the order stays open, its lots held, and its
+            // returns apply whenever they come.
             const bool bUnanswered = r.orderNo == 0 && (r.status == ORDER_SENT || r.status == ORDER_UNCONFIRMED);
             if (r.accountKey != nKey || !bUnanswered || r.frontId == 0 || (r.frontId == nFrontId && r.sessionId == nSessionId)) continue;
-            // Final, it holds no closable lots back any more.
-            SetOrderStatus(r, ORDER_ERROR_UNREPORTED);
+            if (r.progressFlags & PROGRESS_NOT_LISTED) continue;
+            r.progressFlags |= PROGRESS_NOT_LISTED;
+            SetOrderStatus(r, ORDER_UNCONFIRMED);
             m_bOrdersDirty = 1;
             CString line;
-            FormatOrderMessage(r, line, "报单未送达", 0, "断线前交易前置未收到此单");
+            FormatOrderMessage(r, line, "报单未确认", 0, "交易前置未查到此单, 仍可能到达");
             lines.push_back(line);
         }
     }

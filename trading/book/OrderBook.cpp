@@ -1,4 +1,5 @@
 // The trade bar's order book: its seven record lists, their growth, and the per-day files.
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,12 +9,22 @@
 #include "market/Utilities.h"
 #include "platform/core/File.h"
 #include "platform/core/Ini.h"
+#include "trading/book/OrderStatus.h"
 #include "trading/book/TradeBook.h"
 #include "trading/book/TradeGlobals.h"
 
 namespace {
 
 const char* const kFileSuffixes[BOOK_LIST_COUNT] = { "Wt", "Cc", "Cj", "Cf", "Ymd", "Taoli", "Exec" };
+// The mark that a day holds what the day before it carried on; it holds that earlier day.
+constexpr char kCarriedSuffix[] = "Carried";
+
+// A file of a day's book: the trade folder, yyyymmdd and the suffix.
+CString DayFilePath(int32_t nDay, const char* pszSuffix) {
+    CString path;
+    path.Format("%s%d%s", (const char*)g_TradeDir, (int)nDay, pszSuffix);
+    return path;
+}
 
 // Records reserved at a list's first use and added each time it grows; trade option 18 raises
 // the steps of orders and fills.
@@ -105,6 +116,114 @@ bool StillWatching(BYTE stage) {
     return !(stage & STAGE_ENDED_BITS) && (n <= 1 || n == 4);
 }
 
+// The day of a file of a day's book (yyyymmdd and a suffix of its lists or of its mark).
+bool BookFileDay(const char* pszName, int32_t& nDay) {
+    nDay = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (pszName[i] < '0' || pszName[i] > '9') return false;
+        nDay = nDay * 10 + (pszName[i] - '0');
+    }
+    const char* suffix = pszName + 8;
+    for (const char* s : kFileSuffixes)
+        if (std::strcmp(suffix, s) == 0) return true;
+    return std::strcmp(suffix, kCarriedSuffix) == 0;
+}
+
+// The latest trading day before nDay that left a file of its book in the trade folder; 0 none.
+int32_t LatestBookDayBefore(int32_t nDay) {
+    int32_t latest = 0;
+    CFileFind finder;
+    BOOL more = finder.FindFile(g_TradeDir + "*");
+    while (more) {
+        more = finder.FindNextFile();
+        int32_t day = 0;
+        if (!finder.IsDirectory() && BookFileDay(finder.GetFileName(), day) && day < nDay && day > latest) latest = day;
+    }
+    return latest;
+}
+
+// What goes on from a day into the next: parked orders, orders held for the opening, and the
+// conditional and arbitrage orders that still watch or that sent a held order (it tells them of
+// its progress in the new day), with their indexes of the day they leave.
+struct DayCarry {
+    std::vector<std::pair<int, ConditionalOrderRecord>> conditional;
+    std::vector<std::pair<int, ArbitrageOrderRecord>> arbitrage;
+    std::vector<OrderRecord> parked;
+    std::vector<OrderRecord> held;
+    bool Empty() const { return conditional.empty() && arbitrage.empty() && parked.empty() && held.empty(); }
+};
+
+DayCarry TakeDayCarry(const CArray<OrderRecord>& orders, const CArray<ConditionalOrderRecord>& conditional, const CArray<OrderRecord>& parked,
+                      const CArray<ArbitrageOrderRecord>& arbitrage) {
+    DayCarry carry;
+    std::vector<bool> conditionalGoes((size_t)conditional.GetSize()), arbitrageGoes((size_t)arbitrage.GetSize());
+    for (int i = 0; i < conditional.GetSize(); ++i) conditionalGoes[(size_t)i] = StillWatching(conditional[i].stage);
+    for (int i = 0; i < arbitrage.GetSize(); ++i) arbitrageGoes[(size_t)i] = StillWatching(arbitrage[i].stage);
+    for (const OrderRecord& o : orders) {
+        if (o.status != ORDER_WAIT_OPEN) continue;
+        carry.held.push_back(o);
+        if ((o.originFlags & ORIGIN_ARBITRAGE) && o.originIndex >= 0 && o.originIndex < arbitrage.GetSize())
+            arbitrageGoes[(size_t)o.originIndex] = true;
+        else if ((o.originFlags & ORIGIN_CONDITIONAL) && o.originIndex >= 0 && o.originIndex < conditional.GetSize())
+            conditionalGoes[(size_t)o.originIndex] = true;
+    }
+    for (int i = 0; i < conditional.GetSize(); ++i)
+        if (conditionalGoes[(size_t)i]) carry.conditional.emplace_back(i, conditional[i]);
+    for (int i = 0; i < arbitrage.GetSize(); ++i)
+        if (arbitrageGoes[(size_t)i]) carry.arbitrage.emplace_back(i, arbitrage[i]);
+    for (const OrderRecord& r : parked) carry.parked.push_back(r);
+    return carry;
+}
+
+template <class T>
+void ReadDayList(int32_t nDay, OrderBookList list, CArray<T>& records) {
+    std::string bytes;
+    if (ReadFileBytes(DayFilePath(nDay, kFileSuffixes[list]), bytes)) DecodeList(bytes, records, list);
+}
+
+// The bytes a carried record is known by in the day it went to: its file's, without the indexes
+// the carrying moves.
+void ClearCarriedIndexes(OrderRecord& o) {
+    o.originIndex = 0;
+    o.followUp = 0;
+}
+void ClearCarriedIndexes(ConditionalOrderRecord& c) { ClearCarriedIndexes(c.order); }
+void ClearCarriedIndexes(ArbitrageOrderRecord&) {}
+
+template <class T>
+std::string CarriedBytes(T record) {
+    ClearCarriedIndexes(record);
+    std::string bytes(sizeof(T), '\0');
+    EncodeRecord(record, (BYTE*)bytes.data());
+    return bytes;
+}
+
+// The index of the record's copy among the day's records loaded before the carrying (taken),
+// each copy matched once; -1 when there is none.
+template <class T>
+int CarriedCopy(const CArray<T>& records, const T& record, std::vector<bool>& taken) {
+    const std::string bytes = CarriedBytes(record);
+    for (size_t i = 0; i < taken.size(); ++i) {
+        if (taken[i] || CarriedBytes(records[(int)i]) != bytes) continue;
+        taken[i] = true;
+        return (int)i;
+    }
+    return -1;
+}
+
+// Where a record of the day left stands in the new day; -1 when it did not go on.
+int16_t CarriedIndex(const std::vector<std::pair<int, int>>& moved, int nOld) {
+    for (const auto& [from, to] : moved)
+        if (from == nOld) return (int16_t)to;
+    return -1;
+}
+
+// The batch counter goes past the batch of every order of the day, so that a new batch never
+// takes in an order of an old one.
+void RaiseBatchCounter(const OrderRecord& order) {
+    if ((uint32_t)order.batchNo >= (uint32_t)g_BatchCounter) g_BatchCounter = (int32_t)((uint32_t)order.batchNo + 1);
+}
+
 void WriteLocalNumber() {
     if (g_TradeIniPath.IsEmpty()) return;
     CString next;
@@ -135,11 +254,7 @@ PositionRecord* CTradeBook::AppendPosition() { return AppendRecord(m_arPositions
 FillRecord* CTradeBook::AppendFill() { return AppendRecord(m_arFills, BOOK_FILLS); }
 ExerciseOrderRecord* CTradeBook::AppendExercise() { return AppendRecord(m_arExercise, BOOK_EXERCISE); }
 
-CString CTradeBook::OrderBookFilePath(OrderBookList list) const {
-    CString path;
-    path.Format("%s%d%s", (const char*)g_TradeDir, (int)m_nTradingDay, kFileSuffixes[list]);
-    return path;
-}
+CString CTradeBook::OrderBookFilePath(OrderBookList list) const { return DayFilePath(m_nTradingDay, kFileSuffixes[list]); }
 
 // Only a book that holds the trading day's records goes under that day's name: a book left
 // from an earlier day waits for the clearing, while a night session that ends after midnight
@@ -220,8 +335,7 @@ unsigned CTradeBook::LoadOrderBook() {
 
     CSingleLock lock(&m_mtxOrderBook, TRUE);
     if (g_BatchCounter == 1) g_BatchCounter = m_arOrders.GetSize() + 1;
-    for (const OrderRecord& order : m_arOrders)
-        if ((uint32_t)order.batchNo >= (uint32_t)g_BatchCounter) g_BatchCounter = (int32_t)((uint32_t)order.batchNo + 1);
+    for (const OrderRecord& order : m_arOrders) RaiseBatchCounter(order);
     return read;
 }
 
@@ -231,40 +345,77 @@ bool CTradeBook::OpenTradingDay(int32_t nDay) {
     CSingleLock orders(&m_mtxOrderBook, TRUE);
     CSingleLock exercise(&m_mtxExercise, TRUE);
     if (nDay <= m_nTradingDay) return false;
-    // 1. The old day, written under its name, and what goes on beyond it.
-    std::vector<std::pair<int, ConditionalOrderRecord>> conditional;  // with its index of the old day
-    std::vector<ArbitrageOrderRecord> arbitrage;
-    std::vector<OrderRecord> parked;
-    if (m_nTradingDay != 0) {
-        SaveOrderBookLists();  // the trade INI is the GUI thread's to write
-        for (int i = 0; i < m_arConditional.GetSize(); ++i)
-            if (StillWatching(m_arConditional[i].stage)) conditional.emplace_back(i, m_arConditional[i]);
-        for (const ArbitrageOrderRecord& r : m_arArbitrage)
-            if (StillWatching(r.stage)) arbitrage.push_back(r);
-        for (const OrderRecord& r : m_arParked) parked.push_back(r);
+    // 1. The old day, written under its name.
+    if (m_nTradingDay != 0) SaveOrderBookLists();  // the trade INI is the GUI thread's to write
+    // 2. What goes on, once: from the latest earlier day, the book's own when it is that day,
+    // else the one whose files an earlier run left (the client closed during the day change).
+    DayCarry carry;
+    int32_t nFrom = 0;
+    bool bFromBook = false;
+    if (!PathFileExists(DayFilePath(nDay, kCarriedSuffix))) {
+        nFrom = LatestBookDayBefore(nDay);
+        bFromBook = m_nTradingDay != 0 && m_nTradingDay >= nFrom;
+        if (bFromBook) {
+            nFrom = m_nTradingDay;
+            carry = TakeDayCarry(m_arOrders, m_arConditional, m_arParked, m_arArbitrage);
+        } else if (nFrom != 0) {
+            CArray<OrderRecord> dayOrders, dayParked;
+            CArray<ConditionalOrderRecord> dayConditional;
+            CArray<ArbitrageOrderRecord> dayArbitrage;
+            ReadDayList(nFrom, BOOK_ORDERS, dayOrders);
+            ReadDayList(nFrom, BOOK_CONDITIONAL, dayConditional);
+            ReadDayList(nFrom, BOOK_PARKED, dayParked);
+            ReadDayList(nFrom, BOOK_ARBITRAGE, dayArbitrage);
+            carry = TakeDayCarry(dayOrders, dayConditional, dayParked, dayArbitrage);
+        }
     }
-    // 2. The new day's files.
+    // 3. The new day's files.
     m_nTradingDay = nDay;
     const unsigned read = LoadOrderBook();
-    // 3. Carried after what the day already holds; the positions kept from the old day follow
-    // their stops to where these now stand.
-    std::vector<std::pair<int, int>> moved;  // old index, new index
-    for (const auto& [nOld, record] : conditional) {
-        *AppendConditional() = record;
-        moved.emplace_back(nOld, m_arConditional.GetSize() - 1);
-    }
-    for (const ArbitrageOrderRecord& r : arbitrage) *AppendArbitrage() = r;
-    for (const OrderRecord& r : parked) *AppendParked() = r;
-    if (!(read & (1u << BOOK_POSITIONS))) {
-        const auto follow = [&moved](int16_t stop) {
-            for (const auto& [nOld, nNew] : moved)
-                if (stop == nOld + 1) return (int16_t)(nNew + 1);
-            return (int16_t)0;
-        };
-        for (PositionRecord& p : m_arPositions) {
-            p.longStop = follow(p.longStop);
-            p.shortStop = follow(p.shortStop);
+    if (carry.Empty()) return true;
+    // 4. Carried after what the day already holds. A copy there is the record itself, carried
+    // before a crash kept the mark below from being written.
+    std::vector<bool> takenOrders((size_t)m_arOrders.GetSize()), takenConditional((size_t)m_arConditional.GetSize()),
+        takenParked((size_t)m_arParked.GetSize()), takenArbitrage((size_t)m_arArbitrage.GetSize());
+    std::vector<std::pair<int, int>> moved, movedArbitrage;  // old index, new index
+    for (const auto& [nOld, record] : carry.conditional) {
+        int n = CarriedCopy(m_arConditional, record, takenConditional);
+        if (n < 0) {
+            *AppendConditional() = record;
+            n = m_arConditional.GetSize() - 1;
         }
+        moved.emplace_back(nOld, n);
+    }
+    for (const auto& [nOld, record] : carry.arbitrage) {
+        int n = CarriedCopy(m_arArbitrage, record, takenArbitrage);
+        if (n < 0) {
+            *AppendArbitrage() = record;
+            n = m_arArbitrage.GetSize() - 1;
+        }
+        movedArbitrage.emplace_back(nOld, n);
+    }
+    for (const OrderRecord& r : carry.parked)
+        if (CarriedCopy(m_arParked, r, takenParked) < 0) *AppendParked() = r;
+    for (OrderRecord r : carry.held) {
+        if (r.originFlags & ORIGIN_ARBITRAGE) r.originIndex = CarriedIndex(movedArbitrage, r.originIndex);
+        else if (r.originFlags & ORIGIN_CONDITIONAL) r.originIndex = CarriedIndex(moved, r.originIndex);
+        if (CarriedCopy(m_arOrders, r, takenOrders) < 0) *AppendOrder() = r;
+        RaiseBatchCounter(r);
+    }
+    // The positions kept from the book's old day follow their stops to where these now stand.
+    if (bFromBook && !(read & (1u << BOOK_POSITIONS))) {
+        for (PositionRecord& p : m_arPositions) {
+            p.longStop = (int16_t)(p.longStop > 0 ? CarriedIndex(moved, p.longStop - 1) + 1 : 0);
+            p.shortStop = (int16_t)(p.shortStop > 0 ? CarriedIndex(moved, p.shortStop - 1) + 1 : 0);
+        }
+    }
+    // 5. Written at once, then marked: a start into this day carries nothing again.
+    bool bWritten = true;
+    for (OrderBookList list : { BOOK_ORDERS, BOOK_CONDITIONAL, BOOK_PARKED, BOOK_ARBITRAGE }) bWritten &= WriteOrderBookFile(list) != FALSE;
+    if (bWritten && !ReplaceFileContents(DayFilePath(nDay, kCarriedSuffix), &nFrom, sizeof nFrom)) {
+        CString text;
+        text.Format("交易记录文件写入失败: %s", (const char*)DayFilePath(nDay, kCarriedSuffix));
+        LogBookError(text);
     }
     return true;
 }

@@ -97,6 +97,9 @@ enum : BYTE { ORDER_ATTR_FAK = 1, ORDER_ATTR_FOK = 2, ORDER_ATTR_TAS = 4, ORDER_
 // fundState bits: the order's margin or lots frozen, released again, a fill of it applied to
 // its position (a positions answer shows it).
 enum : BYTE { FUND_FROZEN = 1, FUND_RELEASED = 2, FUND_FILL_APPLIED = 4 };
+// A progressFlags bit of orders: a reconnection's order query did not list the unanswered order
+// and the message line said so; it is said once.
+enum : BYTE { PROGRESS_NOT_LISTED = 0x20 };
 static_assert(offsetof(OrderRecord, accountSlot) == 10);
 static_assert(offsetof(OrderRecord, instrumentId) == 15);
 static_assert(offsetof(OrderRecord, flags) == 46);

@@ -222,7 +222,7 @@ bool CTradeBook::MarkPositionToMarket(PositionRecord& position, const FutVarityR
 bool CTradeBook::FindCtpAccountWord(BYTE nBrokerIndex, const char* pszAccountId, WORD& nSlot, int16_t& nKey) {
     CSingleLock lock(&m_mtxAccounts, TRUE);
     const AccountRecord* pAccount = FindCtpAccount(m_arAccounts, nBrokerIndex, pszAccountId);
-    if (!pAccount) return false;
+    if (!pAccount || IsOnEarlierDay(*pAccount)) return false;
     nSlot = pAccount->accountSlot;
     nKey = pAccount->accountKey;
     return true;
@@ -336,8 +336,10 @@ void CTradeBook::SubtractPendingCloses(const AccountRecord& account, const CodeI
         const char st = o.status;
         int32_t remaining = 0;
         if (!(bUnfrozenOnly && (o.fundState & FUND_FROZEN))) {
-            // A close held for the exchange's open holds its lots as well.
-            if (st == ORDER_QUEUED || st == ORDER_SENT || st == ORDER_WAIT_REPORT || st == ORDER_REPORTING || st == ORDER_WAIT_OPEN) {
+            // A close held for the exchange's open holds its lots as well, and so does one not
+            // confirmed yet: it may still be working at the exchange.
+            if (st == ORDER_QUEUED || st == ORDER_SENT || st == ORDER_UNCONFIRMED || st == ORDER_WAIT_REPORT || st == ORDER_REPORTING ||
+                st == ORDER_WAIT_OPEN) {
                 remaining = AddLots(o.lots, -(int64_t)o.lotsFilled);
                 if (!bUnfrozenOnly) o.lotsRemaining = remaining;
             } else if (st == ORDER_REPORT_UNKNOWN || st == ORDER_PART_FILLED) {

@@ -85,9 +85,12 @@ public:
     bool SaveChangedBookLists();
     // Moves the book to a later trading day as a login or reconnection brings it: the old day's
     // lists are written under its name, the new day's files read, and what stands beyond the
-    // day goes on into it: parked orders, and the conditional and arbitrage orders that still
-    // watch a trigger or the stops of what they hold. Nothing for a day not after the book's
-    // (0 included). Holds every list's lock throughout; true when the day moved.
+    // latest earlier day goes on into it once: parked orders, orders held for the opening, and
+    // the conditional and arbitrage orders that still watch a trigger or the stops of what they
+    // hold or that sent a held order. That day is the book's own or, at a start, the latest one
+    // with files; the carried records are written at once with a mark that the day has them.
+    // Nothing for a day not after the book's (0 included). Holds every list's lock throughout;
+    // true when the day moved.
     bool OpenTradingDay(int32_t nDay);
     // The file of a list for the trading day: the trade folder, yyyymmdd and the suffix.
     CString OrderBookFilePath(OrderBookList list) const;
@@ -212,8 +215,9 @@ public:
     void OnOrderInsertError(const CThostFtdcInputOrderField* pInput, const CThostFtdcRspInfoField* pInfo, int32_t nFrontId,
                             int32_t nSessionId);
     // After the account's order query: its orders still unanswered that an earlier login of the
-    // session sent (not the front and session given) are not on the front's list, so it never
-    // got them; each is marked an error not reported ("错单未报") and named in the message line.
+    // session sent (not the front and session given) are not on the front's list yet. Each stays
+    // open as not confirmed ("未确认"), its lots held, its later returns taken in full, and is
+    // named once in the message line as not found at the front and possibly still to come.
     void MarkUnreceivedOrders(BYTE nBrokerIndex, const char* pszAccountId, int32_t nFrontId, int32_t nSessionId);
     // Removes the order at nIndex with an error message; the caller holds m_mtxOrderBook.
     void RemoveFailedOrder(int nIndex, const OrderRecord& order, const char* pszDetail);
@@ -253,8 +257,13 @@ public:
                                int32_t& LT, int32_t& ST, const PositionRecord* pReported = nullptr);
     // Floating profits at the position's last price; true when one changed. m_mtxPositions held.
     bool MarkPositionToMarket(PositionRecord& position, const FutVarityRecord& variety);
-    // The slot and key of the first account of the broker with the id; false when there is none.
+    // The slot and key of the first account of the broker with the id, for the merge of a row of
+    // its session; false when there is none, or when its session is on an earlier trading day
+    // than the book's (a front not rolled over yet): its rows are that day's.
     bool FindCtpAccountWord(BYTE nBrokerIndex, const char* pszAccountId, WORD& nSlot, int16_t& nKey);
+    // The account's session logged in to an earlier trading day than the book's; the caller holds
+    // m_mtxAccounts.
+    bool IsOnEarlierDay(const AccountRecord& account) const { return account.tradingDay != 0 && account.tradingDay < m_nTradingDay; }
     // The account's margin ratio entry for the instrument, copied under the accounts lock.
     bool FindAccountRatio(AccountRecord& account, const InstrumentKey& key, MarginRatioEntry& out);
     // Posts the list refresh of a kind with a new sequence, when the list page shows it (or the

@@ -177,8 +177,8 @@ void CCtpTraderSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* p, CThostFtdcRsp
     if (m_pTradeBar->OnCtpLoginOk(m_nBrokerIndex, m_szInvestorId, m_nTradingDay, bReconnection) == 0) return;
     m_tLoginTime = platform::Now();
     if (!m_bPositionsLoaded) CheckSettlementConfirmed();
-    // The front's order list tells which orders sent before the drop it never got, and the
-    // trades those that came while the link was down.
+    // The front's order list tells which orders sent before the drop it has not listed yet, and
+    // the trades those that came while the link was down.
     else m_nWantedQueries |= CTP_WANT_ORDERS | CTP_WANT_TRADES;
 }
 

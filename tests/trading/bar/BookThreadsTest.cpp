@@ -200,6 +200,7 @@ protected:
         Put(s.accountId, id);
         std::unique_ptr<CCtpSession, AccountSessionDeleter> pSession(new CCtpSession);
         pSession->m_pSpi = std::make_unique<CCtpTraderSpi>("", &m_api, "9999", s, &m_bar);
+        pSession->m_pSpi->m_bSettlementConfirmed = 1;  // logged in to the day, its statement confirmed
         CSingleLock lock(&m_bar.m_mtxAccounts, TRUE);
         AccountRecord& a = m_bar.m_arAccounts[m_bar.AddAccount()];
         Put(a.accountId, id);

@@ -380,6 +380,24 @@ TEST_F(LoginFlowTest, TheOnlyAccountFailingGivesSevenAndLeavesTrading) {
     EXPECT_EQ(m_bar.OnAccountLoginFailed(&m_bar.m_arAccounts[1], 1), 0x04);
 }
 
+// A login answer of an earlier trading day than the book's (a front of the broker not rolled over
+// yet) leaves the book on its day, and the message line says the front is on the earlier day;
+// the session's rows stay out of the book (its merges). Once the front is on the book's day,
+// nothing is said.
+TEST_F(LoginFlowTest, ALoginAnswerOfAnEarlierDayLeavesTheBooksDayAndSaysSo) {
+    WriteIni(1, "");
+    CreateBar();
+    Add("10001").brokerFlags = BROKER_FLAG_CTP;
+    ASSERT_TRUE(m_bar.OpenTradingDay(20260311));
+    EXPECT_EQ(m_bar.OnCtpLoginOk(0, "10001", 20260310, 1), 1);
+    EXPECT_EQ(m_bar.m_nTradingDay, 20260311);
+    EXPECT_EQ(m_bar.m_arAccounts[0].tradingDay, 20260310);
+    EXPECT_TRUE(HasMessage("交易前置仍在较早的交易日20260310")) << (Messages().empty() ? "" : Messages().back());
+    m_bar.ResetMessageRing();
+    EXPECT_EQ(m_bar.OnCtpLoginOk(0, "10001", 20260311, 1), 1);
+    EXPECT_FALSE(HasMessage("较早的交易日"));
+}
+
 TEST_F(LoginFlowTest, AGroupAnswersWhenItsLastMemberHas) {
     WriteIni(1, "");
     CreateBar();

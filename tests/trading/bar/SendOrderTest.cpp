@@ -61,6 +61,7 @@ protected:
         Spi().m_nFrontId = 3;
         Spi().m_nSessionId = 77;
         Spi().m_nNextOrderRef = 41;
+        Spi().m_bSettlementConfirmed = 1;  // logged in to the day, its statement confirmed
 
         Account(kGatewayKey).pGatewayLink.reset(new CGatewayLink);
         Gateway().m_nState = CGatewayLink::kConnected;
@@ -243,6 +244,26 @@ TEST_F(SendOrderTest, AnOrderHeldWhileClosedGoesOutWithAFreshNumberOnTheOpening)
     EXPECT_EQ(Order(c).status, ORDER_SENT);
     ASSERT_EQ(api.Calls("ReqOrderInsert").size(), 1u);
     EXPECT_STREQ(api.Calls("ReqOrderInsert")[0].As<CThostFtdcInputOrderField>().InstrumentID, "m2409");
+}
+
+// An exchange can open while an account logs in to the new day, its statement not confirmed yet
+// (a front refuses its orders then, and the order would be lost): its held orders wait, and go
+// out once its login is done, as the exchange is open by then.
+TEST_F(SendOrderTest, HeldOrdersOfAnAccountNotReadyAtTheOpeningGoOutWhenItsLoginIsDone) {
+    g_ExchangeState[0] = 9;
+    const int i = AddOrder(kCtpKey, '0', "rb2410", 0, 3500, 1);
+    Send(i);
+    Spi().m_bSettlementConfirmed = 0;
+    bar.OnExchangeStatus(0, 8, 0);
+    EXPECT_EQ(Order(i).status, ORDER_WAIT_OPEN);
+    EXPECT_TRUE(api.Calls("ReqOrderInsert").empty());
+
+    Spi().m_bSettlementConfirmed = 1;
+    bar.OnAccountLoginDone(&Account(kCtpKey));
+    EXPECT_EQ(Order(i).status, ORDER_SENT);
+    EXPECT_EQ(api.Calls("ReqOrderInsert").size(), 1u);
+    bar.OnAccountLoginDone(&Account(kCtpKey));  // sent once
+    EXPECT_EQ(api.Calls("ReqOrderInsert").size(), 1u);
 }
 
 TEST_F(SendOrderTest, CffexOpensSlotBySlot) {

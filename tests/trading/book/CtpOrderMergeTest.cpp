@@ -1,9 +1,12 @@
 // The CTP order and trade merges: status ranks, exchange numbers, cancel stamps, the order line,
 // orders of this terminal and of others, trades once each, and refused orders leaving the book.
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 
+#include "market/AppPaths.h"
+#include "tests/platform/TempDir.h"
 #include "tests/trading/book/CtpBookFixture.h"
 #include "trading/book/CtpValues.h"
 
@@ -333,6 +336,119 @@ TEST_F(SfitRtnTradeTest, AnOrderShowsItsFillsAveragePriceWhicheverCameFirst) {
     EXPECT_EQ(book.m_arOrders[1].fillPrice, 3650);
     book.SfitRtnTrade(0, "10001", &b, -1);
     EXPECT_EQ(book.m_arOrders[1].fillPrice, 3655);
+}
+
+using UnlistedOrderTest = CtpBookTest;
+
+// A front answers its order query from tables that can lag its request path: an order sent
+// before a drop that the reconnection's query does not list may still be working. It is said
+// to be not found yet, its lots stay out of the closable count, and its returns, when they
+// come through the old session, apply in full.
+TEST_F(UnlistedOrderTest, AnOrderTheQueryDoesNotListTakesItsLaterReturnsInFull) {
+    PositionRecord& p = AddPosition("rb2505");
+    p.longLots = 3;
+    p.longTodayLots = 3;
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        OrderRecord& o = *book.AppendOrder();
+        o = MakeOrder("rb2505", ORDER_SELL | ORDER_CLOSE_TODAY, 3650, 2);
+        o.status = ORDER_SENT;
+        o.orderRef = 17;
+        o.frontId = 1;
+        o.sessionId = 7;
+    }
+    const auto closable = [&] {
+        int32_t l = 0, s = 0, lt = 0, st = 0;
+        book.GetClosablePosition(Account(), Code("rb2505"), l, s, lt, st, nullptr);
+        return l;
+    };
+    ASSERT_EQ(closable(), 1);
+
+    RingWatch ring(book);
+    book.MarkUnreceivedOrders(0, "10001", 1, 8);  // the new session's order query had no row of it
+    EXPECT_FALSE(IsFinalOrderStatus(book.m_arOrders[0].status)) << book.m_arOrders[0].status;
+    EXPECT_EQ(book.m_arOrders[0].status, ORDER_UNCONFIRMED);
+    EXPECT_EQ(ring.Text(), "报单未确认: rb2505 3650 卖 2手  平今仓 投机    交易前置未查到此单, 仍可能到达");
+    EXPECT_EQ(ring.Kind(), 128);
+    EXPECT_EQ(closable(), 1);
+    // The next order query of the session names it no more.
+    ring.Mark();
+    book.MarkUnreceivedOrders(0, "10001", 1, 8);
+    EXPECT_FALSE(ring.Added());
+
+    // The front had it after all: its returns come through the old session.
+    CThostFtdcOrderField queued = CtpOrder('3', 5);
+    queued.Direction = '1';
+    queued.CombOffsetFlag[0] = '3';
+    book.SfitRtnOrder(0, "10001", &queued, -1);
+    EXPECT_EQ(book.m_arOrders[0].status, ORDER_QUEUED);
+    EXPECT_EQ(book.m_arOrders[0].orderNo, 17);
+    EXPECT_EQ(book.m_arOrders[0].systemNo, 123456);
+    CThostFtdcOrderField part = queued;
+    part.OrderStatus = '1';
+    part.SequenceNo = 6;
+    part.VolumeTraded = 1;
+    part.VolumeTotal = 1;
+    book.SfitRtnOrder(0, "10001", &part, -1);
+    EXPECT_EQ(book.m_arOrders[0].status, ORDER_PART_FILLED);
+    EXPECT_EQ(book.m_arOrders[0].lotsFilled, 1);
+    EXPECT_EQ(book.m_arOrders.GetSize(), 1);
+}
+
+// A session whose login answer gave an earlier trading day than the book's (a front of the broker
+// not rolled over yet) lists and returns that day's orders, trades and positions: none of them
+// goes into the later day's book, and so none into its files. On the book's day they merge.
+using EarlierDaySessionTest = CtpBookTest;
+
+TEST_F(EarlierDaySessionTest, ItsRowsStayOutOfTheLaterDaysBookAndFiles) {
+    TempDir dir;
+    const CString savedDir = g_TradeDir;
+    g_TradeDir = CString(dir.path().c_str()) + "/";
+    book.OpenTradingDay(20260311);
+    const auto records = [&](const char* suffix, size_t size) {
+        const std::string path = dir / (std::string("20260311") + suffix);
+        return std::filesystem::exists(path) ? (int)(std::filesystem::file_size(path) / size) : 0;
+    };
+    const struct {
+        int32_t sessionDay;
+        int rows;
+    } cases[] = { { 20260310, 0 }, { 20260311, 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sessionDay);
+        Account().tradingDay = c.sessionDay;
+        {
+            CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+            OrderRecord& sent = *book.AppendOrder();
+            sent = MakeOrder("rb2505", 0, 3650, 1);
+            sent.status = ORDER_SENT;
+            sent.orderRef = 30;
+            sent.frontId = 1;
+            sent.sessionId = 6;  // an earlier login's
+        }
+        const CThostFtdcOrderField queued = CtpOrder('3', 1);
+        book.SfitRtnOrder(0, "10001", &queued, 0);
+        const CThostFtdcTradeField trade = CtpTrade(2, 3650, 1);
+        book.SfitRtnTrade(0, "10001", &trade, 0);
+        CThostFtdcInvestorPositionField position {};
+        SetText(position.InstrumentID, "rb2505");
+        position.PosiDirection = '2';
+        position.HedgeFlag = '1';
+        position.Position = 2;
+        position.TodayPosition = 2;
+        book.MergeCtpPosition(0, "10001", &position, 0);
+        book.MarkUnreceivedOrders(0, "10001", 1, 7);
+        book.SaveOrderBook();
+        EXPECT_EQ(book.m_arOrders.GetSize(), 1 + c.rows);
+        EXPECT_EQ(book.m_arOrders[0].status, c.rows ? ORDER_UNCONFIRMED : ORDER_SENT);
+        EXPECT_EQ(book.m_arFills.GetSize(), c.rows);
+        EXPECT_EQ(book.m_arPositions.GetSize(), c.rows);
+        EXPECT_EQ(records("Wt", sizeof(OrderRecord)), 1 + c.rows);
+        EXPECT_EQ(records("Cj", sizeof(FillRecord)), c.rows);
+        EXPECT_EQ(records("Cc", sizeof(PositionRecord)), c.rows);
+        book.ClearOrderBookLists();
+        book.m_arPositions.RemoveAll();
+    }
+    g_TradeDir = savedDir;
 }
 
 using InsertFailureTest = CtpBookTest;

@@ -12,6 +12,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Ini.h"
 #include "tests/platform/TempDir.h"
+#include "tests/trading/book/TradeFolderFixture.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeBook.h"
 #include "trading/book/TradeGlobals.h"
@@ -46,19 +47,14 @@ OrderRecord Order(int32_t orderNo, int32_t batchNo = 0) {
     return o;
 }
 
-class OrderBookFilesTest : public ::testing::Test {
+class OrderBookFilesTest : public TradeFolderTest {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(dir.path() / "LrTrade");
-        g_TradeDir = CString((dir / "LrTrade").c_str()) + "\\";
-        g_TradeIniPath = (dir / "LrTrade.ini").c_str();
-        g_TradeErrLogPath = (dir / "TradeErrlog.txt").c_str();
+        TradeFolderTest::SetUp();
         g_BatchCounter = 1;
     }
     void TearDown() override {
-        g_TradeDir = m_savedTradeDir;
-        g_TradeIniPath = m_savedIniPath;
-        g_TradeErrLogPath = m_savedErrLogPath;
+        TradeFolderTest::TearDown();
         g_BatchCounter = m_savedBatchCounter;
         g_NextLocalNo = m_savedNextLocalNo;
     }
@@ -73,10 +69,7 @@ protected:
         book.LoadOrderBook();
     }
 
-    TempDir dir;
-
 private:
-    CString m_savedTradeDir { g_TradeDir }, m_savedIniPath { g_TradeIniPath }, m_savedErrLogPath { g_TradeErrLogPath };
     int32_t m_savedBatchCounter { g_BatchCounter };
     uint16_t m_savedNextLocalNo { g_NextLocalNo };
 };
