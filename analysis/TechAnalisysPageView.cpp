@@ -414,6 +414,7 @@ void CTechZoushiView::OnInitialUpdate() {
     CreateSideObjects(CRect(0, 0, 0, 0), m_nContractType, FALSE);
     InitChartLayout();
     m_strTitle = "分时走势";
+    UpdateFrameTitle();  // at once, as every page: the view may have had the focus before
 }
 
 int CTechZoushiView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
