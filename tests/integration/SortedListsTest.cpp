@@ -112,11 +112,12 @@ protected:
 };
 
 TEST_F(SortedListsTest, EveryColumnOfASortedFuturesListReadsInOrder) {
-    // Every column a contract shows a figure in; 31 and 35 the client sorts alone.
-    const char* kColumns = "7 42 43 53 1 2 4 5 6 8 9 10 11 16 17 32 33 34 36 37 38 39 41 44 45 46 47 48 31 35";
+    // Every column a contract shows a figure in, 涨幅% first; 31 and 35 the client sorts alone.
+    const char* kColumns = "43 7 42 53 1 2 4 5 6 8 9 10 11 16 17 32 33 34 36 37 38 39 41 44 45 46 47 48 31 35";
     bool byStation = false, here = false;
-    // 上期所, sorted by the station; its main contracts, a short list the client sorts.
-    for (DWORD block : { 101u, 111u }) {
+    // 上期所, sorted by the station; the client sorts its main contracts (a short list) and every
+    // exchange's (a list without station keys, most of it unquoted until the sort asks).
+    for (DWORD block : { 101u, 111u, 120u }) {
         SCOPED_TRACE(block);
         CReportPageView* pPage = OpenBlock(block, kColumns);
         ASSERT_NE(pPage, nullptr);

@@ -158,12 +158,13 @@ void RegisterQuoteListHandlers(CStationServer& server) {
         std::vector<StationQuoteKey> window;
         std::vector<BYTE> out = QuoteListReply(s->InitialData(), p, n, live, &window);
         if (out.empty()) return;
-        session.SendFrame(out);
-        // The rows a page shows are watched from now on: their quotes follow in the pushes. A
+        // The rows a page shows are watched from now on: their quotes are pushed before the
+        // answer, which a list sorted here takes as the sign that every quote is in. A
         // station-sorted page asks for no window of its own until it moves.
         const WORD type = (WORD)(p[0] | p[1] << 8);
         if ((type & ~0x08) == 0x300 || (type & ~0x08) == 0x3A0) s->QuoteFeed().OnCareRequest(session, p, n);
-        else if (!window.empty()) s->QuoteFeed().Watch(session, window);
+        session.SendFrame(out);
+        if ((type & 0xF800) == 0x7000 && !window.empty()) s->QuoteFeed().Watch(session, window);
         // A typed code's row shows its quote as soon as it is confirmed.
         if (type == 0x310 || type == 0x311) {
             const StationQuoteKey typed = TypedInstrument(s->InitialData(), p + 12);
