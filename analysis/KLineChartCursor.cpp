@@ -21,6 +21,7 @@
 #include "market/InstrumentLookup.h"
 #include "market/RequestHeader.h"
 #include "market/Utilities.h"
+#include "platform/core/Clock.h"
 #include "platform/dialogs/MessageBox.h"
 
 namespace {
@@ -70,7 +71,7 @@ CString CDrawKLineChart::FormatCursorTime(int nBar) const {
     static const char* const kWeekdays[] = {"天", "一", "二", "三", "四", "五", "六"};
     const time_t t = m_pBars[nBar].time;
     std::tm tm {};
-    localtime_r(&t, &tm);
+    platform::LocalTime(t, &tm);
     CString text;
     if (m_nPeriod > 11) {
         text.Format("%02d/%02d/%02d,%s", tm.tm_year % 100, tm.tm_mon + 1, tm.tm_mday, kWeekdays[tm.tm_wday]);

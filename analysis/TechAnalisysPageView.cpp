@@ -17,6 +17,7 @@
 #include "market/Quote.h"
 #include "pages/MinuteCharts.h"
 #include "pages/MinutePages.h"
+#include "platform/core/Clock.h"
 
 IMPLEMENT_DYNCREATE(CTechAnalisysPageView, CBasePageView)
 IMPLEMENT_DYNCREATE(CTechZoushiView, CTechAnalisysPageView)
@@ -75,9 +76,9 @@ int FindMainContract(InstrumentKey* pKey) {
     if (!pKey || IsStockKey(pKey)) return 0;
     CInstrumentTablesReadLock lock;
     if (!g_FuturesTable || !g_FuturesQuotes) return 0;
-    const std::time_t now = (std::time_t)g_CurTimeT > 0 ? (std::time_t)g_CurTimeT : std::time(nullptr);
+    const std::time_t now = (std::time_t)g_CurTimeT > 0 ? (std::time_t)g_CurTimeT : platform::Now();
     std::tm tmNow {};
-    localtime_r(&now, &tmNow);
+    platform::LocalTime(now, &tmNow);
     const int nowYear = tmNow.tm_year + 1900;
     const int current = nowYear * 12 + tmNow.tm_mon;
     int best = -1;
@@ -413,6 +414,7 @@ void CTechZoushiView::OnInitialUpdate() {
     CreateSideObjects(CRect(0, 0, 0, 0), m_nContractType, FALSE);
     InitChartLayout();
     m_strTitle = "分时走势";
+    UpdateFrameTitle();  // at once, as every page: the view may have had the focus before
 }
 
 int CTechZoushiView::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) {

@@ -99,6 +99,10 @@ bool CDrawTable::LoadRowContext(int i) {
         m_pLink = FindCompositeFieldLink(m_pCurCode);
         if (m_pLink) ResolveLinkedCodes();
     }
+    // The row's reference price: the previous settlement of a contract, the previous close of a
+    // stock, the last price while there is none. Sorting measures each row against its own.
+    m_nRefPrice = m_pContract ? m_pQuote[26] : (int32_t)m_pCurInstrument->refPrice;  // a copy: the record is packed
+    if (m_nRefPrice == 0) m_nRefPrice = m_pQuote[8];
     return true;
 }
 
@@ -196,9 +200,6 @@ void CDrawTable::Refresh(CBasePageView* pView) {
             if (m_nUsedRows >= m_nRowsPerPage * m_nPages) AddRows(1);
             row = m_nUsedRows++;
         }
-        m_nRefPrice = m_pContract ? m_pQuote[26] : (int32_t)m_pCurInstrument->refPrice;  // a copy: the record is packed
-        if (m_nRefPrice == 0) m_nRefPrice = m_pQuote[8];
-
         for (int n = m_nFirstRefreshed; n < records.GetSize(); ++n) {
             const CTableColumn* record = records.GetAt(n);
             int column = n;
@@ -412,6 +413,13 @@ int32_t CDrawTable::GetFieldValue(double* pValue) {
         *pValue = value;
         return kDoubleResult;
     };
+    auto amplitude = [&]() { return ratio(m_nRefPrice ? ((double)q[6] - q[7]) * 100.0 / m_nRefPrice : 0.0); };
+    // 241 trading minutes a day; word 1 is the minute of the stock day.
+    auto volumeRatio = [&]() {
+        const int32_t average = m_pCurInstrument->avgDailyVolume;
+        const int64_t minutes = (int64_t)q[1] + 1;
+        return ratio(average && minutes > 0 ? q[9] * 241.0 / average / minutes : 0.0);
+    };
 
     if (market >= '0') {
         if (restriction == 1 ? market >= 0x40 : restriction == 2 ? !(m_nContractKind & KIND_OPTION) : restriction != 0)
@@ -430,7 +438,7 @@ int32_t CDrawTable::GetFieldValue(double* pValue) {
         case 32: return m_pCurInstrument->refPrice;
         case 197: return q[21];
         case 198: return q[19];
-        case 242: return ratio(m_nRefPrice ? ((double)q[6] - q[7]) * 100.0 / m_nRefPrice : 0.0);
+        case 242: return amplitude();
         case 246: return q[15];
         case 248: return (int32_t)(bid - ask);
         case 249: return ratio(Ratio((bid - ask) * 100.0, (double)(bid + ask)));
@@ -455,12 +463,14 @@ int32_t CDrawTable::GetFieldValue(double* pValue) {
         case 12: return q[14];
         case 18: return q[15];
         case 32: return previousClose;
+        case 242: return amplitude();
         case 243: {
             const int total = U16At(q, 50) ? U16At(q, 50) : U16At(q, 48);
             return total - U16At(q, 46) - U16At(q, 44);
         }
         case 244: return U16At(q, 46);
         case 245: return U16At(q, 44);
+        case 247: return volumeRatio();
         case 249: return ratio(Ratio((q[14] - (double)q[15]) * 100.0, (double)q[14] + q[15]));
         case 253: return changePercent();
         case 254: return q[8] ? (int32_t)((int64_t)q[8] - m_nRefPrice) : 0;
@@ -472,16 +482,12 @@ int32_t CDrawTable::GetFieldValue(double* pValue) {
     for (int w : { 18, 20, 22, 28, 30 }) ask += q[w];
     switch (type) {
     case 32: return previousClose;
-    case 242: return ratio(m_nRefPrice ? ((double)q[6] - q[7]) * 100.0 / m_nRefPrice : 0.0);
+    case 242: return amplitude();
     case 246: {  // the average price, rounded to a price
         const double average = std::round(Ratio((double)m_nDivisor * q[10] * 100.0, q[9]));
         return average > INT32_MIN && average <= INT32_MAX ? (int32_t)average : 0;
     }
-    case 247: {
-        const int32_t average = m_pCurInstrument->avgDailyVolume;
-        const int64_t minutes = (int64_t)q[1] + 1;
-        return ratio(average && minutes > 0 ? q[9] * 241.0 / average / minutes : 0.0);
-    }
+    case 247: return volumeRatio();
     case 248: return (int32_t)(bid - ask);
     case 249: return ratio(Ratio((bid - ask) * 100.0, (double)(bid + ask)));
     case 253: return changePercent();

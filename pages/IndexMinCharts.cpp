@@ -10,6 +10,7 @@
 #include "market/Quote.h"
 #include "market/SysControl.h"
 #include "pages/MinuteCharts.h"
+#include "platform/core/Clock.h"
 #include "platform/gdi/DC.h"
 
 IMPLEMENT_DYNAMIC(CIndexMinChart, CMinuteChart)
@@ -288,8 +289,7 @@ CMarketMinChart::CMarketMinChart(const RECT& rect, float volumeRatio, const Code
     t.tm_mday = date % 100;
     t.tm_hour = 9;
     t.tm_min = 30;
-    t.tm_isdst = -1;
-    const time_t morning = std::mktime(&t);
+    const time_t morning = platform::MakeTime(&t);
     m_Day.SetTwo(morning, 121, morning + (13 * 60 + 1 - 9 * 60 - 30) * 60, 241);
     for (auto* s : { &m_Price, &m_Volume }) s->assign(241, 0);
     m_pIndexPrice->SetPointCount(241);

@@ -30,8 +30,7 @@ time_t LocalMidnight(time_t t) {
     struct tm tm {};
     platform::LocalTime(t, &tm);
     tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
+    return platform::MakeTime(&tm);
 }
 
 time_t LocalTimeOf(int yyyymmdd, int minuteOfDay) {
@@ -41,8 +40,7 @@ time_t LocalTimeOf(int yyyymmdd, int minuteOfDay) {
     tm.tm_mday = yyyymmdd % 100;
     tm.tm_hour = minuteOfDay / 60;
     tm.tm_min = minuteOfDay % 60;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
+    return platform::MakeTime(&tm);
 }
 
 

@@ -401,7 +401,7 @@ bool CMainFrame::UpdateOrderProgramMenu(const CStringArray& oldNames, const CStr
             pMenu->InsertMenu((UINT)(position + i), MF_BYPOSITION | MF_STRING, EXT_PROGRAM_FIRST_ID + (UINT)i,
                               g_ExtProgramNames[i]);
     }
-    g_F12Command = n ? EXT_PROGRAM_FIRST_ID : 0;
+    g_F12Command = n ? (UINT)EXT_PROGRAM_FIRST_ID : 0;
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/controls/DateTimeCtrl.h"
 #include "platform/controls/detail/ControlImpl.h"
+#include "platform/core/Clock.h"
 
 using namespace platform::detail;
 
@@ -18,8 +19,10 @@ QString QtFormat(const char* picture) {
     return f;
 }
 
+// The control holds China times as plain calendar fields: in the machine's zone one could fall
+// into its summer-time gap.
 QDateTime FromSystemTime(const SYSTEMTIME& st) {
-    return QDateTime(QDate(st.wYear, st.wMonth, st.wDay), QTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds));
+    return QDateTime(QDate(st.wYear, st.wMonth, st.wDay), QTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds), Qt::UTC);
 }
 
 SYSTEMTIME ToSystemTime(const QDateTime& t) {
@@ -38,7 +41,10 @@ SYSTEMTIME ToSystemTime(const QDateTime& t) {
 class DateTimeW : public QDateTimeEdit {
 public:
     explicit DateTimeW(DWORD style) : m_style(style) {
-        setDateTime(QDateTime::currentDateTime());
+        setTimeSpec(Qt::UTC);
+        SYSTEMTIME now {};
+        GetLocalTime(&now);  // China's today, not the machine zone's
+        setDateTime(FromSystemTime(now));
         if ((style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) {
             setDisplayFormat(QStringLiteral("H:mm:ss"));
         } else if (style & DTS_LONGDATEFORMAT) {

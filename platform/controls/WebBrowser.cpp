@@ -1,6 +1,7 @@
 // The web browser control (class "WebBrowser") over a QTextBrowser. The page's HTML is kept as
 // loaded and written; what is shown is that HTML with its scripts taken out and its frames of
 // local pages replaced by those pages' bodies. Resources load from local files only.
+#include <atomic>
 #include <cstring>
 
 #include <QDesktopServices>
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QThread>
 #include <QUrl>
 
 #include "platform/controls/WebBrowser.h"
@@ -42,7 +44,24 @@ bool IsWebAddress(const QUrl& url) {
     return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
 }
 
-bool OpenWithDesktop(const char* url) { return QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray(url))); }
+// Without a program to open an address with, Qt warns on stderr; the callers then show the
+// page themselves, so the warnings of the attempt (on its own thread) are left out.
+QtMessageHandler g_handlerOutsideOpen = nullptr;
+std::atomic<const QThread*> g_openingThread { nullptr };  // other threads log meanwhile
+
+void QuietOpenHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && QThread::currentThread() == g_openingThread) return;
+    g_handlerOutsideOpen(type, context, message);
+}
+
+bool OpenWithDesktop(const char* url) {
+    g_openingThread = QThread::currentThread();
+    g_handlerOutsideOpen = qInstallMessageHandler(QuietOpenHandler);
+    const bool opened = QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray(url)));
+    qInstallMessageHandler(g_handlerOutsideOpen);
+    g_openingThread = nullptr;
+    return opened;
+}
 platform::ExternalUrlOpener g_opener = OpenWithDesktop;
 
 const QRegularExpression::PatternOptions kHtmlPattern =

@@ -37,7 +37,25 @@ time_t Now() {
     return f.active ? f.seconds : std::time(nullptr);
 }
 
-bool LocalTime(time_t t, struct tm* out) { return localtime_r(&t, out) != nullptr; }
+namespace {
+constexpr long kChinaOffset = 8 * 3600;
+}  // namespace
+
+bool LocalTime(time_t t, struct tm* out) {
+    const time_t shifted = t + kChinaOffset;
+    if (!gmtime_r(&shifted, out)) return false;
+    out->tm_gmtoff = kChinaOffset;
+    out->tm_zone = "CST";
+    return true;
+}
+
+time_t MakeTime(struct tm* t) {
+    const time_t utc = timegm(t);  // normalises the fields as mktime does
+    t->tm_isdst = 0;
+    t->tm_gmtoff = kChinaOffset;
+    t->tm_zone = "CST";
+    return utc == (time_t)-1 ? utc : utc - kChinaOffset;
+}
 
 void SetFakeClock(time_t seconds, DWORD tickMs) {
     auto& f = Fake();
@@ -110,8 +128,7 @@ CTime::CTime(int year, int month, int day, int hour, int minute, int second) {
     t.tm_hour = hour;
     t.tm_min = minute;
     t.tm_sec = second;
-    t.tm_isdst = -1;
-    m_time = mktime(&t);
+    m_time = platform::MakeTime(&t);
 }
 
 CTime CTime::GetCurrentTime() { return CTime(platform::Now()); }

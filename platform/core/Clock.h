@@ -14,8 +14,11 @@ LIRANO_EXPORT void GetLocalTime(SYSTEMTIME* out);
 
 namespace platform {
 
-LIRANO_EXPORT time_t Now();                         // seconds since 1970 (time(nullptr))
-LIRANO_EXPORT bool LocalTime(time_t t, struct tm* out);  // China time in tests (TZ)
+// Local time is China time (UTC+8, no summer time) whatever zone the machine is in: the
+// exchanges' sessions, the trading day and every time on the wire are China time.
+LIRANO_EXPORT time_t Now();                              // seconds since 1970 (time(nullptr))
+LIRANO_EXPORT bool LocalTime(time_t t, struct tm* out);  // localtime_r in China time
+LIRANO_EXPORT time_t MakeTime(struct tm* t);             // mktime in China time: normalises *t
 
 // Test control: a fixed clock that only moves when told. Sleep on a fixed clock advances it.
 LIRANO_EXPORT void SetFakeClock(time_t seconds, DWORD tickMs);
@@ -48,7 +51,7 @@ private:
     time_t m_span { 0 };
 };
 
-// MFC CTime: local time in seconds since 1970.
+// MFC CTime: seconds since 1970, its fields in China time.
 class LIRANO_EXPORT CTime {
 public:
     CTime() = default;

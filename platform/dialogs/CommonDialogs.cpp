@@ -16,6 +16,7 @@
 
 #include <cstring>
 
+#include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Module.h"
 #include "platform/wm/WinThread.h"
@@ -153,7 +154,11 @@ public:
         case kSizeColumn:
             return info.isDir() ? QString() : QLocale(QLocale::Chinese, QLocale::China).toString((info.size() + 1023) / 1024) + QStringLiteral(" KB");
         case kTypeColumn: return TypeOf(info);
-        case kDateColumn: return info.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+        case kDateColumn: {  // in China time, as every time the program shows
+            struct tm t {};
+            if (!platform::LocalTime((time_t)info.lastModified().toSecsSinceEpoch(), &t)) return QString();
+            return QString::asprintf("%04d/%02d/%02d %02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
+        }
         default: return QIdentityProxyModel::data(index, role);
         }
     }

@@ -322,7 +322,9 @@ TEST_F(QuoteListTest, SortingAgainWithoutAHeaderHitAsksOnlyTheWindow) {
         EXPECT_EQ(types, c.sent);
         EXPECT_EQ(p.m_nSortFlags, flags);
         EXPECT_EQ(p.m_nListPos, 0);
-        if (!types.empty()) EXPECT_EQ(pages.Count(0), 20);
+        if (!types.empty()) {
+            EXPECT_EQ(pages.Count(0), 20);
+        }
     }
 }
 

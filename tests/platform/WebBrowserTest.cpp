@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,21 @@ TEST_F(WebBrowserTest, WebLinksGoToTheDesktopBrowser) {
     QApplication::sendEvent(w->viewport(), &release);
     Pump();
     EXPECT_EQ(g_opened, std::vector<std::string>{"https://www.example.com/a?b=1"});
+}
+
+// Where no program opens a file, the desktop's attempt fails without a word on stderr: the caller
+// then shows the page itself, and Qt's warning would read as an error to the user.
+TEST_F(WebBrowserTest, WithoutADesktopProgramOpeningAFileFailsQuietly) {
+    platform::SetExternalUrlOpener(m_oldOpener);  // the desktop's, as the program has it
+    setenv("PATH", m_dir.path().c_str(), 1);      // no launcher or browser to be found
+    unsetenv("BROWSER");
+    unsetenv("DEFAULT_BROWSER");
+    const std::string page = m_dir / "tarvik3.htm";
+    testing::internal::CaptureStderr();
+    const bool opened = platform::ShellOpen(page.c_str());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(said, "");
 }
 
 }  // namespace

@@ -41,6 +41,13 @@ protected:
         m_pFrame->SendMessage(WM_KEYDOWN, VK_RETURN, (LPARAM)(DWORD)0xFFFF0000u);
         platform::ProcessPendingEvents();
     }
+    // The frame's caption names the page, "program-page", as on every page.
+    void ExpectPageCaption() {
+        CString caption;
+        m_pFrame->GetWindowText(caption);
+        EXPECT_FALSE(Active()->m_strTitle.IsEmpty());
+        EXPECT_EQ(caption, g_AppTitle + "-" + Active()->m_strTitle);
+    }
     CString m_strSh;
 };
 
@@ -48,9 +55,11 @@ TEST_F(CompositePageTest, IntradayPageOpensTheCompositePageAndTheChosenStockStay
     for (const InstrumentKey& key : { kStock, kFutures }) {
         ASSERT_EQ(Open(96, 0x30, key), 1);
         ASSERT_TRUE(Active()->IsKindOf(RUNTIME_CLASS(CTechZoushiView)));
+        ExpectPageCaption();
         Command(35004);
         auto* page = DYNAMIC_DOWNCAST(CStockAnalisysPageView, Active());
         ASSERT_NE(page, nullptr);
+        ExpectPageCaption();
         EXPECT_EQ(page->m_Page.pageId, 96);
         EXPECT_EQ(page->LayoutMode(), 48);
         EXPECT_EQ(std::memcmp(&page->m_Code.key, &key, sizeof key), 0);
@@ -89,6 +98,7 @@ TEST_F(CompositePageTest, IndexMenuCommandsOpenTheIndexPages) {
         EXPECT_EQ(Active()->m_Page.pageId, c.pageId) << c.command;
         EXPECT_TRUE(Active()->IsKindOf(c.view)) << c.command;
         EXPECT_FALSE(Active()->m_bPageFailed) << c.command;
+        ExpectPageCaption();
     }
 }
 

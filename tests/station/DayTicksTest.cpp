@@ -123,7 +123,7 @@ TEST(DayTicksTest, DayPathWalksToTheDaysExtremes) {
 // A day's volume over its trades adds up and leaves no rounding remainder on the last trade
 // (it showed as one tall bar at the end of a tick chart).
 TEST(DayTicksTest, SplitVolumeAddsUpWithoutALastHeap) {
-    for (const auto [total, n] : { std::pair<int64_t, size_t> { 389009, 1900 }, { 52000, 255 }, { 7, 10 }, { 0, 5 } }) {
+    for (const auto& [total, n] : { std::pair<int64_t, size_t> { 389009, 1900 }, { 52000, 255 }, { 7, 10 }, { 0, 5 } }) {
         CRandom random(3);
         const std::vector<int32_t> v = SplitVolume(total, n, 0.2, 1.8, random);
         ASSERT_EQ(v.size(), n);

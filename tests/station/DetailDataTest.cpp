@@ -89,7 +89,9 @@ TEST(StationDetailTest, BigDealsLieWithinTheDaySoFar) {
             std::memcpy(&minute, &reply[12 + 13 * i + 2], 2);
             EXPECT_LE(minute, previous);
             previous = minute;
-            if (i == 0) EXPECT_EQ(minute, c.lastMinute);
+            if (i == 0) {
+                EXPECT_EQ(minute, c.lastMinute);
+            }
         }
         EXPECT_LT(previous, c.lastMinute / 2 + 1);  // back towards the open
     }

@@ -179,8 +179,7 @@ const std::string& CBrokerBook::OpenNextTradingDay() {
     t.tm_mon = std::atoi(m_TradingDay.substr(4, 2).c_str()) - 1;
     t.tm_mday = std::atoi(m_TradingDay.substr(6, 2).c_str());
     t.tm_hour = 20;
-    t.tm_isdst = -1;
-    m_OpenedDay = TradingDayOf(std::mktime(&t));
+    m_OpenedDay = TradingDayOf(platform::MakeTime(&t));
     UpdateTradingDay();
     return m_TradingDay;
 }

@@ -62,7 +62,7 @@ void ReadDisplay(const char* name, const char* catalogue, CompiledFormula& f) {
 
 void ReadParams(const char* name, const char* catalogue, CompiledFormula& f) {
     for (int k = 0; k < 6; ++k) {
-        char key[16];
+        char key[24];  // room for any int, so the compiler sees no cut
         std::snprintf(key, sizeof key, "Param%d", k + 1);
         CString value = GetPrivateProfileCString(name, key, "", catalogue);
         FormulaParam& p = f.m_Params[k];

@@ -13,6 +13,7 @@
 #include "platform/wm/Menu.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/afx/Print.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Resources.h"
 
 
@@ -524,9 +525,10 @@ void CDemoFrame::OnTimer(UINT_PTR nIDEvent) {
         CFrameWnd::OnTimer(nIDEvent);
         return;
     }
-    time_t now = time(nullptr);
+    struct tm now {};
+    platform::LocalTime(platform::Now(), &now);
     char text[16];
-    strftime(text, sizeof text, "%H:%M:%S", localtime(&now));
+    strftime(text, sizeof text, "%H:%M:%S", &now);
     m_wndStatusBar.SetPaneText(2, text);
 }
 

@@ -149,7 +149,7 @@ void CGatewaySimTrade::OnAccounts(CGatewaySimSession& s, const std::vector<BYTE>
         std::memcpy(login, "模拟客户", 8);
         const time_t now = platform::Now();
         struct tm t {};
-        localtime_r(&now, &t);
+        platform::LocalTime(now, &t);
         GwPut<int32_t>(login, 21, (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday);
         SendAnswer(*a, GW_CLASS_LOGIN << 8 | GW_OK, localNo, 0, 1, login, sizeof login);
         // The account's trading codes: one market character per exchange slot.

@@ -151,7 +151,7 @@ Walk StockWalk(const StationStock& stock, int nStock, DWORD nSeed) {
     const bool threeDecimals = stock.market == 0x12 || (stock.market & 0x0F) == 3;
     const double divisor = threeDecimals ? 1000.0 : 100.0;
     // The same units as the quote pushes: lots, and an index lot of 1250 yuan.
-    const double lotsPerMinute = index ? 250000000.0 / 240 : std::max(1, stock.avgDailyVolume) / 240.0;
+    const double lotsPerMinute = std::max(1, stock.avgDailyVolume) / 240.0;
     const double lotYuan = index ? 1250.0 / std::max(1, stock.refPrice) : std::max<int>(1, stock.volumeUnit) / divisor;
     return Walk { true, index ? std::max(1, stock.refPrice / 8000) : 1, stock.refPrice, 0, lotsPerMinute, lotYuan,
                   nSeed * 2246822519u ^ (DWORD)(nStock + 1) * 3266489917u };

@@ -56,8 +56,7 @@ time_t Midnight(time_t t) {
     struct tm tm {};
     platform::LocalTime(t, &tm);
     tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
+    return platform::MakeTime(&tm);
 }
 
 // Every trading minute of the trading day whose day part falls on the given midnight.

@@ -620,7 +620,7 @@ void CStationInitialData::BuildStocks(DWORD nSeed, int nExtra) {
         st.volumeUnit = category == 4 ? 10 : 100;
         double close = s.price * rnd.Between(0.97, 1.03);
         st.refPrice = (int32_t)std::llround(close * (threeDecimals ? 1000 : 100));
-        st.avgDailyVolume = category == 0 ? 0 : (int32_t)rnd.Between(20000, 2000000);
+        st.avgDailyVolume = category == 0 ? kIndexDailyVolume : (int32_t)rnd.Between(20000, 2000000);
         m_Stocks.push_back(st);
     }
     // Synthetic A shares after the real ones of each market, codes ascending.

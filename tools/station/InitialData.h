@@ -34,8 +34,11 @@ struct StationStock {
     int16_t id;            // server stock id within its market
     int16_t volumeUnit;    // shares per lot (for amounts: the volumes it sends are in lots)
     int32_t refPrice;      // previous close times the category's divisor
-    int32_t avgDailyVolume;
+    int32_t avgDailyVolume;  // lots
 };
+
+// The lots an index trades on an average day (an index lot: a hundred shares).
+constexpr int32_t kIndexDailyVolume = 250000000;
 
 // A stock market category: its records are consecutive in the stock table.
 struct StationCategory {

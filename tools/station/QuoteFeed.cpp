@@ -240,10 +240,7 @@ void CStationQuoteFeed::Trade(const StationQuoteKey& key, Instrument& s, int64_t
     q.traded = true;
 }
 
-namespace {
-
-// The quote words of an instrument as the client's records hold them.
-std::vector<int32_t> WordsOf(const StationQuote& q, bool stock, bool index, int divisor, int multiplier) {
+std::vector<int32_t> QuoteWords(const StationQuote& q, bool stock, bool index, int divisor, int multiplier) {
     std::vector<int32_t> w(32, 0);
     w[1] = q.time;
     w[2] = q.outerVolume;
@@ -293,7 +290,10 @@ std::vector<int32_t> WordsOf(const StationQuote& q, bool stock, bool index, int 
     return w;
 }
 
-}  // namespace
+std::vector<int32_t> CStationQuoteFeed::Words(const StationQuoteKey& key) {
+    const Instrument& s = State(key);
+    return QuoteWords(s.quote, key.stock, s.index, s.divisor, s.multiplier);
+}
 
 std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey>& keys, bool full) {
     std::vector<BYTE> items;
@@ -315,7 +315,7 @@ std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey
                 }
                 if (words.empty()) continue;
             }
-            const std::vector<int32_t> values = WordsOf(q, key.stock, s.index, s.divisor, s.multiplier);
+            const std::vector<int32_t> values = QuoteWords(q, key.stock, s.index, s.divisor, s.multiplier);
             DWORD mask = 0;
             for (int w : words) mask |= 1u << BitOfWord(w);
             if (!key.stock && full) mask |= 1u;  // the previous settlement into the contract record
@@ -400,9 +400,9 @@ void CStationQuoteFeed::OnCareRequest(CStationSession& session, const BYTE* pReq
 
 bool CStationQuoteFeed::Advance(const StationQuoteKey& key, int64_t nStep) {
     Instrument& s = State(key);
-    const std::vector<int32_t> before = WordsOf(s.quote, key.stock, s.index, s.divisor, s.multiplier);
+    const std::vector<int32_t> before = QuoteWords(s.quote, key.stock, s.index, s.divisor, s.multiplier);
     Trade(key, s, nStep);
-    const std::vector<int32_t> after = WordsOf(s.quote, key.stock, s.index, s.divisor, s.multiplier);
+    const std::vector<int32_t> after = QuoteWords(s.quote, key.stock, s.index, s.divisor, s.multiplier);
     s.changed.clear();
     if (!s.quote.traded) return false;
     for (int w = 1; w < 32; ++w) {

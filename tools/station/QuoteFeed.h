@@ -66,6 +66,8 @@ public:
 
     const std::set<StationQuoteKey>& Watched(int nSession) { return m_Watched[nSession]; }
     const StationQuote& Quote(const StationQuoteKey& key);
+    // The instrument's quote as the words of the client's quote record.
+    std::vector<int32_t> Words(const StationQuoteKey& key);
     // The client's view of a stock: its market byte and index within its market's part.
     BYTE Market(const StationQuoteKey& key);
     int PushIndex(const StationQuoteKey& key);
@@ -99,6 +101,10 @@ private:
     std::map<StationQuoteKey, Instrument> m_States;
     std::map<int, std::set<StationQuoteKey>> m_Watched;  // by session id
 };
+
+// The words of the client's quote record of a quote (32 words; divisor and multiplier of a
+// contract give its average price).
+std::vector<int32_t> QuoteWords(const StationQuote& q, bool stock, bool index, int divisor, int multiplier);
 
 // Answers 0x340 through the server's feed.
 void RegisterQuoteFeedHandlers(CStationServer& server);

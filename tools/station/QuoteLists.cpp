@@ -1,13 +1,14 @@
 #include "tools/station/QuoteLists.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
 
+#include "tools/station/ColumnFigures.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
-#include "tools/station/Rankings.h"
 #include "tools/station/StationServer.h"
 
 namespace {
@@ -66,21 +67,13 @@ int64_t ColumnValue(const StationContract& c, int column, int index) {
     }
 }
 
-// The columns the quote feed knows: for a contract the last price, the volume, open interest,
-// the change and the change in ten-thousandths of the reference; for a stock what the rankings
-// sort by.
+// A column's figure as the client shows it from the feed's quote, in millionths.
 bool FeedColumnValue(const CStationInitialData& data, CStationQuoteFeed& feed, const StationQuoteKey& key, int column,
                      int64_t* pValue) {
-    const StationQuote& q = feed.Quote(key);
-    if (key.stock) return StockColumnValue(q, data.Stocks()[(size_t)key.index], column, pValue);
-    switch (column) {
-    case 7: *pValue = q.last; return true;
-    case 8: *pValue = q.volume; return true;
-    case 41: *pValue = q.openInterest; return true;
-    case 42: *pValue = q.last ? (int64_t)q.last - q.ref : 0; return true;
-    case 43: *pValue = q.last && q.ref ? ((int64_t)q.last - q.ref) * 10000 / q.ref : 0; return true;
-    default: return false;
-    }
+    double shown = 0;
+    if (!QuoteColumnFigure(feed.Words(key), StationColumnSubject(data, key), column, &shown)) return false;
+    *pValue = std::llround(shown * 1e6);
+    return true;
 }
 
 // The instrument of a typed-code request: a stock by its key, a contract by market byte and
@@ -165,12 +158,13 @@ void RegisterQuoteListHandlers(CStationServer& server) {
         std::vector<StationQuoteKey> window;
         std::vector<BYTE> out = QuoteListReply(s->InitialData(), p, n, live, &window);
         if (out.empty()) return;
-        session.SendFrame(out);
-        // The rows a page shows are watched from now on: their quotes follow in the pushes. A
+        // The rows a page shows are watched from now on: their quotes are pushed before the
+        // answer, which a list sorted here takes as the sign that every quote is in. A
         // station-sorted page asks for no window of its own until it moves.
         const WORD type = (WORD)(p[0] | p[1] << 8);
         if ((type & ~0x08) == 0x300 || (type & ~0x08) == 0x3A0) s->QuoteFeed().OnCareRequest(session, p, n);
-        else if (!window.empty()) s->QuoteFeed().Watch(session, window);
+        session.SendFrame(out);
+        if ((type & 0xF800) == 0x7000 && !window.empty()) s->QuoteFeed().Watch(session, window);
         // A typed code's row shows its quote as soon as it is confirmed.
         if (type == 0x310 || type == 0x311) {
             const StationQuoteKey typed = TypedInstrument(s->InitialData(), p + 12);

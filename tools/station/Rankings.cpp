@@ -1,8 +1,10 @@
 #include "tools/station/Rankings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "tools/station/ColumnFigures.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/ReplyBytes.h"
 #include "tools/station/StationServer.h"
@@ -15,28 +17,26 @@ constexpr int kSingleItemSize = 130;
 constexpr int kNineItemSize = 15;
 constexpr int kMaxListRows = 20;
 
-// What a ranking sorts by, in hundredths of a percent or plain units; larger ranks first.
+// What a ranking sorts by; larger ranks first.
 enum Measure { CHANGE, RANGE, VOLUME_RATIO, VOLUME, MONEY_FLOW, ORDER_IMBALANCE, FIVE_MINUTE, AMOUNT };
 
-int64_t Figure(const StationQuote& q, const StationStock& s, Measure m) {
-    const int64_t ref = std::max(1, q.ref);
+// A stock's figure of a measure: in hundredths of a percent, or a hundred times the figure the
+// client's quote table shows in the column of the measure.
+int64_t Figure(const StationQuote& q, const ColumnSubject& s, Measure m) {
+    int column = 0;
     switch (m) {
-    case CHANGE: return q.last ? ((int64_t)q.last - ref) * 10000 / ref : 0;
-    case RANGE: return q.high && q.low ? ((int64_t)q.high - q.low) * 10000 / ref : 0;
-    case VOLUME_RATIO: return s.avgDailyVolume > 0 ? (int64_t)q.volume * 10000 / s.avgDailyVolume : 0;
-    case VOLUME: return q.volume;
     case MONEY_FLOW: return ((int64_t)q.outerVolume - q.innerVolume) * q.last / 100;
-    case ORDER_IMBALANCE: {
-        int64_t bids = 0, asks = 0;
-        for (int i = 0; i < 5; ++i) {
-            bids += q.bidVolume[i];
-            asks += q.askVolume[i];
-        }
-        return bids + asks > 0 ? (bids - asks) * 10000 / (bids + asks) : 0;
-    }
     case FIVE_MINUTE: return q.last && q.fiveMinutesAgo ? ((int64_t)q.last - q.fiveMinutesAgo) * 10000 / q.fiveMinutesAgo : 0;
-    default: return (int64_t)q.amount;  // AMOUNT
+    case CHANGE: column = 43; break;
+    case RANGE: column = 53; break;
+    case VOLUME_RATIO: column = 49; break;
+    case VOLUME: column = 8; break;
+    case ORDER_IMBALANCE: column = 47; break;
+    default: column = 9; break;  // AMOUNT
     }
+    double shown = 0;
+    QuoteColumnFigure(QuoteWords(q, true, s.index, 1, 1), s, column, &shown);
+    return std::llround(shown * 100);
 }
 
 bool MeasureOfType(WORD type, Measure* pMeasure) {
@@ -68,7 +68,8 @@ std::vector<int> Ranked(const CStationInitialData& data, const StockQuoteOf& quo
                         bool ascending, std::vector<int64_t>* pFigures) {
     std::vector<std::pair<int64_t, int>> rows;
     const std::vector<StationStock>& stocks = data.Stocks();
-    for (int i : CategoryStocks(data, market)) rows.emplace_back(Figure(quote(i), stocks[(size_t)i], m), i);
+    for (int i : CategoryStocks(data, market))
+        rows.emplace_back(Figure(quote(i), StockColumnSubject(data, stocks[(size_t)i]), m), i);
     std::stable_sort(rows.begin(), rows.end(), [ascending](const auto& a, const auto& b) {
         return ascending ? a.first < b.first : a.first > b.first;
     });
@@ -85,26 +86,6 @@ void PutKey(CBytes& out, const StationStock& s) {
 }
 
 }  // namespace
-
-bool StockColumnValue(const StationQuote& q, const StationStock& s, int nColumn, int64_t* pValue) {
-    switch (nColumn) {
-    case 1: *pValue = q.outerVolume; return true;
-    case 2: *pValue = q.innerVolume; return true;
-    case 3: *pValue = q.lastVolume; return true;
-    case 4: *pValue = q.open; return true;
-    case 5: *pValue = q.high; return true;
-    case 6: *pValue = q.low; return true;
-    case 7: *pValue = q.last; return true;
-    case 8: *pValue = Figure(q, s, VOLUME); return true;
-    case 9: *pValue = Figure(q, s, AMOUNT); return true;
-    case 42: *pValue = q.last ? (int64_t)q.last - q.ref : 0; return true;
-    case 43: *pValue = Figure(q, s, CHANGE); return true;
-    case 47: *pValue = Figure(q, s, ORDER_IMBALANCE); return true;
-    case 49: *pValue = Figure(q, s, VOLUME_RATIO); return true;
-    case 53: *pValue = Figure(q, s, RANGE); return true;
-    default: return false;
-    }
-}
 
 RankingReplies RankingReply(const CStationInitialData& data, const StockQuoteOf& quote, const BYTE* p, int n) {
     RankingReplies result;

@@ -11,15 +11,9 @@
 
 class CStationInitialData;
 class CStationServer;
-struct StationStock;
 
 // The station's market of a stock, by its index in Stocks().
 using StockQuoteOf = std::function<const StationQuote&(int nStock)>;
-
-// A stock's figure in a quote column the station sorts by (the client's column ids: prices,
-// volumes, amount, change, change rate, order imbalance, volume ratio, range); false for a
-// column it has no figure of.
-bool StockColumnValue(const StationQuote& quote, const StationStock& stock, int nColumn, int64_t* pValue);
 
 // The replies to one ranking request (one, or one per asked list of 0x80A) and the stocks they
 // name; empty when it is not one or does not fit.

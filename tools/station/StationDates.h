@@ -1,5 +1,5 @@
 #pragma once
-// Calendar numbers of the station's replies, in local time.
+// Calendar numbers of the station's replies, in China time.
 #include <ctime>
 
 #include "platform/core/Clock.h"
@@ -10,8 +10,7 @@ inline time_t LocalMidnight(int date) {
     t.tm_year = date / 10000 - 1900;
     t.tm_mon = date / 100 % 100 - 1;
     t.tm_mday = date % 100;
-    t.tm_isdst = -1;
-    return mktime(&t);
+    return platform::MakeTime(&t);
 }
 
 // yyyymmdd of a time.

@@ -165,9 +165,8 @@ time_t TimeOfHourNumber(int32_t n) {
     tm.tm_mon = n / 10000 % 100 - 1;
     tm.tm_mday = n / 100 % 100;
     tm.tm_hour = n % 100;
-    tm.tm_isdst = -1;
     if (n <= 0 || tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23) return 0;
-    return mktime(&tm);
+    return platform::MakeTime(&tm);
 }
 
 template <class T>

@@ -385,7 +385,7 @@ void CTradeBar::OnTradePasswordChanged(CCtpTraderSpi* pSpi) {
         if (i < 0) return;
         AccountRecord& r = m_arAccounts[i];
         std::memset(r.password, 0, sizeof r.password);
-        std::strncpy(r.password, pSpi->m_szPassword, sizeof r.password - 1);
+        CopyGbk(r.password, sizeof r.password, pSpi->m_szPassword);
     }
     // A change forced at login reports itself through the login.
     if (!(pSpi->m_nLoginState & CTP_LOGIN_SENT)) AddMessage("修改交易密码成功", TRADE_MSG_PLAIN, 1);

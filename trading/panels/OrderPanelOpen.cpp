@@ -109,7 +109,7 @@ void LowerCachedLots(COrderPanel& panel, const PanelOrder& p) {
 CWnd* CTradeBar::CreateOrderPanel(const OrderPanelPrefill& prefill) {
     auto* pPanel = new COrderPanel(&m_arAccounts, &prefill.code, SingleDialog(), ORDER_PANEL_SINGLE, prefill.pPreferredAccount, this);
     pPanel->m_nSide = prefill.nSide ? 1 : 0;
-    std::strncpy(pPanel->m_szInstrumentId, prefill.szInstrumentId, sizeof pPanel->m_szInstrumentId - 1);
+    CopyGbk(pPanel->m_szInstrumentId, sizeof pPanel->m_szInstrumentId, prefill.szInstrumentId);
     // The opener's price is in the contract's price units.
     pPanel->m_dPrice = prefill.dPrice / GetPriceDivisor(pPanel->m_nDecimals);
     pPanel->m_nLots = prefill.nLots;

@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Modify, ModifyConditionalTest, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OrderEntryTest, AFinishedConditionalOrderIsNotModified) {
-    const int n = ConditionalAt(STAGE_CANCELLED | COND_FILLED, STOP_LOSS, 0);
+    const int n = ConditionalAt((int)STAGE_CANCELLED | COND_FILLED, STOP_LOSS, 0);
     Panel().nModifiedIndex = (int16_t)n;
     Panel().nStopFlags = STOP_TAKE_PROFIT;
     Panel().dTakeProfitPrice = 3620;

@@ -391,8 +391,11 @@ TEST_F(VarietyPageTest, RowsShowEachVarietyAndAnEditRewritesOnlyItsRecord) {
     EXPECT_EQ(rows[2], "大连|a|1.000|10|3|0|0|0");
     const std::string after = File("FutVarityCli.dat");
     ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < after.size(); ++i)
-        if (i < 39 || i >= 78) ASSERT_EQ(after[i], before[i]) << "byte " << i;
+    for (size_t i = 0; i < after.size(); ++i) {
+        if (i < 39 || i >= 78) {
+            ASSERT_EQ(after[i], before[i]) << "byte " << i;
+        }
+    }
     EXPECT_EQ(after, Table());
     CInstrumentTablesReadLock lock;
     EXPECT_EQ(g_FutVarietyList[1].defaultLots, 4999);
