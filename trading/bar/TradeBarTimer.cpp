@@ -198,6 +198,7 @@ bool CTradeBar::MarkPositionsToMarket() {
         const int v = contract.futVarityIndex;
         if (v < 0 || v >= g_FutVarietyList.GetSize()) continue;
         position.lastPrice = price;
+        m_bPositionsDirty = 1;
         if (MarkPositionToMarket(position, g_FutVarietyList[v])) bChanged = true;
     }
     return bChanged;

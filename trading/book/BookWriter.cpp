@@ -1,0 +1,140 @@
+#include "trading/book/BookWriter.h"
+
+#include <algorithm>
+
+#include "market/Utilities.h"
+#include "platform/core/File.h"
+#include "platform/core/Ini.h"
+#include "trading/book/TradeBook.h"
+
+namespace {
+
+// The writer's mutex as a lock a condition can wait with.
+class CWriterLock {
+public:
+    explicit CWriterLock(CRankedMutex& mtx) : m_mtx(mtx) { lock(); }
+    ~CWriterLock() { unlock(); }
+    CWriterLock(const CWriterLock&) = delete;
+    CWriterLock& operator=(const CWriterLock&) = delete;
+    void lock() { m_mtx.Lock(); }
+    void unlock() { m_mtx.Unlock(); }
+
+private:
+    CRankedMutex& m_mtx;
+};
+
+}  // namespace
+
+CBookWriter::CBookWriter() : m_mtx(LOCK_BOOK_WRITER, "m_mtxBookWriter") {}
+
+CBookWriter::~CBookWriter() {
+    {
+        CWriterLock lock(m_mtx);
+        m_bStop = true;
+    }
+    m_cvWork.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void CBookWriter::QueueList(int nList, const CString& folder, const CString& path, std::unique_ptr<IBookRecords> pRecords) {
+    Job job;
+    job.nList = nList;
+    job.folder = folder;
+    job.path = path;
+    job.pRecords = std::move(pRecords);
+    Queue(std::move(job));
+}
+
+void CBookWriter::QueueLocalNumber(const CString& iniPath, uint16_t nNext) {
+    Job job;
+    job.path = iniPath;
+    job.nLocalNo = nNext;
+    Queue(std::move(job));
+}
+
+void CBookWriter::Queue(Job job) {
+    {
+        CWriterLock lock(m_mtx);
+        ++m_nQueued;
+        const auto same = std::find_if(m_queue.begin(), m_queue.end(), [&](const Job& j) { return j.nList == job.nList && j.path == job.path; });
+        if (same != m_queue.end()) *same = std::move(job);
+        else m_queue.push_back(std::move(job));
+        if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+    }
+    m_cvWork.notify_one();
+}
+
+void CBookWriter::Flush() {
+    CWriterLock lock(m_mtx);
+    const uint64_t nTarget = m_nQueued;
+    m_cvDone.wait(lock, [&] { return m_nWritten >= nTarget; });
+}
+
+bool CBookWriter::AllWritten() {
+    CWriterLock lock(m_mtx);
+    return m_nWritten == m_nQueued && m_failures.empty();
+}
+
+std::vector<std::pair<int, CString>> CBookWriter::TakeFailures() {
+    CWriterLock lock(m_mtx);
+    return std::exchange(m_failures, {});
+}
+
+void CBookWriter::SetWriteHook(std::function<void(const char*)> hook) {
+    CWriterLock lock(m_mtx);
+    m_fnWriteHook = std::move(hook);
+}
+
+void CBookWriter::Run() {
+    for (;;) {
+        std::deque<Job> batch;
+        uint64_t nBatchEnd = 0;
+        {
+            CWriterLock lock(m_mtx);
+            m_cvWork.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
+            if (m_queue.empty()) return;
+            batch.swap(m_queue);
+            nBatchEnd = m_nQueued;
+        }
+        std::vector<CString> folders;
+        std::vector<std::pair<int, CString>> failures;
+        for (const Job& job : batch)
+            if (!Write(job, folders)) failures.emplace_back(job.nList, job.path);
+        // The renames reach the disk with their folder: a power loss then keeps the new files.
+        for (const CString& folder : folders) {
+            if (FlushDirectory(folder.IsEmpty() ? "." : folder.c_str())) continue;
+            for (const Job& job : batch)
+                if (job.nList >= 0 && job.folder == folder) failures.emplace_back(job.nList, job.path);
+        }
+        {
+            CWriterLock lock(m_mtx);
+            m_failures.insert(m_failures.end(), failures.begin(), failures.end());
+            m_nWritten = nBatchEnd;
+        }
+        m_cvDone.notify_all();
+    }
+}
+
+bool CBookWriter::Write(const Job& job, std::vector<CString>& folders) {
+    if (job.nList < 0) {
+        CString next;
+        next.Format("%u", (unsigned)job.nLocalNo);
+        WritePrivateProfileString("System", "TaIndex", next, job.path);
+        return true;
+    }
+    std::function<void(const char*)> hook;
+    {
+        CWriterLock lock(m_mtx);
+        hook = m_fnWriteHook;
+    }
+    if (hook) hook(job.path);
+    const std::string bytes = job.pRecords ? job.pRecords->Encode() : std::string();
+    if (std::find(folders.begin(), folders.end(), job.folder) == folders.end()) folders.push_back(job.folder);
+    if (bytes.empty()) {
+        DeleteFileQuiet(job.path);
+        return true;
+    }
+    if (!PathIsDirectory(job.folder)) CreateDirectoryTree(job.folder);
+    // Written whole to a new file that then takes the old one's name: a crash leaves one or the other.
+    return ReplaceFileContents(job.path, bytes.data(), bytes.size()) != FALSE;
+}
