@@ -101,18 +101,18 @@ TEST_F(BookSaveTest, ASessionMergesWhileTheOrdersFileIsWritten) {
     ASSERT_TRUE(gate.WaitArrived());
 
     const CThostFtdcOrderField filled = CtpOrder('0', 2);
-    bool bMerged = false;
+    std::atomic<bool> bMerged { false };
     std::thread session([&] {
-        CSingleLock lock(&book.m_mtxOrderBook);
-        if (!lock.Lock(3000)) return;
-        lock.Unlock();
         book.SfitRtnOrder(0, "10001", &filled, -1);
         bMerged = true;
     });
-    session.join();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!bMerged && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool bMergedWhileWritten = bMerged;
     gate.Open();
+    session.join();
     saver.join();
-    EXPECT_TRUE(bMerged) << "the return waited for the orders file";
+    EXPECT_TRUE(bMergedWhileWritten) << "the return waited for the orders file";
     EXPECT_TRUE(book.FlushOrderBook());
     book.SaveChangedBookLists();
     EXPECT_TRUE(book.FlushOrderBook());
