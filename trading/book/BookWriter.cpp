@@ -75,6 +75,12 @@ bool CBookWriter::AllWritten() {
     return m_nWritten == m_nQueued && m_failures.empty();
 }
 
+std::unique_ptr<IBookRecords> CBookWriter::TakeSpare(int nList) {
+    CWriterLock lock(m_mtx);
+    if (nList < 0 || nList >= (int)m_spares.size()) return nullptr;
+    return std::move(m_spares[(size_t)nList]);
+}
+
 std::vector<std::pair<int, CString>> CBookWriter::TakeFailures() {
     CWriterLock lock(m_mtx);
     return std::exchange(m_failures, {});
@@ -110,6 +116,11 @@ void CBookWriter::Run() {
             CWriterLock lock(m_mtx);
             m_failures.insert(m_failures.end(), failures.begin(), failures.end());
             m_nWritten = nBatchEnd;
+            for (Job& job : batch) {
+                if (job.nList < 0 || !job.pRecords) continue;
+                if ((size_t)job.nList >= m_spares.size()) m_spares.resize((size_t)job.nList + 1);
+                m_spares[(size_t)job.nList] = std::move(job.pRecords);
+            }
         }
         m_cvDone.notify_all();
     }

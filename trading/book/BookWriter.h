@@ -20,6 +20,8 @@ class IBookRecords {
 public:
     virtual ~IBookRecords() = default;
     virtual std::string Encode() const = 0;
+    // The records it can take without growing.
+    virtual size_t Room() const = 0;
 };
 
 class CBookWriter {
@@ -42,6 +44,9 @@ public:
     bool AllWritten();
     // The files that could not be written since the last call, each with its list.
     std::vector<std::pair<int, CString>> TakeFailures();
+    // The records of list nList's last written file, kept for the list's next copy: memory
+    // touched already costs a copy under the list's lock nothing but the copy. Null when none.
+    std::unique_ptr<IBookRecords> TakeSpare(int nList);
     // Tests: called on the writer's thread with each list file's path before it is written.
     void SetWriteHook(std::function<void(const char*)> hook);
 
@@ -65,5 +70,6 @@ private:
     bool m_bStop { false };                            // m_mtx
     std::vector<std::pair<int, CString>> m_failures;   // m_mtx
     std::function<void(const char*)> m_fnWriteHook;    // m_mtx
+    std::vector<std::unique_ptr<IBookRecords>> m_spares;  // m_mtx, by list
     std::thread m_thread;                              // started with the first job
 };

@@ -47,6 +47,7 @@ public:
         m_records.clear();
     }
     void Take(const CArray<T>& records) { m_records.assign(records.GetData(), records.GetData() + records.GetSize()); }
+    size_t Room() const override { return m_records.capacity(); }
     std::string Encode() const override {
         std::string bytes(m_records.size() * sizeof(T), '\0');
         for (size_t i = 0; i < m_records.size(); ++i) EncodeRecord(m_records[i], (BYTE*)bytes.data() + i * sizeof(T));
@@ -105,8 +106,10 @@ int ListSize(CTradeBook& book, OrderBookList list) {
     return WithList(book, list, [](const auto& records) { return records.GetSize(); });
 }
 
-// Room for the list's records and a few more that may come before its lock is taken again.
-std::unique_ptr<IBookRecords> ListRoom(CTradeBook& book, OrderBookList list, int nRecords) {
+// Room for the list's records and a few more that may come before its lock is taken again: the
+// writer's spare of the list when it is large enough.
+std::unique_ptr<IBookRecords> ListRoom(CTradeBook& book, OrderBookList list, int nRecords, std::unique_ptr<IBookRecords> pSpare) {
+    if (pSpare && pSpare->Room() >= (size_t)nRecords + 16) return pSpare;
     return WithList(book, list, [&](const auto& records) -> std::unique_ptr<IBookRecords> {
         using Record = std::decay_t<decltype(records[0])>;
         return std::make_unique<CListCopy<Record>>((size_t)nRecords + (size_t)nRecords / 16 + 16);
@@ -203,7 +206,7 @@ void CTradeBook::QueueDayLists() {
 }
 
 void CTradeBook::QueueOrderBookList(OrderBookList list) {
-    HandOverList(list, ListRoom(*this, list, ListSize(*this, list)));
+    HandOverList(list, ListRoom(*this, list, ListSize(*this, list), m_pBookWriter->TakeSpare(list)));
 }
 
 void CTradeBook::HandOverList(OrderBookList list, std::unique_ptr<IBookRecords> pRoom) {
@@ -219,7 +222,7 @@ void CTradeBook::SaveChangedBookList(OrderBookList list) {
         if (!DirtyFlag(*this, list)) return;
         nRecords = ListSize(*this, list);
     }
-    std::unique_ptr<IBookRecords> pRoom = ListRoom(*this, list, nRecords);
+    std::unique_ptr<IBookRecords> pRoom = ListRoom(*this, list, nRecords, m_pBookWriter->TakeSpare(list));
     CSingleLock lock(ListLock(*this, list), TRUE);
     if (!DirtyFlag(*this, list)) return;  // a day change wrote it meanwhile
     HandOverList(list, std::move(pRoom));
