@@ -36,6 +36,9 @@ const TargetRule kTargetRules[] = {
     { "BM_CtpOrderRoundTrip", "trade_x", "trade_target_x", false },
     { "BM_CtpSustainedOrders", "first_p99_ms", "p99_target_ms", false },
     { "BM_CtpSustainedOrders", "cpu_end_x", "cpu_target_x", false },
+    { "BM_BookSaveUnchanged", "caller_ms", "target_ms", false },
+    { "BM_BookSaveOneOrder", "caller_ms", "caller_target_ms", false },
+    { "BM_BookSaveOneOrder", "wait_ms", "wait_target_ms", false },
 };
 
 // The console tables, and the targets after them (medians of repeated benches).
