@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,8 +97,9 @@ private:
     std::filesystem::path m_dir;
 };
 
-// A session thread that takes the lists' locks one after the other as its merges do, and keeps
-// the longest wait for one that another thread held while the measuring window is open.
+// A session thread that takes the lists' locks one after the other as its merges do, a round
+// every 20 µs (a session merging returns as fast as a busy front sends them), and keeps the
+// waits for a lock another thread held while the measuring window is open.
 class CSessionProbe {
 public:
     explicit CSessionProbe(CTradeBook& book) : m_book(book), m_thread([this] { Run(); }) {}
@@ -109,9 +111,15 @@ public:
         m_nLongestNs = 0;
         m_bOpen = true;
     }
+    // The longest wait of the window, in ms.
     double Close() {
         m_bOpen = false;
         return (double)m_nLongestNs.load() / 1e6;
+    }
+    // Every wait of every window, in ms.
+    std::vector<double> Waits() {
+        std::lock_guard<std::mutex> lock(m_mtxWaits);
+        return m_waits;
     }
 
 private:
@@ -128,15 +136,20 @@ private:
                 pLock->Lock();
                 const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
                 pLock->Unlock();
-                if (bOpen && m_bOpen && ns > m_nLongestNs) m_nLongestNs = ns;
+                if (!bOpen || !m_bOpen) continue;
+                if (ns > m_nLongestNs) m_nLongestNs = ns;
+                std::lock_guard<std::mutex> lock(m_mtxWaits);
+                m_waits.push_back((double)ns / 1e6);
             }
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
     }
 
     CTradeBook& m_book;
     std::atomic<bool> m_bStop { false }, m_bOpen { false };
     std::atomic<long long> m_nLongestNs { 0 };
+    std::mutex m_mtxWaits;
+    std::vector<double> m_waits;
     std::thread m_thread;
 };
 
@@ -178,8 +191,11 @@ void BM_BookSaveOneOrder(benchmark::State& state) {
     state.counters["caller_ms"] = Median(caller);
     state.counters["caller_max_ms"] = *std::max_element(caller.begin(), caller.end());
     state.counters["caller_target_ms"] = 5;  // at most
+    const std::vector<double> waits = session.Waits();
     state.counters["wait_ms"] = longestWait;  // the longest of the run
     state.counters["wait_target_ms"] = 5;     // at most
+    state.counters["wait_median_ms"] = Median(waits);
+    state.counters["waits"] = (double)waits.size();
     state.counters["on_disk_ms"] = Median(written);
 }
 

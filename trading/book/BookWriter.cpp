@@ -139,13 +139,14 @@ bool CBookWriter::Write(const Job& job, std::vector<CString>& folders) {
         hook = m_fnWriteHook;
     }
     if (hook) hook(job.path);
-    const std::string bytes = job.pRecords ? job.pRecords->Encode() : std::string();
+    m_bytes.clear();
+    if (job.pRecords) job.pRecords->Encode(m_bytes);
     if (std::find(folders.begin(), folders.end(), job.folder) == folders.end()) folders.push_back(job.folder);
-    if (bytes.empty()) {
+    if (m_bytes.empty()) {
         DeleteFileQuiet(job.path);
         return true;
     }
     if (!PathIsDirectory(job.folder)) CreateDirectoryTree(job.folder);
     // Written whole to a new file that then takes the old one's name: a crash leaves one or the other.
-    return ReplaceFileContents(job.path, bytes.data(), bytes.size()) != FALSE;
+    return ReplaceFileContents(job.path, m_bytes.data(), m_bytes.size()) != FALSE;
 }

@@ -19,7 +19,8 @@
 class IBookRecords {
 public:
     virtual ~IBookRecords() = default;
-    virtual std::string Encode() const = 0;
+    // The records' file bytes into out, whose memory the writer keeps from file to file.
+    virtual void Encode(std::string& out) const = 0;
     // The records it can take without growing.
     virtual size_t Room() const = 0;
 };
@@ -61,7 +62,7 @@ private:
     void Run();
     // Writes one job; its folder joins those to flush when a file was renamed or removed there.
     bool Write(const Job& job, std::vector<CString>& folders);
-
+    std::string m_bytes;  // the writer thread's: the file being written
     CRankedMutex m_mtx;  // a leaf of the book's lock order (LOCK_BOOK_WRITER, TradeBook.h)
     std::condition_variable_any m_cvWork, m_cvDone;
     std::deque<Job> m_queue;                           // m_mtx

@@ -48,10 +48,9 @@ public:
     }
     void Take(const CArray<T>& records) { m_records.assign(records.GetData(), records.GetData() + records.GetSize()); }
     size_t Room() const override { return m_records.capacity(); }
-    std::string Encode() const override {
-        std::string bytes(m_records.size() * sizeof(T), '\0');
-        for (size_t i = 0; i < m_records.size(); ++i) EncodeRecord(m_records[i], (BYTE*)bytes.data() + i * sizeof(T));
-        return bytes;
+    void Encode(std::string& out) const override {
+        out.resize(m_records.size() * sizeof(T));
+        for (size_t i = 0; i < m_records.size(); ++i) EncodeRecord(m_records[i], (BYTE*)out.data() + i * sizeof(T));
     }
 
 private:
