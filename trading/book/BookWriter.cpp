@@ -47,6 +47,7 @@ void CBookWriter::QueueList(int nList, const CString& folder, const CString& pat
 
 void CBookWriter::QueueLocalNumber(const CString& iniPath, uint16_t nNext) {
     Job job;
+    job.folder = iniPath;  // a key of its own: its folder is found from its path when flushed
     job.path = iniPath;
     job.nLocalNo = nNext;
     Queue(std::move(job));
@@ -102,15 +103,19 @@ void CBookWriter::Run() {
             batch.swap(m_queue);
             nBatchEnd = m_nQueued;
         }
-        std::vector<CString> folders;
+        std::vector<const Job*> renamed;
         std::vector<std::pair<int, CString>> failures;
         for (const Job& job : batch)
-            if (!Write(job, folders)) failures.emplace_back(job.nList, job.path);
-        // The renames reach the disk with their folder: a power loss then keeps the new files.
-        for (const CString& folder : folders) {
-            if (FlushDirectory(folder.IsEmpty() ? "." : folder.c_str())) continue;
-            for (const Job& job : batch)
-                if (job.nList >= 0 && job.folder == folder) failures.emplace_back(job.nList, job.path);
+            if (!Write(job, renamed)) failures.emplace_back(job.nList, job.path);
+        // The renames reach the disk with their folder, once a folder: a power loss then keeps
+        // the new files.
+        std::vector<CString> flushed;
+        for (const Job* pJob : renamed) {
+            if (std::find(flushed.begin(), flushed.end(), pJob->folder) != flushed.end()) continue;
+            flushed.push_back(pJob->folder);
+            if (FlushDirectoryOf(pJob->path)) continue;
+            for (const Job* pOther : renamed)
+                if (pOther->nList >= 0 && pOther->folder == pJob->folder) failures.emplace_back(pOther->nList, pOther->path);
         }
         {
             CWriterLock lock(m_mtx);
@@ -126,7 +131,8 @@ void CBookWriter::Run() {
     }
 }
 
-bool CBookWriter::Write(const Job& job, std::vector<CString>& folders) {
+bool CBookWriter::Write(const Job& job, std::vector<const Job*>& renamed) {
+    renamed.push_back(&job);
     if (job.nList < 0) {
         CString next;
         next.Format("%u", (unsigned)job.nLocalNo);
@@ -141,7 +147,6 @@ bool CBookWriter::Write(const Job& job, std::vector<CString>& folders) {
     if (hook) hook(job.path);
     m_bytes.clear();
     if (job.pRecords) job.pRecords->Encode(m_bytes);
-    if (std::find(folders.begin(), folders.end(), job.folder) == folders.end()) folders.push_back(job.folder);
     if (m_bytes.empty()) {
         DeleteFileQuiet(job.path);
         return true;

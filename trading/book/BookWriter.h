@@ -60,8 +60,8 @@ private:
     };
     void Queue(Job job);
     void Run();
-    // Writes one job; its folder joins those to flush when a file was renamed or removed there.
-    bool Write(const Job& job, std::vector<CString>& folders);
+    // Writes one job; its file joins those whose folders are flushed after the batch.
+    bool Write(const Job& job, std::vector<const Job*>& renamed);
     std::string m_bytes;  // the writer thread's: the file being written
     CRankedMutex m_mtx;  // a leaf of the book's lock order (LOCK_BOOK_WRITER, TradeBook.h)
     std::condition_variable_any m_cvWork, m_cvDone;
