@@ -100,10 +100,10 @@ public:
     // written (reported; a list whose file it still is is written again).
     bool FlushOrderBook();
     // Moves the book to a later trading day as a login or reconnection brings it: the old day's
-    // lists are written under its name, the new day's files read, and what stands beyond the
-    // day goes on into it: parked orders, and the conditional and arbitrage orders that still
-    // watch a trigger or the stops of what they hold. Nothing for a day not after the book's
-    // (0 included). Holds every list's lock throughout; true when the day moved.
+    // lists are on disk under its name before the new day's files are read, and what stands
+    // beyond the day goes on into it: parked orders, and the conditional and arbitrage orders
+    // that still watch a trigger or the stops of what they hold. Nothing for a day not after the
+    // book's (0 included). Holds every list's lock throughout; true when the day moved.
     bool OpenTradingDay(int32_t nDay);
     // The file of a list for the trading day: the trade folder, yyyymmdd and the suffix.
     CString OrderBookFilePath(OrderBookList list) const;
