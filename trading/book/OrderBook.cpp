@@ -28,13 +28,6 @@ int GrowStep(OrderBookList list) {
     }
 }
 
-template <class T>
-T* AppendRecord(CArray<T>& records, OrderBookList list) {
-    int n = records.GetSize();
-    records.SetSize(n + 1, GrowStep(list));
-    return &records[n];
-}
-
 // A list's records copied under its lock, encoded on the writer's thread. The room is made
 // before the lock is taken: a fresh copy's first touches of its memory are not the wait of a
 // session that wants the list.
@@ -101,6 +94,15 @@ BYTE& DirtyFlag(CTradeBook& book, OrderBookList list) {
     }
 }
 
+// A new record at the end of the list, which is marked changed; the caller holds its lock.
+template <class T>
+T* AppendRecord(CTradeBook& book, CArray<T>& records, OrderBookList list) {
+    DirtyFlag(book, list) = 1;
+    int n = records.GetSize();
+    records.SetSize(n + 1, GrowStep(list));
+    return &records[n];
+}
+
 int ListSize(CTradeBook& book, OrderBookList list) {
     return WithList(book, list, [](const auto& records) { return records.GetSize(); });
 }
@@ -139,40 +141,13 @@ bool StillWatching(BYTE stage) {
 
 }  // namespace
 
-OrderRecord* CTradeBook::AppendOrder() {
-    m_bOrdersDirty = 1;
-    return AppendRecord(m_arOrders, BOOK_ORDERS);
-}
-
-ConditionalOrderRecord* CTradeBook::AppendConditional() {
-    m_bConditionalDirty = 1;
-    return AppendRecord(m_arConditional, BOOK_CONDITIONAL);
-}
-
-OrderRecord* CTradeBook::AppendParked() {
-    m_bParkedDirty = 1;
-    return AppendRecord(m_arParked, BOOK_PARKED);
-}
-
-ArbitrageOrderRecord* CTradeBook::AppendArbitrage() {
-    m_bArbitrageDirty = 1;
-    return AppendRecord(m_arArbitrage, BOOK_ARBITRAGE);
-}
-
-PositionRecord* CTradeBook::AppendPosition() {
-    m_bPositionsDirty = 1;
-    return AppendRecord(m_arPositions, BOOK_POSITIONS);
-}
-
-FillRecord* CTradeBook::AppendFill() {
-    m_bFillsDirty = 1;
-    return AppendRecord(m_arFills, BOOK_FILLS);
-}
-
-ExerciseOrderRecord* CTradeBook::AppendExercise() {
-    m_bExerciseDirty = 1;
-    return AppendRecord(m_arExercise, BOOK_EXERCISE);
-}
+OrderRecord* CTradeBook::AppendOrder() { return AppendRecord(*this, m_arOrders, BOOK_ORDERS); }
+ConditionalOrderRecord* CTradeBook::AppendConditional() { return AppendRecord(*this, m_arConditional, BOOK_CONDITIONAL); }
+OrderRecord* CTradeBook::AppendParked() { return AppendRecord(*this, m_arParked, BOOK_PARKED); }
+ArbitrageOrderRecord* CTradeBook::AppendArbitrage() { return AppendRecord(*this, m_arArbitrage, BOOK_ARBITRAGE); }
+PositionRecord* CTradeBook::AppendPosition() { return AppendRecord(*this, m_arPositions, BOOK_POSITIONS); }
+FillRecord* CTradeBook::AppendFill() { return AppendRecord(*this, m_arFills, BOOK_FILLS); }
+ExerciseOrderRecord* CTradeBook::AppendExercise() { return AppendRecord(*this, m_arExercise, BOOK_EXERCISE); }
 
 CString CTradeBook::OrderBookFilePath(OrderBookList list) const {
     CString path;

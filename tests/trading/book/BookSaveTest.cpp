@@ -210,12 +210,7 @@ TEST_F(BookSaveTest, ABookEndsOnlyOnceItsFilesAreWritten) {
 TEST_F(BookSaveTest, StressSessionsMergeWhileTheBookIsSavedAndTheDayMoves) {
     CHangWatch watch("the save stress run", 180);
     CTradeBook stressed;  // no recording hooks: two sessions call them at once
-    AccountRecord& a = stressed.m_arAccounts[stressed.AddAccount()];
-    a.brokerIndex = 0;
-    a.accountKey = 5;
-    SetText(a.accountId, "10001");
-    a.brokerFlags = BROKER_FLAG_CTP;
-    a.pCtpSession.reset(new CCtpSession());
+    AccountRecord& a = AddCtpAccount(stressed);
     a.pMarginRatios = std::make_unique<CArray<MarginRatioEntry>>();
     MarginRatioEntry ratio {};
     ratio.code = Code("rb2505");
