@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,8 +59,11 @@ public:
                 if (figure == run.counters.end() || target == run.counters.end()) continue;
                 const double value = figure->second.value, limit = target->second.value;
                 const bool met = rule.atLeast ? value >= limit : value <= limit;
+                // A figure far below a thousandth of its unit keeps its digits.
+                char shown[32];
+                std::snprintf(shown, sizeof shown, value != 0 && std::fabs(value) < 0.001 ? "%9.2e" : "%9.3f", value);
                 char line[256];
-                std::snprintf(line, sizeof line, "%-40s %-11s %9.3f   %s %-7g %s", name.c_str(), rule.figure, value,
+                std::snprintf(line, sizeof line, "%-40s %-11s %s   %s %-7g %s", name.c_str(), rule.figure, shown,
                               rule.atLeast ? "at least" : "at most ", limit, met ? "met" : "NOT MET");
                 m_Lines.emplace_back(line);
             }
