@@ -62,7 +62,7 @@ private:
     void Run();
     // Writes one job; its file joins those whose folders are flushed after the batch.
     bool Write(const Job& job, std::vector<const Job*>& renamed);
-    std::string m_bytes;  // the writer thread's: the file being written
+
     CRankedMutex m_mtx;  // a leaf of the book's lock order (LOCK_BOOK_WRITER, TradeBook.h)
     std::condition_variable_any m_cvWork, m_cvDone;
     std::deque<Job> m_queue;                           // m_mtx
@@ -72,5 +72,6 @@ private:
     std::vector<std::pair<int, CString>> m_failures;   // m_mtx
     std::function<void(const char*)> m_fnWriteHook;    // m_mtx
     std::vector<std::unique_ptr<IBookRecords>> m_spares;  // m_mtx, by list
+    std::string m_bytes;                               // the writer thread's: the file being written
     std::thread m_thread;                              // started with the first job
 };

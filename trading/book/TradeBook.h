@@ -35,7 +35,7 @@ enum TradeLockRank {
     LOCK_LIST_STAMPS,       // m_mtxListStamps: list stamps, the bar's login and transfer texts
     LOCK_MESSAGES,          // m_mtxMessages: the message ring
     // Leaves: nothing else is taken under them.
-    LOCK_BOOK_WRITER,       // CBookWriter::m_mtx: the queue of the order book's files, taken under a list's lock
+    LOCK_BOOK_WRITER,       // CBookWriter::m_mtx: the queue of the book's files, under a list's lock
     LOCK_RANDOM_DIGITS,     // the generator of the gateway links' session codes
     LOCK_MARGIN_CENTRE,     // a margin centre request shared with its worker
 };
@@ -138,8 +138,8 @@ public:
     CRankedMutex m_mtxPositions { LOCK_POSITIONS, "m_mtxPositions" };
     // Per list, changed since its records were last handed to the writer or read: whatever adds,
     // removes or changes a record sets its list's mark under the list's lock, in the same hold,
-    // for the save writes marked lists only. Two things need none: an account slot repaired by a
-    // lookup (a hint, repaired again at every use) and an arbitrage leg's quote (read again on
+    // since the save writes only marked lists. Two things need none: an account slot repaired by
+    // a lookup (a hint, repaired again at every use) and an arbitrage leg's quote (read again on
     // every pass).
     BYTE m_bOrdersDirty { 0 };
     BYTE m_bPositionsDirty { 0 };
@@ -167,7 +167,6 @@ private:
     std::unique_ptr<CBookWriter> m_pBookWriter;
 
 public:
-
     // ---- The message ring (MessageRing.cpp) ------------------------------------------------
     // Stores a message as the newest entry (the oldest goes once 100 are held) and posts
     // WM_TRADE_EVENT 0xFE01 to the bar's window. Any thread.
