@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,9 @@ const TargetRule kTargetRules[] = {
     { "BM_CtpOrderRoundTrip", "trade_x", "trade_target_x", false },
     { "BM_CtpSustainedOrders", "first_p99_ms", "p99_target_ms", false },
     { "BM_CtpSustainedOrders", "cpu_end_x", "cpu_target_x", false },
+    { "BM_BookSaveUnchanged", "caller_ms", "target_ms", false },
+    { "BM_BookSaveOneOrder", "caller_ms", "caller_target_ms", false },
+    { "BM_BookSaveOneOrder", "wait_ms", "wait_target_ms", false },
 };
 
 // The console tables, and the targets after them (medians of repeated benches).
@@ -55,8 +59,11 @@ public:
                 if (figure == run.counters.end() || target == run.counters.end()) continue;
                 const double value = figure->second.value, limit = target->second.value;
                 const bool met = rule.atLeast ? value >= limit : value <= limit;
+                // A figure far below a thousandth of its unit keeps its digits.
+                char shown[32];
+                std::snprintf(shown, sizeof shown, value != 0 && std::fabs(value) < 0.001 ? "%9.2e" : "%9.3f", value);
                 char line[256];
-                std::snprintf(line, sizeof line, "%-40s %-11s %9.3f   %s %-7g %s", name.c_str(), rule.figure, value,
+                std::snprintf(line, sizeof line, "%-40s %-11s %s   %s %-7g %s", name.c_str(), rule.figure, shown,
                               rule.atLeast ? "at least" : "at most ", limit, met ? "met" : "NOT MET");
                 m_Lines.emplace_back(line);
             }

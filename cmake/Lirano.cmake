@@ -19,7 +19,7 @@ set(LIRANO_UNITY_ALONE
   trading/bar/TradeBarMouse.cpp trading/bar/TradeBarOrderEntry.cpp trading/bar/TradeBarQueries.cpp
   trading/book/CtpAccountMerge.cpp trading/dialogs/TradeConfirmDlg.cpp
   trading/dialogs/TradeLoginDialog.cpp trading/list/TradeListActions.cpp
-  trading/panels/OrderPanelOpen.cpp
+  trading/panels/OrderPanelOpen.cpp trading/panels/MultiAccountOrderPanel.cpp
   market/DataPackages.cpp formula/FormulaEditorDlg.cpp shell/CompositeFieldDialog.cpp)
 # A unit includes its sources as headers, so gcc warns of every type in an unnamed namespace
 # that another type uses: hundreds of lines that hide the real warnings.

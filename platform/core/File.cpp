@@ -287,6 +287,18 @@ BOOL ReplacePrivateFileContents(const char* path, const void* data, size_t lengt
     return platform::detail::WriteFileAtomically(NativePath(path), bytes, 0600) ? TRUE : FALSE;
 }
 
+BOOL FlushDirectoryOf(const char* path) {
+    const std::string native = NativePath(path);
+    if (native.empty()) return FALSE;
+    const size_t slash = native.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FALSE;
+    const bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok ? TRUE : FALSE;
+}
+
 BOOL CreateDirectory(const char* path, void* securityAttributes) {
     UNUSED_ALWAYS(securityAttributes);
     std::string native = NativePath(path);

@@ -54,6 +54,9 @@ LIRANO_EXPORT LONGLONG GetFileSizeByName(const char* path);  // -1 when missing
 LIRANO_EXPORT BOOL ReplaceFileContents(const char* path, const void* data, size_t length);
 // The same for a file readable and writable by its user only (mode 0600).
 LIRANO_EXPORT BOOL ReplacePrivateFileContents(const char* path, const void* data, size_t length);
+// Flushes the entries of the folder that holds the file to disk: a file renamed into it or
+// removed from it stays so after a power loss, which the file's own flush does not promise.
+LIRANO_EXPORT BOOL FlushDirectoryOf(const char* path);
 // Replaces whole files together: each content goes to a temporary file beside its file first,
 // and only when all were written are they renamed over the files, so a failed write leaves
 // every file as it was. Missing files are created (their folders must exist).

@@ -361,6 +361,7 @@ void CTradeBar::CreateStopOrder(int nIndex) {
     const int nNew = m_arConditional.GetSize() - 1;
     o->originFlags |= ORIGIN_MADE_CONDITIONAL;
     o->followUp = (int16_t)nNew;
+    m_bOrdersDirty = 1;
     r->order = *o;
     r->stage = COND_FILLED;
     r->kind = COND_KIND_TRIGGER;
@@ -398,6 +399,7 @@ void CTradeBar::CreateRollOrder(int nIndex) {
     ConditionalOrderRecord* r = AppendConditional();
     const int nNew = m_arConditional.GetSize() - 1;
     o->followUp = (int16_t)nNew;
+    m_bOrdersDirty = 1;
     r->kind = COND_KIND_ROLL;
     r->stage = 0;
     r->createTime = StampedNow();

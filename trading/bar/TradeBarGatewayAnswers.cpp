@@ -131,6 +131,7 @@ void CTradeBar::OnGatewayInsertAnswer(const BYTE* p, const GatewayAnswer& a) {
     } else {
         // 3.
         o.status = ORDER_ERROR;
+        m_bOrdersDirty = 1;
         lock.Unlock();
         ReportGatewayError(p, a);
         lock.Lock();
@@ -172,6 +173,7 @@ void CTradeBar::OnGatewayCancelAnswer(const BYTE* p, const GatewayAnswer& a) {
     } else {
         // The cancel was refused: the order is what it was before it.
         if (o.status == ORDER_CANCEL_WAIT && nPrior) o.status = nPrior;
+        m_bOrdersDirty = 1;
         lock.Unlock();
         ReportGatewayError(p, a);
         lock.Lock();
@@ -438,6 +440,7 @@ void CTradeBar::OnGatewayPositions(const BYTE* p, const GatewayAnswer& a) {
     bool bChanged = false;
     {
         CSingleLock lock(&m_mtxPositions, TRUE);
+        m_bPositionsDirty = 1;
         if (bExtended) {
             // 3.
             if (R == 0 || R == GW_END_RECORD) removeAll();

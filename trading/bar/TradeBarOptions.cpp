@@ -74,6 +74,7 @@ void CTradeBar::SfitRtnExecOrder(CCtpTraderSpi* pSpi, const CThostFtdcExecOrderF
                 break;
             }
         }
+        m_bExerciseDirty = 1;
         if (r) {
             const bool bChanged = r->result != result;
             r->result = result;
@@ -178,6 +179,7 @@ void CTradeBar::CancelExerciseOrders(const PositionRecord& position, AccountReco
         // While lots are frozen for exercise only the exercise declarations are cancelled.
         if (!(r.flags & EXERCISE_FLAG) && position.exerciseFrozen > 0) continue;
         pSpi->CancelExecOrder(r);
+        m_bExerciseDirty = 1;
         return;
     }
 }

@@ -158,11 +158,8 @@ bool CTradeBar::PlaceMultiAccountOrders() {
         b.panelCloseLots[nSide] = position;
         b.panelCloseLots[nToday] = today;
     }
-    // The batch is on disk at once: its cancels and re-prices find it after a restart.
-    {
-        CSingleLock lock(&m_mtxOrderBook, TRUE);
-        if (m_nTradingDay && m_bOrdersDirty) WriteOrderBookFile(BOOK_ORDERS);
-    }
+    // The batch goes to disk at once: its cancels and re-prices find it after a restart.
+    if (m_nTradingDay) SaveChangedBookList(BOOK_ORDERS);
     // d.
     if (p.nAction == ACTION_SEND) {
         if (!(p.nStopFlags & STOP_TRIGGER)) PostListRefresh(LIST_ORDERS_KIND, true);
@@ -208,6 +205,7 @@ void CTradeBar::FillOrderFromPanel(int nLots, OrderRecord& order, BYTE bMarkOrig
     if (bMarkOrigin && (p.nOriginFlags & ORIGIN_CONDITIONAL)) {
         if (ConditionalOrderRecord* pCond = ConditionalAt(order.originIndex)) {
             pCond->stage = COND_MANUAL_SENT;
+            m_bConditionalDirty = 1;
             order.originStage = COND_MANUAL_SENT;
         }
     }

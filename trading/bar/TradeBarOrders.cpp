@@ -80,8 +80,9 @@ void CTradeBar::SendOrder(OrderRecord& order, AccountRecord& account) {
         order.flags &= (BYTE)~ORDER_CLOSE_TODAY;
         order.flags |= ORDER_CLOSE;
     }
-    // 2.
+    // 2. Held, refused or sent below, the order has changed.
     order.createTime = StampedNow();
+    m_bOrdersDirty = 1;
     // 3.
     const BYTE slot = ExchangeStatusSlot((BYTE)order.market, order.instrumentId);
     if (slot >= EXCHANGE_SLOTS) {
@@ -203,6 +204,7 @@ void CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {
         bSent = pSpi && pSpi->OrderAction(*pOrder, THOST_FTDC_AF_Delete) == 0;
     } else if (CheckGatewayLink(account) == 0) {
         pOrder->orderRef = (int32_t)(((uint32_t)pOrder->orderRef & 0xFFFF0000u) | NextLocalNo());
+        m_bOrdersDirty = 1;
         // It becomes 'f' there, which keeps the status a refused cancel gives back.
         bSent = SendGatewayCancel(*pOrder, account);
     }
@@ -263,6 +265,7 @@ void CTradeBar::OnOrderNumberKnown(OrderRecord& order, int nIndex) {
     if (PostOrderProgress(order, nIndex, 0)) return;
     CSingleLock lock(&m_mtxOrderBook, TRUE);
     OrderRecord* pOrder = &order;
+    m_bOrdersDirty = 1;  // the progress flags below
     // 1.
     if ((pOrder->handlingFlags & HANDLING_RESEND_REST) && !(pOrder->progressFlags & PROGRESS_REST_SENT) &&
         (pOrder->status == ORDER_PART_CANCELLED || pOrder->status == ORDER_CANCELLED)) {
@@ -289,6 +292,7 @@ void CTradeBar::OnOrderFilled(OrderRecord& order) {
     // 1.
     if (order.progressFlags & PROGRESS_FILLED) return;
     order.progressFlags |= PROGRESS_FILLED;
+    m_bOrdersDirty = 1;
     // 2.
     if (order.originFlags & ORIGIN_ARBITRAGE) {
         UpdateArbitrageFromOrder(nIndex, true);

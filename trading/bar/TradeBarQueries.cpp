@@ -491,6 +491,7 @@ void CTradeBar::OnPositionsChanged(WORD nSlot, WORD nKey, BYTE bSkipRebase) {
             PositionRecord& p = m_arPositions[nPosition];
             if (nSide) p.shortStop = (int16_t)(i + 1);
             else p.longStop = (int16_t)(i + 1);
+            m_bPositionsDirty = 1;
             // A position stop keeps the whole position and today's lots in these two words.
             pRecord->order.createTime = nSide ? position.shortLots : position.longLots;
             pRecord->order.cancelTime = nSide ? position.shortTodayLots : position.longTodayLots;

@@ -89,9 +89,9 @@ void CTradeBar::RunDeferredQuery(int32_t now) {
     QueryList(kind, 0, -1);
 }
 
-// Every list that changed is written, so that a crash loses at most these seconds of the day; a
-// list whose file could not be written stays to be written (and is reported), so the next save
-// tries it again; the book day moves on only once every list is written.
+// Every list that changed goes to the book's writer, so that a crash loses at most these seconds
+// of the day; a list whose file could not be written is reported and marked again, so the next
+// save tries it again; the book day moves on only once every list is written.
 void CTradeBar::SaveDirtyBookLists() {
     if (m_nTradingDay == 0) return;
     if (SaveChangedBookLists()) m_nBookDay = m_nTradingDay.load();
@@ -198,6 +198,7 @@ bool CTradeBar::MarkPositionsToMarket() {
         const int v = contract.futVarityIndex;
         if (v < 0 || v >= g_FutVarietyList.GetSize()) continue;
         position.lastPrice = price;
+        m_bPositionsDirty = 1;
         if (MarkPositionToMarket(position, g_FutVarietyList[v])) bChanged = true;
     }
     return bChanged;

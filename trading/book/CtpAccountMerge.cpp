@@ -167,12 +167,18 @@ void CTradeBook::MergeCtpPosition(BYTE nBrokerIndex, const char* pszAccountId, c
     // position count is kept: every walk reads the list's size under the positions lock itself.
     if (nRow == 0) {
         CSingleLock lock(&m_mtxPositions, TRUE);
-        for (int i = m_arPositions.GetSize() - 1; i >= 0; --i)
-            if (m_arPositions[i].accountKey == nKey) m_arPositions.RemoveAt(i);
+        for (int i = m_arPositions.GetSize() - 1; i >= 0; --i) {
+            if (m_arPositions[i].accountKey != nKey) continue;
+            m_arPositions.RemoveAt(i);
+            m_bPositionsDirty = 1;
+        }
         // The answer shows every fill returned before it: from now on they count as applied.
         CSingleLock orders(&m_mtxOrderBook, TRUE);
-        for (OrderRecord& o : m_arOrders)
-            if (o.accountKey == nKey && o.lotsFilled > 0) o.fundState |= FUND_FILL_APPLIED;
+        for (OrderRecord& o : m_arOrders) {
+            if (o.accountKey != nKey || o.lotsFilled <= 0 || (o.fundState & FUND_FILL_APPLIED)) continue;
+            o.fundState |= FUND_FILL_APPLIED;
+            m_bOrdersDirty = 1;
+        }
     }
     // 2.
     if (!p || p->Position == 0 || p->PosiDirection == '1') return;
@@ -225,6 +231,7 @@ void CTradeBook::MergeCtpPosition(BYTE nBrokerIndex, const char* pszAccountId, c
         if (AddSubscribedContract(&contract.code)) PostToMainFrame(WM_FRAME_COMMAND, 266, 0);
     }
     PositionRecord& r = m_arPositions[nIndex];
+    m_bPositionsDirty = 1;
     // 7.
     AddPositionRow(r, *p, M);
     // 8.

@@ -121,6 +121,8 @@ void CTradeBook::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const
         // flow brings an order's returns again, in their old order).
         const BYTE nRankBefore = OrderStatusRank(r.status), nRank = OrderStatusRank(state.status);
         if (bReturn && (nRankBefore > nRank || (nRankBefore == nRank && p->VolumeTraded < nTradedBefore))) return;
+        // Numbers and times come with every return and row, whether the status moved or not.
+        m_bOrdersDirty = 1;
         r.ctpSequence = p->SequenceNo;
         r.orderNo = nLocalNo;
         r.systemNo = nSystemNo;
@@ -134,7 +136,6 @@ void CTradeBook::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const
         ShowFillPrice(m_arFills, r);
         bTradedChanged = nTradedBefore != r.lotsFilled;
         if (bStatusChanged || bTradedChanged) {
-            if (bReturn) m_bOrdersDirty = 1;
             if (r.orderNo != 0) OnOrderNumberKnown(m_arOrders[nIndex], nIndex);
             if (p->OrderStatus != 'a' && state.text) {
                 const OrderRecord& shown = m_arOrders[nIndex];  // the hook may have appended orders
@@ -233,6 +234,7 @@ void CTradeBook::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const
             nFill = m_arFills.GetSize() - 1;
         }
         if (!bRepeated) {
+            m_bFillsDirty = 1;
             FillRecord& f = m_arFills[nFill];
             f.ctpSequence = p->SequenceNo;
             f.accountSlot = nSlot;
@@ -279,6 +281,7 @@ void CTradeBook::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const
     }
     // The order shows its fills' average price; the adjustment below moves this trade's lots at
     // this trade's price.
+    m_bOrdersDirty = 1;
     const double dAverage = AverageFillPrice(m_arFills, m_arOrders[nOrder]);
     if (bRepeated) {
         ShowFillPrice(m_arFills, m_arOrders[nOrder]);
@@ -287,7 +290,10 @@ void CTradeBook::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const
     if (p->Price != 0) m_arOrders[nOrder].fillPrice = p->Price;
     const int32_t nRemaining = m_arOrders[nOrder].lotsRemaining;
     if (nFill < m_arFills.GetSize() && m_arFills[nFill].tradeNo == nTradeNo && m_arFills[nFill].accountKey == nKey)
+    {
         m_arFills[nFill].orderLotsRemaining = nRemaining;
+        m_bFillsDirty = 1;
+    }
     lockFills.Unlock();
     // 6. A return moves the position and the funds.
     if (bReturn) AdjustPositionAndFunds(*pAccount, m_arOrders[nOrder], p->Volume);

@@ -1,6 +1,7 @@
 // The trade bar's order book: its seven record lists, their growth, and the per-day files.
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -8,7 +9,7 @@
 #include "market/FrameSettings.h"
 #include "market/Utilities.h"
 #include "platform/core/File.h"
-#include "platform/core/Ini.h"
+#include "trading/book/BookWriter.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeBook.h"
 #include "trading/book/TradeGlobals.h"
@@ -38,19 +39,27 @@ int GrowStep(OrderBookList list) {
     }
 }
 
+// A list's records copied under its lock, encoded on the writer's thread. The room is made
+// before the lock is taken: a fresh copy's first touches of its memory are not the wait of a
+// session that wants the list.
 template <class T>
-T* AppendRecord(CArray<T>& records, OrderBookList list) {
-    int n = records.GetSize();
-    records.SetSize(n + 1, GrowStep(list));
-    return &records[n];
-}
+class CListCopy final : public IBookRecords {
+public:
+    static_assert(std::is_trivially_copyable_v<T>);
+    explicit CListCopy(size_t nRoom) {
+        m_records.resize(nRoom);
+        m_records.clear();
+    }
+    void Take(const CArray<T>& records) { m_records.assign(records.GetData(), records.GetData() + records.GetSize()); }
+    size_t Room() const override { return m_records.capacity(); }
+    void Encode(std::string& out) const override {
+        out.resize(m_records.size() * sizeof(T));
+        for (size_t i = 0; i < m_records.size(); ++i) EncodeRecord(m_records[i], (BYTE*)out.data() + i * sizeof(T));
+    }
 
-template <class T>
-std::string EncodeList(const CArray<T>& records) {
-    std::string bytes((size_t)records.GetSize() * sizeof(T), '\0');
-    for (int i = 0; i < records.GetSize(); ++i) EncodeRecord(records[i], (BYTE*)bytes.data() + (size_t)i * sizeof(T));
-    return bytes;
-}
+private:
+    std::vector<T> m_records;
+};
 
 // The whole records of a file; a list whose file holds none keeps what it has.
 template <class T>
@@ -84,27 +93,52 @@ CMutex* ListLock(CTradeBook& book, OrderBookList list) {
     }
 }
 
-// The dirty flag of the lists the timer writes when they changed; null for the others.
-BYTE* DirtyFlag(CTradeBook& book, OrderBookList list) {
+BYTE& DirtyFlag(CTradeBook& book, OrderBookList list) {
     switch (list) {
-    case BOOK_ORDERS: return &book.m_bOrdersDirty;
-    case BOOK_CONDITIONAL: return &book.m_bConditionalDirty;
-    case BOOK_ARBITRAGE: return &book.m_bArbitrageDirty;
-    default: return nullptr;
+    case BOOK_ORDERS: return book.m_bOrdersDirty;
+    case BOOK_POSITIONS: return book.m_bPositionsDirty;
+    case BOOK_FILLS: return book.m_bFillsDirty;
+    case BOOK_CONDITIONAL: return book.m_bConditionalDirty;
+    case BOOK_PARKED: return book.m_bParkedDirty;
+    case BOOK_ARBITRAGE: return book.m_bArbitrageDirty;
+    default: return book.m_bExerciseDirty;
     }
+}
+
+// A new record at the end of the list, which is marked changed; the caller holds its lock.
+template <class T>
+T* AppendRecord(CTradeBook& book, CArray<T>& records, OrderBookList list) {
+    DirtyFlag(book, list) = 1;
+    int n = records.GetSize();
+    records.SetSize(n + 1, GrowStep(list));
+    return &records[n];
+}
+
+int ListSize(CTradeBook& book, OrderBookList list) {
+    return WithList(book, list, [](const auto& records) { return records.GetSize(); });
+}
+
+// Room for the list's records and a few more that may come before its lock is taken again: the
+// writer's spare of the list when it is large enough.
+std::unique_ptr<IBookRecords> ListRoom(CTradeBook& book, OrderBookList list, int nRecords, std::unique_ptr<IBookRecords> pSpare) {
+    if (pSpare && pSpare->Room() >= (size_t)nRecords + 16) return pSpare;
+    return WithList(book, list, [&](const auto& records) -> std::unique_ptr<IBookRecords> {
+        using Record = std::decay_t<decltype(records[0])>;
+        return std::make_unique<CListCopy<Record>>((size_t)nRecords + (size_t)nRecords / 16 + 16);
+    });
+}
+
+// The list's records into room ListRoom made for the same list; the caller holds its lock.
+void CopyList(CTradeBook& book, OrderBookList list, IBookRecords& room) {
+    WithList(book, list, [&](const auto& records) {
+        using Record = std::decay_t<decltype(records[0])>;
+        static_cast<CListCopy<Record>&>(room).Take(records);
+    });
 }
 
 template <class T>
 T* RecordAt(CArray<T>& records, int index) {
     return index >= 0 && index < records.GetSize() ? &records[index] : nullptr;
-}
-
-// FNV-1a over a file's bytes; no bytes (an empty list, no file) give 0.
-uint64_t FileDigest(const std::string& bytes) {
-    if (bytes.empty()) return 0;
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-    return h;
 }
 
 enum : BYTE { STAGE_NUMBER_BITS = 0x1F, STAGE_ENDED_BITS = 0xC0 };
@@ -224,35 +258,15 @@ void RaiseBatchCounter(const OrderRecord& order) {
     if ((uint32_t)order.batchNo >= (uint32_t)g_BatchCounter) g_BatchCounter = (int32_t)((uint32_t)order.batchNo + 1);
 }
 
-void WriteLocalNumber() {
-    if (g_TradeIniPath.IsEmpty()) return;
-    CString next;
-    next.Format("%u", (unsigned)g_NextLocalNo);
-    WritePrivateProfileString("System", "TaIndex", next, g_TradeIniPath);
-}
-
 }  // namespace
 
-OrderRecord* CTradeBook::AppendOrder() {
-    m_bOrdersDirty = 1;
-    return AppendRecord(m_arOrders, BOOK_ORDERS);
-}
-
-ConditionalOrderRecord* CTradeBook::AppendConditional() {
-    m_bConditionalDirty = 1;
-    return AppendRecord(m_arConditional, BOOK_CONDITIONAL);
-}
-
-OrderRecord* CTradeBook::AppendParked() { return AppendRecord(m_arParked, BOOK_PARKED); }
-
-ArbitrageOrderRecord* CTradeBook::AppendArbitrage() {
-    m_bArbitrageDirty = 1;
-    return AppendRecord(m_arArbitrage, BOOK_ARBITRAGE);
-}
-
-PositionRecord* CTradeBook::AppendPosition() { return AppendRecord(m_arPositions, BOOK_POSITIONS); }
-FillRecord* CTradeBook::AppendFill() { return AppendRecord(m_arFills, BOOK_FILLS); }
-ExerciseOrderRecord* CTradeBook::AppendExercise() { return AppendRecord(m_arExercise, BOOK_EXERCISE); }
+OrderRecord* CTradeBook::AppendOrder() { return AppendRecord(*this, m_arOrders, BOOK_ORDERS); }
+ConditionalOrderRecord* CTradeBook::AppendConditional() { return AppendRecord(*this, m_arConditional, BOOK_CONDITIONAL); }
+OrderRecord* CTradeBook::AppendParked() { return AppendRecord(*this, m_arParked, BOOK_PARKED); }
+ArbitrageOrderRecord* CTradeBook::AppendArbitrage() { return AppendRecord(*this, m_arArbitrage, BOOK_ARBITRAGE); }
+PositionRecord* CTradeBook::AppendPosition() { return AppendRecord(*this, m_arPositions, BOOK_POSITIONS); }
+FillRecord* CTradeBook::AppendFill() { return AppendRecord(*this, m_arFills, BOOK_FILLS); }
+ExerciseOrderRecord* CTradeBook::AppendExercise() { return AppendRecord(*this, m_arExercise, BOOK_EXERCISE); }
 
 CString CTradeBook::OrderBookFilePath(OrderBookList list) const { return DayFilePath(m_nTradingDay, kFileSuffixes[list]); }
 
@@ -260,64 +274,83 @@ CString CTradeBook::OrderBookFilePath(OrderBookList list) const { return DayFile
 // from an earlier day waits for the clearing, while a night session that ends after midnight
 // still belongs to the trading day it opened.
 void CTradeBook::SaveOrderBook() {
-    SaveOrderBookLists();
+    QueueDayLists();
     m_nSavedLocalNo = g_NextLocalNo;
-    WriteLocalNumber();
+    if (!g_TradeIniPath.IsEmpty()) m_pBookWriter->QueueLocalNumber(g_TradeIniPath, g_NextLocalNo);
+    FlushOrderBook();
 }
 
 void CTradeBook::SaveOrderBookLists() {
-    if (m_nTradingDay == 0 || m_nBookDay != m_nTradingDay) return;
-    for (int i = 0; i < BOOK_LIST_COUNT; ++i) {
-        OrderBookList list = (OrderBookList)i;
-        CSingleLock lock(ListLock(*this, list), TRUE);
-        WriteOrderBookFile(list);
-    }
+    QueueDayLists();
+    FlushOrderBook();
 }
 
-bool CTradeBook::SaveChangedBookLists() {
-    bool bAllWritten = true;
+void CTradeBook::QueueDayLists() {
+    if (m_nTradingDay == 0 || m_nBookDay != m_nTradingDay) return;
     for (int i = 0; i < BOOK_LIST_COUNT; ++i) {
         const OrderBookList list = (OrderBookList)i;
         CSingleLock lock(ListLock(*this, list), TRUE);
-        const BYTE* dirty = DirtyFlag(*this, list);
-        const std::string bytes = WithList(*this, list, [](const auto& records) { return EncodeList(records); });
-        if ((dirty && *dirty) || FileDigest(bytes) != m_nFileDigest[list]) bAllWritten &= WriteOrderBookBytes(list, bytes) != FALSE;
+        QueueOrderBookList(list);
     }
-    if (m_nSavedLocalNo != g_NextLocalNo) {
+}
+
+void CTradeBook::QueueOrderBookList(OrderBookList list) {
+    HandOverList(list, ListRoom(*this, list, ListSize(*this, list), m_pBookWriter->TakeSpare(list)));
+}
+
+void CTradeBook::HandOverList(OrderBookList list, std::unique_ptr<IBookRecords> pRoom) {
+    CopyList(*this, list, *pRoom);
+    DirtyFlag(*this, list) = 0;
+    m_pBookWriter->QueueList(list, g_TradeDir, OrderBookFilePath(list), std::move(pRoom));
+}
+
+void CTradeBook::SaveChangedBookList(OrderBookList list) {
+    int nRecords = 0;
+    {
+        CSingleLock lock(ListLock(*this, list), TRUE);
+        if (!DirtyFlag(*this, list)) return;
+        nRecords = ListSize(*this, list);
+    }
+    std::unique_ptr<IBookRecords> pRoom = ListRoom(*this, list, nRecords, m_pBookWriter->TakeSpare(list));
+    CSingleLock lock(ListLock(*this, list), TRUE);
+    if (!DirtyFlag(*this, list)) return;  // a day change wrote it meanwhile
+    HandOverList(list, std::move(pRoom));
+}
+
+bool CTradeBook::SaveChangedBookLists() {
+    const bool bReported = ReportWriteFailures();
+    for (int i = 0; i < BOOK_LIST_COUNT; ++i) SaveChangedBookList((OrderBookList)i);
+    if (m_nSavedLocalNo != g_NextLocalNo && !g_TradeIniPath.IsEmpty()) {
         m_nSavedLocalNo = g_NextLocalNo;
-        WriteLocalNumber();
+        m_pBookWriter->QueueLocalNumber(g_TradeIniPath, g_NextLocalNo);
     }
-    return bAllWritten;
+    return bReported && m_pBookWriter->AllWritten();
 }
 
-BOOL CTradeBook::WriteOrderBookFile(OrderBookList list) {
-    return WriteOrderBookBytes(list, WithList(*this, list, [](const auto& records) { return EncodeList(records); }));
+bool CTradeBook::FlushOrderBook() {
+    m_pBookWriter->Flush();
+    return ReportWriteFailures();
 }
 
-BOOL CTradeBook::WriteOrderBookBytes(OrderBookList list, const std::string& bytes) {
-    CString path = OrderBookFilePath(list);
-    BYTE* dirty = DirtyFlag(*this, list);
-    if (dirty) *dirty = 0;
-    if (bytes.empty()) {
-        DeleteFileQuiet(path);
-        m_nFileDigest[list] = 0;
-        return TRUE;
+bool CTradeBook::ReportWriteFailures() {
+    const std::vector<std::pair<int, CString>> failures = m_pBookWriter->TakeFailures();
+    for (const auto& [nList, path] : failures) {
+        const OrderBookList list = (OrderBookList)nList;
+        CString text;
+        text.Format("交易记录文件写入失败: %s", (const char*)path);
+        LogBookError(text);
+        // Written again by the next save while it is still the list's file; an earlier day's
+        // records are not the list's any more.
+        CSingleLock lock(ListLock(*this, list), TRUE);
+        if (OrderBookFilePath(list) == path) DirtyFlag(*this, list) = 1;
     }
-    if (!PathIsDirectory(g_TradeDir)) CreateDirectoryTree(g_TradeDir);
-    // Written whole to a new file that then takes the old one's name: a crash leaves one or the other.
-    if (ReplaceFileContents(path, bytes.data(), bytes.size())) {
-        m_nFileDigest[list] = FileDigest(bytes);
-        return TRUE;
-    }
-    if (dirty) *dirty = 1;  // the next periodic save tries again
-    CString text;
-    text.Format("交易记录文件写入失败: %s", (const char*)path);
-    LogBookError(text);
-    return FALSE;
+    return failures.empty();
 }
 
 unsigned CTradeBook::LoadOrderBook() {
     if (m_nTradingDay == 0) return 0;
+    // A file whose write still waits would be read as it was.
+    FlushOrderBook();
     ClearOrderBookLists();
     unsigned read = 0;
     for (int i = 0; i < BOOK_LIST_COUNT; ++i) {
@@ -325,9 +358,12 @@ unsigned CTradeBook::LoadOrderBook() {
         std::string bytes;
         const bool bRead = ReadFileBytes(OrderBookFilePath(list), bytes);
         CSingleLock lock(ListLock(*this, list), TRUE);
-        // The whole records, as the list holds them now: a torn tail is written away later.
-        bytes.resize(bytes.size() - bytes.size() % WithList(*this, list, [](const auto& records) { return sizeof records[0]; }));
-        m_nFileDigest[list] = FileDigest(bytes);
+        // The whole records, as the list holds them now: a torn tail is written away later, and
+        // so are the positions and exercise orders a day without their file keeps.
+        const size_t nTorn = bytes.size() % WithList(*this, list, [](const auto& records) { return sizeof records[0]; });
+        bytes.resize(bytes.size() - nTorn);
+        const bool bKept = bytes.empty() && WithList(*this, list, [](const auto& records) { return !records.IsEmpty(); });
+        DirtyFlag(*this, list) = nTorn != 0 || bKept ? 1 : 0;
         if (!bRead || bytes.empty()) continue;
         WithList(*this, list, [&](auto& records) { DecodeList(bytes, records, list); });
         read |= 1u << list;
@@ -410,9 +446,8 @@ bool CTradeBook::OpenTradingDay(int32_t nDay) {
         }
     }
     // 5. Written at once, then marked: a start into this day carries nothing again.
-    bool bWritten = true;
-    for (OrderBookList list : { BOOK_ORDERS, BOOK_CONDITIONAL, BOOK_PARKED, BOOK_ARBITRAGE }) bWritten &= WriteOrderBookFile(list) != FALSE;
-    if (bWritten && !ReplaceFileContents(DayFilePath(nDay, kCarriedSuffix), &nFrom, sizeof nFrom)) {
+    for (OrderBookList list : { BOOK_ORDERS, BOOK_CONDITIONAL, BOOK_PARKED, BOOK_ARBITRAGE }) QueueOrderBookList(list);
+    if (FlushOrderBook() && !ReplaceFileContents(DayFilePath(nDay, kCarriedSuffix), &nFrom, sizeof nFrom)) {
         CString text;
         text.Format("交易记录文件写入失败: %s", (const char*)DayFilePath(nDay, kCarriedSuffix));
         LogBookError(text);
@@ -435,12 +470,14 @@ bool CTradeBook::ClearOrderBookLists() {
         CSingleLock lock(&m_mtxFills, TRUE);
         hadRecords |= !m_arFills.IsEmpty();
         m_arFills.RemoveAll();
+        m_bFillsDirty = 1;
     }
     CSingleLock lock(&m_mtxOrderBook, TRUE);
     hadRecords |= !m_arArbitrage.IsEmpty() || !m_arParked.IsEmpty();
     m_arArbitrage.RemoveAll();
     m_bArbitrageDirty = 1;
     m_arParked.RemoveAll();
+    m_bParkedDirty = 1;
     return hadRecords;
 }
 
@@ -452,6 +489,8 @@ ConditionalOrderRecord* CTradeBook::PositionStop(const PositionRecord& position,
     int stop = side ? position.shortStop : position.longStop;
     return stop > 0 ? ConditionalAt(stop - 1) : nullptr;
 }
+
+void CTradeBook::SetFileWriteHook(std::function<void(const char*)> hook) { m_pBookWriter->SetWriteHook(std::move(hook)); }
 
 void CTradeBook::LogBookError(const char* text) {
     if (!g_TradeErrLogPath.IsEmpty()) AppendLogLine(g_TradeErrLogPath, text);

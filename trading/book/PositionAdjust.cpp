@@ -65,6 +65,7 @@ PositionRecord* CTradeBook::InsertPositionRecord(WORD nSlot) {
     int at = m_arPositions.GetSize();
     while (at > 0 && m_arPositions[at - 1].accountSlot > nSlot) --at;
     m_arPositions.InsertAt(at, PositionRecord {});
+    m_bPositionsDirty = 1;
     return &m_arPositions[at];
 }
 
@@ -92,6 +93,8 @@ BYTE CTradeBook::AdjustPositionAndFunds(AccountRecord& account, OrderRecord& ord
     else if (!(pRatio = FindRatioEntry(account.pMarginRatios.get(), order.code.key))) result = 3;
     else if ((M = MultiplierOf(order.code)) == 0) result = 3;
     if (result) goto done;
+    m_bOrdersDirty = 1;
+    m_bPositionsDirty = 1;
     if (!pPosition && nLots >= 1) {
         pPosition = InsertPositionRecord(order.accountSlot);
         pPosition->code = order.code;
@@ -341,7 +344,10 @@ void CTradeBook::SubtractPendingCloses(const AccountRecord& account, const CodeI
             if (st == ORDER_QUEUED || st == ORDER_SENT || st == ORDER_UNCONFIRMED || st == ORDER_WAIT_REPORT || st == ORDER_REPORTING ||
                 st == ORDER_WAIT_OPEN) {
                 remaining = AddLots(o.lots, -(int64_t)o.lotsFilled);
-                if (!bUnfrozenOnly) o.lotsRemaining = remaining;
+                if (!bUnfrozenOnly && o.lotsRemaining != remaining) {
+                    o.lotsRemaining = remaining;
+                    m_bOrdersDirty = 1;
+                }
             } else if (st == ORDER_REPORT_UNKNOWN || st == ORDER_PART_FILLED) {
                 remaining = o.lotsRemaining;
             }
@@ -414,7 +420,8 @@ void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& cod
         return;
     }
 
-    // 5. Own gateway: the fills not yet in the position are taken in here.
+    // 5. Own gateway: the fills not yet in the position are taken in here, into the record.
+    const PositionRecord before = pPosition ? *pPosition : PositionRecord {};
     CSingleLock lockFills(&m_mtxFills, TRUE);
     const auto ownFill = [&](const FillRecord& f) { return f.accountKey == account.accountKey && SameInstrument(f.code, code); };
     // a. today's and older lots apart, from the day's fills.
@@ -509,6 +516,7 @@ void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& cod
         if (L == 0 && S == 0 && !bGiven) {
             // An emptied position leaves the list; one the caller holds stays, emptied.
             m_arPositions.RemoveAt((int)(pPosition - m_arPositions.GetData()));
+            m_bPositionsDirty = 1;
             nLong = nShort = nLongToday = nShortToday = 0;
             return;
         }
@@ -528,6 +536,7 @@ void CTradeBook::GetClosablePosition(AccountRecord& account, const CodeItem& cod
         pPosition->longFrozenToday = std::max(0, AddLots(pPosition->longTodayLots, -(int64_t)LT));
         pPosition->shortFrozen = std::max(0, AddLots(pPosition->shortLots, -(int64_t)S));
         pPosition->shortFrozenToday = std::max(0, AddLots(pPosition->shortTodayLots, -(int64_t)ST));
+        if (std::memcmp(&before, pPosition, sizeof before) != 0) m_bPositionsDirty = 1;
     }
     // g.
     nLong = L;

@@ -1,10 +1,12 @@
 #include "trading/book/TradeBook.h"
 
-CTradeBook::CTradeBook() {
+#include "trading/book/BookWriter.h"
+
+CTradeBook::CTradeBook() : m_pBookWriter(std::make_unique<CBookWriter>()) {
     m_arAccounts.SetSize(0, 100);
     // Set once: a step set again at each first position would free the list's room every time
     // an account's positions are answered anew.
     m_arPositions.SetSize(0, 800);
 }
+// The writer ends with the book, once what it was handed is on disk.
 CTradeBook::~CTradeBook() { CloseAllAccounts(); }
-

@@ -3,6 +3,8 @@
 // with the mutexes that guard them. The bar derives from it, so the members keep the bar's names,
 // and the sessions below the bar (CTP callbacks, the own-gateway answers) work on it alone.
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "ctp/ThostFtdcUserApiStruct.h"
@@ -33,9 +35,13 @@ enum TradeLockRank {
     LOCK_LIST_STAMPS,       // m_mtxListStamps: list stamps, the bar's login and transfer texts
     LOCK_MESSAGES,          // m_mtxMessages: the message ring
     // Leaves: nothing else is taken under them.
+    LOCK_BOOK_WRITER,       // CBookWriter::m_mtx: the queue of the book's files, under a list's lock
     LOCK_RANDOM_DIGITS,     // the generator of the gateway links' session codes
     LOCK_MARGIN_CENTRE,     // a margin centre request shared with its worker
 };
+
+class CBookWriter;
+class IBookRecords;
 
 // The seven lists of the order book in the order of their per-day files.
 enum OrderBookList {
@@ -67,30 +73,40 @@ public:
     FillRecord* AppendFill();
     ExerciseOrderRecord* AppendExercise();
 
-    // Writes the seven files of the trading day and "TaIndex" (always).
+    // The files are written by the book's writer thread: a list's records are copied under its
+    // lock and handed over, and the encoding, the write and the flushes to disk happen there.
+    // Writes the seven files of the trading day and "TaIndex" (always), and waits until they are
+    // on disk.
     void SaveOrderBook();
-    // The seven files alone, while the lists hold the trading day's records.
+    // The seven files alone, while the lists hold the trading day's records; on disk when it
+    // returns.
     void SaveOrderBookLists();
-    // Empties the book and reads the seven files of the trading day; nothing while it is 0.
-    // The lists read from a file, as bits (1 << OrderBookList).
+    // Empties the book and reads the seven files of the trading day, once what was handed to the
+    // writer is on disk; nothing while the day is 0. The lists read from a file, as bits
+    // (1 << OrderBookList).
     unsigned LoadOrderBook();
-    // Writes one list's file of the trading day (an empty list deletes it); FALSE when it
-    // could not be written. The caller holds the list's lock.
-    BOOL WriteOrderBookFile(OrderBookList list);
-    // The same with the list's records encoded already.
-    BOOL WriteOrderBookBytes(OrderBookList list, const std::string& bytes);
-    // Writes the file of every list whose records differ from what its file was last written
-    // or read with (or whose dirty flag is set), and "TaIndex" when the next local number moved;
-    // false when one could not be written (it stays to be written). Takes each list's lock.
+    // Hands the list's records to the writer for its file of the trading day (an empty list
+    // deletes it) and clears its changed mark. The caller holds the list's lock, so that two
+    // saves of a list land in the order they copied it.
+    void QueueOrderBookList(OrderBookList list);
+    // Hands the writer every list whose changed mark is set, and "TaIndex" when the next local
+    // number moved; each list's lock is held only to copy it. True when every file handed over,
+    // these included, is on disk already: false while one is still being written, or when one
+    // could not be written (reported; its list is written again). GUI thread.
     bool SaveChangedBookLists();
+    // The same for one list.
+    void SaveChangedBookList(OrderBookList list);
+    // Waits until everything handed to the writer is on disk; false when a file could not be
+    // written (reported; a list whose file it still is is written again).
+    bool FlushOrderBook();
     // Moves the book to a later trading day as a login or reconnection brings it: the old day's
-    // lists are written under its name, the new day's files read, and what stands beyond the
-    // latest earlier day goes on into it once: parked orders, orders held for the opening, and
-    // the conditional and arbitrage orders that still watch a trigger or the stops of what they
-    // hold or that sent a held order. That day is the book's own or, at a start, the latest one
-    // with files; the carried records are written at once with a mark that the day has them.
-    // Nothing for a day not after the book's (0 included). Holds every list's lock throughout;
-    // true when the day moved.
+    // lists are on disk under its name before the new day's files are read, and what stands
+    // beyond the latest earlier day goes on into it once: parked orders, orders held for the
+    // opening, and the conditional and arbitrage orders that still watch a trigger or the stops
+    // of what they hold or that sent a held order. That day is the book's own or, at a start,
+    // the latest one with files; the carried records are on disk at once, with a mark that the
+    // day has them. Nothing for a day not after the book's (0 included). Holds every list's lock
+    // throughout; true when the day moved.
     bool OpenTradingDay(int32_t nDay);
     // The file of a list for the trading day: the trade folder, yyyymmdd and the suffix.
     CString OrderBookFilePath(OrderBookList list) const;
@@ -108,6 +124,9 @@ public:
 
     // An order-book file that could not be written; the bar shows it in its message line too.
     virtual void LogBookError(const char* text);
+    // Tests: called with the path of each list's file just before it is written, on the writer's
+    // thread.
+    void SetFileWriteHook(std::function<void(const char* pszPath)> hook);
 
     CArray<OrderRecord> m_arOrders;                  // m_mtxOrderBook
     CArray<PositionRecord> m_arPositions;            // m_mtxPositions
@@ -120,20 +139,37 @@ public:
     CRankedMutex m_mtxOrderBook { LOCK_ORDER_BOOK, "m_mtxOrderBook" };
     CRankedMutex m_mtxFills { LOCK_FILLS, "m_mtxFills" };
     CRankedMutex m_mtxPositions { LOCK_POSITIONS, "m_mtxPositions" };
-    // Lists changed since their file was last written ("Wt", "Cf", "Taoli").
+    // Per list, changed since its records were last handed to the writer or read: whatever adds,
+    // removes or changes a record sets its list's mark under the list's lock, in the same hold,
+    // since the save writes only marked lists. Two things need none: an account slot repaired by
+    // a lookup (a hint, repaired again at every use) and an arbitrage leg's quote (read again on
+    // every pass).
     BYTE m_bOrdersDirty { 0 };
+    BYTE m_bPositionsDirty { 0 };
+    BYTE m_bFillsDirty { 0 };
     BYTE m_bConditionalDirty { 0 };
+    BYTE m_bParkedDirty { 0 };
     BYTE m_bArbitrageDirty { 0 };
+    BYTE m_bExerciseDirty { 0 };
     // Moved only while every list's lock is held (OpenTradingDay), so that one list's lock keeps
     // them with its records; read by any thread.
     std::atomic<int32_t> m_nTradingDay { 0 };  // yyyymmdd, 0 until a login tells it; names the files
     std::atomic<int32_t> m_nBookDay { 0 };     // the trading day the lists hold records of
-    // Per list, a digest of the bytes its file was last written or read with (under the list's
-    // lock); the digest of no bytes at first.
-    uint64_t m_nFileDigest[BOOK_LIST_COUNT];
-    uint16_t m_nSavedLocalNo { 0 };  // "TaIndex" as last written
+    uint16_t m_nSavedLocalNo { 0 };  // "TaIndex" as last handed to the writer; GUI thread
     // ---- end of the order book ----------------------------------------------------------
 
+private:
+    // The seven lists handed to the writer when they hold the trading day's records.
+    void QueueDayLists();
+    // The list's records copied into the room, its mark cleared and the copy queued for its
+    // file; the caller holds the list's lock.
+    void HandOverList(OrderBookList list, std::unique_ptr<IBookRecords> pRoom);
+    // Reports the files the writer could not write and marks their lists again; false when
+    // there was one.
+    bool ReportWriteFailures();
+    std::unique_ptr<CBookWriter> m_pBookWriter;
+
+public:
     // ---- The message ring (MessageRing.cpp) ------------------------------------------------
     // Stores a message as the newest entry (the oldest goes once 100 are held) and posts
     // WM_TRADE_EVENT 0xFE01 to the bar's window. Any thread.

@@ -52,8 +52,10 @@ int32_t g_CurrentAccount = 0;
 
 namespace {
 
-FutVarityRecord g_VarietyPool[10];
-int g_nVarietyPoolCursor = 0;
+// One pool a thread: the sessions' merges make varieties on their own threads at the same time
+// as the GUI thread, and a record handed out is not overwritten by another thread's turn.
+thread_local FutVarityRecord t_VarietyPool[10];
+thread_local int t_nVarietyPoolCursor = 0;
 
 // Seconds after midnight of each window: the other futures markets, then market '5'.
 struct SessionWindow { int32_t start, end; };
@@ -64,8 +66,8 @@ constexpr SessionWindow kSessionWindows1[] = {{33090, 33270}, {41280, 46740}};
 }  // namespace
 
 void ResetTradeVarietyPool() {
-    std::memset(g_VarietyPool, 0, sizeof g_VarietyPool);
-    g_nVarietyPoolCursor = 0;
+    std::memset(t_VarietyPool, 0, sizeof t_VarietyPool);
+    t_nVarietyPoolCursor = 0;
 }
 
 const FutVarityRecord* GetTradeVariety(const FuturesContractRecord* pContract) {
@@ -76,8 +78,8 @@ const FutVarityRecord* GetTradeVariety(const FuturesContractRecord* pContract) {
     const FuturesProductRecord* pProduct = GetContractProduct(pContract);
     if (!pProduct) return nullptr;
     // Plain round robin: each use takes the next record of the pool.
-    FutVarityRecord& v = g_VarietyPool[g_nVarietyPoolCursor];
-    g_nVarietyPoolCursor = (g_nVarietyPoolCursor + 1) % (int)std::size(g_VarietyPool);
+    FutVarityRecord& v = t_VarietyPool[t_nVarietyPoolCursor];
+    t_nVarietyPoolCursor = (t_nVarietyPoolCursor + 1) % (int)std::size(t_VarietyPool);
     std::memset(&v, 0, sizeof v);
     v.priceTick = pProduct->tickDivisor ? (double)pProduct->tickNumerator / pProduct->tickDivisor : 0;
     v.multiplier = pProduct->multiplier;

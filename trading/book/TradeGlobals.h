@@ -67,9 +67,9 @@ extern double g_TradeListRatio;  // left list / list width of the two-list tab, 
 extern int32_t g_CurrentAccount; // the account index the bar's account commands act on
 
 // The variety record of a futures contract: its entry of "FutVarityCli.dat", else one made up
-// from its product record in a pool of ten reused in turn; null without either.
+// from its product record in the calling thread's pool of ten reused in turn; null without either.
 const FutVarityRecord* GetTradeVariety(const FuturesContractRecord* pContract);
-// Zeroes the pool (the bar's construction).
+// Zeroes the calling thread's pool (the bar's construction).
 void ResetTradeVarietyPool();
 
 // The session windows (g_QuoteBreakIntervals) of the day that starts at dayStart.

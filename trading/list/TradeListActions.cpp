@@ -393,7 +393,10 @@ void CTradeListPage::ActOnPosition(int nRow, int nColumn) {
     if (!CopyRowRecord(nRow, p, &index)) return;
     const auto writeBack = [&](const auto& change) {
         CSingleLock positions(&m_pBar->m_mtxPositions, TRUE);
-        if (const int i = FindNamedAgain(positions, name, index); i >= 0) change(m_pBar->m_arPositions[i]);
+        if (const int i = FindNamedAgain(positions, name, index); i >= 0) {
+            change(m_pBar->m_arPositions[i]);
+            m_pBar->m_bPositionsDirty = 1;
+        }
     };
     const int nAccount = FindAccountOf(*m_pBar, p);
     if (nAccount < 0) return;
@@ -560,6 +563,7 @@ void CTradeListPage::ActOnOrder(int nRow, int nColumn, int nMode) {
         now.takeProfitPrice = copy.takeProfitPrice;
         now.followUp = copy.followUp;
         now.originFlags |= copy.originFlags & ORIGIN_MADE_CONDITIONAL;
+        m_pBar->m_bOrdersDirty = 1;
         return;
     }
     if (nMode == 0 || nMode == 1) {
@@ -593,6 +597,7 @@ void CTradeListPage::ActOnParkedOrder(int nRow, int nMode) {
     if (i < 0) return;
     if (nMode == 1) {
         m_pBar->m_arParked.RemoveAt(i);
+        m_pBar->m_bParkedDirty = 1;
         book.Unlock();
         FillRows(0);
         return;

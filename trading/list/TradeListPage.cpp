@@ -475,11 +475,17 @@ void CTradeListPage::CollectParkedChecks() {
     CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
     const int n = m_pBar->m_arParked.GetSize();
     // A parked order's send mark is the low half of its reference word.
-    for (int i = 0; i < n; ++i) m_pBar->m_arParked[i].orderRef &= ~0xFFFF;
+    std::vector<int32_t> before(n);
+    for (int i = 0; i < n; ++i) {
+        before[i] = m_pBar->m_arParked[i].orderRef;
+        m_pBar->m_arParked[i].orderRef &= ~0xFFFF;
+    }
     for (int row = 1; row < m_Grid.m_nRows; ++row) {
         const UINT key = m_Grid.GetRowKey(row);
         if (m_Grid.GetCheck(row, 0) && key < (UINT)n) m_pBar->m_arParked[(int)key].orderRef |= 1;
     }
+    for (int i = 0; i < n; ++i)
+        if (m_pBar->m_arParked[i].orderRef != before[i]) m_pBar->m_bParkedDirty = 1;
 }
 
 void CTradeListPage::ClearRows() {

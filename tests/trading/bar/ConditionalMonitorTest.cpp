@@ -19,6 +19,7 @@
 #include "platform/core/Clock.h"
 #include "tests/market/InstrumentFixture.h"
 #include "tests/platform/TempDir.h"
+#include "tests/trading/book/BookFilesProbe.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
@@ -473,7 +474,13 @@ TEST_F(ConditionalMonitorTest, FilledOrderWithOffsetsGetsItsStops) {
     o.fillPrice = 3500;
     o.lotsFilled = 2;
     o.lotsRemaining = 0;
-    bar.OnOrderFilled(o);
+    lock.Unlock();
+    CBookFilesProbe files(bar);
+    lock.Lock();
+    bar.OnOrderFilled(bar.m_arOrders[0]);
+    lock.Unlock();
+    EXPECT_TRUE(files.ChangesReachTheFiles());  // the order's link to its stops as well
+    lock.Lock();
     ASSERT_EQ(bar.m_arConditional.GetSize(), 1);
     const ConditionalOrderRecord& r = Record(0);
     EXPECT_EQ(r.stage, COND_FILLED);

@@ -15,6 +15,7 @@
 #include "tests/market/InstrumentFixture.h"
 #include "tests/trading/RingWatch.h"
 #include "tests/trading/bar/TradeBarFixture.h"
+#include "tests/trading/book/BookFilesProbe.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/gateway/GatewayPackets.h"
 
@@ -311,6 +312,7 @@ TEST_F(GatewayAnswersTest, APlainPositionUpdateTotalsTheSidesMarkToMarketProfits
     r.longLots = 3;
     r.longMarkProfit = 300;
     Deliver(Answer(0xC101, 0, 0, 2, reinterpret_cast<const BYTE*>(&r) + 14, GW_POSITION_ENTRY));
+    CBookFilesProbe files(m_bar);  // the second entry updates the record in place
     PositionRecord s = r;
     s.longLots = 0;
     s.longMarkProfit = 0;
@@ -322,6 +324,7 @@ TEST_F(GatewayAnswersTest, APlainPositionUpdateTotalsTheSidesMarkToMarketProfits
     EXPECT_EQ(p.longLots, 3);
     EXPECT_EQ(p.shortLots, 2);
     EXPECT_DOUBLE_EQ(p.markProfit, 250);
+    EXPECT_TRUE(files.ChangesReachTheFiles());
 }
 
 TEST_F(GatewayAnswersTest, AnExtendedPositionsAnswerFillsTheSideItNames) {

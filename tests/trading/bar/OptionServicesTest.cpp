@@ -10,6 +10,7 @@
 #include "market/InstrumentTables.h"
 #include "platform/dialogs/MessageBox.h"
 #include "tests/market/SampleTables.h"
+#include "tests/trading/book/BookFilesProbe.h"
 #include "tests/trading/ctp/FakeTraderApi.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/CtpValues.h"
@@ -94,7 +95,9 @@ TEST_F(OptionServicesTest, CancelWhileStrikeFrozenTakesOnlyTheExercise) {
     m_optBar.ExerciseFromPosition(p, '2', m_optBar.m_arAccounts[0], nullptr, nullptr);  // abandon, newer
     ASSERT_EQ(m_optBar.m_arExercise.GetSize(), 2);
     p.exerciseFrozen = 5;
+    CBookFilesProbe files(m_optBar);
     m_optBar.ExerciseFromPosition(p, 'd', m_optBar.m_arAccounts[0], nullptr, nullptr);
+    EXPECT_TRUE(files.ChangesReachTheFiles());
     auto cancels = m_optApi.Calls("ReqExecOrderAction");
     ASSERT_EQ(cancels.size(), 1u);
     char ref[16];

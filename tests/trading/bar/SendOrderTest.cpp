@@ -13,6 +13,7 @@
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "resources/Resources.h"
+#include "tests/trading/book/BookFilesProbe.h"
 #include "tests/trading/ctp/FakeTraderApi.h"
 #include "tests/trading/ctp/RecordingCtpBar.h"
 #include "trading/bar/TradeBar.h"
@@ -227,9 +228,11 @@ TEST_F(SendOrderTest, AnOrderHeldWhileClosedGoesOutWithAFreshNumberOnTheOpening)
     g_ExchangeState[1] = 5;  // DCE: call auction entry ended
     const int i = AddOrder(kGatewayKey, '1', "m2409", ORDER_SELL, 3100, 2);
     const int c = AddOrder(kCtpKey, '1', "m2409", 0, 3100, 1);
+    CBookFilesProbe files(bar);
     Send(i);
     Send(c);
     EXPECT_EQ(Order(i).status, ORDER_WAIT_OPEN);
+    EXPECT_TRUE(files.ChangesReachTheFiles());
     EXPECT_STREQ(OrderStatusText(Order(i)), "等待开盘");
     EXPECT_TRUE(api.Calls().empty());
     EXPECT_EQ(g_NextLocalNo, 1000);  // no number is used while held

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "platform/dialogs/MessageBox.h"
 #include "tests/market/InstrumentFixture.h"
 #include "tests/trading/bar/TradeBarFixture.h"
+#include "tests/trading/book/BookFilesProbe.h"
 #include "trading/bar/TradeBarDialogs.h"
 #include "trading/bar/TradeBarLayout.h"
 #include "trading/book/OrderStatus.h"
@@ -217,13 +219,20 @@ TEST_F(TradeBarCommandsTest, UnwritableSaveKeepsTheListDirty) {
     m_bar.m_bOrdersDirty = 1;
     m_bar.m_tLastSave = 0;
     Second();
+    EXPECT_EQ(m_bar.m_nBookDay, 20260102);
+    EXPECT_FALSE(m_bar.FlushOrderBook());
     EXPECT_EQ(m_bar.m_bOrdersDirty, 1);
     EXPECT_EQ(m_bar.m_nBookDay, 20260102);
     g_TradeDir = (m_dir.path().string() + "/LrTrade/").c_str();
     platform::AdvanceFakeClock(61000);
     Second();
     EXPECT_EQ(m_bar.m_bOrdersDirty, 0);
+    EXPECT_TRUE(m_bar.FlushOrderBook());
+    // The book day moves on at the save that finds every list written.
+    platform::AdvanceFakeClock(61000);
+    Second();
     EXPECT_EQ(m_bar.m_nBookDay, 20260105);
+    EXPECT_TRUE(std::filesystem::exists(m_dir.path() / "LrTrade" / "20260105Wt"));
 }
 
 TEST_F(TradeBarCommandsTest, SplitterKeepsTheListWhereItWasReleased) {
@@ -499,6 +508,7 @@ TEST_F(TradeBarMarkTest, PositionsFollowTheLastPriceOnTheirTabs) {
         p.longAvgPrice = 2950;
     }
     m_bar.SelectTab(1);
+    CBookFilesProbe files(m_bar);
     for (const MarkCase& c : cases) {
         SCOPED_TRACE(c.last);
         g_FuturesQuotes[0].word[QUOTE_LAST_PRICE] = c.last;
@@ -506,6 +516,7 @@ TEST_F(TradeBarMarkTest, PositionsFollowTheLastPriceOnTheirTabs) {
         for (int i = 0; i < 6; ++i) Second();
         EXPECT_EQ(m_bar.m_arPositions[0].longFloatProfit, c.longFloat);
         EXPECT_EQ(m_bar.m_arPositions[0].longMarkProfit, c.longFloat);
+        EXPECT_TRUE(files.ChangesReachTheFiles());
     }
     // Not on the funds tab.
     m_bar.SelectTab(0);

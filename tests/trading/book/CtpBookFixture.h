@@ -54,12 +54,17 @@ protected:
         // An option: its product is in the second table.
         f.Add('0', "cuC800", "cu2506C80000", "cu2506C80000", KIND_OPTION | KIND_GROUP2, (int16_t)f.AddProduct(0, 0, true), 0, 0);
         f.Install();
-        AccountRecord& a = book.m_arAccounts[book.AddAccount()];
+        AddCtpAccount(book);
+    }
+    // The CTP account of the book: broker 0, "10001", key 5, an empty session.
+    static AccountRecord& AddCtpAccount(CTradeBook& b) {
+        AccountRecord& a = b.m_arAccounts[b.AddAccount()];
         a.brokerIndex = 0;
         a.accountKey = 5;
         SetText(a.accountId, "10001");
         a.brokerFlags = BROKER_FLAG_CTP;
         a.pCtpSession.reset(new CCtpSession());
+        return a;
     }
     void TearDown() override {
         book.m_arAccounts.RemoveAll();

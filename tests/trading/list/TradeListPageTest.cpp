@@ -23,6 +23,7 @@
 #include "tests/market/InstrumentFixture.h"
 #include "tests/platform/TempDir.h"
 #include "tests/trading/SinkHost.h"
+#include "tests/trading/book/BookFilesProbe.h"
 #include "trading/bar/TradeBarDialogs.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/book/OrderStatus.h"
@@ -576,6 +577,7 @@ TEST_F(TradeListPageTest, OrderColumnsPickTheirActions) {
 TEST_F(TradeListPageTest, EnterOnAPositionOpensItsStopsAndTheLinkIsKept) {
     AddPosition(0, 3);
     CreateBar();
+    CBookFilesProbe files(m_bar);
     Page().SetKind(1);
     Grid().SetFocusCell(1, 0);
     Grid().SelectRows(1, FALSE, TRUE);
@@ -586,9 +588,11 @@ TEST_F(TradeListPageTest, EnterOnAPositionOpensItsStopsAndTheLinkIsKept) {
     EXPECT_TRUE(m_bar.lastOrder.flags & ORDER_SELL);
     EXPECT_EQ(m_bar.lastOrder.createTime, 3);  // the whole side
     EXPECT_EQ(m_bar.m_arPositions[0].shortStop, 5);
+    EXPECT_TRUE(files.ChangesReachTheFiles());
     m_bar.stopResult = -200;
     Page().ActOnPosition(0, 19);
     EXPECT_EQ(m_bar.m_arPositions[0].shortStop, 0);
+    EXPECT_TRUE(files.ChangesReachTheFiles());
 }
 
 TEST_F(TradeListPageTest, OtherPositionColumnsCloseTheSideAtTheOpposingPrice) {
@@ -673,6 +677,20 @@ TEST_F(TradeListPageTest, AHeldEnterSendsAParkedOrderOncePerPress) {
     }
     EXPECT_EQ(m_bar.calls, std::vector<std::string> { "SendOrder" });
     m_bar.m_arAccounts[0].pCtpSession.reset();
+}
+
+TEST_F(TradeListPageTest, ADeletedParkedOrderLeavesTheDaysFile) {
+    Own(*m_bar.AppendParked(), RB);
+    OrderRecord& second = *m_bar.AppendParked();
+    Own(second, RB);
+    second.lots = 7;
+    CreateBar();
+    CBookFilesProbe files(m_bar);
+    Page().SetKind(LIST_PARKED);
+    ASSERT_EQ(Grid().m_nRows, 3);
+    Page().ActOnParkedOrder(0, 1);
+    ASSERT_EQ(m_bar.m_arParked.GetSize(), 1);
+    EXPECT_TRUE(files.ChangesReachTheFiles());
 }
 
 TEST_F(TradeListPageTest, AConditionalOrderCanBeRestoredOnlyWhenCancelled) {

@@ -1,0 +1,157 @@
+#include "trading/book/BookWriter.h"
+
+#include <algorithm>
+
+#include "market/Utilities.h"
+#include "platform/core/File.h"
+#include "platform/core/Ini.h"
+#include "trading/book/TradeBook.h"
+
+namespace {
+
+// The writer's mutex as a lock a condition can wait with.
+class CWriterLock {
+public:
+    explicit CWriterLock(CRankedMutex& mtx) : m_mtx(mtx) { lock(); }
+    ~CWriterLock() { unlock(); }
+    CWriterLock(const CWriterLock&) = delete;
+    CWriterLock& operator=(const CWriterLock&) = delete;
+    void lock() { m_mtx.Lock(); }
+    void unlock() { m_mtx.Unlock(); }
+
+private:
+    CRankedMutex& m_mtx;
+};
+
+}  // namespace
+
+CBookWriter::CBookWriter() : m_mtx(LOCK_BOOK_WRITER, "m_mtxBookWriter") {}
+
+CBookWriter::~CBookWriter() {
+    {
+        CWriterLock lock(m_mtx);
+        m_bStop = true;
+    }
+    m_cvWork.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void CBookWriter::QueueList(int nList, const CString& folder, const CString& path, std::unique_ptr<IBookRecords> pRecords) {
+    Job job;
+    job.nList = nList;
+    job.folder = folder;
+    job.path = path;
+    job.pRecords = std::move(pRecords);
+    Queue(std::move(job));
+}
+
+void CBookWriter::QueueLocalNumber(const CString& iniPath, uint16_t nNext) {
+    Job job;
+    job.folder = iniPath;  // a key of its own: its folder is found from its path when flushed
+    job.path = iniPath;
+    job.nLocalNo = nNext;
+    Queue(std::move(job));
+}
+
+void CBookWriter::Queue(Job job) {
+    {
+        CWriterLock lock(m_mtx);
+        ++m_nQueued;
+        const auto same = std::find_if(m_queue.begin(), m_queue.end(), [&](const Job& j) { return j.nList == job.nList && j.path == job.path; });
+        if (same != m_queue.end()) *same = std::move(job);
+        else m_queue.push_back(std::move(job));
+        if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+    }
+    m_cvWork.notify_one();
+}
+
+void CBookWriter::Flush() {
+    CWriterLock lock(m_mtx);
+    const uint64_t nTarget = m_nQueued;
+    m_cvDone.wait(lock, [&] { return m_nWritten >= nTarget; });
+}
+
+bool CBookWriter::AllWritten() {
+    CWriterLock lock(m_mtx);
+    return m_nWritten == m_nQueued && m_failures.empty();
+}
+
+std::unique_ptr<IBookRecords> CBookWriter::TakeSpare(int nList) {
+    CWriterLock lock(m_mtx);
+    if (nList < 0 || nList >= (int)m_spares.size()) return nullptr;
+    return std::move(m_spares[(size_t)nList]);
+}
+
+std::vector<std::pair<int, CString>> CBookWriter::TakeFailures() {
+    CWriterLock lock(m_mtx);
+    return std::exchange(m_failures, {});
+}
+
+void CBookWriter::SetWriteHook(std::function<void(const char*)> hook) {
+    CWriterLock lock(m_mtx);
+    m_fnWriteHook = std::move(hook);
+}
+
+void CBookWriter::Run() {
+    for (;;) {
+        std::deque<Job> batch;
+        uint64_t nBatchEnd = 0;
+        {
+            CWriterLock lock(m_mtx);
+            m_cvWork.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
+            if (m_queue.empty()) return;
+            batch.swap(m_queue);
+            nBatchEnd = m_nQueued;
+        }
+        std::vector<const Job*> renamed;
+        std::vector<std::pair<int, CString>> failures;
+        for (const Job& job : batch)
+            if (!Write(job, renamed)) failures.emplace_back(job.nList, job.path);
+        // The renames reach the disk with their folder, once a folder: a power loss then keeps
+        // the new files.
+        std::vector<CString> flushed;
+        for (const Job* pJob : renamed) {
+            if (std::find(flushed.begin(), flushed.end(), pJob->folder) != flushed.end()) continue;
+            flushed.push_back(pJob->folder);
+            if (FlushDirectoryOf(pJob->path)) continue;
+            for (const Job* pOther : renamed)
+                if (pOther->nList >= 0 && pOther->folder == pJob->folder) failures.emplace_back(pOther->nList, pOther->path);
+        }
+        {
+            CWriterLock lock(m_mtx);
+            m_failures.insert(m_failures.end(), failures.begin(), failures.end());
+            m_nWritten = nBatchEnd;
+            for (Job& job : batch) {
+                if (job.nList < 0 || !job.pRecords) continue;
+                if ((size_t)job.nList >= m_spares.size()) m_spares.resize((size_t)job.nList + 1);
+                m_spares[(size_t)job.nList] = std::move(job.pRecords);
+            }
+        }
+        m_cvDone.notify_all();
+    }
+}
+
+bool CBookWriter::Write(const Job& job, std::vector<const Job*>& renamed) {
+    renamed.push_back(&job);
+    if (job.nList < 0) {
+        CString next;
+        next.Format("%u", (unsigned)job.nLocalNo);
+        WritePrivateProfileString("System", "TaIndex", next, job.path);
+        return true;
+    }
+    std::function<void(const char*)> hook;
+    {
+        CWriterLock lock(m_mtx);
+        hook = m_fnWriteHook;
+    }
+    if (hook) hook(job.path);
+    m_bytes.clear();
+    if (job.pRecords) job.pRecords->Encode(m_bytes);
+    if (m_bytes.empty()) {
+        DeleteFileQuiet(job.path);
+        return true;
+    }
+    if (!PathIsDirectory(job.folder)) CreateDirectoryTree(job.folder);
+    // Written whole to a new file that then takes the old one's name: a crash leaves one or the other.
+    return ReplaceFileContents(job.path, m_bytes.data(), m_bytes.size()) != FALSE;
+}

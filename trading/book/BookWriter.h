@@ -1,0 +1,77 @@
+#pragma once
+// The order book's files written on a thread of their own: a list's records come as a copy taken
+// under the list's lock, and the encoding, the write and the flushes to disk happen here, so that
+// no thread holding a list waits for the disk.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/core/String.h"
+#include "platform/core/Sync.h"
+
+// Records copied out of a list, encoded into their file's bytes on the writer's thread.
+class IBookRecords {
+public:
+    virtual ~IBookRecords() = default;
+    // The records' file bytes into out, whose memory the writer keeps from file to file.
+    virtual void Encode(std::string& out) const = 0;
+    // The records it can take without growing.
+    virtual size_t Room() const = 0;
+};
+
+class CBookWriter {
+public:
+    CBookWriter();
+    // What is queued is written before the thread ends.
+    ~CBookWriter();
+    CBookWriter(const CBookWriter&) = delete;
+    CBookWriter& operator=(const CBookWriter&) = delete;
+
+    // Queues the new content of list nList's file in the folder; records that encode to no bytes
+    // delete the file. Files land in the order queued, and a content queued while an earlier one
+    // of the same file still waits takes its place: a file ends with the last content queued.
+    void QueueList(int nList, const CString& folder, const CString& path, std::unique_ptr<IBookRecords> pRecords);
+    // Queues "TaIndex" of the trade INI.
+    void QueueLocalNumber(const CString& iniPath, uint16_t nNext);
+    // Waits until everything queued before the call is on disk.
+    void Flush();
+    // Whether everything queued is on disk and no write failed since the failures were taken.
+    bool AllWritten();
+    // The files that could not be written since the last call, each with its list.
+    std::vector<std::pair<int, CString>> TakeFailures();
+    // The records of list nList's last written file, kept for the list's next copy: memory
+    // touched already costs a copy under the list's lock nothing but the copy. Null when none.
+    std::unique_ptr<IBookRecords> TakeSpare(int nList);
+    // Tests: called on the writer's thread with each list file's path before it is written.
+    void SetWriteHook(std::function<void(const char*)> hook);
+
+private:
+    struct Job {
+        int nList { -1 };  // -1: the local number
+        CString folder, path;
+        std::unique_ptr<IBookRecords> pRecords;
+        uint16_t nLocalNo { 0 };
+    };
+    void Queue(Job job);
+    void Run();
+    // Writes one job; its file joins those whose folders are flushed after the batch.
+    bool Write(const Job& job, std::vector<const Job*>& renamed);
+
+    CRankedMutex m_mtx;  // a leaf of the book's lock order (LOCK_BOOK_WRITER, TradeBook.h)
+    std::condition_variable_any m_cvWork, m_cvDone;
+    std::deque<Job> m_queue;                           // m_mtx
+    uint64_t m_nQueued { 0 };                          // m_mtx: jobs queued so far
+    uint64_t m_nWritten { 0 };                         // m_mtx: of those, the ones on disk
+    bool m_bStop { false };                            // m_mtx
+    std::vector<std::pair<int, CString>> m_failures;   // m_mtx
+    std::function<void(const char*)> m_fnWriteHook;    // m_mtx
+    std::vector<std::unique_ptr<IBookRecords>> m_spares;  // m_mtx, by list
+    std::string m_bytes;                               // the writer thread's: the file being written
+    std::thread m_thread;                              // started with the first job
+};
