@@ -2,10 +2,12 @@
 // parents and owners, geometry, text, styles, focus, capture and activation.
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -37,7 +39,22 @@ struct WindowTableData {
     HWND focus { nullptr };
     HWND capture { nullptr };
     bool settingFocus { false };
+    HWND active { nullptr };      // the active top-level window as the program sees it (Activate)
+    HWND asked { nullptr };       // asked of the window system to activate, until it reports it
+    bool followPosted { false };  // the window system is asked to follow `active` on the next turn
+    unsigned holdChecks { 0 };    // counts TakeActiveWindowAfterHold's checks: the last one looks
+    qint64 heldAt { -1 };         // when the last box or modal dialog went (HoldActivation), in ms
 };
+
+// Milliseconds on a clock of the window table's own (the program's clock may be a test's).
+qint64 TableMs() {
+    static QElapsedTimer* clock = [] {
+        auto* c = new QElapsedTimer;
+        c->start();
+        return c;
+    }();
+    return clock->elapsed();
+}
 
 WindowTableData& Windows() {
     static WindowTableData* table = new WindowTableData;  // outlives static destruction: windows may die late
@@ -222,13 +239,65 @@ void SyncStateBits(WndData* d) {
     if (s & Qt::WindowMinimized) d->style |= WS_MINIMIZE;
 }
 
-// Gives the Qt focus to a window's widget without the focus events sending messages twice.
+// Gives the Qt focus to a window's widget without the focus events sending messages twice. In
+// a window that is not active it becomes the window's focus, which the window takes when the
+// window system activates it.
 void QtFocus(QWidget* w) {
     if (!w) return;
     Windows().settingFocus = true;
-    if (!w->window()->isActiveWindow() && w->window()->isVisible()) w->window()->activateWindow();
     w->setFocus(Qt::OtherFocusReason);
     Windows().settingFocus = false;
+}
+
+// The window system hears which window is active after the current message, once: a box's end
+// and a focus given right after it in another window ask for the last, never for both in turn.
+void FollowActiveWindow() {
+    WindowTableData& t = Windows();
+    if (t.followPosted) return;
+    t.followPosted = true;
+    QTimer::singleShot(0, Router(), [] {
+        WindowTableData& t = Windows();
+        t.followPosted = false;
+        WndData* d = Data(t.active);
+        if (!d || !d->widget || !d->widget->isVisible() || QApplication::activeWindow() == d->widget) return;
+        t.asked = t.active;
+        d->widget->activateWindow();
+    });
+}
+
+WPARAM ActivateParam(HWND h, WORD state) {
+    const WndData* d = Data(h);
+    return MAKEWPARAM(state, d && (d->style & WS_MINIMIZE) ? 1 : 0);
+}
+
+// Activation: the program's active window changes at once, as on Windows; the window that loses
+// it and the one that gains it hear WM_ACTIVATE before the call returns.
+void ActivateNow(HWND top) {
+    WindowTableData& t = Windows();
+    HWND old = IsWindow(t.active) ? t.active : nullptr;
+    if (top == old) return;
+    t.active = top;
+    if (old) CallProc(old, WM_ACTIVATE, ActivateParam(old, WA_INACTIVE), reinterpret_cast<LPARAM>(top));
+    if (top && t.active == top) CallProc(top, WM_ACTIVATE, ActivateParam(top, WA_ACTIVE), reinterpret_cast<LPARAM>(old));
+}
+
+// How long after a box goes the window system is held to the program's active window.
+constexpr qint64 kHoldMs = 300;
+
+bool Holding() {
+    const WindowTableData& t = Windows();
+    return t.heldAt >= 0 && TableMs() - t.heldAt < kHoldMs;
+}
+
+// At the hold's end the window the window system has active then is the program's too.
+void TakeActiveWindowAfterHold() {
+    const unsigned generation = ++Windows().holdChecks;
+    const qint64 wait = std::max<qint64>(0, Windows().heldAt + kHoldMs - TableMs());
+    QTimer::singleShot((int)wait, Router(), [generation] {
+        if (generation != Windows().holdChecks) return;
+        HWND now = HandleFromWidget(QApplication::activeWindow());
+        if (now && now != Windows().active) ActivateNow(now);
+    });
 }
 
 void FinishWindow(HWND h, bool rootOfDestroy) {
@@ -579,6 +648,7 @@ void DestroyAllWindows() {
 void ForgetWindow(HWND h) {
     WindowTableData& t = Windows();
     if (t.focus == h) t.focus = nullptr;
+    if (t.active == h) t.active = nullptr;
     if (t.capture == h) {
         t.capture = nullptr;
         if (WndData* d = Data(h); d && d->widget && QWidget::mouseGrabber() == d->widget) d->widget->releaseMouse();
@@ -591,6 +661,9 @@ void FocusChangedByQt(HWND gained, HWND lost) {
     WindowTableData& t = Windows();
     if (t.settingFocus) return;
     if (gained) {
+        // The toolkit's focus in a window that is not the active one comes of an activation
+        // that was not taken (ActivationChangedByQt): it passes with it.
+        if (IsWindow(t.active) && GetAncestor(gained, GA_ROOT) != t.active) return;
         if (t.focus == gained) return;
         HWND old = IsWindow(t.focus) ? t.focus : nullptr;
         t.focus = gained;
@@ -599,6 +672,44 @@ void FocusChangedByQt(HWND gained, HWND lost) {
     } else if (lost && t.focus == lost) {
         t.focus = nullptr;
         CallProc(lost, WM_KILLFOCUS, 0, 0);
+    }
+}
+
+// The window system follows on the next turn of the loop (FollowActiveWindow), and its later
+// report of that window sends nothing more: the focus that code gives right after a box stays
+// where it put it.
+void Activate(HWND top) {
+    ActivateNow(top);
+    FollowActiveWindow();
+}
+
+// As a box goes, the window manager passes the activation to a window of its choosing (the
+// box's owner, the one it had before) on its way to the one the program activates after, and
+// that window's WM_ACTIVATE would take the focus. For a moment the window system is held to the
+// program's window: a report of another asks for it again, and what the window system still
+// has at the moment's end is taken.
+void HoldActivation() { Windows().heldAt = TableMs(); }
+
+// The window system's reports: a user's click on another window, another program taking the
+// keyboard, a toolkit box.
+void ActivationChangedByQt(HWND top, bool active) {
+    WindowTableData& t = Windows();
+    if (active) {
+        const bool asked = t.asked == top;
+        if (asked || t.active != top) t.asked = nullptr;
+        if (t.active == top) return;
+        if (Holding()) {
+            FollowActiveWindow();
+            TakeActiveWindowAfterHold();
+        } else if (asked && IsWindowVisible(t.active)) {
+            FollowActiveWindow();  // asked for before the program activated another window
+        } else {
+            ActivateNow(top);
+        }
+    } else if (t.active == top && !HandleFromWidget(QApplication::activeWindow())) {
+        // Between windows of ours the activation's report told it (or was held).
+        t.active = nullptr;
+        CallProc(top, WM_ACTIVATE, ActivateParam(top, WA_INACTIVE), 0);
     }
 }
 
@@ -802,7 +913,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
             RaiseTopLevel(hWnd);
             Raise(d->widget);
             RaiseOwnedWindows(hWnd);
-            d->widget->activateWindow();
+            Activate(hWnd);
             if (!alive()) return wasVisible;
         }
     } else {
@@ -1287,8 +1398,15 @@ LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong) {
 
 HWND SetFocus(HWND hWnd) {
     WindowTableData& t = Windows();
-    HWND old = IsWindow(t.focus) ? t.focus : nullptr;
     if (hWnd && !Data(hWnd)) return nullptr;
+    // The focus in another top-level window activates that window first, as on Windows; what
+    // its WM_ACTIVATE does with the focus comes before the focus asked for here.
+    if (HWND root = hWnd ? GetAncestor(hWnd, GA_ROOT) : nullptr;
+        root && root != GetActiveWindow() && IsWindowVisible(root) && IsWindowEnabled(root)) {
+        Activate(root);
+        if (!Data(hWnd)) return nullptr;
+    }
+    HWND old = IsWindow(t.focus) ? t.focus : nullptr;
     if (hWnd == old) {
         if (WndData* d = Data(hWnd)) QtFocus(d->widget);
         return old;
@@ -1332,29 +1450,30 @@ HWND GetCapture() { return CaptureWindow(); }
 
 HWND GetActiveWindow() {
     EnsureApplication();
-    QWidget* w = QApplication::activeWindow();
-    return w ? HandleFromWidget(w) : nullptr;
+    return IsWindow(Windows().active) ? Windows().active : nullptr;
 }
 
 HWND SetActiveWindow(HWND hWnd) {
     HWND old = GetActiveWindow();
-    WndData* d = Data(GetAncestor(hWnd, GA_ROOT));
+    HWND root = GetAncestor(hWnd, GA_ROOT);
+    WndData* d = Data(root);
     if (!d || !d->widget) return nullptr;
-    RaiseTopLevel(d->hwnd);
-    d->widget->activateWindow();
-    RaiseOwnedWindows(d->hwnd);
+    RaiseTopLevel(root);
+    RaiseOwnedWindows(root);
+    Activate(root);
     return old;
 }
 
 HWND GetForegroundWindow() { return GetActiveWindow(); }
 
 BOOL SetForegroundWindow(HWND hWnd) {
-    WndData* d = Data(GetAncestor(hWnd, GA_ROOT));
+    HWND root = GetAncestor(hWnd, GA_ROOT);
+    WndData* d = Data(root);
     if (!d || !d->widget) return FALSE;
-    RaiseTopLevel(d->hwnd);
+    RaiseTopLevel(root);
     Raise(d->widget);
-    RaiseOwnedWindows(d->hwnd);
-    d->widget->activateWindow();
+    RaiseOwnedWindows(root);
+    Activate(root);
     return TRUE;
 }
 
@@ -1364,8 +1483,8 @@ BOOL BringWindowToTop(HWND hWnd) {
     Raise(d->widget);
     if (IsTopLevel(d)) {
         RaiseTopLevel(hWnd);
-        d->widget->activateWindow();
         RaiseOwnedWindows(hWnd);
+        Activate(hWnd);
     }
     return TRUE;
 }

@@ -1044,7 +1044,9 @@ void platform::detail::BringModalForward() {
     }
 }
 
-platform::detail::ModalScope::ModalScope(HWND hModal) {
+platform::detail::ModalScope::ModalScope(HWND hModal) : m_hModal(hModal), m_hWasActive(::GetActiveWindow()) {
+    // A modal window active already gives the activation back to its owner.
+    if (hModal && m_hWasActive == hModal) m_hWasActive = ::GetWindow(hModal, GW_OWNER);
     g_modals.push_back(hModal);
     for (HWND top : TopLevels()) {
         if (top == hModal || !::IsWindow(top) || !::IsWindowEnabled(top) || (hModal && OwnedBy(top, hModal))) continue;
@@ -1058,6 +1060,13 @@ platform::detail::ModalScope::~ModalScope() {
         if (::IsWindow(*it)) ::EnableWindow(*it, TRUE);
     }
     g_modals.pop_back();
+    HoldActivation();
+    // The window active before is active again at once; a dialog's owner, still disabled here,
+    // is activated as the dialog closes.
+    HWND now = ::GetActiveWindow();
+    if ((!now || now == m_hModal) && m_hWasActive != m_hModal && ::IsWindow(m_hWasActive) && ::IsWindowVisible(m_hWasActive) &&
+        ::IsWindowEnabled(m_hWasActive))
+        ::SetActiveWindow(m_hWasActive);
 }
 
 int CWnd::RunModalLoop(DWORD dwFlags) {

@@ -1058,7 +1058,7 @@ bool HandleWidgetEvent(QWidget* w, QEvent* e) {
                 RaiseTopLevel(d->hwnd);
                 RaiseOwnedWindows(d->hwnd);
             }
-            CallProc(d->hwnd, WM_ACTIVATE, MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, (d->style & WS_MINIMIZE) ? 1 : 0), 0);
+            ActivationChangedByQt(d->hwnd, active);
         }
         return false;
     default: return false;

@@ -228,10 +228,10 @@ TEST_F(FloatingPanelTest, KeysOfACodeFieldGoToThePopup) {
     CString text;
     panel.GetDlgItemText(kCodeField, text);
     EXPECT_EQ(text, "");
-    // The keys that follow are typed into the popup's line.
+    // The keys that follow are typed into the popup's line, behind the first.
     platform::SimulateKeyPress(::GetFocus(), '6', 0, "6");
     for (int i = 0; i < 3; ++i) platform::ProcessPendingEvents();
-    EXPECT_STREQ(Popup().GetInput(), "6");
+    EXPECT_STREQ(Popup().GetInput(), "56");
     // Other fields keep their keys.
     panel.GetDlgItem(kNoteField)->SetFocus();
     platform::SimulateKeyPress(::GetFocus(), '7', 0, "7");

@@ -1,5 +1,11 @@
 // The start-up chain (template, document, frame, first view), the active view and its
 // activation, documents and their views, and the scroll view's coordinates.
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/dialogs/Dialog.h"
+#include "platform/dialogs/MessageBox.h"
 #include "platform/gdi/DC.h"
 #include "platform/wm/SimInput.h"
 #include "tests/platform/FrameTestUtil.h"
@@ -98,6 +104,74 @@ TEST_F(FrameTest, ClickActivatesTheViewUnderTheMouse) {
     frame->SendMessage(WM_COMMAND, kCmdBoth, 0);
     EXPECT_EQ(Log(), (std::vector<std::string> {"view:0x8101"}));
 }
+
+// ---- The focus after a box -------------------------------------------------------------------
+
+const DialogItemTemplate kAskItems[] = {
+    {IDOK, "BUTTON", "确认", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 20, 30, 50, 14},
+};
+const DialogTemplate kAskTemplate[] = {
+    {9320, "下单确认", WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 100, 60, 9, "宋体", kAskItems, std::size(kAskItems)},
+};
+
+enum class FocusAfter { kBar, kField, kNothing };
+
+struct AfterBoxCase {
+    const char* name;
+    bool toolkitBox;  // else a dialog of ours
+    FocusAfter after;  // kNothing: asked from the field of the floating window, nothing focused after
+};
+
+class FocusAfterBoxTest : public FrameTest, public ::testing::WithParamInterface<AfterBoxCase> {};
+
+// The window that was active before the box is active again as the box goes (the frame, its view
+// taking the focus as on Windows; a floating window, as the one whose key asked), before the code
+// that asked goes on; where that code puts the focus then is where it stays, whenever the toolkit
+// reports the activation.
+TEST_P(FocusAfterBoxTest, TheFocusGivenAfterTheBoxStays) {
+    const AfterBoxCase& c = GetParam();
+    CFrameWnd* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    CWnd bar, floating, field;  // a bar beside the view; a floating window of the frame's with a field
+    ASSERT_TRUE(bar.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 300, 600, 340), frame, 0x301));
+    ASSERT_TRUE(floating.CreateEx(0, nullptr, "panel", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(700, 60, 900, 200), frame, 0));
+    ASSERT_TRUE(field.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(10, 10, 150, 40), &floating, 0x302));
+    PumpUntil([] { return false; }, 200);  // the toolkit has shown the windows
+    CWnd& asker = c.after == FocusAfter::kNothing ? field : bar;
+    asker.SetFocus();
+    PumpUntil([] { return false; }, 200);
+    ASSERT_EQ(::GetFocus(), asker.m_hWnd);
+    if (c.toolkitBox) {
+        // Answered once the toolkit has made it the active window.
+        QTimer::singleShot(100, [] {
+            if (QWidget* box = QApplication::activeModalWidget()) box->close();
+        });
+        EXPECT_EQ(::MessageBox(asker.m_hWnd, "下单?", "确认", MB_OK), IDOK);
+    } else {
+        platform::RegisterDialogTemplates(kAskTemplate, std::size(kAskTemplate));
+        platform::SetModalDialogHook([](CWnd* w) {
+            QTimer::singleShot(100, [h = w->m_hWnd] { ::EndDialog(h, IDOK); });
+        });
+        CDialog ask(9320);  // no parent, as the trade confirmation's: the main window owns it
+        EXPECT_EQ(ask.DoModal(), IDOK);
+        platform::SetModalDialogHook(nullptr);
+    }
+    if (c.after != FocusAfter::kNothing) ::SetFocus(c.after == FocusAfter::kBar ? bar.m_hWnd : field.m_hWnd);
+    PumpUntil([] { return false; }, 600);
+    const HWND expected = c.after == FocusAfter::kBar ? bar.m_hWnd : c.after == FocusAfter::kField ? field.m_hWnd : floating.m_hWnd;
+    EXPECT_EQ(::GetFocus(), expected);
+    EXPECT_EQ(::GetActiveWindow(), ::GetAncestor(expected, GA_ROOT));
+    floating.DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, FocusAfterBoxTest, ::testing::Values(
+    AfterBoxCase{"ToolkitBoxThenBar", true, FocusAfter::kBar},
+    AfterBoxCase{"DialogThenBar", false, FocusAfter::kBar},
+    AfterBoxCase{"ToolkitBoxThenFloatingWindow", true, FocusAfter::kField},
+    AfterBoxCase{"DialogThenFloatingWindow", false, FocusAfter::kField},
+    AfterBoxCase{"ToolkitBoxFromFloatingWindow", true, FocusAfter::kNothing},
+    AfterBoxCase{"DialogFromFloatingWindow", false, FocusAfter::kNothing}),
+    [](const ::testing::TestParamInfo<AfterBoxCase>& info) { return std::string(info.param.name); });
 
 // ---- Scroll view ---------------------------------------------------------------------------
 

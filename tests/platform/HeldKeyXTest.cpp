@@ -2,86 +2,21 @@
 // the toolkit marks as repeats only when the press is already queued. The messages must still
 // read as Windows gives them: one fresh key-down per press, repeats marked, one key-up.
 #include <QApplication>
-#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
-#include <QGuiApplication>
 
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <utility>
-#include <cstdlib>
-#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dialogs/MessageBox.h"
-#include "tests/platform/WndTestUtil.h"
-
-extern char** environ;
+#include "tests/platform/XSession.h"
 
 namespace {
-
-std::string FindOnPath(const char* name) {
-    const char* path = getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return "";
-}
-
-// A virtual screen of our own on the first free display (Xvfb picks it and tells us). It lives
-// as long as this process: the toolkit's connection to it must not break before the exit.
-std::string StartXvfb(const std::string& xvfb) {
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args {xvfb, "-displayfd", fd, "-screen", "0", "800x600x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(1);
-        close(fds[0]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p {fds[0], POLLIN, 0};
-    while (pid > 0 && poll(&p, 1, 30000) > 0) {
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    close(fds[0]);
-    return number.empty() ? "" : ":" + number;
-}
-
-pid_t Spawn(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
-}
-
-bool Exited(pid_t pid, int* status) { return waitpid(pid, status, WNOHANG) == pid; }
 
 std::string KeyName(WPARAM vk) {
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, char(vk));
@@ -235,79 +170,17 @@ private:
     }
 };
 
-// The toolkit on a virtual screen of its own, with a window of ours that has the keyboard, and
-// xdotool commands run to their end.
-class XSession {
-public:
-    // Fails the test when a program is missing or the screen does not start.
-    void Start(AskingWnd* pWnd) {
-        ASSERT_EQ(QCoreApplication::instance(), nullptr) << "the toolkit must start here, on the X server of this test";
-        m_xdotool = FindOnPath("xdotool");
-        m_setxkbmap = FindOnPath("setxkbmap");
-        const std::string xvfb = FindOnPath("Xvfb");
-        ASSERT_FALSE(xvfb.empty() || m_xdotool.empty() || m_setxkbmap.empty())
-            << "Xvfb, xdotool and setxkbmap are needed: run scripts/setup";
-        const std::string display = StartXvfb(xvfb);
-        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        unsetenv("XAUTHORITY");
-        platform::EnsureApplication();
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+// The toolkit on a virtual screen of its own, with a window of ours that has the keyboard.
+std::string WindowTitle() { return "held-key-" + std::to_string(getpid()); }
 
-        m_pWnd = pWnd;
-        m_title = "held-key-" + std::to_string(getpid());
-        ASSERT_TRUE(pWnd->CreateEx(0, nullptr, m_title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 350, 250), nullptr, 0));
-        pWnd->SetFocus();
-        Run({"search", "--sync", "--name", m_title, "windowfocus", "--sync", "%1", "mousemove", "--window", "%1", "20", "20"});
-        ASSERT_EQ(::GetFocus(), pWnd->m_hWnd);
-    }
-
-    // Runs one xdotool command to its end. With the keyboard still ours, F12 follows as a mark:
-    // once its key-up is here, so is all before it; given away (the command names the program
-    // `elsewhere`), the toolkit must have seen it go.
-    void Run(const std::vector<std::string>& args, const std::string& elsewhere = "") {
-        if (!elsewhere.empty() && std::find(args.begin(), args.end(), elsewhere) != args.end()) {
-            Xdo(args, [] { return QGuiApplication::focusWindow() == nullptr; });
-            return;
-        }
-        Xdo(args, [] { return true; });
-        const std::vector<Seen>& log = m_pWnd->m_log;
-        size_t from = log.size();
-        Xdo({"key", "F12"}, [&] {
-            for (size_t i = from; i < log.size(); ++i) {
-                if (log[i].message == WM_KEYUP && log[i].wParam == VK_F12) return true;
-            }
-            return false;
-        });
-    }
-
-    void SetLayout(const char* layout) {
-        int status = 0;
-        pid_t pid = Spawn({m_setxkbmap, layout});
-        ASSERT_GT(pid, 0);
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "setxkbmap " << layout << " failed";
-    }
-
-    const std::string& Title() const { return m_title; }
-
-private:
-    void Xdo(std::vector<std::string> args, const std::function<bool()>& arrived) {
-        args.insert(args.begin(), m_xdotool);
-        int status = 0;
-        pid_t pid = Spawn(args);
-        ASSERT_GT(pid, 0);
-        bool exited = false;
-        bool done = platform::PumpUntil([&] { return (exited = exited || Exited(pid, &status)) && arrived(); }, 30000);
-        if (!exited) kill(pid, SIGKILL), waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool " << args[1] << " failed";
-        EXPECT_TRUE(done) << "xdotool " << args[1] << ": what it did never arrived";
-    }
-
-    AskingWnd* m_pWnd { nullptr };
-    std::string m_xdotool, m_setxkbmap, m_title;
-};
+void StartWithWindow(XSession& x, AskingWnd& w) {
+    ASSERT_NO_FATAL_FAILURE(x.Start());
+    const std::string title = WindowTitle();
+    ASSERT_TRUE(w.CreateEx(0, nullptr, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 350, 250), nullptr, 0));
+    w.SetFocus();
+    x.Focus(title, &w.m_log);
+    ASSERT_EQ(::GetFocus(), w.m_hWnd);
+}
 
 // The key messages of one key in a window's log.
 std::vector<Seen> KeyMessages(const std::vector<Seen>& log, UINT vk) {
@@ -323,13 +196,13 @@ std::vector<Seen> KeyMessages(const std::vector<Seen>& log, UINT vk) {
 TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) {
     AskingWnd w;
     XSession x;
-    ASSERT_NO_FATAL_FAILURE(x.Start(&w));
+    ASSERT_NO_FATAL_FAILURE(StartWithWindow(x, w));
     // Another program's window takes the keyboard for the case that releases a key elsewhere.
     const std::string xlogo = FindOnPath("xlogo"), elsewhere = "xlogo";
     ASSERT_FALSE(xlogo.empty()) << "xlogo is needed: run scripts/setup";
     pid_t other = Spawn({xlogo, "-geometry", "100x100+500+400"});
     ASSERT_GT(other, 0);
-    const std::string& title = x.Title();
+    const std::string title = WindowTitle();
 
     const XKeyCase cases[] = {
         {"a held key", {{"keydown", "a", "sleep", "2", "keyup", "a"}}, "Av A=+ A^", nullptr},
@@ -387,7 +260,7 @@ TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) 
 TEST(HeldKeyUnderX, AKeyAnswersOneBoxOnce_OwnProcess) {
     AskingWnd w;
     XSession x;
-    ASSERT_NO_FATAL_FAILURE(x.Start(&w));
+    ASSERT_NO_FATAL_FAILURE(StartWithWindow(x, w));
     for (AskingWnd::Ask ask : {AskingWnd::kBox, AskingWnd::kOwnModal}) {
         SCOPED_TRACE(ask == AskingWnd::kBox ? "the toolkit's box" : "a modal window of ours");
         // The hot key held opens one box; Enter held answers it; the second box comes up while
@@ -406,7 +279,7 @@ TEST(HeldKeyUnderX, AKeyAnswersOneBoxOnce_OwnProcess) {
         // coming: it answers the first box and leaves no key down, so that the real Enter that
         // follows answers the second box and the next one at the window is a fresh press.
         w.Reset(ask, 'B', 1000);
-        x.Run({"key", "b", "sleep", "1", "search", "--name", x.Title(), "keydown", "--window", "%1", "Return", "sleep", "2", "key", "Return"});
+        x.Run({"key", "b", "sleep", "1", "search", "--name", WindowTitle(), "keydown", "--window", "%1", "Return", "sleep", "2", "key", "Return"});
         EXPECT_EQ(w.m_answers, std::vector<int>({IDOK, IDOK}));
         ASSERT_EQ(w.m_keysDownAtAsk.size(), 2u);
         EXPECT_EQ(w.m_keysDownAtAsk[1], "") << "the key sent to the box alone stayed down";

@@ -1,5 +1,6 @@
 // Windows that end inside their own handlers, and device contexts kept across a resize or the
 // window's end: the platform must not touch what the window left behind.
+#include <QApplication>
 #include <QImage>
 
 #include "platform/core/Clock.h"
@@ -54,6 +55,8 @@ void RunAction(Action action, HWND h, CWnd& other) {
     case Action::ShowByPos: SetWindowPos(h, HWND_TOP, 15, 16, 200, 150, SWP_SHOWWINDOW); break;
     case Action::FocusAndReparent:
         SetFocus(h);
+        // The toolkit's focus comes with the window system's activation of the parent.
+        platform::PumpUntil([h] { return QApplication::focusWidget() == platform::detail::WidgetFromHandle(h); }, 2000);
         SetParent(h, other.m_hWnd);  // the focus leaves the widget as it moves
         break;
     case Action::Restyle: SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) | WS_VSCROLL | WS_BORDER); break;

@@ -550,6 +550,9 @@ public:
     // the box: null when the user declined or when the account went while the box was open (the
     // message line then says so); the order's slot follows the account.
     AccountRecord* ConfirmOrderFor(OrderRecord& order, BYTE nKind, BYTE bReverse);
+    // A one-click or quick close refused in the frame's box, after which the keyboard is the
+    // bar's again, as after the frame's notices.
+    void RefuseInBox(const char* pszText);
     // The stop setting of a filled order (nSide 0) or a position (1): the conditional index,
     // -100 without an account, -200 when the position stop was removed.
     virtual int EditStopProfit(OrderRecord& record, BYTE nSide);

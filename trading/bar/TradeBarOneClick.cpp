@@ -117,7 +117,7 @@ void CTradeBar::PlaceOneClick(const CodeItem& code, BYTE nCode) {
     const OneClickQuote q = ReadQuote(item.index, nDivisor);
     const FutVarityRecord* pVariety = GetTradeVariety(pContract);
     if (!pVariety) {
-        AfxMessageBox("一键下单错误: pFutVarity==NULL!");
+        RefuseInBox("一键下单错误: pFutVarity==NULL!");
         return;
     }
     const FutVarityRecord variety = *pVariety;  // the pool's records are reused
@@ -133,7 +133,7 @@ void CTradeBar::PlaceOneClick(const CodeItem& code, BYTE nCode) {
         if (blank < 0) return;
         price = std::atof(text.Left(blank).c_str());
         if (!WithinLimits(price, q)) {
-            AfxMessageBox("忽略一键下单: 当前行情不适合一键下单!");
+            RefuseInBox("忽略一键下单: 当前行情不适合一键下单!");
             return;
         }
     } else if (nCode >= '1' && nCode <= '6') {
@@ -146,7 +146,7 @@ void CTradeBar::PlaceOneClick(const CodeItem& code, BYTE nCode) {
         bSell = a.sell;
         price = a.source == 0 ? q.ask : a.source == 1 ? q.bid : q.last;
         if (price == 0) {
-            AfxMessageBox("忽略一键下单: 当前行情不适合一键下单!");
+            RefuseInBox("忽略一键下单: 当前行情不适合一键下单!");
             return;
         }
         m_bOneKeyOverPrice = (m_hWnd && IsDlgButtonChecked(IDC_OVER_PRICE)) ? 1 : 0;
@@ -163,7 +163,7 @@ void CTradeBar::PlaceOneClick(const CodeItem& code, BYTE nCode) {
     if (m_hWnd) GetDlgItemText(IDC_ONE_KEY_LOTS, lotsText);
     const int nLots = std::atoi(lotsText.Left(19).c_str());
     if (nLots < 1 || nLots > 1000) {
-        AfxMessageBox("一键下单下单手数错误!");
+        RefuseInBox("一键下单下单手数错误!");
         return;
     }
     // 7.
@@ -233,7 +233,7 @@ void CTradeBar::QuickClose(const CodeItem& code, BYTE bSell, const char* pszInst
     // 3.
     const FutVarityRecord* pVariety = GetTradeVariety(pContract);
     if (!pVariety) {
-        AfxMessageBox("快速平仓错误: pFutVarity==NULL!");
+        RefuseInBox("快速平仓错误: pFutVarity==NULL!");
         return;
     }
     const double dTick = pVariety->priceTick;
@@ -241,7 +241,7 @@ void CTradeBar::QuickClose(const CodeItem& code, BYTE bSell, const char* pszInst
     const OneClickQuote q = ReadQuote(item.index, GetPriceDivisor(pContract->decimals));
     double price = bSell ? q.bid : q.ask;
     if (price == 0) {
-        AfxMessageBox("忽略快速平仓: 当前行情不适合快速平仓!");
+        RefuseInBox("忽略快速平仓: 当前行情不适合快速平仓!");
         return;
     }
     // 5.
@@ -386,6 +386,11 @@ int CTradeBar::ConfirmOrder(const OrderRecord& order, const AccountRecord* pAcco
     const int nResult = RunModal([&] { return AskTradeConfirm(pszCaption, text, pszButton); });
     RestoreFocus();
     return nResult;
+}
+
+void CTradeBar::RefuseInBox(const char* pszText) {
+    RunModal([pszText] { return AfxMessageBox(pszText); });
+    RestoreFocus();
 }
 
 AccountRecord* CTradeBar::ConfirmOrderFor(OrderRecord& order, BYTE nKind, BYTE bReverse) {

@@ -85,6 +85,12 @@ void DestroyAllWindows();  // at the program's end, before the GUI goes away
 void AttachObject(HWND hWnd, CWnd* wnd);
 void DetachObject(HWND hWnd, CWnd* wnd, bool replace);  // replace: a plain CWnd takes over
 void FocusChangedByQt(HWND gained, HWND lost);
+// Activation: Activate changes the program's active window at once (WM_ACTIVATE to the window
+// that loses it and the one that gains it) and has the window system follow; the window
+// system's own reports change it too, and a report of the window active already sends nothing.
+void Activate(HWND top);
+void HoldActivation();  // a box or modal dialog goes
+void ActivationChangedByQt(HWND top, bool active);
 HWND CaptureWindow();
 
 // Geometry of the Qt side.

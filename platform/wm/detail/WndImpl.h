@@ -121,6 +121,9 @@ LIRANO_EXPORT void ShowWaitingModals();
 // would leave the floating windows it owns (top-level windows of their own) open to clicks and
 // keys that act behind the box. The modal window and the windows it owns are left alone; the
 // windows the scope disabled are enabled again at its end, one disabled before stays so.
+// At its end the window that was active before it is active again at once, as Windows activates
+// a box's owner when the box goes, unless another took the activation meanwhile; so a focus
+// given right after the box stays, whenever the window system reports the activation.
 class LIRANO_EXPORT ModalScope {
 public:
     explicit ModalScope(HWND hModal);  // null for a toolkit box or dialog, which is none of ours
@@ -129,6 +132,8 @@ public:
     ModalScope& operator=(const ModalScope&) = delete;
 
 private:
+    HWND m_hModal;
+    HWND m_hWasActive;
     std::vector<HWND> m_disabled;
 };
 // The box or modal dialog open now comes to the front (a press on a window it holds).

@@ -240,6 +240,32 @@ TEST_F(OneClickTest, LotsOutsideOneToAThousandAreRefused) {
     EXPECT_EQ(m_bar.sent[0].lots, 1000);
 }
 
+// A refusal's box is the frame's: after it the keyboard is the bar's again (the bar marks itself
+// active, its gripper red), so that the next hot key reaches the bar rather than the page that
+// took the focus as the box went.
+TEST_F(OneClickTest, ARefusalsBoxGivesTheKeyboardBackToTheBar) {
+    const std::function<void()> refusals[] = {
+        [&] {
+            m_bar.SetDlgItemText(1402, "0");
+            m_bar.PlaceOneClick(Contract(kOneClickRebar), '1');
+        },
+        [&] {
+            SetOneClickQuote(kOneClickRebar, 3500, 0, 3505, 3800, 3200);
+            CloseRebar(1, 3, 1);
+        },
+    };
+    for (const auto& refuse : refusals) {
+        m_frame.SetFocus();
+        g_TradeBarFocused = 0;
+        m_boxes.clear();
+        refuse();
+        EXPECT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(g_TradeBarFocused, 1);
+    }
+    EXPECT_TRUE(m_bar.sent.empty());
+    g_TradeBarFocused = 0;
+}
+
 TEST_F(OneClickTest, ACurrentAccountOutOfRangeBecomesTheFirstAndIsKept) {
     g_CurrentAccount = 5;
     m_bar.PlaceOneClick(Contract(kOneClickRebar), '1');

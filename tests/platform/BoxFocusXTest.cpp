@@ -1,0 +1,162 @@
+// The keyboard after a box under a real X server: the code that asked puts the focus where the
+// next key belongs, and the window system's report of the owner's activation, which comes
+// later, does not take it away again.
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dialogs/Dialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "tests/platform/XSession.h"
+
+namespace {
+
+const DialogItemTemplate kConfirmItems[] = {
+    {IDOK, "BUTTON", "确认", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 20, 30, 50, 14},
+    {IDCANCEL, "BUTTON", "返回", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 90, 30, 50, 14},
+};
+const DialogTemplate kConfirmTemplate[] = {
+    {9310, "下单确认", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 160, 60, 9, "宋体", kConfirmItems,
+     std::size(kConfirmItems)},
+};
+
+enum class Ask { kBox, kDialog };
+
+// A window whose hot key asks before it acts, then gives the keyboard to `m_hFocusAfter`, as
+// the trade bar gives it back to itself after its confirmation.
+class AskingBar : public RecordingWnd {
+public:
+    using RecordingWnd::RecordingWnd;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_KEYDOWN && wParam == 'B' && !(lParam & (1 << 30))) {
+            m_answers.push_back(AskNow());
+            ::SetFocus(m_hFocusAfter);
+            return 0;
+        }
+        return RecordingWnd::WindowProc(message, wParam, lParam);
+    }
+
+    Ask m_ask { Ask::kBox };
+    HWND m_hFocusAfter { nullptr };
+    std::vector<int> m_answers;
+    bool m_bTimedOut { false };
+
+private:
+    int AskNow() {
+        // Should the box never hear its answer, it goes after a while and the test says so.
+        const unsigned asked = ++m_nAsked;
+        QTimer::singleShot(15000, [this, asked] {
+            if (m_nOpen != asked) return;
+            m_bTimedOut = true;
+            if (QWidget* box = QApplication::activeModalWidget()) box->close();
+            else ::EndDialog(::GetActiveWindow(), IDABORT);
+        });
+        m_nOpen = asked;
+        int answer = IDABORT;
+        if (m_ask == Ask::kBox) {
+            answer = ::MessageBox(m_hWnd, "send?", "confirm", MB_OKCANCEL);
+        } else {
+            CDialog dlg(9310, this);
+            answer = (int)dlg.DoModal();
+        }
+        m_nOpen = 0;
+        return answer;
+    }
+
+    unsigned m_nAsked { 0 };
+    unsigned m_nOpen { 0 };  // the ask whose box is open
+};
+
+// A frame that gives the keyboard to its page whenever it is activated, as the framework's
+// frame gives it to its active view; beside the page a bar that asks, and a floating window of
+// the frame's with a field.
+class PageFrame : public RecordingWnd {
+public:
+    PageFrame() : RecordingWnd(&m_keys) {}
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
+            m_page.SetFocus();
+            return 0;
+        }
+        return RecordingWnd::WindowProc(message, wParam, lParam);
+    }
+
+    bool Make(const std::string& title) {
+        return CreateEx(0, nullptr, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 450, 350), nullptr, 0) &&
+               m_page.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 200), this, 1) &&
+               m_bar.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 200, 400, 300), this, 2) &&
+               m_floating.CreateEx(0, nullptr, "panel", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(500, 60, 700, 200), this, 0) &&
+               m_field.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(10, 10, 150, 40), &m_floating, 3);
+    }
+
+    // Which window had the key-downs of one key.
+    std::string WhereKeyWent(UINT vk) const {
+        std::string where;
+        for (const Seen& s : m_keys) {
+            if (s.message != WM_KEYDOWN || s.wParam != vk) continue;
+            const char* name = s.hwnd == m_bar.m_hWnd     ? "bar"
+                               : s.hwnd == m_page.m_hWnd  ? "page"
+                               : s.hwnd == m_field.m_hWnd ? "field"
+                               : s.hwnd == m_hWnd         ? "frame"
+                                                          : "?";
+            where += std::string(where.empty() ? "" : " ") + name;
+        }
+        return where;
+    }
+
+    std::vector<Seen> m_keys;  // what the frame and its windows heard
+    RecordingWnd m_page { &m_keys };
+    AskingBar m_bar { &m_keys };
+    RecordingWnd m_floating { &m_keys };
+    RecordingWnd m_field { &m_keys };
+};
+
+}  // namespace
+
+TEST(BoxFocusUnderX, TheKeyboardStaysWhereTheAskerPutItAfterTheBox_OwnProcess) {
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(x.Start());
+    platform::RegisterDialogTemplates(kConfirmTemplate, std::size(kConfirmTemplate));
+    for (bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+        if (managed) {
+            ASSERT_NO_FATAL_FAILURE(x.StartWindowManager());
+        }
+        PageFrame f;
+        const std::string title = "box-focus-" + std::to_string(getpid()) + (managed ? "-wm" : "");
+        ASSERT_TRUE(f.Make(title));
+        struct Case {
+            Ask ask;
+            HWND focusAfter;
+            const char* where;
+        };
+        const Case cases[] = {
+            {Ask::kBox, f.m_bar.m_hWnd, "bar"},
+            {Ask::kDialog, f.m_bar.m_hWnd, "bar"},
+            {Ask::kDialog, f.m_field.m_hWnd, "field"},  // another top-level window of ours
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.ask == Ask::kBox ? "the toolkit's box, " : "a dialog of ours, ") + c.where);
+            x.Focus(title, &f.m_keys);
+            f.m_bar.SetFocus();
+            f.m_bar.m_ask = c.ask;
+            f.m_bar.m_hFocusAfter = c.focusAfter;
+            f.m_bar.m_answers.clear();
+            f.Clear();
+            x.Run({"key", "b", "sleep", "1", "key", "Return", "sleep", "1", "key", "1"});
+            EXPECT_EQ(f.m_bar.m_answers, std::vector<int>({IDOK}));
+            EXPECT_FALSE(f.m_bar.m_bTimedOut) << "the box never had the keyboard";
+            EXPECT_EQ(f.WhereKeyWent('1'), c.where);
+            EXPECT_EQ(::GetFocus(), c.focusAfter);
+        }
+        f.m_floating.DestroyWindow();
+        f.DestroyWindow();
+    }
+}

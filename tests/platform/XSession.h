@@ -1,0 +1,41 @@
+#pragma once
+// A virtual X screen of the test's own with the toolkit on it, and xdotool to press keys as a
+// user does: for what only a real X server (and a window manager) shows.
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/platform/WndTestUtil.h"
+
+// A program on PATH ("" when there is none).
+std::string FindOnPath(const char* name);
+// Starts a program with the test's environment (its output thrown away when quiet); its
+// process id, or -1.
+pid_t Spawn(const std::vector<std::string>& args, bool quiet = false);
+
+class XSession {
+public:
+    // The screen and the toolkit on it, on the xcb platform. Fails the test when a program is
+    // missing or the screen does not start.
+    void Start();
+    // A window manager on the screen, as a desktop has: it decides which window gets the
+    // keyboard, and tells the program later.
+    void StartWindowManager();
+    // The window with this title gets the keyboard and the pointer. Runs after this wait for
+    // their keys by their mark in `log`, the key messages of the windows that may have them.
+    void Focus(const std::string& title, const std::vector<Seen>* pLog);
+    // Runs one xdotool command to its end. With the keyboard still ours, F12 follows as a mark:
+    // once its key-up is in the log, so is all before it; given away (the command names the
+    // program `elsewhere`), the toolkit must have seen it go.
+    void Run(const std::vector<std::string>& args, const std::string& elsewhere = "");
+    void SetLayout(const char* layout);
+
+private:
+    void Xdo(std::vector<std::string> args, const std::function<bool()>& arrived);
+
+    const std::vector<Seen>* m_pLog { nullptr };
+    std::string m_xdotool, m_setxkbmap;
+    bool m_bManaged { false };  // a window manager runs
+};
