@@ -1,5 +1,6 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/Sync.h"
+#include "platform/core/detail/CurrentThread.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,6 +24,22 @@ int g_pumpDepth = 0;  // GUI thread
 }  // namespace
 
 namespace detail {
+
+QThread* CurrentQThread() {
+    // A thread's QThread stays the same while the thread runs.
+    [[gnu::tls_model("initial-exec")]] static thread_local QThread* t_thread = nullptr;
+    if (!t_thread) t_thread = QThread::currentThread();
+    return t_thread;
+}
+
+[[gnu::tls_model("initial-exec")]] thread_local constinit signed char t_onGuiThread = -1;
+
+bool AskGuiThread() {
+    auto* app = QCoreApplication::instance();
+    if (!app) return false;
+    t_onGuiThread = CurrentQThread() == app->thread() ? 1 : 0;
+    return t_onGuiThread > 0;
+}
 
 void AddApplicationSetup(void (*setup)()) { Setups().push_back(setup); }
 
@@ -74,19 +91,12 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-bool IsGuiThread() {
-    auto* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
+bool IsGuiThread() { return detail::OnGuiThread(); }
 
-bool IsOffGuiThread() {
-    auto* app = QCoreApplication::instance();
-    return app && QThread::currentThread() != app->thread();
-}
+bool IsOffGuiThread() { return QCoreApplication::instance() && !detail::OnGuiThread(); }
 
 bool CheckGuiThread(const char* call) {
-    auto* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) return true;
+    if (detail::OnGuiThread() || !QCoreApplication::instance()) return true;
     fprintf(stderr, "lirano: %s called outside the GUI thread; refused\n", call);
 #ifndef NDEBUG
     abort();

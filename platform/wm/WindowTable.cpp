@@ -16,6 +16,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/Gbk.h"
 #include "platform/core/Module.h"
+#include "platform/core/detail/CurrentThread.h"
 #include "platform/wm/Menu.h"
 #include "platform/gdi/detail/Surface.h"
 #include "platform/wm/detail/WindowText.h"
@@ -28,7 +29,7 @@ namespace {
 const HWND kDesktop = reinterpret_cast<HWND>(uintptr_t(0x10000));
 
 struct WindowTableData {
-    std::mutex lock;  // the map, for IsWindow/PostMessage from other threads
+    std::mutex lock;  // the map's changes (GUI thread) and reads from other threads (IsWindow, PostMessage)
     std::unordered_map<uintptr_t, std::unique_ptr<WndData>> byHandle;
     uintptr_t next { 0x10010 };
     // GUI thread only:
@@ -38,6 +39,10 @@ struct WindowTableData {
     HWND capture { nullptr };
     bool settingFocus { false };
 };
+
+// The GUI thread's last lookup (0: none): a window's messages tend to come in runs.
+uintptr_t g_lastHandle = 0;
+WndData* g_lastData = nullptr;
 
 WindowTableData& Windows() {
     static WindowTableData* table = new WindowTableData;  // outlives static destruction: windows may die late
@@ -247,6 +252,7 @@ void FinishWindow(HWND h, bool rootOfDestroy) {
         if (it == t.byHandle.end()) return;
         entry = std::move(it->second);
         t.byHandle.erase(it);
+        if (g_lastHandle == reinterpret_cast<uintptr_t>(h)) g_lastHandle = 0;  // handles are never reused
     }
     t.zorder.erase(std::remove(t.zorder.begin(), t.zorder.end(), h), t.zorder.end());
     SurfaceDestroyed(h);  // a DC kept past the window draws nothing
@@ -283,11 +289,17 @@ void MarkDestroying(HWND h) {
 }  // namespace
 
 WndData* Data(HWND hWnd) {
-    if (!hWnd || !CheckGuiThread("a window function")) return nullptr;
+    if (!hWnd || (!OnGuiThread() && !CheckGuiThread("a window function"))) return nullptr;
+    const uintptr_t handle = reinterpret_cast<uintptr_t>(hWnd);
+    if (handle == g_lastHandle) return g_lastData;
+    // Only the GUI thread changes the map, so it reads it without the lock that other threads'
+    // reads take.
     WindowTableData& t = Windows();
-    std::lock_guard<std::mutex> guard(t.lock);
-    auto it = t.byHandle.find(reinterpret_cast<uintptr_t>(hWnd));
-    return it == t.byHandle.end() ? nullptr : it->second.get();
+    auto it = t.byHandle.find(handle);
+    if (it == t.byHandle.end()) return nullptr;
+    g_lastHandle = handle;
+    g_lastData = it->second.get();
+    return g_lastData;
 }
 
 WndData* DataOfWidget(const QWidget* w) {
