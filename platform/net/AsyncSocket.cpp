@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/core/EventLoop.h"
+#include "platform/core/detail/CurrentThread.h"
 #include "platform/net/detail/SocketSys.h"
 
 namespace platform::detail {
@@ -38,7 +39,12 @@ public:
     bool m_bReuseAddr { false };  // as the program set it: streams always reuse (SysOpen)
 
     void Select(LONG events);
-    void ArmRead() { m_bReadArmed = true; Sync(); }
+    // Inside the round of receive handlers on the socket's thread the read notifier is on already
+    // and the bytes left bring their event from the round: its end brings the notifiers up to date.
+    void ArmRead() {
+        m_bReadArmed.store(true, std::memory_order_release);  // another thread's Sync is queued after it
+        if (!OnOwnThread() || m_nReceiving == 0) Sync();
+    }
     void ArmWrite() { m_bWriteArmed = true; Sync(); }
     void ArmOob() { m_bOobArmed = true; Sync(); }
     void ArmAccept() { m_bAcceptArmed = true; Sync(); }
@@ -52,15 +58,23 @@ public:
     // Matches the notifiers to the armed events; from another thread it is queued to ours.
     void Sync();
     void Release(bool closeDescriptor);
-    bool OnOwnThread() const { return QThread::currentThread() == thread(); }
+    bool OnOwnThread() const { return CurrentQThread() == m_pThread; }
 
     // A stream reads ahead into its own buffer and serves small receives from it, the way a
     // socket's receive buffer serves them: one system call for many receives.
     int Buffered() const { return m_aheadEnd - m_aheadStart; }
     // A plain or peeking receive on the socket's thread: from the buffer, filled by one read
     // when it is empty. False when the call should read the descriptor itself; else true with
-    // the read's result in *pResult (a count, 0 at the end, or -errno).
-    bool TakeBuffered(void* buf, int len, int flags, int* pResult);
+    // the read's result in *pResult (a count, 0 at the end, or -errno). With ppInPlace a plain
+    // receive's bytes are not copied to buf: *ppInPlace points at them in the buffer.
+    bool TakeBuffered(void* buf, int len, int flags, int* pResult, const BYTE** ppInPlace = nullptr);
+    // Up to len of the bytes buffered (there are some), left in place.
+    int TakeAhead(int len, const BYTE** ppInPlace) {
+        const int n = std::min(len, Buffered());
+        *ppInPlace = (const BYTE*)m_ahead.get() + m_aheadStart;
+        m_aheadStart += n;
+        return n;
+    }
 
 private:
     void OnReadable();
@@ -74,6 +88,7 @@ private:
     }
 
     std::atomic<CAsyncSocket*> m_pOwner;
+    QThread* const m_pThread;  // the thread it was made on; it never moves
     bool m_bPeerClosed { false };  // end of stream or reset seen: reads are no longer watched
     QSocketNotifier m_read;
     QSocketNotifier m_write;
@@ -85,10 +100,13 @@ private:
     int m_aheadEnd { 0 };
     // The read event of bytes already buffered comes through the event loop, not the descriptor.
     bool m_bBufferedPosted { false };
+    // Receive handlers are being called for the bytes read ahead: their round goes on with the
+    // bytes left, and posts their event only when it ends with some left.
+    int m_nReceiving { 0 };
     void PostBufferedRead();
 };
 
-bool AsyncSocketCore::TakeBuffered(void* buf, int len, int flags, int* pResult) {
+bool AsyncSocketCore::TakeBuffered(void* buf, int len, int flags, int* pResult, const BYTE** ppInPlace) {
     if (Buffered() == 0) {
         if ((flags & MSG_PEEK) || len >= kReadAhead) return false;
         if (!m_ahead) m_ahead.reset(new char[kReadAhead]);
@@ -99,6 +117,10 @@ bool AsyncSocketCore::TakeBuffered(void* buf, int len, int flags, int* pResult) 
         }
         m_aheadStart = 0;
         m_aheadEnd = n;
+    }
+    if (ppInPlace && !(flags & MSG_PEEK)) {
+        *pResult = TakeAhead(len, ppInPlace);
+        return true;
     }
     const int n = std::min(len, Buffered());
     std::memcpy(buf, m_ahead.get() + m_aheadStart, (size_t)n);
@@ -120,7 +142,7 @@ void AsyncSocketCore::PostBufferedRead() {
 }
 
 AsyncSocketCore::AsyncSocketCore(CAsyncSocket* owner, int fd, bool stream, SocketMode mode)
-    : m_fd(fd), m_bStream(stream), m_mode(mode), m_pOwner(owner),
+    : m_fd(fd), m_bStream(stream), m_mode(mode), m_pOwner(owner), m_pThread(thread()),
       m_read(fd, QSocketNotifier::Read), m_write(fd, QSocketNotifier::Write),
       m_except(fd, QSocketNotifier::Exception) {
     m_read.setEnabled(false);
@@ -169,9 +191,10 @@ void AsyncSocketCore::Sync() {
             break;
         }
     }
-    if (wantRead && m_bStream && Buffered() > 0) {
-        // The descriptor may have nothing more: the buffered bytes bring the event themselves.
-        wantRead = false;
+    if (wantRead && m_bStream && Buffered() > 0 && m_nReceiving == 0) {
+        // The descriptor may have nothing more: the buffered bytes bring the event themselves,
+        // through the event loop unless the handlers' round in progress takes them. The
+        // notifier stays as it is: each switch of a notifier wakes the event loop once more.
         PostBufferedRead();
     }
     Enable(m_read, wantRead);
@@ -195,7 +218,8 @@ void AsyncSocketCore::OnReadable() {
     } else if (!m_bStream || (ev & FD_READ)) {
         // The notifier stays on across the handler: its Receive re-arms the event, and only
         // data left unread brings it again. A stream's close shows in the read that returns 0.
-        m_bReadArmed = false;
+        m_bReadArmed.store(false, std::memory_order_relaxed);  // the socket's own thread reads it
+        ++m_nReceiving;
         if (ev & FD_READ) owner->OnReceive(0);
         // Bytes already read ahead bring their events at once, a bounded number of them: posting
         // each through the event loop would cost the system calls the buffer saves.
@@ -204,10 +228,12 @@ void AsyncSocketCore::OnReadable() {
              ++more) {
             owner = m_pOwner;
             if (!owner) break;
-            m_bReadArmed = false;
+            m_bReadArmed.store(false, std::memory_order_relaxed);
             owner->OnReceive(0);
         }
-        if (self && m_pOwner.load() && !m_bReadArmed && m_bStream && !m_bPeerClosed) CheckPeerClosed();
+        if (!self) return;
+        --m_nReceiving;
+        if (m_pOwner.load() && !m_bReadArmed && m_bStream && !m_bPeerClosed) CheckPeerClosed();
     } else {
         // Only the close is selected: nobody reads, so look for it; data before it waits
         // unwatched for a Receive, as it did for a handler that read nothing.
@@ -619,6 +645,21 @@ int CAsyncSocket::Receive(void* lpBuf, int nBufLen, int nFlags) {
     return ReceiveFromAddress(lpBuf, nBufLen, nullptr, nullptr, nFlags);
 }
 
+int CAsyncSocket::ReceiveInPlace(void* lpBuf, int nBufLen, const BYTE** ppData) {
+    *ppData = (const BYTE*)lpBuf;
+    AsyncSocketCore* core = m_pCore;
+    if (!core) return Fail(WSAENOTSOCK);
+    if (core->m_bStream && core->m_mode != SocketMode::Connected) return Fail(WSAENOTCONN);
+    // Bytes read ahead on the socket's own thread, as a receive mostly finds them: the general
+    // receive's steps would come to the same.
+    if (core->m_bStream && nBufLen > 0 && core->OnOwnThread() && core->Buffered() > 0) {
+        const int n = core->TakeAhead(nBufLen, ppData);
+        core->ArmRead();
+        return n;
+    }
+    return ReceiveFromAddress(lpBuf, nBufLen, nullptr, nullptr, 0, ppData);
+}
+
 int CAsyncSocket::SendTo(const void* lpBuf, int nBufLen, UINT nHostPort, LPCTSTR lpszHostAddress,
                          int nFlags) {
     ULONG addr = htonl(INADDR_BROADCAST);
@@ -676,13 +717,15 @@ int CAsyncSocket::ReceiveFrom(void* lpBuf, int nBufLen, SOCKADDR* lpSockAddr, in
     return n;
 }
 
-int CAsyncSocket::ReceiveFromAddress(void* lpBuf, int nBufLen, ULONG* addr, USHORT* port, int nFlags) {
+int CAsyncSocket::ReceiveFromAddress(void* lpBuf, int nBufLen, ULONG* addr, USHORT* port, int nFlags,
+                                     const BYTE** ppInPlace) {
     AsyncSocketCore* core = m_pCore;
     if (nBufLen < 0 || (!lpBuf && nBufLen > 0)) return Fail(WSAEFAULT);
     Ipv4Endpoint from;
     int n = 0;
-    const bool buffered = core->m_bStream && !(nFlags & ~MSG_PEEK) && nBufLen > 0 && core->OnOwnThread()
-                          && core->TakeBuffered(lpBuf, nBufLen, nFlags, &n);
+    const bool ownThread = core->OnOwnThread();
+    const bool buffered = core->m_bStream && !(nFlags & ~MSG_PEEK) && nBufLen > 0 && ownThread
+                          && core->TakeBuffered(lpBuf, nBufLen, nFlags, &n, ppInPlace);
     if (!buffered) {
         n = platform::detail::SysReceive(core->m_fd, lpBuf, (size_t)nBufLen, nFlags, !core->m_bStream,
                                          addr ? &from : nullptr);
@@ -695,7 +738,7 @@ int CAsyncSocket::ReceiveFromAddress(void* lpBuf, int nBufLen, ULONG* addr, USHO
     }
     if (addr) *addr = from.addr;
     if (port) *port = from.port;
-    if (core->m_bStream && !(nFlags & MSG_OOB) && core->OnOwnThread()) {
+    if (core->m_bStream && !(nFlags & MSG_OOB) && ownThread) {
         if (n == 0 && nBufLen > 0) core->PeerClosed(0, true);
         if (n < 0 && (-n == ECONNRESET || -n == ECONNABORTED)) core->PeerClosed(-n == ECONNRESET ? WSAECONNRESET : WSAECONNABORTED, true);
     }

@@ -281,6 +281,52 @@ TEST_F(AsyncSocketTest, BytesReadAheadKeepTheEventOrder) {
     EXPECT_EQ(client.Count("Close(0)"), 1);
 }
 
+// A receive in place hands out the bytes where the stream read them ahead: all of them in order,
+// each receive's right after the one before until a read ahead is used up, with a copying
+// receive's events; a datagram socket copies into the caller's buffer.
+TEST_F(AsyncSocketTest, ReceiveInPlaceHandsOutTheBytesReadAheadInOrder) {
+    ConnectPair();
+    std::string sent;
+    for (int i = 0; i < 300000; ++i) sent += (char)(i % 251);
+    std::string got;
+    const BYTE* pLastEnd = nullptr;
+    int following = 0;
+    client.onReceive = [&](TestSocket& s) {
+        char buf[1000];
+        const BYTE* p = nullptr;
+        const int n = s.ReceiveInPlace(buf, (int)sizeof buf, &p);
+        if (n <= 0) return;
+        following += p == pLastEnd ? 1 : 0;
+        pLastEnd = p + n;
+        got.append((const char*)p, (size_t)n);
+    };
+    size_t at = 0;
+    ASSERT_TRUE(Pump([&] {
+        const int n = at < sent.size() ? peer.Send(sent.data() + at, (int)(sent.size() - at)) : 0;
+        if (n > 0) at += (size_t)n;
+        return got.size() == sent.size();
+    }, 20000));
+    EXPECT_EQ(got, sent);
+    EXPECT_GT(following, 100);  // left where they were read, not copied
+
+    TestSocket from, to;
+    ASSERT_TRUE(from.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1"));
+    ASSERT_TRUE(to.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1"));
+    std::string datagram;
+    bool intoBuffer = false;
+    to.onReceive = [&](TestSocket& s) {
+        char buf[100];
+        const BYTE* p = nullptr;
+        const int n = s.ReceiveInPlace(buf, (int)sizeof buf, &p);
+        intoBuffer = p == (const BYTE*)buf;
+        if (n > 0) datagram.assign((const char*)p, (size_t)n);
+    };
+    ASSERT_EQ(from.SendTo("note", 4, PortOf(to), "127.0.0.1"), 4);
+    ASSERT_TRUE(Pump([&] { return !datagram.empty(); }));
+    EXPECT_EQ(datagram, "note");
+    EXPECT_TRUE(intoBuffer);
+}
+
 // The handler's own read finds the close; OnClose waits until that handler has returned.
 TEST_F(AsyncSocketTest, CloseFoundByTheHandlersReadComesAfterIt) {
     ConnectPair();
