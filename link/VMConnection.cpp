@@ -7,12 +7,15 @@
 #include <string>
 
 #include "link/VMSocket.h"
+#include "platform/core/MemoryPoison.h"
 #include "platform/wm/Wnd.h"
 
 namespace {
 
 // First room for a payload; it grows with the bytes that really arrive.
 constexpr DWORD kPayloadReserve = 64 * 1024;
+// A payload block up to this size is kept for the next frame; a larger one is given back.
+constexpr DWORD kPayloadKept = 1024 * 1024;
 
 // The close records are posted, so they must outlive the connection. Several connections may
 // close before the owner reads the first record: each kind keeps a ring, not a single slot.
@@ -193,11 +196,14 @@ void VMConnection::OnReceive() {
         if (life.expired()) return;
         m_bInReceive = false;
     } else if (m_pSocket && m_nState != kIdle) {
+        // The bytes stay where the socket read them ahead: the walk copies each payload once.
+        // Nothing receives on this socket before the walk ends (m_bInReceive), so they stay valid.
         BYTE buf[kReceiveStep];
-        int n = m_pSocket->Receive(buf, (int)sizeof buf);
+        const BYTE* pBytes = buf;
+        int n = m_pSocket->ReceiveInPlace(buf, (int)sizeof buf, &pBytes);
         if (n > 0) {
             m_bInReceive = true;
-            bool bWalked = WalkReceived(buf, n);
+            bool bWalked = WalkReceived(pBytes, n);
             if (life.expired()) return;
             m_bInReceive = false;
             if (bWalked && m_bInPayload && IsLoggedIn()) {
@@ -225,9 +231,16 @@ bool VMConnection::WalkReceived(const BYTE* pBytes, int nCount) {
     while (i < nCount) {
         if (!m_bInPayload) {
             DWORD nLength = 0;
-            CFrameHeaderReader::Step step = m_HeaderReader.Take(pBytes[i++], nLength);
-            if (step == CFrameHeaderReader::kAlive) NotifySync(VM_ALIVE_WPARAM, nullptr);
-            if (step != CFrameHeaderReader::kHeader) continue;
+            CFrameHeaderReader::Step step = CFrameHeaderReader::kHeader;
+            // A whole header in hand is read at once; one cut by a receive, alive bytes and bytes
+            // that do not form a header go through the reader byte by byte.
+            if (m_HeaderReader.Empty() && nCount - i >= kFrameHeaderSize && ReadFrameHeader(pBytes + i, nLength)) {
+                i += kFrameHeaderSize;
+            } else {
+                step = m_HeaderReader.Take(pBytes[i++], nLength);
+                if (step == CFrameHeaderReader::kAlive) NotifySync(VM_ALIVE_WPARAM, nullptr);
+                if (step != CFrameHeaderReader::kHeader) continue;
+            }
             if (nLength > kMaxPayload) {
                 ResetReceive();
                 CloseByPeer();  // a corrupt stream: the link has failed
@@ -257,10 +270,11 @@ bool VMConnection::WalkReceived(const BYTE* pBytes, int nCount) {
 }
 
 bool VMConnection::CompleteFrame() {
-    std::weak_ptr<char> life = m_pAlive;
     if (IsLoggedIn()) {
+        // The connection outlives its own notifications: a close asked inside one waits for it.
         NotifyData(VMN_DATA, VMN_DATA_COMPLETE, (int)m_nPayloadTotal, (int)m_nPayloadTotal, m_Payload.Data());
     } else if (m_nState == kLoginSent) {
+        std::weak_ptr<char> life = m_pAlive;
         if (!OnLoginReply(m_Payload.Data(), (int)m_Payload.Size())) {
             if (!life.expired()) ResetReceive();
             return false;
@@ -278,30 +292,59 @@ void VMConnection::ResetReceive() {
 }
 
 bool VMConnection::CPayload::Start(DWORD nTotal) {
-    Reset();
     m_nTotal = nTotal;
-    m_nCapacity = std::max<DWORD>(1, std::min(nTotal, kPayloadReserve));
-    m_pBytes = static_cast<BYTE*>(std::malloc(m_nCapacity));
-    return m_pBytes != nullptr;
+    m_nSize = 0;
+    if (!m_pBytes) {
+        m_nCapacity = std::max<DWORD>(1, std::min(nTotal, kPayloadReserve));
+        m_pBytes = static_cast<BYTE*>(std::malloc(m_nCapacity));
+        if (!m_pBytes) {
+            m_nCapacity = 0;
+            return false;
+        }
+    }
+    ShowFrame();
+    return true;
 }
 
 bool VMConnection::CPayload::Append(const BYTE* pBytes, DWORD nCount) {
-    if (m_nSize + nCount > m_nCapacity) {
-        const DWORD capacity = (DWORD)std::min<uint64_t>(m_nTotal, std::max<uint64_t>((uint64_t)m_nCapacity * 2, m_nSize + nCount));
-        auto* grown = static_cast<BYTE*>(std::realloc(m_pBytes, capacity));
-        if (!grown) return false;
-        m_pBytes = grown;
-        m_nCapacity = capacity;
-    }
+    if (m_nSize + nCount > m_nCapacity && !Grow(nCount)) return false;
     std::memcpy(m_pBytes + m_nSize, pBytes, nCount);
     m_nSize += nCount;
     return true;
 }
 
+bool VMConnection::CPayload::Grow(DWORD nCount) {
+    const DWORD capacity = (DWORD)std::min<uint64_t>(m_nTotal, std::max<uint64_t>((uint64_t)m_nCapacity * 2, m_nSize + nCount));
+    platform::UnpoisonMemory(m_pBytes, m_nCapacity);  // realloc reads the whole block
+    auto* grown = static_cast<BYTE*>(std::realloc(m_pBytes, capacity));
+    if (!grown) return false;
+    m_pBytes = grown;
+    m_nCapacity = capacity;
+    ShowFrame();
+    return true;
+}
+
 void VMConnection::CPayload::Reset() {
+    m_nSize = m_nTotal = 0;
+    if (m_nCapacity > kPayloadKept) {
+        std::free(m_pBytes);
+        m_pBytes = nullptr;
+        m_nCapacity = 0;
+    }
+    ShowFrame();
+}
+
+VMConnection::CPayload::~CPayload() {
+    platform::UnpoisonMemory(m_pBytes, m_nCapacity);
     std::free(m_pBytes);
-    m_pBytes = nullptr;
-    m_nSize = m_nCapacity = m_nTotal = 0;
+}
+
+// What the block holds beyond the frame is poisoned under the memory checker, so that reading
+// past a frame is caught as it is past a block of the frame's own size.
+void VMConnection::CPayload::ShowFrame() {
+    const DWORD shown = std::min(m_nTotal, m_nCapacity);
+    platform::UnpoisonMemory(m_pBytes, shown);
+    platform::PoisonMemory(m_pBytes + shown, m_nCapacity - shown);
 }
 
 bool VMConnection::OnLoginReply(const BYTE* pReply, int nLength) {

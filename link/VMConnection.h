@@ -102,13 +102,14 @@ private:
     CFrameHeaderReader m_HeaderReader;
     BYTE m_bInPayload { 0 };
     // The frame being received. It grows with the bytes received, never ahead of them to the
-    // declared size, by realloc: a large block moves its pages instead of copying its bytes.
+    // declared size, by realloc: a large block moves its pages instead of copying its bytes. The
+    // block is kept for the next frame unless it grew large.
     class CPayload {
     public:
         CPayload() = default;
         CPayload(const CPayload&) = delete;
         CPayload& operator=(const CPayload&) = delete;
-        ~CPayload() { std::free(m_pBytes); }
+        ~CPayload();
         // The first room for a frame of nTotal bytes; false without memory.
         bool Start(DWORD nTotal);
         // False without memory for them.
@@ -118,6 +119,9 @@ private:
         DWORD Size() const { return m_nSize; }
 
     private:
+        bool Grow(DWORD nCount);
+        void ShowFrame();
+
         BYTE* m_pBytes { nullptr };
         DWORD m_nSize { 0 };
         DWORD m_nCapacity { 0 };
