@@ -103,6 +103,8 @@ double PlainStart(UINT port) {
     return read ? Seconds(sent, Clock::now()) : -1;
 }
 
+constexpr int kStationWarmStarts = 4;
+
 // The login dialog's answer: a user who logs in at once.
 int LogInAtOnce(CWnd*, const char*, const char*, LoginDialogResult& out) {
     out.strUser = "trader";
@@ -190,10 +192,15 @@ void BM_ClientStart(benchmark::State& state) {
         else static_cast<CDialog*>(pDialog)->EndDialog(IDCANCEL);
     });
     g_pfnRunLoginDialog = &LogInAtOnce;
-    // The station builds its replies on the first request: a plain start makes them first.
-    if (PlainStart(station.Port()) < 0) {
-        state.SkipWithError("no plain start");
-        return;
+    // The station builds its tables on the first request and each reply's bytes on its request;
+    // its memory settles over the first few (a new block for each reply until the allocator
+    // keeps them). Plain starts take those first rounds, so that neither side measured pays for
+    // them, the client least of all, which otherwise meets the station first in each round.
+    for (int k = 0; k < kStationWarmStarts; ++k) {
+        if (PlainStart(station.Port()) < 0) {
+            state.SkipWithError("no plain start");
+            return;
+        }
     }
     double toRequests = 0, toTables = 0, plain = 0;
     for (auto _ : state) {
