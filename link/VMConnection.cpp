@@ -428,13 +428,6 @@ void VMConnection::NotifySync(WPARAM wParam, const void* pRecord) {
 }
 
 void VMConnection::NotifyData(int nKind, int nEvent, int nTotal, int nDone, const BYTE* pData) {
-    VMNotifyData rec {};
-    rec.size = (int32_t)sizeof rec;
-    rec.kind = nKind;
-    rec.connection = m_hSelf;
-    rec.event = nEvent;
-    rec.total = nTotal;
-    rec.done = nDone;
-    rec.data = pData;
+    VMNotifyData rec { (int32_t)sizeof rec, nKind, m_hSelf, nEvent, 0, nTotal, nDone, pData };
     NotifySync(0, &rec);
 }

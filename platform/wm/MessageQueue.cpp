@@ -283,11 +283,14 @@ platform::MessageObserver g_messageObserver;  // GUI thread
 
 namespace {
 
-// Inlined into the sent message's path, which every notification takes.
-[[gnu::always_inline]] inline LRESULT CallWindow(const MSG& msg) {
-    WndData* d = Data(msg.hwnd);
+// Inlined into the sent message's path, which every notification takes; the frame holds the
+// message where the caller made it.
+[[gnu::always_inline]] inline LRESULT CallWindow(MsgFrame& frame) {
+    const MSG& msg = frame.msg;
+    WndData* d = LastData(msg.hwnd);
+    if (!d) d = Data(msg.hwnd);
     if (!d || !d->wnd) return 0;
-    MsgFrame frame {msg, g_frame};
+    frame.prev = g_frame;
     g_frame = &frame;
     LRESULT r = d->wnd->WindowProc(msg.message, msg.wParam, msg.lParam);
     g_frame = frame.prev;
@@ -297,12 +300,16 @@ namespace {
 
 }  // namespace
 
-LRESULT CallProcMsg(const MSG& msg) { return CallWindow(msg); }
+LRESULT CallProcMsg(const MSG& msg) {
+    MsgFrame frame {msg, nullptr};
+    return CallWindow(frame);
+}
 
 // A sent message carries no time of its own (0: GetMessageTime reads the clock when asked);
 // the clock stays out of the path every notification takes.
 LRESULT CallProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return CallWindow(MSG {hWnd, message, wParam, lParam, 0, LastMousePos()});
+    MsgFrame frame {MSG {hWnd, message, wParam, lParam, 0, LastMousePos()}, nullptr};
+    return CallWindow(frame);
 }
 
 const MSG* CurrentMessage() { return g_frame ? &g_frame->msg : nullptr; }

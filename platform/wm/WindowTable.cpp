@@ -40,10 +40,6 @@ struct WindowTableData {
     bool settingFocus { false };
 };
 
-// The GUI thread's last lookup (0: none): a window's messages tend to come in runs.
-uintptr_t g_lastHandle = 0;
-WndData* g_lastData = nullptr;
-
 WindowTableData& Windows() {
     static WindowTableData* table = new WindowTableData;  // outlives static destruction: windows may die late
     return *table;
@@ -287,6 +283,9 @@ void MarkDestroying(HWND h) {
 }
 
 }  // namespace
+
+uintptr_t g_lastHandle = 0;  // GUI thread
+WndData* g_lastData = nullptr;
 
 WndData* Data(HWND hWnd) {
     if (!hWnd || (!OnGuiThread() && !CheckGuiThread("a window function"))) return nullptr;
