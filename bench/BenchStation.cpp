@@ -194,6 +194,7 @@ LRESULT CBenchLink::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != m_nMessage || !lParam) return CWnd::WindowProc(message, wParam, lParam);
     const auto* head = (const VMNotify*)lParam;
     if (head->kind == VMN_LOGGED_IN) m_bLoggedIn = true;
-    if (head->kind == VMN_DATA && onData) onData(*(const VMNotifyData*)lParam);
+    if (head->kind == VMN_DATA && ((const VMNotifyData*)lParam)->event == VMN_DATA_COMPLETE && onData)
+        onData(*(const VMNotifyData*)lParam);
     return 0;
 }

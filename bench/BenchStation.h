@@ -110,7 +110,8 @@ bool CPlainClient::ReadFrames(F onFrame) {
 }
 
 // The link side as the client runs it: the library's exports, an owner window and the
-// platform's event loop. Every data notification goes to onData.
+// platform's event loop. The window hands each complete frame to onData, as the plain client
+// hands its frames on.
 class CBenchLink : public CWnd {
 public:
     std::function<void(const VMNotifyData&)> onData;

@@ -112,7 +112,6 @@ void BM_InitialData(benchmark::State& state) {
     Clock::time_point built;
     // Each complete reply goes to the initial-data processing, as the frame hands it on.
     link.onData = [&](const VMNotifyData& rec) {
-        if (rec.event != VMN_DATA_COMPLETE) return;
         const Clock::time_point start = Clock::now();
         ProcessInitData(*host, rec.data, rec.total);
         built = Clock::now();

@@ -58,7 +58,6 @@ void BM_LinkReceive(benchmark::State& state) {
     size_t bytes = 0;
     Clock::time_point last;
     link.onData = [&](const VMNotifyData& rec) {
-        if (rec.event != VMN_DATA_COMPLETE) return;
         bytes += (size_t)rec.total;
         if (bytes == (size_t)payload) last = Clock::now();
     };
