@@ -26,11 +26,11 @@ int g_pumpDepth = 0;  // GUI thread
 
 namespace detail {
 
-QThread* CurrentQThread() {
-    // A thread's QThread stays the same while the thread runs.
-    [[gnu::tls_model("initial-exec")]] static thread_local QThread* t_thread = nullptr;
-    if (!t_thread) t_thread = QThread::currentThread();
-    return t_thread;
+[[gnu::tls_model("initial-exec")]] thread_local constinit QThread* t_currentQThread = nullptr;
+
+QThread* LookUpQThread() {
+    t_currentQThread = QThread::currentThread();
+    return t_currentQThread;
 }
 
 [[gnu::tls_model("initial-exec")]] thread_local constinit signed char t_onGuiThread = -1;

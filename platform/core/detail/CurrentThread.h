@@ -5,7 +5,10 @@ class QThread;
 
 namespace platform::detail {
 
-QThread* CurrentQThread();
+// A thread's QThread stays the same while the thread runs: looked up once, then kept.
+[[gnu::tls_model("initial-exec")]] extern thread_local constinit QThread* t_currentQThread;
+QThread* LookUpQThread();
+inline QThread* CurrentQThread() { return t_currentQThread ? t_currentQThread : LookUpQThread(); }
 
 // Whether this is the application's GUI thread. The application lives for the process on the
 // thread that made it, so the answer is kept once there is one: 1 yes, 0 no, -1 not yet asked.
