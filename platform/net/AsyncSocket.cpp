@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -63,6 +64,8 @@ public:
     // A stream reads ahead into its own buffer and serves small receives from it, the way a
     // socket's receive buffer serves them: one system call for many receives.
     int Buffered() const { return m_aheadEnd - m_aheadStart; }
+    // Something for a receive without the descriptor: bytes, or the round's read's end or error.
+    bool HasAhead() const { return Buffered() > 0 || m_bResultKept; }
     // A plain or peeking receive on the socket's thread: from the buffer, filled by one read
     // when it is empty. False when the call should read the descriptor itself; else true with
     // the read's result in *pResult (a count, 0 at the end, or -errno). With ppInPlace a plain
@@ -95,6 +98,8 @@ private:
     QSocketNotifier m_except;
     static constexpr int kReadAhead = 64 << 10;
     static constexpr int kEventsAtOnce = 64;
+    // How long a round of receive handlers goes on reading the descriptor itself.
+    static constexpr std::chrono::microseconds kRoundTime { 2000 };
     std::unique_ptr<char[]> m_ahead;
     int m_aheadStart { 0 };
     int m_aheadEnd { 0 };
@@ -103,10 +108,22 @@ private:
     // Receive handlers are being called for the bytes read ahead: their round goes on with the
     // bytes left, and posts their event only when it ends with some left.
     int m_nReceiving { 0 };
+    // The end of the stream or an error that the round's own read met, kept for the next receive
+    // as if that receive had met it.
+    bool m_bResultKept { false };
+    int m_nKeptResult { 0 };
     void PostBufferedRead();
+    // The round's read once the handlers took all of a full read-ahead; false when it found
+    // nothing now.
+    bool ReadAheadInRound();
 };
 
 bool AsyncSocketCore::TakeBuffered(void* buf, int len, int flags, int* pResult, const BYTE** ppInPlace) {
+    if (Buffered() == 0 && m_bResultKept) {
+        *pResult = m_nKeptResult;
+        if (!(flags & MSG_PEEK)) m_bResultKept = false;
+        return true;
+    }
     if (Buffered() == 0) {
         if ((flags & MSG_PEEK) || len >= kReadAhead) return false;
         if (!m_ahead) m_ahead.reset(new char[kReadAhead]);
@@ -129,6 +146,19 @@ bool AsyncSocketCore::TakeBuffered(void* buf, int len, int flags, int* pResult, 
     return true;
 }
 
+bool AsyncSocketCore::ReadAheadInRound() {
+    const int n = SysReceive(m_fd, m_ahead.get(), kReadAhead, 0, false, nullptr);
+    if (n > 0) {
+        m_aheadStart = 0;
+        m_aheadEnd = n;
+        return true;
+    }
+    if (n < 0 && (SysWouldBlock(-n) || -n == EINTR)) return false;
+    m_bResultKept = true;
+    m_nKeptResult = n;
+    return true;
+}
+
 void AsyncSocketCore::PostBufferedRead() {
     if (m_bBufferedPosted) return;
     m_bBufferedPosted = true;
@@ -136,7 +166,7 @@ void AsyncSocketCore::PostBufferedRead() {
         this,
         [this] {
             m_bBufferedPosted = false;
-            if (m_pOwner.load() && m_mode == SocketMode::Connected && Buffered() > 0) OnReadable();
+            if (m_pOwner.load() && m_mode == SocketMode::Connected && HasAhead()) OnReadable();
         },
         Qt::QueuedConnection);
 }
@@ -191,7 +221,7 @@ void AsyncSocketCore::Sync() {
             break;
         }
     }
-    if (wantRead && m_bStream && Buffered() > 0 && m_nReceiving == 0) {
+    if (wantRead && m_bStream && HasAhead() && m_nReceiving == 0) {
         // The descriptor may have nothing more: the buffered bytes bring the event themselves,
         // through the event loop unless the handlers' round in progress takes them. The
         // notifier stays as it is: each switch of a notifier wakes the event loop once more.
@@ -222,10 +252,22 @@ void AsyncSocketCore::OnReadable() {
         ++m_nReceiving;
         if (ev & FD_READ) owner->OnReceive(0);
         // Bytes already read ahead bring their events at once, a bounded number of them: posting
-        // each through the event loop would cost the system calls the buffer saves.
-        for (int more = 0; more < kEventsAtOnce && self && m_bReadArmed && m_bStream && Buffered() > 0
-                           && (m_lEvents & FD_READ);
-             ++more) {
+        // each through the event loop would cost the system calls the buffer saves. Handlers
+        // that took all of a full read-ahead find more on the descriptor, most likely: the round
+        // reads it again itself, as a plain reading loop does, for a bounded time, instead of
+        // going through the event loop's poll and dispatch for every read. A round inside a
+        // handler's nested loop leaves that to the outer one, whose handler may still hold bytes.
+        const auto start = std::chrono::steady_clock::now();
+        for (int more = 0; self && m_bReadArmed && m_bStream && (m_lEvents & FD_READ); ++more) {
+            if (!HasAhead()) {
+                if (m_aheadEnd < kReadAhead || m_nReceiving > 1 || m_bPeerClosed || !m_pOwner.load()
+                    || std::chrono::steady_clock::now() - start > kRoundTime || !ReadAheadInRound()) {
+                    break;
+                }
+                more = 0;
+            } else if (more == kEventsAtOnce) {
+                break;
+            }
             owner = m_pOwner;
             if (!owner) break;
             m_bReadArmed.store(false, std::memory_order_relaxed);
@@ -247,6 +289,11 @@ void AsyncSocketCore::OnReadable() {
 // there is to read is reported now, as WinSock reports it whether or not the data was read.
 void AsyncSocketCore::CheckPeerClosed() {
     if (Buffered() > 0) return;  // data before the close is still to be read
+    if (m_bResultKept) {
+        const int n = m_nKeptResult;
+        PeerClosed(n == 0 ? 0 : -n == ECONNRESET ? WSAECONNRESET : WSAECONNABORTED, false);
+        return;
+    }
     char probe;
     int n = SysReceive(m_fd, &probe, 1, kSysMsgPeek, false, nullptr);
     if (n > 0 || (n < 0 && (SysWouldBlock(-n) || -n == EINTR))) return;

@@ -11,7 +11,9 @@
 // - A stream reads ahead into its own buffer and serves Receive from it; while buffered bytes
 //   remain, OnReceive comes again after a Receive, without the descriptor: from the round of
 //   handlers in progress (a nested loop inside a handler does not get it), else through the
-//   event loop.
+//   event loop. Handlers that took all of a full read-ahead get the descriptor's next bytes in
+//   the same round, for a while: the round reads them itself, and an end or error it meets comes
+//   to the next Receive as if that Receive had met it.
 // - A stream reports its peer's close through OnClose only after the data before it has been
 //   read; OnClose(0) for an orderly close, WSAECONNRESET/WSAECONNABORTED for a reset.
 // - Failures return SOCKET_ERROR (or FALSE) with the WinSock code in GetLastError().
@@ -67,8 +69,9 @@ public:
     virtual int Receive(void* lpBuf, int nBufLen, int nFlags = 0);
     // Receive without the copy where it can: a stream on its own thread leaves the bytes where it
     // read them ahead and points *ppData at them; otherwise they go to lpBuf and *ppData points
-    // there. Bytes left in place stay valid until a receive finds none read ahead and reads
-    // again; until then the bytes of one receive follow those of the one before in memory.
+    // there. Bytes left in place stay valid until the stream reads again: a receive that finds
+    // none read ahead, or the outermost round of handlers once the handler that took the last
+    // has returned. Until then the bytes of one receive follow those of the one before.
     int ReceiveInPlace(void* lpBuf, int nBufLen, const BYTE** ppData);
     // A null host sends to the broadcast address.
     int SendTo(const void* lpBuf, int nBufLen, UINT nHostPort, LPCTSTR lpszHostAddress = nullptr,

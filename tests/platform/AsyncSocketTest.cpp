@@ -327,6 +327,63 @@ TEST_F(AsyncSocketTest, ReceiveInPlaceHandsOutTheBytesReadAheadInOrder) {
     EXPECT_TRUE(intoBuffer);
 }
 
+// Handlers that take all of a full read-ahead get the next bytes in the same round, which reads
+// the descriptor itself: what that read meets, more bytes or the peer's close or reset, reaches
+// the handlers as their own receives would have met it, and OnClose follows once.
+struct RoundReadCase {
+    const char* name;
+    size_t extra;      // bytes after the first full read-ahead
+    bool reset;        // the peer resets instead of closing
+    bool readsTheEnd;  // the handler after the last byte still receives
+    int closeCode;
+};
+class RoundReadTest : public AsyncSocketTest, public ::testing::WithParamInterface<RoundReadCase> {};
+
+TEST_P(RoundReadTest, WhatTheRoundsOwnReadMeetsReachesTheHandlers) {
+    const auto& c = GetParam();
+    ConnectPair();
+    std::string sent;
+    for (size_t i = 0; i < (64u << 10) + c.extra; ++i) sent += (char)(i % 253);
+    bool reading = false;
+    std::string got;
+    std::vector<int> ends;  // what receives returned other than bytes
+    client.onReceive = [&](TestSocket& s) {
+        if (!reading || (got.size() == sent.size() && !c.readsTheEnd)) return;
+        char buf[1024];
+        const int n = s.Receive(buf, (int)sizeof buf);
+        if (n > 0) got.append(buf, (size_t)n);
+        else ends.push_back(n == 0 ? 0 : CAsyncSocket::GetLastError());
+    };
+    // All of it waits in the client's socket with the end behind it: the first read takes a
+    // full read-ahead.
+    ASSERT_EQ(peer.Send(sent.data(), (int)sent.size()), (int)sent.size());
+    ASSERT_TRUE(Pump([&] { return client.Has("Receive(0)"); }));
+    if (c.reset) {
+        LINGER abort { 1, 0 };
+        ASSERT_TRUE(peer.SetSockOpt(SO_LINGER, &abort, sizeof abort));
+    }
+    peer.Close();
+    platform::ProcessPendingEvents(50);
+    reading = true;
+    ASSERT_TRUE(client.AsyncSelect());
+    const std::string close = "Close(" + std::to_string(c.closeCode) + ")";
+    ASSERT_TRUE(Pump([&] { return client.Has(close); }));
+    platform::ProcessPendingEvents(30);
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(ends, c.readsTheEnd ? std::vector<int> { c.closeCode } : std::vector<int> {});
+    EXPECT_EQ(client.Count(close), 1);
+    const auto at = std::find(client.events.begin(), client.events.end(), close);
+    EXPECT_EQ(std::find(at, client.events.end(), "Receive(0)"), client.events.end());  // the end comes last
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RoundReadTest, ::testing::Values(
+    RoundReadCase { "Close", 0, false, true, 0 },
+    RoundReadCase { "Reset", 0, true, true, WSAECONNRESET },
+    RoundReadCase { "CloseUnread", 0, false, false, 0 },
+    RoundReadCase { "ResetUnread", 0, true, false, WSAECONNRESET },
+    RoundReadCase { "MoreBytesThenClose", 3000, false, true, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The handler's own read finds the close; OnClose waits until that handler has returned.
 TEST_F(AsyncSocketTest, CloseFoundByTheHandlersReadComesAfterIt) {
     ConnectPair();
