@@ -236,6 +236,11 @@ bool VMConnection::WalkReceived(const BYTE* pBytes, int nCount) {
             // that do not form a header go through the reader byte by byte.
             if (m_HeaderReader.Empty() && nCount - i >= kFrameHeaderSize && ReadFrameHeader(pBytes + i, nLength)) {
                 i += kFrameHeaderSize;
+                if (nLength <= (DWORD)(nCount - i) && IsLoggedIn()) {
+                    if (!HandOnWholeFrame(pBytes + i, nLength)) return false;
+                    i += (int)nLength;
+                    continue;
+                }
             } else {
                 step = m_HeaderReader.Take(pBytes[i++], nLength);
                 if (step == CFrameHeaderReader::kAlive) NotifySync(VM_ALIVE_WPARAM, nullptr);
@@ -266,6 +271,19 @@ bool VMConnection::WalkReceived(const BYTE* pBytes, int nCount) {
         i += (int)nTake;
         if (m_Payload.Size() == m_nPayloadTotal && !CompleteFrame()) return false;
     }
+    return true;
+}
+
+bool VMConnection::HandOnWholeFrame(const BYTE* pPayload, DWORD nLength) {
+    const BYTE* pData = m_Payload.Whole(pPayload, nLength);
+    if (!pData) {
+        ResetReceive();
+        CloseByPeer();
+        return false;
+    }
+    NotifyData(VMN_DATA, VMN_DATA_HEADER, (int)nLength, 0, pData);
+    NotifyData(VMN_DATA, VMN_DATA_COMPLETE, (int)nLength, (int)nLength, pData);
+    m_Payload.Reset();
     return true;
 }
 
@@ -304,6 +322,11 @@ bool VMConnection::CPayload::Start(DWORD nTotal) {
     }
     ShowFrame();
     return true;
+}
+
+const BYTE* VMConnection::CPayload::Whole(const BYTE* pBytes, DWORD nCount) {
+    if constexpr (!platform::kMemoryChecked) return pBytes;
+    return Start(nCount) && Append(pBytes, nCount) ? m_pBytes : nullptr;
 }
 
 bool VMConnection::CPayload::Append(const BYTE* pBytes, DWORD nCount) {

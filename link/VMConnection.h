@@ -82,6 +82,9 @@ private:
     bool OnLoginReply(const BYTE* pReply, int nLength);
     // Walks received bytes; false when the walk must stop (the connection may be gone).
     bool WalkReceived(const BYTE* pBytes, int nCount);
+    // A frame whose payload the received bytes hold whole: its header's and its completion's
+    // notifications at once; false when the walk must stop.
+    bool HandOnWholeFrame(const BYTE* pPayload, DWORD nLength);
     bool CompleteFrame();
     void ResetReceive();
     void RequestClose(bool bByPeer);
@@ -101,9 +104,10 @@ private:
     BYTE m_bSending { 0 };
     CFrameHeaderReader m_HeaderReader;
     BYTE m_bInPayload { 0 };
-    // The frame being received. It grows with the bytes received, never ahead of them to the
-    // declared size, by realloc: a large block moves its pages instead of copying its bytes. The
-    // block is kept for the next frame unless it grew large.
+    // The frame being received over several receives (one that a receive holds whole is handed
+    // on where it lies). It grows with the bytes received, never ahead of them to the declared
+    // size, by realloc: a large block moves its pages instead of copying its bytes. The block is
+    // kept for the next frame unless it grew large.
     class CPayload {
     public:
         CPayload() = default;
@@ -112,6 +116,9 @@ private:
         ~CPayload();
         // The first room for a frame of nTotal bytes; false without memory.
         bool Start(DWORD nTotal);
+        // A whole frame's payload as the owner gets it: where it was received, or a copy in the
+        // block when memory is checked; null without memory for the copy.
+        const BYTE* Whole(const BYTE* pBytes, DWORD nCount);
         // False without memory for them.
         bool Append(const BYTE* pBytes, DWORD nCount);
         void Reset();
