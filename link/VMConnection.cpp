@@ -230,17 +230,17 @@ bool VMConnection::WalkReceived(const BYTE* pBytes, int nCount) {
     int i = 0;
     while (i < nCount) {
         if (!m_bInPayload) {
+            if (m_HeaderReader.Empty() && IsLoggedIn()) {
+                i = HandOnWholeFrames(pBytes, i, nCount);
+                if (i < 0) return false;
+                if (i == nCount) break;
+            }
             DWORD nLength = 0;
             CFrameHeaderReader::Step step = CFrameHeaderReader::kHeader;
             // A whole header in hand is read at once; one cut by a receive, alive bytes and bytes
             // that do not form a header go through the reader byte by byte.
             if (m_HeaderReader.Empty() && nCount - i >= kFrameHeaderSize && ReadFrameHeader(pBytes + i, nLength)) {
                 i += kFrameHeaderSize;
-                if (nLength <= (DWORD)(nCount - i) && IsLoggedIn()) {
-                    if (!HandOnWholeFrame(pBytes + i, nLength)) return false;
-                    i += (int)nLength;
-                    continue;
-                }
             } else {
                 step = m_HeaderReader.Take(pBytes[i++], nLength);
                 if (step == CFrameHeaderReader::kAlive) NotifySync(VM_ALIVE_WPARAM, nullptr);
@@ -274,17 +274,22 @@ bool VMConnection::WalkReceived(const BYTE* pBytes, int nCount) {
     return true;
 }
 
-bool VMConnection::HandOnWholeFrame(const BYTE* pPayload, DWORD nLength) {
-    const BYTE* pData = m_Payload.Whole(pPayload, nLength);
-    if (!pData) {
-        ResetReceive();
-        CloseByPeer();
-        return false;
+int VMConnection::HandOnWholeFrames(const BYTE* pBytes, int i, int nCount) {
+    DWORD nLength = 0;
+    while (nCount - i >= kFrameHeaderSize && ReadFrameHeader(pBytes + i, nLength)
+           && nLength <= (DWORD)(nCount - i - kFrameHeaderSize)) {
+        const BYTE* pData = m_Payload.Whole(pBytes + i + kFrameHeaderSize, nLength);
+        if (!pData) {
+            ResetReceive();
+            CloseByPeer();  // no memory for the frame: the link cannot go on
+            return -1;
+        }
+        i += kFrameHeaderSize + (int)nLength;
+        NotifyData(VMN_DATA, VMN_DATA_HEADER, (int)nLength, 0, pData);
+        NotifyData(VMN_DATA, VMN_DATA_COMPLETE, (int)nLength, (int)nLength, pData);
+        if constexpr (platform::kMemoryChecked) m_Payload.Reset();
     }
-    NotifyData(VMN_DATA, VMN_DATA_HEADER, (int)nLength, 0, pData);
-    NotifyData(VMN_DATA, VMN_DATA_COMPLETE, (int)nLength, (int)nLength, pData);
-    m_Payload.Reset();
-    return true;
+    return i;
 }
 
 bool VMConnection::CompleteFrame() {

@@ -82,9 +82,10 @@ private:
     bool OnLoginReply(const BYTE* pReply, int nLength);
     // Walks received bytes; false when the walk must stop (the connection may be gone).
     bool WalkReceived(const BYTE* pBytes, int nCount);
-    // A frame whose payload the received bytes hold whole: its header's and its completion's
-    // notifications at once; false when the walk must stop.
-    bool HandOnWholeFrame(const BYTE* pPayload, DWORD nLength);
+    // The frames that the received bytes hold whole from index i on, header and all: each
+    // one's header's and completion's notifications at once. The index after them, or -1 when
+    // the walk must stop.
+    int HandOnWholeFrames(const BYTE* pBytes, int i, int nCount);
     bool CompleteFrame();
     void ResetReceive();
     void RequestClose(bool bByPeer);
