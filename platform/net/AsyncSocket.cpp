@@ -113,7 +113,7 @@ private:
     bool m_bResultKept { false };
     int m_nKeptResult { 0 };
     void PostBufferedRead();
-    // The round's read once the handlers took all of a full read-ahead; false when it found
+    // The round's read once the handlers took all the bytes read ahead; false when it found
     // nothing now.
     bool ReadAheadInRound();
 };
@@ -253,14 +253,16 @@ void AsyncSocketCore::OnReadable() {
         if (ev & FD_READ) owner->OnReceive(0);
         // Bytes already read ahead bring their events at once, a bounded number of them: posting
         // each through the event loop would cost the system calls the buffer saves. Handlers
-        // that took all of a full read-ahead find more on the descriptor, most likely: the round
-        // reads it again itself, as a plain reading loop does, for a bounded time, instead of
-        // going through the event loop's poll and dispatch for every read. A round inside a
-        // handler's nested loop leaves that to the outer one, whose handler may still hold bytes.
+        // that took all the bytes read ahead get the descriptor's next ones in this round: it
+        // reads again itself, as a plain reading loop does, until it finds none or for a bounded
+        // time, instead of going through the event loop's poll and dispatch for every read. A
+        // stream whose handlers read past the buffer (never filled) is left to them, and a round
+        // inside a handler's nested loop leaves it to the outer one, whose handler may still
+        // hold bytes.
         const auto start = std::chrono::steady_clock::now();
         for (int more = 0; self && m_bReadArmed && m_bStream && (m_lEvents & FD_READ); ++more) {
             if (!HasAhead()) {
-                if (m_aheadEnd < kReadAhead || m_nReceiving > 1 || m_bPeerClosed || !m_pOwner.load()
+                if (m_aheadEnd == 0 || m_nReceiving > 1 || m_bPeerClosed || !m_pOwner.load()
                     || std::chrono::steady_clock::now() - start > kRoundTime || !ReadAheadInRound()) {
                     break;
                 }

@@ -11,9 +11,9 @@
 // - A stream reads ahead into its own buffer and serves Receive from it; while buffered bytes
 //   remain, OnReceive comes again after a Receive, without the descriptor: from the round of
 //   handlers in progress (a nested loop inside a handler does not get it), else through the
-//   event loop. Handlers that took all of a full read-ahead get the descriptor's next bytes in
-//   the same round, for a while: the round reads them itself, and an end or error it meets comes
-//   to the next Receive as if that Receive had met it.
+//   event loop. Handlers that took all the bytes read ahead get the descriptor's next ones in
+//   the same round, for a while: the round reads them itself until it finds none, and an end or
+//   error it meets comes to the next Receive as if that Receive had met it.
 // - A stream reports its peer's close through OnClose only after the data before it has been
 //   read; OnClose(0) for an orderly close, WSAECONNRESET/WSAECONNABORTED for a reset.
 // - Failures return SOCKET_ERROR (or FALSE) with the WinSock code in GetLastError().

@@ -327,7 +327,7 @@ TEST_F(AsyncSocketTest, ReceiveInPlaceHandsOutTheBytesReadAheadInOrder) {
     EXPECT_TRUE(intoBuffer);
 }
 
-// Handlers that take all of a full read-ahead get the next bytes in the same round, which reads
+// Handlers that take all the bytes read ahead get the next ones in the same round, which reads
 // the descriptor itself: what that read meets, more bytes or the peer's close or reset, reaches
 // the handlers as their own receives would have met it, and OnClose follows once.
 struct RoundReadCase {
