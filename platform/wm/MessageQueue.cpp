@@ -298,6 +298,13 @@ namespace {
     return r;
 }
 
+// A sent message carries no time of its own (0: GetMessageTime reads the clock when asked);
+// the clock stays out of the path every notification takes. Inlined into SendMessage as well.
+[[gnu::always_inline]] inline LRESULT CallSent(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    MsgFrame frame {MSG {hWnd, message, wParam, lParam, 0, LastMousePos()}, nullptr};
+    return CallWindow(frame);
+}
+
 }  // namespace
 
 LRESULT CallProcMsg(const MSG& msg) {
@@ -305,11 +312,8 @@ LRESULT CallProcMsg(const MSG& msg) {
     return CallWindow(frame);
 }
 
-// A sent message carries no time of its own (0: GetMessageTime reads the clock when asked);
-// the clock stays out of the path every notification takes.
 LRESULT CallProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    MsgFrame frame {MSG {hWnd, message, wParam, lParam, 0, LastMousePos()}, nullptr};
-    return CallWindow(frame);
+    return CallSent(hWnd, message, wParam, lParam);
 }
 
 const MSG* CurrentMessage() { return g_frame ? &g_frame->msg : nullptr; }
@@ -398,7 +402,7 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (OnGuiThread()) {
         // The window procedure's lookup answers 0 for a window that is gone: one lookup, not two.
         InputScope none(nullptr);  // a message sent from a handler is not the user's input
-        return CallProc(hWnd, message, wParam, lParam);
+        return platform::detail::CallSent(hWnd, message, wParam, lParam);
     }
     return SendFromOtherThread(hWnd, message, wParam, lParam);
 }
