@@ -1,6 +1,7 @@
 #include "link/VMConnection.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -196,8 +197,10 @@ void VMConnection::OnReceive() {
         if (life.expired()) return;
         m_bInReceive = false;
     } else if (m_pSocket && m_nState != kIdle) {
-        // The bytes stay where the socket read them ahead: the walk copies each payload once.
-        // Nothing receives on this socket before the walk ends (m_bInReceive), so they stay valid.
+        // The bytes stay where the socket read them ahead. Nothing receives on this socket before
+        // the walk ends (m_bInReceive), so they stay valid through it; a frame begun among them
+        // stays there only while the socket keeps bytes after them, or the next read would
+        // overwrite it.
         BYTE buf[kReceiveStep];
         const BYTE* pBytes = buf;
         int n = m_pSocket->ReceiveInPlace(buf, (int)sizeof buf, &pBytes);
@@ -205,9 +208,13 @@ void VMConnection::OnReceive() {
             m_bInReceive = true;
             bool bWalked = WalkReceived(pBytes, n);
             if (life.expired()) return;
+            if (bWalked && m_pFrameInPlace && (pBytes == buf || m_pSocket->BytesReadAhead() == 0)) {
+                bWalked = GatherFrame();
+                if (life.expired()) return;
+            }
             m_bInReceive = false;
             if (bWalked && m_bInPayload && IsLoggedIn()) {
-                NotifyData(VMN_DATA, VMN_DATA_PART, (int)m_nPayloadTotal, (int)m_Payload.Size(), m_Payload.Data());
+                NotifyData(VMN_DATA, VMN_DATA_PART, (int)m_nPayloadTotal, (int)FrameSize(), FrameBytes());
             }
         }
     }
@@ -251,25 +258,38 @@ bool VMConnection::WalkReceived(const BYTE* pBytes, int nCount) {
                 CloseByPeer();  // a corrupt stream: the link has failed
                 return false;
             }
+            // The payload begins where the socket read it, unless it is gathered already.
             m_nPayloadTotal = nLength;
-            if (!m_Payload.Start(nLength)) {
-                ResetReceive();
-                CloseByPeer();  // no memory for the frame: the link cannot go on
-                return false;
-            }
+            m_pFrameInPlace = pBytes + i;
+            m_nInPlace = 0;
             m_bInPayload = 1;
-            if (IsLoggedIn()) NotifyData(VMN_DATA, VMN_DATA_HEADER, (int)m_nPayloadTotal, 0, m_Payload.Data());
+            if (IsLoggedIn()) NotifyData(VMN_DATA, VMN_DATA_HEADER, (int)m_nPayloadTotal, 0, FrameBytes());
             if (m_nPayloadTotal == 0 && !CompleteFrame()) return false;
             continue;
         }
-        DWORD nTake = std::min((DWORD)(nCount - i), m_nPayloadTotal - m_Payload.Size());
-        if (!m_Payload.Append(pBytes + i, nTake)) {
+        DWORD nTake = std::min((DWORD)(nCount - i), m_nPayloadTotal - FrameSize());
+        if (m_pFrameInPlace) {
+            // The socket hands out the bytes it keeps one receive after another in memory.
+            assert(pBytes + i == m_pFrameInPlace + m_nInPlace);
+            m_nInPlace += nTake;
+        } else if (!m_Payload.Append(pBytes + i, nTake)) {
             ResetReceive();
-            CloseByPeer();
+            CloseByPeer();  // no memory for the frame: the link cannot go on
             return false;
         }
         i += (int)nTake;
-        if (m_Payload.Size() == m_nPayloadTotal && !CompleteFrame()) return false;
+        if (FrameSize() == m_nPayloadTotal && !CompleteFrame()) return false;
+    }
+    return true;
+}
+
+bool VMConnection::GatherFrame() {
+    const BYTE* pHead = m_pFrameInPlace;
+    m_pFrameInPlace = nullptr;
+    if (!m_Payload.Start(m_nPayloadTotal) || !m_Payload.Append(pHead, m_nInPlace)) {
+        ResetReceive();
+        CloseByPeer();  // no memory for the frame: the link cannot go on
+        return false;
     }
     return true;
 }
@@ -293,12 +313,18 @@ int VMConnection::HandOnWholeFrames(const BYTE* pBytes, int i, int nCount) {
 }
 
 bool VMConnection::CompleteFrame() {
+    const BYTE* pData = m_pFrameInPlace ? m_Payload.Whole(m_pFrameInPlace, m_nInPlace) : m_Payload.Data();
+    if (!pData) {
+        ResetReceive();
+        CloseByPeer();  // no memory for the frame: the link cannot go on
+        return false;
+    }
     if (IsLoggedIn()) {
         // The connection outlives its own notifications: a close asked inside one waits for it.
-        NotifyData(VMN_DATA, VMN_DATA_COMPLETE, (int)m_nPayloadTotal, (int)m_nPayloadTotal, m_Payload.Data());
+        NotifyData(VMN_DATA, VMN_DATA_COMPLETE, (int)m_nPayloadTotal, (int)m_nPayloadTotal, pData);
     } else if (m_nState == kLoginSent) {
         std::weak_ptr<char> life = m_pAlive;
-        if (!OnLoginReply(m_Payload.Data(), (int)m_Payload.Size())) {
+        if (!OnLoginReply(pData, (int)m_nPayloadTotal)) {
             if (!life.expired()) ResetReceive();
             return false;
         }
@@ -309,6 +335,8 @@ bool VMConnection::CompleteFrame() {
 
 void VMConnection::ResetReceive() {
     m_Payload.Reset();
+    m_pFrameInPlace = nullptr;
+    m_nInPlace = 0;
     m_bInPayload = 0;
     m_HeaderReader.Reset();
     m_nPayloadTotal = 0;

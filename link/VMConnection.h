@@ -87,6 +87,11 @@ private:
     // the walk must stop.
     int HandOnWholeFrames(const BYTE* pBytes, int i, int nCount);
     bool CompleteFrame();
+    // The frame begun in place into the payload block, before the socket reads over it; false
+    // when the walk must stop.
+    bool GatherFrame();
+    const BYTE* FrameBytes() const { return m_pFrameInPlace ? m_pFrameInPlace : m_Payload.Data(); }
+    DWORD FrameSize() const { return m_pFrameInPlace ? m_nInPlace : m_Payload.Size(); }
     void ResetReceive();
     void RequestClose(bool bByPeer);
     // The end of a socket event's handler.
@@ -105,10 +110,10 @@ private:
     BYTE m_bSending { 0 };
     CFrameHeaderReader m_HeaderReader;
     BYTE m_bInPayload { 0 };
-    // The frame being received over several receives (one that a receive holds whole is handed
-    // on where it lies). It grows with the bytes received, never ahead of them to the declared
-    // size, by realloc: a large block moves its pages instead of copying its bytes. The block is
-    // kept for the next frame unless it grew large.
+    // The frame being received, once it cannot stay where the socket read it. It grows with the
+    // bytes received, never ahead of them to the declared size, by realloc: a large block moves
+    // its pages instead of copying its bytes. The block is kept for the next frame unless it grew
+    // large.
     class CPayload {
     public:
         CPayload() = default;
@@ -137,6 +142,10 @@ private:
     };
     CPayload m_Payload;
     DWORD m_nPayloadTotal { 0 };
+    // The frame being received while its bytes so far stay where the socket read them; null once
+    // they are gathered in m_Payload.
+    const BYTE* m_pFrameInPlace { nullptr };
+    DWORD m_nInPlace { 0 };
     int32_t m_nNotifyDepth { 0 };
     BYTE m_bClosePending { 0 };
     BYTE m_bByPeer { 0 };

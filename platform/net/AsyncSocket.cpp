@@ -709,6 +709,11 @@ int CAsyncSocket::ReceiveInPlace(void* lpBuf, int nBufLen, const BYTE** ppData) 
     return ReceiveFromAddress(lpBuf, nBufLen, nullptr, nullptr, 0, ppData);
 }
 
+int CAsyncSocket::BytesReadAhead() const {
+    const AsyncSocketCore* core = m_pCore;
+    return core && core->m_bStream && core->OnOwnThread() ? core->Buffered() : 0;
+}
+
 int CAsyncSocket::SendTo(const void* lpBuf, int nBufLen, UINT nHostPort, LPCTSTR lpszHostAddress,
                          int nFlags) {
     ULONG addr = htonl(INADDR_BROADCAST);

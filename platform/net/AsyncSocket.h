@@ -73,6 +73,9 @@ public:
     // none read ahead, or the outermost round of handlers once the handler that took the last
     // has returned. Until then the bytes of one receive follow those of the one before.
     int ReceiveInPlace(void* lpBuf, int nBufLen, const BYTE** ppData);
+    // Bytes a stream read ahead and has not handed out yet, on the socket's own thread (else 0):
+    // while there are some, bytes handed out in place stay where they are.
+    int BytesReadAhead() const;
     // A null host sends to the broadcast address.
     int SendTo(const void* lpBuf, int nBufLen, UINT nHostPort, LPCTSTR lpszHostAddress = nullptr,
                int nFlags = 0);

@@ -182,11 +182,18 @@ TEST_F(LinkTest, AliveByteFromTheStationIsReportedWithWParam168) {
 
 namespace {
 
-// An owner that keeps only the complete payloads: frames of megabytes come in a thousand parts,
-// and copying each part's bytes so far would take the test's time.
+// An owner that keeps only the complete payloads and the first and last bytes each part shows:
+// frames of megabytes come in a thousand parts, and copying each part's bytes so far would take
+// the test's time.
 class CFrameSink : public CWnd {
 public:
+    struct Part {
+        size_t frame;
+        int done;
+        BYTE first, last;
+    };
     std::vector<std::vector<BYTE>> frames;
+    std::vector<Part> partsSeen;
     int parts { 0 };
 
     bool Create() {
@@ -196,7 +203,10 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message != m_nMessage || !lParam) return CWnd::WindowProc(message, wParam, lParam);
         const auto* rec = (const VMNotifyData*)lParam;
-        if (rec->kind == VMN_DATA && rec->event == VMN_DATA_PART) ++parts;
+        if (rec->kind == VMN_DATA && rec->event == VMN_DATA_PART) {
+            ++parts;
+            if (rec->done > 0) partsSeen.push_back({ frames.size(), rec->done, rec->data[0], rec->data[rec->done - 1] });
+        }
         if (rec->kind == VMN_DATA && rec->event == VMN_DATA_COMPLETE) frames.emplace_back(rec->data, rec->data + rec->total);
         return 0;
     }
@@ -209,7 +219,8 @@ private:
 
 // The payload block outlives a frame: a frame after a larger one sees only its own bytes, a frame
 // larger than the socket reads ahead at once is gathered over many reads, and one larger than
-// the block kept is given its own and the next frame a fresh one.
+// the block kept is given its own and the next frame a fresh one. A frame over several receives
+// of one read-ahead stays where the socket read it; each part shows the bytes so far.
 TEST_F(LinkTest, FramesAroundLargeOnesKeepTheirOwnBytes) {
     CFrameSink sink;
     ASSERT_TRUE(sink.Create());
@@ -217,7 +228,7 @@ TEST_F(LinkTest, FramesAroundLargeOnesKeepTheirOwnBytes) {
     p.owner = sink.GetSafeHwnd();
     ASSERT_EQ(VMConnect(&p), 1);
     ASSERT_TRUE(PumpStation(StationLogEntry::kLogin, 1));
-    const std::vector<std::vector<BYTE>> payloads = { Pattern(10, 1), Pattern(200 << 10, 2), Pattern(3, 3),
+    const std::vector<std::vector<BYTE>> payloads = { Pattern(10, 1), Pattern(3000, 7), Pattern(200 << 10, 2), Pattern(3, 3),
                                                       Pattern((1 << 20) + 1, 4), Pattern(64, 5), {}, Pattern(5, 6) };
     std::vector<BYTE> stream;
     for (const auto& payload : payloads) {
@@ -228,6 +239,13 @@ TEST_F(LinkTest, FramesAroundLargeOnesKeepTheirOwnBytes) {
     ASSERT_TRUE(Pump([&] { return sink.frames.size() == payloads.size(); }, 20000));
     EXPECT_EQ(sink.frames, payloads);
     EXPECT_GE(sink.parts, (200 << 10) / 1024 + (1 << 20) / 1024 - 2);  // still 1 KiB a receive
+    for (const CFrameSink::Part& part : sink.partsSeen) {
+        ASSERT_LT(part.frame, payloads.size());
+        const std::vector<BYTE>& payload = payloads[part.frame];
+        ASSERT_LT(part.done, (int)payload.size());
+        EXPECT_EQ(part.first, payload[0]);
+        EXPECT_EQ(part.last, payload[(size_t)part.done - 1]) << "frame " << part.frame << " at " << part.done;
+    }
     VMCloseAll(nullptr);
     sink.DestroyWindow();
 }
