@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,11 +17,10 @@
 
 namespace {
 
-// n bytes with recv() calls of at most `step` bytes each.
-bool ReadAll(int fd, void* buf, size_t n, size_t step = SIZE_MAX) {
+bool ReadAll(int fd, void* buf, size_t n) {
     auto* p = (BYTE*)buf;
     while (n > 0) {
-        ssize_t r = ::recv(fd, p, std::min(n, step), 0);
+        ssize_t r = ::recv(fd, p, n, 0);
         if (r <= 0) return false;
         p += r;
         n -= (size_t)r;
@@ -41,21 +39,18 @@ bool WriteAll(int fd, const void* buf, size_t n) {
     return true;
 }
 
-// One frame's payload; alive bytes between frames are skipped. pFirst, when given, is the
-// time its first byte came; the payload is read `step` bytes a call.
-bool ReadFrame(int fd, std::vector<BYTE>& payload, std::chrono::steady_clock::time_point* pFirst = nullptr,
-               size_t step = SIZE_MAX) {
+// One request frame's payload (the station's side); alive bytes between frames are skipped.
+bool ReadFrame(int fd, std::vector<BYTE>& payload) {
     BYTE head[kFrameHeaderSize];
     do {
         if (!ReadAll(fd, head, 1)) return false;
     } while (head[0] == kAliveByte);
-    if (pFirst) *pFirst = std::chrono::steady_clock::now();
     if (!ReadAll(fd, head + 1, kFrameHeaderSize - 1)) return false;
     DWORD n = 0;
     std::memcpy(&n, head + 3, 4);
     if (head[0] != kFrameMark || n > kMaxFramePayload) return false;
     payload.resize(n);
-    return n == 0 || ReadAll(fd, payload.data(), n, step);
+    return n == 0 || ReadAll(fd, payload.data(), n);
 }
 
 }  // namespace
@@ -119,7 +114,7 @@ CPlainClient::~CPlainClient() {
     if (m_fd >= 0) ::close(m_fd);
 }
 
-bool CPlainClient::Connect(UINT port, std::chrono::steady_clock::time_point* pFirst) {
+bool CPlainClient::Connect(UINT port) {
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sa {};
     sa.sin_family = AF_INET;
@@ -127,10 +122,11 @@ bool CPlainClient::Connect(UINT port, std::chrono::steady_clock::time_point* pFi
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (m_fd < 0 || ::connect(m_fd, (sockaddr*)&sa, sizeof sa) != 0) return false;
     const BYTE login[] = { 11, 1, 0, 'u', 1, 0, 'p', 0xCE, 1, 0, 0 };
-    std::vector<BYTE> frame;
-    AppendFrame(frame, login, sizeof login);
-    std::vector<BYTE> reply;
-    return WriteAll(m_fd, frame.data(), frame.size()) && ReadFrame(m_fd, reply, pFirst);
+    bool accepted = false;
+    return Request(login, (int)sizeof login) && ReadFrames([&](const BYTE* p, DWORD n) {
+               accepted = n >= 1 && p[0] == 0;
+               return false;
+           }) && accepted;
 }
 
 bool CPlainClient::Request(const void* payload, int length) {
@@ -139,32 +135,27 @@ bool CPlainClient::Request(const void* payload, int length) {
     return WriteAll(m_fd, frame.data(), frame.size());
 }
 
-double CPlainClient::ReadExactly(size_t n) {
-    char buf[1024];
-    std::chrono::steady_clock::time_point first;
-    size_t got = 0;
-    while (got < n) {
-        ssize_t r = ::recv(m_fd, buf, std::min(sizeof buf, n - got), 0);
-        if (r <= 0) return -1;
-        if (got == 0) first = std::chrono::steady_clock::now();
-        got += (size_t)r;
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
+bool CPlainClient::Refill() {
+    const size_t left = m_nEnd - m_nStart;
+    std::memmove(m_pBuffer.get(), m_pBuffer.get() + m_nStart, left);
+    m_nStart = 0;
+    m_nEnd = left;
+    const ssize_t r = ::recv(m_fd, m_pBuffer.get() + left, kReadSize - left, 0);
+    if (r <= 0) return false;
+    m_nEnd += (size_t)r;
+    return true;
 }
 
-bool CPlainClient::ReadReplies(std::vector<WORD> types, std::chrono::steady_clock::time_point* pLast) {
-    std::vector<BYTE> payload;
-    while (!types.empty()) {
-        if (!ReadFrame(m_fd, payload, nullptr, 1024)) return false;
-        if (payload.size() < 2) continue;
-        const WORD type = (WORD)(payload[0] | payload[1] << 8);
-        for (size_t i = 0; i < types.size(); ++i) {
-            if (types[i] != type) continue;
-            types.erase(types.begin() + (long)i);
-            break;
-        }
+bool CPlainClient::Gather(DWORD n) {
+    m_Frame.resize(n);
+    const size_t have = m_nEnd - m_nStart;
+    std::memcpy(m_Frame.data(), m_pBuffer.get() + m_nStart, have);
+    m_nStart = m_nEnd = 0;
+    for (size_t got = have; got < n;) {
+        const ssize_t r = ::recv(m_fd, m_Frame.data() + got, std::min<size_t>(n - got, kReadSize), 0);
+        if (r <= 0) return false;
+        got += (size_t)r;
     }
-    *pLast = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -196,25 +187,14 @@ bool CBenchLink::Open(UINT port, const std::string& iniPath) {
 }
 
 bool CBenchLink::Request(const void* payload, int length, const std::function<bool()>& done) {
-    started = false;
-    VMSendData(handle, payload, length);
-    return platform::PumpUntil(done, 60000);
-}
-
-double CBenchLink::SecondsSinceFirst() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
+    return VMSendData(handle, payload, length) == 1 && platform::PumpUntil(done, 60000);
 }
 
 LRESULT CBenchLink::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != m_nMessage || !lParam) return CWnd::WindowProc(message, wParam, lParam);
     const auto* head = (const VMNotify*)lParam;
     if (head->kind == VMN_LOGGED_IN) m_bLoggedIn = true;
-    if (head->kind == VMN_DATA) {
-        if (!started) {
-            started = true;
-            first = std::chrono::steady_clock::now();
-        }
-        if (onData) onData(*(const VMNotifyData*)lParam);
-    }
+    if (head->kind == VMN_DATA && ((const VMNotifyData*)lParam)->event == VMN_DATA_COMPLETE && onData)
+        onData(*(const VMNotifyData*)lParam);
     return 0;
 }

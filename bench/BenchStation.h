@@ -2,16 +2,28 @@
 // A station for the benches: a thread of its own with blocking sockets, so that the sending
 // side costs the event loop under measurement nothing. It accepts any login and answers each
 // request frame {u32 code, ...} by writing what the code names, as fast as the socket takes it.
+// And the two reading sides the benches set against each other: a plain client and the link as
+// the client runs it.
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "link/LinkFrame.h"
 #include "link/VmTcp.h"
 #include "platform/core/Types.h"
 #include "platform/wm/Wnd.h"
+
+// The benches' clock.
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
 
 class CBenchStation {
 public:
@@ -41,39 +53,75 @@ private:
 // Frames of the link's format, one after another.
 void AppendFrame(std::vector<BYTE>& out, const void* payload, int length);
 
-// The plain reading side: a blocking socket that logs in the way the link does and reads with
-// 1 KiB recv() calls.
+// The plain reading side: a blocking socket that logs in the way the link does and reads as the
+// link's stream does, 64 KiB a recv() call. It walks the frames in what it read the plain way: a
+// frame whole in the buffer is handed on where it lies, one that a read cut is gathered into a
+// buffer of its own, the rest of it read straight into that buffer.
 class CPlainClient {
 public:
+    static constexpr size_t kReadSize = 64 << 10;
+
+    CPlainClient() : m_pBuffer(new BYTE[kReadSize]) {}
     ~CPlainClient();
-    // Connects and logs in; pFirst, when given, is the time the answer's first byte came.
-    bool Connect(UINT port, std::chrono::steady_clock::time_point* pFirst = nullptr);
+    CPlainClient(const CPlainClient&) = delete;
+    CPlainClient& operator=(const CPlainClient&) = delete;
+
+    // Connects and logs in.
+    bool Connect(UINT port);
     bool Request(const void* payload, int length);
-    // Reads exactly n bytes; the seconds from the first byte to the last.
-    double ReadExactly(size_t n);
-    // Reads frames until one of each request type in `types` came (others are skipped); pLast
-    // is the time the last byte came.
-    bool ReadReplies(std::vector<WORD> types, std::chrono::steady_clock::time_point* pLast);
+    // Hands each frame's payload to onFrame(data, length) until it answers false; false when the
+    // stream ends or is not made of frames.
+    template <class F>
+    bool ReadFrames(F onFrame);
 
 private:
+    // One recv() after the bytes still to walk; false at the end of the stream.
+    bool Refill();
+    // The rest of a frame of n bytes whose head the buffer holds, into m_Frame.
+    bool Gather(DWORD n);
+
     int m_fd { -1 };
+    std::unique_ptr<BYTE[]> m_pBuffer;
+    size_t m_nStart { 0 };
+    size_t m_nEnd { 0 };
+    std::vector<BYTE> m_Frame;
 };
 
+template <class F>
+bool CPlainClient::ReadFrames(F onFrame) {
+    for (;;) {
+        while (m_nStart < m_nEnd && m_pBuffer[m_nStart] == kAliveByte) ++m_nStart;
+        if (m_nEnd - m_nStart < (size_t)kFrameHeaderSize) {
+            if (!Refill()) return false;
+            continue;
+        }
+        DWORD n = 0;
+        if (!ReadFrameHeader(m_pBuffer.get() + m_nStart, n) || n > kMaxFramePayload) return false;
+        m_nStart += kFrameHeaderSize;
+        const BYTE* body = m_pBuffer.get() + m_nStart;
+        if (m_nEnd - m_nStart >= n) {
+            m_nStart += n;
+        } else {
+            if (!Gather(n)) return false;
+            body = m_Frame.data();
+        }
+        if (!onFrame(body, n)) return true;
+    }
+}
+
 // The link side as the client runs it: the library's exports, an owner window and the
-// platform's event loop. Every data notification goes to onData, the time of the first noted.
+// platform's event loop. The window hands each complete frame to onData, as the plain client
+// hands its frames on.
 class CBenchLink : public CWnd {
 public:
     std::function<void(const VMNotifyData&)> onData;
     VMHANDLE handle { nullptr };
-    bool started { false };
-    std::chrono::steady_clock::time_point first;
 
     ~CBenchLink() override;
     // Logs in to the station on the port; the profile is written to iniPath.
     bool Open(UINT port, const std::string& iniPath);
     // Sends a request frame and pumps until done() holds; false on a stall.
     bool Request(const void* payload, int length, const std::function<bool()>& done);
-    double SecondsSinceFirst() const;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:

@@ -1,7 +1,8 @@
 // The initial data as the client takes them: the station's stock and futures replies for N
 // instruments arrive over the link and become the instrument tables and the lookup rows, timed
-// from the first byte to the tables built, against a plain read of the same bytes in the same
-// run; and the refresh of a re-sent futures reply whose every price changed.
+// from the request's send to the tables built, against a plain read of the same frames in the
+// same run (64 KiB a recv() call, from its request's send to the last frame); and the refresh of
+// a re-sent futures reply whose every price changed.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -108,12 +109,13 @@ void BM_InitialData(benchmark::State& state) {
     CBenchHost* host = nullptr;
     int replies = 0;
     double processSeconds = 0;
+    Clock::time_point built;
     // Each complete reply goes to the initial-data processing, as the frame hands it on.
     link.onData = [&](const VMNotifyData& rec) {
-        if (rec.event != VMN_DATA_COMPLETE) return;
-        auto start = std::chrono::steady_clock::now();
+        const Clock::time_point start = Clock::now();
         ProcessInitData(*host, rec.data, rec.total);
-        processSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        built = Clock::now();
+        processSeconds += Seconds(start, built);
         ++replies;
     };
     if (!link.Open(station.Port(), (g_AppDir + "vmClient.ini").c_str()) || !plain.Connect(station.Port())) {
@@ -128,19 +130,30 @@ void BM_InitialData(benchmark::State& state) {
         host = &fresh;
         replies = 0;
         state.ResumeTiming();
+        Clock::time_point sent = Clock::now();
         if (!link.Request(&n, 4, [&] { return replies == 2; })) {
             state.SkipWithError("link stalled");
             return;
         }
-        double seconds = link.SecondsSinceFirst();
+        const double seconds = Seconds(sent, built);
         linkSeconds += seconds;
         state.SetIterationTime(seconds);
         if (fresh.RowCount() != g_StockCount + g_FuturesCount) {
             state.SkipWithError("tables incomplete");
             return;
         }
-        plain.Request(&n, 4);
-        plainSeconds += plain.ReadExactly(bytes.framed.size());
+        size_t plainBytes = 0;
+        int plainReplies = 0;
+        sent = Clock::now();
+        const bool read = plain.Request(&n, 4) && plain.ReadFrames([&](const BYTE*, DWORD length) {
+            plainBytes += length;
+            return ++plainReplies < 2;
+        });
+        if (!read || plainBytes != bytes.stocks.size() + bytes.futures.size()) {
+            state.SkipWithError("plain read failed");
+            return;
+        }
+        plainSeconds += Seconds(sent, Clock::now());
     }
     const double iterations = (double)state.iterations();
     state.counters["link_ms"] = linkSeconds / iterations * 1e3;

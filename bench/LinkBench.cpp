@@ -1,6 +1,9 @@
-// Receive throughput of the link library over loopback against a plain 1 KiB recv() loop fed by
-// the same station in the same run. The link side runs as the client runs it: the exports, an
-// owner window and the platform's event loop.
+// Receive throughput of the link library over loopback against a plain loop fed by the same
+// station in the same run, each from its request's send to its last frame handed on. The link
+// side runs as the client runs it: the exports, an owner window and the platform's event loop.
+// The plain side does the link's work the plain way: it reads 64 KiB a recv() call, as the
+// link's stream reads ahead, and walks the same frames (the header's mark, complement and
+// length checked, each payload handed to a callback).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -47,14 +50,16 @@ CBenchStation& Station() {
 
 void BM_LinkReceive(benchmark::State& state) {
     const int size = (int)state.range(0);
-    const std::vector<BYTE>& flood = Floods().at(size);
-    const double payload = (double)(flood.size() / (size_t)(size + 7) * (size_t)size);
+    const size_t frames = Floods().at(size).size() / (size_t)(size + kFrameHeaderSize);
+    const double payload = (double)(frames * (size_t)size);
     CBenchStation& station = Station();
     CBenchLink link;
     CPlainClient plain;
     size_t bytes = 0;
+    Clock::time_point last;
     link.onData = [&](const VMNotifyData& rec) {
-        if (rec.event == VMN_DATA_COMPLETE) bytes += (size_t)rec.total;
+        bytes += (size_t)rec.total;
+        if (bytes == (size_t)payload) last = Clock::now();
     };
     if (!link.Open(station.Port(), "/tmp/lirano-bench-" + std::to_string(::getpid()) + ".ini") ||
         !plain.Connect(station.Port())) {
@@ -64,22 +69,34 @@ void BM_LinkReceive(benchmark::State& state) {
     double linkSeconds = 0, plainSeconds = 0;
     for (auto _ : state) {
         bytes = 0;
+        Clock::time_point sent = Clock::now();
         if (!link.Request(&size, 4, [&] { return bytes >= (size_t)payload; })) {
             state.SkipWithError("link stalled");
             return;
         }
-        double seconds = link.SecondsSinceFirst();
+        const double seconds = Seconds(sent, last);
         linkSeconds += seconds;
         state.SetIterationTime(seconds);
 
-        plain.Request(&size, 4);
-        plainSeconds += plain.ReadExactly(flood.size());
+        size_t plainBytes = 0, plainFrames = 0;
+        sent = Clock::now();
+        const bool read = plain.Request(&size, 4) && plain.ReadFrames([&](const BYTE*, DWORD n) {
+            plainBytes += n;
+            return ++plainFrames < frames;
+        });
+        if (!read || plainBytes != (size_t)payload) {
+            state.SkipWithError("plain read failed");
+            return;
+        }
+        plainSeconds += Seconds(sent, Clock::now());
     }
     const double n = (double)state.iterations();
     state.counters["link_MBps"] = payload * n / linkSeconds / 1e6;
     state.counters["recv_MBps"] = payload * n / plainSeconds / 1e6;
     state.counters["ratio"] = plainSeconds / linkSeconds;
-    state.counters["target"] = size < 1024 ? 0.3 : 0.5;  // at least
+    // At least: small frames cost the link two notifications each; frames larger than the read
+    // ahead keep the target they had.
+    state.counters["target"] = size == 1024 || size == (16 << 10) ? 0.8 : 0.5;
     state.SetBytesProcessed((int64_t)(payload * n));
 }
 

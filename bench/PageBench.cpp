@@ -1,7 +1,8 @@
 // The pages as the running client shows them, in a 1600x1000 page of the real frame: a quote
 // push of 10,000 futures quotes merged, applied to a full quote list page (as many rows as its
-// height holds) and the page repainted; and a day chart of 10,000 bars with MA, VOL and MACD
-// recalculated and repainted. The figures are the time the GUI thread ran for each step.
+// height holds) and the page repainted and presented; and a day chart of 10,000 bars with MA,
+// VOL and MACD recalculated, repainted and presented. The figures are the time the GUI thread
+// ran for each step.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -157,10 +158,12 @@ double ThreadSeconds() {
 
 double Since(double start) { return ThreadSeconds() - start; }
 
-// The whole client area painted now, as a frame's repaint does.
+// The whole client area painted now, as a frame's repaint does, and presented: Qt paints the
+// window's surface into the window and flushes it, as it does when the loop next turns.
 void RepaintNow(CWnd* pView) {
     pView->Invalidate(FALSE);
     pView->UpdateWindow();
+    platform::ProcessPendingEvents();
 }
 
 // A push of the first n futures quotes: price, volume, amount, best bid and ask, open interest

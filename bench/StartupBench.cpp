@@ -1,8 +1,8 @@
 // The client's start as a user meets it: the real client started in a fresh copy of the shipped
 // program folder against the station simulator program serving 50,000 instruments, from the
-// socket's first byte (the login's answer) to the instrument tables built, against a plain
-// blocking read of the same exchange in the same run; and the time from the start to the
-// login's answer.
+// initial-data requests' send (in the handler of the login's answer) to the instrument tables
+// built, against a plain blocking read of the same exchange in the same run, from its requests'
+// send to their last frame; and the time from the start to the requests.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -33,10 +33,6 @@
 extern char** environ;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
 
 // `lirano-station --port 0 --instruments N` as a child process, on the port it reports.
 class CStationProgram {
@@ -86,21 +82,28 @@ private:
 };
 
 // The plain side: a blocking socket that logs in as the link does, sends the two initial-data
-// requests the frame sends after its login and reads until both replies are in, with 1 KiB
-// recv() calls. The seconds from the first byte of the login's answer to the last byte.
+// requests the frame sends after its login and reads until both replies are in (64 KiB a recv()
+// call, walking the frames). The seconds from the requests' send to the last frame.
 double PlainStart(UINT port) {
     CPlainClient plain;
-    Clock::time_point first;
-    if (!plain.Connect(port, &first)) return -1;
+    if (!plain.Connect(port)) return -1;
+    const Clock::time_point sent = Clock::now();
     for (WORD type : { (WORD)INIT_STOCK_REQUEST, (WORD)INIT_FUTURES_REPLY }) {
         // The frame's 19 bytes: the request header, a zero byte, the stamp (0: all) and two zeros.
         BYTE request[19] = { LOBYTE(type), HIBYTE(type) };
         if (!plain.Request(request, (int)sizeof request)) return -1;
     }
-    Clock::time_point last;
-    if (!plain.ReadReplies({ (WORD)INIT_STOCK_REPLY, (WORD)INIT_FUTURES_REPLY }, &last)) return -1;
-    return Seconds(first, last);
+    bool stocks = false, futures = false;
+    const bool read = plain.ReadFrames([&](const BYTE* p, DWORD n) {
+        const WORD type = n >= 2 ? (WORD)(p[0] | p[1] << 8) : 0;
+        stocks |= type == INIT_STOCK_REPLY;
+        futures |= type == INIT_FUTURES_REPLY;
+        return !(stocks && futures);
+    });
+    return read ? Seconds(sent, Clock::now()) : -1;
 }
+
+constexpr int kStationWarmStarts = 4;
 
 // The login dialog's answer: a user who logs in at once.
 int LogInAtOnce(CWnd*, const char*, const char*, LoginDialogResult& out) {
@@ -137,23 +140,24 @@ private:
     std::filesystem::path m_Dir, m_OldDir;
 };
 
-// One start of the client: the seconds from the start to the login's answer and from the
-// login's answer to the tables, or false when it did not get there. Both moments are taken when
-// the message that made them returns (the login's notification, the futures reply's), not when
-// the pump next looks: the loop may first load the start screen and repaint.
-bool StartClient(double* pToLogin, double* pToTables) {
+// One start of the client: the seconds from the start to the initial-data requests and from the
+// requests to the tables, or false when it did not get there. Both moments are taken when the
+// message that made them returns (the login's notification, whose handler sends the requests,
+// and the futures reply's), not when the pump next looks: the loop may first load the start
+// screen and repaint.
+bool StartClient(double* pToRequests, double* pToTables) {
     CClientApp app;
     char name[] = "vmClient";
     char* argv[] = { name, nullptr };
     app.SetCommandLine(1, argv);
-    Clock::time_point loggedIn {}, tables {};
+    Clock::time_point requested {}, tables {};
     CMainFrame* pFrame = nullptr;
     auto tablesReady = [&] {
         return !pFrame->m_bStockInitPending && !pFrame->m_bFuturesInitPending && g_FuturesCount != 0;
     };
     platform::SetMessageObserver([&](HWND, UINT) {
         if (!pFrame) return;
-        if (loggedIn == Clock::time_point {} && pFrame->m_bLoggedIn) loggedIn = Clock::now();
+        if (requested == Clock::time_point {} && pFrame->m_bLoggedIn) requested = Clock::now();
         if (tables == Clock::time_point {} && tablesReady()) tables = Clock::now();
     });
     const Clock::time_point start = Clock::now();
@@ -162,8 +166,8 @@ bool StartClient(double* pToLogin, double* pToTables) {
     ok = pFrame && platform::PumpUntil([&] { return tables != Clock::time_point {}; }, 60000);
     platform::SetMessageObserver(nullptr);
     if (ok) {
-        *pToLogin = Seconds(start, loggedIn);
-        *pToTables = Seconds(loggedIn, tables);
+        *pToRequests = Seconds(start, requested);
+        *pToTables = Seconds(requested, tables);
     }
     if (pFrame && g_pMainFrame == pFrame) {
         pFrame->m_nReconnect = 1;
@@ -188,23 +192,28 @@ void BM_ClientStart(benchmark::State& state) {
         else static_cast<CDialog*>(pDialog)->EndDialog(IDCANCEL);
     });
     g_pfnRunLoginDialog = &LogInAtOnce;
-    // The station builds its replies on the first request: a plain start makes them first.
-    if (PlainStart(station.Port()) < 0) {
-        state.SkipWithError("no plain start");
-        return;
+    // The station builds its tables on the first request and each reply's bytes on its request;
+    // its memory settles over the first few (a new block for each reply until the allocator
+    // keeps them). Plain starts take those first rounds, so that neither side measured pays for
+    // them, the client least of all, which otherwise meets the station first in each round.
+    for (int k = 0; k < kStationWarmStarts; ++k) {
+        if (PlainStart(station.Port()) < 0) {
+            state.SkipWithError("no plain start");
+            return;
+        }
     }
-    double toLogin = 0, toTables = 0, plain = 0;
+    double toRequests = 0, toTables = 0, plain = 0;
     for (auto _ : state) {
         state.PauseTiming();
         CProgramFolder folder(station.Port());
         state.ResumeTiming();
-        double login = 0, tables = 0;
-        if (!StartClient(&login, &tables)) {
+        double requests = 0, tables = 0;
+        if (!StartClient(&requests, &tables)) {
             state.SkipWithError("client did not build its tables");
             break;
         }
-        state.SetIterationTime(login + tables);
-        toLogin += login;
+        state.SetIterationTime(requests + tables);
+        toRequests += requests;
         toTables += tables;
         const double p = PlainStart(station.Port());
         if (p < 0) {
@@ -216,7 +225,7 @@ void BM_ClientStart(benchmark::State& state) {
     platform::SetMessageBoxHook(nullptr);
     platform::SetModalDialogHook(nullptr);
     const double n = (double)state.iterations();
-    state.counters["to_login_ms"] = toLogin / n * 1e3;
+    state.counters["to_requests_ms"] = toRequests / n * 1e3;
     state.counters["tables_ms"] = toTables / n * 1e3;
     state.counters["recv_ms"] = plain / n * 1e3;
     state.counters["times_recv"] = plain > 0 ? toTables / plain : 0;

@@ -20,6 +20,13 @@ inline void WriteFrameHeader(BYTE* pHeader, DWORD nLength) {
     std::memcpy(pHeader + 3, &nLength, 4);
 }
 
+// Whether the kFrameHeaderSize bytes at pHeader form a header; nLength is the length it declares.
+inline bool ReadFrameHeader(const BYTE* pHeader, DWORD& nLength) {
+    WORD wComplement = (WORD)(pHeader[1] | pHeader[2] << 8);
+    std::memcpy(&nLength, pHeader + 3, 4);
+    return pHeader[0] == kFrameMark && (WORD)~wComplement == (WORD)nLength;
+}
+
 // Finds the next frame header in the bytes between frames, one byte at a time: alive bytes are
 // told apart, and bytes that do not form a header are skipped one by one.
 class CFrameHeaderReader {
@@ -28,6 +35,8 @@ public:
     // At kHeader, nLength holds the payload length the header declares.
     Step Take(BYTE b, DWORD& nLength);
     void Reset() { m_nCount = 0; }
+    // No header begun: a whole header in hand may be read at once.
+    bool Empty() const { return m_nCount == 0; }
 
 private:
     BYTE m_Header[kFrameHeaderSize] {};
@@ -38,9 +47,7 @@ inline CFrameHeaderReader::Step CFrameHeaderReader::Take(BYTE b, DWORD& nLength)
     if (m_nCount == 0 && b == kAliveByte) return kAlive;
     m_Header[m_nCount++] = b;
     if (m_nCount < kFrameHeaderSize) return kMore;
-    WORD wComplement = (WORD)(m_Header[1] | m_Header[2] << 8);
-    std::memcpy(&nLength, m_Header + 3, 4);
-    if (m_Header[0] != kFrameMark || (WORD)~wComplement != (WORD)nLength) {
+    if (!ReadFrameHeader(m_Header, nLength)) {
         // Not a header: the search goes on from its second byte.
         std::memmove(m_Header, m_Header + 1, kFrameHeaderSize - 1);
         m_nCount = kFrameHeaderSize - 1;

@@ -1,18 +1,22 @@
 #include "link/VMConnection.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "link/VMSocket.h"
+#include "platform/core/MemoryPoison.h"
 #include "platform/wm/Wnd.h"
 
 namespace {
 
 // First room for a payload; it grows with the bytes that really arrive.
 constexpr DWORD kPayloadReserve = 64 * 1024;
+// A payload block up to this size is kept for the next frame; a larger one is given back.
+constexpr DWORD kPayloadKept = 1024 * 1024;
 
 // The close records are posted, so they must outlive the connection. Several connections may
 // close before the owner reads the first record: each kind keeps a ring, not a single slot.
@@ -193,15 +197,24 @@ void VMConnection::OnReceive() {
         if (life.expired()) return;
         m_bInReceive = false;
     } else if (m_pSocket && m_nState != kIdle) {
+        // The bytes stay where the socket read them ahead. Nothing receives on this socket before
+        // the walk ends (m_bInReceive), so they stay valid through it; a frame begun among them
+        // stays there only while the socket keeps bytes after them, or the next read would
+        // overwrite it.
         BYTE buf[kReceiveStep];
-        int n = m_pSocket->Receive(buf, (int)sizeof buf);
+        const BYTE* pBytes = buf;
+        int n = m_pSocket->ReceiveInPlace(buf, (int)sizeof buf, &pBytes);
         if (n > 0) {
             m_bInReceive = true;
-            bool bWalked = WalkReceived(buf, n);
+            bool bWalked = WalkReceived(pBytes, n);
             if (life.expired()) return;
+            if (bWalked && m_pFrameInPlace && (pBytes == buf || m_pSocket->BytesReadAhead() == 0)) {
+                bWalked = GatherFrame();
+                if (life.expired()) return;
+            }
             m_bInReceive = false;
             if (bWalked && m_bInPayload && IsLoggedIn()) {
-                NotifyData(VMN_DATA, VMN_DATA_PART, (int)m_nPayloadTotal, (int)m_Payload.Size(), m_Payload.Data());
+                NotifyData(VMN_DATA, VMN_DATA_PART, (int)m_nPayloadTotal, (int)FrameSize(), FrameBytes());
             }
         }
     }
@@ -224,44 +237,94 @@ bool VMConnection::WalkReceived(const BYTE* pBytes, int nCount) {
     int i = 0;
     while (i < nCount) {
         if (!m_bInPayload) {
+            if (m_HeaderReader.Empty() && IsLoggedIn()) {
+                i = HandOnWholeFrames(pBytes, i, nCount);
+                if (i < 0) return false;
+                if (i == nCount) break;
+            }
             DWORD nLength = 0;
-            CFrameHeaderReader::Step step = m_HeaderReader.Take(pBytes[i++], nLength);
-            if (step == CFrameHeaderReader::kAlive) NotifySync(VM_ALIVE_WPARAM, nullptr);
-            if (step != CFrameHeaderReader::kHeader) continue;
+            CFrameHeaderReader::Step step = CFrameHeaderReader::kHeader;
+            // A whole header in hand is read at once; one cut by a receive, alive bytes and bytes
+            // that do not form a header go through the reader byte by byte.
+            if (m_HeaderReader.Empty() && nCount - i >= kFrameHeaderSize && ReadFrameHeader(pBytes + i, nLength)) {
+                i += kFrameHeaderSize;
+            } else {
+                step = m_HeaderReader.Take(pBytes[i++], nLength);
+                if (step == CFrameHeaderReader::kAlive) NotifySync(VM_ALIVE_WPARAM, nullptr);
+                if (step != CFrameHeaderReader::kHeader) continue;
+            }
             if (nLength > kMaxPayload) {
                 ResetReceive();
                 CloseByPeer();  // a corrupt stream: the link has failed
                 return false;
             }
+            // The payload begins where the socket read it, unless it is gathered already.
             m_nPayloadTotal = nLength;
-            if (!m_Payload.Start(nLength)) {
-                ResetReceive();
-                CloseByPeer();  // no memory for the frame: the link cannot go on
-                return false;
-            }
+            m_pFrameInPlace = pBytes + i;
+            m_nInPlace = 0;
             m_bInPayload = 1;
-            if (IsLoggedIn()) NotifyData(VMN_DATA, VMN_DATA_HEADER, (int)m_nPayloadTotal, 0, m_Payload.Data());
+            if (IsLoggedIn()) NotifyData(VMN_DATA, VMN_DATA_HEADER, (int)m_nPayloadTotal, 0, FrameBytes());
             if (m_nPayloadTotal == 0 && !CompleteFrame()) return false;
             continue;
         }
-        DWORD nTake = std::min((DWORD)(nCount - i), m_nPayloadTotal - m_Payload.Size());
-        if (!m_Payload.Append(pBytes + i, nTake)) {
+        DWORD nTake = std::min((DWORD)(nCount - i), m_nPayloadTotal - FrameSize());
+        if (m_pFrameInPlace) {
+            // The socket hands out the bytes it keeps one receive after another in memory.
+            assert(pBytes + i == m_pFrameInPlace + m_nInPlace);
+            m_nInPlace += nTake;
+        } else if (!m_Payload.Append(pBytes + i, nTake)) {
             ResetReceive();
-            CloseByPeer();
+            CloseByPeer();  // no memory for the frame: the link cannot go on
             return false;
         }
         i += (int)nTake;
-        if (m_Payload.Size() == m_nPayloadTotal && !CompleteFrame()) return false;
+        if (FrameSize() == m_nPayloadTotal && !CompleteFrame()) return false;
     }
     return true;
 }
 
+bool VMConnection::GatherFrame() {
+    const BYTE* pHead = m_pFrameInPlace;
+    m_pFrameInPlace = nullptr;
+    if (!m_Payload.Start(m_nPayloadTotal) || !m_Payload.Append(pHead, m_nInPlace)) {
+        ResetReceive();
+        CloseByPeer();  // no memory for the frame: the link cannot go on
+        return false;
+    }
+    return true;
+}
+
+int VMConnection::HandOnWholeFrames(const BYTE* pBytes, int i, int nCount) {
+    DWORD nLength = 0;
+    while (nCount - i >= kFrameHeaderSize && ReadFrameHeader(pBytes + i, nLength)
+           && nLength <= (DWORD)(nCount - i - kFrameHeaderSize)) {
+        const BYTE* pData = m_Payload.Whole(pBytes + i + kFrameHeaderSize, nLength);
+        if (!pData) {
+            ResetReceive();
+            CloseByPeer();  // no memory for the frame: the link cannot go on
+            return -1;
+        }
+        i += kFrameHeaderSize + (int)nLength;
+        NotifyData(VMN_DATA, VMN_DATA_HEADER, (int)nLength, 0, pData);
+        NotifyData(VMN_DATA, VMN_DATA_COMPLETE, (int)nLength, (int)nLength, pData);
+        if constexpr (platform::kMemoryChecked) m_Payload.Reset();
+    }
+    return i;
+}
+
 bool VMConnection::CompleteFrame() {
-    std::weak_ptr<char> life = m_pAlive;
+    const BYTE* pData = m_pFrameInPlace ? m_Payload.Whole(m_pFrameInPlace, m_nInPlace) : m_Payload.Data();
+    if (!pData) {
+        ResetReceive();
+        CloseByPeer();  // no memory for the frame: the link cannot go on
+        return false;
+    }
     if (IsLoggedIn()) {
-        NotifyData(VMN_DATA, VMN_DATA_COMPLETE, (int)m_nPayloadTotal, (int)m_nPayloadTotal, m_Payload.Data());
+        // The connection outlives its own notifications: a close asked inside one waits for it.
+        NotifyData(VMN_DATA, VMN_DATA_COMPLETE, (int)m_nPayloadTotal, (int)m_nPayloadTotal, pData);
     } else if (m_nState == kLoginSent) {
-        if (!OnLoginReply(m_Payload.Data(), (int)m_Payload.Size())) {
+        std::weak_ptr<char> life = m_pAlive;
+        if (!OnLoginReply(pData, (int)m_nPayloadTotal)) {
             if (!life.expired()) ResetReceive();
             return false;
         }
@@ -272,36 +335,72 @@ bool VMConnection::CompleteFrame() {
 
 void VMConnection::ResetReceive() {
     m_Payload.Reset();
+    m_pFrameInPlace = nullptr;
+    m_nInPlace = 0;
     m_bInPayload = 0;
     m_HeaderReader.Reset();
     m_nPayloadTotal = 0;
 }
 
 bool VMConnection::CPayload::Start(DWORD nTotal) {
-    Reset();
     m_nTotal = nTotal;
-    m_nCapacity = std::max<DWORD>(1, std::min(nTotal, kPayloadReserve));
-    m_pBytes = static_cast<BYTE*>(std::malloc(m_nCapacity));
-    return m_pBytes != nullptr;
+    m_nSize = 0;
+    if (!m_pBytes) {
+        m_nCapacity = std::max<DWORD>(1, std::min(nTotal, kPayloadReserve));
+        m_pBytes = static_cast<BYTE*>(std::malloc(m_nCapacity));
+        if (!m_pBytes) {
+            m_nCapacity = 0;
+            return false;
+        }
+    }
+    ShowFrame();
+    return true;
+}
+
+const BYTE* VMConnection::CPayload::Whole(const BYTE* pBytes, DWORD nCount) {
+    if constexpr (!platform::kMemoryChecked) return pBytes;
+    return Start(nCount) && Append(pBytes, nCount) ? m_pBytes : nullptr;
 }
 
 bool VMConnection::CPayload::Append(const BYTE* pBytes, DWORD nCount) {
-    if (m_nSize + nCount > m_nCapacity) {
-        const DWORD capacity = (DWORD)std::min<uint64_t>(m_nTotal, std::max<uint64_t>((uint64_t)m_nCapacity * 2, m_nSize + nCount));
-        auto* grown = static_cast<BYTE*>(std::realloc(m_pBytes, capacity));
-        if (!grown) return false;
-        m_pBytes = grown;
-        m_nCapacity = capacity;
-    }
+    if (m_nSize + nCount > m_nCapacity && !Grow(nCount)) return false;
     std::memcpy(m_pBytes + m_nSize, pBytes, nCount);
     m_nSize += nCount;
     return true;
 }
 
+bool VMConnection::CPayload::Grow(DWORD nCount) {
+    const DWORD capacity = (DWORD)std::min<uint64_t>(m_nTotal, std::max<uint64_t>((uint64_t)m_nCapacity * 2, m_nSize + nCount));
+    platform::UnpoisonMemory(m_pBytes, m_nCapacity);  // realloc reads the whole block
+    auto* grown = static_cast<BYTE*>(std::realloc(m_pBytes, capacity));
+    if (!grown) return false;
+    m_pBytes = grown;
+    m_nCapacity = capacity;
+    ShowFrame();
+    return true;
+}
+
 void VMConnection::CPayload::Reset() {
+    m_nSize = m_nTotal = 0;
+    if (m_nCapacity > kPayloadKept) {
+        std::free(m_pBytes);
+        m_pBytes = nullptr;
+        m_nCapacity = 0;
+    }
+    ShowFrame();
+}
+
+VMConnection::CPayload::~CPayload() {
+    platform::UnpoisonMemory(m_pBytes, m_nCapacity);
     std::free(m_pBytes);
-    m_pBytes = nullptr;
-    m_nSize = m_nCapacity = m_nTotal = 0;
+}
+
+// What the block holds beyond the frame is poisoned under the memory checker, so that reading
+// past a frame is caught as it is past a block of the frame's own size.
+void VMConnection::CPayload::ShowFrame() {
+    const DWORD shown = std::min(m_nTotal, m_nCapacity);
+    platform::UnpoisonMemory(m_pBytes, shown);
+    platform::PoisonMemory(m_pBytes + shown, m_nCapacity - shown);
 }
 
 bool VMConnection::OnLoginReply(const BYTE* pReply, int nLength) {
@@ -385,13 +484,6 @@ void VMConnection::NotifySync(WPARAM wParam, const void* pRecord) {
 }
 
 void VMConnection::NotifyData(int nKind, int nEvent, int nTotal, int nDone, const BYTE* pData) {
-    VMNotifyData rec {};
-    rec.size = (int32_t)sizeof rec;
-    rec.kind = nKind;
-    rec.connection = m_hSelf;
-    rec.event = nEvent;
-    rec.total = nTotal;
-    rec.done = nDone;
-    rec.data = pData;
+    VMNotifyData rec { (int32_t)sizeof rec, nKind, m_hSelf, nEvent, 0, nTotal, nDone, pData };
     NotifySync(0, &rec);
 }

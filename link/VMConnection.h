@@ -82,7 +82,16 @@ private:
     bool OnLoginReply(const BYTE* pReply, int nLength);
     // Walks received bytes; false when the walk must stop (the connection may be gone).
     bool WalkReceived(const BYTE* pBytes, int nCount);
+    // The frames that the received bytes hold whole from index i on, header and all: each
+    // one's header's and completion's notifications at once. The index after them, or -1 when
+    // the walk must stop.
+    int HandOnWholeFrames(const BYTE* pBytes, int i, int nCount);
     bool CompleteFrame();
+    // The frame begun in place into the payload block, before the socket reads over it; false
+    // when the walk must stop.
+    bool GatherFrame();
+    const BYTE* FrameBytes() const { return m_pFrameInPlace ? m_pFrameInPlace : m_Payload.Data(); }
+    DWORD FrameSize() const { return m_pFrameInPlace ? m_nInPlace : m_Payload.Size(); }
     void ResetReceive();
     void RequestClose(bool bByPeer);
     // The end of a socket event's handler.
@@ -101,16 +110,21 @@ private:
     BYTE m_bSending { 0 };
     CFrameHeaderReader m_HeaderReader;
     BYTE m_bInPayload { 0 };
-    // The frame being received. It grows with the bytes received, never ahead of them to the
-    // declared size, by realloc: a large block moves its pages instead of copying its bytes.
+    // The frame being received, once it cannot stay where the socket read it. It grows with the
+    // bytes received, never ahead of them to the declared size, by realloc: a large block moves
+    // its pages instead of copying its bytes. The block is kept for the next frame unless it grew
+    // large.
     class CPayload {
     public:
         CPayload() = default;
         CPayload(const CPayload&) = delete;
         CPayload& operator=(const CPayload&) = delete;
-        ~CPayload() { std::free(m_pBytes); }
+        ~CPayload();
         // The first room for a frame of nTotal bytes; false without memory.
         bool Start(DWORD nTotal);
+        // A whole frame's payload as the owner gets it: where it was received, or a copy in the
+        // block when memory is checked; null without memory for the copy.
+        const BYTE* Whole(const BYTE* pBytes, DWORD nCount);
         // False without memory for them.
         bool Append(const BYTE* pBytes, DWORD nCount);
         void Reset();
@@ -118,6 +132,9 @@ private:
         DWORD Size() const { return m_nSize; }
 
     private:
+        bool Grow(DWORD nCount);
+        void ShowFrame();
+
         BYTE* m_pBytes { nullptr };
         DWORD m_nSize { 0 };
         DWORD m_nCapacity { 0 };
@@ -125,6 +142,10 @@ private:
     };
     CPayload m_Payload;
     DWORD m_nPayloadTotal { 0 };
+    // The frame being received while its bytes so far stay where the socket read them; null once
+    // they are gathered in m_Payload.
+    const BYTE* m_pFrameInPlace { nullptr };
+    DWORD m_nInPlace { 0 };
     int32_t m_nNotifyDepth { 0 };
     BYTE m_bClosePending { 0 };
     BYTE m_bByPeer { 0 };

@@ -1,11 +1,13 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/Sync.h"
+#include "platform/core/detail/CurrentThread.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -23,6 +25,22 @@ int g_pumpDepth = 0;  // GUI thread
 }  // namespace
 
 namespace detail {
+
+[[gnu::tls_model("initial-exec")]] thread_local constinit QThread* t_currentQThread = nullptr;
+
+QThread* LookUpQThread() {
+    t_currentQThread = QThread::currentThread();
+    return t_currentQThread;
+}
+
+[[gnu::tls_model("initial-exec")]] thread_local constinit signed char t_onGuiThread = -1;
+
+bool AskGuiThread() {
+    auto* app = QCoreApplication::instance();
+    if (!app) return false;
+    t_onGuiThread = CurrentQThread() == app->thread() ? 1 : 0;
+    return t_onGuiThread > 0;
+}
 
 void AddApplicationSetup(void (*setup)()) { Setups().push_back(setup); }
 
@@ -66,27 +84,28 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     detail::PumpScope pump;
     QElapsedTimer timer;
     timer.start();
+    // What is queued is handled, then the loop sleeps until something more comes: the timed
+    // overload of processEvents drops WaitForMoreEvents, and alone it would spin, taking the
+    // processor from the threads it waits for. A ticking timer bounds each sleep, so that a
+    // condition no event announces is still seen.
+    QTimer tick;
+    tick.start(std::clamp(timeoutMs, 1, 5));
     while (!done()) {
         qint64 left = timeoutMs - timer.elapsed();
         if (left <= 0) return done();
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, (int)std::min<qint64>(left, 20));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, (int)std::min<qint64>(left, 20));
+        if (done()) break;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
 
-bool IsGuiThread() {
-    auto* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
+bool IsGuiThread() { return detail::OnGuiThread(); }
 
-bool IsOffGuiThread() {
-    auto* app = QCoreApplication::instance();
-    return app && QThread::currentThread() != app->thread();
-}
+bool IsOffGuiThread() { return QCoreApplication::instance() && !detail::OnGuiThread(); }
 
 bool CheckGuiThread(const char* call) {
-    auto* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) return true;
+    if (detail::OnGuiThread() || !QCoreApplication::instance()) return true;
     fprintf(stderr, "lirano: %s called outside the GUI thread; refused\n", call);
 #ifndef NDEBUG
     abort();

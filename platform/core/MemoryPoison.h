@@ -10,6 +10,14 @@
 
 namespace platform {
 
+// Whether poisoned memory is checked: code may then copy what it would hand out in place into a
+// block of its own, so that reading past it is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryChecked = true;
+#else
+constexpr bool kMemoryChecked = false;
+#endif
+
 inline void PoisonMemory(void* p, size_t n) {
 #if defined(__SANITIZE_ADDRESS__)
     __asan_poison_memory_region(p, n);

@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
 #include "platform/core/EventLoop.h"
+#include "platform/core/detail/CurrentThread.h"
 #include "platform/net/detail/SocketSys.h"
 
 namespace platform::detail {
@@ -38,7 +40,12 @@ public:
     bool m_bReuseAddr { false };  // as the program set it: streams always reuse (SysOpen)
 
     void Select(LONG events);
-    void ArmRead() { m_bReadArmed = true; Sync(); }
+    // Inside the round of receive handlers on the socket's thread the read notifier is on already
+    // and the bytes left bring their event from the round: its end brings the notifiers up to date.
+    void ArmRead() {
+        m_bReadArmed.store(true, std::memory_order_release);  // another thread's Sync is queued after it
+        if (!OnOwnThread() || m_nReceiving == 0) Sync();
+    }
     void ArmWrite() { m_bWriteArmed = true; Sync(); }
     void ArmOob() { m_bOobArmed = true; Sync(); }
     void ArmAccept() { m_bAcceptArmed = true; Sync(); }
@@ -52,15 +59,25 @@ public:
     // Matches the notifiers to the armed events; from another thread it is queued to ours.
     void Sync();
     void Release(bool closeDescriptor);
-    bool OnOwnThread() const { return QThread::currentThread() == thread(); }
+    bool OnOwnThread() const { return CurrentQThread() == m_pThread; }
 
     // A stream reads ahead into its own buffer and serves small receives from it, the way a
     // socket's receive buffer serves them: one system call for many receives.
     int Buffered() const { return m_aheadEnd - m_aheadStart; }
+    // Something for a receive without the descriptor: bytes, or the round's read's end or error.
+    bool HasAhead() const { return Buffered() > 0 || m_bResultKept; }
     // A plain or peeking receive on the socket's thread: from the buffer, filled by one read
     // when it is empty. False when the call should read the descriptor itself; else true with
-    // the read's result in *pResult (a count, 0 at the end, or -errno).
-    bool TakeBuffered(void* buf, int len, int flags, int* pResult);
+    // the read's result in *pResult (a count, 0 at the end, or -errno). With ppInPlace a plain
+    // receive's bytes are not copied to buf: *ppInPlace points at them in the buffer.
+    bool TakeBuffered(void* buf, int len, int flags, int* pResult, const BYTE** ppInPlace = nullptr);
+    // Up to len of the bytes buffered (there are some), left in place.
+    int TakeAhead(int len, const BYTE** ppInPlace) {
+        const int n = std::min(len, Buffered());
+        *ppInPlace = (const BYTE*)m_ahead.get() + m_aheadStart;
+        m_aheadStart += n;
+        return n;
+    }
 
 private:
     void OnReadable();
@@ -74,21 +91,39 @@ private:
     }
 
     std::atomic<CAsyncSocket*> m_pOwner;
+    QThread* const m_pThread;  // the thread it was made on; it never moves
     bool m_bPeerClosed { false };  // end of stream or reset seen: reads are no longer watched
     QSocketNotifier m_read;
     QSocketNotifier m_write;
     QSocketNotifier m_except;
     static constexpr int kReadAhead = 64 << 10;
     static constexpr int kEventsAtOnce = 64;
+    // How long a round of receive handlers goes on reading the descriptor itself.
+    static constexpr std::chrono::microseconds kRoundTime { 2000 };
     std::unique_ptr<char[]> m_ahead;
     int m_aheadStart { 0 };
     int m_aheadEnd { 0 };
     // The read event of bytes already buffered comes through the event loop, not the descriptor.
     bool m_bBufferedPosted { false };
+    // Receive handlers are being called for the bytes read ahead: their round goes on with the
+    // bytes left, and posts their event only when it ends with some left.
+    int m_nReceiving { 0 };
+    // The end of the stream or an error that the round's own read met, kept for the next receive
+    // as if that receive had met it.
+    bool m_bResultKept { false };
+    int m_nKeptResult { 0 };
     void PostBufferedRead();
+    // The round's read once the handlers took all the bytes read ahead; false when it found
+    // nothing now.
+    bool ReadAheadInRound();
 };
 
-bool AsyncSocketCore::TakeBuffered(void* buf, int len, int flags, int* pResult) {
+bool AsyncSocketCore::TakeBuffered(void* buf, int len, int flags, int* pResult, const BYTE** ppInPlace) {
+    if (Buffered() == 0 && m_bResultKept) {
+        *pResult = m_nKeptResult;
+        if (!(flags & MSG_PEEK)) m_bResultKept = false;
+        return true;
+    }
     if (Buffered() == 0) {
         if ((flags & MSG_PEEK) || len >= kReadAhead) return false;
         if (!m_ahead) m_ahead.reset(new char[kReadAhead]);
@@ -100,10 +135,27 @@ bool AsyncSocketCore::TakeBuffered(void* buf, int len, int flags, int* pResult) 
         m_aheadStart = 0;
         m_aheadEnd = n;
     }
+    if (ppInPlace && !(flags & MSG_PEEK)) {
+        *pResult = TakeAhead(len, ppInPlace);
+        return true;
+    }
     const int n = std::min(len, Buffered());
     std::memcpy(buf, m_ahead.get() + m_aheadStart, (size_t)n);
     if (!(flags & MSG_PEEK)) m_aheadStart += n;
     *pResult = n;
+    return true;
+}
+
+bool AsyncSocketCore::ReadAheadInRound() {
+    const int n = SysReceive(m_fd, m_ahead.get(), kReadAhead, 0, false, nullptr);
+    if (n > 0) {
+        m_aheadStart = 0;
+        m_aheadEnd = n;
+        return true;
+    }
+    if (n < 0 && (SysWouldBlock(-n) || -n == EINTR)) return false;
+    m_bResultKept = true;
+    m_nKeptResult = n;
     return true;
 }
 
@@ -114,13 +166,13 @@ void AsyncSocketCore::PostBufferedRead() {
         this,
         [this] {
             m_bBufferedPosted = false;
-            if (m_pOwner.load() && m_mode == SocketMode::Connected && Buffered() > 0) OnReadable();
+            if (m_pOwner.load() && m_mode == SocketMode::Connected && HasAhead()) OnReadable();
         },
         Qt::QueuedConnection);
 }
 
 AsyncSocketCore::AsyncSocketCore(CAsyncSocket* owner, int fd, bool stream, SocketMode mode)
-    : m_fd(fd), m_bStream(stream), m_mode(mode), m_pOwner(owner),
+    : m_fd(fd), m_bStream(stream), m_mode(mode), m_pOwner(owner), m_pThread(thread()),
       m_read(fd, QSocketNotifier::Read), m_write(fd, QSocketNotifier::Write),
       m_except(fd, QSocketNotifier::Exception) {
     m_read.setEnabled(false);
@@ -169,9 +221,10 @@ void AsyncSocketCore::Sync() {
             break;
         }
     }
-    if (wantRead && m_bStream && Buffered() > 0) {
-        // The descriptor may have nothing more: the buffered bytes bring the event themselves.
-        wantRead = false;
+    if (wantRead && m_bStream && HasAhead() && m_nReceiving == 0) {
+        // The descriptor may have nothing more: the buffered bytes bring the event themselves,
+        // through the event loop unless the handlers' round in progress takes them. The
+        // notifier stays as it is: each switch of a notifier wakes the event loop once more.
         PostBufferedRead();
     }
     Enable(m_read, wantRead);
@@ -195,19 +248,36 @@ void AsyncSocketCore::OnReadable() {
     } else if (!m_bStream || (ev & FD_READ)) {
         // The notifier stays on across the handler: its Receive re-arms the event, and only
         // data left unread brings it again. A stream's close shows in the read that returns 0.
-        m_bReadArmed = false;
+        m_bReadArmed.store(false, std::memory_order_relaxed);  // the socket's own thread reads it
+        ++m_nReceiving;
         if (ev & FD_READ) owner->OnReceive(0);
         // Bytes already read ahead bring their events at once, a bounded number of them: posting
-        // each through the event loop would cost the system calls the buffer saves.
-        for (int more = 0; more < kEventsAtOnce && self && m_bReadArmed && m_bStream && Buffered() > 0
-                           && (m_lEvents & FD_READ);
-             ++more) {
+        // each through the event loop would cost the system calls the buffer saves. Handlers
+        // that took all the bytes read ahead get the descriptor's next ones in this round: it
+        // reads again itself, as a plain reading loop does, until it finds none or for a bounded
+        // time, instead of going through the event loop's poll and dispatch for every read. A
+        // stream whose handlers read past the buffer (never filled) is left to them, and a round
+        // inside a handler's nested loop leaves it to the outer one, whose handler may still
+        // hold bytes.
+        const auto start = std::chrono::steady_clock::now();
+        for (int more = 0; self && m_bReadArmed && m_bStream && (m_lEvents & FD_READ); ++more) {
+            if (!HasAhead()) {
+                if (m_aheadEnd == 0 || m_nReceiving > 1 || m_bPeerClosed || !m_pOwner.load()
+                    || std::chrono::steady_clock::now() - start > kRoundTime || !ReadAheadInRound()) {
+                    break;
+                }
+                more = 0;
+            } else if (more == kEventsAtOnce) {
+                break;
+            }
             owner = m_pOwner;
             if (!owner) break;
-            m_bReadArmed = false;
+            m_bReadArmed.store(false, std::memory_order_relaxed);
             owner->OnReceive(0);
         }
-        if (self && m_pOwner.load() && !m_bReadArmed && m_bStream && !m_bPeerClosed) CheckPeerClosed();
+        if (!self) return;
+        --m_nReceiving;
+        if (m_pOwner.load() && !m_bReadArmed && m_bStream && !m_bPeerClosed) CheckPeerClosed();
     } else {
         // Only the close is selected: nobody reads, so look for it; data before it waits
         // unwatched for a Receive, as it did for a handler that read nothing.
@@ -221,6 +291,11 @@ void AsyncSocketCore::OnReadable() {
 // there is to read is reported now, as WinSock reports it whether or not the data was read.
 void AsyncSocketCore::CheckPeerClosed() {
     if (Buffered() > 0) return;  // data before the close is still to be read
+    if (m_bResultKept) {
+        const int n = m_nKeptResult;
+        PeerClosed(n == 0 ? 0 : -n == ECONNRESET ? WSAECONNRESET : WSAECONNABORTED, false);
+        return;
+    }
     char probe;
     int n = SysReceive(m_fd, &probe, 1, kSysMsgPeek, false, nullptr);
     if (n > 0 || (n < 0 && (SysWouldBlock(-n) || -n == EINTR))) return;
@@ -619,6 +694,26 @@ int CAsyncSocket::Receive(void* lpBuf, int nBufLen, int nFlags) {
     return ReceiveFromAddress(lpBuf, nBufLen, nullptr, nullptr, nFlags);
 }
 
+int CAsyncSocket::ReceiveInPlace(void* lpBuf, int nBufLen, const BYTE** ppData) {
+    *ppData = (const BYTE*)lpBuf;
+    AsyncSocketCore* core = m_pCore;
+    if (!core) return Fail(WSAENOTSOCK);
+    if (core->m_bStream && core->m_mode != SocketMode::Connected) return Fail(WSAENOTCONN);
+    // Bytes read ahead on the socket's own thread, as a receive mostly finds them: the general
+    // receive's steps would come to the same.
+    if (core->m_bStream && nBufLen > 0 && core->OnOwnThread() && core->Buffered() > 0) {
+        const int n = core->TakeAhead(nBufLen, ppData);
+        core->ArmRead();
+        return n;
+    }
+    return ReceiveFromAddress(lpBuf, nBufLen, nullptr, nullptr, 0, ppData);
+}
+
+int CAsyncSocket::BytesReadAhead() const {
+    const AsyncSocketCore* core = m_pCore;
+    return core && core->m_bStream && core->OnOwnThread() ? core->Buffered() : 0;
+}
+
 int CAsyncSocket::SendTo(const void* lpBuf, int nBufLen, UINT nHostPort, LPCTSTR lpszHostAddress,
                          int nFlags) {
     ULONG addr = htonl(INADDR_BROADCAST);
@@ -676,13 +771,15 @@ int CAsyncSocket::ReceiveFrom(void* lpBuf, int nBufLen, SOCKADDR* lpSockAddr, in
     return n;
 }
 
-int CAsyncSocket::ReceiveFromAddress(void* lpBuf, int nBufLen, ULONG* addr, USHORT* port, int nFlags) {
+int CAsyncSocket::ReceiveFromAddress(void* lpBuf, int nBufLen, ULONG* addr, USHORT* port, int nFlags,
+                                     const BYTE** ppInPlace) {
     AsyncSocketCore* core = m_pCore;
     if (nBufLen < 0 || (!lpBuf && nBufLen > 0)) return Fail(WSAEFAULT);
     Ipv4Endpoint from;
     int n = 0;
-    const bool buffered = core->m_bStream && !(nFlags & ~MSG_PEEK) && nBufLen > 0 && core->OnOwnThread()
-                          && core->TakeBuffered(lpBuf, nBufLen, nFlags, &n);
+    const bool ownThread = core->OnOwnThread();
+    const bool buffered = core->m_bStream && !(nFlags & ~MSG_PEEK) && nBufLen > 0 && ownThread
+                          && core->TakeBuffered(lpBuf, nBufLen, nFlags, &n, ppInPlace);
     if (!buffered) {
         n = platform::detail::SysReceive(core->m_fd, lpBuf, (size_t)nBufLen, nFlags, !core->m_bStream,
                                          addr ? &from : nullptr);
@@ -695,7 +792,7 @@ int CAsyncSocket::ReceiveFromAddress(void* lpBuf, int nBufLen, ULONG* addr, USHO
     }
     if (addr) *addr = from.addr;
     if (port) *port = from.port;
-    if (core->m_bStream && !(nFlags & MSG_OOB) && core->OnOwnThread()) {
+    if (core->m_bStream && !(nFlags & MSG_OOB) && ownThread) {
         if (n == 0 && nBufLen > 0) core->PeerClosed(0, true);
         if (n < 0 && (-n == ECONNRESET || -n == ECONNABORTED)) core->PeerClosed(-n == ECONNRESET ? WSAECONNRESET : WSAECONNABORTED, true);
     }

@@ -9,7 +9,11 @@
 //   short, OnAccept after an Accept, OnOutOfBandData after a Receive with MSG_OOB; OnConnect
 //   and OnClose come once. AsyncSelect re-enables every selected event.
 // - A stream reads ahead into its own buffer and serves Receive from it; while buffered bytes
-//   remain, OnReceive comes again after a Receive through the event loop, without the descriptor.
+//   remain, OnReceive comes again after a Receive, without the descriptor: from the round of
+//   handlers in progress (a nested loop inside a handler does not get it), else through the
+//   event loop. Handlers that took all the bytes read ahead get the descriptor's next ones in
+//   the same round, for a while: the round reads them itself until it finds none, and an end or
+//   error it meets comes to the next Receive as if that Receive had met it.
 // - A stream reports its peer's close through OnClose only after the data before it has been
 //   read; OnClose(0) for an orderly close, WSAECONNRESET/WSAECONNABORTED for a reset.
 // - Failures return SOCKET_ERROR (or FALSE) with the WinSock code in GetLastError().
@@ -63,6 +67,15 @@ public:
 
     virtual int Send(const void* lpBuf, int nBufLen, int nFlags = 0);
     virtual int Receive(void* lpBuf, int nBufLen, int nFlags = 0);
+    // Receive without the copy where it can: a stream on its own thread leaves the bytes where it
+    // read them ahead and points *ppData at them; otherwise they go to lpBuf and *ppData points
+    // there. Bytes left in place stay valid until the stream reads again: a receive that finds
+    // none read ahead, or the outermost round of handlers once the handler that took the last
+    // has returned. Until then the bytes of one receive follow those of the one before.
+    int ReceiveInPlace(void* lpBuf, int nBufLen, const BYTE** ppData);
+    // Bytes a stream read ahead and has not handed out yet, on the socket's own thread (else 0):
+    // while there are some, bytes handed out in place stay where they are.
+    int BytesReadAhead() const;
     // A null host sends to the broadcast address.
     int SendTo(const void* lpBuf, int nBufLen, UINT nHostPort, LPCTSTR lpszHostAddress = nullptr,
                int nFlags = 0);
@@ -101,7 +114,9 @@ private:
     BOOL ConnectTo(ULONG addr, USHORT port);
     int SendToAddress(const void* lpBuf, int nBufLen, ULONG addr, USHORT port, int nFlags);
     int SendLocked(const void* lpBuf, int nBufLen, int nFlags);
-    int ReceiveFromAddress(void* lpBuf, int nBufLen, ULONG* addr, USHORT* port, int nFlags);
+    // ppInPlace, when given, may take the bytes where a stream read them ahead instead of lpBuf.
+    int ReceiveFromAddress(void* lpBuf, int nBufLen, ULONG* addr, USHORT* port, int nFlags,
+                           const BYTE** ppInPlace = nullptr);
 
     // Handed to the event loop on close, so that a handler can delete its own socket.
     platform::detail::AsyncSocketCore* m_pCore { nullptr };

@@ -19,6 +19,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
 #include "platform/core/Sync.h"
+#include "platform/core/detail/CurrentThread.h"
 #include "platform/wm/WinThread.h"
 #include "platform/wm/detail/WndData.h"
 
@@ -40,7 +41,7 @@ struct MsgFrame {
     MSG msg;
     MsgFrame* prev;
 };
-thread_local MsgFrame* g_frame = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local MsgFrame* g_frame = nullptr;  // every call of a window procedure
 
 // A SendMessage from another thread: the sender waits on this until the GUI thread answered
 // (or dropped the request when the application went away).
@@ -280,10 +281,16 @@ QObject* Router() { return R(); }
 
 platform::MessageObserver g_messageObserver;  // GUI thread
 
-LRESULT CallProcMsg(const MSG& msg) {
-    WndData* d = Data(msg.hwnd);
+namespace {
+
+// Inlined into the sent message's path, which every notification takes; the frame holds the
+// message where the caller made it.
+[[gnu::always_inline]] inline LRESULT CallWindow(MsgFrame& frame) {
+    const MSG& msg = frame.msg;
+    WndData* d = LastData(msg.hwnd);
+    if (!d) d = Data(msg.hwnd);
     if (!d || !d->wnd) return 0;
-    MsgFrame frame {msg, g_frame};
+    frame.prev = g_frame;
     g_frame = &frame;
     LRESULT r = d->wnd->WindowProc(msg.message, msg.wParam, msg.lParam);
     g_frame = frame.prev;
@@ -292,9 +299,21 @@ LRESULT CallProcMsg(const MSG& msg) {
 }
 
 // A sent message carries no time of its own (0: GetMessageTime reads the clock when asked);
-// the clock stays out of the path every notification takes.
+// the clock stays out of the path every notification takes. Inlined into SendMessage as well.
+[[gnu::always_inline]] inline LRESULT CallSent(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    MsgFrame frame {MSG {hWnd, message, wParam, lParam, 0, LastMousePos()}, nullptr};
+    return CallWindow(frame);
+}
+
+}  // namespace
+
+LRESULT CallProcMsg(const MSG& msg) {
+    MsgFrame frame {msg, nullptr};
+    return CallWindow(frame);
+}
+
 LRESULT CallProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return CallProcMsg(MSG {hWnd, message, wParam, lParam, 0, LastMousePos()});
+    return CallSent(hWnd, message, wParam, lParam);
 }
 
 const MSG* CurrentMessage() { return g_frame ? &g_frame->msg : nullptr; }
@@ -355,12 +374,10 @@ void SetMessageObserver(MessageObserver observer) { detail::g_messageObserver = 
 
 }  // namespace platform
 
-LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (platform::IsGuiThread()) {
-        // The window procedure's lookup answers 0 for a window that is gone: one lookup, not two.
-        InputScope none(nullptr);  // a message sent from a handler is not the user's input
-        return CallProc(hWnd, message, wParam, lParam);
-    }
+namespace {
+
+// Kept out of SendMessage, so that the GUI thread's sends (every notification) take the short way.
+[[gnu::noinline]] LRESULT SendFromOtherThread(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(hWnd)) return 0;
     // This thread waits for the GUI thread, which may be waiting for a lock this thread holds.
     platform::CheckNoLockHeld("SendMessage to the GUI thread");
@@ -377,6 +394,17 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     std::unique_lock<std::mutex> lock(state->lock);
     state->done.wait(lock, [&] { return state->finished; });
     return state->result;
+}
+
+}  // namespace
+
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (OnGuiThread()) {
+        // The window procedure's lookup answers 0 for a window that is gone: one lookup, not two.
+        InputScope none(nullptr);  // a message sent from a handler is not the user's input
+        return platform::detail::CallSent(hWnd, message, wParam, lParam);
+    }
+    return SendFromOtherThread(hWnd, message, wParam, lParam);
 }
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -18,6 +18,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/Gbk.h"
 #include "platform/core/Module.h"
+#include "platform/core/detail/CurrentThread.h"
 #include "platform/wm/Menu.h"
 #include "platform/gdi/detail/Surface.h"
 #include "platform/wm/detail/WindowText.h"
@@ -30,7 +31,7 @@ namespace {
 const HWND kDesktop = reinterpret_cast<HWND>(uintptr_t(0x10000));
 
 struct WindowTableData {
-    std::mutex lock;  // the map, for IsWindow/PostMessage from other threads
+    std::mutex lock;  // the map's changes (GUI thread) and reads from other threads (IsWindow, PostMessage)
     std::unordered_map<uintptr_t, std::unique_ptr<WndData>> byHandle;
     uintptr_t next { 0x10010 };
     // GUI thread only:
@@ -316,6 +317,7 @@ void FinishWindow(HWND h, bool rootOfDestroy) {
         if (it == t.byHandle.end()) return;
         entry = std::move(it->second);
         t.byHandle.erase(it);
+        if (g_lastHandle == reinterpret_cast<uintptr_t>(h)) g_lastHandle = 0;  // handles are never reused
     }
     t.zorder.erase(std::remove(t.zorder.begin(), t.zorder.end(), h), t.zorder.end());
     SurfaceDestroyed(h);  // a DC kept past the window draws nothing
@@ -351,12 +353,21 @@ void MarkDestroying(HWND h) {
 
 }  // namespace
 
+uintptr_t g_lastHandle = 0;  // GUI thread
+WndData* g_lastData = nullptr;
+
 WndData* Data(HWND hWnd) {
-    if (!hWnd || !CheckGuiThread("a window function")) return nullptr;
+    if (!hWnd || (!OnGuiThread() && !CheckGuiThread("a window function"))) return nullptr;
+    const uintptr_t handle = reinterpret_cast<uintptr_t>(hWnd);
+    if (handle == g_lastHandle) return g_lastData;
+    // Only the GUI thread changes the map, so it reads it without the lock that other threads'
+    // reads take.
     WindowTableData& t = Windows();
-    std::lock_guard<std::mutex> guard(t.lock);
-    auto it = t.byHandle.find(reinterpret_cast<uintptr_t>(hWnd));
-    return it == t.byHandle.end() ? nullptr : it->second.get();
+    auto it = t.byHandle.find(handle);
+    if (it == t.byHandle.end()) return nullptr;
+    g_lastHandle = handle;
+    g_lastData = it->second.get();
+    return g_lastData;
 }
 
 WndData* DataOfWidget(const QWidget* w) {

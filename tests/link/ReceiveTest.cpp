@@ -179,3 +179,90 @@ TEST_F(LinkTest, AliveByteFromTheStationIsReportedWithWParam168) {
     ASSERT_TRUE(Pump([&] { return owner.CountAlive() > 0; }));
     EXPECT_EQ(owner.notes.back().wParam, (WPARAM)VM_ALIVE_WPARAM);
 }
+
+namespace {
+
+// An owner that keeps only the complete payloads and the first and last bytes each part shows:
+// frames of megabytes come in a thousand parts, and copying each part's bytes so far would take
+// the test's time.
+class CFrameSink : public CWnd {
+public:
+    struct Part {
+        size_t frame;
+        int done;
+        BYTE first, last;
+    };
+    std::vector<std::vector<BYTE>> frames;
+    std::vector<Part> partsSeen;
+    int parts { 0 };
+
+    bool Create() {
+        m_nMessage = ::RegisterWindowMessage(VM_MESSAGE_NAME);
+        return CreateEx(0, nullptr, "sink", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr) != FALSE;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != m_nMessage || !lParam) return CWnd::WindowProc(message, wParam, lParam);
+        const auto* rec = (const VMNotifyData*)lParam;
+        if (rec->kind == VMN_DATA && rec->event == VMN_DATA_PART) {
+            ++parts;
+            if (rec->done > 0) partsSeen.push_back({ frames.size(), rec->done, rec->data[0], rec->data[rec->done - 1] });
+        }
+        if (rec->kind == VMN_DATA && rec->event == VMN_DATA_COMPLETE) frames.emplace_back(rec->data, rec->data + rec->total);
+        return 0;
+    }
+
+private:
+    UINT m_nMessage { 0 };
+};
+
+}  // namespace
+
+// The payload block outlives a frame: a frame after a larger one sees only its own bytes, a frame
+// larger than the socket reads ahead at once is gathered over many reads, and one larger than
+// the block kept is given its own and the next frame a fresh one. A frame over several receives
+// of one read-ahead stays where the socket read it; each part shows the bytes so far.
+TEST_F(LinkTest, FramesAroundLargeOnesKeepTheirOwnBytes) {
+    CFrameSink sink;
+    ASSERT_TRUE(sink.Create());
+    VMConnectParams p = Params();
+    p.owner = sink.GetSafeHwnd();
+    ASSERT_EQ(VMConnect(&p), 1);
+    ASSERT_TRUE(PumpStation(StationLogEntry::kLogin, 1));
+    const std::vector<std::vector<BYTE>> payloads = { Pattern(10, 1), Pattern(3000, 7), Pattern(200 << 10, 2), Pattern(3, 3),
+                                                      Pattern((1 << 20) + 1, 4), Pattern(64, 5), {}, Pattern(5, 6) };
+    std::vector<BYTE> stream;
+    for (const auto& payload : payloads) {
+        const std::vector<BYTE> frame = StationFrame(payload.data(), (int)payload.size());
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    Session().SendRaw(stream);
+    ASSERT_TRUE(Pump([&] { return sink.frames.size() == payloads.size(); }, 20000));
+    EXPECT_EQ(sink.frames, payloads);
+    EXPECT_GE(sink.parts, (200 << 10) / 1024 + (1 << 20) / 1024 - 2);  // still 1 KiB a receive
+    for (const CFrameSink::Part& part : sink.partsSeen) {
+        ASSERT_LT(part.frame, payloads.size());
+        const std::vector<BYTE>& payload = payloads[part.frame];
+        ASSERT_LT(part.done, (int)payload.size());
+        EXPECT_EQ(part.first, payload[0]);
+        EXPECT_EQ(part.last, payload[(size_t)part.done - 1]) << "frame " << part.frame << " at " << part.done;
+    }
+    VMCloseAll(nullptr);
+    sink.DestroyWindow();
+}
+
+// The frames after the one whose notification ended the owner window find no window: nothing
+// more is delivered, and the link goes on.
+TEST_F(LinkTest, OwnerEndedInsideANotificationGetsNoFurtherFrame) {
+    VMHANDLE h = ConnectAndLogIn();
+    owner.onNote = [&](const Note& n) {
+        if (n.kind == VMN_DATA && n.event == VMN_DATA_COMPLETE) owner.DestroyWindow();
+    };
+    std::vector<BYTE> a = Bytes("one"), b = Bytes("two"), c = Bytes("three");
+    Session().SendRaw(Concat({ StationFrame(a.data(), 3), StationFrame(b.data(), 3), { 0xFB }, StationFrame(c.data(), 5) }));
+    ASSERT_TRUE(Pump([&] { return owner.GetSafeHwnd() == nullptr; }));
+    PumpFor(50);
+    EXPECT_EQ(Sequence(owner), (std::vector<std::string> { "one" }));
+    BYTE request = 1;
+    EXPECT_EQ(VMSendData(h, &request, 1), 1);
+    EXPECT_TRUE(PumpStation(StationLogEntry::kFrame, 1));
+}

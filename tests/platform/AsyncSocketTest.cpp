@@ -281,6 +281,109 @@ TEST_F(AsyncSocketTest, BytesReadAheadKeepTheEventOrder) {
     EXPECT_EQ(client.Count("Close(0)"), 1);
 }
 
+// A receive in place hands out the bytes where the stream read them ahead: all of them in order,
+// each receive's right after the one before until a read ahead is used up, with a copying
+// receive's events; a datagram socket copies into the caller's buffer.
+TEST_F(AsyncSocketTest, ReceiveInPlaceHandsOutTheBytesReadAheadInOrder) {
+    ConnectPair();
+    std::string sent;
+    for (int i = 0; i < 300000; ++i) sent += (char)(i % 251);
+    std::string got;
+    const BYTE* pLastEnd = nullptr;
+    int following = 0;
+    client.onReceive = [&](TestSocket& s) {
+        char buf[1000];
+        const BYTE* p = nullptr;
+        const int n = s.ReceiveInPlace(buf, (int)sizeof buf, &p);
+        if (n <= 0) return;
+        following += p == pLastEnd ? 1 : 0;
+        pLastEnd = p + n;
+        got.append((const char*)p, (size_t)n);
+    };
+    size_t at = 0;
+    ASSERT_TRUE(Pump([&] {
+        const int n = at < sent.size() ? peer.Send(sent.data() + at, (int)(sent.size() - at)) : 0;
+        if (n > 0) at += (size_t)n;
+        return got.size() == sent.size();
+    }, 20000));
+    EXPECT_EQ(got, sent);
+    EXPECT_GT(following, 100);  // left where they were read, not copied
+
+    TestSocket from, to;
+    ASSERT_TRUE(from.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1"));
+    ASSERT_TRUE(to.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1"));
+    std::string datagram;
+    bool intoBuffer = false;
+    to.onReceive = [&](TestSocket& s) {
+        char buf[100];
+        const BYTE* p = nullptr;
+        const int n = s.ReceiveInPlace(buf, (int)sizeof buf, &p);
+        intoBuffer = p == (const BYTE*)buf;
+        if (n > 0) datagram.assign((const char*)p, (size_t)n);
+    };
+    ASSERT_EQ(from.SendTo("note", 4, PortOf(to), "127.0.0.1"), 4);
+    ASSERT_TRUE(Pump([&] { return !datagram.empty(); }));
+    EXPECT_EQ(datagram, "note");
+    EXPECT_TRUE(intoBuffer);
+}
+
+// Handlers that take all the bytes read ahead get the next ones in the same round, which reads
+// the descriptor itself: what that read meets, more bytes or the peer's close or reset, reaches
+// the handlers as their own receives would have met it, and OnClose follows once.
+struct RoundReadCase {
+    const char* name;
+    size_t extra;      // bytes after the first full read-ahead
+    bool reset;        // the peer resets instead of closing
+    bool readsTheEnd;  // the handler after the last byte still receives
+    int closeCode;
+};
+class RoundReadTest : public AsyncSocketTest, public ::testing::WithParamInterface<RoundReadCase> {};
+
+TEST_P(RoundReadTest, WhatTheRoundsOwnReadMeetsReachesTheHandlers) {
+    const auto& c = GetParam();
+    ConnectPair();
+    std::string sent;
+    for (size_t i = 0; i < (64u << 10) + c.extra; ++i) sent += (char)(i % 253);
+    bool reading = false;
+    std::string got;
+    std::vector<int> ends;  // what receives returned other than bytes
+    client.onReceive = [&](TestSocket& s) {
+        if (!reading || (got.size() == sent.size() && !c.readsTheEnd)) return;
+        char buf[1024];
+        const int n = s.Receive(buf, (int)sizeof buf);
+        if (n > 0) got.append(buf, (size_t)n);
+        else ends.push_back(n == 0 ? 0 : CAsyncSocket::GetLastError());
+    };
+    // All of it waits in the client's socket with the end behind it: the first read takes a
+    // full read-ahead.
+    ASSERT_EQ(peer.Send(sent.data(), (int)sent.size()), (int)sent.size());
+    ASSERT_TRUE(Pump([&] { return client.Has("Receive(0)"); }));
+    if (c.reset) {
+        LINGER abort { 1, 0 };
+        ASSERT_TRUE(peer.SetSockOpt(SO_LINGER, &abort, sizeof abort));
+    }
+    peer.Close();
+    platform::ProcessPendingEvents(50);
+    reading = true;
+    ASSERT_TRUE(client.AsyncSelect());
+    const std::string close = "Close(" + std::to_string(c.closeCode) + ")";
+    ASSERT_TRUE(Pump([&] { return client.Has(close); }));
+    platform::ProcessPendingEvents(30);
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(ends, c.readsTheEnd ? std::vector<int> { c.closeCode } : std::vector<int> {});
+    EXPECT_EQ(client.Count(close), 1);
+    const auto at = std::find(client.events.begin(), client.events.end(), close);
+    EXPECT_EQ(std::find(at, client.events.end(), "Receive(0)"), client.events.end());  // the end comes last
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RoundReadTest, ::testing::Values(
+    RoundReadCase { "Close", 0, false, true, 0 },
+    RoundReadCase { "Reset", 0, true, true, WSAECONNRESET },
+    RoundReadCase { "CloseUnread", 0, false, false, 0 },
+    RoundReadCase { "ResetUnread", 0, true, false, WSAECONNRESET },
+    RoundReadCase { "MoreBytesThenClose", 3000, false, true, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The handler's own read finds the close; OnClose waits until that handler has returned.
 TEST_F(AsyncSocketTest, CloseFoundByTheHandlersReadComesAfterIt) {
     ConnectPair();

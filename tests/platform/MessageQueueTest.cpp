@@ -68,6 +68,24 @@ TEST_F(MessageQueueTest, SendReentersOnGuiThread) {
     EXPECT_EQ(w.trace, expected);
 }
 
+// The GUI thread's sends find the window they went to last without a search; one that has ended
+// is not found again, and the window made next gets its own messages.
+TEST_F(MessageQueueTest, SendToTheLastWindowAfterItEndedAnswersZero) {
+    auto* first = new QueueWnd;
+    HWND h = MakeTop(*first);
+    EXPECT_EQ(::SendMessage(h, WM_USER + 3, 21, 0), 42);
+    EXPECT_EQ(::SendMessage(h, WM_USER + 3, 4, 0), 8);
+    first->DestroyWindow();
+    delete first;
+    EXPECT_EQ(::SendMessage(h, WM_USER + 3, 5, 0), 0);
+    QueueWnd second;
+    HWND h2 = MakeTop(second);
+    EXPECT_NE(h2, h);
+    EXPECT_EQ(::SendMessage(h, WM_USER + 3, 6, 0), 0);
+    EXPECT_EQ(::SendMessage(h2, WM_USER + 3, 7, 0), 14);
+    EXPECT_TRUE(second.handled);
+}
+
 TEST_F(MessageQueueTest, SendFromWorkerWaitsForGuiThreadsAnswer) {
     QueueWnd w;
     HWND h = MakeTop(w);

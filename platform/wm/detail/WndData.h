@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/core/detail/CurrentThread.h"
 #include "platform/wm/Wnd.h"
 #include "platform/wm/detail/WndImpl.h"
 
@@ -70,6 +71,13 @@ struct WndData {
 // helpers that can run a procedure take the handle, not the data. GUI thread only: from
 // another thread Data() refuses (null), logs the call and stops a debug build.
 WndData* Data(HWND hWnd);
+// The window the GUI thread found last (handle 0: none), without a search; null for any other
+// (a window's messages tend to come in runs).
+extern uintptr_t g_lastHandle;
+extern WndData* g_lastData;
+inline WndData* LastData(HWND hWnd) {
+    return reinterpret_cast<uintptr_t>(hWnd) == g_lastHandle && OnGuiThread() ? g_lastData : nullptr;
+}
 WndData* DataOfWidget(const QWidget* w);  // the window a widget (or a routed inner widget) is
 bool IsAliveAnyThread(HWND hWnd);
 std::vector<HWND> Children(HWND hWnd);    // Z order, top first
