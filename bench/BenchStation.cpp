@@ -183,11 +183,11 @@ bool CBenchLink::Open(UINT port, const std::string& iniPath) {
     p.owner = GetSafeHwnd();
     p.outHandle = &handle;
     p.clientValue = 462;
-    return VMConnect(&p) == 1 && platform::PumpUntil([&] { return m_bLoggedIn; }, 5000);
+    return VMConnect(&p) == 1 && PumpSleepingUntil([&] { return m_bLoggedIn; }, 5000);
 }
 
 bool CBenchLink::Request(const void* payload, int length, const std::function<bool()>& done) {
-    return VMSendData(handle, payload, length) == 1 && platform::PumpUntil(done, 60000);
+    return VMSendData(handle, payload, length) == 1 && PumpSleepingUntil(done, 60000);
 }
 
 LRESULT CBenchLink::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -197,4 +197,13 @@ LRESULT CBenchLink::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (head->kind == VMN_DATA && ((const VMNotifyData*)lParam)->event == VMN_DATA_COMPLETE && onData)
         onData(*(const VMNotifyData*)lParam);
     return 0;
+}
+
+bool PumpSleepingUntil(const std::function<bool()>& done, int timeoutMs) {
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (Clock::now() >= end) return done();
+        platform::ProcessPendingEvents(5);
+    }
+    return true;
 }

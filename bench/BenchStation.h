@@ -25,6 +25,12 @@ inline double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+// Pumps the client's events until done, sleeping until each next event (or 5 ms, for a
+// condition no event announces) instead of spinning: on the two pinned cores a spinning pump
+// takes a core from the station the client waits for, which the plain reader, asleep in recv(),
+// leaves to it.
+bool PumpSleepingUntil(const std::function<bool()>& done, int timeoutMs);
+
 class CBenchStation {
 public:
     // Builds the bytes to write for one request (the payload after its code).

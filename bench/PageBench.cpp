@@ -21,6 +21,7 @@
 #include "analysis/TechAnalysisObj.h"
 #include "bench/BenchBars.h"
 #include "bench/BenchFolder.h"
+#include "bench/BenchStation.h"
 #include "market/AppMessages.h"
 #include "market/InitData.h"
 #include "market/InstrumentTables.h"
@@ -82,7 +83,7 @@ public:
         m_App.SetCommandLine(1, argv);
         if (!m_App.InitInstance()) return;
         m_pFrame = GetMainFrame();
-        if (!m_pFrame || !platform::PumpUntil([&] { return m_pFrame->m_pPageDoc != nullptr; }, 5000)) {
+        if (!m_pFrame || !PumpSleepingUntil([&] { return m_pFrame->m_pPageDoc != nullptr; }, 5000)) {
             m_pFrame = nullptr;
             return;
         }

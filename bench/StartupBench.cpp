@@ -163,7 +163,7 @@ bool StartClient(double* pToRequests, double* pToTables) {
     const Clock::time_point start = Clock::now();
     bool ok = app.InitInstance();
     pFrame = ok ? GetMainFrame() : nullptr;
-    ok = pFrame && platform::PumpUntil([&] { return tables != Clock::time_point {}; }, 60000);
+    ok = pFrame && PumpSleepingUntil([&] { return tables != Clock::time_point {}; }, 60000);
     platform::SetMessageObserver(nullptr);
     if (ok) {
         *pToRequests = Seconds(start, requested);

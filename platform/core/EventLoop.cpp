@@ -84,18 +84,10 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     detail::PumpScope pump;
     QElapsedTimer timer;
     timer.start();
-    // What is queued is handled, then the loop sleeps until something more comes: the timed
-    // overload of processEvents drops WaitForMoreEvents, and alone it would spin, taking the
-    // processor from the threads it waits for. A ticking timer bounds each sleep, so that a
-    // condition no event announces is still seen.
-    QTimer tick;
-    tick.start(std::clamp(timeoutMs, 1, 5));
     while (!done()) {
         qint64 left = timeoutMs - timer.elapsed();
         if (left <= 0) return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, (int)std::min<qint64>(left, 20));
-        if (done()) break;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, (int)std::min<qint64>(left, 20));
     }
     return true;
 }
