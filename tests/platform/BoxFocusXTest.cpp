@@ -12,6 +12,7 @@
 
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/wm/detail/WndImpl.h"
 #include "tests/platform/XSession.h"
 
 namespace {
@@ -145,7 +146,15 @@ TEST(BoxFocusUnderX, TheKeyboardStaysWhereTheAskerPutItAfterTheBox_OwnProcess) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.ask == Ask::kBox ? "the toolkit's box, " : "a dialog of ours, ") + c.where);
             x.Focus(title, &f.m_keys);
+            // A window manager may report the frame's activation after xdotool returns (a new
+            // window's first activation, its floating window's): the case starts once the
+            // toolkit has settled, or after a while, with the keyboard in the bar.
+            QWidget* frame = platform::detail::WidgetFromHandle(f.m_hWnd);
+            platform::PumpUntil([&] { return QApplication::activeWindow() == frame && ::GetActiveWindow() == f.m_hWnd; }, 2000);
             f.m_bar.SetFocus();
+            QWidget* bar = platform::detail::WidgetFromHandle(f.m_bar.m_hWnd);
+            EXPECT_TRUE(platform::PumpUntil([&] { return QApplication::focusWidget() == bar; }, 5000));
+            ASSERT_EQ(::GetFocus(), f.m_bar.m_hWnd);
             f.m_bar.m_ask = c.ask;
             f.m_bar.m_hFocusAfter = c.focusAfter;
             f.m_bar.m_answers.clear();
