@@ -63,12 +63,7 @@ INT_PTR CCommonDialog::RunHook() {
     return m_nModalResult;
 }
 
-namespace {
-
-// Runs a Qt dialog modally over the owner, as the modal loop would (the owner and every other
-// window of ours disabled).
-template <class D>
-int ExecOver(D& dialog) {
+int platform::detail::ExecQtModal(QDialog& dialog) {
     ShowWaitingModals();
     ModalScope modal(nullptr);
     // A disabled owner disables its child windows with it: the dialog takes input again.
@@ -76,6 +71,8 @@ int ExecOver(D& dialog) {
     InQtCallback inCallback;
     return dialog.exec();
 }
+
+namespace {
 
 QWidget* QtOwner(HWND owner) {
     QWidget* w = WidgetFromHandle(owner);
@@ -286,7 +283,7 @@ INT_PTR CFileDialog::DoModal() {
             dialog.setDirectory(dir);
         }
         if (!start.isEmpty()) dialog.selectFile(start);
-        result = ExecOver(dialog) == QDialog::Accepted ? IDOK : IDCANCEL;
+        result = ExecQtModal(dialog) == QDialog::Accepted ? IDOK : IDCANCEL;
         if (result == IDOK) {
             QStringList files = dialog.selectedFiles();
             m_ofn.nFilterIndex = (DWORD)(filters.indexOf(dialog.selectedNameFilter()) + 1);
@@ -386,7 +383,7 @@ INT_PTR CColorDialog::DoModal() {
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     for (int i = 0; i < 16 && m_cc.lpCustColors; ++i) QColorDialog::setCustomColor(i, ToQColor(m_cc.lpCustColors[i]));
     dialog.setCurrentColor(ToQColor(m_cc.rgbResult));
-    if (ExecOver(dialog) != QDialog::Accepted) return IDCANCEL;
+    if (ExecQtModal(dialog) != QDialog::Accepted) return IDCANCEL;
     m_cc.rgbResult = ToColorRef(dialog.selectedColor());
     for (int i = 0; i < 16 && m_cc.lpCustColors; ++i) m_cc.lpCustColors[i] = ToColorRef(QColorDialog::customColor(i));
     return IDOK;
@@ -424,7 +421,7 @@ INT_PTR CFontDialog::DoModal() {
             if (f.pixelSize() > 0) f.setPointSizeF(f.pixelSize() * 72.0 / 96.0);
             dialog.setCurrentFont(f);
         }
-        if (ExecOver(dialog) != QDialog::Accepted) return IDCANCEL;
+        if (ExecQtModal(dialog) != QDialog::Accepted) return IDCANCEL;
         QFont f = dialog.selectedFont();
         double points = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize() * 72.0 / 96.0;
         LOGFONT lf {};

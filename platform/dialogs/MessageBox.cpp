@@ -15,6 +15,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Sync.h"
+#include "platform/dialogs/detail/DialogImpl.h"
 #include "platform/wm/detail/WndData.h"
 #include "platform/wm/detail/WndImpl.h"
 
@@ -87,11 +88,7 @@ int ShowBox(HWND hWnd, const CString& text, const CString& caption, UINT type) {
     if ((type & MB_TYPEMASK) == MB_OK) box.setEscapeButton(QMessageBox::Ok);
     if (type & (MB_TOPMOST | MB_SETFOREGROUND | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
     KeepCaptionWhole(box);
-    ModalScope modal(nullptr);
-    // A disabled owner disables its child windows with it: the box takes input again.
-    box.setEnabled(true);
-    InQtCallback inCallback;
-    int clicked = box.exec();
+    const int clicked = ExecQtModal(box);
     for (const auto& b : buttons) {
         if (b.button == clicked) return b.id;
     }

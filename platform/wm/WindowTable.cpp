@@ -409,20 +409,22 @@ void RaiseTopLevel(HWND h) {
     z.insert(z.begin(), h);
 }
 
+bool OwnedBy(HWND hWnd, HWND hOwner) {
+    const WndData* d = Data(hWnd);
+    for (int depth = 0; d && d->owner && depth < 64; ++depth) {
+        if (d->owner == hOwner) return true;
+        d = Data(d->owner);
+    }
+    return false;
+}
+
 // Owned windows stay above their owner, as on Windows: after the owner is raised they are
 // raised again in their own order (without a window manager nothing else keeps them there).
 void RaiseOwnedWindows(HWND h) {
     auto& z = Windows().zorder;
     std::vector<HWND> owned;  // top first
     for (HWND w : z) {
-        for (HWND o = w; o;) {
-            WndData* d = Data(o);
-            o = d ? d->owner : nullptr;
-            if (o == h) {
-                owned.push_back(w);
-                break;
-            }
-        }
+        if (OwnedBy(w, h)) owned.push_back(w);
     }
     if (owned.empty()) return;
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) {

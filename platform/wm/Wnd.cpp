@@ -1017,15 +1017,6 @@ namespace {
 // The modal windows open now, innermost last; null for a toolkit box.
 std::vector<HWND> g_modals;
 
-bool OwnedBy(HWND hWnd, HWND hOwner) {
-    const WndData* d = Data(hWnd);
-    for (int depth = 0; d && d->owner && depth < 64; ++depth) {
-        if (d->owner == hOwner) return true;
-        d = Data(d->owner);
-    }
-    return false;
-}
-
 }  // namespace
 
 namespace platform {

@@ -4,7 +4,13 @@
 #include "platform/dialogs/DialogTemplate.h"
 #include "platform/wm/Wnd.h"
 
+class QDialog;
+
 namespace platform::detail {
+
+// Runs a toolkit dialog or box modally, as the modal loop runs ours (every other window of ours
+// disabled); what its exec gives.
+int ExecQtModal(QDialog& dialog);
 
 // Makes wnd the window of a template: the dialog window of class "#32770", its font, its
 // controls, WM_INITDIALOG (initial focus when it answers TRUE) and the placing. styleAdd and

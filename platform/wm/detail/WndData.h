@@ -83,6 +83,7 @@ bool IsAliveAnyThread(HWND hWnd);
 std::vector<HWND> Children(HWND hWnd);    // Z order, top first
 std::vector<HWND> TopLevels();            // Z order, top first
 void RaiseTopLevel(HWND hWnd);
+bool OwnedBy(HWND hWnd, HWND hOwner);  // hOwner owns it, or owns its owner, and so on
 void RaiseOwnedWindows(HWND hWnd);  // owned windows back above their owner
 void LowerTopLevel(HWND hWnd);
 
