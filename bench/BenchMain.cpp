@@ -27,7 +27,7 @@ struct TargetRule {
 
 const TargetRule kTargetRules[] = {
     { "BM_LinkReceive", "ratio", "target", true },
-    { "BM_InitialData", "times_recv", "target_x", false },
+    { "BM_InitialData", "receive_x", "target_x", false },
     { "BM_ClientStart", "times_recv", "target_x", false },
     { "RunIndicator", "stored_x", "target_x", false },
     { "RunIndicator", "compiled_x", "target_x", false },

@@ -193,9 +193,17 @@ bool CBenchLink::Request(const void* payload, int length, const std::function<bo
 LRESULT CBenchLink::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != m_nMessage || !lParam) return CWnd::WindowProc(message, wParam, lParam);
     const auto* head = (const VMNotify*)lParam;
-    if (head->kind == VMN_LOGGED_IN) m_bLoggedIn = true;
-    if (head->kind == VMN_DATA && ((const VMNotifyData*)lParam)->event == VMN_DATA_COMPLETE && onData)
-        onData(*(const VMNotifyData*)lParam);
+    if (head->kind == VMN_DATA) {
+        const auto* rec = (const VMNotifyData*)lParam;
+        if (rec->event != VMN_DATA_COMPLETE) return 0;
+        if (onData) {
+            onData(*rec);
+        } else if ((bytes += (size_t)rec->total) == m_nReach) {
+            reached = Clock::now();
+        }
+    } else if (head->kind == VMN_LOGGED_IN) {
+        m_bLoggedIn = true;
+    }
     return 0;
 }
 

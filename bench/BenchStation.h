@@ -117,11 +117,20 @@ bool CPlainClient::ReadFrames(F onFrame) {
 
 // The link side as the client runs it: the library's exports, an owner window and the
 // platform's event loop. The window hands each complete frame to onData, as the plain client
-// hands its frames on.
+// hands its frames on; without onData it only counts the payload bytes, as the plain loop's
+// callback does, and notes when the count reaches what CountUntil asked for.
 class CBenchLink : public CWnd {
 public:
     std::function<void(const VMNotifyData&)> onData;
     VMHANDLE handle { nullptr };
+    size_t bytes { 0 };
+    Clock::time_point reached;
+
+    // Clears the count and notes the moment it reaches n bytes.
+    void CountUntil(size_t n) {
+        bytes = 0;
+        m_nReach = n;
+    }
 
     ~CBenchLink() override;
     // Logs in to the station on the port; the profile is written to iniPath.
@@ -133,5 +142,6 @@ public:
 private:
     UINT m_nMessage { 0 };
     bool m_bLoggedIn { false };
+    size_t m_nReach { 0 };
     std::string m_strIni;
 };

@@ -160,7 +160,11 @@ void BM_InitialData(benchmark::State& state) {
     state.counters["recv_ms"] = plainSeconds / iterations * 1e3;
     state.counters["tables_ms"] = processSeconds / iterations * 1e3;  // of link_ms
     state.counters["times_recv"] = linkSeconds / plainSeconds;
-    state.counters["target_x"] = 3;  // at most
+    // The link's share (what is not the tables) against the plain read: at most what the link
+    // bench allows frames larger than the read-ahead. The building itself is held by the
+    // start bench, against a station that builds its replies.
+    state.counters["receive_x"] = (linkSeconds - processSeconds) / plainSeconds;
+    state.counters["target_x"] = 2;  // at most
     state.counters["instruments"] = g_StockCount + g_FuturesCount;
     state.SetBytesProcessed((int64_t)(bytes.framed.size() * (size_t)iterations));
     FreeInstrumentTables();

@@ -55,12 +55,7 @@ void BM_LinkReceive(benchmark::State& state) {
     CBenchStation& station = Station();
     CBenchLink link;
     CPlainClient plain;
-    size_t bytes = 0;
-    Clock::time_point last;
-    link.onData = [&](const VMNotifyData& rec) {
-        bytes += (size_t)rec.total;
-        if (bytes == (size_t)payload) last = Clock::now();
-    };
+    const size_t payloadBytes = frames * (size_t)size;
     if (!link.Open(station.Port(), "/tmp/lirano-bench-" + std::to_string(::getpid()) + ".ini") ||
         !plain.Connect(station.Port())) {
         state.SkipWithError("no station");
@@ -68,13 +63,13 @@ void BM_LinkReceive(benchmark::State& state) {
     }
     double linkSeconds = 0, plainSeconds = 0;
     for (auto _ : state) {
-        bytes = 0;
+        link.CountUntil(payloadBytes);
         Clock::time_point sent = Clock::now();
-        if (!link.Request(&size, 4, [&] { return bytes >= (size_t)payload; })) {
+        if (!link.Request(&size, 4, [&] { return link.bytes >= payloadBytes; })) {
             state.SkipWithError("link stalled");
             return;
         }
-        const double seconds = Seconds(sent, last);
+        const double seconds = Seconds(sent, link.reached);
         linkSeconds += seconds;
         state.SetIterationTime(seconds);
 
@@ -84,7 +79,7 @@ void BM_LinkReceive(benchmark::State& state) {
             plainBytes += n;
             return ++plainFrames < frames;
         });
-        if (!read || plainBytes != (size_t)payload) {
+        if (!read || plainBytes != payloadBytes) {
             state.SkipWithError("plain read failed");
             return;
         }

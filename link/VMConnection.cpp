@@ -305,8 +305,12 @@ int VMConnection::HandOnWholeFrames(const BYTE* pBytes, int i, int nCount) {
             return -1;
         }
         i += kFrameHeaderSize + (int)nLength;
-        NotifyData(VMN_DATA, VMN_DATA_HEADER, (int)nLength, 0, pData);
-        NotifyData(VMN_DATA, VMN_DATA_COMPLETE, (int)nLength, (int)nLength, pData);
+        // One record for the frame's two notifications: the owner reads it, never keeps it.
+        VMNotifyData rec { (int32_t)sizeof rec, VMN_DATA, m_hSelf, VMN_DATA_HEADER, 0, (int)nLength, 0, pData };
+        NotifySync(0, &rec);
+        rec.event = VMN_DATA_COMPLETE;
+        rec.done = (int)nLength;
+        NotifySync(0, &rec);
         if constexpr (platform::kMemoryChecked) m_Payload.Reset();
     }
     return i;

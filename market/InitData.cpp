@@ -1,6 +1,8 @@
 #include "market/InitData.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -479,6 +481,15 @@ uint64_t KeyBytes(const BYTE* key, int from, int to) {
     return v;
 }
 
+// 16 bytes as one big-endian number.
+__extension__ using Uint128 = unsigned __int128;
+Uint128 BigEndian128(const BYTE* p) {
+    uint64_t hi, lo;
+    std::memcpy(&hi, p, 8);
+    std::memcpy(&lo, p + 8, 8);
+    return (Uint128)__builtin_bswap64(hi) << 64 | __builtin_bswap64(lo);
+}
+
 void SortDisplaySections(FuturesBuild& b, std::vector<int16_t>& other, std::vector<int16_t>& futures,
                          std::vector<int16_t>& options, std::vector<int16_t>& rest) {
     const auto& recs = b.tables.records;
@@ -496,26 +507,83 @@ void SortDisplaySections(FuturesBuild& b, std::vector<int16_t>& other, std::vect
         return KeyBytes(k, 0, 4) << 32 | (uint64_t)ProductRank(b, e) << 24 | KeyBytes(k, 4, sizeof(InstrumentKey));
     });
     // The second group by market byte of the contract's market record (a bad index first), then
-    // the instrument id, a proper prefix first: its first 24 bytes as three numbers (zeros after a
-    // shorter id) decide nearly every pair, the whole id the rest.
+    // the instrument id, a proper prefix first: the market and the zero-filled id as four
+    // big-endian numbers, which compare as their bytes do.
     auto secondGroupKey = [&](int16_t e) {
         const FuturesContractRecord& c = b.tables.contracts[(size_t)e];
-        const std::string_view id(c.instrumentId, IdLength(c));
-        BYTE head[24] = {};
-        std::memcpy(head, id.data(), std::min<size_t>(id.size(), sizeof head));
-        return std::make_tuple(SecondGroupMarket(b, e), KeyBytes(head, 0, 8), KeyBytes(head, 8, 16), KeyBytes(head, 16, 24), id);
+        static_assert(sizeof c.instrumentId <= 30, "the market and the id fill 32 bytes");
+        BYTE bytes[32] = {};
+        const int market = SecondGroupMarket(b, e) + 1;
+        bytes[0] = (BYTE)(market >> 8);
+        bytes[1] = (BYTE)market;
+        std::memcpy(bytes + 2, c.instrumentId, IdLength(c));
+        return std::make_pair(BigEndian128(bytes), BigEndian128(bytes + 16));
     };
     SortSectionByKeys(options, secondGroupKey);
     SortSectionByKeys(rest, secondGroupKey);
 }
 
-// The underlying futures contract of each option of the second group.
+// The futures contract of the section whose key an option's id prefix (its first p bytes) makes,
+// or -1.
+int FindUnderlying(const FuturesBuild& b, BYTE market, const char* prefix, int p) {
+    const auto& recs = b.tables.records;
+    const auto& contracts = b.tables.contracts;
+    const int16_t* section = b.order.order.data() + b.order.nOtherMarkets;
+    const int sectionCount = b.order.nFutures;
+    char id[8] = {};
+    memcpy(id, prefix, (size_t)p);
+    InstrumentKey key {};
+    key.market = market;
+    InstrumentIdToKey(&key, id);
+    // Any contract of the variety may be hit: the section is ordered by month rank inside it.
+    int low = 0, high = sectionCount - 1, hit = -1;
+    while (low <= high) {
+        int mid = (low + high) / 2;
+        int cmp = memcmp(&recs[(size_t)section[mid]].key, &key, 4);
+        if (cmp == 0) {
+            hit = mid;
+            break;
+        }
+        if (cmp < 0) low = mid + 1;
+        else high = mid - 1;
+    }
+    if (hit < 0) return -1;
+    int found = -1;
+    if (memcmp(contracts[(size_t)section[hit]].instrumentId, id, (size_t)p) == 0) found = section[hit];
+    for (int step : { 1, -1 }) {
+        for (int i = hit + step, n = 0; found < 0 && n < 36 && i >= 0 && i < sectionCount; i += step, ++n) {
+            const InstrumentKey& k = recs[(size_t)section[i]].key;
+            if (memcmp(&k, &key, 4) != 0) break;
+            if (memcmp(&k, &key, sizeof key) == 0) found = section[i];
+        }
+    }
+    return found;
+}
+
+// The first 8 bytes of a contract's id as one number, the first byte lowest.
+uint64_t IdHead(const FuturesContractRecord& c) {
+    static_assert(std::endian::native == std::endian::little);
+    uint64_t head;
+    memcpy(&head, c.instrumentId, sizeof head);
+    return head;
+}
+
+// The underlying futures contract of each option of the second group. Each prefix is looked up
+// once: options of one underlying come by the hundred, among other underlyings' ones.
 void FindUnderlyings(FuturesBuild& b) {
     auto& recs = b.tables.records;
     auto& contracts = b.tables.contracts;
-    const int16_t* section = b.order.order.data() + b.order.nOtherMarkets;
-    int sectionCount = b.order.nFutures;
     int previous = -1;
+    // A slot keeps the last prefix looked up among those its hash picks: the market and the
+    // prefix's bytes, zero-filled to 7. The prefix ends where a byte from the sixth on is not a
+    // digit, so no two prefixes fill the same.
+    struct Looked {
+        uint64_t key;
+        int found;
+        bool used;
+    };
+    constexpr int kSlotBits = 10;
+    std::vector<Looked> looked(1u << kSlotBits, Looked { 0, -1, false });
     for (int e = b.order.nGroup2Start; e < (int)contracts.size(); ++e) {
         FuturesContractRecord& c = contracts[(size_t)e];
         if (!(c.kind & KIND_OPTION)) continue;
@@ -528,42 +596,20 @@ void FindUnderlyings(FuturesBuild& b) {
             }
         }
         if (p == 0) continue;
-        BYTE market = recs[(size_t)e].key.market;
+        const BYTE market = recs[(size_t)e].key.market;
+        const uint64_t mask = (1ull << (8 * p)) - 1;
+        const uint64_t prefix = IdHead(c) & mask;
         if (previous >= 0 && recs[(size_t)previous].key.market == market &&
-            memcmp(contracts[(size_t)previous].instrumentId, c.instrumentId, (size_t)p) == 0) {
+            (IdHead(contracts[(size_t)previous]) & mask) == prefix) {
             c.varietyIndex = (int16_t)previous;
             continue;
         }
-        char id[8] = {};
-        memcpy(id, c.instrumentId, (size_t)p);
-        InstrumentKey key {};
-        key.market = market;
-        InstrumentIdToKey(&key, id);
-        // Any contract of the variety may be hit: the section is ordered by month rank inside it.
-        int low = 0, high = sectionCount - 1, hit = -1;
-        while (low <= high) {
-            int mid = (low + high) / 2;
-            int cmp = memcmp(&recs[(size_t)section[mid]].key, &key, 4);
-            if (cmp == 0) {
-                hit = mid;
-                break;
-            }
-            if (cmp < 0) low = mid + 1;
-            else high = mid - 1;
-        }
-        if (hit < 0) continue;
-        int found = -1;
-        if (memcmp(contracts[(size_t)section[hit]].instrumentId, id, (size_t)p) == 0) found = section[hit];
-        for (int step : { 1, -1 }) {
-            for (int i = hit + step, n = 0; found < 0 && n < 36 && i >= 0 && i < sectionCount; i += step, ++n) {
-                const InstrumentKey& k = recs[(size_t)section[i]].key;
-                if (memcmp(&k, &key, 4) != 0) break;
-                if (memcmp(&k, &key, sizeof key) == 0) found = section[i];
-            }
-        }
-        if (found < 0) continue;
-        c.varietyIndex = (int16_t)found;
-        previous = found;
+        const uint64_t key = prefix << 8 | market;
+        Looked& slot = looked[(key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+        if (!slot.used || slot.key != key) slot = Looked { key, FindUnderlying(b, market, c.instrumentId, p), true };
+        if (slot.found < 0) continue;
+        c.varietyIndex = (int16_t)slot.found;
+        previous = slot.found;
     }
 }
 
@@ -718,7 +764,6 @@ int ProcessFuturesReply(CInitDataHost& frame, const BYTE* p, int length) {
         }
         frame.SelectFirstLookupRow();
     }
-
     LoadFutVarietyList();
     if (frame.m_nFuturesInitStamp == 0) {
         frame.RequestCareQuotes(1);

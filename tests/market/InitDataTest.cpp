@@ -386,6 +386,11 @@ TEST_F(InitDataTest, OptionsFindTheirUnderlyingFutures) {
     f.AddSecondGroup('1', "mO0004", "m2609-P-3100", KIND_OPTION);  // reuses the previous option's underlying
     f.AddSecondGroup('1', "mO0005", "m2610-C-3000", KIND_OPTION);  // no such futures contract
     f.AddSecondGroup('1', "mO0006", "m26091234-C", KIND_OPTION);  // digits at positions 5, 6 and 7
+    // Underlyings looked up before, found or not, among others'.
+    f.AddSecondGroup('1', "mO0007", "m2605-C-2800", KIND_OPTION);
+    f.AddSecondGroup('1', "mO0008", "m2610-P-3000", KIND_OPTION);
+    f.AddSecondGroup('1', "mO0009", "m2609-C-3200", KIND_OPTION);
+    f.AddSecondGroup('2', "mO0010", "m2609-C-3300", KIND_OPTION);  // another market: none there
     ASSERT_EQ(Process(f.Build()), 1);
     int m2609 = FuturesIndexOf("m2609"), m2605 = FuturesIndexOf("m2605");
     EXPECT_EQ(g_FuturesContracts[FuturesIndexOf("m2609-C-3000")].varietyIndex, m2609);
@@ -394,6 +399,10 @@ TEST_F(InitDataTest, OptionsFindTheirUnderlyingFutures) {
     EXPECT_EQ(g_FuturesContracts[FuturesIndexOf("m2610-C-3000")].varietyIndex, -1);
     EXPECT_EQ(g_FuturesContracts[FuturesIndexOf("m26091234-C")].varietyIndex, -1);
     EXPECT_EQ(g_FuturesContracts[FuturesIndexOf("SP m2605&m2609")].varietyIndex, -1);
+    EXPECT_EQ(g_FuturesContracts[FuturesIndexOf("m2605-C-2800")].varietyIndex, m2605);
+    EXPECT_EQ(g_FuturesContracts[FuturesIndexOf("m2610-P-3000")].varietyIndex, -1);
+    EXPECT_EQ(g_FuturesContracts[FuturesIndexOf("m2609-C-3200")].varietyIndex, m2609);
+    EXPECT_EQ(g_FuturesContracts[FuturesIndexOf("m2609-C-3300")].varietyIndex, -1);
 }
 
 TEST_F(InitDataTest, OptionIdOfTheExampleFindsItsUnderlying) {
@@ -462,11 +471,21 @@ TEST_F(InitDataTest, DisplayOrderOfManyContractsFollowsItsRules) {
         const std::string code = text("ab", 3) + text("0 1", 3);
         f.AddFutures(market, code.c_str(), ("x" + code).c_str(), "X", (BYTE)(rnd() % 4));
     }
-    const char* ids[] = { "m26", "m2609", "m2609-C", "m2609-C-3000", "m2609-C-300", "c2609", "" };
+    // GBK bytes order above every ASCII byte.
+    const char* ids[] = { "m26", "m2609", "m2609-C", "m2609-C-3000", "m2609-C-300", "c2609", "",
+                          "\xb6\xb9\xc6\xc9" "2609", "m\xb6" "2609" };
     for (int i = 0; i < 120; ++i) {
         const BYTE market = (BYTE)pick("0123");
-        const int k = f.AddSecondGroup(market, ("o" + text("01", 5)).c_str(), ids[rnd() % 7], i % 2 ? KIND_OPTION : 0);
+        const int k = f.AddSecondGroup(market, ("o" + text("01", 5)).c_str(), ids[rnd() % std::size(ids)], i % 2 ? KIND_OPTION : 0);
         if (i % 11 == 0) f.contracts[(size_t)k].marketIndex = 40;  // no such market record
+    }
+    // Combinations whose ids fill their 24 bytes and go on, so that only the bytes past the 24th
+    // tell them apart.
+    const char* more[] = { "3000a", "3000b", "3000", "", "300", "3000ab" };
+    for (int i = 0; i < 48; ++i) {
+        const BYTE market = (BYTE)pick("01");
+        f.AddSecondGroup(market, ("s" + text("01", 5)).c_str(), "SP m2609-C-3000&m2609-P-", KIND_COMBINATION, 50,
+                         more[rnd() % std::size(more)]);
     }
     ASSERT_EQ(Process(f.Build()), 1);
 
