@@ -189,25 +189,20 @@ void CCodeLookupPopup::OnEmptyContract() {
 int CCodeLookupPopup::AddRow(UINT nKey, const CString* pTexts, BYTE textColour, BYTE backColour, BYTE extra) {
     int row = m_List.InsertRow(nKey, nullptr, textColour, backColour);
     if (row < 0) return -1;
-    const char* texts[3] = {pTexts[0].c_str(), pTexts[1].c_str(), pTexts[2].c_str()};
-    return m_List.SetRow(row, nKey, texts, textColour, backColour, extra);
+    return m_List.SetRow(row, nKey, pTexts, textColour, backColour, extra);
 }
 
 bool CCodeLookupPopup::AddRows(const LookupRows& rows) {
     int row = m_List.m_nRows;
     if (!m_List.SetRowCount(row + (int)rows.size())) return false;
-    for (const LookupRow& r : rows) {
-        const char* texts[3] = {r.texts[0].c_str(), r.texts[1].c_str(), r.texts[2].c_str()};
-        m_List.SetRow(row++, r.key, texts, r.textColour, r.backColour, r.extra);
-    }
+    for (const LookupRow& r : rows) m_List.SetRow(row++, r.key, r.texts, r.textColour, r.backColour, r.extra);
     return true;
 }
 
 void CCodeLookupPopup::RewriteRow(const LookupRow& r) {
     int row = m_List.FindRowByKey(r.key);
     if (row < 0) return;
-    const char* texts[3] = {r.texts[0].c_str(), r.texts[1].c_str(), r.texts[2].c_str()};
-    m_List.SetRow(row, r.key, texts, r.textColour, r.backColour, r.extra);
+    m_List.SetRow(row, r.key, r.texts, r.textColour, r.backColour, r.extra);
 }
 
 int CCodeLookupPopup::RemoveRowsInKeyRange(UINT low, UINT high) { return m_List.DeleteRowsInKeyRange(low, high); }

@@ -18,15 +18,18 @@ IMPLEMENT_DYNCREATE(CGridCell, CObject)
 
 namespace {
 
-// Free cells in a list through their first bytes; blocks stay for the next rows, for the life
-// of the process (grids that outlive static destruction still give their cells back). Under
-// AddressSanitizer a free cell is poisoned, so that a use after its delete is still caught.
-class CGridCellBlocks {
+// Free slots in a list through their first bytes; blocks stay for the next rows, for the life
+// of the process (grids that outlive static destruction still give their slots back). Under
+// AddressSanitizer a free slot is poisoned, so that a use after its delete is still caught.
+// Cells and the rows' cell arrays come from these: a code list holds tens of thousands of rows.
+class CSlotBlocks {
 public:
+    explicit CSlotBlocks(size_t bytes) : m_nSlotBytes(RoundUp(bytes)) {}
+
     void* Take() {
         if (!m_pFree && !Grow()) throw std::bad_alloc();
         Slot* slot = m_pFree;
-        platform::UnpoisonMemory(slot, kSlotBytes);
+        platform::UnpoisonMemory(slot, m_nSlotBytes);
         m_pFree = slot->next;
         return slot;
     }
@@ -34,10 +37,12 @@ public:
         auto* slot = static_cast<Slot*>(p);
         slot->next = m_pFree;
         m_pFree = slot;
-        platform::PoisonMemory(slot, kSlotBytes);
+        platform::PoisonMemory(slot, m_nSlotBytes);
     }
 
-    static constexpr size_t kSlotBytes = (sizeof(CGridCell) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    static constexpr size_t RoundUp(size_t bytes) {
+        return (bytes + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    }
 
 private:
     struct Slot {
@@ -56,20 +61,30 @@ private:
         }
         // Handed out from the start of the block, so that its pages are touched in order.
         auto* bytes = static_cast<char*>(block);
-        for (size_t at = kBlockBytes / kSlotBytes * kSlotBytes; at > 0;) {
-            at -= kSlotBytes;
+        for (size_t at = kBlockBytes / m_nSlotBytes * m_nSlotBytes; at > 0;) {
+            at -= m_nSlotBytes;
             Give(bytes + at);
         }
         return true;
     }
 
+    const size_t m_nSlotBytes;
     Slot* m_pFree { nullptr };
     std::vector<void*> m_Blocks;
 };
 
-CGridCellBlocks& CellBlocks() {
-    static CGridCellBlocks* blocks = new CGridCellBlocks;
+CSlotBlocks& CellBlocks() {
+    static CSlotBlocks* blocks = new CSlotBlocks(sizeof(CGridCell));
     return *blocks;
+}
+
+// Cell arrays of rows up to this many columns come from blocks, one set per width.
+constexpr size_t kPooledRowCells = 16;
+
+CSlotBlocks& RowCellBlocks(size_t n) {
+    static CSlotBlocks* blocks[kPooledRowCells + 1] = {};
+    if (!blocks[n]) blocks[n] = new CSlotBlocks(n * sizeof(CGridCell*));
+    return *blocks[n];
 }
 
 constexpr int kMeasureFontId = 25;
@@ -126,7 +141,21 @@ void CGridCell::operator delete(void* p, size_t size) {
     CellBlocks().Give(p);
 }
 
+void* AllocateGridRowCells(size_t n) {
+    if (n == 0 || n > kPooledRowCells) return ::operator new(n * sizeof(CGridCell*));
+    return RowCellBlocks(n).Take();
+}
+
+void FreeGridRowCells(void* p, size_t n) {
+    if (n == 0 || n > kPooledRowCells) {
+        ::operator delete(p);
+        return;
+    }
+    RowCellBlocks(n).Give(p);
+}
+
 void CGridCell::SetText(const char* text) { m_strText = text ? text : ""; }
+void CGridCell::SetText(const CString& text) { m_strText = text; }
 const char* CGridCell::GetText() const { return m_strText.c_str(); }
 void CGridCell::Reset() { m_strText.Empty(); }
 

@@ -6,6 +6,27 @@
 
 class CGridCtrl;
 
+// The cell array of a grid row, n cells wide. A code list holds tens of thousands of rows, a
+// few cells each: arrays of up to 16 cells are carved from blocks instead of one allocation
+// each. GUI thread, like the cells.
+void* AllocateGridRowCells(size_t n);
+void FreeGridRowCells(void* p, size_t n);
+
+template <class T>
+struct GridRowCellsAllocator {
+    using value_type = T;
+    GridRowCellsAllocator() = default;
+    template <class U>
+    GridRowCellsAllocator(const GridRowCellsAllocator<U>&) {}
+    T* allocate(size_t n) {
+        static_assert(sizeof(T) == sizeof(void*));
+        return static_cast<T*>(AllocateGridRowCells(n));
+    }
+    void deallocate(T* p, size_t n) { FreeGridRowCells(p, n); }
+    template <class U>
+    bool operator==(const GridRowCellsAllocator<U>&) const { return true; }
+};
+
 class CGridCell : public CObject {
     DECLARE_DYNCREATE(CGridCell)
 public:
@@ -18,6 +39,7 @@ public:
     static void operator delete(void* p, size_t size);
 
     virtual void SetText(const char* text);
+    virtual void SetText(const CString& text);  // its length known: the code list's many rows
     virtual const char* GetText() const;  // "" when empty
     virtual void Reset();
 

@@ -111,6 +111,7 @@ void CGridCtrl::ReportMemoryError() { AfxMessageBox("内存不足。", MB_ICONEX
 // ---- Cells ---------------------------------------------------------------------------------
 
 CGridCell* CGridCtrl::CreateCell(int, int) {
+    if (m_pCellClass == RUNTIME_CLASS(CGridCell)) return new CGridCell;  // the usual class, without the lookups
     if (!m_pCellClass || !m_pCellClass->IsDerivedFrom(RUNTIME_CLASS(CGridCell))) return nullptr;
     return static_cast<CGridCell*>(m_pCellClass->CreateObject());
 }
@@ -134,6 +135,10 @@ CGridCell* CGridCtrl::CellForDrawing(int row, int col) const {
 }
 
 void CGridCtrl::SetCellText(int row, int col, const char* text) {
+    if (CGridCell* cell = GetCell(row, col)) cell->SetText(text);
+}
+
+void CGridCtrl::SetCellText(int row, int col, const CString& text) {
     if (CGridCell* cell = GetCell(row, col)) cell->SetText(text);
 }
 
@@ -235,7 +240,7 @@ BOOL CGridCtrl::SetColumnCount(int n) {
             m_ColRecords[col] = GridColumnRecord {kNewColumnFormat, 0, GRID_COL_TEXT};
         }
         for (int row = 0; row < m_nRows; ++row) {
-            std::vector<CGridCell*>& cells = m_RowCells[row];
+            RowCells& cells = m_RowCells[row];
             size_t had = cells.size();
             cells.resize((size_t)n, nullptr);
             for (size_t col = had; col < (size_t)n; ++col) cells[col] = CreateCell(row, (int)col);
@@ -471,7 +476,7 @@ int CGridCtrl::InsertTextRow(const char* text, int pos) {
     try {
         m_RowRecords.InsertAt(pos, GridRowRecord {});
         try {
-            m_RowCells.insert(m_RowCells.begin() + pos, std::vector<CGridCell*>((size_t)m_nCols, nullptr));
+            m_RowCells.insert(m_RowCells.begin() + pos, RowCells((size_t)m_nCols, nullptr));
         } catch (const std::bad_alloc&) {
             m_RowRecords.RemoveAt(pos);
             throw;
@@ -491,11 +496,6 @@ int CGridCtrl::InsertTextRow(const char* text, int pos) {
         if (m_nNewsRowCache >= pos) ++m_nNewsRowCache;
     }
     return pos;
-}
-
-void CGridCtrl::ApplyRowTexts(int row, const char* const* texts) {
-    if (!texts) return;
-    for (int col = 0; col < m_nCols; ++col) SetCellText(row, col, texts[col] ? texts[col] : "");
 }
 
 void CGridCtrl::SetRowFieldTexts(int row, const char* texts) {
@@ -527,18 +527,36 @@ int CGridCtrl::InsertRowAt(int pos, UINT key, const char* texts, BYTE textColour
     return row;
 }
 
-int CGridCtrl::SetRow(int row, UINT key, const char* const* texts, BYTE textColour, BYTE backColour, BYTE extra) {
+namespace {
+bool EmptyText(const char* text) { return !text || !text[0]; }
+bool EmptyText(const CString& text) { return text.IsEmpty(); }
+const char* CellText(const char* text) { return text ? text : ""; }
+const CString& CellText(const CString& text) { return text; }
+}  // namespace
+
+template <class Text>
+int CGridCtrl::SetRowOf(int row, UINT key, const Text* texts, BYTE textColour, BYTE backColour, BYTE extra) {
     GridRowRecord* r = GetRowRecord(row);
     if (!r) return -1;
     AssignRowKey(row, key);
     r->textColour = textColour;
     r->backColour = backColour;
     if (m_nMode == GRID_MODE_CODELIST) {
-        if (texts && m_nCols > 1 && (!texts[1] || !texts[1][0])) r->extra |= ROW_NOPINYIN;
+        if (texts && m_nCols > 1 && EmptyText(texts[1])) r->extra |= ROW_NOPINYIN;
         r->extra |= extra;
     }
-    ApplyRowTexts(row, texts);
+    if (texts) {
+        for (int col = 0; col < m_nCols; ++col) SetCellText(row, col, CellText(texts[col]));
+    }
     return row;
+}
+
+int CGridCtrl::SetRow(int row, UINT key, const char* const* texts, BYTE textColour, BYTE backColour, BYTE extra) {
+    return SetRowOf(row, key, texts, textColour, backColour, extra);
+}
+
+int CGridCtrl::SetRow(int row, UINT key, const CString* texts, BYTE textColour, BYTE backColour, BYTE extra) {
+    return SetRowOf(row, key, texts, textColour, backColour, extra);
 }
 
 int CGridCtrl::SetRowTexts(int row, UINT key, const char* texts, BYTE textColour, BYTE backColour) {

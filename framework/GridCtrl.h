@@ -244,6 +244,7 @@ public:
     int InsertRowAt(int pos, UINT key, const char* texts, BYTE textColour, BYTE backColour);  // 50-byte fields
     int InsertTextRow(const char* text, int pos);
     int SetRow(int row, UINT key, const char* const* texts, BYTE textColour, BYTE backColour, BYTE extra);
+    int SetRow(int row, UINT key, const CString* texts, BYTE textColour, BYTE backColour, BYTE extra);
     int SetRowTexts(int row, UINT key, const char* texts, BYTE textColour, BYTE backColour);  // 50-byte fields
     int SetCellTextByKey(int col, UINT key, const char* text, BYTE textColour, BYTE backColour);
     BOOL SetItemText(int row, int col, const char* text);       // display column
@@ -355,8 +356,10 @@ private:
     bool IsValidCell(const CCellID& c) const { return IsValidCell(c.row, c.col); }
     void SetRowFlags(int row, BYTE flags);
     void SetCellText(int row, int col, const char* text);  // storage column
+    void SetCellText(int row, int col, const CString& text);
     void SetRowFieldTexts(int row, const char* texts);
-    void ApplyRowTexts(int row, const char* const* texts);
+    template <class Text>
+    int SetRowOf(int row, UINT key, const Text* texts, BYTE textColour, BYTE backColour, BYTE extra);
     void SetFocusCellEx(int row, int col, BOOL bRedrawOld);
     void GridSetup();
     void WriteBackLayout();
@@ -380,7 +383,8 @@ private:
     int FilterInstrumentRows(const Show& show);
 
     // Rows of cells in storage order; a null cell counts as empty.
-    std::vector<std::vector<CGridCell*>> m_RowCells;
+    using RowCells = std::vector<CGridCell*, GridRowCellsAllocator<CGridCell*>>;
+    std::vector<RowCells> m_RowCells;
     CArray<GridRowRecord> m_RowRecords;
     CArray<GridColumnRecord> m_ColRecords;
     CArray<int, int> m_arColWidths;  // storage order

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 #include <strings.h>
@@ -52,10 +50,12 @@ void LogReject(WORD type, int length, const char* why) {
 
 CString AppFile(const char* name) { return g_AppDir + name; }
 
-CString TrimmedField(const char* field, int width) {
-    char buf[64];
-    TrimRightCopy(buf, field, width);
-    return CString(buf);
+// A fixed-width field up to its first zero, without trailing blanks (a GBK trail byte is never
+// a blank), into the text of a row: tens of thousands of rows at a start take these.
+void SetTrimmedField(CString& text, const char* field, int width) {
+    int n = field ? (int)strnlen(field, (size_t)width) : 0;
+    while (n > 0 && field[n - 1] == ' ') --n;
+    text.SetString(field, n);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -138,13 +138,12 @@ bool SameStockData(const InstrumentRecord& a, const InstrumentRecord& b) {
            a.avgDailyVolume == b.avgDailyVolume && a.id == b.id;
 }
 
-LookupRow StockRow(int n, const InstrumentRecord& rec) {
-    LookupRow row;
+// The rows are filled where they stay.
+void FillStockRow(LookupRow& row, int n, const InstrumentRecord& rec) {
     row.key = LOOKUP_STOCK_ROWS + (UINT)n;
-    row.texts[0] = TrimmedField(rec.key.code, sizeof rec.key.code);
-    row.texts[1] = TrimmedField(rec.pinyin, sizeof rec.pinyin);
-    row.texts[2] = TrimmedField(rec.name, sizeof rec.name);
-    return row;
+    SetTrimmedField(row.texts[0], rec.key.code, sizeof rec.key.code);
+    SetTrimmedField(row.texts[1], rec.pinyin, sizeof rec.pinyin);
+    SetTrimmedField(row.texts[2], rec.name, sizeof rec.name);
 }
 
 template <class T, class A = std::allocator<T>>
@@ -168,7 +167,7 @@ void UpdateStocksInPlace(CInitDataHost& frame, const StockReply& r) {
                 continue;
             memcpy(cur.name, rec.name, sizeof rec.name);
             memcpy(cur.pinyin, rec.pinyin, sizeof rec.pinyin);
-            changed.push_back(StockRow(n, cur));
+            FillStockRow(changed.emplace_back(), n, cur);
         }
         if (g_StockIdFloats && g_StockIdFloatCount == r.s0 + r.s1)
             memcpy((void*)g_StockIdFloats, r.floats, (size_t)g_StockIdFloatCount * FLOAT_RECORD);
@@ -197,7 +196,7 @@ bool RebuildStocks(CInitDataHost& frame, const StockReply& r) {
         rows.reserve((size_t)r.total);
         for (int n = 0; n < r.total; ++n) {
             const InstrumentRecord& rec = set.records[(size_t)n];
-            rows.push_back(StockRow(n, rec));
+            FillStockRow(rows.emplace_back(), n, rec);
             auto& ids = (rec.key.market & 0x10) ? set.shIdIndex : set.szIdIndex;
             if (rec.id >= 0 && rec.id < (int)ids.size()) ids[(size_t)rec.id] = (int16_t)n;
         }
@@ -407,31 +406,29 @@ const char* KindLabel(BYTE kind) {
 }
 
 // Rows of the first two display sections: code or instrument id, pinyin, name.
-LookupRow PlainFuturesRow(int e, const InstrumentRecord& rec, const FuturesContractRecord& c) {
-    LookupRow row;
+void FillPlainFuturesRow(LookupRow& row, int e, const InstrumentRecord& rec, const FuturesContractRecord& c) {
     row.key = LOOKUP_FUTURES_ROWS + (UINT)e;
-    if (IsOtherMarket(rec.key.market)) row.texts[0] = TrimmedField(rec.key.code, sizeof rec.key.code);
-    else row.texts[0] = TrimmedField(c.instrumentId, sizeof c.instrumentId);
-    row.texts[1] = TrimmedField(rec.pinyin, sizeof rec.pinyin);
-    row.texts[2] = TrimmedField(rec.name, sizeof rec.name);
+    if (IsOtherMarket(rec.key.market)) SetTrimmedField(row.texts[0], rec.key.code, sizeof rec.key.code);
+    else SetTrimmedField(row.texts[0], c.instrumentId, sizeof c.instrumentId);
+    SetTrimmedField(row.texts[1], rec.pinyin, sizeof rec.pinyin);
+    SetTrimmedField(row.texts[2], rec.name, sizeof rec.name);
     row.textColour = MarketColour(rec.key.market);
-    return row;
 }
 
 // Rows of options and the rest of the second group: kind label and instrument id.
-LookupRow SecondGroupRow(int e, const FuturesContractRecord& c) {
-    LookupRow row;
+void FillSecondGroupRow(LookupRow& row, int e, const FuturesContractRecord& c) {
     row.key = LOOKUP_FUTURES_ROWS + (UINT)e;
     row.texts[0] = KindLabel(c.kind);
-    row.texts[2] = TrimmedField(c.instrumentId, sizeof c.instrumentId);
+    SetTrimmedField(row.texts[2], c.instrumentId, sizeof c.instrumentId);
     row.textColour = 1;
     row.extra = 2;
-    return row;
 }
 
 LookupRow FuturesRow(int e, const InstrumentRecord& rec, const FuturesContractRecord& c) {
-    if (!IsOtherMarket(rec.key.market) && !(c.kind & KIND_FUTURES) && (c.kind & KIND_GROUP2)) return SecondGroupRow(e, c);
-    return PlainFuturesRow(e, rec, c);
+    LookupRow row;
+    if (!IsOtherMarket(rec.key.market) && !(c.kind & KIND_FUTURES) && (c.kind & KIND_GROUP2)) FillSecondGroupRow(row, e, c);
+    else FillPlainFuturesRow(row, e, rec, c);
+    return row;
 }
 
 // Everything a build makes, before it replaces the tables.
@@ -574,16 +571,31 @@ void FindUnderlyings(FuturesBuild& b) {
     auto& recs = b.tables.records;
     auto& contracts = b.tables.contracts;
     int previous = -1;
-    // A slot keeps the last prefix looked up among those its hash picks: the market and the
-    // prefix's bytes, zero-filled to 7. The prefix ends where a byte from the sixth on is not a
-    // digit, so no two prefixes fill the same.
+    // The prefixes looked up, by the market and the prefix's bytes zero-filled to 7 (the prefix
+    // ends where a byte from the sixth on is not a digit, so no two prefixes fill the same), in
+    // an open table that stops taking new ones when three quarters full.
     struct Looked {
         uint64_t key;
         int found;
         bool used;
     };
-    constexpr int kSlotBits = 10;
-    std::vector<Looked> looked(1u << kSlotBits, Looked { 0, -1, false });
+    constexpr int kSlotBits = 12;
+    constexpr size_t kSlots = (size_t)1 << kSlotBits, kMostKept = kSlots / 4 * 3;
+    std::vector<Looked> looked(kSlots, Looked { 0, -1, false });
+    size_t kept = 0;
+    auto lookUp = [&](uint64_t key, BYTE market, const char* id, int p) {
+        for (size_t at = (key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits);; at = (at + 1) & (kSlots - 1)) {
+            Looked& slot = looked[at];
+            if (slot.used && slot.key == key) return slot.found;
+            if (slot.used) continue;
+            const int found = FindUnderlying(b, market, id, p);
+            if (kept < kMostKept) {
+                slot = Looked { key, found, true };
+                ++kept;
+            }
+            return found;
+        }
+    };
     for (int e = b.order.nGroup2Start; e < (int)contracts.size(); ++e) {
         FuturesContractRecord& c = contracts[(size_t)e];
         if (!(c.kind & KIND_OPTION)) continue;
@@ -604,12 +616,10 @@ void FindUnderlyings(FuturesBuild& b) {
             c.varietyIndex = (int16_t)previous;
             continue;
         }
-        const uint64_t key = prefix << 8 | market;
-        Looked& slot = looked[(key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
-        if (!slot.used || slot.key != key) slot = Looked { key, FindUnderlying(b, market, c.instrumentId, p), true };
-        if (slot.found < 0) continue;
-        c.varietyIndex = (int16_t)slot.found;
-        previous = slot.found;
+        const int found = lookUp(prefix << 8 | market, market, c.instrumentId, p);
+        if (found < 0) continue;
+        c.varietyIndex = (int16_t)found;
+        previous = found;
     }
 }
 
@@ -682,13 +692,13 @@ bool BuildFutures(CInitDataHost& frame, const FuturesReply& r, FuturesBuild& b) 
                 WriteLogLine("FixPzSortArray Error!");
                 continue;
             }
-            b.rows.push_back(PlainFuturesRow(e, b.tables.records[(size_t)e], b.tables.contracts[(size_t)e]));
+            FillPlainFuturesRow(b.rows.emplace_back(), e, b.tables.records[(size_t)e], b.tables.contracts[(size_t)e]);
         } else {
             if (e < b.order.nGroup2Start || e >= count) {
                 WriteLogLine("ExtPzSortArray Error!");
                 continue;
             }
-            b.rows.push_back(SecondGroupRow(e, b.tables.contracts[(size_t)e]));
+            FillSecondGroupRow(b.rows.emplace_back(), e, b.tables.contracts[(size_t)e]);
         }
     }
     FindUnderlyings(b);

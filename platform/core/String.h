@@ -26,6 +26,7 @@ public:
     int GetLength() const { return (int)m_s.size(); }
     bool IsEmpty() const { return m_s.empty(); }
     void Empty() { m_s.clear(); }
+    void SetString(const char* s, int n) { m_s.assign(s ? s : "", s && n > 0 ? (size_t)n : 0); }
     char GetAt(int i) const { return m_s[(size_t)i]; }
     void SetAt(int i, char ch) { m_s[(size_t)i] = ch; }
     char operator[](int i) const { return m_s[(size_t)i]; }
