@@ -10,6 +10,8 @@
 //   --refuse   refuses every login with TEXT (typed in UTF-8, sent in GBK)
 //   --message  sends TEXT as a station message after every login
 //   --write-exrights  writes the dividend files of the demo's stocks into FOLDER and ends
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +53,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // Replies of megabytes are built on each request and freed once sent. The allocator keeps
+    // that memory for the next one instead of mapping it afresh (or handing it back) by turns,
+    // which made a reply's time swing by tens of milliseconds from one request to the next.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);  // a server without windows
     platform::EnsureApplication();
     CStationServer server(config);
