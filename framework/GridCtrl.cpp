@@ -111,9 +111,7 @@ void CGridCtrl::ReportMemoryError() { AfxMessageBox("内存不足。", MB_ICONEX
 // ---- Cells ---------------------------------------------------------------------------------
 
 CGridCell* CGridCtrl::CreateCell(int, int) {
-    if (m_pCellClass == RUNTIME_CLASS(CGridCell)) return new CGridCell;  // the usual class, without the lookups
-    if (!m_pCellClass || !m_pCellClass->IsDerivedFrom(RUNTIME_CLASS(CGridCell))) return nullptr;
-    return static_cast<CGridCell*>(m_pCellClass->CreateObject());
+    return m_pCellClass ? static_cast<CGridCell*>(m_pCellClass->CreateObject()) : nullptr;
 }
 
 void CGridCtrl::DestroyCell(int row, int col) {

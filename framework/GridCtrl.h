@@ -211,8 +211,11 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void SetNotifyTarget(void* p) { m_pNotifyTarget = p; }
     void* GetNotifyTarget() const { return m_pNotifyTarget; }
-    // Cells are made of this class (CGridCell or a class derived from it).
-    void SetCellClass(const CRuntimeClass* pClass) { m_pCellClass = pClass; }
+    // Cells are made of this class (CGridCell or a class derived from it; another class makes
+    // no cells).
+    void SetCellClass(const CRuntimeClass* pClass) {
+        m_pCellClass = pClass && pClass->IsDerivedFrom(RUNTIME_CLASS(CGridCell)) ? pClass : nullptr;
+    }
     CFont* GetGridFont() const { return m_pFont; }
 
     // ---- Counts, columns and rows ----

@@ -1,7 +1,6 @@
 #include "market/InitData.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -50,12 +49,10 @@ void LogReject(WORD type, int length, const char* why) {
 
 CString AppFile(const char* name) { return g_AppDir + name; }
 
-// A fixed-width field up to its first zero, without trailing blanks (a GBK trail byte is never
-// a blank), into the text of a row: tens of thousands of rows at a start take these.
+// A fixed-width field, trimmed, into the text of a row where it stays: tens of thousands of
+// rows at a start take these.
 void SetTrimmedField(CString& text, const char* field, int width) {
-    int n = field ? (int)strnlen(field, (size_t)width) : 0;
-    while (n > 0 && field[n - 1] == ' ') --n;
-    text.SetString(field, n);
+    text.SetString(field, TrimmedFieldLength(field, width));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -96,13 +96,16 @@ int BinarySearchInsertPos(const SortedRecordRange* range, const void* key, BYTE*
     return result;
 }
 
+int TrimmedFieldLength(const char* field, int width) {
+    if (!field) return 0;
+    int n = (int)strnlen(field, (size_t)width);
+    while (n > 0 && field[n - 1] == ' ') --n;  // a GBK trail byte is never a blank
+    return n;
+}
+
 char* TrimRightCopy(char* out, const char* field, int width) {
-    int n = 0;
-    if (field) {
-        while (n < width && field[n]) ++n;
-        memcpy(out, field, (size_t)n);
-    }
-    while (n > 0 && out[n - 1] == ' ') --n;  // a GBK trail byte is never a blank
+    const int n = TrimmedFieldLength(field, width);
+    if (n > 0) memcpy(out, field, (size_t)n);
     out[n] = 0;
     return out;
 }

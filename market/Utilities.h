@@ -35,6 +35,8 @@ int BinarySearchInsertPos(const SortedRecordRange* range, const void* key, BYTE*
 
 // Fixed-width fields.
 char* TrimRightCopy(char* out, const char* field, int width);
+// The length TrimRightCopy keeps of a field: up to its first zero, without trailing blanks.
+int TrimmedFieldLength(const char* field, int width);
 char* PadRight(char* out, const char* text, int width);
 int CopyBounded(char* out, const char* text, unsigned limit);  // out holds limit + 1 bytes
 void InsertCharAtFront(char* text, char c);

@@ -2,7 +2,6 @@
 // next key belongs, and the window system's report of the owner's activation, which comes
 // later, does not take it away again.
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
 #include <unistd.h>
@@ -51,27 +50,15 @@ public:
 private:
     int AskNow() {
         // Should the box never hear its answer, it goes after a while and the test says so.
-        const unsigned asked = ++m_nAsked;
-        QTimer::singleShot(15000, [this, asked] {
-            if (m_nOpen != asked) return;
+        BoxWatchdog watchdog([this] {
             m_bTimedOut = true;
             if (QWidget* box = QApplication::activeModalWidget()) box->close();
             else ::EndDialog(::GetActiveWindow(), IDABORT);
         });
-        m_nOpen = asked;
-        int answer = IDABORT;
-        if (m_ask == Ask::kBox) {
-            answer = ::MessageBox(m_hWnd, "send?", "confirm", MB_OKCANCEL);
-        } else {
-            CDialog dlg(9310, this);
-            answer = (int)dlg.DoModal();
-        }
-        m_nOpen = 0;
-        return answer;
+        if (m_ask == Ask::kBox) return ::MessageBox(m_hWnd, "send?", "confirm", MB_OKCANCEL);
+        CDialog dlg(9310, this);
+        return (int)dlg.DoModal();
     }
-
-    unsigned m_nAsked { 0 };
-    unsigned m_nOpen { 0 };  // the ask whose box is open
 };
 
 // A frame that gives the keyboard to its page whenever it is activated, as the framework's

@@ -145,7 +145,7 @@ private:
 
     int AskInBox() {
         // Should the box never hear its answer, it goes after a while and the test says so.
-        QTimer::singleShot(15000, [this] {
+        BoxWatchdog watchdog([this] {
             if (QWidget* box = QApplication::activeModalWidget()) {
                 m_bBoxTimedOut = true;
                 box->close();
@@ -158,11 +158,9 @@ private:
         AnswerWnd ask;
         if (!ask.CreateEx(0, nullptr, "confirm", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(100, 100, 300, 200), this, 0)) return -1;
         ask.SetFocus();
-        QTimer::singleShot(15000, [this, h = ask.m_hWnd] {
-            if (CWnd* w = CWnd::FromHandle(h); w && ::IsWindow(h)) {
-                m_bBoxTimedOut = true;
-                w->EndModalLoop(-1);
-            }
+        BoxWatchdog watchdog([this, &ask] {
+            m_bBoxTimedOut = true;
+            ask.EndModalLoop(-1);
         });
         const int answer = ask.RunModalLoop();
         ask.DestroyWindow();

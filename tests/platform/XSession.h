@@ -1,6 +1,8 @@
 #pragma once
 // A virtual X screen of the test's own with the toolkit on it, and xdotool to press keys as a
 // user does: for what only a real X server (and a window manager) shows.
+#include <QTimer>
+
 #include <sys/types.h>
 
 #include <functional>
@@ -14,6 +16,20 @@ std::string FindOnPath(const char* name);
 // Starts a program with the test's environment (its output thrown away when quiet); its
 // process id, or -1.
 pid_t Spawn(const std::vector<std::string>& args, bool quiet = false);
+
+// For a box a test opens: should it never hear its answer, onTimeout closes it after a while.
+// The timer lives as long as the ask that made it, so it never fires into a later one.
+class BoxWatchdog {
+public:
+    explicit BoxWatchdog(const std::function<void()>& onTimeout, int ms = 15000) {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, onTimeout);
+        m_timer.start(ms);
+    }
+
+private:
+    QTimer m_timer;
+};
 
 class XSession {
 public:
