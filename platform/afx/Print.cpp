@@ -22,6 +22,7 @@
 #include "platform/afx/Document.h"
 #include "platform/core/File.h"
 #include "platform/core/Sync.h"
+#include "platform/dialogs/detail/DialogImpl.h"
 #include "platform/afx/View.h"
 #include "platform/gdi/detail/DCImpl.h"
 #include "platform/gdi/detail/ImageDraw.h"
@@ -275,11 +276,7 @@ int CPrintDialog::DoModal() {
     }
     dlg.setOption(QAbstractPrintDialog::PrintSelection, !(m_pd.Flags & PD_NOSELECTION));
     dlg.setOption(QAbstractPrintDialog::PrintToFile, !(m_pd.Flags & PD_HIDEPRINTTOFILE));
-    ShowWaitingModals();
-    ModalScope modal(nullptr);
-    dlg.setEnabled(true);  // a disabled owner disabled it with itself
-    InQtCallback inCallback;
-    if (dlg.exec() != QDialog::Accepted) return IDCANCEL;
+    if (platform::detail::ExecQtModal(dlg) != QDialog::Accepted) return IDCANCEL;
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         m_strOutputFile = FromQString(printer.outputFileName());
         m_strPrinterName.Empty();

@@ -46,17 +46,19 @@ bool IsWebAddress(const QUrl& url) {
 
 // Without a program to open an address with, Qt warns on stderr; the callers then show the
 // page themselves, so the warnings of the attempt (on its own thread) are left out.
-QtMessageHandler g_handlerOutsideOpen = nullptr;
+std::atomic<QtMessageHandler> g_handlerOutsideOpen { nullptr };
 std::atomic<const QThread*> g_openingThread { nullptr };  // other threads log meanwhile
 
 void QuietOpenHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtWarningMsg && QThread::currentThread() == g_openingThread) return;
-    g_handlerOutsideOpen(type, context, message);
+    g_handlerOutsideOpen.load()(type, context, message);
 }
 
 bool OpenWithDesktop(const char* url) {
     g_openingThread = QThread::currentThread();
-    g_handlerOutsideOpen = qInstallMessageHandler(QuietOpenHandler);
+    // The handler it stands in for is known before it is in place: other threads may log.
+    g_handlerOutsideOpen = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(QuietOpenHandler);
     const bool opened = QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray(url)));
     qInstallMessageHandler(g_handlerOutsideOpen);
     g_openingThread = nullptr;

@@ -338,24 +338,6 @@ bool HasModalHook() { return (bool)ModalHook(); }
 
 UINT ModalHookMessage() { return HookMessage(); }
 
-static std::vector<HWND>& ModalStack() {
-    static std::vector<HWND> stack;
-    return stack;
-}
-
-void PushModal(HWND hWnd) { ModalStack().push_back(hWnd); }
-
-void PopModal(HWND hWnd) {
-    auto& s = ModalStack();
-    s.erase(std::remove(s.begin(), s.end(), hWnd), s.end());
-}
-
-HWND InnermostModal() {
-    auto& s = ModalStack();
-    while (!s.empty() && !IsWindow(s.back())) s.pop_back();
-    return s.empty() ? nullptr : s.back();
-}
-
 HWND ModalOwner(CWnd* parent) {
     HWND h = parent ? parent->GetSafeHwnd() : nullptr;
     if (!h) h = InnermostModal();
@@ -369,11 +351,8 @@ HWND ModalOwner(CWnd* parent) {
 
 void RunModalAndClose(CWnd* wnd, bool created, HWND owner, bool enableOwner, DWORD loopFlags) {
     if (created && (wnd->m_nFlags & WF_CONTINUEMODAL)) {
-        HWND self = wnd->m_hWnd;
-        PushModal(self);
         if (HasModalHook()) wnd->PostMessage(HookMessage(), 0, 0);
         wnd->RunModalLoop(loopFlags);
-        PopModal(self);
     }
     wnd->m_nFlags &= ~(WF_CONTINUEMODAL | WF_MODALLOOP);
     if (wnd->m_hWnd) ::SetWindowPos(wnd->m_hWnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);

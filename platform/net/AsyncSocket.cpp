@@ -113,6 +113,8 @@ private:
     bool m_bResultKept { false };
     int m_nKeptResult { 0 };
     void PostBufferedRead();
+    // One read of the socket into the empty read-ahead; what recv() answered.
+    int FillAhead();
     // The round's read once the handlers took all the bytes read ahead; false when it found
     // nothing now.
     bool ReadAheadInRound();
@@ -127,13 +129,11 @@ bool AsyncSocketCore::TakeBuffered(void* buf, int len, int flags, int* pResult, 
     if (Buffered() == 0) {
         if ((flags & MSG_PEEK) || len >= kReadAhead) return false;
         if (!m_ahead) m_ahead.reset(new char[kReadAhead]);
-        const int n = SysReceive(m_fd, m_ahead.get(), kReadAhead, 0, false, nullptr);
+        const int n = FillAhead();
         if (n <= 0) {
             *pResult = n;
             return true;
         }
-        m_aheadStart = 0;
-        m_aheadEnd = n;
     }
     if (ppInPlace && !(flags & MSG_PEEK)) {
         *pResult = TakeAhead(len, ppInPlace);
@@ -146,13 +146,18 @@ bool AsyncSocketCore::TakeBuffered(void* buf, int len, int flags, int* pResult, 
     return true;
 }
 
-bool AsyncSocketCore::ReadAheadInRound() {
+int AsyncSocketCore::FillAhead() {
     const int n = SysReceive(m_fd, m_ahead.get(), kReadAhead, 0, false, nullptr);
     if (n > 0) {
         m_aheadStart = 0;
         m_aheadEnd = n;
-        return true;
     }
+    return n;
+}
+
+bool AsyncSocketCore::ReadAheadInRound() {
+    const int n = FillAhead();
+    if (n > 0) return true;
     if (n < 0 && (SysWouldBlock(-n) || -n == EINTR)) return false;
     m_bResultKept = true;
     m_nKeptResult = n;
@@ -291,14 +296,12 @@ void AsyncSocketCore::OnReadable() {
 // there is to read is reported now, as WinSock reports it whether or not the data was read.
 void AsyncSocketCore::CheckPeerClosed() {
     if (Buffered() > 0) return;  // data before the close is still to be read
-    if (m_bResultKept) {
-        const int n = m_nKeptResult;
-        PeerClosed(n == 0 ? 0 : -n == ECONNRESET ? WSAECONNRESET : WSAECONNABORTED, false);
-        return;
+    int n = m_nKeptResult;
+    if (!m_bResultKept) {
+        char probe;
+        n = SysReceive(m_fd, &probe, 1, kSysMsgPeek, false, nullptr);
+        if (n > 0 || (n < 0 && (SysWouldBlock(-n) || -n == EINTR))) return;
     }
-    char probe;
-    int n = SysReceive(m_fd, &probe, 1, kSysMsgPeek, false, nullptr);
-    if (n > 0 || (n < 0 && (SysWouldBlock(-n) || -n == EINTR))) return;
     PeerClosed(n == 0 ? 0 : -n == ECONNRESET ? WSAECONNRESET : WSAECONNABORTED, false);
 }
 

@@ -2,7 +2,7 @@
 // parents and owners, geometry, text, styles, focus, capture and activation.
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QPainter>
 #include <QGuiApplication>
 #include <QScreen>
@@ -43,19 +43,8 @@ struct WindowTableData {
     HWND active { nullptr };      // the active top-level window as the program sees it (Activate)
     HWND asked { nullptr };       // asked of the window system to activate, until it reports it
     bool followPosted { false };  // the window system is asked to follow `active` on the next turn
-    unsigned holdChecks { 0 };    // counts TakeActiveWindowAfterHold's checks: the last one looks
-    qint64 heldAt { -1 };         // when the last box or modal dialog went (HoldActivation), in ms
+    QDeadlineTimer holdUntil;     // set as a box or modal dialog goes (HoldActivation); expired
 };
-
-// Milliseconds on a clock of the window table's own (the program's clock may be a test's).
-qint64 TableMs() {
-    static QElapsedTimer* clock = [] {
-        auto* c = new QElapsedTimer;
-        c->start();
-        return c;
-    }();
-    return clock->elapsed();
-}
 
 WindowTableData& Windows() {
     static WindowTableData* table = new WindowTableData;  // outlives static destruction: windows may die late
@@ -282,23 +271,24 @@ void ActivateNow(HWND top) {
     if (top && t.active == top) CallProc(top, WM_ACTIVATE, ActivateParam(top, WA_ACTIVE), reinterpret_cast<LPARAM>(old));
 }
 
-// How long after a box goes the window system is held to the program's active window.
+// How long after a box goes the window system is held to the program's active window (on a
+// clock of its own: the program's may be a test's).
 constexpr qint64 kHoldMs = 300;
 
-bool Holding() {
-    const WindowTableData& t = Windows();
-    return t.heldAt >= 0 && TableMs() - t.heldAt < kHoldMs;
-}
+bool Holding() { return !Windows().holdUntil.hasExpired(); }
 
 // At the hold's end the window the window system has active then is the program's too.
 void TakeActiveWindowAfterHold() {
-    const unsigned generation = ++Windows().holdChecks;
-    const qint64 wait = std::max<qint64>(0, Windows().heldAt + kHoldMs - TableMs());
-    QTimer::singleShot((int)wait, Router(), [generation] {
-        if (generation != Windows().holdChecks) return;
-        HWND now = HandleFromWidget(QApplication::activeWindow());
-        if (now && now != Windows().active) ActivateNow(now);
-    });
+    static QTimer* atHoldEnd = [] {
+        auto* timer = new QTimer;  // the GUI thread's, for the process
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            HWND now = HandleFromWidget(QApplication::activeWindow());
+            if (now && now != Windows().active) ActivateNow(now);
+        });
+        return timer;
+    }();
+    atHoldEnd->start((int)std::max<qint64>(0, Windows().holdUntil.remainingTime()));
 }
 
 void FinishWindow(HWND h, bool rootOfDestroy) {
@@ -701,7 +691,7 @@ void Activate(HWND top) {
 // that window's WM_ACTIVATE would take the focus. For a moment the window system is held to the
 // program's window: a report of another asks for it again, and what the window system still
 // has at the moment's end is taken.
-void HoldActivation() { Windows().heldAt = TableMs(); }
+void HoldActivation() { Windows().holdUntil.setRemainingTime(kHoldMs); }
 
 // The window system's reports: a user's click on another window, another program taking the
 // keyboard, a toolkit box.

@@ -1035,6 +1035,12 @@ void platform::detail::BringModalForward() {
     }
 }
 
+HWND platform::detail::InnermostModal() {
+    for (auto it = g_modals.rbegin(); it != g_modals.rend(); ++it)
+        if (*it && ::IsWindow(*it)) return *it;
+    return nullptr;
+}
+
 platform::detail::ModalScope::ModalScope(HWND hModal) : m_hModal(hModal), m_hWasActive(::GetActiveWindow()) {
     // A modal window active already gives the activation back to its owner.
     if (hModal && m_hWasActive == hModal) m_hWasActive = ::GetWindow(hModal, GW_OWNER);

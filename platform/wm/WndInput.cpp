@@ -970,14 +970,9 @@ void PressOnDisabled(const WndData* d) {
     MessageBeep(0);
     HWND root = GetAncestor(d->hwnd, GA_ROOT);
     for (HWND top : TopLevels()) {
-        if (top == root || !IsWindowVisible(top) || !IsWindowEnabled(top)) continue;
-        for (const WndData* o = Data(top); o && o->owner;) {
-            if (o->owner == root) {
-                SetForegroundWindow(top);
-                return;
-            }
-            o = Data(o->owner);
-        }
+        if (top == root || !IsWindowVisible(top) || !IsWindowEnabled(top) || !OwnedBy(top, root)) continue;
+        SetForegroundWindow(top);
+        return;
     }
     BringModalForward();
 }

@@ -32,11 +32,6 @@ CSize DialogUnitsOf(HWND hDlg);
 void RunModalHook(CWnd* dlg);
 bool HasModalHook();
 UINT ModalHookMessage();
-// The modal windows running now, innermost last: a modal dialog without a parent is owned by
-// the innermost one.
-void PushModal(HWND hWnd);
-void PopModal(HWND hWnd);
-HWND InnermostModal();
 // The window a modal one disables: its parent, else the innermost modal window, else the main
 // window; a popup is never owned by a child, so the top-level one above it.
 HWND ModalOwner(CWnd* parent);

@@ -138,6 +138,8 @@ private:
 };
 // The box or modal dialog open now comes to the front (a press on a window it holds).
 LIRANO_EXPORT void BringModalForward();
+// The innermost modal window of ours open now (toolkit boxes left out); null when none.
+LIRANO_EXPORT HWND InnermostModal();
 
 // GBK <-> Qt text at the screen boundary.
 LIRANO_EXPORT QString ToQString(const char* gbk);
