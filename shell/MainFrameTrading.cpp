@@ -111,27 +111,6 @@ void ConnectTradeLists() {
 
 constexpr UINT kTradeBarStyle = WS_CHILD | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP | CBRS_TOOLTIPS | CBRS_FLYBY;
 
-// A notice box counts as on screen from its opening to its closing. The same notice is not
-// stacked on itself: each reconnect of a session repeats its greeting and its refusals.
-std::vector<CString> s_NoticesOnScreen;
-
-class NoticeOnScreen {
-public:
-    explicit NoticeOnScreen(CString key) : m_key(std::move(key)) { s_NoticesOnScreen.push_back(m_key); }
-    ~NoticeOnScreen() {
-        const auto it = std::find(s_NoticesOnScreen.begin(), s_NoticesOnScreen.end(), m_key);
-        if (it != s_NoticesOnScreen.end()) s_NoticesOnScreen.erase(it);
-    }
-    NoticeOnScreen(const NoticeOnScreen&) = delete;
-    NoticeOnScreen& operator=(const NoticeOnScreen&) = delete;
-    static bool Shown(const CString& key) {
-        return std::find(s_NoticesOnScreen.begin(), s_NoticesOnScreen.end(), key) != s_NoticesOnScreen.end();
-    }
-
-private:
-    CString m_key;
-};
-
 // What tells two notices apart: an error box's caption belongs to it.
 CString NoticeKey(const CMainFrame::WaitingNotice& n) {
     return (n.nType & MB_ICONERROR) ? n.strCaption + "\n" + n.strText : n.strText;
@@ -196,9 +175,10 @@ LRESULT CMainFrame::OnFrameNotice(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+// The same notice is not stacked on itself, waiting or on screen: each reconnect of a session
+// repeats its greeting and its refusals.
 void CMainFrame::TakeNotice(WaitingNotice notice) {
     const CString key = NoticeKey(notice);
-    if (NoticeOnScreen::Shown(key)) return;
     for (const WaitingNotice& w : m_WaitingNotices)
         if (NoticeKey(w) == key) return;
     m_WaitingNotices.push_back(std::move(notice));
@@ -213,10 +193,10 @@ void CMainFrame::ShowWaitingNotices() {
             SetTimer(FRAME_NOTICE_TIMER_ID, 200);
             return;
         }
+        // The notice stays first while its box is open; those that come meanwhile wait behind it.
         const WaitingNotice notice = m_WaitingNotices.front();
-        m_WaitingNotices.erase(m_WaitingNotices.begin());
-        const NoticeOnScreen shown(NoticeKey(notice));
         ::MessageBox(m_hWnd, notice.strText, notice.strCaption, notice.nType);
+        m_WaitingNotices.erase(m_WaitingNotices.begin());
         GiveFocusBackAfterNotice(notice.hWnd);
     }
     KillTimer(FRAME_NOTICE_TIMER_ID);

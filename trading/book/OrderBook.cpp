@@ -27,6 +27,12 @@ CString DayFilePath(int32_t nDay, const char* pszSuffix) {
     return path;
 }
 
+CString WriteFailureText(const char* pszPath) {
+    CString text;
+    text.Format("交易记录文件写入失败: %s", pszPath);
+    return text;
+}
+
 // Records reserved at a list's first use and added each time it grows; trade option 18 raises
 // the steps of orders and fills.
 int GrowStep(OrderBookList list) {
@@ -245,6 +251,18 @@ int CarriedCopy(const CArray<T>& records, const T& record, std::vector<bool>& ta
     return -1;
 }
 
+// A carried record after what the day holds, unless a copy there is the record itself; where it
+// stands now.
+template <class T, class Append>
+int CarryRecord(CArray<T>& records, const T& record, std::vector<bool>& taken, Append append) {
+    int n = CarriedCopy(records, record, taken);
+    if (n < 0) {
+        *append() = record;
+        n = records.GetSize() - 1;
+    }
+    return n;
+}
+
 // Where a record of the day left stands in the new day; -1 when it did not go on.
 int16_t CarriedIndex(const std::vector<std::pair<int, int>>& moved, int nOld) {
     for (const auto& [from, to] : moved)
@@ -336,9 +354,7 @@ bool CTradeBook::ReportWriteFailures() {
     const std::vector<std::pair<int, CString>> failures = m_pBookWriter->TakeFailures();
     for (const auto& [nList, path] : failures) {
         const OrderBookList list = (OrderBookList)nList;
-        CString text;
-        text.Format("交易记录文件写入失败: %s", (const char*)path);
-        LogBookError(text);
+        LogBookError(WriteFailureText(path));
         // Written again by the next save while it is still the list's file; an earlier day's
         // records are not the list's any more.
         CSingleLock lock(ListLock(*this, list), TRUE);
@@ -414,28 +430,15 @@ bool CTradeBook::OpenTradingDay(int32_t nDay) {
     std::vector<bool> takenOrders((size_t)m_arOrders.GetSize()), takenConditional((size_t)m_arConditional.GetSize()),
         takenParked((size_t)m_arParked.GetSize()), takenArbitrage((size_t)m_arArbitrage.GetSize());
     std::vector<std::pair<int, int>> moved, movedArbitrage;  // old index, new index
-    for (const auto& [nOld, record] : carry.conditional) {
-        int n = CarriedCopy(m_arConditional, record, takenConditional);
-        if (n < 0) {
-            *AppendConditional() = record;
-            n = m_arConditional.GetSize() - 1;
-        }
-        moved.emplace_back(nOld, n);
-    }
-    for (const auto& [nOld, record] : carry.arbitrage) {
-        int n = CarriedCopy(m_arArbitrage, record, takenArbitrage);
-        if (n < 0) {
-            *AppendArbitrage() = record;
-            n = m_arArbitrage.GetSize() - 1;
-        }
-        movedArbitrage.emplace_back(nOld, n);
-    }
-    for (const OrderRecord& r : carry.parked)
-        if (CarriedCopy(m_arParked, r, takenParked) < 0) *AppendParked() = r;
+    for (const auto& [nOld, record] : carry.conditional)
+        moved.emplace_back(nOld, CarryRecord(m_arConditional, record, takenConditional, [this] { return AppendConditional(); }));
+    for (const auto& [nOld, record] : carry.arbitrage)
+        movedArbitrage.emplace_back(nOld, CarryRecord(m_arArbitrage, record, takenArbitrage, [this] { return AppendArbitrage(); }));
+    for (const OrderRecord& r : carry.parked) CarryRecord(m_arParked, r, takenParked, [this] { return AppendParked(); });
     for (OrderRecord r : carry.held) {
         if (r.originFlags & ORIGIN_ARBITRAGE) r.originIndex = CarriedIndex(movedArbitrage, r.originIndex);
         else if (r.originFlags & ORIGIN_CONDITIONAL) r.originIndex = CarriedIndex(moved, r.originIndex);
-        if (CarriedCopy(m_arOrders, r, takenOrders) < 0) *AppendOrder() = r;
+        CarryRecord(m_arOrders, r, takenOrders, [this] { return AppendOrder(); });
         RaiseBatchCounter(r);
     }
     // The positions kept from the book's old day follow their stops to where these now stand.
@@ -447,11 +450,8 @@ bool CTradeBook::OpenTradingDay(int32_t nDay) {
     }
     // 5. Written at once, then marked: a start into this day carries nothing again.
     for (OrderBookList list : { BOOK_ORDERS, BOOK_CONDITIONAL, BOOK_PARKED, BOOK_ARBITRAGE }) QueueOrderBookList(list);
-    if (FlushOrderBook() && !ReplaceFileContents(DayFilePath(nDay, kCarriedSuffix), &nFrom, sizeof nFrom)) {
-        CString text;
-        text.Format("交易记录文件写入失败: %s", (const char*)DayFilePath(nDay, kCarriedSuffix));
-        LogBookError(text);
-    }
+    const CString mark = DayFilePath(nDay, kCarriedSuffix);
+    if (FlushOrderBook() && !ReplaceFileContents(mark, &nFrom, sizeof nFrom)) LogBookError(WriteFailureText(mark));
     return true;
 }
 
