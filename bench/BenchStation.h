@@ -4,6 +4,7 @@
 // request frame {u32 code, ...} by writing what the code names, as fast as the socket takes it.
 // And the two reading sides the benches set against each other: a plain client and the link as
 // the client runs it.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -23,6 +24,14 @@ using Clock = std::chrono::steady_clock;
 
 inline double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
+}
+
+// The value at fraction p of the sorted values (0.5 the median); 0 for none.
+inline double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, (size_t)(p * (double)(values.size() - 1) + 0.5));
+    return values[at];
 }
 
 // Pumps the client's events until done, sleeping until each next event (or 5 ms, for a

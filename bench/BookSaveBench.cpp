@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchStation.h"
 #include "market/AppPaths.h"
 #include "market/FrameSettings.h"
 #include "platform/core/Sync.h"
@@ -29,15 +30,7 @@ namespace {
 constexpr int kOrders = 20000, kFills = 20000;
 constexpr int32_t kDay = 20261216;
 
-double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+double Ms(Clock::time_point from) { return Seconds(from, Clock::now()) * 1e3; }
 
 // A book of the day as a busy day leaves it, written once as the close writes it.
 class CBusyBook {
@@ -158,11 +151,11 @@ void BM_BookSaveUnchanged(benchmark::State& state) {
     CBusyBook busy;
     std::vector<double> caller;
     for (auto _ : state) {
-        const double start = NowMs();
+        const Clock::time_point start = Clock::now();
         busy.book.SaveChangedBookLists();
-        caller.push_back(NowMs() - start);
+        caller.push_back(Ms(start));
     }
-    state.counters["caller_ms"] = Median(caller);
+    state.counters["caller_ms"] = Percentile(caller, 0.5);
     state.counters["caller_max_ms"] = *std::max_element(caller.begin(), caller.end());
     state.counters["target_ms"] = 1;  // at most
 }
@@ -181,22 +174,22 @@ void BM_BookSaveOneOrder(benchmark::State& state) {
     for (auto _ : state) {
         busy.ChangeOneOrder(n++);
         session.Open();
-        const double start = NowMs();
+        const Clock::time_point start = Clock::now();
         busy.book.SaveChangedBookLists();
-        caller.push_back(NowMs() - start);
+        caller.push_back(Ms(start));
         busy.book.FlushOrderBook();
-        written.push_back(NowMs() - start);
+        written.push_back(Ms(start));
         longestWait = std::max(longestWait, session.Close());
     }
-    state.counters["caller_ms"] = Median(caller);
+    state.counters["caller_ms"] = Percentile(caller, 0.5);
     state.counters["caller_max_ms"] = *std::max_element(caller.begin(), caller.end());
     state.counters["caller_target_ms"] = 5;  // at most
     const std::vector<double> waits = session.Waits();
     state.counters["wait_ms"] = longestWait;  // the longest of the run
     state.counters["wait_target_ms"] = 5;     // at most
-    state.counters["wait_median_ms"] = Median(waits);
+    state.counters["wait_median_ms"] = Percentile(waits, 0.5);
     state.counters["waits"] = (double)waits.size();
-    state.counters["on_disk_ms"] = Median(written);
+    state.counters["on_disk_ms"] = Percentile(written, 0.5);
 }
 
 BENCHMARK(BM_BookSaveOneOrder)->Iterations(20)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

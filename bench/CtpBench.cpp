@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchStation.h"
 #include "ctp/CtpWire.h"
 #include "ctp/ThostFtdcTraderApi.h"
 #include "platform/core/Clock.h"
@@ -45,13 +46,6 @@ constexpr const char* kPassword = "123456";
 
 long long NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, (size_t)(p * (double)(values.size() - 1) + 0.5));
-    return values[at];
 }
 
 // lirano-broker on a free loopback port, with an account rich enough for a day of orders.

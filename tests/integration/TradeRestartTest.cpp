@@ -193,6 +193,14 @@ protected:
         BuyHeldForTheOpening();
         ASSERT_EQ(Status(1), ORDER_WAIT_OPEN);
     }
+    // Logged in, with a filled buy of two lots.
+    void StartWithTwoLongLots() {
+        ASSERT_NE(StartClient(), nullptr);
+        ASSERT_TRUE(WaitForLoginQuotes());
+        ASSERT_TRUE(LogIn());
+        Buy(10, 2);
+        ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && LongLots() == 2; }));
+    }
     // The front opens the next trading day's night session; that day, 0 when it did not.
     int32_t OpenNextDay() {
         const std::string opened = m_front->Control("nextday");
@@ -455,11 +463,7 @@ TEST_F(TradeRestartTest, AClientClosedDuringTheDayChangeFindsWhatGoesOnInTheNewD
 // stays not confirmed with its lots held, and the message line says it was not found and may
 // still come.
 TEST_F(TradeRestartTest, AnOrderTheReconnectionsQueryDoesNotListStaysOpenWithItsLotsHeld) {
-    ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(WaitForLoginQuotes());
-    ASSERT_TRUE(LogIn());
-    Buy(10, 2);
-    ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && LongLots() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(StartWithTwoLongLots());
     ASSERT_EQ(Closable(), 2);
     m_front->SetSilent(true);
     Buy(-10, 1, ORDER_SELL | ORDER_CLOSE_TODAY);
@@ -478,11 +482,7 @@ TEST_F(TradeRestartTest, AnOrderTheReconnectionsQueryDoesNotListStaysOpenWithIts
 // hold it, then its returns come under the old session. It ends queued and then filled, and is
 // never shown as not received for good.
 TEST_F(TradeRestartTest, AnOrderWhoseReturnsComeAfterTheReconnectionsQueryEndsQueuedThenFilled) {
-    ASSERT_NE(StartClient(), nullptr);
-    ASSERT_TRUE(WaitForLoginQuotes());
-    ASSERT_TRUE(LogIn());
-    Buy(10, 2);
-    ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && LongLots() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(StartWithTwoLongLots());
     ASSERT_EQ(m_front->Control("hold on"), "ok hold on");
     Buy(50, 1, ORDER_SELL | ORDER_CLOSE_TODAY);  // above the price: it rests
     RunUntil([] { return false; }, 500);          // the front has it now

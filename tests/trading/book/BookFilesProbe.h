@@ -11,24 +11,33 @@
 #include "market/AppPaths.h"
 #include "platform/core/File.h"
 #include "tests/platform/TempDir.h"
+#include "tests/trading/book/TradeFolderFixture.h"
 #include "trading/book/TradeBook.h"
 #include "trading/book/TradeGlobals.h"
+
+// The bytes a record, and a list, have in the day's files.
+template <class T>
+std::string Bytes(const T& record) {
+    std::string out(sizeof(T), '\0');
+    EncodeRecord(record, (BYTE*)out.data());
+    return out;
+}
+
+template <class T>
+std::string ListBytes(const CArray<T>& records) {
+    std::string out;
+    for (const T& r : records) out += Bytes(r);
+    return out;
+}
 
 class CBookFilesProbe {
 public:
     explicit CBookFilesProbe(CTradeBook& book, int32_t nDay = 20260310) : m_book(book) {
-        std::filesystem::create_directories(m_dir.path() / "LrTrade");
-        g_TradeDir = CString((m_dir / "LrTrade").c_str()) + "\\";
-        g_TradeIniPath = (m_dir / "LrTrade.ini").c_str();
         if (m_book.m_nTradingDay == 0) m_book.m_nTradingDay = nDay;
         m_book.m_nBookDay = m_book.m_nTradingDay.load();
         m_book.SaveOrderBook();
     }
-    ~CBookFilesProbe() {
-        m_book.FlushOrderBook();
-        g_TradeDir = m_savedTradeDir;
-        g_TradeIniPath = m_savedIniPath;
-    }
+    ~CBookFilesProbe() { m_book.FlushOrderBook(); }
     CBookFilesProbe(const CBookFilesProbe&) = delete;
     CBookFilesProbe& operator=(const CBookFilesProbe&) = delete;
 
@@ -53,8 +62,7 @@ private:
         std::string bytes;
         {
             CSingleLock lock(&mtx, TRUE);
-            bytes.resize((size_t)records.GetSize() * sizeof(T));
-            for (int i = 0; i < records.GetSize(); ++i) EncodeRecord(records[i], (BYTE*)bytes.data() + (size_t)i * sizeof(T));
+            bytes = ListBytes(records);
         }
         const std::string path = platform::NativePath(m_book.OrderBookFilePath(list));
         const std::string file = std::filesystem::exists(path) ? TempDir::Read(path) : std::string();
@@ -62,6 +70,5 @@ private:
     }
 
     CTradeBook& m_book;
-    TempDir m_dir;
-    CString m_savedTradeDir { g_TradeDir }, m_savedIniPath { g_TradeIniPath };
+    CTradeFolder m_folder { CTradeFolder::kKeepErrorLog };
 };

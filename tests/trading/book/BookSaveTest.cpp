@@ -30,28 +30,19 @@ class BookSaveTest : public CtpBookTest {
 protected:
     void SetUp() override {
         CtpBookTest::SetUp();
-        std::filesystem::create_directories(m_dir.path() / "LrTrade");
-        g_TradeDir = CString((m_dir / "LrTrade").c_str()) + "\\";
-        g_TradeIniPath = (m_dir / "LrTrade.ini").c_str();
-        g_TradeErrLogPath = (m_dir / "TradeErrlog.txt").c_str();
         book.m_nTradingDay = kSaveDay;
         book.LoadOrderBook();
     }
     void TearDown() override {
         book.SetFileWriteHook(nullptr);
         book.FlushOrderBook();
-        g_TradeDir = m_savedTradeDir;
-        g_TradeIniPath = m_savedIniPath;
-        g_TradeErrLogPath = m_savedErrLogPath;
         CtpBookTest::TearDown();
     }
-    std::string DayFile(const char* suffix, int32_t day = kSaveDay) const { return m_dir / ("LrTrade/" + std::to_string(day) + suffix); }
+    std::string DayFile(const char* suffix, int32_t day = kSaveDay) const { return m_folder.DayFile(day, suffix); }
     // The orders as their file holds them.
     std::string OrderBytes() {
         CSingleLock lock(&book.m_mtxOrderBook, TRUE);
-        std::string bytes((size_t)book.m_arOrders.GetSize() * sizeof(OrderRecord), '\0');
-        for (int i = 0; i < book.m_arOrders.GetSize(); ++i) EncodeRecord(book.m_arOrders[i], (BYTE*)bytes.data() + i * sizeof(OrderRecord));
-        return bytes;
+        return ListBytes(book.m_arOrders);
     }
     void Return(char status, int32_t seq, int32_t traded = 0) {
         CThostFtdcOrderField o = CtpOrder(status, seq);
@@ -60,10 +51,7 @@ protected:
         book.SfitRtnOrder(0, "10001", &o, -1);
     }
 
-    TempDir m_dir;
-
-private:
-    CString m_savedTradeDir { g_TradeDir }, m_savedIniPath { g_TradeIniPath }, m_savedErrLogPath { g_TradeErrLogPath };
+    CTradeFolder m_folder;
 };
 
 // A gate the file writes wait at until the test opens it.

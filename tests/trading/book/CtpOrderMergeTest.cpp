@@ -8,6 +8,7 @@
 #include "market/AppPaths.h"
 #include "tests/platform/TempDir.h"
 #include "tests/trading/book/CtpBookFixture.h"
+#include "tests/trading/book/TradeFolderFixture.h"
 #include "trading/book/CtpValues.h"
 
 namespace {
@@ -401,14 +402,9 @@ TEST_F(UnlistedOrderTest, AnOrderTheQueryDoesNotListTakesItsLaterReturnsInFull) 
 using EarlierDaySessionTest = CtpBookTest;
 
 TEST_F(EarlierDaySessionTest, ItsRowsStayOutOfTheLaterDaysBookAndFiles) {
-    TempDir dir;
-    const CString savedDir = g_TradeDir;
-    g_TradeDir = CString(dir.path().c_str()) + "/";
+    const CTradeFolder folder;
     book.OpenTradingDay(20260311);
-    const auto records = [&](const char* suffix, size_t size) {
-        const std::string path = dir / (std::string("20260311") + suffix);
-        return std::filesystem::exists(path) ? (int)(std::filesystem::file_size(path) / size) : 0;
-    };
+    const auto records = [&](const char* suffix, size_t size) { return (int)folder.DayRecords(20260311, suffix, size); };
     const struct {
         int32_t sessionDay;
         int rows;
@@ -448,7 +444,6 @@ TEST_F(EarlierDaySessionTest, ItsRowsStayOutOfTheLaterDaysBookAndFiles) {
         book.ClearOrderBookLists();
         book.m_arPositions.RemoveAll();
     }
-    g_TradeDir = savedDir;
 }
 
 using InsertFailureTest = CtpBookTest;

@@ -86,10 +86,7 @@ protected:
         ASSERT_EQ(book.m_arArbitrage.GetSize(), 1);
         EXPECT_EQ(book.m_arArbitrage[0].createTime, stamp + 4);
     }
-    size_t Records(int32_t day, const char* suffix, size_t size) const {
-        const std::string path = dir / ("LrTrade/" + std::to_string(day) + suffix);
-        return std::filesystem::exists(path) ? std::filesystem::file_size(path) / size : 0;
-    }
+    size_t Records(int32_t day, const char* suffix, size_t size) const { return folder.DayRecords(day, suffix, size); }
 };
 
 // The client runs through the day change: what goes on is in the new day's book and, at once,

@@ -12,6 +12,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Ini.h"
 #include "tests/platform/TempDir.h"
+#include "tests/trading/book/BookFilesProbe.h"
 #include "tests/trading/book/TradeFolderFixture.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeBook.h"
@@ -20,20 +21,6 @@
 namespace {
 
 constexpr int kDay = 20240605;
-
-template <class T>
-std::string Bytes(const T& record) {
-    std::string out(sizeof(T), '\0');
-    EncodeRecord(record, (BYTE*)out.data());
-    return out;
-}
-
-template <class T>
-std::string ListBytes(const CArray<T>& records) {
-    std::string out;
-    for (const T& r : records) out += Bytes(r);
-    return out;
-}
 
 OrderRecord Order(int32_t orderNo, int32_t batchNo = 0) {
     OrderRecord o;
@@ -59,9 +46,7 @@ protected:
         g_NextLocalNo = m_savedNextLocalNo;
     }
 
-    std::string DayFile(const char* suffix, int day = kDay) const {
-        return dir / ("LrTrade/" + std::to_string(day) + suffix);
-    }
+    std::string DayFile(const char* suffix, int day = kDay) const { return folder.DayFile(day, suffix); }
     bool Exists(const std::string& path) const { return std::filesystem::exists(path); }
     // A book that has loaded the trading day, as a login leaves it.
     void OpenDay(CTradeBook& book, int day = kDay) {
