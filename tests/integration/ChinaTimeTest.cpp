@@ -44,11 +44,6 @@ protected:
         m_tStart = kTenInBeijing;
         platform::SetFakeClock(m_tStart, 1000000);
     }
-    CBasePageView* Open(const PageDescriptor& pd) {
-        m_pFrame->m_PendingPage = pd;
-        if (m_pFrame->SwitchPage() != 1) return nullptr;
-        return DYNAMIC_DOWNCAST(CBasePageView, m_pFrame->GetActiveView());
-    }
 };
 
 TEST_P(OffChinaTimeTest, TrendAndMinutePagesHoldTheMorning_OwnProcess) {
@@ -77,7 +72,7 @@ TEST_P(OffChinaTimeTest, TrendAndMinutePagesHoldTheMorning_OwnProcess) {
     pd.subId = MINUTE_LAYOUT_PLAIN;
     pd.flags |= PAGE_COMPOSITE;
     pd.code = g_CarePanes[1].item;  // 螺纹主力
-    auto* pComposite = DYNAMIC_DOWNCAST(CStockAnalisysPageView, Open(pd));
+    auto* pComposite = DYNAMIC_DOWNCAST(CStockAnalisysPageView, OpenPage(pd));
     ASSERT_NE(pComposite, nullptr);
     ASSERT_NE(pComposite->m_pMinChart, nullptr);
     EXPECT_TRUE(Pump([&] { return Filled(pComposite->m_pMinChart->m_Price) >= 150; }))
@@ -85,7 +80,7 @@ TEST_P(OffChinaTimeTest, TrendAndMinutePagesHoldTheMorning_OwnProcess) {
 
     // The multi-day intraday page: today's bars since the night session.
     pd.flags &= ~PAGE_COMPOSITE;
-    auto* pZoushi = DYNAMIC_DOWNCAST(CTechZoushiView, Open(pd));
+    auto* pZoushi = DYNAMIC_DOWNCAST(CTechZoushiView, OpenPage(pd));
     ASSERT_NE(pZoushi, nullptr);
     auto today = [&] {
         const CDrawKLineChart* pChart = pZoushi->m_pChart;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/BasePageView.h"
+#include "market/PageDescriptor.h"
 #include "market/RequestHeader.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
@@ -68,6 +69,20 @@ protected:
     std::vector<WORD> RequestTypes(const CStationServer& station) const;
     // A page view of the frame's document, first among its views.
     CBasePageView* AddPageView();
+    // The frame switches to the page, as a menu or a key does; its view, or null.
+    CBasePageView* OpenPage(const PageDescriptor& pd) {
+        m_pFrame->m_PendingPage = pd;
+        if (m_pFrame->SwitchPage() != 1) return nullptr;
+        return DYNAMIC_DOWNCAST(CBasePageView, m_pFrame->GetActiveView());
+    }
+    CBasePageView* OpenPage(uint16_t pageId, uint32_t subId, BYTE market) {
+        PageDescriptor pd;
+        InitPageDescriptor(&pd);
+        pd.pageId = pageId;
+        pd.subId = subId;
+        pd.code.key.market = market;
+        return OpenPage(pd);
+    }
 
     CClientApp m_app;
     std::unique_ptr<CStationServer> m_station[2];

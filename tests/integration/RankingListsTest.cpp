@@ -21,15 +21,7 @@ protected:
         ASSERT_NE(StartClient(), nullptr);
         ASSERT_TRUE(WaitForLoginQuotes());
     }
-    CBasePageView* Open(uint16_t pageId, uint32_t subId, BYTE market) {
-        PageDescriptor& pd = m_pFrame->m_PendingPage;
-        InitPageDescriptor(&pd);
-        pd.pageId = pageId;
-        pd.subId = subId;
-        pd.code.key.market = market;
-        if (m_pFrame->SwitchPage() != 1) return nullptr;
-        return DYNAMIC_DOWNCAST(CBasePageView, m_pFrame->GetActiveView());
-    }
+    CBasePageView* Open(uint16_t pageId, uint32_t subId, BYTE market) { return OpenPage(pageId, subId, market); }
     // Stocks of the category at the station.
     int CategoryCount(BYTE category) {
         return (int)CategoryStocks(m_station[0]->InitialData(), category).size();

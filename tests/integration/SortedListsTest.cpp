@@ -69,11 +69,6 @@ protected:
         ASSERT_NE(StartClient(), nullptr);
         ASSERT_TRUE(WaitForLoginQuotes());
     }
-    CBasePageView* Open(const PageDescriptor& pd) {
-        m_pFrame->m_PendingPage = pd;
-        if (m_pFrame->SwitchPage() != 1) return nullptr;
-        return DYNAMIC_DOWNCAST(CBasePageView, m_pFrame->GetActiveView());
-    }
     // A block of the quote menu, showing a column set of its own.
     CReportPageView* OpenBlock(DWORD key, const char* columns) {
         g_HeaderNames.Add("test");
@@ -82,7 +77,7 @@ protected:
         PageDescriptor pd;
         if (!pItem || !QuoteMenuPage(*pItem, &pd)) return nullptr;
         pd.viewOption = (int16_t)(g_HeaderDefs.GetSize() - 1);
-        return DYNAMIC_DOWNCAST(CReportPageView, Open(pd));
+        return DYNAMIC_DOWNCAST(CReportPageView, OpenPage(pd));
     }
     // One of the 沪深排行 lists of a stock category: sorted by the station on a column, falling.
     CReportPageView* OpenRankedList(BYTE category, BYTE column, int16_t columnSet) {
@@ -92,7 +87,7 @@ protected:
         pd.subId = 0x8100 | 0x21 | (DWORD)column << 16;
         pd.viewOption = columnSet;
         pd.code.key.market = category;
-        return DYNAMIC_DOWNCAST(CReportPageView, Open(pd));
+        return DYNAMIC_DOWNCAST(CReportPageView, OpenPage(pd));
     }
     // The rows shown hold the list's window and their quotes.
     static int RowsShown(const CReportPageView& page) {
@@ -168,12 +163,7 @@ TEST_F(SortedListsTest, RankedListsOfTheIndexesShowTheirColumnFalling) {
 // The indexes' composite ranking: every list shows its figures, and those that rank the
 // figure they show read in its order (the five-minute lists show the day's change).
 TEST_F(SortedListsTest, TheIndexesCompositeRankingShowsEveryListsFigures) {
-    PageDescriptor pd;
-    InitPageDescriptor(&pd);
-    pd.pageId = 272;
-    pd.subId = 330;
-    pd.code.key.market = 0;
-    auto* pPage = DYNAMIC_DOWNCAST(CSpecialReportPageView11, Open(pd));
+    auto* pPage = DYNAMIC_DOWNCAST(CSpecialReportPageView11, OpenPage(272, 330, 0));
     ASSERT_NE(pPage, nullptr);
     for (CRankingTable* pTable : pPage->m_pTables) {
         ASSERT_NE(pTable, nullptr);
