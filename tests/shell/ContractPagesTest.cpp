@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,6 @@
 #include "framework/DrawTickList.h"
 #include "market/InitData.h"
 #include "market/InstrumentLookup.h"
-#include "pages/MinutePages.h"
 #include "platform/core/EventLoop.h"
 #include "platform/wm/SimInput.h"
 #include "tests/shell/RunningFrame.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr time_t kWednesday = 1774404000;  // 2026-03-25 10:00 China time
+constexpr time_t kListingDay = 1774404000;  // 2026-03-25 10:00 China time
 
 enum Contract { kOption, kCombination, kListed };
 
@@ -35,11 +35,13 @@ struct PageCase {
     BYTE flags;  // of the descriptor
 };
 
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
 class ContractPagesTest : public RunningFrameTest {
 protected:
     void SetUp() override {
         RunningFrameTest::SetUp();
-        CStationInitialData data(7, kWednesday);
+        CStationInitialData data(7, kListingDay);
         const std::vector<BYTE> stocks = data.StockReply(nullptr, 0);
         ASSERT_EQ(ProcessInitData(*m_pFrame, stocks.data(), (int)stocks.size()), 1);
         const std::vector<BYTE> futures = data.FuturesReply(nullptr, 0);
@@ -54,11 +56,6 @@ protected:
             if (c.kind == 0x01 && c.instrumentId.rfind("rb", 0) == 0 && !m_Keys[kListed].market) m_Keys[kListed] = key;
         }
         for (const InstrumentKey& key : m_Keys) ASSERT_NE(key.market, 0);
-        g_AnalysisPeriod = 12;
-    }
-    void TearDown() override {
-        g_AnalysisPeriod = 0;
-        RunningFrameTest::TearDown();
     }
     int OpenPage(const PageCase& c, Contract which) {
         PageDescriptor& pd = m_pFrame->m_PendingPage;
