@@ -305,7 +305,7 @@ CIntervalStatsDlg::CIntervalStatsDlg(BYTE nPeriod, const CodeItem& code, int nFi
     m_nDivisor = std::max(1, GetPriceFormatAndIndex(&m_Code.key, &decimals, &type, nullptr));
     m_nDecimals = decimals;
     m_bStock = IsStockKey(&m_Code.key);
-    m_bOpenInterest = !m_bStock && (type & CHART_FLAG_OPEN_INTEREST);
+    m_bOpenInterest = (ShownContractType(m_Code.key.market, type) & CHART_FLAG_OPEN_INTEREST) != 0;
     if (m_bStock) {
         m_pCapital = FindStockFinance(LookupInstrument(&m_Code.key, nullptr));
     }

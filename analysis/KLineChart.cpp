@@ -317,13 +317,14 @@ int CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
         if (IsStockKey(&m_pCode->key)) {
             m_pCapital = FindStockFinance(FindInstrument(m_pCode, false));
         } else {
-            m_nChartFlags = type;
+            m_nChartFlags = ShownContractType(m_pCode->key.market, type);
             m_nFuturesIndex = index;
             const FuturesContractRecord* c = g_FuturesContracts ? &g_FuturesContracts[m_pCode->index] : nullptr;
             if (c && g_FuturesMarkets && c->marketIndex < g_FuturesMarketCount)
                 m_nTimeOffset = g_FuturesMarkets[c->marketIndex].dayStart;
         }
-        if (!(m_nChartFlags & CONTRACT_IN_VARIETY_ROW)) m_nVariant = 0;
+        // The continuous charts are a variety row's.
+        if (!(type & CONTRACT_IN_VARIETY_ROW)) m_nVariant = 0;
     }
     if (m_pQuoteStrip && known) {
         BuildInstrumentText();
@@ -402,7 +403,12 @@ int CDrawKLineChart::CheckHistoryCache(CBasePageView* pView) {
     if (!m_pCode) return HISTORY_NO_CACHE;
     const InstrumentRecord* record = FindInstrument(m_pCode, false);
     const int32_t refPrice = record ? record->refPrice : 0;
-    const int answer = m_StockData.history.Check(m_pCode->key, m_nPeriod, m_nVariant, m_nChartFlags, m_nTimeOffset, refPrice);
+    // The file is named by the contract's own type byte: an option or a combination, shown as
+    // futures, is in no variety row and keeps its own name (BarFilePath).
+    int16_t decimals = 0;
+    BYTE type = 0;
+    if (!IsStockKey(&m_pCode->key)) GetPriceFormatByKey(m_pCode, &decimals, &type);
+    const int answer = m_StockData.history.Check(m_pCode->key, m_nPeriod, m_nVariant, type, m_nTimeOffset, refPrice);
     if (answer > 0) OnHistoryLoaded(pView);
     return answer;
 }

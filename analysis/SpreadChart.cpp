@@ -121,7 +121,10 @@ CQhTechCompTu::CQhTechCompTu(const RECT& rect, CBasePageView* pView, BYTE* pSetu
     : CDrawKLineChart(rect, pView, 1) {
     m_nChartKind = CHART_KIND_SPREAD;
     m_pSpreadSetup = pSetup;
-    m_nChartFlags = pSetup ? std::max(pSetup[SPREAD_SETUP_TYPE_A], pSetup[SPREAD_SETUP_TYPE_A + 1]) : 0;
+    // Each leg's code (market byte first) at 10 x leg.
+    m_nChartFlags = pSetup ? std::max(ShownContractType(pSetup[0], pSetup[SPREAD_SETUP_TYPE_A]),
+                                      ShownContractType(pSetup[10], pSetup[SPREAD_SETUP_TYPE_A + 1]))
+                           : 0;
     const bool hadLayout = pView && pView->m_pLayoutBlock &&
                            reinterpret_cast<const ChartLayoutBlock*>(pView->m_pLayoutBlock)->paneCount > 0;
     CreatePanes(pView, CStringArray());
@@ -200,8 +203,9 @@ int CQhTechCompTu::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
         const int divisor = GetPriceFormatAndIndex(&leg.code.key, &decimals, &type, &index);
         leg.divisor = (int16_t)std::max(1, divisor);
         leg.decimals = decimals;
-        leg.type = IsStockKey(&leg.code.key) ? 0 : type;
-        leg.variant = leg.type & CONTRACT_IN_VARIETY_ROW ? SpreadRequestVariant(items[l].selector) : 0;
+        leg.type = ShownContractType(leg.code.key.market, type);
+        leg.ownType = IsStockKey(&leg.code.key) ? 0 : type;
+        leg.variant = type & CONTRACT_IN_VARIETY_ROW ? SpreadRequestVariant(items[l].selector) : 0;
         leg.timeOffset = 0;
         if (leg.type && g_FuturesContracts && g_FuturesMarkets) {
             const FuturesContractRecord& c = g_FuturesContracts[leg.code.index];
@@ -580,7 +584,7 @@ int CQhTechCompTu::CheckLegHistory(int nLeg, CBasePageView* pView) {
     Leg& leg = m_Legs[nLeg];
     if (m_nPeriod < CHART_PERIOD_DAY || m_nPeriod > CHART_PERIOD_MONTH) return HISTORY_NO_CACHE;
     const InstrumentRecord* record = FindInstrument(&leg.code, false);
-    const int answer = leg.history.Check(leg.code.key, m_nPeriod, leg.variant, leg.type, leg.timeOffset,
+    const int answer = leg.history.Check(leg.code.key, m_nPeriod, leg.variant, leg.ownType, leg.timeOffset,
                                          record ? record->refPrice : 0);
     if (answer > 0) {
         leg.bars = leg.history.BuildBars(m_nPeriod);

@@ -46,7 +46,8 @@ public:
         int16_t divisor { 1 };
         int16_t decimals { 0 };
         int32_t refValue[2] {};           // from the first reply; the second for stocks only
-        BYTE type { 0 };                  // futures contract type byte, 0 for a stock
+        BYTE type { 0 };                  // the contract's type as shown (ShownContractType), 0 a stock
+        BYTE ownType { 0 };               // the contract's own byte: a variety row's names its bar file
         BYTE variant { 0 };               // what the request carries
         int32_t timeOffset { 0 };         // of the exchange, added to day-or-longer bars
         CHistoryCache history;            // the local day file of day-or-longer periods

@@ -369,14 +369,13 @@ void CTechAnalisysPageView::OnShowDataList() {
 
 // ---- the multi-day intraday page ----------------------------------------------------------
 
-// The contract type of a futures key and its table index; 0 for stocks.
-static BYTE ContractTypeOf(const InstrumentKey& key, int* pIndex) {
+// The contract's own type byte of a futures key; 0 for stocks and keys the table lacks.
+static BYTE ContractTypeOf(const InstrumentKey& key) {
     int16_t decimals = 0;
     BYTE type = 0;
     int index = -1;
     if (IsStockKey(&key)) return 0;
     GetPriceFormatAndIndex(&key, &decimals, &type, &index);
-    if (pIndex) *pIndex = index;
     return type;
 }
 
@@ -398,13 +397,14 @@ void CTechZoushiView::OnInitialUpdate() {
     }
     if (!IsStockKey(&m_Code.key)) {
         m_nRequestBase = REQUEST_BASE_FUTURES;
-        m_nContractType = ContractTypeOf(m_Code.key, nullptr);
+        const BYTE type = ContractTypeOf(m_Code.key);
+        m_nContractType = ShownContractType(m_Code.key.market, type);
         CodeItem resolved = m_Code;
         if (ResolveContinuousContract(&resolved) && std::memcmp(&resolved.key, &m_Page.code.key, sizeof(InstrumentKey)) != 0) {
             m_Code = resolved;
             m_Page.code.key = resolved.key;
         }
-        if (m_nContractType & CONTRACT_IN_VARIETY_ROW) m_nMenuKind = 1;
+        if (type & CONTRACT_IN_VARIETY_ROW) m_nMenuKind = 1;
     }
     UNUSED_ALWAYS(variant);
     SetPeriodCode(5);
@@ -450,10 +450,13 @@ static int SelectPageTradeContract(CTechAnalisysPageView* pView, BYTE nSelector)
     return 1;
 }
 
+// The continuous charts are those of a variety row: an option or a combination shows as
+// futures but has none.
 static int IsPageTradable(CTechAnalisysPageView* pView) {
     if (!pView->m_nContractType || !g_FuturesTable) return 0;
     const int index = pView->m_Code.index;
     if (IsStockKey(&pView->m_Code.key) || index < 0 || index >= g_FuturesCount) return 0;
+    if (!(ContractTypeOf(pView->m_Code.key) & CONTRACT_IN_VARIETY_ROW)) return 0;
     return (pView->m_nContractType & CONTRACT_IN_VARIETY_ROW) ? 1 : 0;
 }
 
@@ -515,11 +518,13 @@ void CQhTickPageView::OnInitialUpdate() {
         m_bPageFailed = 1;
         return;
     }
+    BYTE type = 0;
     if (!IsStockKey(&m_Code.key)) {
         ResolveContinuousContract(&m_Code);
-        m_nContractType = ContractTypeOf(m_Code.key, nullptr);
+        type = ContractTypeOf(m_Code.key);
+        m_nContractType = ShownContractType(m_Code.key.market, type);
     }
-    m_nMenuKind = (m_nContractType & CONTRACT_IN_VARIETY_ROW) ? 7 : 6;
+    m_nMenuKind = (type & CONTRACT_IN_VARIETY_ROW) ? 7 : 6;
     m_nRequestBase = m_nContractType ? REQUEST_BASE_FUTURES_TICKS : REQUEST_BASE_STOCK_TICKS;
     SetRequestKind();
     m_pChart = new CQhTickChart(CRect(0, 0, 0, 0), this, &m_Code, m_nContractType, KPERIOD_TICK);
@@ -552,10 +557,11 @@ void CQhTechAnalisysPageView::OnInitialUpdate() {
         m_bPageFailed = 1;
         return;
     }
-    m_nContractType = ContractTypeOf(m_Code.key, nullptr);
+    const BYTE type = ContractTypeOf(m_Code.key);
+    m_nContractType = ShownContractType(m_Code.key.market, type);
     CodeItem resolved = m_Code;
     if (!ResolveContinuousContract(&resolved)) variant = 0;
-    if ((m_nContractType & CONTRACT_IN_VARIETY_ROW) && variant >= kVariantMain) {
+    if ((type & CONTRACT_IN_VARIETY_ROW) && variant >= kVariantMain) {
         InstrumentKey key = m_Code.key;
         if (FindMainContract(&key)) resolved.key = key;
     }
@@ -569,7 +575,7 @@ void CQhTechAnalisysPageView::OnInitialUpdate() {
         m_bPageFailed = 1;
         return;
     }
-    if (m_nContractType & CONTRACT_IN_VARIETY_ROW) m_nMenuKind = 1;
+    if (type & CONTRACT_IN_VARIETY_ROW) m_nMenuKind = 1;
     int period = kDefaultPeriod;
     GetInitialPeriod(&period);
     m_pChart = new CDrawKLineChart(CRect(0, 0, 0, 0), this, &m_Code, period, m_nContractType, variant);

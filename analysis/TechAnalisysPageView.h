@@ -86,7 +86,7 @@ public:
     int32_t m_nRequestWords[3] {};          // low bits 1, 3 and the plain word of the period
     CodeItem m_Code {};                     // the page instrument the chart points at
     int32_t m_nRequestBase { REQUEST_BASE_STOCKS };
-    BYTE m_nContractType { 0 };             // futures contract type byte, 0 for stocks
+    BYTE m_nContractType { 0 };             // the futures contract's type as shown (ShownContractType), 0 stocks
 
 protected:
     afx_msg void OnToggleMinuteTick();

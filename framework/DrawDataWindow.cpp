@@ -134,7 +134,7 @@ void CDrawDataWindow::FillValues(const int32_t* r, CBasePageView* pView, CDC* pD
         } else {
             BYTE type = m_nMarketClass;
             divisor = GetPriceFormatByCode(&code.key, &decimals, &type);
-            m_nMarketClass = type;
+            m_nMarketClass = ShownContractType(code.key.market, type);
         }
     }
     const bool futures = IsFutures();

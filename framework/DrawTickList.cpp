@@ -69,7 +69,7 @@ void CDrawTickList::SetCodes(CodeItem* pCodes, int nCount, CBasePageView* pView)
     if (m_Codes.empty()) return;
     BYTE type = m_nMarketClass;
     m_nPriceDivisor = (int16_t)GetPriceFormatByKey(&m_Codes[0], &m_nPriceDecimals, &type);
-    m_nMarketClass = type;
+    m_nMarketClass = ShownContractType(m_Codes[0].key.market, type);
     const InstrumentRecord* pRecord = FindInstrument(&m_Codes[0], false);
     m_nVolumeDivisor = pRecord && pRecord->volumeUnit > 0 ? pRecord->volumeUnit : 1;
 }

@@ -61,6 +61,15 @@ enum : BYTE {
     CONTRACT_BID_ASK = 0x04,         // quoted by bid and ask in the care panes
     CONTRACT_NO_VOLUME = 0x10,
 };
+// The contract type a page shows an instrument by, the switch between its futures and its
+// stock forms: a futures market's contract keeps its own byte, but the station gives one only
+// to the contracts a variety row lists, so options and combinations (byte 0) show as plain
+// futures; stocks 0. The variety row's own meaning (continuous charts, main contract) stays
+// with the contract's byte.
+inline BYTE ShownContractType(BYTE market, BYTE type) {
+    if (market < '0') return 0;
+    return type ? type : (BYTE)CONTRACT_IN_VARIETY_ROW;
+}
 // Contract kind flags.
 enum : BYTE {
     KIND_FUTURES = 0x01,

@@ -299,12 +299,13 @@ void CStockAnalisysPageView::OnInitialUpdate() {
     }
     m_nContractType = 0;
     if (!IsStockKey(&m_Code.key)) {
-        m_nContractType = g_FuturesContracts && m_Code.index < g_FuturesCount ? (BYTE)g_FuturesContracts[m_Code.index].type : 0;
-        if (!m_nContractType) {
+        if (!g_FuturesContracts || m_Code.index >= g_FuturesCount) {
             m_bPageFailed = 1;
             return;
         }
-        if (m_nContractType & CONTRACT_IN_VARIETY_ROW) m_nMenuKind = 1;
+        const BYTE type = g_FuturesContracts[m_Code.index].type;
+        m_nContractType = ShownContractType(m_Code.key.market, type);
+        if (type & CONTRACT_IN_VARIETY_ROW) m_nMenuKind = 1;
     }
     int mode = LayoutMode();
     if (mode < MINUTE_LAYOUT_PLAIN || mode > MINUTE_LAYOUT_RATIO || m_nContractType) mode = MINUTE_LAYOUT_PLAIN;
@@ -361,8 +362,10 @@ void CStockAnalisysPageView::SetLayoutRows(int nMode) {
     }
 }
 
+// The continuous charts are those of a variety row, not of an option or a combination.
 int CStockAnalisysPageView::IsTradableCode() {
-    return !IsStockKey(&m_Code.key) && m_Code.index >= 0 && (m_nContractType & CONTRACT_IN_VARIETY_ROW) ? 1 : 0;
+    if (IsStockKey(&m_Code.key) || m_Code.index < 0 || !g_FuturesContracts || m_Code.index >= g_FuturesCount) return 0;
+    return (g_FuturesContracts[m_Code.index].type & CONTRACT_IN_VARIETY_ROW) ? 1 : 0;
 }
 
 int CStockAnalisysPageView::SelectTradeContract(BYTE nSelector) {

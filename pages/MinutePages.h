@@ -84,7 +84,7 @@ public:
     float m_fVolumeRatio { 0.2f };        // layouts 49 and 50
     int m_bBidAskLoaded { 0 };
     int m_bBidAskRequest { 0 };
-    BYTE m_nContractType { 0 };  // byte 31 of the futures contract; 0 for stocks
+    BYTE m_nContractType { 0 };  // what the page shows a futures contract as (ShownContractType); 0 stocks
     CodeItem m_Code {};
 
     void OnInitialUpdate() override;

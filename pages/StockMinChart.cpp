@@ -113,8 +113,8 @@ CStockMinChart::CStockMinChart(const RECT& rect, CBasePageView* pView, const Cod
         GetPriceFormatByCode(&item.key, &decimals, &type);
         m_nDecimals = decimals;
         m_nPriceDivisor = GetPriceDivisor(decimals);
-        m_nMarketClass = type;
-        if (type & 0x02) m_pDataWindow->m_nMarketClass = type;
+        m_nMarketClass = ShownContractType(item.key.market, type);
+        if (m_nMarketClass & 0x02) m_pDataWindow->m_nMarketClass = m_nMarketClass;
     }
     m_pQuoteStrip->BuildFromColumnSet(pView, nullptr);
     m_pDataWindow->Build(pView, 1);

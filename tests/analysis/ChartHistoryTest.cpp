@@ -61,6 +61,7 @@ protected:
         g_DataDirFlags = 3;
         FuturesTableBuilder b;
         b.AddFutures('0', "rb0705", "螺纹", "rb2705", 1);
+        b.Add('0', "cuO1AB", "", "cu2705C72000", KIND_GROUP2 | KIND_OPTION, -1, 0, 0);
         b.Install();
         m_days = { Day(At(2024, 3, 4), 100), Day(At(2024, 3, 5), 101), Day(At(2024, 3, 6), 102),
                    Day(At(2024, 3, 7), 103), Day(At(2024, 3, 8), 104) };
@@ -74,12 +75,12 @@ protected:
         g_CurTimeT = 0;
         BarFolder::TearDown();
     }
-    void Open(int period) {
+    void Open(int period, const char* code = "rb0705") {
         m_pView = new CQhTechAnalisysPageView;
         InitPageDescriptor(&m_pView->m_Page);
         m_pView->m_Page.pageId = 0x8063;
         m_pView->m_Page.subId = (uint32_t)period;
-        m_pView->m_Page.code = MakeItem('0', "rb0705", 0);
+        m_pView->m_Page.code = MakeItem('0', code, 0);
         m_pView->m_Code = m_pView->m_Page.code;
         m_pView->m_nContractType = CONTRACT_IN_VARIETY_ROW;
         m_pView->SetPeriodCode((BYTE)period);
@@ -131,6 +132,16 @@ TEST_F(ChartHistoryTest, TheFileIsShownAtOnceAndOnlyNewerDaysAreAsked) {
     EXPECT_EQ(written[5].time, At(2024, 3, 11));
     EXPECT_EQ(written[5].close, 105);
     EXPECT_EQ(std::memcmp(&written[0], &m_days[0], sizeof(KLineBar)), 0);
+}
+
+// An option is charted as futures, but no variety row lists it: its day file keeps its own
+// name, not the continuous name of a variety's month (which would be cuO0AB's).
+TEST_F(ChartHistoryTest, AnOptionsDayFileKeepsItsOwnName) {
+    WriteBars("data/QhChn/day/cuO1AB.day", m_days);
+    Open(12, "cuO1AB");
+    m_pView->RequestData();
+    ASSERT_EQ(m_pView->m_pChart->m_nBarCount, 5);
+    EXPECT_EQ(m_pView->m_pChart->m_pBars[4].close, 104);
 }
 
 // A period change shown wholly from the history applies the live quote at once.

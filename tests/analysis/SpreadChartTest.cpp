@@ -85,21 +85,21 @@ protected:
         g_RequestSeq = m_savedSeq;
         g_CurTimeT = m_savedNow;
     }
-    // rb (decimals of A) and hc at their reference prices.
-    void Install(BYTE decimalsA = 0, int32_t refA = 3520, int32_t refB = 17850) {
+    // rb (decimals of A) and hc at their reference prices; B of the given type byte.
+    void Install(BYTE decimalsA = 0, int32_t refA = 3520, int32_t refB = 17850, BYTE typeB = CONTRACT_IN_VARIETY_ROW) {
         FuturesTableBuilder b;
         b.Add('0', "rb0705", "螺纹2705", "rb2705", KIND_FUTURES, (int16_t)b.AddProduct(1), decimalsA, CONTRACT_IN_VARIETY_ROW, refA);
-        b.Add('0', "hc0705", "热卷2705", "hc2705", KIND_FUTURES, (int16_t)b.AddProduct(1), 0, CONTRACT_IN_VARIETY_ROW, refB);
+        b.Add('0', "hc0705", "热卷2705", "hc2705", KIND_FUTURES, (int16_t)b.AddProduct(1), 0, typeB, refB);
         b.Install();
     }
-    void Open(int period, BYTE ratio, float k = 1, float m = 0) {
+    void Open(int period, BYTE ratio, float k = 1, float m = 0, BYTE typeB = CONTRACT_IN_VARIETY_ROW) {
         std::memset(g_SpreadAnalysisSetup, 0, sizeof g_SpreadAnalysisSetup);
         const CodeItem a = MakeItem('0', "rb0705", 0);
         const CodeItem b = MakeItem('0', "hc0705", 1);
         std::memcpy(g_SpreadAnalysisSetup + SPREAD_CONTRACT_A, &a, sizeof a);
         std::memcpy(g_SpreadAnalysisSetup + SPREAD_CONTRACT_B, &b, sizeof b);
         g_SpreadAnalysisSetup[SPREAD_SETUP_TYPE_A] = CONTRACT_IN_VARIETY_ROW;
-        g_SpreadAnalysisSetup[SPREAD_SETUP_TYPE_A + 1] = CONTRACT_IN_VARIETY_ROW;
+        g_SpreadAnalysisSetup[SPREAD_SETUP_TYPE_A + 1] = typeB;
         g_SpreadAnalysisSetup[SPREAD_SETUP_RATIO] = ratio;
         std::memcpy(g_SpreadAnalysisSetup + SPREAD_SETUP_MULTIPLIER, &k, 4);
         std::memcpy(g_SpreadAnalysisSetup + SPREAD_SETUP_ADDEND, &m, 4);
@@ -415,6 +415,27 @@ TEST_F(SpreadChartTest, LegsAskWithAlternatingParityAndLegACarriesB) {
     // B can give no more and A's day 2 has no partner: no more history is asked.
     EXPECT_EQ(m_pView->m_nThirdState, REQ_STATE_COMPLETE);
     EXPECT_EQ(m_host.sent.size(), 2u);
+}
+
+// A leg that no variety row lists (an option or a combination: type byte 0) is a futures leg
+// all the same: its bars carry times, not a stock's dates.
+TEST_F(SpreadChartTest, AnUnlistedContractsLegIsAFuturesLeg) {
+    Install(0, 3520, 17850, 0);
+    Open(KPERIOD_DAY, 0, 1, 0, 0);
+    ASSERT_NE(Chart(), nullptr);
+    m_pView->RequestMoreBars(150, TRUE);
+    ASSERT_EQ(m_host.sent.size(), 2u);
+    std::vector<KLineBar> barsA, barsB;
+    for (int d : { 3, 4, 8 }) {
+        barsA.push_back(LegBar(When(d), 3500 + d));
+        barsB.push_back(LegBar(When(d), 17800 + d));
+    }
+    const std::vector<BYTE> replyA = LegReply(m_host.sent[0], barsA), replyB = LegReply(m_host.sent[1], barsB, true);
+    ASSERT_TRUE(Chart()->TakeLegReply(replyA.data(), (int)replyA.size(), m_pView));
+    ASSERT_TRUE(Chart()->TakeLegReply(replyB.data(), (int)replyB.size(), m_pView));
+    ASSERT_EQ(Chart()->m_nBarCount, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Chart()->m_pBars[i].time, barsB[(size_t)i].time) << i;
+    EXPECT_EQ(Chart()->m_nLegFlags[1], CONTRACT_IN_VARIETY_ROW);
 }
 
 TEST_F(SpreadChartTest, ALostLegReplyIsAskedAgain) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "framework/DrawCodeList.h"
+#include "framework/DrawQuotePanel.h"
+#include "framework/DrawTickList.h"
 #include "link/VmTcp.h"
 #include "market/InstrumentTables.h"
 #include "market/Quote.h"
@@ -287,10 +289,14 @@ TEST_F(MinutePagesTest, FuturesOnTheCompositePage) {
     EXPECT_EQ(std::string(g_pCurInstrument->key.code, 6), "rb0000");
     g_CurInstrumentKind = 0;
     g_pCurInstrument = nullptr;
-    // A contract whose type byte is 0 gives an empty page.
-    auto* dead = Open<CStockAnalisysPageView>(96, 0x30, "zz0000", 48);
-    EXPECT_TRUE(dead->m_bPageFailed);
-    EXPECT_EQ(dead->m_pMinChart, nullptr);
+    // A contract that no variety row lists (type byte 0) shows as futures, without the
+    // continuous charts.
+    auto* unlisted = Open<CStockAnalisysPageView>(96, 0x30, "zz0000", 48);
+    EXPECT_FALSE(unlisted->m_bPageFailed);
+    ASSERT_NE(unlisted->m_pMinChart, nullptr);
+    EXPECT_EQ(unlisted->m_pQuotePanel->m_nMarketClass, CONTRACT_IN_VARIETY_ROW);
+    EXPECT_EQ(unlisted->m_pTickList->m_nMarketClass, CONTRACT_IN_VARIETY_ROW);
+    EXPECT_EQ(unlisted->IsTradableCode(), 0);
 }
 
 TEST_F(MinutePagesTest, ChangeCodeRebindsThePageAndAsksAgain) {

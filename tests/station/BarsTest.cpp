@@ -53,6 +53,24 @@ TEST(StationBarsTest, MinutesFollowTheSessionsAndEndAtTheReferencePrice) {
     EXPECT_EQ(Local(financial.front().time).tm_hour * 60 + Local(financial.front().time).tm_min, 9 * 60 + 30);
 }
 
+// A combination's price is a small difference of two months': its walk meets the floor of a
+// price, and its minutes still end at its reference price, so its chart's history joins the
+// day's quote.
+TEST(StationBarsTest, AWalkThatMeetsItsFloorStillEndsAtTheReferencePrice) {
+    CStationInitialData data(7, kWednesday);
+    int checked = 0;
+    for (size_t i = 0; i < data.Contracts().size(); ++i) {
+        const StationContract& c = data.Contracts()[i];
+        if (c.kind != 0x44 || c.refPrice <= 0) continue;
+        SCOPED_TRACE(c.instrumentId);
+        const std::vector<StationBar> bars = StationMinuteBars(c, (int)i, 7, data.TradingDate(), 500);
+        EXPECT_EQ(bars.back().close, c.refPrice);
+        for (const StationBar& b : bars) ASSERT_GT(b.low, 0);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
 TEST(StationBarsTest, LongerPeriodsAggregateTheMinutes) {
     CStationInitialData data(7, kWednesday);
     const int rb = ContractIndex(data, "rb2610");

@@ -107,20 +107,24 @@ std::vector<StationBar> WalkMinutes(const Walk& w, int nDate, int days) {
             }
         }
     }
-    // Moves first, so that the walk ends exactly at the reference price.
+    // Moves first, laid back from the reference price, so that the walk ends exactly there even
+    // where it meets the floor of a price (a combination's small spread does).
     std::vector<int> moves(bars.size());
-    int64_t sum = 0;
     for (int& mv : moves) {
         const double u = random.Unit();
         mv = u < 0.2 ? -2 : u < 0.45 ? -1 : u < 0.55 ? 0 : u < 0.8 ? 1 : 2;
-        sum += mv;
     }
-    int32_t price = std::max<int32_t>(tick * 50, (int32_t)(w.refPrice - sum * tick));
+    std::vector<int32_t> closes(bars.size());
+    int32_t price = std::max<int32_t>(tick, w.refPrice);
+    for (size_t i = bars.size(); i-- > 0;) {
+        closes[i] = price;
+        price = std::max<int32_t>(tick, price - moves[i] * tick);
+    }
     int32_t openInterest = std::max<int32_t>(1000, w.openInterest);
     for (size_t i = 0; i < bars.size(); ++i) {
         StationBar& b = bars[i];
         b.open = price;
-        price = std::max<int32_t>(tick, price + moves[i] * tick);
+        price = closes[i];
         b.close = price;
         b.high = std::max(b.open, b.close) + (int32_t)random.Between(0, 2) * tick;
         b.low = std::max<int32_t>(tick, std::min(b.open, b.close) - (int32_t)random.Between(0, 2) * tick);

@@ -1,0 +1,117 @@
+// The chart pages of an option and a combination through the client and the station simulator.
+// The station lists neither in a variety row, so their type byte is 0: the tick page of an
+// option opened by its code asks in the futures form, the station pushes the option from then
+// on and the page's side panel and tick list fill with its own figures; the K-line pages of an
+// option and a combination show the station's bars.
+#include <cstdlib>
+#include <string>
+
+#include "analysis/KLineChart.h"
+#include "analysis/TechAnalisysPageView.h"
+#include "framework/DrawQuotePanel.h"
+#include "framework/DrawTickList.h"
+#include "market/InstrumentLookup.h"
+#include "market/Quote.h"
+#include "tests/integration/LinkClientFixture.h"
+#include "tools/station/InitialData.h"
+#include "tools/station/QuoteFeed.h"
+
+namespace {
+
+class ContractChartsTest : public LinkClientTest {
+protected:
+    // The station's first contract of the kind whose id starts so; its client key.
+    int StationContract(BYTE kind, const char* idStart, InstrumentKey* pKey) {
+        const auto& contracts = m_station[0]->InitialData().Contracts();
+        for (size_t i = 0; i < contracts.size(); ++i) {
+            if (contracts[i].kind != kind || contracts[i].instrumentId.rfind(idStart, 0) != 0) continue;
+            pKey->market = contracts[i].market;
+            std::memcpy(pKey->code, contracts[i].keyCode.data(), 6);
+            return (int)i;
+        }
+        return -1;
+    }
+    template <class T>
+    T* Find(CBasePageView* pView) {
+        for (POSITION pos = pView->m_DrawList.GetHeadPosition(); pos;)
+            if (auto* p = dynamic_cast<T*>(pView->m_DrawList.GetNext(pos))) return p;
+        return nullptr;
+    }
+    // The panel's value of the field as a number; 0 when the cell holds none.
+    static double PanelValue(CDrawQuotePanel& panel, int nFieldId) {
+        for (int r = 0; r < panel.m_Rows.GetSize(); ++r) {
+            if (panel.m_Rows.GetAt(r)->m_nFieldId != nFieldId) continue;
+            CString text;
+            panel.GetCellText(0, r, text);
+            const char* p = text.c_str();
+            while (*p && !(*p >= '0' && *p <= '9')) ++p;
+            return std::atof(p);
+        }
+        return 0;
+    }
+};
+
+TEST_F(ContractChartsTest, AnOptionsTickPageFillsItsPanelAndTickListFromItsOwnQuote) {
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(WaitForLoginQuotes());
+    InstrumentKey key {};
+    const int option = StationContract(0x42, "cu", &key);
+    ASSERT_GE(option, 0);
+    // Nothing before has the option watched: no list shows it.
+    ASSERT_EQ(g_FuturesQuotes[option].updateCounter, 0);
+
+    PageDescriptor pd;
+    InitPageDescriptor(&pd);
+    pd.pageId = 0x8060;
+    pd.subId = 0x30;
+    pd.code.key = key;
+    CBasePageView* pView = OpenPage(pd);
+    ASSERT_NE(pView, nullptr);
+    ASSERT_EQ(pView->m_Page.pageId, 0x8060);
+    CDrawQuotePanel* pPanel = Find<CDrawQuotePanel>(pView);
+    CDrawTickList* pTicks = Find<CDrawTickList>(pView);
+    ASSERT_NE(pPanel, nullptr);
+    ASSERT_NE(pTicks, nullptr);
+
+    // The page's own request brings the quote; the feed's trades extend the tick list.
+    const StationQuoteKey station { false, option };
+    EXPECT_TRUE(Pump([&] { return g_FuturesQuotes[option].updateCounter != 0; })) << "no quote of the option";
+    EXPECT_TRUE(Pump([&] {
+        m_station[0]->QuoteFeed().Step();
+        PumpFor(20);
+        pView->SendMessage(WM_QUOTES_UPDATED, 0, 0);
+        return pTicks->m_nUsedRows > 0 && PanelValue(*pPanel, 7) > 0;
+    }, 20000)) << pTicks->m_nUsedRows;
+
+    // Its own figures in the futures rows: the last price, and the book around it.
+    const StationQuote& q = m_station[0]->QuoteFeed().Quote(station);
+    const double divisor = GetPriceDivisor(g_FuturesContracts[option].decimals);
+    EXPECT_DOUBLE_EQ(PanelValue(*pPanel, 7), g_FuturesQuotes[option].lastPrice / divisor);
+    const double ask = PanelValue(*pPanel, 16), bid = PanelValue(*pPanel, 10);
+    EXPECT_DOUBLE_EQ(ask, q.ask[0] / divisor);
+    EXPECT_DOUBLE_EQ(bid, q.bid[0] / divisor);
+    EXPECT_GT(ask, bid);
+    EXPECT_GT(PanelValue(*pPanel, 32), 0);  // 持仓
+}
+
+TEST_F(ContractChartsTest, KLinePagesOfAnOptionAndACombinationShowTheStationsBars) {
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(WaitForLoginQuotes());
+    InstrumentKey keys[2] {};
+    ASSERT_GE(StationContract(0x42, "cu", &keys[0]), 0);
+    ASSERT_GE(StationContract(0x44, "", &keys[1]), 0);
+    for (const InstrumentKey& key : keys) {
+        SCOPED_TRACE(std::string(key.code, 6));
+        PageDescriptor pd;
+        InitPageDescriptor(&pd);
+        pd.pageId = 0x8063;
+        pd.subId = 12;
+        pd.code.key = key;
+        auto* pView = DYNAMIC_DOWNCAST(CTechAnalisysPageView, OpenPage(pd));
+        ASSERT_NE(pView, nullptr) << "the blank page instead";
+        ASSERT_NE(pView->m_pChart, nullptr);
+        EXPECT_TRUE(Pump([&] { return pView->m_pChart->m_nBarCount > 20; })) << pView->m_pChart->m_nBarCount;
+    }
+}
+
+}  // namespace
