@@ -293,4 +293,11 @@ private:
     bool FieldText(const CTableColumn& record, char* pszText);
     void ValueTypeText(int16_t nType, char* pszText);
     void FinanceText(int16_t nType, char* pszText);
+    // The numbers behind the current row's text cells, which its sort value takes too: a report
+    // or big-order figure (false where the cell shows a dash), the expiry date (0 outside the
+    // dates shown), an option's intrinsic value in its price units with the underlying's
+    // decimals (false where the cell shows a dash).
+    bool FinanceValue(int16_t nType, double* pValue, int16_t* pDecimals) const;
+    int32_t ExpiryDate() const;
+    bool IntrinsicValue(int32_t* pValue, int16_t* pDecimals) const;
 };

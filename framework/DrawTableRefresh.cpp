@@ -125,9 +125,20 @@ double CDrawTable::SortValue(const CodeItem& item, int nFieldId) {
                                                   || (allow == 2 && m_pContract && (m_pContract->type & CONTRACT_IN_VARIETY_ROW))));
         if (applies) {
             m_pColumnInfo = &info;
-            const int32_t v = GetFieldValue(&value);
-            if (v != kDoubleResult) value = v;
-            if ((info.format & 0x10) && m_nDivisor) value /= m_nDivisor;
+            const int16_t type = info.valueType;
+            int16_t decimals = 0;
+            int32_t intrinsic = 0;
+            if ((type >= 187 && type <= 196) || (type >= 200 && type <= 209)) {
+                FinanceValue(type, &value, &decimals);
+            } else if (type == 128) {
+                value = ExpiryDate();
+            } else if (type == 129) {
+                if (IntrinsicValue(&intrinsic, &decimals) && m_nDivisor) value = (double)intrinsic / m_nDivisor;
+            } else {
+                const int32_t v = GetFieldValue(&value);
+                if (v != kDoubleResult) value = v;
+                if ((info.format & 0x10) && m_nDivisor) value /= m_nDivisor;
+            }
         }
     }
     m_Codes.pop_back();
@@ -287,25 +298,17 @@ void CDrawTable::ValueTypeText(int16_t nType, char* pszText) {
         std::snprintf(pszText, VALUE_TEXT_SIZE, "%02d:%02d", hour, minute);
         return;
     }
-    case 128:
-        if (m_pProduct && m_pProduct->expiryDate > 20170228 && m_pProduct->expiryDate < 20280228)
-            std::snprintf(pszText, VALUE_TEXT_SIZE, "%d", (int)m_pProduct->expiryDate);
-        else
-            std::strcpy(pszText, "-");
+    case 128: {
+        const int32_t date = ExpiryDate();
+        if (date) std::snprintf(pszText, VALUE_TEXT_SIZE, "%d", (int)date);
+        else std::strcpy(pszText, "-");
         return;
+    }
     case 129: {
-        std::strcpy(pszText, "-");
-        if (!m_pProduct || !m_pUnderlying || !m_pUnderlyingQuote) return;
-        const int underlyingIndex = m_pContract->varietyIndex;
-        const int underlyingDecimals = g_FuturesContracts[underlyingIndex].decimals;
-        const int more = m_nDecimals - underlyingDecimals;
-        if (more < 0 || more > 3) return;
-        int64_t price = m_pUnderlyingQuote[8] ? m_pUnderlyingQuote[8] : m_pUnderlyingQuote[26];
-        for (int k = 0; k < more; ++k) price *= 10;
-        const int64_t strike = m_pProduct->strike;
-        const int64_t value = (m_pProduct->optionFlags & PRODUCT_PUT) ? strike - price : price - strike;
-        if (value < INT32_MIN || value > INT32_MAX) return;
-        FormatSignedRatioText((int32_t)value, 0, m_nDivisor, (int16_t)underlyingDecimals, pszText);
+        int32_t value = 0;
+        int16_t underlyingDecimals = 0;
+        if (IntrinsicValue(&value, &underlyingDecimals)) FormatSignedRatioText(value, 0, m_nDivisor, underlyingDecimals, pszText);
+        else std::strcpy(pszText, "-");
         return;
     }
     case 199: {
@@ -358,17 +361,18 @@ void CDrawTable::ValueTypeText(int16_t nType, char* pszText) {
     FormatSignedRatioText(result, (format & 0x01) ? m_nRefPrice : 0, divisor, decimals, pszText);
 }
 
-void CDrawTable::FinanceText(int16_t nType, char* pszText) {
-    std::strcpy(pszText, g_EmptyValueText);
-    if (m_pContract || !m_pFinance) return;
+bool CDrawTable::FinanceValue(int16_t nType, double* pValue, int16_t* pDecimals) const {
+    *pValue = 0;
+    *pDecimals = 2;
+    if (m_pContract || !m_pFinance) return false;
     const StockFinanceRecord& f = *m_pFinance;
     const int32_t* q = m_pQuote;
     const double annualF1 = f.reportQuarter ? f.value16 * 4.0 / f.reportQuarter : f.value16;
     const BYTE market = m_pCurCode->key.market;
     const double price = (q[8] ? q[8] : m_nRefPrice) * (market == 0x12 ? 7.8 : 1.0);
     const float sellVolume = F32At(q, 130), buyVolume = F32At(q, 140);
-    double value = 0;
-    int16_t decimals = 2;
+    double& value = *pValue;
+    int16_t& decimals = *pDecimals;
     switch (nType) {
     case 187: value = Ratio(sellVolume * 100.0, q[9]); break;
     case 188: value = Ratio(buyVolume * 100.0, q[9]); break;
@@ -379,13 +383,9 @@ void CDrawTable::FinanceText(int16_t nType, char* pszText) {
     case 193: value = F32At(q, 136); decimals = 0; break;
     case 194: value = buyVolume; decimals = 0; break;
     case 195: value = (double)buyVolume + sellVolume; decimals = 0; break;
-    case 196: {
-        const int buys = U16At(q, 134), sells = U16At(q, 124);
-        std::snprintf(pszText, VALUE_TEXT_SIZE, "%d/%d:%3d", buys, sells, buys + sells);
-        return;
-    }
-    case 200: FormatAmount(f.value0, 2, pszText); return;
-    case 201: FormatAmount(f.value8, 2, pszText); return;
+    case 196: value = (double)U16At(q, 134) + U16At(q, 124); decimals = 0; break;  // the big trades
+    case 200: value = f.value0; break;
+    case 201: value = f.value8; break;
     case 202: value = f.value16; decimals = 3; break;
     case 203: value = f.value20; break;
     case 204: value = f.value24; break;
@@ -394,9 +394,46 @@ void CDrawTable::FinanceText(int16_t nType, char* pszText) {
     case 207: value = f.value16 > 0 ? Ratio(price, m_nDivisor * annualF1) : 0; break;
     case 208: value = Ratio(price, m_nDivisor * (double)f.value20); break;
     case 209: value = Ratio(q[9], f.value8); break;
-    default: return;
+    default: return false;
+    }
+    return true;
+}
+
+int32_t CDrawTable::ExpiryDate() const {
+    return m_pProduct && m_pProduct->expiryDate > 20170228 && m_pProduct->expiryDate < 20280228 ? (int32_t)m_pProduct->expiryDate : 0;
+}
+
+bool CDrawTable::IntrinsicValue(int32_t* pValue, int16_t* pDecimals) const {
+    if (!m_pProduct || !m_pUnderlying || !m_pUnderlyingQuote) return false;
+    const int underlyingDecimals = g_FuturesContracts[m_pContract->varietyIndex].decimals;
+    const int more = m_nDecimals - underlyingDecimals;
+    if (more < 0 || more > 3) return false;
+    int64_t price = m_pUnderlyingQuote[8] ? m_pUnderlyingQuote[8] : m_pUnderlyingQuote[26];
+    for (int k = 0; k < more; ++k) price *= 10;
+    const int64_t strike = m_pProduct->strike;
+    const int64_t value = (m_pProduct->optionFlags & PRODUCT_PUT) ? strike - price : price - strike;
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    *pValue = (int32_t)value;
+    *pDecimals = (int16_t)underlyingDecimals;
+    return true;
+}
+
+void CDrawTable::FinanceText(int16_t nType, char* pszText) {
+    std::strcpy(pszText, g_EmptyValueText);
+    double value = 0;
+    int16_t decimals = 2;
+    if (!FinanceValue(nType, &value, &decimals)) return;
+    if (nType == 196) {
+        const int buys = U16At(m_pQuote, 134), sells = U16At(m_pQuote, 124);
+        std::snprintf(pszText, VALUE_TEXT_SIZE, "%d/%d:%3d", buys, sells, buys + sells);
+        return;
+    }
+    if (nType == 200 || nType == 201) {  // share capital
+        FormatAmount(value, 2, pszText);
+        return;
     }
     FormatAmountText(value, decimals, pszText, 0);
+    const StockFinanceRecord& f = *m_pFinance;
     if (nType == 202 && f.reportQuarter >= 1 && f.reportQuarter <= 3 && std::strcmp(pszText, g_EmptyValueText) != 0) {
         static const char* const kQuarters[] = { "㈠", "㈡", "㈢" };
         std::strcat(pszText, kQuarters[f.reportQuarter - 1]);

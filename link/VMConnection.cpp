@@ -167,6 +167,7 @@ void VMConnection::SendStep() {
             if (IsLoggedIn()) NotifyData(VMN_SEND, VMN_SEND_FAILED, item.total, item.total, item.buffer.data());
             m_SendQueue.clear();
             m_bClosePending = 1;
+            m_bFailed = true;
             m_bInSendStep = false;
             CloseByPeer();
             if (life.expired()) return;
@@ -191,16 +192,18 @@ void VMConnection::OnReceive() {
         return;
     }
     std::weak_ptr<char> life = m_pAlive;
-    if (m_pSocket && m_nState == kProxy && m_nProxyKind != kProxyNone) {
+    if (m_bFailed) {
+        // Closing: what the socket holds now follows the point where the link gave up.
+    } else if (m_pSocket && m_nState == kProxy && m_nProxyKind != kProxyNone) {
         m_bInReceive = true;
         OnProxyReply();
         if (life.expired()) return;
         m_bInReceive = false;
     } else if (m_pSocket && m_nState != kIdle) {
         // The bytes stay where the socket read them ahead. Nothing receives on this socket before
-        // the walk ends (m_bInReceive), so they stay valid through it; a frame begun among them
-        // stays there only while the socket keeps bytes after them, or the next read would
-        // overwrite it.
+        // the handler ends (m_bInReceive), so they stay valid through its notifications; a frame
+        // begun among them stays there only while the socket keeps bytes after them, or the next
+        // read would overwrite it.
         BYTE buf[kReceiveStep];
         const BYTE* pBytes = buf;
         int n = m_pSocket->ReceiveInPlace(buf, (int)sizeof buf, &pBytes);
@@ -212,10 +215,10 @@ void VMConnection::OnReceive() {
                 bWalked = GatherFrame();
                 if (life.expired()) return;
             }
-            m_bInReceive = false;
             if (bWalked && m_bInPayload && IsLoggedIn()) {
                 NotifyData(VMN_DATA, VMN_DATA_PART, (int)m_nPayloadTotal, (int)FrameSize(), FrameBytes());
             }
+            m_bInReceive = false;
         }
     }
     FinishEvent();
@@ -236,6 +239,7 @@ void VMConnection::FinishEvent() {
 bool VMConnection::WalkReceived(const BYTE* pBytes, int nCount) {
     int i = 0;
     while (i < nCount) {
+        if (m_bFailed) return false;  // a notification's send failed
         if (!m_bInPayload) {
             if (m_HeaderReader.Empty() && IsLoggedIn()) {
                 i = HandOnWholeFrames(pBytes, i, nCount);
@@ -254,8 +258,7 @@ bool VMConnection::WalkReceived(const BYTE* pBytes, int nCount) {
                 if (step != CFrameHeaderReader::kHeader) continue;
             }
             if (nLength > kMaxPayload) {
-                ResetReceive();
-                CloseByPeer();  // a corrupt stream: the link has failed
+                Fail();  // a corrupt stream
                 return false;
             }
             // The payload begins where the socket read it, unless it is gathered already.
@@ -273,8 +276,7 @@ bool VMConnection::WalkReceived(const BYTE* pBytes, int nCount) {
             assert(pBytes + i == m_pFrameInPlace + m_nInPlace);
             m_nInPlace += nTake;
         } else if (!m_Payload.Append(pBytes + i, nTake)) {
-            ResetReceive();
-            CloseByPeer();  // no memory for the frame: the link cannot go on
+            Fail();  // no memory for the frame
             return false;
         }
         i += (int)nTake;
@@ -287,8 +289,7 @@ bool VMConnection::GatherFrame() {
     const BYTE* pHead = m_pFrameInPlace;
     m_pFrameInPlace = nullptr;
     if (!m_Payload.Start(m_nPayloadTotal) || !m_Payload.Append(pHead, m_nInPlace)) {
-        ResetReceive();
-        CloseByPeer();  // no memory for the frame: the link cannot go on
+        Fail();  // no memory for the frame
         return false;
     }
     return true;
@@ -296,12 +297,11 @@ bool VMConnection::GatherFrame() {
 
 int VMConnection::HandOnWholeFrames(const BYTE* pBytes, int i, int nCount) {
     DWORD nLength = 0;
-    while (nCount - i >= kFrameHeaderSize && ReadFrameHeader(pBytes + i, nLength)
+    while (!m_bFailed && nCount - i >= kFrameHeaderSize && ReadFrameHeader(pBytes + i, nLength)
            && nLength <= (DWORD)(nCount - i - kFrameHeaderSize)) {
         const BYTE* pData = m_Payload.Whole(pBytes + i + kFrameHeaderSize, nLength);
         if (!pData) {
-            ResetReceive();
-            CloseByPeer();  // no memory for the frame: the link cannot go on
+            Fail();  // no memory for the frame
             return -1;
         }
         i += kFrameHeaderSize + (int)nLength;
@@ -311,7 +311,7 @@ int VMConnection::HandOnWholeFrames(const BYTE* pBytes, int i, int nCount) {
         rec.event = VMN_DATA_COMPLETE;
         rec.done = (int)nLength;
         NotifySync(0, &rec);
-        if constexpr (platform::kMemoryChecked) m_Payload.Reset();
+        if (CPayload::CopiesWhole()) m_Payload.Reset();
     }
     return i;
 }
@@ -319,8 +319,7 @@ int VMConnection::HandOnWholeFrames(const BYTE* pBytes, int i, int nCount) {
 bool VMConnection::CompleteFrame() {
     const BYTE* pData = m_pFrameInPlace ? m_Payload.Whole(m_pFrameInPlace, m_nInPlace) : m_Payload.Data();
     if (!pData) {
-        ResetReceive();
-        CloseByPeer();  // no memory for the frame: the link cannot go on
+        Fail();  // no memory for the frame
         return false;
     }
     if (IsLoggedIn()) {
@@ -335,6 +334,13 @@ bool VMConnection::CompleteFrame() {
     }
     ResetReceive();
     return true;
+}
+
+// The link cannot go on: it closes as failed, and nothing received after this point is handed on.
+void VMConnection::Fail() {
+    ResetReceive();
+    m_bFailed = true;
+    CloseByPeer();  // may destroy this object
 }
 
 void VMConnection::ResetReceive() {
@@ -362,7 +368,7 @@ bool VMConnection::CPayload::Start(DWORD nTotal) {
 }
 
 const BYTE* VMConnection::CPayload::Whole(const BYTE* pBytes, DWORD nCount) {
-    if constexpr (!platform::kMemoryChecked) return pBytes;
+    if (!CopiesWhole()) return pBytes;
     return Start(nCount) && Append(pBytes, nCount) ? m_pBytes : nullptr;
 }
 

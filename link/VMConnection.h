@@ -9,6 +9,7 @@
 #include "link/LinkFrame.h"
 #include "link/ProxyNegotiation.h"
 #include "link/VmTcp.h"
+#include "platform/core/MemoryPoison.h"
 #include "platform/core/String.h"
 
 class VMSocket;
@@ -92,6 +93,7 @@ private:
     bool GatherFrame();
     const BYTE* FrameBytes() const { return m_pFrameInPlace ? m_pFrameInPlace : m_Payload.Data(); }
     DWORD FrameSize() const { return m_pFrameInPlace ? m_nInPlace : m_Payload.Size(); }
+    void Fail();
     void ResetReceive();
     void RequestClose(bool bByPeer);
     // The end of a socket event's handler.
@@ -123,10 +125,12 @@ private:
         // The first room for a frame of nTotal bytes; false without memory.
         bool Start(DWORD nTotal);
         // A whole frame's payload as the owner gets it: where it was received, or a copy in the
-        // block when memory is checked; null without memory for the copy.
+        // block while copies are made for the memory checker; null without memory for the copy.
         const BYTE* Whole(const BYTE* pBytes, DWORD nCount);
         // False without memory for them.
         bool Append(const BYTE* pBytes, DWORD nCount);
+        // Whether Whole copies: where the memory checker would not see a read past the frame.
+        static bool CopiesWhole() { return platform::kMemoryChecked && platform::CopiesForChecking(); }
         void Reset();
         const BYTE* Data() const { return m_pBytes; }
         DWORD Size() const { return m_nSize; }
@@ -169,6 +173,9 @@ private:
     bool m_bSilent { false };        // forgotten by the library: close without a record
     bool m_bInReceive { false };     // a modal loop inside a notification may deliver socket
     bool m_bInSendStep { false };    // events again: they wait for the running handler
+    // The link gave up (a corrupt stream, no memory for a frame, a failed send): its close is
+    // pending or done, and nothing received is handed on any more.
+    bool m_bFailed { false };
     bool m_bReselect { false };
     std::shared_ptr<char> m_pAlive { std::make_shared<char>() };  // expires with the object
 };

@@ -14,6 +14,7 @@
 #include "platform/afx/Print.h"
 #include "platform/controls/WebBrowser.h"
 #include "platform/core/Clock.h"
+#include "platform/core/MemoryPoison.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/wm/Menu.h"
@@ -61,6 +62,7 @@ public:
         platform::SetPrintOutputFile("");
         platform::SetExternalUrlOpener(m_opener);
         platform::UseRealClock();
+        platform::SetCopiesForChecking(platform::kMemoryChecked);
         platform::ClearQuit();
         for (auto& reset : Resets()) reset();
         RestoreEnvironment();

@@ -4,6 +4,8 @@
 // Without the sanitizer both are nothing.
 #include <cstddef>
 
+#include "platform/core/Types.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
@@ -17,6 +19,11 @@ constexpr bool kMemoryChecked = true;
 #else
 constexpr bool kMemoryChecked = false;
 #endif
+
+// Whether such copies are made now: under the checker unless a test turns them off, so that the
+// in-place path runs under the checker too.
+LIRANO_EXPORT bool CopiesForChecking();
+LIRANO_EXPORT void SetCopiesForChecking(bool bOn);
 
 inline void PoisonMemory(void* p, size_t n) {
 #if defined(__SANITIZE_ADDRESS__)

@@ -3,6 +3,7 @@
 // order down the rows as the user sees them, and no ranking ranks a column of dashes.
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,16 @@ namespace {
 // The number a quote cell shows: its visible text, below zero when its sign says so, except that
 // a price's sign only says where it stands against the reference; a dash is 0.
 double ShownNumber(const CString& text, int field) {
+    const QuoteColumnInfo& info = g_QuoteColumnInfo[field];
+    if (info.valueType == 196) {  // the big trades as buys/sells:total
+        const char* total = std::strchr(text.c_str(), ':');
+        return total ? std::atof(total + 1) : 0;
+    }
     const CellSign sign = DecodeCellSign(text);
     const bool hasSign = sign.chSign == '+' || sign.chSign == '-' || sign.chSign == ' ';
     char* end = nullptr;
     double value = std::strtod(hasSign ? sign.pszText : text.c_str(), &end);
     if (end && *end == 'Y') value *= 1e8;
-    const QuoteColumnInfo& info = g_QuoteColumnInfo[field];
     const bool ratio = info.valueType == 242 || info.valueType == 247 || info.valueType == 249 || info.valueType == 253;
     const bool againstReference = (info.format & 0x01) && !ratio;
     return sign.chSign == '-' && !againstReference ? -value : value;
@@ -71,13 +76,48 @@ protected:
     }
     // A block of the quote menu, showing a column set of its own.
     CReportPageView* OpenBlock(DWORD key, const char* columns) {
-        g_HeaderNames.Add("test");
-        g_HeaderDefs.Add(columns);
         DynamicMenuItem* pItem = FindMenuItemByKey(key);
         PageDescriptor pd;
         if (!pItem || !QuoteMenuPage(*pItem, &pd)) return nullptr;
-        pd.viewOption = (int16_t)(g_HeaderDefs.GetSize() - 1);
+        pd.viewOption = AddColumnSet(columns);
         return DYNAMIC_DOWNCAST(CReportPageView, OpenPage(pd));
+    }
+    // A stock category's list (沪深Ａ股 1, 沪深Ｂ股 2), showing a column set of its own.
+    CReportPageView* OpenCategory(BYTE category, const char* columns) {
+        PageDescriptor pd;
+        InitPageDescriptor(&pd);
+        pd.pageId = 114;
+        pd.subId = 0x0100;
+        pd.code.key.market = category;
+        pd.viewOption = AddColumnSet(columns);
+        return DYNAMIC_DOWNCAST(CReportPageView, OpenPage(pd));
+    }
+    static int16_t AddColumnSet(const char* columns) {
+        g_HeaderNames.Add("test");
+        g_HeaderDefs.Add(columns);
+        return (int16_t)(g_HeaderDefs.GetSize() - 1);
+    }
+    // Each column of the page's list, sorted falling, reads in order down the rows and shows
+    // figures, unless it may show none on the list; whether the station or the client sorted it
+    // is noted in *pByStation or *pHere.
+    void ExpectEveryColumnInOrder(CReportPageView* pPage, const std::set<int>& mayShowNone, bool* pByStation, bool* pHere) {
+        ASSERT_NE(pPage, nullptr);
+        ASSERT_NE(pPage->m_pTable, nullptr);
+        const CReportTable& table = *pPage->m_pTable;
+        for (int c = 1; c < table.m_nColumns; ++c) {
+            const int field = table.GetColumnId(c);
+            SCOPED_TRACE(field);
+            pPage->OnSortCommand(35306, c);  // falling
+            ASSERT_NE(pPage->m_nSortFlags, 0);
+            const bool station = (pPage->m_nSortFlags & SORT_BY_STATION) && !(pPage->m_nSortFlags & SORT_WHOLE_LIST);
+            (station ? *pByStation : *pHere) = true;
+            std::string shown;
+            EXPECT_TRUE(Pump([&] {
+                const int rows = RowsShown(*pPage);
+                return rows > 0 && ColumnInOrder(table, c, rows, true, &shown)
+                       && (mayShowNone.count(field) || !AllDashes(table, c, rows));
+            }, 3000)) << shown;
+        }
     }
     // One of the 沪深排行 lists of a stock category: sorted by the station on a column, falling.
     CReportPageView* OpenRankedList(BYTE category, BYTE column, int16_t columnSet) {
@@ -106,31 +146,37 @@ protected:
     }
 };
 
+// The columns the client leaves to the station (all but 0, 3, 30, 31, 35, 40, 54 to 60 and 64),
+// those a contract shows a figure in and those a stock does; each list is sorted by each of them.
+const char* const kContractColumns = "43 7 42 53 1 2 4 5 6 8 9 10 11 12 13 14 15 16 17 18 19 20 21 "
+                                     "32 33 34 36 37 38 39 41 44 45 46 47 48 75 76";
+const char* const kStockColumns = "63 61 62 43 7 42 53 1 2 4 5 6 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 "
+                                  "26 27 28 29 41 47 48 49 65 66 67 68 69 70 71 72 73 74";
+// The book's levels beyond the one most exchanges give, the day's settlement (known after the
+// close), an option's value; the big orders, counted since the station opened the stock.
+const std::set<int> kContractColumnsWithoutFigures = { 12, 13, 14, 15, 18, 19, 20, 21, 34, 76 };
+const std::set<int> kStockColumnsWithoutFigures = { 65, 66, 67, 68, 69, 70, 71, 72, 73, 74 };
+
 TEST_F(SortedListsTest, EveryColumnOfASortedFuturesListReadsInOrder) {
-    // Every column a contract shows a figure in, 涨幅% first; 31 and 35 the client sorts alone.
-    const char* kColumns = "43 7 42 53 1 2 4 5 6 8 9 10 11 16 17 32 33 34 36 37 38 39 41 44 45 46 47 48 31 35";
+    // 31 and 35 the client sorts alone.
+    const std::string columns = std::string(kContractColumns) + " 31 35";
     bool byStation = false, here = false;
-    // 上期所, sorted by the station; the client sorts its main contracts (a short list) and every
-    // exchange's (a list without station keys, most of it unquoted until the sort asks).
+    // 上期所 (its options among its contracts), sorted by the station; the client sorts its main
+    // contracts (a short list) and every exchange's (a list without station keys, most of it
+    // unquoted until the sort asks).
     for (DWORD block : { 101u, 111u, 120u }) {
         SCOPED_TRACE(block);
-        CReportPageView* pPage = OpenBlock(block, kColumns);
-        ASSERT_NE(pPage, nullptr);
-        ASSERT_NE(pPage->m_pTable, nullptr);
-        const CReportTable& table = *pPage->m_pTable;
-        for (int c = 1; c < table.m_nColumns; ++c) {
-            const int field = table.GetColumnId(c);
-            SCOPED_TRACE(field);
-            pPage->OnSortCommand(35306, c);  // falling
-            ASSERT_NE(pPage->m_nSortFlags, 0);
-            const bool station = (pPage->m_nSortFlags & SORT_BY_STATION) && !(pPage->m_nSortFlags & SORT_WHOLE_LIST);
-            (station ? byStation : here) = true;
-            std::string shown;
-            EXPECT_TRUE(Pump([&] {
-                const int rows = RowsShown(*pPage);
-                return rows > 0 && ColumnInOrder(table, c, rows, true, &shown);
-            }, 3000)) << shown;
-        }
+        ExpectEveryColumnInOrder(OpenBlock(block, columns.c_str()), kContractColumnsWithoutFigures, &byStation, &here);
+    }
+    EXPECT_TRUE(byStation && here);
+}
+
+// 沪深Ａ股 is sorted by the station, 沪深Ｂ股 (a short list) by the client.
+TEST_F(SortedListsTest, EveryColumnOfASortedStockListReadsInOrder) {
+    bool byStation = false, here = false;
+    for (BYTE category : { (BYTE)1, (BYTE)2 }) {
+        SCOPED_TRACE((int)category);
+        ExpectEveryColumnInOrder(OpenCategory(category, kStockColumns), kStockColumnsWithoutFigures, &byStation, &here);
     }
     EXPECT_TRUE(byStation && here);
 }

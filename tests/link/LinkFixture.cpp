@@ -58,7 +58,10 @@ LRESULT COwnerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == m_nLinkMessage && m_nLinkMessage != 0) {
         Note n = Decode(wParam, lParam);
         notes.push_back(n);
+        const VMNotify* outer = current;
+        current = (const VMNotify*)lParam;
         if (onNote) onNote(n);
+        current = outer;
         return result;
     }
     return CWnd::WindowProc(message, wParam, lParam);
@@ -98,6 +101,7 @@ void LinkTest::SetUp() {
 }
 
 void LinkTest::TearDown() {
+    owner.onNote = nullptr;  // it may hold what the test body kept on its stack
     VMCloseAll(nullptr);
     platform::ProcessPendingEvents();
 }

@@ -40,6 +40,7 @@ class COwnerWnd : public CWnd {
 public:
     std::vector<Note> notes;
     std::function<void(const Note&)> onNote;  // runs inside the notification
+    const VMNotify* current { nullptr };       // the record itself while onNote runs
     LRESULT result { 0 };
 
     bool Create();

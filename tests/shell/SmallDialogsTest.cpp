@@ -14,6 +14,7 @@
 #include "platform/controls/WebBrowser.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
+#include "platform/wm/SimInput.h"
 #include "resources/Resources.h"
 #include "tests/framework/TextViewers.h"
 #include "shell/ConnectProgressDlg.h"
@@ -205,6 +206,34 @@ INSTANTIATE_TEST_SUITE_P(Modes, ViewerSizeTest, ::testing::Values(
     SizeModeCase{0x12, -100, -100, 100, 100, true, "返 回"},
     SizeModeCase{3, -160, -180, 160, 180, true, "确 认"},
     SizeModeCase{5, 0, 0, 0, 0, false, "确 认"}));
+
+struct ViewerKeyCase {
+    const char* name;
+    int focus;  // the control that has the keyboard: the text or the button
+    UINT key;
+};
+class ViewerKeyTest : public ShellWindowsTest, public ::testing::WithParamInterface<ViewerKeyCase> {};
+
+// A viewer whose one button says "返 回" goes back on either key, wherever the keyboard is.
+TEST_P(ViewerKeyTest, ReturnAndEscapeCloseTheViewer) {
+    const auto& c = GetParam();
+    ShowSystemMessage("cu2702 多 3 手, 2027-02-15 到期", "快到期持仓汇总", 19);
+    ASSERT_EQ(Viewers().size(), 1u);
+    CRichTextViewer* pViewer = Viewers()[0];
+    const HWND hViewer = pViewer->GetSafeHwnd();
+    const HWND hFocus = pViewer->GetDlgItem(c.focus)->GetSafeHwnd();
+    ::SetFocus(hFocus);
+    ASSERT_EQ(::GetFocus(), hFocus);
+    platform::SimulateKeyPress(hFocus, c.key);
+    platform::ProcessPendingEvents();
+    EXPECT_FALSE(::IsWindow(hViewer));
+}
+INSTANTIATE_TEST_SUITE_P(Keys, ViewerKeyTest, ::testing::Values(
+    ViewerKeyCase{"ReturnInTheText", 1206, VK_RETURN},
+    ViewerKeyCase{"ReturnOnTheButton", IDOK, VK_RETURN},
+    ViewerKeyCase{"EscapeInTheText", 1206, VK_ESCAPE},
+    ViewerKeyCase{"EscapeOnTheButton", IDOK, VK_ESCAPE}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellWindowsTest, TextFileIsShownWholeOrRefused) {
     Write("Declare.txt", "第一行\r\n第二行");

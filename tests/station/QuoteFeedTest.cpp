@@ -133,6 +133,39 @@ TEST_F(QuoteFeedTest, WalkStaysOnTicksWithinTheLimits) {
     }
 }
 
+// The big orders the station ranks by are those the client counts: a full snapshot hands over
+// the station's, and the trades after it add up alike on both sides, at every level.
+TEST_F(QuoteFeedTest, BigOrdersAgreeWithTheClients) {
+    const std::vector<StationQuoteKey> stocks(keys.begin(), keys.begin() + 2);  // the A shares
+    const BYTE previousLevel = g_BigOrderLevel;
+    int counted = 0;
+    for (BYTE level : { (BYTE)0, (BYTE)1, (BYTE)5 }) {
+        SCOPED_TRACE((int)level);
+        g_BigOrderLevel = level;
+        for (int step = 0; step < 400; ++step) {
+            // A full snapshot now and then, as a page that asks for the stock again gets.
+            const bool full = step % 100 == 0;
+            for (const auto& key : stocks) feed().Advance(key);
+            std::vector<BYTE> push = feed().BuildPush(stocks, full, level);
+            if (push.empty()) continue;
+            Merge(push);
+            for (const auto& key : stocks) {
+                const StockQuote& client = g_StockQuotes[key.index];
+                const StationBigOrders& station = feed().Quote(key).bigOrders[level];
+                ASSERT_EQ(client.sellBigOrders.count, station.sell.count) << "step " << step;
+                ASSERT_EQ(client.buyBigOrders.count, station.buy.count) << "step " << step;
+                ASSERT_FLOAT_EQ(client.sellBigOrders.volume, station.sell.volume);
+                ASSERT_FLOAT_EQ(client.buyBigOrders.volume, station.buy.volume);
+                ASSERT_NEAR(client.buyBigOrders.amount, station.buy.amount, 1e-3 * (1 + station.buy.amount));
+            }
+        }
+        for (const auto& key : stocks)
+            counted += feed().Quote(key).bigOrders[level].sell.count + feed().Quote(key).bigOrders[level].buy.count;
+    }
+    g_BigOrderLevel = previousLevel;
+    EXPECT_GT(counted, 0);
+}
+
 TEST(StationQuoteWalkTest, SameSeedSameWalk) {
     // One clock for the three: a walk starts at the second its quote opens.
     platform::SetFakeClock(kWednesday, 0);

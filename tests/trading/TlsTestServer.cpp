@@ -58,13 +58,18 @@ struct TlsTestServer::Impl {
             if (n <= 0) break;
             body.append(buf, (size_t)n);
         }
+        owner->m_requestLine = head.substr(0, head.find("\r\n"));
+        owner->m_headers = head;
+        owner->m_body = body;
+        owner->m_asked = true;
+        {
+            std::unique_lock<std::mutex> lock(owner->m_holdLock);
+            owner->m_holdChanged.wait(lock, [this] { return !owner->m_bHold || stop; });
+        }
         const std::string page = "<html><body><p>\xe6\xac\xa2\xe8\xbf\x8e</p><a href=\"/report.do\">report</a></body></html>";
         const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                                    std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
         SSL_write(ssl, answer.data(), (int)answer.size());
-        owner->m_requestLine = head.substr(0, head.find("\r\n"));
-        owner->m_headers = head;
-        owner->m_body = body;
         owner->m_served = true;
     }
 };
@@ -89,10 +94,22 @@ TlsTestServer::TlsTestServer() : m_pImpl(std::make_unique<Impl>()) {
 }
 
 TlsTestServer::~TlsTestServer() {
-    m_pImpl->stop = true;
+    {
+        std::lock_guard<std::mutex> lock(m_holdLock);
+        m_pImpl->stop = true;
+    }
+    m_holdChanged.notify_all();
     m_pImpl->thread.join();
     close(m_pImpl->fd);
     SSL_CTX_free(m_pImpl->ctx);
+}
+
+void TlsTestServer::HoldAnswer(bool bHold) {
+    {
+        std::lock_guard<std::mutex> lock(m_holdLock);
+        m_bHold = bHold;
+    }
+    m_holdChanged.notify_all();
 }
 
 std::string TlsTestServer::AuthorityFile() { return std::string(LIRANO_TEST_FIXTURES) + "/localhost-cert.pem"; }

@@ -1,9 +1,11 @@
 #pragma once
 // A one-request https server on loopback for tests: it answers the first request with a small
 // page and keeps what was asked (request line, headers, body). Its certificate is the fixture
-// for "localhost" and 127.0.0.1.
+// for "localhost" and 127.0.0.1. A held answer waits until it is let go.
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class TlsTestServer {
@@ -14,7 +16,10 @@ public:
     static std::string AuthorityFile();
     int Port() const;
     bool Served() const { return m_served; }
-    // Valid once Served().
+    // A request has come in whole; its answer may still be held.
+    bool Asked() const { return m_asked; }
+    void HoldAnswer(bool bHold);
+    // Valid once Asked().
     std::string m_requestLine, m_headers, m_body;
 
     struct Impl;
@@ -23,4 +28,8 @@ private:
     friend struct Impl;
     std::unique_ptr<Impl> m_pImpl;
     std::atomic<bool> m_served { false };
+    std::atomic<bool> m_asked { false };
+    std::mutex m_holdLock;
+    std::condition_variable m_holdChanged;
+    bool m_bHold { false };
 };

@@ -37,6 +37,39 @@ bool IsPriceColumn(int column) {
     }
 }
 
+// The report columns: the price earnings ratio on a year's earnings, the reserve per share, the
+// turnover of the floating shares.
+double FinanceFigure(const std::vector<int32_t>& w, const ColumnSubject& s, int column) {
+    if (!s.pFinance) return 0;
+    const StationFinance& f = *s.pFinance;
+    const double yearEarnings = f.quarter ? f.earnings * 4.0 / f.quarter : f.earnings;
+    const double price = (w[8] ? w[8] : s.refPrice) * (s.market == 0x12 ? 7.8 : 1.0);
+    switch (column) {
+    case 61: return f.earnings > 0 ? Ratio(price, s.divisor * yearEarnings) : 0;
+    case 62: return f.reserve;
+    default: return Ratio(w[9], f.floatingShares);
+    }
+}
+
+// The big-order columns: the sides' shares of the volume, their difference, their turnover, their
+// amounts and volumes, and the number of big trades.
+double BigOrderFigure(const std::vector<int32_t>& w, const ColumnSubject& s, int column) {
+    const StationBigOrderBlock& sell = s.bigOrders.sell;
+    const StationBigOrderBlock& buy = s.bigOrders.buy;
+    switch (column) {
+    case 65: return Ratio(sell.volume * 100.0, w[9]);
+    case 66: return Ratio(buy.volume * 100.0, w[9]);
+    case 67: return (double)buy.volume - sell.volume;
+    case 68: return s.pFinance ? Ratio((double)buy.volume + sell.volume, s.pFinance->floatingShares) : 0;
+    case 69: return sell.amount;
+    case 70: return sell.volume;
+    case 71: return buy.amount;
+    case 72: return buy.volume;
+    case 73: return (double)buy.volume + sell.volume;
+    default: return buy.count + sell.count;
+    }
+}
+
 }  // namespace
 
 bool QuoteColumnFigure(const std::vector<int32_t>& w, const ColumnSubject& s, int column, double* pValue) {
@@ -89,6 +122,16 @@ bool QuoteColumnFigure(const std::vector<int32_t>& w, const ColumnSubject& s, in
             v = index ? (HighHalf(w[12]) ? HighHalf(w[12]) : LowHalf(w[12])) - HighHalf(w[11]) - LowHalf(w[11]) : 0;
             break;
         case 53: v = Ratio(((double)w[6] - w[7]) * 100.0, ref); break;
+        case 61: case 62: case 63: v = share ? FinanceFigure(w, s, column) : 0; break;
+        case 65: case 66: case 67: case 68: case 69: case 70: case 71: case 72: case 73: case 74:
+            v = share ? BigOrderFigure(w, s, column) : 0;
+            break;
+        case 75:  // the expiry date, shown for a contract of a futures exchange in a plausible range
+            v = futures && s.market <= '5' && s.expiryDate > 20170228 && s.expiryDate < 20280228 ? s.expiryDate : 0;
+            break;
+        case 76:  // an option's intrinsic value against its underlying's last price
+            v = futures && s.option && s.hasUnderlyingPrice ? (double)(s.put ? s.strike - s.underlyingPrice : s.underlyingPrice - s.strike) / s.divisor : 0;
+            break;
         default: return false;
         }
     }
@@ -103,6 +146,7 @@ ColumnSubject StockColumnSubject(const CStationInitialData& data, const StationS
     subject.market = s.market;
     subject.refPrice = s.refPrice;
     subject.avgDailyVolume = s.avgDailyVolume;
+    subject.pFinance = &data.Finance(s);
     for (const StationCategory& c : data.Categories())
         if (c.market == s.market) subject.divisor = c.divisor;
     return subject;
@@ -114,5 +158,9 @@ ColumnSubject StationColumnSubject(const CStationInitialData& data, const Statio
     ColumnSubject subject;
     subject.market = c.market;
     for (int i = 0; i < c.decimals; ++i) subject.divisor *= 10;
+    subject.expiryDate = c.expiryDate;
+    subject.option = (c.kind & 0x02) != 0;
+    subject.put = c.put;
+    subject.strike = c.strike;
     return subject;
 }

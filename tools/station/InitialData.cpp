@@ -573,6 +573,7 @@ CStationInitialData::CStationInitialData(DWORD nSeed, time_t now, int nInstrumen
         nExtraStocks = std::max(0, nInstruments - nContracts - nRealStocks);
     }
     BuildStocks(nSeed, nExtraStocks);
+    BuildStockFigures();
 }
 
 // Drops options and spreads, or adds calls on the futures in turn with strikes of their own.
@@ -866,42 +867,65 @@ std::vector<BYTE> CStationInitialData::StockReply(const BYTE* pRequest, int nLen
         out.u8(s.market).text(s.code, 6, ' ').text(s.name, 8, ' ').i16(1).i32(s.refPrice).i16(s.id);
         out.text(s.pinyin, 4, ' ').i32(s.avgDailyVolume);
     }
-    // Per stock id: the previous close's averages (EMA12, EMA26, DEA), then the finance records.
+    // Per stock id: the previous close's averages, then the finance records.
+    for (const auto& averages : m_Averages)
+        for (const auto& a : averages) out.f32(a[0]).f32(a[1]).f32(a[2]);
+    for (const auto& finances : m_Finance) {
+        for (const StationFinance& f : finances) {
+            out.f64(f.totalShares).f64(f.floatingShares).f32(f.earnings).f32(f.netAssets).f32(f.reserve).f32(f.retained);
+            out.u8(f.quarter);
+        }
+    }
+    return out.Take();
+}
+
+// The figures the stock reply carries per stock id; the sorts and rankings read them too.
+void CStationInitialData::BuildStockFigures() {
     std::vector<const StationStock*> byId[2];
     byId[0].assign((size_t)m_nShIds, nullptr);
     byId[1].assign((size_t)m_nSzIds, nullptr);
     for (const StationStock& s : m_Stocks) byId[(s.market & 0xF0) == 0x10 ? 0 : 1][(size_t)s.id] = &s;
     CRandom rnd((DWORD)m_nShIds * 7919u + (DWORD)m_Stocks.size());
-    for (auto& ids : byId) {
-        for (const StationStock* s : ids) {
+    for (int m = 0; m < 2; ++m) {
+        for (const StationStock* s : byId[m]) {
             // A day's close moves the averages a little: their gap is a few tenths of a percent
             // and the signal line follows it.
             const double price = s ? s->refPrice : 0.0;
             const double ema12 = price * rnd.Between(0.996, 1.004), ema26 = price * rnd.Between(0.996, 1.004);
-            out.f32((float)ema12).f32((float)ema26).f32((float)((ema12 - ema26) * rnd.Between(0.6, 1.1)));
+            m_Averages[m].push_back({ (float)ema12, (float)ema26, (float)((ema12 - ema26) * rnd.Between(0.6, 1.1)) });
         }
     }
-    int quarter = (m_nDate / 100 % 100 - 1) / 3;  // the latest report: 0 annual
-    for (auto& ids : byId) {
-        for (const StationStock* s : ids) {
+    const BYTE quarter = (BYTE)((m_nDate / 100 % 100 - 1) / 3);  // the latest report: 0 annual
+    for (int m = 0; m < 2; ++m) {
+        for (const StationStock* s : byId[m]) {
+            StationFinance f;
             bool shares = s && (s->market & 0x0F) != 0 && (s->market & 0x0F) != 4;
             // A fund has units that turn over but no earnings.
             bool earnings = shares && (s->market & 0x0F) != 3;
             // Capital in ten thousand shares, the unit the turnover divides lots by: a day's
             // usual volume turns over about half a percent to four percent of the floating shares.
-            const double floating = shares ? std::floor(std::max(1, s->avgDailyVolume) / rnd.Between(0.5, 4.0)) : 0;
-            out.f64(shares ? std::floor(floating / rnd.Between(0.6, 1.0)) : 0).f64(floating);
-            float perShare[4] = {};
+            f.floatingShares = shares ? std::floor(std::max(1, s->avgDailyVolume) / rnd.Between(0.5, 4.0)) : 0;
+            f.totalShares = shares ? std::floor(f.floatingShares / rnd.Between(0.6, 1.0)) : 0;
             if (shares) {
                 const float drawn[4] = { (float)rnd.Between(0.05, 3.0), (float)rnd.Between(2, 40),
                                          (float)rnd.Between(-0.2, 0.4), (float)rnd.Between(0.02, 0.3) };
-                if (earnings) std::copy(std::begin(drawn), std::end(drawn), perShare);
+                if (earnings) {
+                    f.earnings = drawn[0];
+                    f.netAssets = drawn[1];
+                    f.reserve = drawn[2];
+                    f.retained = drawn[3];
+                }
             }
-            for (float v : perShare) out.f32(v);
-            out.u8(quarter);
+            f.quarter = quarter;
+            m_Finance[m].push_back(f);
         }
     }
-    return out.Take();
+}
+
+const StationFinance& CStationInitialData::Finance(const StationStock& stock) const {
+    static const StationFinance kNone;
+    const std::vector<StationFinance>& finances = m_Finance[(stock.market & 0xF0) == 0x10 ? 0 : 1];
+    return stock.id >= 0 && (size_t)stock.id < finances.size() ? finances[(size_t)stock.id] : kNone;
 }
 
 std::vector<BYTE> CStationInitialData::FuturesReply(const BYTE* pRequest, int nLength) const {

@@ -8,6 +8,7 @@
 // The replies follow the client's initial-data layout: 0x102 for the stock requests 0x101 and
 // 0x111, 0x8101 for the futures request. Each category block also carries the trading date as
 // yyyymmdd in slots 60 (low word) and 61 (high word).
+#include <array>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -39,6 +40,17 @@ struct StationStock {
 
 // The lots an index trades on an average day (an index lot: a hundred shares).
 constexpr int32_t kIndexDailyVolume = 250000000;
+
+// A stock's report figures as the client's finance record holds them.
+struct StationFinance {
+    double totalShares { 0 };     // ten thousand shares
+    double floatingShares { 0 };  // the unit the turnover divides lots by
+    float earnings { 0 };         // per share, over `quarter` quarters (0: the year)
+    float netAssets { 0 };        // per share
+    float reserve { 0 };          // capital reserve per share
+    float retained { 0 };         // undistributed profit per share
+    BYTE quarter { 0 };
+};
 
 // A stock market category: its records are consecutive in the stock table.
 struct StationCategory {
@@ -107,6 +119,8 @@ public:
     int FindContract(const std::string& instrumentId) const;  // -1 when absent
     int FindStock(const BYTE* pKey) const;  // by the 7-byte key (market, code); -1 when absent
     int FindProduct(BYTE market, const std::string& letters) const;
+    // A stock's report figures (all 0 for an index or a bond).
+    const StationFinance& Finance(const StationStock& stock) const;
 
     int32_t StockStamp() const { return m_nStamp; }
     int32_t FuturesStamp() const { return m_nStamp; }
@@ -120,6 +134,7 @@ private:
     void BuildStocks(DWORD nSeed, int nExtra);
     void ResizeContracts(int nCount, DWORD nSeed);
     void BuildFutures(DWORD nSeed, const struct tm& today);
+    void BuildStockFigures();
 
     std::vector<StationStock> m_Stocks;
     std::vector<StationCategory> m_Categories;
@@ -128,6 +143,10 @@ private:
     int m_nSzIds { 0 };
     std::vector<StationProduct> m_Products;
     std::vector<StationContract> m_Contracts;
+    // By stock id, Shanghai then Shenzhen: the previous close's averages (EMA12, EMA26, DEA)
+    // and the report figures.
+    std::vector<std::array<float, 3>> m_Averages[2];
+    std::vector<StationFinance> m_Finance[2];
     int m_nFuturesCount { 0 };
     int32_t m_nStamp { 0 };
     int m_nDate { 0 };

@@ -18,7 +18,7 @@ constexpr int kCareHeadSize = 12;
 constexpr int kCareEntrySize = 7;
 
 // Item flags of a push.
-constexpr BYTE kFull = 0x01, kRose = 0x02, kFell = 0x04;
+constexpr BYTE kFull = 0x01, kRose = 0x02, kFell = 0x04, kSellBlock = 0x40, kBuyBlock = 0x80;
 
 // Words each kind of quote carries (see the client's quote records).
 const std::vector<int> kIndexWords = { 1,  5,  6,  7,  8,  9,  10, INDEX_WORD_BREADTH, INDEX_WORD_TOTAL, INDEX_WORD_BID,
@@ -51,6 +51,28 @@ double BookLean(uint32_t nSeed, const std::string& id, int64_t nStep) {
 }
 
 void FeedPut(std::vector<BYTE>& out, const void* p, size_t n) { out.insert(out.end(), (const BYTE*)p, (const BYTE*)p + n); }
+
+void PutBigOrderBlock(std::vector<BYTE>& out, const StationBigOrderBlock& block) {
+    FeedPut(out, &block.count, 2);
+    FeedPut(out, &block.amount, 4);
+    FeedPut(out, &block.volume, 4);
+}
+
+// The amount word of the client's quote record.
+int32_t AmountWord(const StationQuote& q) { return (int32_t)std::min(q.amount, 2147483647.0); }
+
+// What a trade of `lots` at `price` counts for at a big-order level, as the client counts it
+// (levels 0 to 4: its value above 50, 100, 200, 300 or 500; level 5: its amount when it is 500
+// lots or more); below 0 when it is no big order.
+double BigOrderValue(int level, int32_t lots, int32_t price, int32_t amountDiff) {
+    static constexpr double kValues[5] = { 50, 100, 200, 300, 500 };
+    if (lots <= 100) return -1;
+    if (level <= 4) {
+        const double value = (double)lots * price * 0.00001;
+        return value > kValues[level] ? value : -1;
+    }
+    return level == 5 && lots >= 500 ? amountDiff : -1;
+}
 
 }  // namespace
 
@@ -193,6 +215,7 @@ void CStationQuoteFeed::Trade(const StationQuoteKey& key, Instrument& s, int64_t
 
     int32_t lots = std::max(1, (int32_t)(s.typicalLots * std::exp(2.0 * unit(s.rng) - 1.5)));
     if (!s.index && unit(s.rng) < 0.04) lots += (int32_t)(150 + 900 * unit(s.rng));  // a big order
+    const int32_t amountBefore = AmountWord(q);
 
     q.side = price >= q.ask[0] ? 0x20 : price <= q.bid[0] ? 0x10 : 0;
     q.last = price;
@@ -207,6 +230,16 @@ void CStationQuoteFeed::Trade(const StationQuoteKey& key, Instrument& s, int64_t
     else {
         q.innerVolume += lots / 2;
         q.outerVolume += lots - lots / 2;
+    }
+    if (key.stock && !s.index && q.side != 0) {
+        for (int level = 0; level < kBigOrderLevels; ++level) {
+            const double value = BigOrderValue(level, lots, price, AmountWord(q) - amountBefore);
+            if (value < 0) continue;
+            StationBigOrderBlock& block = q.side == 0x20 ? q.bigOrders[level].buy : q.bigOrders[level].sell;
+            ++block.count;
+            block.amount += (float)value;
+            block.volume += (float)lots;
+        }
     }
     // The book closes in behind the trade.
     if (q.side == 0x20) {
@@ -295,7 +328,7 @@ std::vector<int32_t> CStationQuoteFeed::Words(const StationQuoteKey& key) {
     return QuoteWords(s.quote, key.stock, s.index, s.divisor, s.multiplier);
 }
 
-std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey>& keys, bool full) {
+std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey>& keys, bool full, BYTE nBigOrderLevel) {
     std::vector<BYTE> items;
     int16_t counts[2] = { 0, 0 };
     for (int pass = 0; pass < 2; ++pass) {  // the stock items come first
@@ -321,6 +354,8 @@ std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey
             if (!key.stock && full) mask |= 1u;  // the previous settlement into the contract record
             BYTE flags = q.side;
             if (full) flags |= kFull | (q.last > q.ref ? kRose : q.last < q.ref ? kFell : 0);
+            const bool blocks = full && key.stock && !s.index && nBigOrderLevel < kBigOrderLevels;
+            if (blocks) flags |= kSellBlock | kBuyBlock;
             items.push_back(flags);
             items.push_back(Market(key));
             const int16_t index = (int16_t)PushIndex(key);
@@ -338,6 +373,10 @@ std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey
                 }
                 FeedPut(items, &v, 4);
             }
+            if (blocks) {
+                PutBigOrderBlock(items, q.bigOrders[nBigOrderLevel].sell);
+                PutBigOrderBlock(items, q.bigOrders[nBigOrderLevel].buy);
+            }
             ++counts[pass];
         }
     }
@@ -353,7 +392,7 @@ std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey
 void CStationQuoteFeed::Watch(CStationSession& session, const std::vector<StationQuoteKey>& keys) {
     std::set<StationQuoteKey>& watched = m_Watched[session.Id()];
     for (const StationQuoteKey& key : keys) watched.insert(key);
-    std::vector<BYTE> push = BuildPush(keys, true);
+    std::vector<BYTE> push = BuildPush(keys, true, session.BigOrderLevel());
     if (!push.empty()) session.SendFrame(push);
 }
 

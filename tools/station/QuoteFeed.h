@@ -27,6 +27,19 @@ struct StationQuoteKey {
     bool operator<(const StationQuoteKey& o) const { return stock != o.stock ? stock : index < o.index; }
 };
 
+// A stock's big trades of one side since the feed opened it, counted as the client counts them
+// (the block of its quote record).
+struct StationBigOrderBlock {
+    WORD count { 0 };
+    float amount { 0 };
+    float volume { 0 };
+};
+// The client's big-order levels: 0 to 4 by a trade's value, 5 by its lots.
+constexpr int kBigOrderLevels = 6;
+struct StationBigOrders {
+    StationBigOrderBlock sell, buy;
+};
+
 // One instrument's market, in the client's units: prices scaled by the divisor, volumes in
 // lots, amounts in ten thousand yuan.
 struct StationQuote {
@@ -43,6 +56,7 @@ struct StationQuote {
     int32_t fiveMinutesAgo { 0 };  // the price five minutes before the last step
     IndexFigures figures;      // an index's market figures of the minute
     BYTE side { 0 };           // 0x10 sold, 0x20 bought, 0 none (the push's item flags)
+    StationBigOrders bigOrders[kBigOrderLevels];  // stocks, by the client's level
     bool traded { false };     // in the last step
 };
 
@@ -71,8 +85,9 @@ public:
     // The client's view of a stock: its market byte and index within its market's part.
     BYTE Market(const StationQuoteKey& key);
     int PushIndex(const StationQuoteKey& key);
-    // A push of the given instruments, full snapshots or the changes of the last step.
-    std::vector<BYTE> BuildPush(const std::vector<StationQuoteKey>& keys, bool full);
+    // A push of the given instruments, full snapshots or the changes of the last step; a stock's
+    // full snapshot carries its big orders at the client's level (none from level 6).
+    std::vector<BYTE> BuildPush(const std::vector<StationQuoteKey>& keys, bool full, BYTE nBigOrderLevel = 1);
 
 private:
     struct Instrument {

@@ -67,11 +67,39 @@ int64_t ColumnValue(const StationContract& c, int column, int index) {
     }
 }
 
-// A column's figure as the client shows it from the feed's quote, in millionths.
+// The futures contract the client takes for an option's underlying: the one of its market whose
+// id is the option's id up to the first letter after the fifth character; -1 when there is none.
+int OptionUnderlying(const CStationInitialData& data, int nContract) {
+    const StationContract& c = data.Contracts()[(size_t)nContract];
+    size_t p = 0;
+    for (size_t i = 5; i <= 7; ++i) {
+        if (i >= c.instrumentId.size() || c.instrumentId[i] < '0' || c.instrumentId[i] > '9') {
+            p = i;
+            break;
+        }
+    }
+    if (p == 0) return -1;
+    const int found = data.FindContract(c.instrumentId.substr(0, p));
+    return found >= 0 && found < data.FuturesCount() && data.Contracts()[(size_t)found].market == c.market ? found : -1;
+}
+
+// A column's figure as the client shows it from the feed's quote, in millionths: a stock's big
+// orders at the session's level, an option's value against its underlying's quote.
 bool FeedColumnValue(const CStationInitialData& data, CStationQuoteFeed& feed, const StationQuoteKey& key, int column,
-                     int64_t* pValue) {
+                     BYTE nBigOrderLevel, int64_t* pValue) {
+    ColumnSubject subject = StationColumnSubject(data, key);
+    if (key.stock && nBigOrderLevel < kBigOrderLevels) subject.bigOrders = feed.Quote(key).bigOrders[nBigOrderLevel];
+    const int underlying = key.stock ? -1 : OptionUnderlying(data, key.index);
+    if (subject.option && underlying >= 0) {
+        // The underlying's last price, else its previous settlement, in the option's price units.
+        const std::vector<int32_t> w = feed.Words({ false, underlying });
+        const int more = data.Contracts()[(size_t)key.index].decimals - data.Contracts()[(size_t)underlying].decimals;
+        subject.hasUnderlyingPrice = more >= 0 && more <= 3;
+        subject.underlyingPrice = w[8] ? w[8] : w[26];
+        for (int k = 0; k < more; ++k) subject.underlyingPrice *= 10;
+    }
     double shown = 0;
-    if (!QuoteColumnFigure(feed.Words(key), StationColumnSubject(data, key), column, &shown)) return false;
+    if (!QuoteColumnFigure(feed.Words(key), subject, column, &shown)) return false;
     *pValue = std::llround(shown * 1e6);
     return true;
 }
@@ -152,8 +180,9 @@ std::vector<BYTE> QuoteListReply(const CStationInitialData& data, const BYTE* p,
 void RegisterQuoteListHandlers(CStationServer& server) {
     CStationServer* s = &server;
     auto reply = [s](CStationSession& session, const BYTE* p, int n) {
-        const LiveColumnValue live = [s](const StationQuoteKey& key, int column, int64_t* pValue) {
-            return FeedColumnValue(s->InitialData(), s->QuoteFeed(), key, column, pValue);
+        const BYTE level = session.BigOrderLevel();
+        const LiveColumnValue live = [s, level](const StationQuoteKey& key, int column, int64_t* pValue) {
+            return FeedColumnValue(s->InitialData(), s->QuoteFeed(), key, column, level, pValue);
         };
         std::vector<StationQuoteKey> window;
         std::vector<BYTE> out = QuoteListReply(s->InitialData(), p, n, live, &window);

@@ -411,12 +411,20 @@ TEST_F(MarginCentreTest, AnAnswerAfterTheWindowClosedIsDropped) {
     CString host;
     host.Format("https://localhost:%d", m_server.Port());
     WritePrivateProfileString("System", "CfmmcServer", host, g_TradeIniPath);
+    m_server.HoldAnswer(true);
+    bool asked = false;
     {
         CMarginCentreDialog dlg("userid=10001&passwd=x");
-        platform::SetModalDialogHook([&](CWnd*) { dlg.EndDialog(IDCANCEL); });
+        // The login goes out as the window shows; the window closes before its answer comes.
+        platform::SetModalDialogHook([&](CWnd*) {
+            asked = platform::PumpUntil([&] { return m_server.Asked(); }, 10000);
+            dlg.EndDialog(IDCANCEL);
+        });
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     }
-    // The login went out as the window showed; its answer finds no window and no dialog.
+    EXPECT_TRUE(asked);
+    m_server.HoldAnswer(false);
+    // The answer finds no window and no dialog.
     EXPECT_TRUE(platform::PumpUntil([&] { return m_server.Served(); }, 10000));
     platform::PumpUntil([] { return false; }, 300);
     EXPECT_TRUE(m_messages.empty());
