@@ -30,6 +30,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/core/Ini.h"
 #include "tests/integration/LinkClientFixture.h"
+#include "tests/trading/book/TradeFileBits.h"
 #include "tests/trading/ctp/TestBroker.h"
 #include "tools/broker/BrokerServer.h"
 #include "trading/bar/TradeBar.h"
@@ -612,6 +613,10 @@ TEST_F(TradeRestartTest, AnOrderTheReconnectionsQueryDoesNotListStaysOpenWithIts
     EXPECT_EQ(Status(1), ORDER_UNCONFIRMED);
     EXPECT_EQ(Closable(), 1);
     EXPECT_EQ(m_front->Book().FindAccount("9999", "10001")->orders.size(), 1u);
+    // The day's files, as any reader of their format reads them: the mark is not in them.
+    const int32_t day = Bar().m_nTradingDay;
+    ASSERT_TRUE(CloseClient());
+    EXPECT_EQ(tradefile::UndefinedBits("LrTrade", day), "");
 }
 
 // The front got an order just before the link dropped but carries it out only after the
