@@ -251,6 +251,16 @@ protected:
 
     // The orders the front took from the account.
     size_t FrontOrders() { return m_front->Book().FindAccount("9999", "10001")->orders.size(); }
+    // The same as its log counts them: the count on its last line of an order it took; 0 none.
+    int LoggedOrders() {
+        int n = 0;
+        for (const std::string& line : m_front->LogLines()) {
+            const size_t at = line.find(" inserted for the account");
+            if (line.find(" order 9999/10001 ") == std::string::npos || at == std::string::npos) continue;
+            n = std::atoi(line.c_str() + line.rfind(' ', at - 1) + 1);
+        }
+        return n;
+    }
     // The status byte of an order in the day's "Wt" file.
     char FileOrderStatus(int32_t day, size_t i) {
         const std::string bytes = TempDir::Read("LrTrade/" + std::to_string(day) + "Wt");
@@ -512,6 +522,7 @@ TEST_F(TradeRestartTest, AHeldOrderThatWentOutBeforeAKillIsNotSentAgain) {
     EXPECT_TRUE(RunUntil([&] { return Status(0) == ORDER_QUEUED; }, 15000)) << Status(0);
     RunUntil([] { return false; }, 3000);
     EXPECT_EQ(FrontOrders(), 1u);
+    EXPECT_EQ(LoggedOrders(), 1);
     EXPECT_EQ(Lists().orders, 1) << Lists();
     EXPECT_EQ(Status(0), ORDER_QUEUED);
 }
@@ -527,6 +538,7 @@ TEST_F(TradeRestartTest, ATriggerThatFiredBeforeAKillDoesNotFireAgain) {
         << Lists() << ", stage " << (int)ConditionalStage(0);
     RunUntil([] { return false; }, 3000);
     EXPECT_EQ(FrontOrders(), 1u);
+    EXPECT_EQ(LoggedOrders(), 1);
     EXPECT_EQ(Lists().orders, 1) << Lists();
     EXPECT_EQ(ConditionalStage(0), COND_REPORTED);
 }
