@@ -4,17 +4,12 @@
 // the periodic save writes the lists now and then, as on a busy day.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "bench/BenchStation.h"
-#include "market/AppPaths.h"
-#include "market/FrameSettings.h"
+#include "bench/BenchTradeBook.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeBook.h"
 
@@ -28,24 +23,10 @@ double Ms(Clock::time_point from) { return Seconds(from, Clock::now()) * 1e3; }
 class CTriggerBook {
 public:
     CTriggerBook() {
-        m_dir = std::filesystem::temp_directory_path() / ("lirano-sendrecord-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir / "LrTrade");
-        g_TradeDir = (m_dir / "LrTrade").string().c_str();
-        g_TradeDir += "\\";
-        g_TradeIniPath = (m_dir / "LrTrade.ini").string().c_str();
         book.m_nTradingDay = kDay;
         book.LoadOrderBook();
+        AddBusyOrders(book, kOrders);
         CSingleLock lock(&book.m_mtxOrderBook, TRUE);
-        for (int i = 0; i < kOrders; ++i) {
-            OrderRecord& o = *book.AppendOrder();
-            o.market = '0';
-            std::snprintf(o.instrumentId, sizeof o.instrumentId, "rb26%02d", i % 12 + 1);
-            o.price = 3500 + i % 100;
-            o.lots = 1 + i % 5;
-            o.orderNo = 100000 + i;
-            o.status = ORDER_FILLED;
-            o.orderRef = i;
-        }
         for (int i = 0; i < kTriggers; ++i) {
             ConditionalOrderRecord& c = *book.AppendConditional();
             c.order.market = '0';
@@ -58,11 +39,7 @@ public:
         lock.Unlock();
         book.SaveOrderBook();
     }
-    ~CTriggerBook() {
-        book.FlushOrderBook();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
+    ~CTriggerBook() { book.FlushOrderBook(); }
     // A trigger fires as the monitor fires it: its stage moves and its order is appended and
     // stamped; the time the send record takes before the request would leave.
     double Fire(int n) {
@@ -84,10 +61,8 @@ public:
         return Ms(start);
     }
 
+    CBenchTradeFolder folder { "sendrecord" };  // before the book, which writes into it
     CTradeBook book;
-
-private:
-    std::filesystem::path m_dir;
 };
 
 void BM_TriggerSendRecord(benchmark::State& state) {
