@@ -523,11 +523,14 @@ bool CTradeBook::ClearOrderBookLists() {
 
 bool CTradeBook::OpenSendRecord() {
     if (m_nTradingDay == 0) return false;
-    if (m_pSendRecord->Path() == SendRecordPath()) return true;
-    // A day the book was not loaded for (nothing plays it back now): appended to as it is.
-    std::vector<CSendRecord::Entry> entries;
-    m_pSendRecord->Open(SendRecordPath(), entries);
-    std::fill(std::begin(m_nHandedSeq), std::end(m_nHandedSeq), 0);
+    if (m_pSendRecord->Path() != SendRecordPath()) {
+        // A day the book was not loaded for (nothing plays it back now): appended to as it is.
+        std::vector<CSendRecord::Entry> entries;
+        m_pSendRecord->Open(SendRecordPath(), entries);
+        std::fill(std::begin(m_nHandedSeq), std::end(m_nHandedSeq), 0);
+    }
+    // The day's first send can come before any list's file made the trade folder.
+    if (!m_pSendRecord->IsOpen() && !PathIsDirectory(g_TradeDir)) CreateDirectoryTree(g_TradeDir);
     return true;
 }
 

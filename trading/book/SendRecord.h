@@ -64,6 +64,8 @@ public:
     // cannot be opened; appends then fail until another Open.
     bool Open(const CString& path, std::vector<Entry>& entries);
     const CString& Path() const { return m_path; }
+    // Whether the file is open for appending (it is made by the first entry).
+    bool IsOpen() const { return m_file.IsOpen(); }
     // The sequence number of the last entry appended or read.
     uint32_t LastSeq() const { return m_nSeq; }
 

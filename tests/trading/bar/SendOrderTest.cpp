@@ -593,6 +593,18 @@ TEST_F(SendOrderTest, WhatASendChangesIsOnDiskBeforeItsRequestLeaves) {
         EXPECT_EQ(restarted.m_arOrders[i].followUp, Order(i).followUp);
     }
     EXPECT_EQ(restarted.m_arOrders[0].progressFlags & PROGRESS_REST_SENT, PROGRESS_REST_SENT);
+
+    // Through the own gateway, with the local number of its message.
+    const int gateway = AddOrder(kGatewayKey, '1', "m2409", 0, 3100, 1);
+    Send(gateway);
+    std::vector<CSendRecord::Entry> entries;
+    CSendRecord::Read(bar.SendRecordPath(), entries);
+    ASSERT_FALSE(entries.empty());
+    OrderRecord last;
+    DecodeRecord((const BYTE*)entries.back().items[0].bytes.data(), last);
+    EXPECT_EQ(last.status, ORDER_SENT);
+    EXPECT_EQ(last.orderRef, Order(gateway).orderRef);
+    EXPECT_EQ(last.accountKey, kGatewayKey);
 }
 
 }  // namespace

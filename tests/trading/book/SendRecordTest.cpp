@@ -160,6 +160,47 @@ TEST_F(SendRecordTest, ATriggerThatFiredIsFoundInItsPlaceHoweverTheListsMoved) {
     EXPECT_EQ(r.m_arOrders[1].originIndex, 1);  // its trigger's place now
 }
 
+// A spread fires its two legs one after the other, each on record with the spread's stage; one
+// the trader made just before it, never on disk, does not take its place.
+TEST_F(SendRecordTest, TheLegsOfASpreadAreFoundWithItsStage) {
+    constexpr BYTE kLegsSent = 2;
+    const auto spread = [](int32_t createTime) {
+        ArbitrageOrderRecord a;
+        a.accountKey = 3;
+        a.createTime = createTime;
+        std::memcpy(a.leg[0].code.key.code, "rb2605", 6);
+        std::memcpy(a.leg[1].code.key.code, "rb2610", 6);
+        return a;
+    };
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        *book.AppendArbitrage() = spread(200);
+        *book.AppendArbitrage() = spread(201);
+        book.m_arArbitrage[1].stage = kLegsSent;
+    }
+    for (int leg = 0; leg < 2; ++leg) {
+        {
+            CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+            OrderRecord& o = *book.AppendOrder();
+            o = BookOrder(leg ? "rb2610" : "rb2605", 3, 1, 0);
+            o.originFlags = ORIGIN_ARBITRAGE;
+            o.originIndex = 1;
+            o.arbitrageLeg = (BYTE)leg;
+            Stamp(o, 50 + leg);
+        }
+        Record({ { BOOK_ORDERS, leg }, { BOOK_ARBITRAGE, 1 } });
+    }
+    Restart();
+    ASSERT_EQ(restarted->m_arArbitrage.GetSize(), 1);
+    EXPECT_EQ(restarted->m_arArbitrage[0].createTime, 201);
+    EXPECT_EQ(restarted->m_arArbitrage[0].stage, kLegsSent);
+    ASSERT_EQ(restarted->m_arOrders.GetSize(), 2);
+    for (int leg = 0; leg < 2; ++leg) {
+        EXPECT_EQ(restarted->m_arOrders[leg].orderRef, 50 + leg);
+        EXPECT_EQ(restarted->m_arOrders[leg].originIndex, 0);
+    }
+}
+
 // A file written after an entry holds the record as it went on (a return, the front's order
 // number): the entry is not played over it, and a removal it holds is not made twice.
 TEST_F(SendRecordTest, AFileWrittenAfterASendIsNotTakenBackByIt) {
