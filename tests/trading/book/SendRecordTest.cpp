@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int32_t kDay = 20260310;
+constexpr int32_t kSendDay = 20260310;
 
 OrderRecord BookOrder(const char* code, int16_t key, int32_t lots, char status) {
     OrderRecord o;
@@ -64,7 +64,7 @@ void Stamp(OrderRecord& o, int32_t ref) {
 class SendRecordTest : public TradeFolderTest {
 protected:
     SendRecordTest() {
-        book.m_nTradingDay = kDay;
+        book.m_nTradingDay = kSendDay;
         book.LoadOrderBook();
     }
     // What the lists hold now goes into the day's files, as the periodic save writes them.
@@ -80,7 +80,7 @@ protected:
     void Restart() {
         book.FlushOrderBook();  // the syncs queued: nothing more
         restarted = std::make_unique<CTradeBook>();
-        restarted->m_nTradingDay = kDay;
+        restarted->m_nTradingDay = kSendDay;
         restarted->LoadOrderBook();
     }
 
@@ -248,7 +248,7 @@ TEST_F(SendRecordTest, ATornEntryIsCutOffAndWhatFollowsIsRead) {
         Stamp(book.m_arOrders[0], 41);
     }
     Record({ { BOOK_ORDERS, 0 } });
-    const std::string path = folder.DayFile(kDay, "Sent");
+    const std::string path = folder.DayFile(kSendDay, "Sent");
     const std::string whole = TempDir::Read(path);
     {
         std::ofstream out(path, std::ios::binary | std::ios::app);
@@ -265,7 +265,7 @@ TEST_F(SendRecordTest, ATornEntryIsCutOffAndWhatFollowsIsRead) {
     }
     restarted->FlushOrderBook();
     CTradeBook again;
-    again.m_nTradingDay = kDay;
+    again.m_nTradingDay = kSendDay;
     again.LoadOrderBook();
     EXPECT_EQ(again.m_arOrders[0].orderRef, 41);
     EXPECT_EQ(again.m_arOrders[1].orderRef, 42);
@@ -278,7 +278,7 @@ using NotListedMarkTest = CtpBookTest;
 
 TEST_F(NotListedMarkTest, IsSaidOnceAcrossARestartAndStaysOutOfTheFiles) {
     const CTradeFolder folder;
-    book.m_nTradingDay = kDay;
+    book.m_nTradingDay = kSendDay;
     book.LoadOrderBook();
     {
         CSingleLock lock(&book.m_mtxOrderBook, TRUE);
@@ -293,11 +293,11 @@ TEST_F(NotListedMarkTest, IsSaidOnceAcrossARestartAndStaysOutOfTheFiles) {
     book.MarkUnreceivedOrders(0, "10001", 1, 8);
     EXPECT_NE(ring.Text().find("交易前置未查到此单"), std::string::npos) << ring.Text();
     book.SaveOrderBook();
-    EXPECT_EQ(tradefile::UndefinedBits(folder.dir / "LrTrade", kDay), "");
+    EXPECT_EQ(tradefile::UndefinedBits(folder.dir / "LrTrade", kSendDay), "");
 
     CRecordingBook restarted;
     AddCtpAccount(restarted);
-    restarted.m_nTradingDay = kDay;
+    restarted.m_nTradingDay = kSendDay;
     restarted.LoadOrderBook();
     ASSERT_EQ(restarted.m_arOrders.GetSize(), 1);
     RingWatch again(restarted);
@@ -318,11 +318,11 @@ TEST_F(NotListedMarkTest, AnEarlierBuildsBitIsReadIntoTheMarkAndWrittenAway) {
     std::string bytes(sizeof o, '\0');
     EncodeRecord(o, (BYTE*)bytes.data());
     {
-        std::ofstream out(folder.DayFile(kDay, "Wt"), std::ios::binary);
+        std::ofstream out(folder.DayFile(kSendDay, "Wt"), std::ios::binary);
         out << bytes;
     }
-    ASSERT_NE(tradefile::UndefinedBits(folder.dir / "LrTrade", kDay), "");
-    book.m_nTradingDay = kDay;
+    ASSERT_NE(tradefile::UndefinedBits(folder.dir / "LrTrade", kSendDay), "");
+    book.m_nTradingDay = kSendDay;
     book.LoadOrderBook();
     EXPECT_EQ(book.m_arOrders[0].progressFlags, PROGRESS_TOLD);
     RingWatch ring(book);
@@ -330,7 +330,7 @@ TEST_F(NotListedMarkTest, AnEarlierBuildsBitIsReadIntoTheMarkAndWrittenAway) {
     EXPECT_FALSE(ring.Added()) << ring.Text();
     book.SaveChangedBookLists();
     ASSERT_TRUE(book.FlushOrderBook());
-    EXPECT_EQ(tradefile::UndefinedBits(folder.dir / "LrTrade", kDay), "");
+    EXPECT_EQ(tradefile::UndefinedBits(folder.dir / "LrTrade", kSendDay), "");
 }
 
 }  // namespace
