@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/BenchStation.h"
+#include "bench/BenchTradeBook.h"
 #include "market/AppPaths.h"
 #include "market/FrameSettings.h"
 #include "platform/core/Sync.h"
@@ -36,26 +37,7 @@ double Ms(Clock::time_point from) { return Seconds(from, Clock::now()) * 1e3; }
 class CBusyBook {
 public:
     CBusyBook() {
-        m_dir = std::filesystem::temp_directory_path() / ("lirano-booksave-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir / "LrTrade");
-        g_TradeDir = (m_dir / "LrTrade").string().c_str();
-        g_TradeDir += "\\";
-        g_TradeIniPath = (m_dir / "LrTrade.ini").string().c_str();
-        {
-            CSingleLock lock(&book.m_mtxOrderBook, TRUE);
-            for (int i = 0; i < kOrders; ++i) {
-                OrderRecord& o = *book.AppendOrder();
-                o.market = '0';
-                std::snprintf(o.instrumentId, sizeof o.instrumentId, "rb26%02d", i % 12 + 1);
-                o.flags = (BYTE)(i % 2);
-                o.price = 3500 + i % 100;
-                o.lots = 1 + i % 5;
-                o.orderNo = 100000 + i;
-                o.status = ORDER_FILLED;
-                o.orderTime = 1781570000 + i;
-                o.orderRef = i;
-            }
-        }
+        AddBusyOrders(book, kOrders);
         {
             CSingleLock lock(&book.m_mtxFills, TRUE);
             for (int i = 0; i < kFills; ++i) {
@@ -72,11 +54,7 @@ public:
         book.m_nBookDay = kDay;
         book.SaveOrderBook();
     }
-    ~CBusyBook() {
-        book.FlushOrderBook();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
+    ~CBusyBook() { book.FlushOrderBook(); }
     // A return of the session's: one order changes its status.
     void ChangeOneOrder(int n) {
         CSingleLock lock(&book.m_mtxOrderBook, TRUE);
@@ -84,10 +62,8 @@ public:
         book.m_bOrdersDirty = 1;
     }
 
+    CBenchTradeFolder folder { "booksave" };  // before the book, which writes into it
     CTradeBook book;
-
-private:
-    std::filesystem::path m_dir;
 };
 
 // A session thread that takes the lists' locks one after the other as its merges do, a round

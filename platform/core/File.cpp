@@ -434,6 +434,7 @@ BOOL CFile::Open(const char* path, UINT flags, void* error) {
     Close();
     int access = (flags & modeReadWrite) ? O_RDWR : (flags & modeWrite) ? O_WRONLY : O_RDONLY;
     int oflags = access | O_CLOEXEC;
+    if (flags & modeAppend) oflags |= O_APPEND;
     const UINT share = flags & 0x0070;
     const bool bLockWriters = access != O_RDONLY && (share == shareDenyWrite || share == shareExclusive);
     bool bTruncate = false;

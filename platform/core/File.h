@@ -81,6 +81,8 @@ public:
         typeBinary = 0x8000,
         // Ours: a file this open creates is readable and writable by the user alone.
         modePrivate = 0x10000,
+        // Ours: every write lands at the end of the file, after what other opens wrote too.
+        modeAppend = 0x20000,
     };
     enum SeekPosition { begin = 0, current = 1, end = 2 };
 

@@ -23,10 +23,14 @@
 #include "framework/RichTextViewer.h"
 #include "market/AppPaths.h"
 #include "market/InstrumentLookup.h"
+#include "market/InstrumentTables.h"
+#include "market/Quote.h"
+#include "market/SubscribedContracts.h"
 #include "market/TradeState.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/core/Ini.h"
 #include "tests/integration/LinkClientFixture.h"
+#include "tests/trading/book/TradeFileBits.h"
 #include "tests/trading/ctp/TestBroker.h"
 #include "tools/broker/BrokerServer.h"
 #include "trading/bar/TradeBar.h"
@@ -245,6 +249,137 @@ protected:
         return ok;
     }
 
+    // The orders the front took from the account.
+    size_t FrontOrders() { return m_front->Book().FindAccount("9999", "10001")->orders.size(); }
+    // The same as its log counts them: the count on its last line of an order it took; 0 none.
+    int LoggedOrders() {
+        int n = 0;
+        for (const std::string& line : m_front->LogLines()) {
+            const size_t at = line.find(" inserted for the account");
+            if (line.find(" order 9999/10001 ") == std::string::npos || at == std::string::npos) continue;
+            n = std::atoi(line.c_str() + line.rfind(' ', at - 1) + 1);
+        }
+        return n;
+    }
+    // The status byte of an order in the day's "Wt" file.
+    char FileOrderStatus(int32_t day, size_t i) {
+        const std::string bytes = TempDir::Read("LrTrade/" + std::to_string(day) + "Wt");
+        return bytes.size() >= (i + 1) * sizeof(OrderRecord) ? bytes[i * sizeof(OrderRecord) + offsetof(OrderRecord, status)] : 0;
+    }
+    // The client has a quote of rebar with a last price, as the conditional monitor needs.
+    bool RebarQuoted() {
+        CodeItem code {};
+        if (!FindContractByInstrumentId(&code, Rebar().id.c_str()) || !g_FuturesQuotes || code.index < 0) return false;
+        const int32_t* word = g_FuturesQuotes[code.index].word;
+        return (word[QUOTE_STAMP] & 0xFFFF) != 0 && word[QUOTE_LAST_PRICE] != 0;
+    }
+    BYTE ConditionalStage(int i) {
+        CSingleLock lock(&Bar().m_mtxOrderBook, TRUE);
+        return i < Bar().m_arConditional.GetSize() ? Bar().m_arConditional[i].stage : 0;
+    }
+    // A trigger order of the account as the order panel leaves it: a buy of rebar at the price,
+    // sent when the last price is at or below the trigger price.
+    void AddTrigger(double dPrice, double dTrigger) {
+        CSingleLock lock(&Bar().m_mtxOrderBook, TRUE);
+        ConditionalOrderRecord& c = *Bar().AppendConditional();
+        ASSERT_TRUE(FindContractByInstrumentId(&c.order.code, Rebar().id.c_str()));
+        c.order.market = c.order.code.key.market;
+        std::snprintf(c.order.instrumentId, sizeof c.order.instrumentId, "%s", Rebar().id.c_str());
+        c.order.accountSlot = Bar().m_arAccounts[0].accountSlot;
+        c.order.accountKey = Bar().m_arAccounts[0].accountKey;
+        c.order.price = dPrice;
+        c.order.lots = 1;
+        c.order.decimals = 0;
+        c.order.stopFlags = STOP_TRIGGER;
+        c.order.followUp = -1;
+        c.triggerPrice = dTrigger;
+        c.createTime = (int32_t)platform::Now();
+        lock.Unlock();
+        Bar().SubscribeOrderBookContracts(5);  // as the panel's result asks for its quotes
+    }
+
+    // ---- a client in a process of its own, killed (the killed-client tests) ----------------
+    // In the process the test started: the test's folder and profile; false when this process
+    // was not started so.
+    bool BecomeTheClientToBeKilled() {
+        const char* pszDir = std::getenv("LIRANO_KILLED_CLIENT_DIR");
+        if (!pszDir || !std::getenv("LIRANO_KILLED_CLIENT_PIPE")) return false;
+        std::filesystem::current_path(pszDir);
+        std::filesystem::remove_all(m_dir.path());  // this process's own folder: it ends killed
+        setenv("XDG_CONFIG_HOME", (std::string(pszDir) + "/config").c_str(), 1);
+        m_app.SetProfileName("vmClient.INI");
+        return true;
+    }
+    // The killed client's pump: the front is the test's, which pumps it; with bClock the clock
+    // goes on half a second a round.
+    bool PumpAsTheKilledClient(const std::function<bool()>& done, bool bClock) {
+        return Pump([&] {
+            if (bClock) platform::AdvanceFakeClock(500);
+            platform::ProcessPendingEvents(50);
+            return done();
+        }, 30000);
+    }
+    void LogInAsTheKilledClient() {
+        const auto pump = [&](const std::function<bool()>& done) { return PumpAsTheKilledClient(done, true); };
+        ASSERT_NE(StartClient(false), nullptr);
+        ASSERT_TRUE(pump([&] { return m_pFrame->m_bLoggedIn; }));
+        ASSERT_TRUE(WaitForLoginQuotes());
+        ASSERT_TRUE(m_pFrame->CreateTradeBar());
+        ASSERT_TRUE(pump([&] { return Bar().AccountCount() == 1 && (Bar().m_arAccounts[0].loginFlags & ACCOUNT_LOGIN_OK); }));
+    }
+    // Tells the test it may kill this process now, and waits for it.
+    void TellTheTestToKill() {
+        const char byte = 1;
+        ASSERT_EQ(write(std::atoi(std::getenv("LIRANO_KILLED_CLIENT_PIPE")), &byte, 1), 1);
+        PumpAsTheKilledClient([] { return false; }, false);
+    }
+    // This test binary again in a process of its own, running the disabled test named (with the
+    // case given), in this test's folder against its stations and front; killed (SIGKILL) once it
+    // says so.
+    ::testing::AssertionResult RunTheClientToBeKilled(const char* pszTest, const char* pszCase) {
+        int ready[2];
+        if (pipe(ready) != 0) return ::testing::AssertionFailure() << "no pipe";
+        fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+        fcntl(ready[0], F_SETFL, O_NONBLOCK);
+        const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string log = Native("killed-client.log");
+        std::vector<std::string> args = { exe, "--gtest_also_run_disabled_tests", std::string("--gtest_filter=TradeRestartTest.") + pszTest };
+        std::vector<std::string> env = { "LIRANO_KILLED_CLIENT_DIR=" + m_dir.path().string(), "LIRANO_KILLED_CLIENT_PIPE=" + std::to_string(ready[1]),
+                                         std::string("LIRANO_KILLED_CLIENT_CASE=") + pszCase };
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        std::vector<char*> argv, envp;
+        for (std::string& a : args) argv.push_back(a.data());
+        for (std::string& e : env) envp.push_back(e.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) {
+                dup2(fd, 1);
+                dup2(fd, 2);
+            }
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        close(ready[1]);
+        char byte = 0;
+        int status = 0;
+        bool bEnded = false;
+        const bool told = RunUntil([&] {
+            if (read(ready[0], &byte, 1) == 1) return true;
+            return bEnded = waitpid(child, &status, WNOHANG) == child;
+        }, 120000) && !bEnded;
+        if (!bEnded) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        close(ready[0]);
+        if (!told || byte != 1) return ::testing::AssertionFailure() << "the client to be killed did not get where it was to be killed:\n" << TempDir::Read(log);
+        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) return ::testing::AssertionFailure() << "the client ended otherwise";
+        return ::testing::AssertionSuccess();
+    }
+
     std::unique_ptr<CBrokerServer> m_front;
 };
 
@@ -307,27 +442,11 @@ TEST_F(TradeRestartTest, AnOrderFilledWhileTheClientWasClosedComesBackFilled) {
 // in the test's folder, against its stations and front, it logs in, fills, parks an order, and
 // tells the test through the pipe it was given once all of that is done. It runs only so.
 TEST_F(TradeRestartTest, DISABLED_TheClientThatIsKilled) {
-    const char* pszDir = std::getenv("LIRANO_KILLED_CLIENT_DIR");
-    const char* pszPipe = std::getenv("LIRANO_KILLED_CLIENT_PIPE");
-    if (!pszDir || !pszPipe) GTEST_SKIP() << "started by AKilledClientLosesNoFillNorItsParkedOrder";
-    std::filesystem::current_path(pszDir);
-    std::filesystem::remove_all(m_dir.path());  // this process's own folder: it ends killed
-    setenv("XDG_CONFIG_HOME", (std::string(pszDir) + "/config").c_str(), 1);
-    m_app.SetProfileName("vmClient.INI");
-    const auto pump = [&](const std::function<bool()>& done) {
-        return Pump([&] {
-            platform::AdvanceFakeClock(500);
-            platform::ProcessPendingEvents(50);
-            return done();
-        }, 30000);
-    };
+    if (!BecomeTheClientToBeKilled()) GTEST_SKIP() << "started by AKilledClientLosesNoFillNorItsParkedOrder";
+    const auto pump = [&](const std::function<bool()>& done) { return PumpAsTheKilledClient(done, true); };
     // At the day's upper limit a buy fills whatever the front's clock makes the price.
     const auto buy = [&](int lots) { Buy((int)std::lround((Rebar().UpperLimit() - m_front->Book().PriceNow(Rebar())) / Rebar().Tick()), lots); };
-    ASSERT_NE(StartClient(false), nullptr);
-    ASSERT_TRUE(pump([&] { return m_pFrame->m_bLoggedIn; }));
-    ASSERT_TRUE(WaitForLoginQuotes());
-    ASSERT_TRUE(m_pFrame->CreateTradeBar());
-    ASSERT_TRUE(pump([&] { return Bar().AccountCount() == 1 && (Bar().m_arAccounts[0].loginFlags & ACCOUNT_LOGIN_OK); }));
+    ASSERT_NO_FATAL_FAILURE(LogInAsTheKilledClient());
     buy(2);
     ASSERT_TRUE(pump([&] { return Lists().fills == 1 && Lists().positions == 1; }));
     AddStopAndParkedOrder();
@@ -335,55 +454,13 @@ TEST_F(TradeRestartTest, DISABLED_TheClientThatIsKilled) {
     ASSERT_TRUE(pump([&] { return FileRecords(Bar().m_nTradingDay, "Ymd", sizeof(OrderRecord)) == 1; }));
     buy(1);
     ASSERT_TRUE(pump([&] { return Lists().fills == 2; }));
-    const char byte = 1;
-    ASSERT_EQ(write(std::atoi(pszPipe), &byte, 1), 1);
-    pump([] { return false; });
+    TellTheTestToKill();
 }
 
 // The client killed a moment after its fills (SIGKILL: no close, no last save): started again, it
 // has every fill of the day once and the order it had parked.
 TEST_F(TradeRestartTest, AKilledClientLosesNoFillNorItsParkedOrder) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    fcntl(ready[0], F_SETFD, FD_CLOEXEC);
-    fcntl(ready[0], F_SETFL, O_NONBLOCK);
-    // The client in a process of its own: this test binary again, running the test above.
-    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string log = Native("killed-client.log");
-    std::vector<std::string> args = { exe, "--gtest_also_run_disabled_tests", "--gtest_filter=TradeRestartTest.DISABLED_TheClientThatIsKilled" };
-    std::vector<std::string> env = { "LIRANO_KILLED_CLIENT_DIR=" + m_dir.path().string(), "LIRANO_KILLED_CLIENT_PIPE=" + std::to_string(ready[1]) };
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    for (std::string& e : env) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-        }
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    close(ready[1]);
-    char byte = 0;
-    int status = 0;
-    bool bEnded = false;
-    const bool told = RunUntil([&] {
-        if (read(ready[0], &byte, 1) == 1) return true;
-        return bEnded = waitpid(child, &status, WNOHANG) == child;
-    }, 120000) && !bEnded;
-    if (!bEnded) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    close(ready[0]);
-    ASSERT_TRUE(told && byte == 1) << "the client to be killed did not get its fills and its parked order:\n" << TempDir::Read(log);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-
+    ASSERT_TRUE(RunTheClientToBeKilled("DISABLED_TheClientThatIsKilled", ""));
     ASSERT_TRUE(Restart());
     EXPECT_TRUE(RunUntil([&] { return Lists().fills == 2 && Lists().parked == 1 && LongLots() == 3; }, 15000)) << Lists();
     std::set<int32_t> numbers;
@@ -391,6 +468,79 @@ TEST_F(TradeRestartTest, AKilledClientLosesNoFillNorItsParkedOrder) {
     EXPECT_EQ(numbers.size(), 2u);
     EXPECT_EQ(Status(0), ORDER_FILLED);
     EXPECT_EQ(Status(1), ORDER_FILLED);
+}
+
+// The client of the tests below, killed right after it sent an order by itself: one held for the
+// opening that went out as the exchange opened ("held"), or the order of a trigger that fired
+// ("trigger"). The day's files hold the order, or the trigger, as they stood before: only the
+// periodic save would have written what the send changed, and the kill comes before it.
+TEST_F(TradeRestartTest, DISABLED_TheClientKilledAfterItSentAnOrderItself) {
+    if (!BecomeTheClientToBeKilled()) GTEST_SKIP() << "started by the tests of a client killed after a send of its own";
+    const std::string scenario = std::getenv("LIRANO_KILLED_CLIENT_CASE");
+    const auto pump = [&](const std::function<bool()>& done) { return PumpAsTheKilledClient(done, true); };
+    // The clock stands still from the send on: the periodic save does not come before the kill.
+    const auto pumpStill = [&](const std::function<bool()>& done) { return PumpAsTheKilledClient(done, false); };
+    ASSERT_NO_FATAL_FAILURE(LogInAsTheKilledClient());
+    const int32_t day = Bar().m_nTradingDay;
+    // Low enough to rest at the front whatever its clock makes the price.
+    const int ticksToRest = (int)std::lround((Rebar().LowerLimit() - m_front->Book().PriceNow(Rebar())) / Rebar().Tick()) + 1;
+    if (scenario == "held") {
+        g_ExchangeState[0] = 9;  // the section closed: the order is held for the opening
+        Buy(ticksToRest, 1);
+        ASSERT_EQ(Status(0), ORDER_WAIT_OPEN);
+        ASSERT_TRUE(pump([&] { return FileRecords(day, "Wt", sizeof(OrderRecord)) == 1 && FileOrderStatus(day, 0) == ORDER_WAIT_OPEN; }));
+        Bar().OnExchangeStatus(0, 8, 0);  // the opening
+        ASSERT_NE(Status(0), ORDER_WAIT_OPEN);
+    } else {
+        // Rebar's quotes come as they come for a contract the book watches.
+        CodeItem rebar {};
+        ASSERT_TRUE(FindContractByInstrumentId(&rebar, Rebar().id.c_str()));
+        if (AddSubscribedContract(&rebar) > 0) m_pFrame->PostMessage(WM_FRAME_COMMAND, 266, 0);
+        ASSERT_TRUE(pump([&] { return RebarQuoted(); }));
+        // A buy at a price the front rests, fired at a last price at or below the day's upper
+        // limit: by the next quote. The day's save comes before that quote.
+        AddTrigger(Rebar().LowerLimit() + Rebar().Tick(), Rebar().UpperLimit());
+        Bar().SaveOrderBookLists();
+        ASSERT_EQ(FileRecords(day, "Cf", sizeof(ConditionalOrderRecord)), 1u);
+        Bar().OnQuoteTick();
+        ASSERT_EQ(Lists().orders, 1);
+        ASSERT_EQ(FileRecords(day, "Wt", sizeof(OrderRecord)), 0u);
+    }
+    // The front has it: its answer is in.
+    ASSERT_TRUE(pumpStill([&] { return Status(0) != ORDER_SENT && Status(0) != 0; })) << Status(0);
+    TellTheTestToKill();
+}
+
+// An order held for the opening went out as the exchange opened, and the client was killed a
+// moment later: started again into the open exchange and logged in, the front has it once, and
+// the client shows it as the front has it.
+TEST_F(TradeRestartTest, AHeldOrderThatWentOutBeforeAKillIsNotSentAgain) {
+    ASSERT_TRUE(RunTheClientToBeKilled("DISABLED_TheClientKilledAfterItSentAnOrderItself", "held"));
+    ASSERT_EQ(FrontOrders(), 1u);
+    g_ExchangeState[0] = 8;  // still open
+    ASSERT_TRUE(Restart());
+    EXPECT_TRUE(RunUntil([&] { return Status(0) == ORDER_QUEUED; }, 15000)) << Status(0);
+    RunUntil([] { return false; }, 3000);
+    EXPECT_EQ(FrontOrders(), 1u);
+    EXPECT_EQ(LoggedOrders(), 1);
+    EXPECT_EQ(Lists().orders, 1) << Lists();
+    EXPECT_EQ(Status(0), ORDER_QUEUED);
+}
+
+// A trigger fired and its order went out, and the client was killed a moment later: started
+// again and logged in, with the quotes going on above the trigger, the front has one order, and
+// the trigger shows its order reported.
+TEST_F(TradeRestartTest, ATriggerThatFiredBeforeAKillDoesNotFireAgain) {
+    ASSERT_TRUE(RunTheClientToBeKilled("DISABLED_TheClientKilledAfterItSentAnOrderItself", "trigger"));
+    ASSERT_EQ(FrontOrders(), 1u);
+    ASSERT_TRUE(Restart());
+    EXPECT_TRUE(RunUntil([&] { return Lists().conditional == 1 && ConditionalStage(0) == COND_REPORTED; }, 15000))
+        << Lists() << ", stage " << (int)ConditionalStage(0);
+    RunUntil([] { return false; }, 3000);
+    EXPECT_EQ(FrontOrders(), 1u);
+    EXPECT_EQ(LoggedOrders(), 1);
+    EXPECT_EQ(Lists().orders, 1) << Lists();
+    EXPECT_EQ(ConditionalStage(0), COND_REPORTED);
 }
 
 // A client left running into the night session: the front's reconnection brings the next trading
@@ -475,6 +625,10 @@ TEST_F(TradeRestartTest, AnOrderTheReconnectionsQueryDoesNotListStaysOpenWithIts
     EXPECT_EQ(Status(1), ORDER_UNCONFIRMED);
     EXPECT_EQ(Closable(), 1);
     EXPECT_EQ(m_front->Book().FindAccount("9999", "10001")->orders.size(), 1u);
+    // The day's files, as any reader of their format reads them: the mark is not in them.
+    const int32_t day = Bar().m_nTradingDay;
+    ASSERT_TRUE(CloseClient());
+    EXPECT_EQ(tradefile::UndefinedBits("LrTrade", day), "");
 }
 
 // The front got an order just before the link dropped but carries it out only after the

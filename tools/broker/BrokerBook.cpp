@@ -405,8 +405,10 @@ void CBrokerBook::InsertOrder(BrokerAccount& a, const BrokerCaller& c, CThostFtd
     BrokerOrder& order = a.orders.back();
     // The return goes out before the log line is written: the client does not wait for the disk.
     PushOrder(a, order);
-    Log("order %s/%s ref %s %s %s %c %d@%.4g accepted, local %d", a.config.broker.c_str(), a.config.user.c_str(),
-        Text(r.OrderRef).c_str(), id.c_str(), buy ? "buy" : "sell", offset, lots, price, m_nextLocalId);
+    // With the account's count of orders taken so far: a client that sent one twice shows there.
+    Log("order %s/%s ref %s %s %s %c %d@%.4g accepted, local %d, %zu inserted for the account", a.config.broker.c_str(),
+        a.config.user.c_str(), Text(r.OrderRef).c_str(), id.c_str(), buy ? "buy" : "sell", offset, lots, price, m_nextLocalId,
+        a.orders.size());
 
     // The exchange: a price outside the day's limits is turned away.
     CThostFtdcOrderField& x = order.record;

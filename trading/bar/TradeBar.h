@@ -808,6 +808,14 @@ private:
     int OrderIndex(const OrderRecord& order) const;
     OrderRecord* FindOrderAgain(int nIndex, const OrderRecord& copy);
     void SendReverseOrder(int nIndex);
+    // A profit-and-loss or roll record made from the fill of the order, into the send record.
+    void RecordMadeFromFill(int nOrder, int nConditional);
+    // The order as it leaves, with the records it moves on, into the day's send record.
+    void RecordOrderSend(const OrderRecord& order);
+    // SendOrder for the follow-up of the order at nOf (its rest, its reverse): the old order's
+    // mark goes on disk with the new one.
+    void SendFollowUp(OrderRecord& order, AccountRecord& account, int nOf);
+    int m_nSendingFollowUpOf { -1 };  // GUI thread, during SendFollowUp
 
     void SetCommandButtons(unsigned nKind);
     void SetOneKeyStrip(unsigned nKind);

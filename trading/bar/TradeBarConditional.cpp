@@ -387,7 +387,15 @@ void CTradeBar::CreateStopOrder(int nIndex) {
     }
     c.stopFlags = flags;
     m_bConditionalDirty = 1;
+    RecordMadeFromFill(nIndex, nNew);
     if (ShownListKind() == 5) PostListRefresh(5, true);
+}
+
+// A record made from a fill goes on disk with the order's mark that it was made: a restart's
+// queries show the fill again, and a second record would send its order a second time.
+void CTradeBar::RecordMadeFromFill(int nOrder, int nConditional) {
+    const BookRecordRef refs[] = { { BOOK_ORDERS, nOrder }, { BOOK_CONDITIONAL, nConditional } };
+    RecordSend(refs);
 }
 
 void CTradeBar::CreateRollOrder(int nIndex) {
@@ -415,6 +423,7 @@ void CTradeBar::CreateRollOrder(int nIndex) {
     r->order.decimals = o->decimals;
     r->order.followUp = -1;
     m_bConditionalDirty = 1;
+    RecordMadeFromFill(nIndex, nNew);
     if (ShownListKind() == 5) PostListRefresh(5, true);
 }
 

@@ -27,7 +27,6 @@ enum : int {
 };
 enum : BYTE {
     SPLIT_CLOSE_TODAY = 0x40,     // stop-flag bit of the close-today part of a split close
-    ORIGIN_STAGE_REVERSE = 0x80,  // the opening order follows the closing order's fill
 };
 enum { ACTION_SEND = 1, ACTION_PARK = 100 };
 enum { LIST_ORDERS_KIND = 2, LIST_CONDITIONAL_KIND = 5, LIST_PARKED_KIND = 6 };

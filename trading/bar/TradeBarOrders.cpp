@@ -19,11 +19,6 @@ namespace {
 
 enum : BYTE {
     HANDLING_RESEND_REST = 0x10,  // handling flag: send the unfilled rest again once the order ends
-    PROGRESS_TOLD = 0x01,         // the originating record heard of the order number
-    PROGRESS_FILLED = 0x02,       // the originating record heard of the fill
-    PROGRESS_REST_SENT = 0x10,
-    ORIGIN_STAGE_REVERSE = 0x80,  // the opening order follows the closing order's fill
-    ORIGIN_STAGE_ROLL = 0xC0,
 };
 constexpr int kOptionConfirmCancel = 2;
 constexpr char kCancelNotSent[] = "交易通讯断开, 无法撤单!  请您在交易通讯正常后再撤单";
@@ -101,11 +96,15 @@ void CTradeBar::SendOrder(OrderRecord& order, AccountRecord& account) {
     order.status = ORDER_SENT;
     order.orderTime = order.createTime;
     order.orderRef = (int32_t)(((uint32_t)order.orderRef & 0xFFFF0000u) | NextLocalNo());
-    // 6.-8.
+    // 6.-8. On disk as sent before it leaves: a restart then settles it from the front's
+    // order query and never sends it again.
     if (account.pGatewayLink) {
+        RecordOrderSend(order);
         SendGatewayOrder(order, account);
     } else if (CCtpTraderSpi* pSpi = CtpSpi(account)) {
-        pSpi->InsertOrder(order);
+        pSpi->StampOrder(order);
+        RecordOrderSend(order);
+        pSpi->InsertStampedOrder(order);
     } else {
         // Nothing would ever confirm it: said at once rather than after the 10 s check.
         order.status = ORDER_ERROR_UNREPORTED;
@@ -113,6 +112,26 @@ void CTradeBar::SendOrder(OrderRecord& order, AccountRecord& account) {
     }
     // 9.
     m_bOrdersDirty = 1;
+}
+
+void CTradeBar::RecordOrderSend(const OrderRecord& order) {
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    const int nIndex = OrderIndex(order);
+    if (nIndex < 0) return;
+    // With the order, the records it moves on: the conditional or arbitrage order that fired it
+    // (its stage) and the order whose follow-up it is (its mark that the follow-up went).
+    BookRecordRef refs[3] = { { BOOK_ORDERS, nIndex } };
+    size_t n = 1;
+    if (order.originFlags & ORIGIN_ARBITRAGE) refs[n++] = { BOOK_ARBITRAGE, order.originIndex };
+    else if (order.originFlags & ORIGIN_CONDITIONAL) refs[n++] = { BOOK_CONDITIONAL, order.originIndex };
+    if (m_nSendingFollowUpOf >= 0 && m_nSendingFollowUpOf != nIndex) refs[n++] = { BOOK_ORDERS, m_nSendingFollowUpOf };
+    RecordSend(std::span(refs, n));
+}
+
+void CTradeBar::SendFollowUp(OrderRecord& order, AccountRecord& account, int nOf) {
+    m_nSendingFollowUpOf = nOf;
+    SendOrder(order, account);
+    m_nSendingFollowUpOf = -1;
 }
 
 void CTradeBar::ResendWaitingOrders(BYTE market, BYTE slot) {
@@ -239,8 +258,11 @@ void CTradeBar::ResendRest(OrderRecord& order, int nIndex) {
     pNew->price = pOld->resendPrice;
     pNew->lots = rest;
     pNew->createTime = StampedNow();
+    // The old order's mark that its rest went out goes on disk with the new order.
+    pOld->progressFlags |= PROGRESS_REST_SENT;
+    m_bOrdersDirty = 1;
     const int16_t nAccount = FindAccount(pNew->accountSlot, (WORD)pNew->accountKey);
-    if (nAccount >= 0) SendOrder(*pNew, m_arAccounts[nAccount]);
+    if (nAccount >= 0) SendFollowUp(*pNew, m_arAccounts[nAccount], OrderAt(nIndex) ? nIndex : -1);
 }
 
 bool CTradeBar::PostOrderProgress(const OrderRecord& order, int nIndex, BYTE bFilled) {
@@ -322,7 +344,7 @@ void CTradeBar::SendReverseOrder(int nIndex) {
     pNew->createTime = StampedNow();
     old.followUp = (int16_t)nNew;
     const int16_t nAccount = FindAccount(pNew->accountSlot, (WORD)pNew->accountKey);
-    if (nAccount >= 0) SendOrder(*pNew, m_arAccounts[nAccount]);
+    if (nAccount >= 0) SendFollowUp(*pNew, m_arAccounts[nAccount], nIndex);
     m_bOrdersDirty = 1;
     PostListRefresh(2, true);
 }

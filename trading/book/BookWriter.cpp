@@ -5,6 +5,7 @@
 #include "market/Utilities.h"
 #include "platform/core/File.h"
 #include "platform/core/Ini.h"
+#include "trading/book/SendRecord.h"
 #include "trading/book/TradeBook.h"
 
 namespace {
@@ -36,12 +37,23 @@ CBookWriter::~CBookWriter() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void CBookWriter::QueueList(int nList, const CString& folder, const CString& path, std::unique_ptr<IBookRecords> pRecords) {
+void CBookWriter::QueueList(int nList, const CString& folder, const CString& path, std::unique_ptr<IBookRecords> pRecords,
+                            const CString& sendRecord, uint32_t nSeq) {
     Job job;
     job.nList = nList;
     job.folder = folder;
     job.path = path;
     job.pRecords = std::move(pRecords);
+    job.sendRecord = sendRecord;
+    job.nSeq = nSeq;
+    Queue(std::move(job));
+}
+
+void CBookWriter::QueueSync(const CString& path) {
+    Job job;
+    job.nList = JOB_SYNC;
+    job.folder = path;
+    job.path = path;
     Queue(std::move(job));
 }
 
@@ -117,6 +129,12 @@ void CBookWriter::Run() {
             for (const Job* pOther : renamed)
                 if (pOther->nList >= 0 && pOther->folder == pJob->folder) failures.emplace_back(pOther->nList, pOther->path);
         }
+        // Only then do the send records skip their entries that the files hold.
+        for (const Job& job : batch) {
+            if (job.nList < 0 || job.nSeq == 0) continue;
+            const bool bFailed = std::any_of(failures.begin(), failures.end(), [&](const auto& f) { return f.first == job.nList && f.second == job.path; });
+            if (!bFailed) CSendRecord::AppendWritten(job.sendRecord, (BYTE)job.nList, job.nSeq);
+        }
         {
             CWriterLock lock(m_mtx);
             m_failures.insert(m_failures.end(), failures.begin(), failures.end());
@@ -132,8 +150,13 @@ void CBookWriter::Run() {
 }
 
 bool CBookWriter::Write(const Job& job, std::vector<const Job*>& renamed) {
+    if (job.nList == JOB_SYNC) {
+        CFile file;
+        if (file.Open(job.path, CFile::modeRead)) file.Flush();
+        return true;
+    }
     renamed.push_back(&job);
-    if (job.nList < 0) {
+    if (job.nList == JOB_LOCAL_NUMBER) {
         CString next;
         next.Format("%u", (unsigned)job.nLocalNo);
         WritePrivateProfileString("System", "TaIndex", next, job.path);

@@ -36,7 +36,12 @@ public:
     // Queues the new content of list nList's file in the folder; records that encode to no bytes
     // delete the file. Files land in the order queued, and a content queued while an earlier one
     // of the same file still waits takes its place: a file ends with the last content queued.
-    void QueueList(int nList, const CString& folder, const CString& path, std::unique_ptr<IBookRecords> pRecords);
+    // With a send record and a sequence number (the send record's last entry the content holds),
+    // the send record is told once the file is on disk.
+    void QueueList(int nList, const CString& folder, const CString& path, std::unique_ptr<IBookRecords> pRecords,
+                   const CString& sendRecord = CString(), uint32_t nSeq = 0);
+    // Queues a flush of the file's data to the disk (the send record's, after an entry).
+    void QueueSync(const CString& path);
     // Queues "TaIndex" of the trade INI.
     void QueueLocalNumber(const CString& iniPath, uint16_t nNext);
     // Waits until everything queued before the call is on disk.
@@ -52,11 +57,14 @@ public:
     void SetWriteHook(std::function<void(const char*)> hook);
 
 private:
+    enum : int { JOB_LOCAL_NUMBER = -1, JOB_SYNC = -2 };
     struct Job {
-        int nList { -1 };  // -1: the local number
+        int nList { JOB_LOCAL_NUMBER };  // a list, or one of the other jobs
         CString folder, path;
         std::unique_ptr<IBookRecords> pRecords;
         uint16_t nLocalNo { 0 };
+        CString sendRecord;  // told that the list's file holds its entries up to nSeq
+        uint32_t nSeq { 0 };
     };
     void Queue(Job job);
     void Run();

@@ -326,8 +326,7 @@ void CTradeBook::MarkUnreceivedOrders(BYTE nBrokerIndex, const char* pszAccountI
             // returns apply whenever they come.
             const bool bUnanswered = r.orderNo == 0 && (r.status == ORDER_SENT || r.status == ORDER_UNCONFIRMED);
             if (r.accountKey != nKey || !bUnanswered || r.frontId == 0 || (r.frontId == nFrontId && r.sessionId == nSessionId)) continue;
-            if (r.progressFlags & PROGRESS_NOT_LISTED) continue;
-            r.progressFlags |= PROGRESS_NOT_LISTED;
+            if (!MarkNotListed(r)) continue;
             SetOrderStatus(r, ORDER_UNCONFIRMED);
             m_bOrdersDirty = 1;
             CString line;
@@ -373,7 +372,11 @@ void CTradeBook::RemoveFailedOrder(int nIndex, const OrderRecord& order, const c
     CString line;
     FormatOrderMessage(order, line, "报单失败", 0, pszDetail);
     CSingleLock lock(&m_mtxOrderBook, TRUE);
-    if (nIndex >= 0 && nIndex < m_arOrders.GetSize()) m_arOrders.RemoveAt(nIndex);
+    if (nIndex >= 0 && nIndex < m_arOrders.GetSize()) {
+        // The records after it move down: the send record names them by where they stand.
+        RecordOrderRemoval(nIndex);
+        m_arOrders.RemoveAt(nIndex);
+    }
     m_bOrdersDirty = 1;
     if (order.originFlags & ORIGIN_ARBITRAGE) OnArbitrageLegFailed(order);
     lock.Unlock();

@@ -1,5 +1,7 @@
 // The trade bar's order book: its seven record lists, their growth, and the per-day files.
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -19,6 +21,11 @@ namespace {
 const char* const kFileSuffixes[BOOK_LIST_COUNT] = { "Wt", "Cc", "Cj", "Cf", "Ymd", "Taoli", "Exec" };
 // The mark that a day holds what the day before it carried on; it holds that earlier day.
 constexpr char kCarriedSuffix[] = "Carried";
+// The day's send record (SendRecord.h).
+constexpr char kSendRecordSuffix[] = "Sent";
+// An earlier build kept the not-listed mark in an order's progress byte, where the file format
+// has no bit for it; a file that still has it is read into the send record's marks.
+constexpr BYTE kOldNotListedBit = 0x20;
 
 // A file of a day's book: the trade folder, yyyymmdd and the suffix.
 CString DayFilePath(int32_t nDay, const char* pszSuffix) {
@@ -166,7 +173,7 @@ bool BookFileDay(const char* pszName, int32_t& nDay) {
     const char* suffix = pszName + 8;
     for (const char* s : kFileSuffixes)
         if (std::strcmp(suffix, s) == 0) return true;
-    return std::strcmp(suffix, kCarriedSuffix) == 0;
+    return std::strcmp(suffix, kCarriedSuffix) == 0 || std::strcmp(suffix, kSendRecordSuffix) == 0;
 }
 
 // The latest trading day before nDay that left a file of its book in the trade folder; 0 none.
@@ -220,6 +227,9 @@ void ReadDayList(int32_t nDay, OrderBookList list, CArray<T>& records) {
     std::string bytes;
     if (ReadFileBytes(DayFilePath(nDay, kFileSuffixes[list]), bytes)) DecodeList(bytes, records, list);
 }
+
+// The lists that a send record is kept for.
+bool IsSentList(OrderBookList list) { return list == BOOK_ORDERS || list == BOOK_CONDITIONAL || list == BOOK_ARBITRAGE; }
 
 // The bytes a carried record is known by in the day it went to: its file's, without the indexes
 // the carrying moves.
@@ -287,6 +297,7 @@ FillRecord* CTradeBook::AppendFill() { return AppendRecord(*this, m_arFills, BOO
 ExerciseOrderRecord* CTradeBook::AppendExercise() { return AppendRecord(*this, m_arExercise, BOOK_EXERCISE); }
 
 CString CTradeBook::OrderBookFilePath(OrderBookList list) const { return DayFilePath(m_nTradingDay, kFileSuffixes[list]); }
+CString CTradeBook::SendRecordPath() const { return DayFilePath(m_nTradingDay, kSendRecordSuffix); }
 
 // Only a book that holds the trading day's records goes under that day's name: a book left
 // from an earlier day waits for the clearing, while a night session that ends after midnight
@@ -319,7 +330,15 @@ void CTradeBook::QueueOrderBookList(OrderBookList list) {
 void CTradeBook::HandOverList(OrderBookList list, std::unique_ptr<IBookRecords> pRoom) {
     CopyList(*this, list, *pRoom);
     DirtyFlag(*this, list) = 0;
-    m_pBookWriter->QueueList(list, g_TradeDir, OrderBookFilePath(list), std::move(pRoom));
+    // The copy holds every entry of the day's send record so far: the list's lock is the one the
+    // entries are written under.
+    CString sendRecord;
+    uint32_t nSeq = 0;
+    if (IsSentList(list) && m_pSendRecord->LastSeq() > m_nHandedSeq[list] && m_pSendRecord->Path() == SendRecordPath()) {
+        sendRecord = m_pSendRecord->Path();
+        nSeq = m_nHandedSeq[list] = m_pSendRecord->LastSeq();
+    }
+    m_pBookWriter->QueueList(list, g_TradeDir, OrderBookFilePath(list), std::move(pRoom), sendRecord, nSeq);
 }
 
 void CTradeBook::SaveChangedBookList(OrderBookList list) {
@@ -359,6 +378,7 @@ bool CTradeBook::ReportWriteFailures() {
         // records are not the list's any more.
         CSingleLock lock(ListLock(*this, list), TRUE);
         if (OrderBookFilePath(list) == path) DirtyFlag(*this, list) = 1;
+        m_nHandedSeq[list] = 0;  // the next copy tells the send record again
     }
     return failures.empty();
 }
@@ -386,6 +406,21 @@ unsigned CTradeBook::LoadOrderBook() {
     }
 
     CSingleLock lock(&m_mtxOrderBook, TRUE);
+    // What was sent after the files were written, and the marks the files have no room for.
+    std::vector<CSendRecord::Entry> entries;
+    if (!m_pSendRecord->Open(SendRecordPath(), entries)) LogBookError(WriteFailureText(SendRecordPath()));
+    std::fill(std::begin(m_nHandedSeq), std::end(m_nHandedSeq), 0);
+    m_NotListed.clear();
+    const unsigned played = PlaySendRecord(entries, { m_arOrders, m_arConditional, m_arArbitrage }, m_NotListed);
+    for (OrderBookList list : { BOOK_ORDERS, BOOK_CONDITIONAL, BOOK_ARBITRAGE })
+        if (played & (1u << list)) DirtyFlag(*this, list) = 1;
+    read |= played;
+    for (OrderRecord& order : m_arOrders) {
+        if (!(order.progressFlags & kOldNotListedBit)) continue;
+        m_NotListed.insert({ order.accountKey, order.frontId, order.sessionId, order.orderRef });
+        order.progressFlags &= (BYTE)~kOldNotListedBit;
+        m_bOrdersDirty = 1;
+    }
     if (g_BatchCounter == 1) g_BatchCounter = m_arOrders.GetSize() + 1;
     for (const OrderRecord& order : m_arOrders) RaiseBatchCounter(order);
     return read;
@@ -418,6 +453,10 @@ bool CTradeBook::OpenTradingDay(int32_t nDay) {
             ReadDayList(nFrom, BOOK_CONDITIONAL, dayConditional);
             ReadDayList(nFrom, BOOK_PARKED, dayParked);
             ReadDayList(nFrom, BOOK_ARBITRAGE, dayArbitrage);
+            std::vector<CSendRecord::Entry> entries;
+            std::set<NotListedKey> marks;
+            CSendRecord::Read(DayFilePath(nFrom, kSendRecordSuffix), entries);
+            PlaySendRecord(entries, { dayOrders, dayConditional, dayArbitrage }, marks);
             carry = TakeDayCarry(dayOrders, dayConditional, dayParked, dayArbitrage);
         }
     }
@@ -461,6 +500,7 @@ bool CTradeBook::ClearOrderBookLists() {
     {
         CSingleLock lock(&m_mtxOrderBook, TRUE);
         hadRecords |= !m_arOrders.IsEmpty() || !m_arConditional.IsEmpty();
+        m_NotListed.clear();
         m_arOrders.RemoveAll();
         m_bOrdersDirty = 1;
         m_arConditional.RemoveAll();
@@ -479,6 +519,60 @@ bool CTradeBook::ClearOrderBookLists() {
     m_arParked.RemoveAll();
     m_bParkedDirty = 1;
     return hadRecords;
+}
+
+bool CTradeBook::OpenSendRecord() {
+    if (m_nTradingDay == 0) return false;
+    if (m_pSendRecord->Path() != SendRecordPath()) {
+        // A day the book was not loaded for (nothing plays it back now): appended to as it is.
+        std::vector<CSendRecord::Entry> entries;
+        m_pSendRecord->Open(SendRecordPath(), entries);
+        std::fill(std::begin(m_nHandedSeq), std::end(m_nHandedSeq), 0);
+    }
+    // The day's first send can come before any list's file made the trade folder.
+    if (!m_pSendRecord->IsOpen() && !PathIsDirectory(g_TradeDir)) CreateDirectoryTree(g_TradeDir);
+    return true;
+}
+
+void CTradeBook::RecordSend(std::span<const BookRecordRef> records) {
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    if (!OpenSendRecord()) return;
+    m_pSendRecord->Begin(CSendRecord::ENTRY_RECORDS);
+    for (const BookRecordRef& r : records) {
+        if (r.list == BOOK_ORDERS && OrderAt(r.index)) m_pSendRecord->Add(BOOK_ORDERS, r.index, m_arOrders[r.index]);
+        else if (r.list == BOOK_CONDITIONAL && ConditionalAt(r.index)) m_pSendRecord->Add(BOOK_CONDITIONAL, r.index, m_arConditional[r.index]);
+        else if (r.list == BOOK_ARBITRAGE && ArbitrageAt(r.index)) m_pSendRecord->Add(BOOK_ARBITRAGE, r.index, m_arArbitrage[r.index]);
+    }
+    const bool bWritten = m_pSendRecord->Commit();
+    ReportSendRecordFailure(bWritten);
+    if (bWritten) m_pBookWriter->QueueSync(m_pSendRecord->Path());
+}
+
+void CTradeBook::RecordOrderRemoval(int nIndex) {
+    if (!OrderAt(nIndex) || !OpenSendRecord()) return;
+    m_pSendRecord->Begin(CSendRecord::ENTRY_REMOVAL);
+    m_pSendRecord->Add(BOOK_ORDERS, nIndex, m_arOrders[nIndex]);
+    ReportSendRecordFailure(m_pSendRecord->Commit());
+}
+
+bool CTradeBook::MarkNotListed(const OrderRecord& order) {
+    const NotListedKey key { order.accountKey, order.frontId, order.sessionId, order.orderRef };
+    if (!m_NotListed.insert(key).second) return false;
+    if (OpenSendRecord()) {
+        m_pSendRecord->Begin(CSendRecord::ENTRY_NOT_LISTED);
+        m_pSendRecord->Add(key);
+        ReportSendRecordFailure(m_pSendRecord->Commit());
+    }
+    return true;
+}
+
+void CTradeBook::ReportSendRecordFailure(bool bWritten) {
+    if (bWritten || m_bSendRecordFailed) {
+        m_bSendRecordFailed = !bWritten;
+        return;
+    }
+    m_bSendRecordFailed = true;
+    LogBookError(WriteFailureText(m_pSendRecord->Path()));
 }
 
 OrderRecord* CTradeBook::OrderAt(int index) { return RecordAt(m_arOrders, index); }

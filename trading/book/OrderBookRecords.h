@@ -97,9 +97,17 @@ enum : BYTE { ORDER_ATTR_FAK = 1, ORDER_ATTR_FOK = 2, ORDER_ATTR_TAS = 4, ORDER_
 // fundState bits: the order's margin or lots frozen, released again, a fill of it applied to
 // its position (a positions answer shows it).
 enum : BYTE { FUND_FROZEN = 1, FUND_RELEASED = 2, FUND_FILL_APPLIED = 4 };
-// A progressFlags bit of orders: a reconnection's order query did not list the unanswered order
-// and the message line said so; it is said once.
-enum : BYTE { PROGRESS_NOT_LISTED = 0x20 };
+// Progress flags (byte 184 of an order): what the order's progress has set going, each once.
+enum : BYTE {
+    PROGRESS_TOLD = 0x01,       // the originating record heard of the order number
+    PROGRESS_FILLED = 0x02,     // the complete fill was handled
+    PROGRESS_REST_SENT = 0x10,  // the unfilled rest was sent again
+};
+// Origin stages of a plain order (byte 157): what its complete fill sends or makes.
+enum : BYTE {
+    ORIGIN_STAGE_REVERSE = 0x80,  // the opening order of the same side and lots
+    ORIGIN_STAGE_ROLL = 0xC0,     // the roll order into the roll target
+};
 static_assert(offsetof(OrderRecord, accountSlot) == 10);
 static_assert(offsetof(OrderRecord, instrumentId) == 15);
 static_assert(offsetof(OrderRecord, flags) == 46);

@@ -2,7 +2,7 @@
 
 #include "trading/book/BookWriter.h"
 
-CTradeBook::CTradeBook() : m_pBookWriter(std::make_unique<CBookWriter>()) {
+CTradeBook::CTradeBook() : m_pSendRecord(std::make_unique<CSendRecord>()), m_pBookWriter(std::make_unique<CBookWriter>()) {
     m_arAccounts.SetSize(0, 100);
     // Set once: a step set again at each first position would free the list's room every time
     // an account's positions are answered anew.

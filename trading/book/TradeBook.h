@@ -5,6 +5,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
+#include <span>
 #include <string>
 
 #include "ctp/ThostFtdcUserApiStruct.h"
@@ -14,6 +16,7 @@
 #include "platform/core/Types.h"
 #include "trading/book/Account.h"
 #include "trading/book/OrderBookRecords.h"
+#include "trading/book/SendRecord.h"
 #include "trading/book/TradeMessages.h"
 
 // The one order of every lock of the trade code. A thread that holds one of them takes only locks
@@ -82,8 +85,8 @@ public:
     // returns.
     void SaveOrderBookLists();
     // Empties the book and reads the seven files of the trading day, once what was handed to the
-    // writer is on disk; nothing while the day is 0. The lists read from a file, as bits
-    // (1 << OrderBookList).
+    // writer is on disk, and plays the day's send record over them; nothing while the day is 0.
+    // The lists read from a file or the record, as bits (1 << OrderBookList).
     unsigned LoadOrderBook();
     // Hands the list's records to the writer for its file of the trading day (an empty list
     // deletes it) and clears its changed mark. The caller holds the list's lock, so that two
@@ -113,6 +116,27 @@ public:
     // Empties the day-bound lists (all but positions and exercise orders) for the trading day;
     // true when any of them held records.
     bool ClearOrderBookLists();
+
+    // ---- The day's send record (SendRecord.h) --------------------------------------------
+    // A record of the orders, conditional or arbitrage list by its index.
+    struct BookRecordRef {
+        OrderBookList list;
+        int index;
+    };
+    // The records, as they stand now, into the day's send record: what a send changed goes there
+    // before its request leaves, and a restart then finds it sent and never sends it again. The
+    // caller holds m_mtxOrderBook, under which the write (a few hundred bytes, no sync) is made;
+    // a record outside its list is left out. A record that cannot be written is reported and the
+    // send goes on: a stop that does not go out costs more than a send twice after a crash on a
+    // full disk. Nothing while the trading day is 0.
+    void RecordSend(std::span<const BookRecordRef> records);
+    // The order at the index leaves the orders list: the records after it move down. The caller
+    // holds m_mtxOrderBook and removes it right after.
+    void RecordOrderRemoval(int nIndex);
+    // The order was named as not found at its front; true the first time (m_mtxOrderBook held).
+    bool MarkNotListed(const OrderRecord& order);
+    // The file of the day's send record.
+    CString SendRecordPath() const;
 
     // The records an index of another record names; null when it lies outside its list, as
     // a record read from a file may say anything. The caller holds the list's lock.
@@ -159,6 +183,18 @@ public:
     // ---- end of the order book ----------------------------------------------------------
 
 private:
+    // The send record of the trading day made the one appended to; false while the day is 0.
+    bool OpenSendRecord();
+    // Reports a send record that could not be written, once until one is written again.
+    void ReportSendRecordFailure(bool bWritten);
+    // The day's send record and its marks, m_mtxOrderBook's.
+    std::unique_ptr<CSendRecord> m_pSendRecord;
+    std::set<NotListedKey> m_NotListed;
+    bool m_bSendRecordFailed { false };
+    // Per list, the last entry of the send record that a copy handed to the writer holds (the
+    // list's lock): the writer marks it in the record once the file is on disk.
+    uint32_t m_nHandedSeq[BOOK_LIST_COUNT] {};
+
     // The seven lists handed to the writer when they hold the trading day's records.
     void QueueDayLists();
     // The list's records copied into the room, its mark cleared and the copy queued for its

@@ -93,17 +93,28 @@ const char* CCtpTraderSpi::NextOrderRefText() {
 }
 
 int CCtpTraderSpi::InsertOrder(OrderRecord& order) {
+    StampOrder(order);
+    return InsertStampedOrder(order);
+}
+
+void CCtpTraderSpi::StampOrder(OrderRecord& order) {
+    order.orderRef = m_nNextOrderRef++;
+    // A TAS order names the contract with the suffix right after its own id.
+    const size_t idLength = BoundedLength(order.instrumentId);
+    if ((order.attributes & ORDER_ATTR_TAS) && idLength < 9) std::memcpy(order.instrumentId + idLength, "TAS", 4);
+    order.frontId = m_nFrontId;
+    order.sessionId = m_nSessionId;
+}
+
+int CCtpTraderSpi::InsertStampedOrder(OrderRecord& order) {
     CThostFtdcInputOrderField r {};
     CopyText(r.BrokerID, m_szBrokerId);
     CopyText(r.InvestorID, m_szInvestorId);
     CopyText(r.UserID, m_szInvestorId);
-    order.orderRef = m_nNextOrderRef;
-    CopyText(r.OrderRef, NextOrderRefText());
+    std::snprintf(m_szOrderRef, sizeof m_szOrderRef, "%d", order.orderRef);
+    CopyText(r.OrderRef, m_szOrderRef);
 
-    // A TAS order names the contract with the suffix right after its own id.
     const bool tas = (order.attributes & ORDER_ATTR_TAS) != 0;
-    const size_t idLength = BoundedLength(order.instrumentId);
-    if (tas && idLength < 9) std::memcpy(order.instrumentId + idLength, "TAS", 4);
     CopyField(r.InstrumentID, order.instrumentId);
     ExchangeIdFromMarket(r.ExchangeID, order.market);
 
@@ -133,8 +144,6 @@ int CCtpTraderSpi::InsertOrder(OrderRecord& order) {
     r.IsAutoSuspend = 0;
     r.UserForceClose = 0;
 
-    order.frontId = m_nFrontId;
-    order.sessionId = m_nSessionId;
     const int result = m_pApi->ReqOrderInsert(&r, ++m_nRequestId);
     if (result != 0) m_pTradeBar->OnOrderInsertRefused(order);
     return result;

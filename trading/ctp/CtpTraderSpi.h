@@ -177,7 +177,12 @@ public:
     bool CheckRspError(const CThostFtdcRspInfoField* pInfo, int nContext);
 
     // ---- requests (0 = sent) ------------------------------------------------------------
+    // Takes the session's next order reference for the order, then sends it.
     int InsertOrder(OrderRecord& order);
+    // The two halves: the order given the next reference, the session's front and session and
+    // a TAS order its suffix; then the stamped order sent.
+    void StampOrder(OrderRecord& order);
+    int InsertStampedOrder(OrderRecord& order);
     int OrderAction(const OrderRecord& order, char actionFlag);
     int InsertExecOrder(ExerciseOrderRecord& record);
     int CancelExecOrder(ExerciseOrderRecord& record);

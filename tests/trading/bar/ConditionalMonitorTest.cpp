@@ -526,6 +526,41 @@ TEST_F(ConditionalMonitorTest, RollOrderOpensTheTargetOnTheNextQuote) {
     EXPECT_EQ(bar.sent.size(), 1u);
 }
 
+// A record made from a fill (the stops of a filled order, the roll it asks for) is on disk at
+// once with the order's mark that it was made: a start after a crash, whose queries show the
+// fill again, finds it made and makes no second record that would send a second time.
+TEST_F(ConditionalMonitorTest, ARecordMadeFromAFillIsOnDiskWithTheOrdersMark) {
+    CBookFilesProbe files(bar);
+    {
+        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
+        OrderRecord& stops = *bar.AppendOrder();
+        stops = Order(kRebar, 0, 2);
+        stops.stopFlags = STOP_LOSS;
+        stops.stopLossPrice = 3400;
+        stops.fillPrice = 3500;
+        stops.lotsFilled = 2;
+        OrderRecord& roll = *bar.AppendOrder();
+        roll = Order(kRebar, ORDER_SELL | ORDER_CLOSE, 4);
+        roll.originStage = ORIGIN_STAGE_ROLL;
+        roll.rollTarget = kRebarNext;
+        roll.fillPrice = 3500;
+        roll.lotsFilled = 4;
+        bar.OnOrderFilled(bar.m_arOrders[0]);
+        bar.OnOrderFilled(bar.m_arOrders[1]);
+    }
+    ASSERT_EQ(bar.m_arConditional.GetSize(), 2);
+    CTradeBook restarted;
+    restarted.m_nTradingDay = bar.m_nTradingDay.load();
+    restarted.LoadOrderBook();
+    ASSERT_EQ(restarted.m_arOrders.GetSize(), 2);
+    ASSERT_EQ(restarted.m_arConditional.GetSize(), 2);
+    EXPECT_EQ(restarted.m_arOrders[0].originFlags & ORIGIN_MADE_CONDITIONAL, ORIGIN_MADE_CONDITIONAL);
+    EXPECT_EQ(restarted.m_arOrders[0].followUp, 0);
+    EXPECT_EQ(restarted.m_arConditional[0].stage, COND_FILLED);
+    EXPECT_EQ(restarted.m_arOrders[1].followUp, 1);
+    EXPECT_EQ(restarted.m_arConditional[1].kind, COND_KIND_ROLL);
+}
+
 // ---- manual close, stop setting, subscriptions ------------------------------------------------
 
 TEST_F(ConditionalMonitorTest, ImmediateManualCloseSendsAtTheOvershoot) {

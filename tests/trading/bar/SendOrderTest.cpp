@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "tests/trading/ctp/RecordingCtpBar.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/OrderStatus.h"
+#include "trading/book/SendRecord.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/ctp/CtpSession.h"
 #include "trading/gateway/GatewayLink.h"
@@ -26,6 +28,16 @@ namespace {
 
 constexpr time_t kMorning = 1781056800;  // a trading morning, 10:00 China time
 constexpr int16_t kCtpKey = 7, kGatewayKey = 8, kBareKey = 9;
+
+// The fake API that lets a test look at the disk as an order request leaves.
+class CInsertWatchApi : public CFakeTraderApi {
+public:
+    std::function<void(const CThostFtdcInputOrderField&)> onInsert;
+    int ReqOrderInsert(CThostFtdcInputOrderField* p, int id) override {
+        if (onInsert && p) onInsert(*p);
+        return CFakeTraderApi::ReqOrderInsert(p, id);
+    }
+};
 
 class SendOrderTest : public ::testing::Test {
 protected:
@@ -114,7 +126,7 @@ protected:
         return i;
     }
 
-    CFakeTraderApi api;
+    CInsertWatchApi api;
     CRecordingCtpBar ctpBar;
     CTradeBar bar;
     std::vector<std::string> boxes;
@@ -508,6 +520,91 @@ TEST_F(SendOrderTest, AReverseOpensTheSameSideOnceWhenTheCloseIsFilled) {
     EXPECT_EQ(calls[0].As<CThostFtdcInputOrderField>().CombOffsetFlag[0], THOST_FTDC_OF_Open);
     EXPECT_EQ(calls[0].As<CThostFtdcInputOrderField>().Direction, THOST_FTDC_D_Sell);
     g_TradeArrayGrowBy[0] = 3000;
+}
+
+// Whatever sends an order, what the send changed is on disk, in the day's send record, when the
+// request leaves: the order with its reference and session, and for a follow-up the first
+// order's mark that it went. A book read from the trade folder then (a start after a crash)
+// has them so.
+TEST_F(SendOrderTest, WhatASendChangesIsOnDiskBeforeItsRequestLeaves) {
+    CBookFilesProbe files(bar);
+    std::vector<std::vector<OrderRecord>> onDisk;  // per request, the orders of the record's last entry
+    api.onInsert = [&](const CThostFtdcInputOrderField&) {
+        std::vector<CSendRecord::Entry> entries;
+        CSendRecord::Read(bar.SendRecordPath(), entries);
+        std::vector<OrderRecord> orders;
+        for (const CSendRecord::Item& item : entries.empty() ? std::vector<CSendRecord::Item>() : entries.back().items) {
+            if (item.list != BOOK_ORDERS) continue;
+            orders.emplace_back();
+            DecodeRecord((const BYTE*)item.bytes.data(), orders.back());
+        }
+        onDisk.push_back(orders);
+    };
+    // Held for the opening, sent as the exchange opens.
+    g_ExchangeState[0] = 9;
+    const int held = AddOrder(kCtpKey, '0', "rb2410", 0, 3500, 10);
+    Send(held);
+    EXPECT_TRUE(onDisk.empty());
+    bar.OnExchangeStatus(0, 8, 0);
+    ASSERT_EQ(onDisk.size(), 1u);
+    ASSERT_EQ(onDisk[0].size(), 1u);
+    EXPECT_EQ(onDisk[0][0].status, ORDER_SENT);
+    EXPECT_EQ(onDisk[0][0].orderRef, 41);
+    EXPECT_EQ(onDisk[0][0].frontId, 3);
+    EXPECT_EQ(onDisk[0][0].sessionId, 77);
+    // Its rest, once it ended partly cancelled.
+    Order(held).orderNo = 555;
+    Order(held).lotsFilled = 3;
+    Order(held).status = ORDER_PART_CANCELLED;
+    Order(held).handlingFlags = 0x10;
+    Order(held).resendPrice = 3490;
+    {
+        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
+        bar.OnOrderNumberKnown(Order(held), held);
+    }
+    ASSERT_EQ(onDisk.size(), 2u);
+    ASSERT_EQ(onDisk[1].size(), 2u);
+    EXPECT_EQ(onDisk[1][0].lots, 7);
+    EXPECT_EQ(onDisk[1][0].orderRef, 42);
+    EXPECT_EQ(onDisk[1][1].progressFlags & PROGRESS_REST_SENT, PROGRESS_REST_SENT);
+    EXPECT_EQ(onDisk[1][1].followUp, 1);
+    // The reverse of a close, once the close is filled.
+    const int close = AddOrder(kCtpKey, '0', "rb2410", ORDER_SELL | ORDER_CLOSE_TODAY, 3500, 4);
+    Order(close).originStage = ORIGIN_STAGE_REVERSE;
+    Send(close);
+    Order(close).lotsRemaining = 0;
+    {
+        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
+        bar.OnOrderFilled(Order(close));
+    }
+    ASSERT_EQ(onDisk.size(), 4u);
+    ASSERT_EQ(onDisk[3].size(), 2u);
+    EXPECT_EQ(onDisk[3][0].flags, ORDER_SELL);
+    EXPECT_EQ(onDisk[3][1].followUp, 3);
+
+    CTradeBook restarted;
+    restarted.m_nTradingDay = bar.m_nTradingDay.load();
+    restarted.LoadOrderBook();
+    ASSERT_EQ(restarted.m_arOrders.GetSize(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(restarted.m_arOrders[i].status, Order(i).status);
+        EXPECT_EQ(restarted.m_arOrders[i].orderRef, Order(i).orderRef);
+        EXPECT_EQ(restarted.m_arOrders[i].followUp, Order(i).followUp);
+    }
+    EXPECT_EQ(restarted.m_arOrders[0].progressFlags & PROGRESS_REST_SENT, PROGRESS_REST_SENT);
+
+    // Through the own gateway, with the local number of its message.
+    const int gateway = AddOrder(kGatewayKey, '1', "m2409", 0, 3100, 1);
+    Send(gateway);
+    std::vector<CSendRecord::Entry> entries;
+    CSendRecord::Read(bar.SendRecordPath(), entries);
+    ASSERT_FALSE(entries.empty());
+    OrderRecord last;
+    DecodeRecord((const BYTE*)entries.back().items[0].bytes.data(), last);
+    EXPECT_EQ(last.status, ORDER_SENT);
+    EXPECT_EQ(last.orderRef, Order(gateway).orderRef);
+    EXPECT_EQ(last.accountKey, kGatewayKey);
 }
 
 }  // namespace

@@ -1,0 +1,336 @@
+// The day's send record: what a send changed is on disk before the day's files are written
+// again, and a book started after a crash (a second book in the same trade folder, reading the
+// day) finds each record as it left, in its place however the lists moved meanwhile, and never
+// older than a later file holds it. The marks the files have no room for come back with it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/trading/RingWatch.h"
+#include "tests/trading/book/CtpBookFixture.h"
+#include "tests/trading/book/TradeFileBits.h"
+#include "tests/trading/book/TradeFolderFixture.h"
+#include "trading/book/OrderStatus.h"
+#include "trading/book/TradeBook.h"
+
+namespace {
+
+constexpr int32_t kSendDay = 20260310;
+
+OrderRecord BookOrder(const char* code, int16_t key, int32_t lots, char status) {
+    OrderRecord o;
+    o.code.key.market = '0';
+    std::memcpy(o.code.key.code, code, 6);
+    o.market = '0';
+    std::snprintf(o.instrumentId, sizeof o.instrumentId, "%.6s", code);
+    o.accountKey = key;
+    o.lots = lots;
+    o.price = 3500;
+    o.status = status;
+    return o;
+}
+
+ConditionalOrderRecord MakeTrigger(const char* code, int32_t createTime) {
+    ConditionalOrderRecord c;
+    c.order = BookOrder(code, 3, 1, 0);
+    c.order.stopFlags = STOP_TRIGGER;
+    c.triggerPrice = 3490;
+    c.createTime = createTime;
+    return c;
+}
+
+// The order a trigger sends, as the monitor appends it.
+OrderRecord TriggerOrder(const ConditionalOrderRecord& c, int nIndex) {
+    OrderRecord o = c.order;
+    o.originFlags = ORIGIN_CONDITIONAL;
+    o.originIndex = (int16_t)nIndex;
+    o.originStage = COND_SENT;
+    o.followUp = -1;
+    return o;
+}
+
+// An order as it leaves through a CTP session.
+void Stamp(OrderRecord& o, int32_t ref) {
+    o.status = ORDER_SENT;
+    o.orderRef = ref;
+    o.frontId = 1;
+    o.sessionId = 7;
+    o.orderTime = o.createTime = 1773108000;
+}
+
+class SendRecordTest : public TradeFolderTest {
+protected:
+    SendRecordTest() {
+        book.m_nTradingDay = kSendDay;
+        book.LoadOrderBook();
+    }
+    // What the lists hold now goes into the day's files, as the periodic save writes them.
+    void Save() {
+        book.SaveChangedBookLists();
+        ASSERT_TRUE(book.FlushOrderBook());
+    }
+    void Record(std::initializer_list<CTradeBook::BookRecordRef> refs) {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        book.RecordSend(std::span(refs.begin(), refs.size()));
+    }
+    // The book a start after a crash makes of the day.
+    void Restart() {
+        book.FlushOrderBook();  // the syncs queued: nothing more
+        restarted = std::make_unique<CTradeBook>();
+        restarted->m_nTradingDay = kSendDay;
+        restarted->LoadOrderBook();
+    }
+
+    CTradeBook book;
+    std::unique_ptr<CTradeBook> restarted;
+};
+
+TEST_F(SendRecordTest, AHeldOrderThatWentOutIsFoundSentAfterACrash) {
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        *book.AppendOrder() = BookOrder("rb2605", 3, 1, ORDER_QUEUED);
+        *book.AppendOrder() = BookOrder("rb2605", 3, 2, ORDER_WAIT_OPEN);
+    }
+    Save();
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        Stamp(book.m_arOrders[1], 41);
+    }
+    Record({ { BOOK_ORDERS, 1 } });
+    // The files still say "held"; the crash comes before the next save.
+    Restart();
+    ASSERT_EQ(restarted->m_arOrders.GetSize(), 2);
+    const OrderRecord& o = restarted->m_arOrders[1];
+    EXPECT_EQ(o.status, ORDER_SENT);
+    EXPECT_EQ(o.orderRef, 41);
+    EXPECT_EQ(o.frontId, 1);
+    EXPECT_EQ(o.sessionId, 7);
+    EXPECT_EQ(restarted->m_arOrders[0].status, ORDER_QUEUED);
+    // Written under the day's name at the next save, without the record played again over it.
+    EXPECT_EQ(restarted->m_bOrdersDirty, 1);
+}
+
+// The entries name records by their index of the moment; the lists move meanwhile in ways only
+// some entries tell (a removal does; an order of another terminal, a trigger the trader made, a
+// return's order do not). Each record is found in its place, or after what the files hold, and
+// the indexes a sent order keeps follow it there.
+TEST_F(SendRecordTest, ATriggerThatFiredIsFoundInItsPlaceHoweverTheListsMoved) {
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        *book.AppendConditional() = MakeTrigger("rb2605", 100);  // 0, in the files
+        *book.AppendOrder() = BookOrder("rb2605", 3, 5, ORDER_ERROR);  // 0, in the files, fails later
+        *book.AppendOrder() = BookOrder("ag2606", 3, 1, ORDER_WAIT_OPEN);  // 1, in the files
+    }
+    Save();
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        *book.AppendConditional() = MakeTrigger("cu2606", 101);  // 1, never on disk
+        *book.AppendOrder() = BookOrder("au2606", 3, 1, ORDER_QUEUED);  // 2, another terminal's
+        const OrderRecord failed = book.m_arOrders[0];
+        book.RemoveFailedOrder(0, failed, nullptr);  // the held order is 0 now, the other 1
+        *book.AppendConditional() = MakeTrigger("al2606", 102);  // 2, made and fired at once
+        book.m_arConditional[2].stage = COND_SENT;
+        OrderRecord& sent = *book.AppendOrder();  // 2
+        sent = TriggerOrder(book.m_arConditional[2], 2);
+        Stamp(sent, 42);
+    }
+    Record({ { BOOK_ORDERS, 2 }, { BOOK_CONDITIONAL, 2 } });
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        Stamp(book.m_arOrders[0], 43);
+    }
+    Record({ { BOOK_ORDERS, 0 } });
+
+    Restart();
+    const CTradeBook& r = *restarted;
+    ASSERT_EQ(r.m_arConditional.GetSize(), 2);
+    EXPECT_EQ(r.m_arConditional[0].createTime, 100);
+    EXPECT_EQ(r.m_arConditional[0].stage, 0);
+    EXPECT_EQ(r.m_arConditional[1].createTime, 102);
+    EXPECT_EQ(r.m_arConditional[1].stage, COND_SENT);
+    ASSERT_EQ(r.m_arOrders.GetSize(), 2);
+    EXPECT_STREQ(r.m_arOrders[0].instrumentId, "ag2606");
+    EXPECT_EQ(r.m_arOrders[0].status, ORDER_SENT);
+    EXPECT_EQ(r.m_arOrders[0].orderRef, 43);
+    EXPECT_STREQ(r.m_arOrders[1].instrumentId, "al2606");
+    EXPECT_EQ(r.m_arOrders[1].orderRef, 42);
+    EXPECT_EQ(r.m_arOrders[1].originIndex, 1);  // its trigger's place now
+}
+
+// A spread fires its two legs one after the other, each on record with the spread's stage; one
+// the trader made just before it, never on disk, does not take its place.
+TEST_F(SendRecordTest, TheLegsOfASpreadAreFoundWithItsStage) {
+    constexpr BYTE kLegsSent = 2;
+    const auto spread = [](int32_t createTime) {
+        ArbitrageOrderRecord a;
+        a.accountKey = 3;
+        a.createTime = createTime;
+        std::memcpy(a.leg[0].code.key.code, "rb2605", 6);
+        std::memcpy(a.leg[1].code.key.code, "rb2610", 6);
+        return a;
+    };
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        *book.AppendArbitrage() = spread(200);
+        *book.AppendArbitrage() = spread(201);
+        book.m_arArbitrage[1].stage = kLegsSent;
+    }
+    for (int leg = 0; leg < 2; ++leg) {
+        {
+            CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+            OrderRecord& o = *book.AppendOrder();
+            o = BookOrder(leg ? "rb2610" : "rb2605", 3, 1, 0);
+            o.originFlags = ORIGIN_ARBITRAGE;
+            o.originIndex = 1;
+            o.arbitrageLeg = (BYTE)leg;
+            Stamp(o, 50 + leg);
+        }
+        Record({ { BOOK_ORDERS, leg }, { BOOK_ARBITRAGE, 1 } });
+    }
+    Restart();
+    ASSERT_EQ(restarted->m_arArbitrage.GetSize(), 1);
+    EXPECT_EQ(restarted->m_arArbitrage[0].createTime, 201);
+    EXPECT_EQ(restarted->m_arArbitrage[0].stage, kLegsSent);
+    ASSERT_EQ(restarted->m_arOrders.GetSize(), 2);
+    for (int leg = 0; leg < 2; ++leg) {
+        EXPECT_EQ(restarted->m_arOrders[leg].orderRef, 50 + leg);
+        EXPECT_EQ(restarted->m_arOrders[leg].originIndex, 0);
+    }
+}
+
+// A file written after an entry holds the record as it went on (a return, the front's order
+// number): the entry is not played over it, and a removal it holds is not made twice.
+TEST_F(SendRecordTest, AFileWrittenAfterASendIsNotTakenBackByIt) {
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        *book.AppendOrder() = BookOrder("rb2605", 3, 5, ORDER_ERROR);
+        *book.AppendOrder() = BookOrder("rb2605", 3, 1, ORDER_WAIT_OPEN);
+        *book.AppendOrder() = BookOrder("rb2605", 3, 2, ORDER_QUEUED);
+    }
+    Save();
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        const OrderRecord failed = book.m_arOrders[0];
+        book.RemoveFailedOrder(0, failed, nullptr);
+        Stamp(book.m_arOrders[0], 41);
+    }
+    Record({ { BOOK_ORDERS, 0 } });
+    Save();
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        book.m_arOrders[0].status = ORDER_QUEUED;
+        book.m_arOrders[0].orderNo = 9;
+        book.m_bOrdersDirty = 1;
+    }
+    Save();
+    Restart();
+    ASSERT_EQ(restarted->m_arOrders.GetSize(), 2);
+    EXPECT_EQ(restarted->m_arOrders[0].status, ORDER_QUEUED);
+    EXPECT_EQ(restarted->m_arOrders[0].orderNo, 9);
+    EXPECT_EQ(restarted->m_arOrders[1].lots, 2);
+    EXPECT_EQ(restarted->m_bOrdersDirty, 0);
+}
+
+// A crash in the middle of a write leaves part of an entry: the whole ones before it are played,
+// and the part is cut off before the next entry, which a later start finds.
+TEST_F(SendRecordTest, ATornEntryIsCutOffAndWhatFollowsIsRead) {
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        *book.AppendOrder() = BookOrder("rb2605", 3, 1, ORDER_WAIT_OPEN);
+        *book.AppendOrder() = BookOrder("rb2605", 3, 2, ORDER_WAIT_OPEN);
+    }
+    Save();
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        Stamp(book.m_arOrders[0], 41);
+    }
+    Record({ { BOOK_ORDERS, 0 } });
+    const std::string path = folder.DayFile(kSendDay, "Sent");
+    const std::string whole = TempDir::Read(path);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << whole.substr(0, whole.size() / 2);  // the first half of the same entry again
+    }
+    Restart();
+    EXPECT_EQ(restarted->m_arOrders[0].orderRef, 41);
+    EXPECT_EQ(std::filesystem::file_size(path), whole.size());
+    {
+        CSingleLock lock(&restarted->m_mtxOrderBook, TRUE);
+        Stamp(restarted->m_arOrders[1], 42);
+        const CTradeBook::BookRecordRef ref[] = { { BOOK_ORDERS, 1 } };
+        restarted->RecordSend(ref);
+    }
+    restarted->FlushOrderBook();
+    CTradeBook again;
+    again.m_nTradingDay = kSendDay;
+    again.LoadOrderBook();
+    EXPECT_EQ(again.m_arOrders[0].orderRef, 41);
+    EXPECT_EQ(again.m_arOrders[1].orderRef, 42);
+}
+
+// The mark that the front's order query did not list an order is said once, also across a
+// restart, and never lands in the orders file, whose format has no bit for it; a file an
+// earlier build wrote with the bit is read into the mark and written again without it.
+using NotListedMarkTest = CtpBookTest;
+
+TEST_F(NotListedMarkTest, IsSaidOnceAcrossARestartAndStaysOutOfTheFiles) {
+    const CTradeFolder folder;
+    book.m_nTradingDay = kSendDay;
+    book.LoadOrderBook();
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        OrderRecord& o = *book.AppendOrder();
+        o = BookOrder("rb2505", 5, 1, ORDER_SENT);
+        o.code = Code("rb2505");
+        o.orderRef = 17;
+        o.frontId = 1;
+        o.sessionId = 7;
+    }
+    RingWatch ring(book);
+    book.MarkUnreceivedOrders(0, "10001", 1, 8);
+    EXPECT_NE(ring.Text().find("交易前置未查到此单"), std::string::npos) << ring.Text();
+    book.SaveOrderBook();
+    EXPECT_EQ(tradefile::UndefinedBits(folder.dir / "LrTrade", kSendDay), "");
+
+    CRecordingBook restarted;
+    AddCtpAccount(restarted);
+    restarted.m_nTradingDay = kSendDay;
+    restarted.LoadOrderBook();
+    ASSERT_EQ(restarted.m_arOrders.GetSize(), 1);
+    RingWatch again(restarted);
+    restarted.MarkUnreceivedOrders(0, "10001", 1, 9);
+    EXPECT_FALSE(again.Added()) << again.Text();
+    EXPECT_EQ(restarted.m_arOrders[0].status, ORDER_UNCONFIRMED);
+    restarted.m_arAccounts.RemoveAll();
+}
+
+TEST_F(NotListedMarkTest, AnEarlierBuildsBitIsReadIntoTheMarkAndWrittenAway) {
+    const CTradeFolder folder;
+    OrderRecord o = BookOrder("rb2505", 5, 1, ORDER_UNCONFIRMED);
+    o.code = Code("rb2505");
+    o.orderRef = 17;
+    o.frontId = 1;
+    o.sessionId = 7;
+    o.progressFlags = 0x20 | PROGRESS_TOLD;
+    std::string bytes(sizeof o, '\0');
+    EncodeRecord(o, (BYTE*)bytes.data());
+    {
+        std::ofstream out(folder.DayFile(kSendDay, "Wt"), std::ios::binary);
+        out << bytes;
+    }
+    ASSERT_NE(tradefile::UndefinedBits(folder.dir / "LrTrade", kSendDay), "");
+    book.m_nTradingDay = kSendDay;
+    book.LoadOrderBook();
+    EXPECT_EQ(book.m_arOrders[0].progressFlags, PROGRESS_TOLD);
+    RingWatch ring(book);
+    book.MarkUnreceivedOrders(0, "10001", 1, 8);
+    EXPECT_FALSE(ring.Added()) << ring.Text();
+    book.SaveChangedBookLists();
+    ASSERT_TRUE(book.FlushOrderBook());
+    EXPECT_EQ(tradefile::UndefinedBits(folder.dir / "LrTrade", kSendDay), "");
+}
+
+}  // namespace
