@@ -66,7 +66,8 @@ TEST(MinuteDayTest, AlignmentMovesByWholeDays) {
     EXPECT_EQ(DayAlignment(day, At(2026, 12, 16, 14, 0)), 86400);
 }
 
-// A program folder with the shipped session of the metals exchange and rebar's night.
+// A program folder with the shipped sessions of the metals and the Dalian exchanges, and the
+// nights of rebar, copper and soybean meal (the last two by their numeric key codes).
 class SessionFixture {
 public:
     SessionFixture() {
@@ -74,8 +75,8 @@ public:
         m_cwd = getcwd(cwd, sizeof cwd) ? cwd : ".";
         TempDir::Write(m_dir / "JyTime.cfg",
                        "[JyTime]\n0=C_STOCK 570 689 780 240 10 2F\n1=S_SHFE 540 0 0 225 30 0 615 15 690 120 0 0\n"
-                       "2=P_END 0 0 0 0 0 0\n");
-        TempDir::Write(m_dir / "NightTrade.cfg", "30 rb0 3\n");
+                       "2=S_DCE 540 0 0 225 31 0 615 15 690 120 0 0\n3=P_END 0 0 0 0 0 0\n");
+        TempDir::Write(m_dir / "NightTrade.cfg", "30 rb0 3\n30 117 1\n31 282 3\n");
         EXPECT_EQ(chdir(m_dir.path().c_str()), 0);
         g_AppDir = CString((m_dir.path().string() + "/").c_str());
         BuildTradingSessions();
@@ -309,7 +310,12 @@ protected:
         g_ShMarketCategories.slot[1] = (WORD)(20261215 >> 16);
         FuturesTableBuilder futures;
         futures.Add(0x30, "rb0000", "螺纹", "rb2605", KIND_FUTURES, -1, 0, CONTRACT_IN_VARIETY_ROW | 0x02, 3100);
+        // An option and a combination, which no variety row lists; the option's underlying.
+        futures.Add(0x30, "117702", "沪铜2702", "cu2702", KIND_FUTURES, -1, 0, CONTRACT_IN_VARIETY_ROW, 72000);
+        futures.Add(0x30, "cuO01A", "", "cu2702C72000", KIND_OPTION | KIND_GROUP2, -1, 0, 0, 1500);
+        futures.Add(0x31, "mS0002", "", "SP m2701&m2705", KIND_COMBINATION | KIND_GROUP2, -1, 0, 0, 20);
         futures.Install();
+        g_FuturesContracts[2].varietyIndex = 1;
         m_sessions = std::make_unique<SessionFixture>();
         platform::SetFakeClock(At(2026, 12, 15, 10, 0), 0);
     }
@@ -440,6 +446,33 @@ TEST_F(StockMinChartTest, TicksAcrossTheNightAndTheLunchBreakFoldIntoMinutes) {
     const double amount = 3100.0 * 5 + 3102 * 3 + 3104 * 2 + 3098 * 2 + 3110 * 4 + 3120 * 6 + 3115 * 1 + 3150 * 3;
     EXPECT_EQ(chart->m_Average[260], (int32_t)(amount / 26 + 0.5));
     EXPECT_TRUE(chart->m_nLoadFlags & CStockMinChart::LOADED);
+}
+
+// At night an option's and a combination's page lays out the evening of their product: the
+// night's ticks fill its first minutes, as the underlying's would.
+TEST_F(StockMinChartTest, OptionsAndCombinationsFollowTheirProductsNight) {
+    struct Case {
+        BYTE market;
+        const char* code;
+        const char* product;  // a key of the product whose hours they keep
+    } cases[] = { { 0x30, "cuO01A", "0117702" }, { 0x31, "mS0002", "1282701" } };
+    platform::SetFakeClock(At(2026, 12, 15, 22, 30), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const TradingSessionRecord* session = FindTradingSession(c.product);
+        ASSERT_TRUE(session && session->kind == 'N');
+        CStockAnalisysPageView* view = Open(c.market, c.code);
+        CStockMinChart* chart = view->m_pMinChart;
+        ASSERT_NE(chart, nullptr);
+        EXPECT_EQ(chart->m_Day.PointCount(), session->tradingMinutes + 1);
+        Deliver(view, TickReply((uint16_t)view->m_nReqSeq, { { At(2026, 12, 15, 21, 0, 10), 1510, 4, 100 },
+                                                             { At(2026, 12, 15, 22, 29, 10), 1530, 2, 101 } }));
+        EXPECT_EQ(chart->m_Day.Start(), At(2026, 12, 15, 21, 0));
+        ASSERT_EQ(chart->m_nCount, 90);
+        EXPECT_EQ(chart->m_Price[0], 1510);
+        EXPECT_EQ(chart->m_Price[88], 1510);  // the gap at the price before
+        EXPECT_EQ(chart->m_Price[89], 1530);
+    }
 }
 
 TEST_F(StockMinChartTest, LiveQuotesExtendTheLastMinuteAndFillGaps) {
