@@ -2,22 +2,18 @@
 // session grid with flat padding, night sessions past midnight, live bars, fewer and more days.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "analysis/DrawToolDialogs.h"
 #include "analysis/KLineChart.h"
-#include "market/AppPaths.h"
 #include "market/InstrumentTables.h"
 #include "market/Quote.h"
 #include "market/TradingSession.h"
 #include "shell/MainFrame.h"
 #include "tests/market/InstrumentFixture.h"
-#include "tests/platform/TempDir.h"
+#include "tests/market/SessionTables.h"
 
 namespace {
 
@@ -309,17 +305,8 @@ TEST_F(IntradayGridTest, FewerAndMoreDays) {
 
 // The grid's session: an option's and a combination's are those of their product, whose key
 // code is digits where theirs are letters; so both take the night and its single day.
-TEST(IntradaySessionTest, OptionsAndCombinationsTakeTheirProductsSession) {
-    TempDir dir;
-    char cwd[4096];
-    const std::string saved = getcwd(cwd, sizeof cwd) ? cwd : ".";
-    TempDir::Write(dir / "JyTime.cfg",
-                   "[JyTime]\n0=C_STOCK 570 689 780 240 10 2F\n1=S_SHFE 540 0 0 225 30 0 615 15 690 120 0 0\n"
-                   "2=S_DCE 540 0 0 225 31 0 615 15 690 120 0 0\n3=P_END 0 0 0 0 0 0\n");
-    TempDir::Write(dir / "NightTrade.cfg", "30 117 1\n31 282 3\n");
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    g_AppDir = CString((dir.path().string() + "/").c_str());
-    BuildTradingSessions();
+TEST_F(IntradayGridTest, OptionsAndCombinationsTakeTheirProductsSession) {
+    SessionTables sessions;
     FuturesTableBuilder builder;
     builder.AddFutures('0', "117702", "沪铜2702", "cu2702", 1);
     builder.Add('0', "cuO01A", "", "cu2702C72000", KIND_OPTION | KIND_GROUP2, -1, 0, 0);
@@ -341,9 +328,6 @@ TEST(IntradaySessionTest, OptionsAndCombinationsTakeTheirProductsSession) {
         EXPECT_EQ(chart.m_pSession->kind, 'N');
         EXPECT_EQ(chart.m_nDayCount, 1);
     }
-    FreeInstrumentTables();
-    FreeTradingSessions();
-    ASSERT_EQ(chdir(saved.c_str()), 0);
 }
 
 }  // namespace

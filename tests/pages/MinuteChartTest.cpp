@@ -3,8 +3,6 @@
 // extending the last minute.
 #include "tests/framework/PageViewFixture.h"
 
-#include <unistd.h>
-
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
@@ -15,14 +13,13 @@
 
 #include "framework/ValueText.h"
 #include "link/VmTcp.h"
-#include "market/AppPaths.h"
 #include "market/InstrumentTables.h"
 #include "market/Quote.h"
 #include "market/TradingSession.h"
 #include "pages/MinutePages.h"
 #include "platform/core/Clock.h"
 #include "tests/market/InstrumentFixture.h"
-#include "tests/platform/TempDir.h"
+#include "tests/market/SessionTables.h"
 
 namespace {
 
@@ -66,33 +63,8 @@ TEST(MinuteDayTest, AlignmentMovesByWholeDays) {
     EXPECT_EQ(DayAlignment(day, At(2026, 12, 16, 14, 0)), 86400);
 }
 
-// A program folder with the shipped sessions of the metals and the Dalian exchanges, and the
-// nights of rebar, copper and soybean meal (the last two by their numeric key codes).
-class SessionFixture {
-public:
-    SessionFixture() {
-        char cwd[4096];
-        m_cwd = getcwd(cwd, sizeof cwd) ? cwd : ".";
-        TempDir::Write(m_dir / "JyTime.cfg",
-                       "[JyTime]\n0=C_STOCK 570 689 780 240 10 2F\n1=S_SHFE 540 0 0 225 30 0 615 15 690 120 0 0\n"
-                       "2=S_DCE 540 0 0 225 31 0 615 15 690 120 0 0\n3=P_END 0 0 0 0 0 0\n");
-        TempDir::Write(m_dir / "NightTrade.cfg", "30 rb0 3\n30 117 1\n31 282 3\n");
-        EXPECT_EQ(chdir(m_dir.path().c_str()), 0);
-        g_AppDir = CString((m_dir.path().string() + "/").c_str());
-        BuildTradingSessions();
-    }
-    ~SessionFixture() {
-        FreeTradingSessions();
-        if (chdir(m_cwd.c_str()) != 0) std::abort();
-    }
-
-private:
-    TempDir m_dir;
-    std::string m_cwd;
-};
-
 TEST(MinuteDayTest, FuturesDayWithNightAndBreaks) {
-    SessionFixture sessions;
+    SessionTables sessions;
     const TradingSessionRecord* r = FindTradingSession("0rb0000");
     ASSERT_NE(r, nullptr);
     CMinuteDay day;
@@ -316,7 +288,7 @@ protected:
         futures.Add(0x31, "mS0002", "", "SP m2701&m2705", KIND_COMBINATION | KIND_GROUP2, -1, 0, 0, 20);
         futures.Install();
         g_FuturesContracts[2].varietyIndex = 1;
-        m_sessions = std::make_unique<SessionFixture>();
+        m_sessions = std::make_unique<SessionTables>();
         platform::SetFakeClock(At(2026, 12, 15, 10, 0), 0);
     }
     void TearDown() override {
@@ -387,7 +359,7 @@ protected:
         return view;
     }
 
-    std::unique_ptr<SessionFixture> m_sessions;
+    std::unique_ptr<SessionTables> m_sessions;
     FakeHost m_host;
 };
 
