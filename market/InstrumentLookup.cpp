@@ -511,11 +511,11 @@ void GetSessionKey(const InstrumentKey* key, InstrumentKey* out) {
     char id[sizeof c->instrumentId + 1] = {};
     memcpy(id, c->instrumentId, sizeof c->instrumentId);
     if (c->kind & KIND_OPTION) {
-        // Options on an index have no futures underlying: the letters of their own id.
         if (InFutures(c->varietyIndex) && (g_FuturesContracts[c->varietyIndex].kind & KIND_FUTURES)) {
             *out = g_FuturesTable[c->varietyIndex].key;
             return;
         }
+        // One on an index has no futures underlying: the letters of its own id.
         ProductKeyOfId(key->market, id, out);
         return;
     }
