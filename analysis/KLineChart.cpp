@@ -238,7 +238,7 @@ int CDrawKLineChart::SetPeriod(int nPeriod, CodeItem* pCode, CBasePageView* pVie
     m_nPeriod = nPeriod;
     if (nPeriod == KPERIOD_1MIN && m_nDayCount > 0) {
         CodeItem* code = pCode ? pCode : m_pCode;
-        const TradingSessionRecord* record = code ? FindTradingSession(&code->key) : nullptr;
+        const TradingSessionRecord* record = code ? FindInstrumentSession(&code->key) : nullptr;
         if (record) {
             m_pSession = std::make_unique<TradingSessionRecord>(*record);
         } else {

@@ -486,6 +486,46 @@ void InstrumentIdToKey(InstrumentKey* key, const char* id) {
     if (len >= 3) memcpy(key->code + 3, id + len - 3, 3);
 }
 
+namespace {
+
+// The product key of an exchange instrument id: its letters, as InstrumentIdToKey codes them.
+bool ProductKeyOfId(BYTE market, const char* id, InstrumentKey* out) {
+    InstrumentKey key {};
+    key.market = market;
+    InstrumentIdToKey(&key, id);
+    if (key.code[0] == 0) return false;
+    *out = key;
+    return true;
+}
+
+}  // namespace
+
+void GetSessionKey(const InstrumentKey* key, InstrumentKey* out) {
+    *out = *key;
+    if (IsStockKey(key)) return;
+    CInstrumentTablesReadLock lock;
+    int index = -1;
+    LookupInstrument(key, &index);
+    const FuturesContractRecord* c = ContractAt(index);
+    if (!c || !(c->kind & (KIND_OPTION | KIND_COMBINATION))) return;
+    char id[sizeof c->instrumentId + 1] = {};
+    memcpy(id, c->instrumentId, sizeof c->instrumentId);
+    if (c->kind & KIND_OPTION) {
+        if (InFutures(c->varietyIndex) && (g_FuturesContracts[c->varietyIndex].kind & KIND_FUTURES)) {
+            *out = g_FuturesTable[c->varietyIndex].key;
+            return;
+        }
+        // One on an index has no futures underlying: the letters of its own id.
+        ProductKeyOfId(key->market, id, out);
+        return;
+    }
+    // "SP m2605&m2609", "SPD SR605&SR609", "IF2509&IF2512": the first leg after the kind's prefix.
+    char* leg = strrchr(id, ' ');
+    leg = leg ? leg + 1 : id;
+    if (char* amp = strchr(leg, '&')) *amp = 0;
+    ProductKeyOfId(key->market, leg, out);
+}
+
 MarketCategoryInfo* GetMarketCategoryTable(BYTE market) {
     if (!g_StockTable) return nullptr;
     return (market & 0xF0) == 0x10 ? &g_ShMarketCategories : &g_SzMarketCategories;

@@ -29,6 +29,9 @@ void GetInstrumentCodeText(const InstrumentRecord* record, char* out);
 InstrumentRecord* FindContractByInstrumentId(CodeItem* out, const char* id);
 InstrumentRecord* FindContractByTasId(CodeItem* out, const char* id, BYTE* flag);
 void InstrumentIdToKey(InstrumentKey* key, const char* id);  // key->market set by the caller
+// The key whose product's trading hours an instrument keeps: an option its underlying's (or its
+// own product's), a combination its first leg's product's, anything else its own.
+void GetSessionKey(const InstrumentKey* key, InstrumentKey* out);
 
 // Stock markets and their categories.
 MarketCategoryInfo* GetMarketCategoryTable(BYTE market);

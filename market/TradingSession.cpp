@@ -9,6 +9,7 @@
 
 #include "market/AppPaths.h"
 #include "market/IniFile.h"
+#include "market/InstrumentLookup.h"
 #include "market/Utilities.h"
 #include "platform/core/File.h"
 
@@ -324,4 +325,11 @@ TradingSessionRecord* FindTradingSession(const void* keyBytes) {
         if (r.kind == 'C' && key[0] >= r.marketFrom && key[0] <= r.marketTo) return &r;
     }
     return nullptr;
+}
+
+TradingSessionRecord* FindInstrumentSession(const InstrumentKey* key) {
+    if (!key) return nullptr;
+    InstrumentKey sessionKey;
+    GetSessionKey(key, &sessionKey);
+    return FindTradingSession(&sessionKey);
 }

@@ -7,6 +7,8 @@
 
 #include "platform/core/Types.h"
 
+struct InstrumentKey;
+
 #pragma pack(push, 1)
 struct TradingSessionRecord {  // times are minutes of the day
     char kind;                 // 'S' one market byte, 'C' a range, 'P' end of scan, 'N' night variant
@@ -71,3 +73,7 @@ time_t SessionIndexToTime(const TradingSessionRecord* record, time_t t0, int ind
 // starts with a letter), then the product patterns, then the 'S' and 'C' records up to the
 // first 'P'.
 TradingSessionRecord* FindTradingSession(const void* key);
+
+// The session an instrument trades in: FindTradingSession of its session key (GetSessionKey),
+// so an option keeps its underlying's hours and a combination its legs' product's.
+TradingSessionRecord* FindInstrumentSession(const InstrumentKey* key);

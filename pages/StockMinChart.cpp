@@ -204,7 +204,7 @@ void CStockMinChart::SetCode(const CodeItem& code, CBasePageView* pView) {
     CMinuteDay day;
     if (IsFutures()) {
         const time_t midnight = LocalMidnight(platform::Now());
-        if (const TradingSessionRecord* pSession = FindTradingSession(&m_Code.key)) {
+        if (const TradingSessionRecord* pSession = FindInstrumentSession(&m_Code.key)) {
             day.SetFromSession(*pSession, midnight);
         }
         if (day.PointCount() <= 1) day.SetTwo(midnight + 540 * 60, 151, midnight + 811 * 60, 241);

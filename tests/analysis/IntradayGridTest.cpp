@@ -2,6 +2,7 @@
 // session grid with flat padding, night sessions past midnight, live bars, fewer and more days.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include "analysis/KLineChart.h"
 #include "market/InstrumentTables.h"
 #include "market/Quote.h"
+#include "market/TradingSession.h"
 #include "shell/MainFrame.h"
 #include "tests/market/InstrumentFixture.h"
+#include "tests/market/SessionTables.h"
 
 namespace {
 
@@ -298,6 +301,33 @@ TEST_F(IntradayGridTest, FewerAndMoreDays) {
     m_chart.m_nDayCount = 3;
     EXPECT_EQ(m_chart.ShowMoreDays(nullptr), 2 * 225);
     EXPECT_EQ(m_chart.m_strCaption, "3天分时");
+}
+
+// The grid's session: an option's and a combination's are those of their product, whose key
+// code is digits where theirs are letters; so both take the night and its single day.
+TEST_F(IntradayGridTest, OptionsAndCombinationsTakeTheirProductsSession) {
+    SessionTables sessions;
+    FuturesTableBuilder builder;
+    builder.AddFutures('0', "117702", "沪铜2702", "cu2702", 1);
+    builder.Add('0', "cuO01A", "", "cu2702C72000", KIND_OPTION | KIND_GROUP2, -1, 0, 0);
+    builder.Add('1', "mS0002", "", "SP m2701&m2705", KIND_COMBINATION | KIND_GROUP2, -1, 0, 0);
+    builder.Install();
+    g_FuturesContracts[1].varietyIndex = 0;
+    struct Case {
+        CodeItem code;
+        const char* product;
+    } cases[] = { { MakeItem('0', "cuO01A", 1), "0117702" }, { MakeItem('1', "mS0002", 2), "1282701" } };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        CDrawKLineChart chart { CRect(0, 0, 500, 300) };
+        chart.m_nDayCount = 3;
+        chart.SetPeriod(KPERIOD_1MIN, &c.code, nullptr, FALSE);
+        const TradingSessionRecord* expected = FindTradingSession(c.product);
+        ASSERT_NE(chart.m_pSession, nullptr);
+        EXPECT_EQ(std::memcmp(chart.m_pSession.get(), expected, sizeof *expected), 0);
+        EXPECT_EQ(chart.m_pSession->kind, 'N');
+        EXPECT_EQ(chart.m_nDayCount, 1);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // The station lists neither in a variety row, so their type byte is 0: the tick page of an
 // option opened by its code asks in the futures form, the station pushes the option from then
 // on and the page's side panel and tick list fill with its own figures; the K-line pages of an
-// option and a combination show the station's bars.
+// option and a combination show the station's bars. At night an option's and a combination's
+// minute page walks through the evening's session as its product's contract does.
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "framework/DrawTickList.h"
 #include "market/InstrumentLookup.h"
 #include "market/Quote.h"
+#include "pages/MinuteCharts.h"
+#include "pages/MinutePages.h"
 #include "tests/integration/LinkClientFixture.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
@@ -111,6 +114,61 @@ TEST_F(ContractChartsTest, KLinePagesOfAnOptionAndACombinationShowTheStationsBar
         ASSERT_NE(pView, nullptr) << "the blank page instead";
         ASSERT_NE(pView->m_pChart, nullptr);
         EXPECT_TRUE(Pump([&] { return pView->m_pChart->m_nBarCount > 20; })) << pView->m_pChart->m_nBarCount;
+    }
+}
+
+// 22:30 on the stations' trading day: copper trades until 1:00, soybean meal until 23:00.
+class NightContractChartsTest : public ContractChartsTest {
+protected:
+    void SetUp() override {
+        ContractChartsTest::SetUp();
+        m_tStart += 12 * 3600 + 30 * 60;
+        platform::SetFakeClock(m_tStart, 1000000);
+    }
+    // The composite minute page of the key, once its minutes have come.
+    CStockMinChart* OpenMinutes(const InstrumentKey& key) {
+        PageDescriptor pd;
+        InitPageDescriptor(&pd);
+        pd.pageId = 96;
+        pd.subId = MINUTE_LAYOUT_PLAIN;
+        pd.flags |= PAGE_COMPOSITE;
+        pd.code.key = key;
+        auto* pView = DYNAMIC_DOWNCAST(CStockAnalisysPageView, OpenPage(pd));
+        if (!pView || !pView->m_pMinChart) return nullptr;
+        CStockMinChart* pChart = pView->m_pMinChart;
+        Pump([&] { return pChart->m_nLoadFlags & CStockMinChart::LOADED; });
+        return pChart;
+    }
+};
+
+TEST_F(NightContractChartsTest, OptionsAndCombinationsWalkThroughTheEvening) {
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(WaitForLoginQuotes());
+    const auto& contracts = m_station[0]->InitialData().Contracts();
+    for (auto [kind, idStart] : { std::pair<BYTE, const char*> { 0x42, "cu" }, { 0x44, "SP m" } }) {
+        SCOPED_TRACE(idStart);
+        InstrumentKey key {}, product {};
+        const int index = StationContract(kind, idStart, &key);
+        ASSERT_GE(index, 0);
+        const auto& underlying = contracts[(size_t)contracts[(size_t)index].underlying];
+        product.market = underlying.market;
+        std::memcpy(product.code, underlying.keyCode.data(), 6);
+
+        CStockMinChart* pProduct = OpenMinutes(product);
+        ASSERT_NE(pProduct, nullptr);
+        const CMinuteDay evening = pProduct->m_Day;
+        const int minutes = pProduct->m_nCount;
+        EXPECT_EQ(evening.Start(), m_tStart - 90 * 60);  // 21:00
+        EXPECT_GE(minutes, 90);
+
+        CStockMinChart* pChart = OpenMinutes(key);
+        ASSERT_NE(pChart, nullptr);
+        EXPECT_TRUE(pChart->m_Day == evening);
+        EXPECT_EQ(pChart->m_nCount, minutes);
+        // The station's walk, not a level line that jumps to the last price at its end.
+        int moves = 0;
+        for (int i = 1; i < pChart->m_nCount; ++i) moves += pChart->m_Price[(size_t)i] != pChart->m_Price[(size_t)i - 1];
+        EXPECT_GT(moves, 10);
     }
 }
 

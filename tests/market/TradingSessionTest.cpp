@@ -8,7 +8,10 @@
 #include <string>
 
 #include "market/AppPaths.h"
+#include "market/InstrumentLookup.h"
+#include "market/InstrumentTables.h"
 #include "market/TradingSession.h"
+#include "tests/market/InstrumentFixture.h"
 
 namespace {
 
@@ -238,5 +241,63 @@ TEST_F(SessionFolder, ShippedIndexAndTreasuryFuturesKeepTheirHours) {
     EXPECT_EQ(rebar->kind, 'N');
     EXPECT_EQ(rebar->nightClose, 1380);  // 23:00
 }
+
+
+// Options and combinations trade in the hours of their product, whose key codes may be digits
+// (cu "117", m "282") where theirs are letters: the shipped tables, the instrument's hours
+// against those of a key of the product.
+struct InstrumentSessionCase {
+    BYTE market;
+    const char* code;
+    const char* instrumentId;
+    BYTE kind;
+    int underlying;      // futures-table index of the option's underlying, -1 none
+    const char* sameAs;  // a key whose session the instrument keeps
+};
+class InstrumentSessionTest : public SessionFolder, public ::testing::WithParamInterface<InstrumentSessionCase> {
+protected:
+    void SetUp() override {
+        SessionFolder::SetUp();
+        const std::string dist =
+            (std::filesystem::path(LIRANO_TEST_FIXTURES).parent_path().parent_path().parent_path() / "dist/").string();
+        std::system(("cp " + dist + "JyTime.cfg " + dist + "NightTrade.cfg " + m_dir).c_str());
+        BuildTradingSessions();
+    }
+    void TearDown() override {
+        FreeInstrumentTables();
+        SessionFolder::TearDown();
+    }
+};
+
+TEST_P(InstrumentSessionTest, KeepsItsProductsHours) {
+    const InstrumentSessionCase& c = GetParam();
+    FuturesTableBuilder futures;
+    futures.AddFutures('0', "117605", "铜2605", "cu2605", 1);   // 0
+    futures.AddFutures('1', "282605", "豆粕2605", "m2605", 1);  // 1
+    const int index = futures.Add(c.market, c.code, "", c.instrumentId, c.kind, -1, 0, 0);
+    futures.Install();
+    g_FuturesContracts[index].varietyIndex = (int16_t)c.underlying;
+    const InstrumentKey key = MakeKey(c.market, c.code);
+    const TradingSessionRecord* expected = FindTradingSession(c.sameAs);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(FindInstrumentSession(&key), expected) << "kind " << expected->kind;
+}
+INSTANTIATE_TEST_SUITE_P(Instruments, InstrumentSessionTest, ::testing::Values(
+    // The underlying's session: copper's night to 1:00.
+    InstrumentSessionCase{'0', "cuO01A", "cu2605C72000", KIND_OPTION | KIND_GROUP2, 0, "0117605"},
+    InstrumentSessionCase{'1', "mO0001", "m2605-C-3000", KIND_OPTION | KIND_GROUP2, 1, "1282605"},
+    InstrumentSessionCase{'0', "cuO01D", "", KIND_OPTION | KIND_GROUP2, 0, "0117605"},
+    // Without a futures underlying: the letters of its own id.
+    InstrumentSessionCase{'0', "cuO01B", "cu2609C70000", KIND_OPTION | KIND_GROUP2, -1, "0117609"},
+    InstrumentSessionCase{'5', "IOO001", "IO2606-C-3900", KIND_OPTION | KIND_GROUP2, -1, "5IF2606"},
+    // The first leg's product, after the exchange's prefix of the kind.
+    InstrumentSessionCase{'1', "mS0002", "SP m2605&m2609", KIND_COMBINATION | KIND_GROUP2, -1, "1282605"},
+    InstrumentSessionCase{'2', "SRS003", "SPD SR605&SR609", KIND_COMBINATION | KIND_GROUP2, -1, "2SR0605"},
+    InstrumentSessionCase{'1', "yS0004", "SPC y2605&p2605", KIND_COMBINATION | KIND_GROUP2, -1, "1y00605"},
+    InstrumentSessionCase{'5', "IFS005", "IF2606&IF2609", KIND_COMBINATION | KIND_GROUP2, -1, "5IF2606"},
+    // An id that names no product, and a plain futures contract: their own keys.
+    InstrumentSessionCase{'0', "cuO01C", "", KIND_OPTION | KIND_GROUP2, -1, "0cuO01C"},
+    InstrumentSessionCase{'1', "mS0006", "SP", KIND_COMBINATION | KIND_GROUP2, -1, "1mS0006"},
+    InstrumentSessionCase{'0', "117607", "cu2607", KIND_FUTURES, -1, "0117607"}));
 
 }  // namespace

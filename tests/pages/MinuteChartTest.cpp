@@ -3,8 +3,6 @@
 // extending the last minute.
 #include "tests/framework/PageViewFixture.h"
 
-#include <unistd.h>
-
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
@@ -15,14 +13,13 @@
 
 #include "framework/ValueText.h"
 #include "link/VmTcp.h"
-#include "market/AppPaths.h"
 #include "market/InstrumentTables.h"
 #include "market/Quote.h"
 #include "market/TradingSession.h"
 #include "pages/MinutePages.h"
 #include "platform/core/Clock.h"
 #include "tests/market/InstrumentFixture.h"
-#include "tests/platform/TempDir.h"
+#include "tests/market/SessionTables.h"
 
 namespace {
 
@@ -66,32 +63,8 @@ TEST(MinuteDayTest, AlignmentMovesByWholeDays) {
     EXPECT_EQ(DayAlignment(day, At(2026, 12, 16, 14, 0)), 86400);
 }
 
-// A program folder with the shipped session of the metals exchange and rebar's night.
-class SessionFixture {
-public:
-    SessionFixture() {
-        char cwd[4096];
-        m_cwd = getcwd(cwd, sizeof cwd) ? cwd : ".";
-        TempDir::Write(m_dir / "JyTime.cfg",
-                       "[JyTime]\n0=C_STOCK 570 689 780 240 10 2F\n1=S_SHFE 540 0 0 225 30 0 615 15 690 120 0 0\n"
-                       "2=P_END 0 0 0 0 0 0\n");
-        TempDir::Write(m_dir / "NightTrade.cfg", "30 rb0 3\n");
-        EXPECT_EQ(chdir(m_dir.path().c_str()), 0);
-        g_AppDir = CString((m_dir.path().string() + "/").c_str());
-        BuildTradingSessions();
-    }
-    ~SessionFixture() {
-        FreeTradingSessions();
-        if (chdir(m_cwd.c_str()) != 0) std::abort();
-    }
-
-private:
-    TempDir m_dir;
-    std::string m_cwd;
-};
-
 TEST(MinuteDayTest, FuturesDayWithNightAndBreaks) {
-    SessionFixture sessions;
+    SessionTables sessions;
     const TradingSessionRecord* r = FindTradingSession("0rb0000");
     ASSERT_NE(r, nullptr);
     CMinuteDay day;
@@ -309,8 +282,13 @@ protected:
         g_ShMarketCategories.slot[1] = (WORD)(20261215 >> 16);
         FuturesTableBuilder futures;
         futures.Add(0x30, "rb0000", "螺纹", "rb2605", KIND_FUTURES, -1, 0, CONTRACT_IN_VARIETY_ROW | 0x02, 3100);
+        // An option and a combination, which no variety row lists; the option's underlying.
+        futures.Add(0x30, "117702", "沪铜2702", "cu2702", KIND_FUTURES, -1, 0, CONTRACT_IN_VARIETY_ROW, 72000);
+        futures.Add(0x30, "cuO01A", "", "cu2702C72000", KIND_OPTION | KIND_GROUP2, -1, 0, 0, 1500);
+        futures.Add(0x31, "mS0002", "", "SP m2701&m2705", KIND_COMBINATION | KIND_GROUP2, -1, 0, 0, 20);
         futures.Install();
-        m_sessions = std::make_unique<SessionFixture>();
+        g_FuturesContracts[2].varietyIndex = 1;
+        m_sessions = std::make_unique<SessionTables>();
         platform::SetFakeClock(At(2026, 12, 15, 10, 0), 0);
     }
     void TearDown() override {
@@ -381,7 +359,7 @@ protected:
         return view;
     }
 
-    std::unique_ptr<SessionFixture> m_sessions;
+    std::unique_ptr<SessionTables> m_sessions;
     FakeHost m_host;
 };
 
@@ -440,6 +418,33 @@ TEST_F(StockMinChartTest, TicksAcrossTheNightAndTheLunchBreakFoldIntoMinutes) {
     const double amount = 3100.0 * 5 + 3102 * 3 + 3104 * 2 + 3098 * 2 + 3110 * 4 + 3120 * 6 + 3115 * 1 + 3150 * 3;
     EXPECT_EQ(chart->m_Average[260], (int32_t)(amount / 26 + 0.5));
     EXPECT_TRUE(chart->m_nLoadFlags & CStockMinChart::LOADED);
+}
+
+// At night an option's and a combination's page lays out the evening of their product: the
+// night's ticks fill its first minutes, as the underlying's would.
+TEST_F(StockMinChartTest, OptionsAndCombinationsFollowTheirProductsNight) {
+    struct Case {
+        BYTE market;
+        const char* code;
+        const char* product;  // a key of the product whose hours they keep
+    } cases[] = { { 0x30, "cuO01A", "0117702" }, { 0x31, "mS0002", "1282701" } };
+    platform::SetFakeClock(At(2026, 12, 15, 22, 30), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const TradingSessionRecord* session = FindTradingSession(c.product);
+        ASSERT_TRUE(session && session->kind == 'N');
+        CStockAnalisysPageView* view = Open(c.market, c.code);
+        CStockMinChart* chart = view->m_pMinChart;
+        ASSERT_NE(chart, nullptr);
+        EXPECT_EQ(chart->m_Day.PointCount(), session->tradingMinutes + 1);
+        Deliver(view, TickReply((uint16_t)view->m_nReqSeq, { { At(2026, 12, 15, 21, 0, 10), 1510, 4, 100 },
+                                                             { At(2026, 12, 15, 22, 29, 10), 1530, 2, 101 } }));
+        EXPECT_EQ(chart->m_Day.Start(), At(2026, 12, 15, 21, 0));
+        ASSERT_EQ(chart->m_nCount, 90);
+        EXPECT_EQ(chart->m_Price[0], 1510);
+        EXPECT_EQ(chart->m_Price[88], 1510);  // the gap at the price before
+        EXPECT_EQ(chart->m_Price[89], 1530);
+    }
 }
 
 TEST_F(StockMinChartTest, LiveQuotesExtendTheLastMinuteAndFillGaps) {

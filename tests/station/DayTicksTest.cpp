@@ -56,6 +56,23 @@ TEST(DayTicksTest, SessionMinutesOfANightProductAndTheIndexFutures) {
     EXPECT_EQ(m.size(), 120u + 225u);
 }
 
+// Options and spreads trade when their product does: a spread's id begins with the exchange's
+// prefix ("SP m2605&m2609"), an index option's letters are its own ("IO").
+TEST(DayTicksTest, OptionsAndSpreadsKeepTheirProductsSessions) {
+    CStationServer server { Seeded(3) };
+    const CStationInitialData& data = server.InitialData();
+    int checked = 0;
+    for (const StationContract& c : data.Contracts()) {
+        if (c.kind != 0x42 && c.kind != 0x44) continue;
+        SCOPED_TRACE(c.instrumentId);
+        const StationContract& futures = data.Contracts()[(size_t)data.Products()[(size_t)c.product].contracts.front()];
+        for (time_t t : { At(10, 20), At(21, 30), At(23, 59) + 120 })
+            EXPECT_EQ(FuturesSessionMinutes(c, t), FuturesSessionMinutes(futures, t)) << t;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
 TEST(DayTicksTest, TicksLeadIntoTheFeedsQuote) {
     CStationServer server { Seeded(11) };
     const int index = Nearest(server, STATION_SHFE, "rb");

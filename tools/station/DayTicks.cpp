@@ -43,12 +43,14 @@ std::vector<Period> DayPeriods(const std::string& letters, BYTE market) {
     return { { 540, 615 }, { 630, 690 }, { 810, 900 } };
 }
 
+// The product letters whose sessions a contract keeps: a spread's are its first leg's, after
+// the exchange's prefix ("SP m2605&m2609", "SPD SR605&SR609").
 std::string Letters(const StationContract& c) {
+    const size_t space = c.instrumentId.rfind(' ');
+    const size_t from = space == std::string::npos ? 0 : space + 1;
     std::string letters;
-    for (char ch : c.instrumentId) {
-        if (!std::isalpha((unsigned char)ch)) break;
-        letters += ch;
-    }
+    for (size_t i = from; i < c.instrumentId.size() && std::isalpha((unsigned char)c.instrumentId[i]); ++i)
+        letters += c.instrumentId[i];
     return letters;
 }
 
