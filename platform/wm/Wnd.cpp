@@ -1077,16 +1077,16 @@ platform::detail::ModalScope::ModalScope(HWND hModal) : m_hModal(hModal), m_hWas
     // A modal window active already gives the activation back to its owner.
     if (hModal && m_hWasActive == hModal) m_hWasActive = ::GetWindow(hModal, GW_OWNER);
     for (ModalScope* outer : g_modals) {
-        auto& held = outer->m_disabled;
-        for (auto it = held.begin(); it != held.end();) {
-            if (!Frees(*it)) {
-                ++it;
-                continue;
-            }
-            m_lent.push_back(Lent {outer, *it});
-            if (::IsWindow(*it)) ::EnableWindow(*it, TRUE);
-            it = held.erase(it);
+        std::vector<HWND> kept;
+        for (HWND h : outer->m_disabled) {
+            if (Frees(h)) m_lent.push_back(Lent {outer, h});
+            else kept.push_back(h);
         }
+        outer->m_disabled = std::move(kept);
+    }
+    // Enabling runs window procedures: the lists are settled first.
+    for (const Lent& lent : m_lent) {
+        if (::IsWindow(lent.hWnd)) ::EnableWindow(lent.hWnd, TRUE);
     }
     g_modals.push_back(this);
     for (HWND top : TopLevels()) {
@@ -1097,15 +1097,18 @@ platform::detail::ModalScope::ModalScope(HWND hModal) : m_hModal(hModal), m_hWas
 }
 
 platform::detail::ModalScope::~ModalScope() {
-    for (auto it = m_disabled.rbegin(); it != m_disabled.rend(); ++it) {
+    // Out of the list first: a window made while the held ones come back (their procedures run)
+    // is held by the boxes still open, if any.
+    g_modals.pop_back();
+    const std::vector<HWND> disabled = std::move(m_disabled);
+    for (auto it = disabled.rbegin(); it != disabled.rend(); ++it) {
         if (::IsWindow(*it)) ::EnableWindow(*it, TRUE);
     }
     for (const Lent& lent : m_lent) {
         if (!::IsWindow(lent.hWnd) || !::IsWindowEnabled(lent.hWnd)) continue;
-        ::EnableWindow(lent.hWnd, FALSE);
         lent.holder->m_disabled.push_back(lent.hWnd);
+        ::EnableWindow(lent.hWnd, FALSE);
     }
-    g_modals.pop_back();
     HoldActivation();
     // The window active before is active again at once; a dialog's owner, still disabled here,
     // is activated as the dialog closes.
