@@ -297,6 +297,25 @@ TEST_F(GroupLoginTest, ALoginThatStartedNobodyRemovesItsOwnPlaceholderOnly) {
     EXPECT_EQ(m_frame.commands[0].lParam, 0);
 }
 
+// A group login that started nobody says so once the box open when it ended has closed.
+TEST_F(GroupLoginTest, AFailedGroupLoginWaitsForTheBoxOpenWhenItEnded) {
+    std::vector<std::string> steps;
+    platform::SetMessageBoxHook([&](const CString& text, const CString&, UINT) {
+        steps.push_back(text.str());
+        if (text == "合约: rb2510") {
+            Post(TRADE_EVENT_GROUP_LOGIN_DONE, 0);
+            Pump(200);
+            steps.push_back("answered");
+        }
+        return IDOK;
+    });
+    std::strcpy(m_bar.m_arAccounts[m_bar.AddAccount()].accountId, "30001");
+    m_bar.m_strGroupAccount = "30001";
+    EXPECT_EQ(::MessageBox(m_bar.m_hWnd, "合约: rb2510", "Lirano下单确认", MB_OKCANCEL), IDOK);
+    EXPECT_TRUE(platform::PumpUntil([&] { return steps.size() >= 3; }, 3000));
+    EXPECT_EQ(steps, (std::vector<std::string> {"合约: rb2510", "answered", "组登录失败!"}));
+}
+
 TEST_F(TradeEventTest, ACutSessionIsReportedAndTakesTradingOfflineWhenNoAccountIsLeftLoggedIn) {
     const int a = AddCtpAccount(1, "10001", 7);
     const int b = AddCtpAccount(1, "10002", 8);
