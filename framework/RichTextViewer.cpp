@@ -132,7 +132,11 @@ void ShowSystemMessage(const char* pszText, const char* pszTitle, BYTE nMode) {
     }
     // Destroying a viewer clears its slot.
     if (CRichTextViewer* pOld = s_SystemViewers[s_nSystemSlot]) pOld->DestroyWindow();
-    auto* pViewer = new CRichTextViewer(pszTitle ? pszTitle : "系统消息", pszText, nMode, AfxGetMainWnd());
+    // Asked for from inside a box or modal dialog (a bank's answer, a formula's notes), the
+    // viewer is that box's: any other window would be held by it until it closes.
+    const HWND hModal = platform::ModalWindow();
+    CWnd* pParent = hModal ? CWnd::FromHandle(hModal) : AfxGetMainWnd();
+    auto* pViewer = new CRichTextViewer(pszTitle ? pszTitle : "系统消息", pszText, nMode, pParent);
     s_SystemViewers[s_nSystemSlot] = pViewer;
     if (!pViewer->CreateModeless(&s_SystemViewers[s_nSystemSlot])) {
         s_SystemViewers[s_nSystemSlot] = nullptr;

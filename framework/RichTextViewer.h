@@ -38,7 +38,8 @@ void SetRichEditPlainText(CRichEditCtrl& edit, const char* text);
 
 // Shows a text in one of three modeless viewers titled "系统消息" (or the title given), the size
 // mode as the viewer's. The visible current viewer showing the same text is left alone; a new
-// text replaces the oldest of three, or a viewer the user has closed.
+// text replaces the oldest of three, or a viewer the user has closed. It shows at once: what a
+// notification brings waits for the boxes itself (platform::WhenNoBoxOpen).
 void ShowSystemMessage(const char* pszText, const char* pszTitle = nullptr, BYTE nMode = 0);
 // Shows a whole file (at most nMaxLength bytes) with ShowSystemMessage; 1 when shown, 0 after
 // telling the user why not.

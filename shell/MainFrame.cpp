@@ -389,10 +389,6 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
         Connect();
         return;
     }
-    if (nIDEvent == FRAME_NOTICE_TIMER_ID) {
-        ShowWaitingNotices();
-        return;
-    }
     if (nIDEvent != FRAME_TIMER_ID) {
         CFrameWnd::OnTimer(nIDEvent);
         return;

@@ -37,7 +37,6 @@ enum {
     FRAME_TIMER_ID = 737,
     FRAME_PANEL_COUNT = 5,  // floating panels 0x800..0x804
     FRAME_RECONNECT_TIMER_ID = 738,  // the short wait before an automatic reconnect
-    FRAME_NOTICE_TIMER_ID = 739,     // notices waiting for a box to close look again
 };
 
 class CMainFrame : public CFrameWnd, public CInitDataHost, public IFrameServices {
@@ -111,6 +110,8 @@ public:
     BYTE m_bRelayout { 0 };  // the views re-lay out after a spacing change
     time_t m_tTradeCloseWait { 0 };  // 0, or the time from which the frame timer re-posts WM_CLOSE
     BYTE m_bGatewaysClosed { 0 };
+    bool m_bAskingExit { false };          // the exit question is open
+    bool m_bCloseWaitsForBoxes { false };  // a close asked while a box was open comes after it
     int m_nCodeLookupWidth { 0 };
     int m_nCodeLookupHeight { 0 };
     std::unique_ptr<CMenu> m_NewsMenu;  // "财经信息" and its submenus
@@ -325,7 +326,7 @@ public:
         HWND hWnd { nullptr };  // the window that gets the focus back
     };
     void TakeNotice(WaitingNotice notice);
-    void ShowWaitingNotices();
+    void ShowFirstNotice();
     std::vector<WaitingNotice> m_WaitingNotices;
     // The quick order bar, the trading toggles, the order programs and the trade login.
     afx_msg void OnQuickOrderButton(UINT nID);                              // 1007-1012

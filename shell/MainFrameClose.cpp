@@ -49,8 +49,20 @@ bool IsClientConfig(const CString& path) {
 }  // namespace
 
 void CMainFrame::OnClose() {
-    // The trade bar's modal dialog runs inside the bar: the close waits for it to end.
-    if (::IsWindow(m_TradeBar.GetSafeHwnd()) && m_TradeBar.DeferCloseWhileModal()) return;
+    // A close asked while a box or modal dialog is open (the close button of the window it
+    // holds, the timer's wait) would take the frame from under the code that asked the box: it
+    // is asked again as soon as the last one has closed. The exit question is that box itself:
+    // a close meanwhile asks nothing more.
+    if (platform::ModalOpen()) {
+        if (!m_bAskingExit && !m_bCloseWaitsForBoxes) {
+            m_bCloseWaitsForBoxes = true;
+            platform::WhenNoBoxOpen(m_hWnd, [this] {
+                m_bCloseWaitsForBoxes = false;
+                SendMessage(WM_CLOSE);
+            });
+        }
+        return;
+    }
     // 1.
     if (m_bPrintPreview) {
         AfxMessageBox("请先退出打印预览!");
@@ -59,7 +71,9 @@ void CMainFrame::OnClose() {
     // 2.
     if (!m_bCloseConfirmed) {
         CExitDialog dlg(g_UpdateState, ScreenSaveForbidden(), nullptr);
+        m_bAskingExit = true;
         dlg.DoModal();
+        m_bAskingExit = false;
         if (dlg.m_nResult == CExitDialog::RESULT_CANCEL) return;
         if (dlg.m_nResult == CExitDialog::RESULT_SAVE_AND_EXIT) SaveScreenAtExit();
     }

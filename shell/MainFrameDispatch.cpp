@@ -211,7 +211,10 @@ void CMainFrame::OnStationMessage(const BYTE* pReply, int nLength) {
     // The length must fit the bytes that came, not only the viewer's limit.
     if (nText == 0 || nText >= (uint32_t)kMaxStationMessage || nText > (uint32_t)(nLength - 14)) return;
     CString text((const char*)pReply + 14, (int)nText);
-    if (m_pStationMsgViewer) m_pStationMsgViewer->DestroyWindow();  // clears the pointer
-    m_pStationMsgViewer = new CRichTextViewer("主站消息", text, 2, this);
-    m_pStationMsgViewer->CreateModeless(&m_pStationMsgViewer);
+    // The message waits for the boxes open now.
+    platform::WhenNoBoxOpen(m_hWnd, [this, text] {
+        if (m_pStationMsgViewer) m_pStationMsgViewer->DestroyWindow();  // clears the pointer
+        m_pStationMsgViewer = new CRichTextViewer("主站消息", text, 2, this);
+        m_pStationMsgViewer->CreateModeless(&m_pStationMsgViewer);
+    });
 }

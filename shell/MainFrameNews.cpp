@@ -64,6 +64,11 @@ static_assert(offsetof(NewsTextRequest, locator) == 13);
 static_assert(sizeof(NewsCatchUpRequest) == 26);
 static_assert(offsetof(NewsCatchUpRequest, firstPushed) == 20);
 
+// Titles the station pushed that cannot be taken: said once the boxes open now have closed.
+void ComplainOfNewsTitles(HWND hFrame) {
+    platform::WhenNoBoxOpen(hFrame, [] { ShowSystemMessage("接收到的财经信息标题数据错!"); });
+}
+
 }  // namespace
 
 // ---- The title store ------------------------------------------------------------------------
@@ -96,7 +101,7 @@ void CMainFrame::OnNewsTitlesReply(const VMNotifyData* pRecord) {
     }
     if (n == 0) return;
     if (!NewsItemsAscend(items, (int)n)) {
-        ShowSystemMessage("接收到的财经信息标题数据错!");
+        ComplainOfNewsTitles(m_hWnd);
         return;
     }
     if (wType == 0x0A01) {
@@ -104,7 +109,7 @@ void CMainFrame::OnNewsTitlesReply(const VMNotifyData* pRecord) {
         g_LastPushedNewsSerial = NewsItemSerial(items + (size_t)(n - 1) * NEWS_ITEM_SIZE);
     }
     if (!MergeNewsTitleItems(items, (int)n, [this](int k) { NotifyNewsTitlesDropped(g_NewsTitles, k); })) {
-        ShowSystemMessage("接收到的财经信息标题数据错!");
+        ComplainOfNewsTitles(m_hWnd);
         return;
     }
     if (wType == 0x0A01 && g_NewsTitleCount > 0) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "analysis/CustomPeriodDlg.h"
@@ -160,12 +161,17 @@ LRESULT CMainFrame::OnFrameNotice(WPARAM wParam, LPARAM lParam) {
         break;
     }
     case FRAME_NOTICE_MARGIN_CENTRE: {
-        // The form holds the centre's token: the dialog keeps its own copy and this one is wiped.
-        char* pszForm = reinterpret_cast<char*>(lParam);
-        CMarginCentreDialog dlg(pszForm, this);
-        if (pszForm) WipeBytes(pszForm, std::strlen(pszForm));
-        delete[] pszForm;
-        dlg.DoModal();
+        // The form holds the centre's token: the dialog keeps its own copy and this one is wiped,
+        // as it is when the dialog never comes. The dialog waits for the boxes open now.
+        std::shared_ptr<char> form(reinterpret_cast<char*>(lParam), [](char* pszForm) {
+            if (pszForm) WipeBytes(pszForm, std::strlen(pszForm));
+            delete[] pszForm;
+        });
+        platform::WhenNoBoxOpen(m_hWnd, [this, form]() mutable {
+            CMarginCentreDialog dlg(form.get(), this);
+            form.reset();
+            dlg.DoModal();
+        });
         break;
     }
     case LOOKUP_NOTICE_ORDER_KEY: OpenOrderKeyPage(lParam); break;
@@ -182,24 +188,18 @@ void CMainFrame::TakeNotice(WaitingNotice notice) {
     for (const WaitingNotice& w : m_WaitingNotices)
         if (NoticeKey(w) == key) return;
     m_WaitingNotices.push_back(std::move(notice));
-    ShowWaitingNotices();
+    // A notice that comes while a box is open waits for it (a reconnect during an order's
+    // confirmation greets again): one box at a time, each call the first notice's.
+    platform::WhenNoBoxOpen(m_hWnd, [this] { ShowFirstNotice(); });
 }
 
-void CMainFrame::ShowWaitingNotices() {
-    // A notice that comes while a box is open waits for it (a reconnect during an order's
-    // confirmation greets again): one box at a time, the timer looks again.
-    while (!m_WaitingNotices.empty()) {
-        if (platform::ModalOpen()) {
-            SetTimer(FRAME_NOTICE_TIMER_ID, 200);
-            return;
-        }
-        // The notice stays first while its box is open; those that come meanwhile wait behind it.
-        const WaitingNotice notice = m_WaitingNotices.front();
-        ::MessageBox(m_hWnd, notice.strText, notice.strCaption, notice.nType);
-        m_WaitingNotices.erase(m_WaitingNotices.begin());
-        GiveFocusBackAfterNotice(notice.hWnd);
-    }
-    KillTimer(FRAME_NOTICE_TIMER_ID);
+void CMainFrame::ShowFirstNotice() {
+    if (m_WaitingNotices.empty()) return;
+    // The notice stays first while its box is open; those that come meanwhile wait behind it.
+    const WaitingNotice notice = m_WaitingNotices.front();
+    ::MessageBox(m_hWnd, notice.strText, notice.strCaption, notice.nType);
+    m_WaitingNotices.erase(m_WaitingNotices.begin());
+    GiveFocusBackAfterNotice(notice.hWnd);
 }
 
 // ---- The quick order bar ("闪电手") -----------------------------------------------------

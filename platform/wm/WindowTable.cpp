@@ -617,6 +617,10 @@ bool CreateWindowFor(CWnd* wnd, CREATESTRUCT& cs) {
     d->deferReport = false;
     ReportGeometry(h);
     if (!IsWindow(h)) return false;
+    if (!child) {
+        ModalScope::HoldNewWindow(h);
+        if (!IsWindow(h)) return false;
+    }
     if (cs.style & WS_VISIBLE) {
         int show = SW_SHOW;
         if (cs.style & WS_MAXIMIZE) show = SW_SHOWMAXIMIZED;
@@ -890,8 +894,10 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     QRect oldRect = d->widget->isVisible() ? WindowRectInParent(d) : QRect();
     SetVisibleBit(d, show);
     if (IsTopLevel(d)) {
+        // A window a box holds shows behind the box and leaves it the keyboard.
+        const bool held = (d->style & WS_DISABLED) && platform::ModalOpen();
         bool activate = nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWMINNOACTIVE &&
-                        nCmdShow != SW_HIDE && nCmdShow != SW_MINIMIZE;
+                        nCmdShow != SW_HIDE && nCmdShow != SW_MINIMIZE && !held;
         QWidget* w = d->widget;
         w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
         if (show) ApplyOwner(d);
@@ -917,6 +923,9 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
             Raise(d->widget);
             RaiseOwnedWindows(hWnd);
             Activate(hWnd);
+            if (!alive()) return wasVisible;
+        } else if (show && held) {
+            BringModalForward();
             if (!alive()) return wasVisible;
         }
     } else {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -1014,8 +1016,28 @@ void ShowWaitingModals() {
 
 namespace {
 
-// The modal windows open now, innermost last; null for a toolkit box.
-std::vector<HWND> g_modals;
+// The boxes and modal dialogs open now, innermost last.
+std::vector<platform::detail::ModalScope*> g_modals;
+
+// What waits for the boxes to close, in the order asked, each with the window it belongs to.
+struct WaitingCall {
+    HWND hWnd;
+    std::function<void()> call;
+};
+std::deque<WaitingCall> g_waitingCalls;
+bool g_runningWaitingCalls = false;
+
+void RunWaitingCalls() {
+    if (g_runningWaitingCalls) return;  // the calls run already, further down the stack
+    g_runningWaitingCalls = true;
+    // One that opens a box holds the rest until the box closes; its end asks again.
+    while (!g_waitingCalls.empty() && g_modals.empty() && !platform::QuitPending()) {
+        WaitingCall next = std::move(g_waitingCalls.front());
+        g_waitingCalls.pop_front();
+        if (::IsWindow(next.hWnd)) next.call();
+    }
+    g_runningWaitingCalls = false;
+}
 
 }  // namespace
 
@@ -1023,11 +1045,19 @@ namespace platform {
 
 bool ModalOpen() { return !g_modals.empty(); }
 
+void WhenNoBoxOpen(HWND hWnd, std::function<void()> call) {
+    if (!CheckGuiThread("WhenNoBoxOpen") || !::IsWindow(hWnd)) return;
+    g_waitingCalls.push_back(WaitingCall {hWnd, std::move(call)});
+    if (g_modals.empty()) RunWaitingCalls();
+}
+
+HWND ModalWindow() { return InnermostModal(); }
+
 }  // namespace platform
 
 void platform::detail::BringModalForward() {
     if (g_modals.empty()) return;
-    if (HWND h = g_modals.back()) {
+    if (HWND h = g_modals.back()->Modal()) {
         if (::IsWindow(h)) ::SetForegroundWindow(h);
     } else if (QWidget* box = QApplication::activeModalWidget()) {
         box->raise();
@@ -1037,26 +1067,48 @@ void platform::detail::BringModalForward() {
 
 HWND platform::detail::InnermostModal() {
     for (auto it = g_modals.rbegin(); it != g_modals.rend(); ++it)
-        if (*it && ::IsWindow(*it)) return *it;
+        if (HWND h = (*it)->Modal(); h && ::IsWindow(h)) return h;
     return nullptr;
 }
+
+bool platform::detail::ModalScope::Frees(HWND hWnd) const { return m_hModal && (hWnd == m_hModal || OwnedBy(hWnd, m_hModal)); }
 
 platform::detail::ModalScope::ModalScope(HWND hModal) : m_hModal(hModal), m_hWasActive(::GetActiveWindow()) {
     // A modal window active already gives the activation back to its owner.
     if (hModal && m_hWasActive == hModal) m_hWasActive = ::GetWindow(hModal, GW_OWNER);
-    g_modals.push_back(hModal);
+    for (ModalScope* outer : g_modals) {
+        std::vector<HWND> kept;
+        for (HWND h : outer->m_disabled) {
+            if (Frees(h)) m_lent.push_back(Lent {outer, h});
+            else kept.push_back(h);
+        }
+        outer->m_disabled = std::move(kept);
+    }
+    // Enabling runs window procedures: the lists are settled first.
+    for (const Lent& lent : m_lent) {
+        if (::IsWindow(lent.hWnd)) ::EnableWindow(lent.hWnd, TRUE);
+    }
+    g_modals.push_back(this);
     for (HWND top : TopLevels()) {
-        if (top == hModal || !::IsWindow(top) || !::IsWindowEnabled(top) || (hModal && OwnedBy(top, hModal))) continue;
+        if (!::IsWindow(top) || !::IsWindowEnabled(top) || Frees(top)) continue;
         ::EnableWindow(top, FALSE);
         m_disabled.push_back(top);
     }
 }
 
 platform::detail::ModalScope::~ModalScope() {
-    for (auto it = m_disabled.rbegin(); it != m_disabled.rend(); ++it) {
+    // Out of the list first: a window made while the held ones come back (their procedures run)
+    // is held by the boxes still open, if any.
+    g_modals.pop_back();
+    const std::vector<HWND> disabled = std::move(m_disabled);
+    for (auto it = disabled.rbegin(); it != disabled.rend(); ++it) {
         if (::IsWindow(*it)) ::EnableWindow(*it, TRUE);
     }
-    g_modals.pop_back();
+    for (const Lent& lent : m_lent) {
+        if (!::IsWindow(lent.hWnd) || !::IsWindowEnabled(lent.hWnd)) continue;
+        lent.holder->m_disabled.push_back(lent.hWnd);
+        ::EnableWindow(lent.hWnd, FALSE);
+    }
     HoldActivation();
     // The window active before is active again at once; a dialog's owner, still disabled here,
     // is activated as the dialog closes.
@@ -1064,6 +1116,17 @@ platform::detail::ModalScope::~ModalScope() {
     if ((!now || now == m_hModal) && m_hWasActive != m_hModal && ::IsWindow(m_hWasActive) && ::IsWindowVisible(m_hWasActive) &&
         ::IsWindowEnabled(m_hWasActive))
         ::SetActiveWindow(m_hWasActive);
+    // What waited for the boxes runs once the code that asked this one has had its answer.
+    if (g_modals.empty() && !g_waitingCalls.empty() && QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &RunWaitingCalls, Qt::QueuedConnection);
+}
+
+void platform::detail::ModalScope::HoldNewWindow(HWND hWnd) {
+    ModalScope* holder = nullptr;
+    for (auto it = g_modals.rbegin(); it != g_modals.rend() && !(*it)->Frees(hWnd); ++it) holder = *it;
+    if (!holder || !::IsWindowEnabled(hWnd)) return;
+    ::EnableWindow(hWnd, FALSE);
+    holder->m_disabled.push_back(hWnd);
 }
 
 int CWnd::RunModalLoop(DWORD dwFlags) {

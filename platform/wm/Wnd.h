@@ -495,6 +495,15 @@ LIRANO_EXPORT void ClearQuit();
 // Whether a box or a modal dialog is open on the GUI thread: what comes meanwhile and would open
 // a box of its own (a notice) can wait for it to close.
 LIRANO_EXPORT bool ModalOpen();
+// What comes by itself and would open a box or a window (a notice, a viewer, the exit question
+// of a close asked meanwhile) waits for the boxes: `call` runs at once when no box or modal
+// dialog is open, else right after the last one has closed and the code that asked it has had
+// its answer. Calls run one at a time in the order asked: one that opens a box holds those
+// after it until its box closes. A call whose window is gone by then is dropped. GUI thread.
+LIRANO_EXPORT void WhenNoBoxOpen(HWND hWnd, std::function<void()> call);
+// The innermost box or modal dialog of ours open now (the toolkit's left out); null when none is.
+// A window that it asks for belongs to it: the box holds every other one.
+LIRANO_EXPORT HWND ModalWindow();
 
 // For benches: called on the GUI thread each time a window procedure called from outside any
 // other has returned, so that a state is seen the moment a message made it, not when the loop

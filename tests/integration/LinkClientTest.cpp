@@ -14,6 +14,7 @@
 #include "market/InitData.h"
 #include "market/InstrumentTables.h"
 #include "market/NewsTitles.h"
+#include "platform/dialogs/MessageBox.h"
 #include "shell/ConnectProgressDlg.h"
 #include "tests/integration/LinkClientFixture.h"
 #include "tools/station/InitialData.h"
@@ -374,6 +375,26 @@ TEST_F(LinkClientTest, NewStationMessageReplacesTheShownOne) {
     m_station[0]->BroadcastStationMessage("明日正常交易");
     ASSERT_TRUE(Pump([&] { return m_pFrame->m_pStationMsgViewer && m_pFrame->m_pStationMsgViewer->GetSafeHwnd() != first; }));
     EXPECT_FALSE(::IsWindow(first));
+    EXPECT_EQ(m_pFrame->m_pStationMsgViewer->m_strText, "明日正常交易");
+}
+
+// A station's message that comes while a box is open waits for it and shows after it.
+TEST_F(LinkClientTest, AStationMessageWaitsForTheBoxOpenWhenItCame) {
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(Pump([&] { return !m_pFrame->m_bFuturesInitPending; }));
+    bool bShownUnderTheBox = true;
+    platform::SetMessageBoxHook([&](const CString&, const CString&, UINT) {
+        m_pFrame->m_bStationNotice = 0;
+        m_station[0]->BroadcastStationMessage("明日正常交易");
+        // A notice without text comes after it: once it is seen, the message was handled.
+        m_station[0]->LastSession()->SendFrame(StationMessage("", 100, 0));
+        Pump([&] { return m_pFrame->m_bStationNotice == 1; });
+        bShownUnderTheBox = m_pFrame->m_pStationMsgViewer != nullptr;
+        return IDOK;
+    });
+    EXPECT_EQ(::MessageBox(m_pFrame->GetSafeHwnd(), "合约: rb2510", "Lirano下单确认", MB_OKCANCEL), IDOK);
+    EXPECT_FALSE(bShownUnderTheBox);
+    ASSERT_TRUE(Pump([&] { return m_pFrame->m_pStationMsgViewer != nullptr; }));
     EXPECT_EQ(m_pFrame->m_pStationMsgViewer->m_strText, "明日正常交易");
 }
 

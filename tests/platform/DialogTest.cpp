@@ -63,6 +63,21 @@ public:
     }
 };
 
+// A dialog that makes a helper window of its own as it opens, as a soft keypad is.
+class CWithPad : public CDialog {
+public:
+    CWithPad(CWnd* pParent, CWnd& pad) : CDialog(9110, pParent), m_pad(pad) {}
+    BOOL OnInitDialog() override {
+        m_pad.CreateEx(0, nullptr, "键盘", WS_POPUP | WS_VISIBLE, CRect(0, 0, 120, 80), this, 0);
+        return CDialog::OnInitDialog();
+    }
+    void OnCancel() override {
+        m_pad.DestroyWindow();
+        CDialog::OnCancel();
+    }
+    CWnd& m_pad;
+};
+
 class DialogTest : public MessageHookTest {
 protected:
     void SetUp() override {
@@ -253,20 +268,7 @@ TEST_F(DialogTest, AModalHoldsEveryOtherTopWindowOfOursWhileItIsOpen) {
     ASSERT_TRUE(floating.CreateEx(0, nullptr, "浮动", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(120, 100, 320, 250), &owner, 0));
     ASSERT_TRUE(stray.CreateEx(0, nullptr, "其他", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(500, 100, 700, 250), nullptr, 0));
     ASSERT_TRUE(off.CreateEx(0, nullptr, "停用", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_DISABLED, CRect(500, 300, 700, 450), nullptr, 0));
-    // A dialog that makes a helper window of its own as it opens, as a soft keypad is.
-    class CWithPad : public CDialog {
-    public:
-        CWithPad(CWnd* pParent, CWnd& pad) : CDialog(9110, pParent), m_pad(pad) {}
-        BOOL OnInitDialog() override {
-            m_pad.CreateEx(0, nullptr, "键盘", WS_POPUP | WS_VISIBLE, CRect(0, 0, 120, 80), this, 0);
-            return CDialog::OnInitDialog();
-        }
-        void OnCancel() override {
-            m_pad.DestroyWindow();
-            CDialog::OnCancel();
-        }
-        CWnd& m_pad;
-    } dlg(&owner, pad);
+    CWithPad dlg(&owner, pad);
     auto poke = [](HWND h) {
         platform::SimulateClick(h, POINT {10, 10});
         platform::SimulateKeyPress(h, 'A');
@@ -351,6 +353,79 @@ TEST_F(DialogTest, ModalInsideModalEndsInOrder) {
     });
     EXPECT_EQ(outer.DoModal(), IDOK);
     EXPECT_EQ(order, (std::vector<int> {1, 2, 3}));
+}
+
+// A top window made while a box is open is held like the ones before it, until the box that would
+// have held it closes: by the outer box when the inner one owns none of it. A window the modal
+// owns takes input, and so does a modal dialog opened over it with an owner of its own, with
+// the helper window it makes as it opens.
+TEST_F(DialogTest, AWindowMadeWhileABoxIsOpenIsHeldUntilThatBoxCloses) {
+    CWnd main, made, ofModal, ofInner, pad;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 80, 900, 680), nullptr, 0));
+    auto makePopup = [](CWnd& w, CWnd* pOwner) {
+        return w.CreateEx(0, nullptr, "弹出", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(120, 100, 320, 250), pOwner, 0);
+    };
+    LoginDlg outer;
+    std::vector<std::string> seen;
+    auto state = [&](const char* name, CWnd& w) { seen.push_back(std::string(name) + (w.IsWindowEnabled() ? " takes input" : " held")); };
+    platform::SetModalDialogHook([&](CWnd* w) {
+        if (w == &outer) {
+            ASSERT_TRUE(makePopup(made, &main));
+            ASSERT_TRUE(makePopup(ofModal, w));
+            state("made", made);
+            state("of the modal", ofModal);
+            CWithPad inner(&main, pad);
+            inner.DoModal();
+            state("made", made);
+            w->SendMessage(WM_COMMAND, IDCANCEL);
+            return;
+        }
+        state("inner", *w);
+        state("inner's pad", pad);
+        ASSERT_TRUE(makePopup(ofInner, w));
+        state("of the inner", ofInner);
+        state("made", made);
+        w->SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_EQ(outer.DoModal(), IDCANCEL);
+    state("made", made);
+    EXPECT_EQ(seen, (std::vector<std::string> {"made held", "of the modal takes input", "inner takes input", "inner's pad takes input",
+                                               "of the inner takes input", "made held", "made held", "made takes input"}));
+    for (CWnd* w : {&made, &pad, &main}) {
+        if (::IsWindow(w->m_hWnd)) w->DestroyWindow();
+    }
+}
+
+// What comes meanwhile and waits for the boxes runs once the last has closed, after the code
+// that asked has had its answer, in the order asked; one that opens a box holds the ones after
+// it until that box closes; one whose window went meanwhile is dropped.
+TEST_F(DialogTest, WhatWaitsForTheBoxesRunsInTurnAfterTheLastOne) {
+    CWnd main, gone;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 80, 900, 680), nullptr, 0));
+    ASSERT_TRUE(gone.CreateEx(0, nullptr, "已关", WS_OVERLAPPEDWINDOW, CRect(100, 80, 300, 280), nullptr, 0));
+    std::vector<std::string> ran;
+    platform::WhenNoBoxOpen(main.m_hWnd, [&] { ran.push_back("at once"); });
+    EXPECT_EQ(ran, std::vector<std::string> {"at once"});
+    ran.clear();
+    platform::SetMessageBoxHook([&](const CString& text, const CString&, UINT) {
+        ran.push_back(text.str() + " box");
+        if (text == "下单") {
+            platform::WhenNoBoxOpen(main.m_hWnd, [&] { ::MessageBox(main.m_hWnd, "通知", "", MB_OK); });
+            platform::WhenNoBoxOpen(gone.m_hWnd, [&] { ran.push_back("of a window gone"); });
+            platform::WhenNoBoxOpen(main.m_hWnd, [&] { ran.push_back("second"); });
+            gone.DestroyWindow();
+        } else {
+            platform::WhenNoBoxOpen(main.m_hWnd, [&] { ran.push_back("during the first one's box"); });
+        }
+        platform::ProcessPendingEvents();
+        return IDOK;
+    });
+    EXPECT_EQ(::MessageBox(main.m_hWnd, "下单", "", MB_OK), IDOK);
+    ran.push_back("answered");
+    EXPECT_TRUE(platform::PumpUntil([&] { return ran.size() >= 5; }, 3000));
+    platform::ProcessPendingEvents();
+    EXPECT_EQ(ran, (std::vector<std::string> {"下单 box", "answered", "通知 box", "second", "during the first one's box"}));
+    main.DestroyWindow();
 }
 
 // A box that a modal loop's first pass opens (a notice posted before the dialog came) stands

@@ -127,6 +127,12 @@ void XSession::Focus(const std::string& title, const std::vector<Seen>* pLog) {
          "--window", "%1", "20", "20"});
 }
 
+void XSession::FocusWindow(unsigned long xid, const std::vector<Seen>* pLog) {
+    m_pLog = pLog;
+    const std::string id = std::to_string(xid);
+    Run({m_bManaged ? "windowactivate" : "windowfocus", "--sync", id, "mousemove", "--window", id, "20", "20"});
+}
+
 void XSession::Run(const std::vector<std::string>& args, const std::string& elsewhere) {
     if (!elsewhere.empty() && std::find(args.begin(), args.end(), elsewhere) != args.end()) {
         Xdo(args, [] { return QGuiApplication::focusWindow() == nullptr; });

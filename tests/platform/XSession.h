@@ -42,6 +42,8 @@ public:
     // The window with this title gets the keyboard and the pointer. Runs after this wait for
     // their keys by their mark in `log`, the key messages of the windows that may have them.
     void Focus(const std::string& title, const std::vector<Seen>* pLog);
+    // The same for a window found by its X window id (a window whose title the program sets).
+    void FocusWindow(unsigned long xid, const std::vector<Seen>* pLog);
     // Runs one xdotool command to its end. With the keyboard still ours, F12 follows as a mark:
     // once its key-up is in the log, so is all before it; given away (the command names the
     // program `elsewhere`), the toolkit must have seen it go.

@@ -16,10 +16,12 @@
 #include "platform/core/File.h"
 #include "platform/core/Ini.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/dialogs/MessageBox.h"
 #include "tests/shell/RunningFrame.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/bar/TradeBarDialogs.h"
 #include "trading/book/TradeGlobals.h"
+#include "trading/dialogs/MarginCentreDialog.h"
 
 namespace {
 
@@ -273,6 +275,28 @@ TEST_F(FrameTradingTest, ANoticeWaitsForTheBoxOpenWhenItCame) {
     ASSERT_TRUE(platform::PumpUntil([&] { return shown.size() >= 2; }, 3000));
     EXPECT_EQ(shownUnderTheFirstNotice, 1u);
     EXPECT_EQ(shown, (std::vector<std::string> { "欢迎使用", "交易断线" }));
+}
+
+// The margin centre's window, which the token's answer opens, waits for the box open when it came.
+TEST_F(FrameTradingTest, TheMarginCentreWaitsForTheBoxOpenWhenItsTokenCame) {
+    std::vector<std::string> steps;
+    platform::SetModalDialogHook([&](CWnd* pDialog) {
+        if (dynamic_cast<CMarginCentreDialog*>(pDialog)) steps.push_back("centre");
+        pDialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    platform::SetMessageBoxHook([&](const CString& text, const CString&, UINT) {
+        if (text != "合约: rb2510") return IDOK;  // the centre's own complaints
+        const char* pszForm = "companyID=0001&userid=10001&keyid=7&passwd=x";
+        char* pBlock = new char[std::strlen(pszForm) + 1];
+        std::strcpy(pBlock, pszForm);
+        m_pFrame->PostMessage(WM_FRAME_NOTICE, FRAME_NOTICE_MARGIN_CENTRE, (LPARAM)pBlock);
+        platform::PumpUntil([] { return false; }, 200);
+        steps.push_back("box answered");
+        return IDOK;
+    });
+    EXPECT_EQ(::MessageBox(m_pFrame->GetSafeHwnd(), "合约: rb2510", "Lirano下单确认", MB_OKCANCEL), IDOK);
+    EXPECT_TRUE(platform::PumpUntil([&] { return steps.size() >= 2; }, 3000));
+    EXPECT_EQ(steps, (std::vector<std::string> {"box answered", "centre"}));
 }
 
 struct OrderKeyCase {

@@ -522,8 +522,8 @@ public:
     // The statement modally for confirmation (the settlement-on-screen byte set meanwhile):
     // true when the user confirmed it.
     virtual bool AskSettlementConfirmation(int nAccount, const char* pszStatement);
-    // A text of the bar's (a notice, a statement, a summary) in a system message viewer; virtual
-    // so that a test can take the text without a window.
+    // A text of the bar's (a notice, a statement, a summary) in a system message viewer once no
+    // box is open; virtual so that a test can take the text without a window.
     virtual void ShowTextWindow(const char* pszText, const char* pszTitle, BYTE nMode);
     // A statement for an account whose confirmation box is open (a reconnect sends it again)
     // goes into that box, whose answer confirms once: true when it went there.
@@ -628,11 +628,6 @@ public:
     bool FindPositionForStop(WORD nKey, const InstrumentKey& key, BYTE nSide, PositionRecord* pOut = nullptr, int* pIndex = nullptr);
     // The order panel's refresh of its availability once its deadline passed (beside the panel).
     void CheckOrderPanelDeadline(int32_t now);
-    // A frame close that arrives while the bar runs a modal dialog waits for the dialog: the bar's
-    // frame would go from under it. True when the close was put off.
-    bool DeferCloseWhileModal();
-    int m_nModalDepth { 0 };
-    BYTE m_bCloseAfterModal { 0 };
     BYTE m_bConfirmOpen { 0 };  // a confirmation box of the bar is open
     int16_t m_nQueryRotation { 0 };  // the next kind 0-3 whose deferred query is looked at
 
@@ -742,18 +737,13 @@ public:
 protected:
     // One account's list query: its CTP session's or its gateway link's (QueryList's last step).
     virtual void QueryAccount(AccountRecord& account, unsigned nKind);
-    // Modal dialogs of the bar run counted, so that a frame close waits for them; whatever
-    // answers them (a test's stand-in too), no lock is held across one.
+    // Whatever answers a modal dialog of the bar (a test's stand-in too), no lock is held across
+    // it. A frame close asked meanwhile waits for the boxes in the frame.
     template <class F>
     auto RunModal(F&& run) {
         platform::CheckNoLockHeld("a modal dialog of the trade bar");
-        ++m_nModalDepth;
-        auto result = run();
-        --m_nModalDepth;
-        return result;
+        return run();
     }
-    // After a modal dialog: true when a frame close waited for it (it is posted again now).
-    bool CloseWaitedForModal();
     LRESULT OnAccountChangedMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnInitDialogMessage(WPARAM wParam, LPARAM lParam);
     void OnTabSelChange(NMHDR* pNotify, LRESULT* pResult);

@@ -3,6 +3,7 @@
 // thread; every heap text or block an event carries is freed here on every path.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "framework/FrameServices.h"
@@ -169,7 +170,7 @@ void CTradeBar::OnGroupLoginFinished() {
     const int n = m_arAccounts.GetSize();
     lock.Unlock();
     // 2.
-    if (nStarted == 0) AfxMessageBox("组登录失败!");
+    if (nStarted == 0) platform::WhenNoBoxOpen(m_hWnd, [] { AfxMessageBox("组登录失败!"); });
     // 3.
     if (nStarted == 0 || n == 0) {
         DestroyLoginWait();
@@ -195,11 +196,15 @@ void CTradeBar::OnBankRequest(int nButton) {
     }
 }
 
+// The bank's answers are for the bank dialog open now: they show over it at once.
 void CTradeBar::OnBankAnswer(const char* pszText, const char* pszTitle) {
-    if (pszText && m_pBankDialog && m_nBankIndex >= 0) ShowTextWindow(pszText, pszTitle, 2);
+    if (pszText && m_pBankDialog && m_nBankIndex >= 0) ShowSystemMessage(pszText, pszTitle, 2);
 }
 
-void CTradeBar::ShowTextWindow(const char* pszText, const char* pszTitle, BYTE nMode) { ShowSystemMessage(pszText, pszTitle, nMode); }
+// What trading brings up by itself (a notice, a statement, a summary) waits for the boxes.
+void CTradeBar::ShowTextWindow(const char* pszText, const char* pszTitle, BYTE nMode) {
+    platform::WhenNoBoxOpen(m_hWnd, [text = CString(pszText), title = CString(pszTitle), nMode] { ShowSystemMessage(text, title, nMode); });
+}
 
 bool CTradeBar::AskSettlementConfirmation(int nAccount, const char* pszStatement) {
     // The account by its key: the table may change while the statement is on screen.
@@ -263,6 +268,13 @@ void CTradeBar::OnSettlement(const char* pBlock) {
     bool bConfirmed = true;
     if (nGroup == 0) {
         if (ShowInOpenStatement(pBlock)) return;
+        if (platform::ModalOpen()) {
+            // The statement is not asked over a box: it is looked at again once the boxes have closed.
+            std::shared_ptr<char> copy(MakeSettlementBlock(SettlementBroker(pBlock), SettlementAccountId(pBlock), SettlementText(pBlock)),
+                                       std::default_delete<char[]>());
+            platform::WhenNoBoxOpen(m_hWnd, [this, copy] { OnSettlement(copy.get()); });
+            return;
+        }
         bConfirmed = AskSettlementConfirmation(FindSettlementAccount(pBlock), SettlementText(pBlock));
         if (bConfirmed) RestoreFocus();
     }
@@ -394,7 +406,10 @@ void CTradeBar::OnTradePasswordChanged(CCtpTraderSpi* pSpi) {
 void CTradeBar::OnNotice(const char* pszText) {
     if (!pszText) return;
     if (IsHtmlNotice(pszText) && g_pInfoView && ::IsWindow(g_pInfoView->GetSafeHwnd())) {
-        g_pInfoView->ShowHtml("通知", SafeNoticeHtml(pszText), this);
+        // It waits for the boxes, as the text windows do.
+        platform::WhenNoBoxOpen(m_hWnd, [this, html = SafeNoticeHtml(pszText)] {
+            if (g_pInfoView && ::IsWindow(g_pInfoView->GetSafeHwnd())) g_pInfoView->ShowHtml("通知", html, this);
+        });
         return;
     }
     ShowTextWindow(pszText, "通知", 3);

@@ -58,10 +58,6 @@ void CTradeBar::Login() {
     const bool bHadAccounts = AccountCount() > 0;
     TradeLoginChoice c;
     const bool bOk = g_pTradeBarDialogs && RunModal([&] { return g_pTradeBarDialogs->RunLoginDialog(*this, c); });
-    if (CloseWaitedForModal()) {
-        WipeString(c.strPassword);
-        return;
-    }
     // 2.
     if (!bOk) {
         if (!bHadAccounts) PostToFrame(WM_FRAME_COMMAND, FRAME_SHOW_TRADE_BAR, 0);

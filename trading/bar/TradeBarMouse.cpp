@@ -275,18 +275,3 @@ void CTradeBar::OnPriceSpin(NMHDR* pNotify, LRESULT* pResult) {
     price += p->iDelta < 0 ? tick : -tick;
     SetPriceButton(nButton, price, pContract->decimals, bBuy ? "买" : "卖");
 }
-
-// ---- a frame close during a modal dialog -----------------------------------------------------
-
-bool CTradeBar::DeferCloseWhileModal() {
-    if (m_nModalDepth <= 0) return false;
-    m_bCloseAfterModal = 1;
-    return true;
-}
-
-bool CTradeBar::CloseWaitedForModal() {
-    if (m_nModalDepth > 0 || !m_bCloseAfterModal) return false;
-    m_bCloseAfterModal = 0;
-    PostToFrame(WM_CLOSE, 0, 0);
-    return true;
-}

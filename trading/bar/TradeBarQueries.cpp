@@ -166,7 +166,6 @@ void CTradeBar::RunTradeSettings() {
     const BYTE nOldFunds = g_TradeBaseOptions[kOptionFundsView], nOldFont = g_TradeBaseOptions[kOptionListFont];
     const BYTE bOldSidePanel = m_bSidePanelMode;
     if (g_pTradeBarDialogs) RunModal([&] { return g_pTradeBarDialogs->RunTradeSettings(*this, "下单设置"); });
-    if (CloseWaitedForModal()) return;
     if (g_TradeBaseOptions[kOptionListFont] != nOldFont) {
         for (CTradeListPageBase* p : { m_pDlgList, m_pDlgOrderList })
             if (p && p->GetSafeHwnd()) p->SetupGrid();
@@ -297,7 +296,7 @@ void CTradeBar::RepriceOrders(int32_t nKey, OrderRecord& order, int32_t) {
         const bool bOk = RunModal([&] {
             return g_pTradeBarDialogs->AskTwoNumbers(*this, "补批号", "起始委托号", "最末委托号", nFirst, nLast);
         });
-        if (CloseWaitedForModal() || !bOk || nFirst <= 0 || nLast <= 0) return;
+        if (!bOk || nFirst <= 0 || nLast <= 0) return;
         ++g_BatchCounter;
         {
             CSingleLock lock(&m_mtxOrderBook, TRUE);
@@ -340,7 +339,7 @@ void CTradeBar::RepriceOrders(int32_t nKey, OrderRecord& order, int32_t) {
         return g_pTradeBarDialogs->AskPrice(*this, bBatch ? "按批号改价下单" : "改价下单", "新价格:", remark, text, !bError);
     });
     // 3.
-    if (CloseWaitedForModal() || nResult == TRADE_PROMPT_CANCEL) return;
+    if (nResult == TRADE_PROMPT_CANCEL) return;
     const bool bCancelOnly = nResult == TRADE_PROMPT_CANCEL_ORDER;
     double dPrice = 0;
     if (!bCancelOnly) {
@@ -385,7 +384,7 @@ void CTradeBar::SendParkedBatch() {
             return AskTradeConfirm("预埋委托单批量发送确认", "预埋单列表中打√的预埋委托单将被发送", "发送");
         });
         RestoreFocus();
-        if (CloseWaitedForModal() || nAnswer != 1) return;
+        if (nAnswer != 1) return;
     }
     // 3.
     bool bSent = false;

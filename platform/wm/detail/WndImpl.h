@@ -120,7 +120,9 @@ LIRANO_EXPORT void ShowWaitingModals();
 // every other top-level window of ours takes no input until it closes. Disabling the owner alone
 // would leave the floating windows it owns (top-level windows of their own) open to clicks and
 // keys that act behind the box. The modal window and the windows it owns are left alone; the
-// windows the scope disabled are enabled again at its end, one disabled before stays so.
+// windows the scope disabled are enabled again at its end, one disabled before stays so. A
+// window made while the box is open is held as well (HoldNewWindow), or it would take the
+// keyboard over the box.
 // At its end the window that was active before it is active again at once, as Windows activates
 // a box's owner when the box goes, unless another took the activation meanwhile; so a focus
 // given right after the box stays, whenever the window system reports the activation.
@@ -131,10 +133,26 @@ public:
     ModalScope(const ModalScope&) = delete;
     ModalScope& operator=(const ModalScope&) = delete;
 
+    // A top-level window just made: free when it is the innermost box or that box owns it; else
+    // held by the scope whose end leaves an owner of it innermost, the outermost one when no box
+    // owns it.
+    static void HoldNewWindow(HWND hWnd);
+    HWND Modal() const { return m_hModal; }
+
 private:
+    bool Frees(HWND hWnd) const;  // the modal window itself, or a window it owns
+    struct Lent {
+        ModalScope* holder;
+        HWND hWnd;
+    };
+
     HWND m_hModal;
     HWND m_hWasActive;
     std::vector<HWND> m_disabled;
+    // Windows an outer scope held since they were made under it (this modal window, made with
+    // an owner of its own, and the helpers it made): they take input while this one is open,
+    // and the outer scope holds them again at its end.
+    std::vector<Lent> m_lent;
 };
 // The box or modal dialog open now comes to the front (a press on a window it holds).
 LIRANO_EXPORT void BringModalForward();

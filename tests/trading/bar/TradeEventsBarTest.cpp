@@ -3,6 +3,7 @@
 // with its heap block taken back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -226,6 +227,39 @@ TEST_F(TradeEventTest, APlainNoticeGoesToATextWindowAndAnHtmlOneToTheViewerWitho
     view.DestroyWindow();
 }
 
+// Nothing a notification brings opens over a box: the exchange's and the broker's notices and a
+// statement to confirm wait for the order's confirmation and come after it, in the order they
+// came, the statement's box after the notices are up.
+TEST_F(TradeEventTest, NoticesAndAStatementWaitForTheBoxOpenWhenTheyCame) {
+    AddCtpAccount(1, "10001", 7);
+    std::vector<std::string> shown;
+    platform::SetModalDialogHook([&](CWnd* pDialog) {
+        CString title;
+        pDialog->GetWindowText(title);
+        const auto viewers = Viewers();
+        const auto others = std::count_if(viewers.begin(), viewers.end(), [&](CRichTextViewer* p) { return p != pDialog; });
+        shown.push_back(title.str() + " over " + std::to_string(others) + " viewers");
+        pDialog->SendMessage(WM_COMMAND, IDOK);
+    });
+    size_t nUnderTheBox = 1;
+    platform::SetMessageBoxHook([&](const CString&, const CString&, UINT) {
+        Post(TRADE_EVENT_TRADING_NOTICE, (LPARAM)MakeEventText("09:30:00 交易所公告"));
+        Post(TRADE_EVENT_NOTICE, (LPARAM)MakeEventText("明日休市"));
+        Post(TRADE_EVENT_SETTLEMENT, (LPARAM)MakeSettlementBlock(1, "10001", "结算单"));
+        Pump(200);
+        nUnderTheBox = Viewers().size() + shown.size();
+        return IDOK;
+    });
+    EXPECT_EQ(::MessageBox(m_bar.m_hWnd, "合约: rb2510", "Lirano下单确认", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(nUnderTheBox, 0u);
+    ASSERT_TRUE(platform::PumpUntil([&] { return !shown.empty(); }, 3000));
+    EXPECT_EQ(shown, std::vector<std::string> {"结算单确认 over 2 viewers"});
+    ASSERT_NE(Viewer("交易通知"), nullptr);
+    EXPECT_EQ(Viewer("交易通知")->m_strText, "09:30:00 交易所公告");
+    ASSERT_NE(Viewer("通知"), nullptr);
+    EXPECT_EQ(m_api.Calls("ReqSettlementInfoConfirm").size(), 1u);
+}
+
 // ---- Group login and disconnection --------------------------------------------------------------
 
 using GroupLoginTest = EventFixture<CScriptedBar>;
@@ -261,6 +295,25 @@ TEST_F(GroupLoginTest, ALoginThatStartedNobodyRemovesItsOwnPlaceholderOnly) {
     ASSERT_EQ(m_frame.commands.size(), 1u);
     EXPECT_EQ(m_frame.commands[0].wParam, 120u);
     EXPECT_EQ(m_frame.commands[0].lParam, 0);
+}
+
+// A group login that started nobody says so once the box open when it ended has closed.
+TEST_F(GroupLoginTest, AFailedGroupLoginWaitsForTheBoxOpenWhenItEnded) {
+    std::vector<std::string> steps;
+    platform::SetMessageBoxHook([&](const CString& text, const CString&, UINT) {
+        steps.push_back(text.str());
+        if (text == "合约: rb2510") {
+            Post(TRADE_EVENT_GROUP_LOGIN_DONE, 0);
+            Pump(200);
+            steps.push_back("answered");
+        }
+        return IDOK;
+    });
+    std::strcpy(m_bar.m_arAccounts[m_bar.AddAccount()].accountId, "30001");
+    m_bar.m_strGroupAccount = "30001";
+    EXPECT_EQ(::MessageBox(m_bar.m_hWnd, "合约: rb2510", "Lirano下单确认", MB_OKCANCEL), IDOK);
+    EXPECT_TRUE(platform::PumpUntil([&] { return steps.size() >= 3; }, 3000));
+    EXPECT_EQ(steps, (std::vector<std::string> {"合约: rb2510", "answered", "组登录失败!"}));
 }
 
 TEST_F(TradeEventTest, ACutSessionIsReportedAndTakesTradingOfflineWhenNoAccountIsLeftLoggedIn) {
