@@ -312,6 +312,9 @@ public:
     // The account's session logged in to an earlier trading day than the book's; the caller holds
     // m_mtxAccounts.
     bool IsOnEarlierDay(const AccountRecord& account) const { return account.tradingDay != 0 && account.tradingDay < m_nTradingDay; }
+    // The trading day of a CTP account's front when it is earlier than the book's, whose rows the
+    // merges keep out; else 0. Takes m_mtxAccounts.
+    int32_t EarlierFrontDay(const AccountRecord& account);
     // The account's margin ratio entry for the instrument, copied under the accounts lock.
     bool FindAccountRatio(AccountRecord& account, const InstrumentKey& key, MarginRatioEntry& out);
     // Posts the list refresh of a kind with a new sequence, when the list page shows it (or the
