@@ -205,6 +205,18 @@ protected:
         Buy(10, 2);
         ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && LongLots() == 2; }));
     }
+    // What goes on is left beyond the day, and the front opens the next day: the client running
+    // through the change has carried it there and sent the held order (with bDiskFull while the
+    // files of the new day cannot be written). The two days.
+    void RunIntoTheNextDay(int32_t& day, int32_t& next, bool bDiskFull = false) {
+        ASSERT_NO_FATAL_FAILURE(StartWithWhatGoesOn());
+        day = Bar().m_nTradingDay;
+        if (bDiskFull) FillDiskAfter(day);
+        next = OpenNextDay();
+        ASSERT_NE(next, 0);
+        ASSERT_TRUE(RunUntil([&] { return Bar().m_nTradingDay == next && Lists().orders == 1 && Status(0) == ORDER_QUEUED; }, 15000))
+            << Lists() << ", " << Status(0);
+    }
     // The front opens the next trading day's night session; that day, 0 when it did not.
     int32_t OpenNextDay() {
         const std::string opened = m_front->Control("nextday");
@@ -506,12 +518,8 @@ TEST_F(TradeRestartTest, AClientClosedDuringTheDayChangeFindsWhatGoesOnInTheNewD
 // day is written; the trader's order through that account is refused at once, naming both days
 // and the way out, and stands nowhere unconfirmed; a cancel is refused the same way.
 TEST_F(TradeRestartTest, AStartOnAFrontOfAnEarlierDaySendsAndWritesNothingAndRefusesItsOrders) {
-    ASSERT_NO_FATAL_FAILURE(StartWithWhatGoesOn());
-    const int32_t day = Bar().m_nTradingDay;
-    const int32_t next = OpenNextDay();
-    ASSERT_NE(next, 0);
-    ASSERT_TRUE(RunUntil([&] { return Bar().m_nTradingDay == next && Lists().orders == 1 && Status(0) == ORDER_QUEUED; }, 15000))
-        << Lists() << ", " << Status(0);
+    int32_t day = 0, next = 0;
+    ASSERT_NO_FATAL_FAILURE(RunIntoTheNextDay(day, next));
     ASSERT_TRUE(CloseClient());
     const auto files = DayFiles();
     ASSERT_EQ(m_front->Control("day " + std::to_string(day)), "ok day " + std::to_string(day));
@@ -556,12 +564,8 @@ TEST_F(TradeRestartTest, AStartOnAFrontOfAnEarlierDaySendsAndWritesNothingAndRef
 // the opening goes out into it; once the disk has room they are, and the client started again
 // into the day carries and sends nothing a second time.
 TEST_F(TradeRestartTest, ADayChangeOnAFullDiskCarriesAndSendsNothingTwiceAfterARestart) {
-    ASSERT_NO_FATAL_FAILURE(StartWithWhatGoesOn());
-    FillDiskAfter(Bar().m_nTradingDay);
-    const int32_t next = OpenNextDay();
-    ASSERT_NE(next, 0);
-    ASSERT_TRUE(RunUntil([&] { return Bar().m_nTradingDay == next && Lists().orders == 1 && Status(0) == ORDER_QUEUED; }, 15000))
-        << Lists() << ", " << Status(0);
+    int32_t day = 0, next = 0;
+    ASSERT_NO_FATAL_FAILURE(RunIntoTheNextDay(day, next, true));
     EXPECT_TRUE(MessagesHave("交易记录文件写入失败"));
     FreeDisk();
     ASSERT_TRUE(RunUntil([&] { return FileRecords(next, "Wt", sizeof(OrderRecord)) == 1; }, 15000));
@@ -580,12 +584,8 @@ TEST_F(TradeRestartTest, ADayChangeOnAFullDiskCarriesAndSendsNothingTwiceAfterAR
 // opened that day again) goes on at the next start into the later day, and only it: the order
 // held for the opening that went on before is not sent again.
 TEST_F(TradeRestartTest, ARecordTheEarlierDayGotAfterItsCarryGoesOnAtTheNextStart) {
-    ASSERT_NO_FATAL_FAILURE(StartWithWhatGoesOn());
-    const int32_t day = Bar().m_nTradingDay;
-    const int32_t next = OpenNextDay();
-    ASSERT_NE(next, 0);
-    ASSERT_TRUE(RunUntil([&] { return Bar().m_nTradingDay == next && Lists().orders == 1 && Status(0) == ORDER_QUEUED; }, 15000))
-        << Lists() << ", " << Status(0);
+    int32_t day = 0, next = 0;
+    ASSERT_NO_FATAL_FAILURE(RunIntoTheNextDay(day, next));
     ASSERT_TRUE(CloseClient());
     const std::string parkedFile = "LrTrade/" + std::to_string(day) + "Ymd";
     std::string parked = TempDir::Read(parkedFile);

@@ -91,6 +91,13 @@ protected:
         EXPECT_EQ(book.m_arArbitrage[0].createTime, stamp + 4);
     }
     size_t Records(int32_t day, const char* suffix, size_t size) const { return folder.DayRecords(day, suffix, size); }
+    // A book runs through the change from the day into the next and is closed there.
+    void CarryIntoTheNextDay() {
+        CTradeBook running;
+        FillDay(running, kDay, 1000);
+        ASSERT_TRUE(running.OpenTradingDay(kNext));
+        running.SaveOrderBook();
+    }
     // Every file of the trade folder with its bytes and the time it was last written.
     std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> TradeFolder() const {
         std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
@@ -252,12 +259,7 @@ struct LaterRecordCase { bool bOldMark; int parked; };
 class DayCarryLaterRecordTest : public DayCarryTest, public ::testing::WithParamInterface<LaterRecordCase> {};
 
 TEST_P(DayCarryLaterRecordTest, ARecordTheEarlierDayGotLaterGoesOnOnce) {
-    {
-        CTradeBook running;
-        FillDay(running, kDay, 1000);
-        ASSERT_TRUE(running.OpenTradingDay(kNext));
-        running.SaveOrderBook();
-    }
+    ASSERT_NO_FATAL_FAILURE(CarryIntoTheNextDay());
     if (GetParam().bOldMark) TempDir::Write(folder.DayFile(kNext, "Carried"), std::string((const char*)&kDay, sizeof kDay));
     OrderRecord later = CarryOrder(5000, 0);
     std::string bytes(sizeof later, '\0');
@@ -284,12 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Ledgers, DayCarryLaterRecordTest,
 class DayNeverBackTest : public DayCarryTest, public ::testing::WithParamInterface<int32_t> {};
 
 TEST_P(DayNeverBackTest, AStartOnAnEarlierDayOpensTheNewestBookAsItIs) {
-    {
-        CTradeBook running;
-        FillDay(running, kDay, 1000);
-        ASSERT_TRUE(running.OpenTradingDay(kNext));
-        running.SaveOrderBook();
-    }
+    ASSERT_NO_FATAL_FAILURE(CarryIntoTheNextDay());
     const auto before = TradeFolder();
     CTradeBook started;
     ASSERT_TRUE(started.OpenTradingDay(GetParam()));
