@@ -371,6 +371,7 @@ void CTradeBook::SaveOrderBook() {
     QueueDayLists();
     m_nSavedLocalNo = g_NextLocalNo;
     if (!g_TradeIniPath.IsEmpty()) m_pBookWriter->QueueLocalNumber(g_TradeIniPath, g_NextLocalNo);
+    m_pBookWriter->RetryFailed();
     FlushOrderBook();
 }
 
@@ -415,6 +416,7 @@ bool CTradeBook::SaveChangedBookLists() {
     const bool bCarried = RetryCarry();
     const bool bReported = ReportWriteFailures();
     for (int i = 0; i < BOOK_LIST_COUNT; ++i) SaveChangedBookList((OrderBookList)i);
+    m_pBookWriter->RetryFailed();  // after the lists: a fresh copy of one replaces its failed one
     if (m_nSavedLocalNo != g_NextLocalNo && !g_TradeIniPath.IsEmpty()) {
         m_nSavedLocalNo = g_NextLocalNo;
         m_pBookWriter->QueueLocalNumber(g_TradeIniPath, g_NextLocalNo);
@@ -432,8 +434,8 @@ bool CTradeBook::ReportWriteFailures() {
     for (const auto& [nList, path] : failures) {
         const OrderBookList list = (OrderBookList)nList;
         LogBookError(WriteFailureText(path));
-        // Written again by the next save while it is still the list's file; an earlier day's
-        // records are not the list's any more.
+        // Written again from the list by the next save while it is still the list's file; an
+        // earlier day's, whose records have left the book, the writer writes again as it had it.
         CSingleLock lock(ListLock(*this, list), TRUE);
         if (OrderBookFilePath(list) == path) DirtyFlag(*this, list) = 1;
     }

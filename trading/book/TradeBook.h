@@ -94,7 +94,7 @@ public:
     // number moved; each list's lock is held only to copy it; a carry waiting for its ledger is
     // tried first. True when every file handed over, these included, is on disk already: false
     // while one is still being written, or when one could not be written (reported; its list is
-    // written again). GUI thread.
+    // written again, and an earlier day's file as it was handed over). GUI thread.
     bool SaveChangedBookLists();
     // The same for one list.
     void SaveChangedBookList(OrderBookList list);
