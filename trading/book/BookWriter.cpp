@@ -97,6 +97,11 @@ void CBookWriter::RetryFailed() {
     for (Job& job : failed) Queue(std::move(job));
 }
 
+void CBookWriter::ForgetFailed(int nList, const CString& path) {
+    CWriterLock lock(m_mtx);
+    std::erase_if(m_failed, [&](const Job& j) { return j.nList == nList && j.path == path; });
+}
+
 void CBookWriter::SetWriteHook(std::function<void(const char*)> hook) {
     CWriterLock lock(m_mtx);
     m_fnWriteHook = std::move(hook);

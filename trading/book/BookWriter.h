@@ -49,6 +49,8 @@ public:
     // since replaced: the disk may have room again, and an earlier day's lists, which have left
     // the book, have no other way to their files.
     void RetryFailed();
+    // Drops the failed content of a list's file: the list writes it again itself.
+    void ForgetFailed(int nList, const CString& path);
     // The records of list nList's last written file, kept for the list's next copy: memory
     // touched already costs a copy under the list's lock nothing but the copy. Null when none.
     std::unique_ptr<IBookRecords> TakeSpare(int nList);

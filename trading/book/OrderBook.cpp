@@ -375,11 +375,6 @@ void CTradeBook::SaveOrderBook() {
     FlushOrderBook();
 }
 
-void CTradeBook::SaveOrderBookLists() {
-    QueueDayLists();
-    FlushOrderBook();
-}
-
 void CTradeBook::QueueDayLists() {
     if (m_nTradingDay == 0 || m_nBookDay != m_nTradingDay) return;
     for (int i = 0; i < BOOK_LIST_COUNT; ++i) {
@@ -416,7 +411,7 @@ bool CTradeBook::SaveChangedBookLists() {
     const bool bCarried = RetryCarry();
     const bool bReported = ReportWriteFailures();
     for (int i = 0; i < BOOK_LIST_COUNT; ++i) SaveChangedBookList((OrderBookList)i);
-    m_pBookWriter->RetryFailed();  // after the lists: a fresh copy of one replaces its failed one
+    m_pBookWriter->RetryFailed();  // what the lists do not write again themselves
     if (m_nSavedLocalNo != g_NextLocalNo && !g_TradeIniPath.IsEmpty()) {
         m_nSavedLocalNo = g_NextLocalNo;
         m_pBookWriter->QueueLocalNumber(g_TradeIniPath, g_NextLocalNo);
@@ -437,7 +432,9 @@ bool CTradeBook::ReportWriteFailures() {
         // Written again from the list by the next save while it is still the list's file; an
         // earlier day's, whose records have left the book, the writer writes again as it had it.
         CSingleLock lock(ListLock(*this, list), TRUE);
-        if (OrderBookFilePath(list) == path) DirtyFlag(*this, list) = 1;
+        if (OrderBookFilePath(list) != path) continue;
+        DirtyFlag(*this, list) = 1;
+        m_pBookWriter->ForgetFailed(nList, path);
     }
     return failures.empty();
 }
@@ -481,7 +478,13 @@ bool CTradeBook::OpenTradingDay(int32_t nDay) {
     if (nDay <= m_nTradingDay) return false;
     // 1. The old day, written under its name.
     const int32_t nOld = m_nTradingDay;
-    if (nOld != 0) SaveOrderBookLists();  // the trade INI is the GUI thread's to write
+    // Its files that cannot be written are reported once the day has moved: the writer writes
+    // them again, as the lists will hold the new day's records. The trade INI is the GUI
+    // thread's to write.
+    if (nOld != 0) {
+        QueueDayLists();
+        m_pBookWriter->Flush();
+    }
     // 2. What goes on, from the latest earlier day: the book's own when it is that day, else the
     // one whose files an earlier run left (the client closed during the day change); and what
     // still waited to go into the old day.

@@ -79,9 +79,6 @@ public:
     // Writes the seven files of the trading day and "TaIndex" (always), and waits until they are
     // on disk.
     void SaveOrderBook();
-    // The seven files alone, while the lists hold the trading day's records; on disk when it
-    // returns.
-    void SaveOrderBookLists();
     // Empties the book and reads the seven files of the trading day, once what was handed to the
     // writer is on disk; nothing while the day is 0. The lists read from a file, as bits
     // (1 << OrderBookList).
