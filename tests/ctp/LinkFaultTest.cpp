@@ -508,6 +508,53 @@ TEST_F(CtpLinkTest, TheNextDayControlOpensTheNextTradingDay) {
     EXPECT_NE(front->Control("help").find("nextday"), std::string::npos);
 }
 
+// The day control makes the front answer a chosen trading day, an earlier one too (a front that
+// has not rolled over yet), without a restart: the links drop and the programs that come back log
+// in to that day. The clock moves it no more, and the next day opens after it.
+TEST_F(CtpLinkTest, TheDayControlAnswersAChosenEarlierDay) {
+    StartFront();
+    CtpClient& c = NewClient();
+    c.Start(front->Port(), THOST_TERT_RESUME);
+    ASSERT_TRUE(c.LogIn());
+    ASSERT_GT(std::string(c.api->GetTradingDay()), "20240104");
+    for (const char* bad : { "day 2024010", "day 20241301", "day 20240100", "day 2024O104", "day" })
+        EXPECT_EQ(front->Control(bad).rfind("error", 0), 0u) << bad;
+
+    ASSERT_EQ(front->Control("day 20240104"), "ok day 20240104");
+    ASSERT_TRUE(WaitFor([&] { return c.spi.Count("OnFrontDisconnected") == 1; }));
+    ASSERT_TRUE(c.LogIn());
+    EXPECT_EQ(std::string(c.api->GetTradingDay()), "20240104");
+    platform::AdvanceFakeClock(30 * 3600 * 1000);
+    front->Step();
+    EXPECT_EQ(front->Book().TradingDay(), "20240104");
+    EXPECT_EQ(front->Control("nextday"), "ok day 20240105");
+    EXPECT_NE(front->Control("help").find("day YYYYMMDD"), std::string::npos);
+}
+
+// With a day file the front keeps the latest trading day it opened across its starts, so that a
+// program folder's book is never ahead of it: started again it opens no earlier day, whatever day
+// the control set since. Without the file it opens the clock's day.
+TEST_F(CtpLinkTest, AFrontStartedAgainWithItsDayFileOpensNoEarlierDay) {
+    std::filesystem::create_directories(FlowFolder("kept"));
+    config.dayPath = FlowFolder("kept") + "broker.day";
+    StartFront();
+    const std::string today = front->Book().TradingDay();
+    const std::string answer = front->Control("nextday");
+    ASSERT_EQ(answer.rfind("ok day ", 0), 0u) << answer;
+    const std::string next = answer.substr(7);
+    front.reset();
+    StartFront();
+    EXPECT_EQ(front->Book().TradingDay(), next);
+    ASSERT_EQ(front->Control("day 20240104"), "ok day 20240104");
+    front.reset();
+    StartFront();
+    EXPECT_EQ(front->Book().TradingDay(), next);
+    config.dayPath.clear();
+    front.reset();
+    StartFront();
+    EXPECT_EQ(front->Book().TradingDay(), today);
+}
+
 // The thread a connection was told on, as the kernel numbers it (numbers that are not given
 // again soon, unlike a thread's handle).
 class ThreadNotingSpi : public RecordingSpi {

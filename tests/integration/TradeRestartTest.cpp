@@ -11,13 +11,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/RichTextViewer.h"
@@ -29,6 +32,7 @@
 #include "market/TradeState.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/core/Ini.h"
+#include "platform/dialogs/MessageBox.h"
 #include "tests/integration/LinkClientFixture.h"
 #include "tests/trading/book/TradeFileBits.h"
 #include "tests/trading/ctp/TestBroker.h"
@@ -205,6 +209,18 @@ protected:
         Buy(10, 2);
         ASSERT_TRUE(RunUntil([&] { return Status(0) == ORDER_FILLED && LongLots() == 2; }));
     }
+    // What goes on is left beyond the day, and the front opens the next day: the client running
+    // through the change has carried it there and sent the held order (with bDiskFull while the
+    // files of the new day cannot be written). The two days.
+    void RunIntoTheNextDay(int32_t& day, int32_t& next, bool bDiskFull = false) {
+        ASSERT_NO_FATAL_FAILURE(StartWithWhatGoesOn());
+        day = Bar().m_nTradingDay;
+        if (bDiskFull) FillDiskAfter(day);
+        next = OpenNextDay();
+        ASSERT_NE(next, 0);
+        ASSERT_TRUE(RunUntil([&] { return Bar().m_nTradingDay == next && Lists().orders == 1 && Status(0) == ORDER_QUEUED; }, 15000))
+            << Lists() << ", " << Status(0);
+    }
     // The front opens the next trading day's night session; that day, 0 when it did not.
     int32_t OpenNextDay() {
         const std::string opened = m_front->Control("nextday");
@@ -379,8 +395,44 @@ protected:
         if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) return ::testing::AssertionFailure() << "the client ended otherwise";
         return ::testing::AssertionSuccess();
     }
+    // Whether a message of the ring holds the text.
+    bool MessagesHave(const char* text) {
+        CSingleLock lock(&Bar().m_mtxMessages, TRUE);
+        for (const TradeMessage& m : Bar().m_arMessages)
+            if (m.text.Find(text) >= 0) return true;
+        return false;
+    }
+    // The files of the days' books in the trade folder, with their bytes and when they were last
+    // written.
+    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> DayFiles() {
+        std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
+        for (const auto& f : std::filesystem::directory_iterator("LrTrade")) {
+            const std::string name = f.path().filename().string();
+            if (f.is_regular_file() && name.size() > 8 && name.find_first_not_of("0123456789") == 8)
+                files[name] = { TempDir::Read(f.path().string()), f.last_write_time() };
+        }
+        return files;
+    }
+    // The disk is full for the files of the days after nDay: a folder stands where each would go.
+    void FillDiskAfter(int32_t nDay) {
+        m_nFullAfter = nDay;
+        Bar().SetFileWriteHook([this](const char* pszPath) {
+            std::string path = pszPath;
+            std::replace(path.begin(), path.end(), '\\', '/');
+            const std::string name = std::filesystem::path(path).filename().string();
+            if (m_nFullAfter != 0 && name.size() > 8 && std::atoi(name.substr(0, 8).c_str()) > m_nFullAfter)
+                std::filesystem::create_directory(path);
+        });
+    }
+    // Room again: the folders go.
+    void FreeDisk() {
+        m_nFullAfter = 0;
+        for (const auto& f : std::filesystem::directory_iterator("LrTrade"))
+            if (f.is_directory()) std::filesystem::remove_all(f.path());
+    }
 
     std::unique_ptr<CBrokerServer> m_front;
+    std::atomic<int32_t> m_nFullAfter { 0 };
 };
 
 TEST_F(TradeRestartTest, EveryListOfTheDayIsBackAfterARestartAndTheNumbersGoOn) {
@@ -500,7 +552,7 @@ TEST_F(TradeRestartTest, DISABLED_TheClientKilledAfterItSentAnOrderItself) {
         // A buy at a price the front rests, fired at a last price at or below the day's upper
         // limit: by the next quote. The day's save comes before that quote.
         AddTrigger(Rebar().LowerLimit() + Rebar().Tick(), Rebar().UpperLimit());
-        Bar().SaveOrderBookLists();
+        Bar().SaveOrderBook();
         ASSERT_EQ(FileRecords(day, "Cf", sizeof(ConditionalOrderRecord)), 1u);
         Bar().OnQuoteTick();
         ASSERT_EQ(Lists().orders, 1);
@@ -606,6 +658,105 @@ TEST_F(TradeRestartTest, AClientClosedDuringTheDayChangeFindsWhatGoesOnInTheNewD
     EXPECT_EQ(Lists().conditional, 1) << Lists();
     EXPECT_EQ(Status(0), ORDER_QUEUED);
     EXPECT_EQ(m_front->Book().FindAccount("9999", "10001")->orders.size(), 1u);
+}
+
+// The client is started while the front answers an earlier trading day than the program folder's
+// newest book (a front that has not rolled over yet, or another front): the book opens that
+// newest day as it stands. Nothing of the earlier day is opened, sent or merged, no file of either
+// day is written; the trader's order through that account is refused at once, naming both days
+// and the way out, and stands nowhere unconfirmed; a cancel is refused the same way.
+TEST_F(TradeRestartTest, AStartOnAFrontOfAnEarlierDaySendsAndWritesNothingAndRefusesItsOrders) {
+    int32_t day = 0, next = 0;
+    ASSERT_NO_FATAL_FAILURE(RunIntoTheNextDay(day, next));
+    ASSERT_TRUE(CloseClient());
+    const auto files = DayFiles();
+    ASSERT_EQ(m_front->Control("day " + std::to_string(day)), "ok day " + std::to_string(day));
+
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(Bar().m_nTradingDay, next);
+    EXPECT_TRUE(MessagesHave("交易前置仍在较早的交易日"));
+    RunUntil([] { return false; }, 3000);  // the login's sending step, a few saves
+    EXPECT_EQ(Lists().orders, 1);
+    EXPECT_EQ(Lists().conditional, 1);
+    EXPECT_EQ(Lists().parked, 1);
+    EXPECT_EQ(Status(0), ORDER_QUEUED);
+    EXPECT_EQ(FrontOrders(), 0u);
+    EXPECT_TRUE(DayFiles() == files) << "a file of a day's book was written";
+
+    Buy(10, 1);
+    EXPECT_EQ(Lists().orders, 1);
+    const std::string days = std::to_string(day) + ", 早于当前交易日" + std::to_string(next);
+    EXPECT_TRUE(LastMessageHas(days.c_str()));
+    CString box;
+    platform::SetMessageBoxHook([&](const CString& text, const CString&, UINT) {
+        box = text;
+        return IDOK;
+    });
+    {
+        CSingleLock lock(&Bar().m_mtxOrderBook, TRUE);
+        OrderRecord& queued = Bar().m_arOrders[0];
+        lock.Unlock();
+        Bar().CancelOrder(queued, 0);
+    }
+    platform::SetMessageBoxHook({});
+    EXPECT_GE(box.Find(days.c_str()), 0) << box.c_str();
+    EXPECT_GE(box.Find("不能撤单"), 0) << box.c_str();
+    RunUntil([] { return false; }, 12000);  // past the check for orders not confirmed
+    EXPECT_FALSE(MessagesHave("委托超过10秒未确认"));
+    EXPECT_EQ(FrontOrders(), 0u);
+    EXPECT_EQ(Status(0), ORDER_QUEUED);
+    EXPECT_TRUE(DayFiles() == files) << "a file of a day's book was written";
+}
+
+// The new day's lists cannot be written at the day change (a full disk) while the order held for
+// the opening goes out into it; once the disk has room they are, and the client started again
+// into the day carries and sends nothing a second time.
+TEST_F(TradeRestartTest, ADayChangeOnAFullDiskCarriesAndSendsNothingTwiceAfterARestart) {
+    int32_t day = 0, next = 0;
+    ASSERT_NO_FATAL_FAILURE(RunIntoTheNextDay(day, next, true));
+    EXPECT_TRUE(MessagesHave("交易记录文件写入失败"));
+    FreeDisk();
+    ASSERT_TRUE(RunUntil([&] { return FileRecords(next, "Wt", sizeof(OrderRecord)) == 1; }, 15000));
+    ASSERT_TRUE(CloseClient());
+
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(Bar().m_nTradingDay, next);
+    RunUntil([] { return false; }, 3000);
+    EXPECT_EQ(Lists().orders, 1) << Lists();
+    EXPECT_EQ(Lists().conditional, 1) << Lists();
+    EXPECT_EQ(Lists().parked, 1) << Lists();
+    EXPECT_EQ(FrontOrders(), 1u);
+}
+
+// A parked order the earlier day got after its records went on into the next (an earlier build
+// opened that day again) goes on at the next start into the later day, and only it: the order
+// held for the opening that went on before is not sent again.
+TEST_F(TradeRestartTest, ARecordTheEarlierDayGotAfterItsCarryGoesOnAtTheNextStart) {
+    int32_t day = 0, next = 0;
+    ASSERT_NO_FATAL_FAILURE(RunIntoTheNextDay(day, next));
+    ASSERT_TRUE(CloseClient());
+    const std::string parkedFile = "LrTrade/" + std::to_string(day) + "Ymd";
+    std::string parked = TempDir::Read(parkedFile);
+    ASSERT_EQ(parked.size(), sizeof(OrderRecord));
+    OrderRecord later;
+    DecodeRecord((const BYTE*)parked.data(), later);
+    later.createTime += 60;
+    later.lots = 3;
+    std::string bytes(sizeof later, '\0');
+    EncodeRecord(later, (BYTE*)bytes.data());
+    TempDir::Write(parkedFile, parked + bytes);
+
+    ASSERT_TRUE(Restart());
+    EXPECT_TRUE(RunUntil([&] { return Lists().parked == 2; }, 5000)) << Lists();
+    RunUntil([] { return false; }, 2000);
+    EXPECT_EQ(Lists().orders, 1) << Lists();
+    EXPECT_EQ(Lists().conditional, 1) << Lists();
+    EXPECT_EQ(FrontOrders(), 1u);
+    ASSERT_EQ(Lists().parked, 2) << Lists();
+    {
+        CSingleLock lock(&Bar().m_mtxOrderBook, TRUE);
+        EXPECT_EQ(Bar().m_arParked[1].lots, 3);
+    }
 }
 
 // An order sent as the front fell silent never reached it: after the reconnection the front's

@@ -136,7 +136,7 @@ void CBrokerBook::PushOrder(BrokerAccount& a, const BrokerOrder& order) {
 // ---- the trading day and the exchanges ------------------------------------------------------
 
 void CBrokerBook::UpdateTradingDay() {
-    const std::string day = std::max(TradingDayOf(platform::Now()), m_OpenedDay);
+    const std::string day = !m_PinnedDay.empty() ? m_PinnedDay : std::max(TradingDayOf(platform::Now()), m_OpenedDay);
     if (day == m_TradingDay) return;
     const bool first = m_TradingDay.empty();
     if (!first) Log("trading day %s begins after %s", day.c_str(), m_TradingDay.c_str());
@@ -169,6 +169,7 @@ void CBrokerBook::UpdateTradingDay() {
     m_TradingDay = day;
     m_PublicFlow.clear();
     for (const auto& e : m_ExchangeStatus) SetExchangeStatus(e.first, e.second);
+    if (onDayBegins) onDayBegins(m_TradingDay);
 }
 
 const std::string& CBrokerBook::OpenNextTradingDay() {
@@ -179,9 +180,20 @@ const std::string& CBrokerBook::OpenNextTradingDay() {
     t.tm_mon = std::atoi(m_TradingDay.substr(4, 2).c_str()) - 1;
     t.tm_mday = std::atoi(m_TradingDay.substr(6, 2).c_str());
     t.tm_hour = 20;
-    m_OpenedDay = TradingDayOf(platform::MakeTime(&t));
+    (m_PinnedDay.empty() ? m_OpenedDay : m_PinnedDay) = TradingDayOf(platform::MakeTime(&t));
     UpdateTradingDay();
     return m_TradingDay;
+}
+
+bool CBrokerBook::SetTradingDay(const std::string& day) {
+    if (!IsDayText(day)) return false;
+    m_PinnedDay = day;
+    UpdateTradingDay();
+    return true;
+}
+
+void CBrokerBook::KeepDayFrom(const std::string& day) {
+    if (IsDayText(day)) m_OpenedDay = std::max(m_OpenedDay, day);
 }
 
 char CBrokerBook::ExchangeStatus(const std::string& exchange) const {

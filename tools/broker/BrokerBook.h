@@ -127,6 +127,8 @@ public:
     std::function<void(BrokerAccount& account, const BrokerFlowItem& item, uint32_t sequence)> onPrivate;
     std::function<void(const BrokerFlowItem& item, uint32_t sequence)> onPublic;
     std::function<void(const std::string& line)> onLog;
+    // A trading day begins (the first one too).
+    std::function<void(const std::string& day)> onDayBegins;
 
     CBrokerBook(uint32_t seed, std::vector<BrokerAccountConfig> accounts);
     void LoadInstruments(const class CStationInitialData& data);
@@ -145,6 +147,12 @@ public:
     // Opens the next trading day's night session now, as the clock would at 20:00; the clock
     // reaching that night later moves nothing. The new day.
     const std::string& OpenNextTradingDay();
+    // Answers the day (yyyymmdd), earlier or later, from now on: the clock moves it no more, and
+    // the next day opens after it. False for anything but a date.
+    bool SetTradingDay(const std::string& day);
+    // Opens no day before this one (a day the front opened in an earlier run); before the
+    // instruments are loaded, the first day is then no earlier.
+    void KeepDayFrom(const std::string& day);
     // Public returns of this trading day (instrument statuses), sequence = index + 1.
     const CBrokerFlow& PublicFlow() const { return m_PublicFlow; }
 
@@ -207,6 +215,7 @@ private:
     std::vector<BrokerAccount> m_Accounts;
     std::string m_TradingDay;
     std::string m_OpenedDay;  // a later trading day opened ahead of the clock
+    std::string m_PinnedDay;  // the day the control set: the clock moves nothing while it holds
     std::vector<std::pair<std::string, char>> m_ExchangeStatus;
     CBrokerFlow m_PublicFlow;
     std::vector<CThostFtdcTradingNoticeField> m_TradingNotices;

@@ -32,6 +32,9 @@ struct BrokerConfig {
     int nMatchIntervalMs { 1000 };         // resting orders are matched this often; 0: only by Step()
     std::string productInfo;               // the UserProductInfo authentication expects; empty: any
     std::string logPath;                   // one line per order, trade and link event; empty: none
+    // The latest trading day the front opened, kept across its starts: started again with the
+    // file, it opens no earlier day (a folder's book never goes back a day). Empty: none.
+    std::string dayPath;
     // A real front hands out margin monitoring centre tokens only where the centre's service is
     // open; without it the query is answered and no token follows.
     bool bCfmmcTokens { false };

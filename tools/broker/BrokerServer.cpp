@@ -86,6 +86,15 @@ CBrokerServer::CBrokerServer(BrokerConfig config) : m_Config(std::move(config)) 
     m_pBook->onLog = [this](const std::string& line) { Log("%s", line.c_str()); };
     m_pBook->onPrivate = [this](BrokerAccount& a, const BrokerFlowItem& item, uint32_t sequence) { SendPrivate(a, item, sequence); };
     m_pBook->onPublic = [this](const BrokerFlowItem& item, uint32_t sequence) { SendPublic(item, sequence); };
+    if (!m_Config.dayPath.empty()) {
+        if (FILE* f = std::fopen(m_Config.dayPath.c_str(), "r")) {
+            char day[16] = {};
+            if (std::fscanf(f, "%15s", day) == 1) m_KeptDay = day;
+            std::fclose(f);
+        }
+        m_pBook->KeepDayFrom(m_KeptDay);
+        m_pBook->onDayBegins = [this](const std::string& day) { KeepDay(day); };
+    }
     m_pBook->LoadInstruments(*m_pInstruments);
     if (m_Config.bOptionPositions) m_pBook->AddOptionPositions();
     // The flows live as long as this front: a client's place in an earlier front's flows
@@ -550,6 +559,18 @@ std::string CBrokerServer::ControlHold(const std::string& mode) {
     return "ok hold off, " + std::to_string(answered) + " answered";
 }
 
+void CBrokerServer::KeepDay(const std::string& day) {
+    if (day <= m_KeptDay) return;
+    FILE* f = std::fopen(m_Config.dayPath.c_str(), "w");
+    bool bKept = f && std::fprintf(f, "%s\n", day.c_str()) > 0;
+    if (f && std::fclose(f) != 0) bKept = false;
+    if (!bKept) {
+        Log("cannot keep the trading day %s in %s", day.c_str(), m_Config.dayPath.c_str());
+        return;
+    }
+    m_KeptDay = day;
+}
+
 std::string CBrokerServer::Control(const std::string& line) {
     std::istringstream stream(line);
     std::vector<std::string> words;
@@ -599,8 +620,15 @@ std::string CBrokerServer::Control(const std::string& line) {
         DropLinks();
         return "ok day " + day;
     }
+    if (command == "day" && words.size() == 2) {
+        if (!m_pBook->SetTradingDay(words[1])) return "error not a day: YYYYMMDD";
+        Log("control: the front answers trading day %s", m_pBook->TradingDay().c_str());
+        DropLinks();
+        return "ok day " + m_pBook->TradingDay();
+    }
     if (command == "help")
         return "ok drop | silent on|off | order BROKER USER INSTRUMENT buy|sell open|close|closetoday|closeyesterday PRICE LOTS | "
-               "status [EXCHANGE CODE] | notice TEXT | exercise BROKER USER RESULT | fill BROKER USER [ORDERSYSID] | nextday | hold on|keep|off";
+               "status [EXCHANGE CODE] | notice TEXT | exercise BROKER USER RESULT | fill BROKER USER [ORDERSYSID] | nextday | "
+               "day YYYYMMDD | hold on|keep|off";
     return "error unknown command (try help)";
 }

@@ -15,8 +15,9 @@
 // handles the held ones (see ControlHold);
 // "notice TEXT" pushes a trading notice to every account; "fill BROKER USER [ORDERSYSID]" fills
 // the account's working orders (or the one) whole at their own price, also while no client is
-// logged in; "nextday" opens the next trading day's night session and drops every link; "help"
-// lists them.
+// logged in; "nextday" opens the next trading day's night session and drops every link; "day
+// YYYYMMDD" answers that trading day from now on, an earlier one too (a front that has not rolled
+// over yet), and drops every link; "help" lists them.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -85,6 +86,8 @@ private:
     // waiting (a request path that lags a reconnected client's queries); "off" handles the kept
     // ones in order, those of a link closed since as well: the front had them.
     std::string ControlHold(const std::string& mode);
+    // Writes the day to the config's day file when it is later than the one kept there.
+    void KeepDay(const std::string& day);
 
     BrokerConfig m_Config;
     std::unique_ptr<CStationInitialData> m_pInstruments;
@@ -112,5 +115,6 @@ private:
     long long m_nLastMatchMs { 0 };
     std::vector<std::string> m_LogLines;
     FILE* m_pLogFile { nullptr };
+    std::string m_KeptDay;  // what the day file holds
     std::shared_ptr<char> m_pAlive { std::make_shared<char>() };
 };

@@ -3,11 +3,12 @@
 //   lirano-broker [--port N] [--seed S] [--account BROKER:USER:PASSWORD:APPID:AUTHCODE[:FUNDS]]...
 //                 [--accounts FILE] [--product-info TEXT] [--password-change-first BROKER:USER]
 //                 [--control-port N] [--log FILE] [--heartbeat SECONDS]
-//                 [--queries-per-second N] [--cfmmc-token] [--option-positions]
+//                 [--queries-per-second N] [--cfmmc-token] [--option-positions] [--day-file FILE]
 //   Port 17711 by default, control port the port plus one (0: none); the seed is the station's,
 //   so that orders fill at the prices the station shows. Without accounts it serves
-//   9999:10001, 10002 and 10003 with password 123456 (no terminal authentication). See tools/broker/BrokerServer.h for the
-//   control commands.
+//   9999:10001, 10002 and 10003 with password 123456 (no terminal authentication). With a day
+//   file the front keeps the latest trading day it opened there and opens no earlier one when
+//   started again. See tools/broker/BrokerServer.h for the control commands.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -31,7 +32,7 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: lirano-broker [--port N] [--seed S] [--account BROKER:USER:PASSWORD:APPID:AUTHCODE[:FUNDS]]... "
                  "[--accounts FILE] [--product-info TEXT] [--password-change-first BROKER:USER] [--control-port N] [--log FILE] "
-                 "[--heartbeat SECONDS] [--queries-per-second N] [--cfmmc-token] [--option-positions]\n");
+                 "[--heartbeat SECONDS] [--queries-per-second N] [--cfmmc-token] [--option-positions] [--day-file FILE]\n");
 }
 
 }  // namespace
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
             ++i;
         } else if (std::strcmp(argv[i], "--log") == 0 && more) {
             config.logPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--day-file") == 0 && more) {
+            config.dayPath = argv[++i];
         } else if (std::strcmp(argv[i], "--heartbeat") == 0 && more) {
             config.nHeartbeatSeconds = std::max(1, (int)value);
             ++i;

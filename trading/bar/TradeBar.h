@@ -482,8 +482,16 @@ public:
     CEvent m_evGroupLoginStop { FALSE, TRUE };
 
     // 0 when the account's session can take a request; -1 no session, -2 the gateway link is
-    // down, -10 the gateway's link to the exchange is down (each reported as an error).
+    // down, -10 the gateway's link to the exchange is down, -20 the CTP front is on an earlier
+    // trading day than the book (each reported as an error).
     int CheckGatewayLink(AccountRecord& account);
+    // True when the account's CTP front is on an earlier trading day than the book's: the front
+    // would answer nothing the book takes in, so an order or cancel (pszWhat: "委托", "撤单") is
+    // not sent. Says so, naming both days and the way out, on the message line (in a box with
+    // bBox).
+    bool RefuseOnEarlierDay(AccountRecord& account, const char* pszWhat, bool bBox = false);
+    // That refusal's text.
+    CString EarlierDayRefusal(const AccountRecord& account, int32_t nFrontDay, const char* pszWhat) const;
 
     // ---- Trade events (TradeBarEvents.cpp)
     // The account whose CTP session has the spi, or -1; the caller holds m_mtxAccounts while

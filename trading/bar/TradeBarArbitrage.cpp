@@ -54,6 +54,8 @@ void CTradeBar::CheckArbitrageOrder(int i) {
     const int nAccount = FindAccount(slot, (WORD)r->accountKey);
     r->accountSlot = slot;
     if (nAccount < 0) return;
+    // A front on an earlier day than the book's would answer none of what it sends: it waits.
+    if (EarlierFrontDay(m_arAccounts[nAccount]) != 0) return;
     // 2. The quotes and varieties of the legs stay beside the record, never in it.
     ConditionalQuote q[2];
     bool bQuoted = true;

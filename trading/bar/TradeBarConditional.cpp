@@ -138,6 +138,8 @@ void CTradeBar::CheckConditionalOrder(int i) {
     const int nAccount = FindAccount(slot, (WORD)r->order.accountKey);
     r->order.accountSlot = slot;
     if (nAccount < 0) return;
+    // A front on an earlier day than the book's would answer none of what it sends: it waits.
+    if (EarlierFrontDay(m_arAccounts[nAccount]) != 0) return;
     // 2.
     ConditionalQuote q;
     if (!ReadConditionalQuote(r->order.code, q)) return;

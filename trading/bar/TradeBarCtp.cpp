@@ -112,7 +112,8 @@ int32_t CTradeBar::OnCtpLoginOk(BYTE nBrokerIndex, const char* pszAccountId, int
     const int32_t nBookDay = m_nTradingDay;
     if (nTradingDay != 0 && nTradingDay < nBookDay) {
         CString text;
-        text.Format("%s 交易前置仍在较早的交易日%d (当前交易日%d), 其报单、成交和持仓不计入当日", pszAccountId, (int)nTradingDay, (int)nBookDay);
+        text.Format("%s 交易前置仍在较早的交易日%d (当前交易日%d), 其报单、成交和持仓不计入当日, 该帐户暂停委托和撤单", pszAccountId,
+                    (int)nTradingDay, (int)nBookDay);
         AddMessage(text, TRADE_MSG_ERROR, 1);
     }
     return 1;

@@ -307,6 +307,7 @@ int CTradeBar::SendQuickPanelOrder(QuickPanelOrder& p) {
         LogError("断线, 不能委托!");
         return 0;
     }
+    if (RefuseOnEarlierDay(account, "委托")) return 0;
     // 3.
     CString text;
     text.Format("合约: %s   操作: %s\r\n价格: %.2f  手数:%d", p.szInstrumentId, p.nSide ? "卖" : "买", p.dPrice, p.nLots);

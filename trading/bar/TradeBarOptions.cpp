@@ -116,6 +116,7 @@ void CTradeBar::SfitRtnExecOrder(CCtpTraderSpi* pSpi, const CThostFtdcExecOrderF
 void CTradeBar::ExerciseFromPosition(PositionRecord& position, char action, AccountRecord& account, const FuturesContractRecord*,
                                      const FuturesProductRecord*) {
     if (!CtpSpiOf(account)) return;
+    if (RefuseOnEarlierDay(account, action == 'd' ? "撤单" : "委托")) return;
     const int32_t nLots = position.longLots, nToday = position.longTodayLots;
     // Only SHFE keeps today's lots apart here: its declarations name them.
     const bool bShfe = position.market == '0';

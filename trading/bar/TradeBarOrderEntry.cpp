@@ -52,6 +52,7 @@ void CTradeBar::PlaceOrderFromPanel(int nAccount, int nLots, BYTE nStopFlags) {
         LogError("断线, 不能委托!");
         return;
     }
+    if (p.nAction == ACTION_SEND && !bTrigger && RefuseOnEarlierDay(account, "委托")) return;
     // 2.
     CSingleLock lock(&m_mtxOrderBook, TRUE);
     OrderRecord* pRecord = nullptr;

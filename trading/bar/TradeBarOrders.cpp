@@ -70,6 +70,20 @@ OrderRecord* CTradeBar::FindOrderAgain(int nIndex, const OrderRecord& copy) {
 }
 
 void CTradeBar::SendOrder(OrderRecord& order, AccountRecord& account) {
+    // Nothing goes through a front on an earlier trading day than the book: the book would take
+    // none of its answers, and the order would stand unconfirmed whatever became of it.
+    if (const int32_t nFrontDay = EarlierFrontDay(account)) {
+        const CString text = EarlierDayRefusal(account, nFrontDay, "委托");
+        CSingleLock lock(&m_mtxOrderBook, TRUE);
+        const int nIndex = OrderIndex(order);
+        if (nIndex >= 0) {
+            RemoveFailedOrder(nIndex, order, text);
+        } else {
+            order.status = ORDER_ERROR_UNREPORTED;
+            LogError(text);
+        }
+        return;
+    }
     // 1.
     if ((order.flags & ORDER_CLOSE_TODAY) && order.market != '0' && order.market != '3') {
         order.flags &= (BYTE)~ORDER_CLOSE_TODAY;
@@ -144,6 +158,8 @@ void CTradeBar::ResendWaitingOrders(BYTE market, BYTE slot) {
         if (nAccount < 0) continue;
         if ((BYTE)order.market != market) continue;
         if (market == '5' && ExchangeStatusSlot(market, order.instrumentId) != slot) continue;
+        // Held on, cancel and all, while the account's front is on an earlier day than the book.
+        if (EarlierFrontDay(m_arAccounts[nAccount]) != 0) continue;
         // Held on until the account's login is done, which sends them then.
         if (order.status == ORDER_WAIT_OPEN && TakesOrdersNow(m_arAccounts[nAccount])) {
             SendOrder(order, m_arAccounts[nAccount]);
@@ -188,6 +204,8 @@ void CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {
     WORD nSlot = copy.accountSlot;
     int nAccount = FindAccount(nSlot, (WORD)copy.accountKey);
     if (nAccount < 0) return;
+    // An automatic cancel waits for the front to reach the book's day; the trader's is refused.
+    if (bSilent ? EarlierFrontDay(m_arAccounts[nAccount]) != 0 : RefuseOnEarlierDay(m_arAccounts[nAccount], "撤单", true)) return;
     const CString accountId(m_arAccounts[nAccount].accountId, (int)strnlen(m_arAccounts[nAccount].accountId, sizeof m_arAccounts[nAccount].accountId));
     // One question per cancel is enough: the one above already asked about this order.
     if (!bSilent && !bAsked && g_TradeBaseOptions[kOptionConfirmCancel]) {

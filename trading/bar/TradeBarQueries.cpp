@@ -417,6 +417,8 @@ void CTradeBar::SendParkedBatch() {
 // ---- order-book operations of the lists ----------------------------------------------------
 
 void CTradeBar::AddAndSendOrder(const OrderRecord& record, AccountRecord& account) {
+    // A refused order leaves nothing in the list.
+    if (RefuseOnEarlierDay(account, "委托")) return;
     // The record may be one of the list's own: it is copied before the list grows.
     const OrderRecord copy = record;
     {

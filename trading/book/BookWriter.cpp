@@ -69,6 +69,7 @@ void CBookWriter::Queue(Job job) {
     {
         CWriterLock lock(m_mtx);
         ++m_nQueued;
+        std::erase_if(m_failed, [&](const Job& j) { return j.nList == job.nList && j.path == job.path; });
         const auto same = std::find_if(m_queue.begin(), m_queue.end(), [&](const Job& j) { return j.nList == job.nList && j.path == job.path; });
         if (same != m_queue.end()) *same = std::move(job);
         else m_queue.push_back(std::move(job));
@@ -99,6 +100,20 @@ std::vector<std::pair<int, CString>> CBookWriter::TakeFailures() {
     return std::exchange(m_failures, {});
 }
 
+void CBookWriter::RetryFailed() {
+    std::vector<Job> failed;
+    {
+        CWriterLock lock(m_mtx);
+        failed.swap(m_failed);
+    }
+    for (Job& job : failed) Queue(std::move(job));
+}
+
+void CBookWriter::ForgetFailed(int nList, const CString& path) {
+    CWriterLock lock(m_mtx);
+    std::erase_if(m_failed, [&](const Job& j) { return j.nList == nList && j.path == path; });
+}
+
 void CBookWriter::SetWriteHook(std::function<void(const char*)> hook) {
     CWriterLock lock(m_mtx);
     m_fnWriteHook = std::move(hook);
@@ -117,8 +132,12 @@ void CBookWriter::Run() {
         }
         std::vector<const Job*> renamed;
         std::vector<std::pair<int, CString>> failures;
-        for (const Job& job : batch)
-            if (!Write(job, renamed)) failures.emplace_back(job.nList, job.path);
+        std::vector<bool> failed(batch.size());
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (Write(batch[i], renamed)) continue;
+            failures.emplace_back(batch[i].nList, batch[i].path);
+            failed[i] = true;
+        }
         // The renames reach the disk with their folder, once a folder: a power loss then keeps
         // the new files.
         std::vector<CString> flushed;
@@ -139,8 +158,15 @@ void CBookWriter::Run() {
             CWriterLock lock(m_mtx);
             m_failures.insert(m_failures.end(), failures.begin(), failures.end());
             m_nWritten = nBatchEnd;
-            for (Job& job : batch) {
+            for (size_t i = 0; i < batch.size(); ++i) {
+                Job& job = batch[i];
                 if (job.nList < 0 || !job.pRecords) continue;
+                // Kept to be written again, unless a later content of the file came meanwhile.
+                const auto later = [&](const Job& j) { return j.nList == job.nList && j.path == job.path; };
+                if (failed[i] && std::none_of(m_queue.begin(), m_queue.end(), later)) {
+                    m_failed.push_back(std::move(job));
+                    continue;
+                }
                 if ((size_t)job.nList >= m_spares.size()) m_spares.resize((size_t)job.nList + 1);
                 m_spares[(size_t)job.nList] = std::move(job.pRecords);
             }

@@ -50,6 +50,12 @@ public:
     bool AllWritten();
     // The files that could not be written since the last call, each with its list.
     std::vector<std::pair<int, CString>> TakeFailures();
+    // Queues again every list file that could not be written and whose content nothing queued
+    // since replaced: the disk may have room again, and an earlier day's lists, which have left
+    // the book, have no other way to their files.
+    void RetryFailed();
+    // Drops the failed content of a list's file: the list writes it again itself.
+    void ForgetFailed(int nList, const CString& path);
     // The records of list nList's last written file, kept for the list's next copy: memory
     // touched already costs a copy under the list's lock nothing but the copy. Null when none.
     std::unique_ptr<IBookRecords> TakeSpare(int nList);
@@ -80,6 +86,7 @@ private:
     std::vector<std::pair<int, CString>> m_failures;   // m_mtx
     std::function<void(const char*)> m_fnWriteHook;    // m_mtx
     std::vector<std::unique_ptr<IBookRecords>> m_spares;  // m_mtx, by list
+    std::vector<Job> m_failed;                         // m_mtx: list files not written, for RetryFailed
     std::string m_bytes;                               // the writer thread's: the file being written
     std::thread m_thread;                              // started with the first job
 };

@@ -1,5 +1,6 @@
 // The trade bar's order book: its seven record lists, their growth, and the per-day files.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <set>
 #include <string>
@@ -12,6 +13,8 @@
 #include "market/Utilities.h"
 #include "platform/core/File.h"
 #include "trading/book/BookWriter.h"
+#include "trading/book/Crc.h"
+#include "trading/book/DayCarry.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeBook.h"
 #include "trading/book/TradeGlobals.h"
@@ -19,7 +22,7 @@
 namespace {
 
 const char* const kFileSuffixes[BOOK_LIST_COUNT] = { "Wt", "Cc", "Cj", "Cf", "Ymd", "Taoli", "Exec" };
-// The mark that a day holds what the day before it carried on; it holds that earlier day.
+// The ledger of what went on into a day from the days before it (DayCarry.h).
 constexpr char kCarriedSuffix[] = "Carried";
 // The day's send record (SendRecord.h).
 constexpr char kSendRecordSuffix[] = "Sent";
@@ -163,7 +166,7 @@ bool StillWatching(BYTE stage) {
     return !(stage & STAGE_ENDED_BITS) && (n <= 1 || n == 4);
 }
 
-// The day of a file of a day's book (yyyymmdd and a suffix of its lists or of its mark).
+// The day of a file of a day's book (yyyymmdd and a suffix of its lists or of its ledger).
 bool BookFileDay(const char* pszName, int32_t& nDay) {
     nDay = 0;
     for (int i = 0; i < 8; ++i) {
@@ -189,37 +192,30 @@ int32_t LatestBookDayBefore(int32_t nDay) {
     return latest;
 }
 
-// What goes on from a day into the next: parked orders, orders held for the opening, and the
-// conditional and arbitrage orders that still watch or that sent a held order (it tells them of
-// its progress in the new day), with their indexes of the day they leave.
-struct DayCarry {
-    std::vector<std::pair<int, ConditionalOrderRecord>> conditional;
-    std::vector<std::pair<int, ArbitrageOrderRecord>> arbitrage;
-    std::vector<OrderRecord> parked;
-    std::vector<OrderRecord> held;
-    bool Empty() const { return conditional.empty() && arbitrage.empty() && parked.empty() && held.empty(); }
-};
+// The newest day the trade folder holds a book of; 0 none.
+int32_t NewestBookDay() { return LatestBookDayBefore(INT32_MAX); }
 
-DayCarry TakeDayCarry(const CArray<OrderRecord>& orders, const CArray<ConditionalOrderRecord>& conditional, const CArray<OrderRecord>& parked,
-                      const CArray<ArbitrageOrderRecord>& arbitrage) {
-    DayCarry carry;
+// Adds what goes on from the day's lists to the carry: parked orders, orders held for the opening,
+// and the conditional and arbitrage orders that still watch or that sent a held order.
+void TakeDayCarry(int32_t nDay, const CArray<OrderRecord>& orders, const CArray<ConditionalOrderRecord>& conditional,
+                  const CArray<OrderRecord>& parked, const CArray<ArbitrageOrderRecord>& arbitrage, DayCarry& carry) {
     std::vector<bool> conditionalGoes((size_t)conditional.GetSize()), arbitrageGoes((size_t)arbitrage.GetSize());
     for (int i = 0; i < conditional.GetSize(); ++i) conditionalGoes[(size_t)i] = StillWatching(conditional[i].stage);
     for (int i = 0; i < arbitrage.GetSize(); ++i) arbitrageGoes[(size_t)i] = StillWatching(arbitrage[i].stage);
-    for (const OrderRecord& o : orders) {
+    for (int i = 0; i < orders.GetSize(); ++i) {
+        const OrderRecord& o = orders[i];
         if (o.status != ORDER_WAIT_OPEN) continue;
-        carry.held.push_back(o);
+        carry.held.push_back({ nDay, i, o });
         if ((o.originFlags & ORIGIN_ARBITRAGE) && o.originIndex >= 0 && o.originIndex < arbitrage.GetSize())
             arbitrageGoes[(size_t)o.originIndex] = true;
         else if ((o.originFlags & ORIGIN_CONDITIONAL) && o.originIndex >= 0 && o.originIndex < conditional.GetSize())
             conditionalGoes[(size_t)o.originIndex] = true;
     }
     for (int i = 0; i < conditional.GetSize(); ++i)
-        if (conditionalGoes[(size_t)i]) carry.conditional.emplace_back(i, conditional[i]);
+        if (conditionalGoes[(size_t)i]) carry.conditional.push_back({ nDay, i, conditional[i] });
     for (int i = 0; i < arbitrage.GetSize(); ++i)
-        if (arbitrageGoes[(size_t)i]) carry.arbitrage.emplace_back(i, arbitrage[i]);
-    for (const OrderRecord& r : parked) carry.parked.push_back(r);
-    return carry;
+        if (arbitrageGoes[(size_t)i]) carry.arbitrage.push_back({ nDay, i, arbitrage[i] });
+    for (int i = 0; i < parked.GetSize(); ++i) carry.parked.push_back({ nDay, i, parked[i] });
 }
 
 template <class T>
@@ -248,8 +244,8 @@ std::string CarriedBytes(T record) {
     return bytes;
 }
 
-// The index of the record's copy among the day's records loaded before the carrying (taken),
-// each copy matched once; -1 when there is none.
+// The index of the record's copy among the day's records (taken: those matched already, each
+// once); -1 when there is none.
 template <class T>
 int CarriedCopy(const CArray<T>& records, const T& record, std::vector<bool>& taken) {
     const std::string bytes = CarriedBytes(record);
@@ -261,23 +257,101 @@ int CarriedCopy(const CArray<T>& records, const T& record, std::vector<bool>& ta
     return -1;
 }
 
-// A carried record after what the day holds, unless a copy there is the record itself; where it
-// stands now.
-template <class T, class Append>
-int CarryRecord(CArray<T>& records, const T& record, std::vector<bool>& taken, Append append) {
-    int n = CarriedCopy(records, record, taken);
-    if (n < 0) {
-        *append() = record;
-        n = records.GetSize() - 1;
+// What names a carried record across the days: its account, contract and creation time.
+uint32_t NameCheck(int16_t nAccountKey, const InstrumentKey& key, int32_t tCreated) {
+    BYTE bytes[sizeof nAccountKey + sizeof key + sizeof tCreated];
+    std::memcpy(bytes, &nAccountKey, sizeof nAccountKey);
+    std::memcpy(bytes + sizeof nAccountKey, &key, sizeof key);
+    std::memcpy(bytes + sizeof nAccountKey + sizeof key, &tCreated, sizeof tCreated);
+    return CrcUpdate(bytes, (int)sizeof bytes);
+}
+uint32_t CarryCheck(const OrderRecord& o) { return NameCheck(o.accountKey, o.code.key, o.createTime); }
+uint32_t CarryCheck(const ConditionalOrderRecord& c) { return NameCheck(c.order.accountKey, c.order.code.key, c.createTime); }
+uint32_t CarryCheck(const ArbitrageOrderRecord& a) { return NameCheck(a.accountKey, a.leg[0].code.key, a.createTime); }
+
+// A day's ledger as the trade folder holds it.
+struct CarryLedger {
+    bool bFile { false };
+    // The 4-byte mark earlier builds wrote instead: everything of the day it names went on.
+    bool bEverything { false };
+    std::vector<CarryEntry> entries;
+};
+
+CarryLedger ReadCarryLedger(int32_t nDay) {
+    CarryLedger ledger;
+    std::string bytes;
+    if (!ReadFileBytes(DayFilePath(nDay, kCarriedSuffix), bytes)) return ledger;
+    ledger.bFile = true;
+    if (bytes.size() == sizeof(int32_t)) {
+        ledger.bEverything = true;
+        return ledger;
     }
-    return n;
+    ledger.entries.resize(bytes.size() / sizeof(CarryEntry));
+    std::memcpy((void*)ledger.entries.data(), bytes.data(), ledger.entries.size() * sizeof(CarryEntry));
+    return ledger;
 }
 
-// Where a record of the day left stands in the new day; -1 when it did not go on.
-int16_t CarriedIndex(const std::vector<std::pair<int, int>>& moved, int nOld) {
-    for (const auto& [from, to] : moved)
-        if (from == nOld) return (int16_t)to;
+// Where a carried record stands in the day, as the carrying placed it or found it placed.
+struct CarriedPlace {
+    int32_t fromDay;
+    int list;
+    int fromIndex;
+    int toIndex;
+};
+
+int PlaceInDay(const std::vector<CarriedPlace>& places, int32_t nFromDay, OrderBookList list, int nFromIndex) {
+    for (const CarriedPlace& p : places)
+        if (p.fromDay == nFromDay && p.list == list && p.fromIndex == nFromIndex) return p.toIndex;
     return -1;
+}
+
+// The carrying of one day's records: the day's ledger as it is to be written, and where each
+// record stands.
+struct CarryPlan {
+    std::vector<CarryEntry> entries;
+    std::vector<bool> taken;  // entries that named a record of this carrying
+    bool bLedger { false };   // the day had a ledger: a record it does not name is not in the day
+    std::vector<CarriedPlace> places;
+};
+
+// Where the ledger puts a record that left nFromDay at nFromIndex, or -1: the entry of its list and
+// index when its check agrees, else one not yet taken with its check (its list lost a record
+// before it since). Each entry names one record.
+int FindCarried(CarryPlan& plan, int32_t nFromDay, OrderBookList list, int nFromIndex, uint32_t check) {
+    int found = -1;
+    for (size_t i = 0; i < plan.entries.size(); ++i) {
+        const CarryEntry& e = plan.entries[i];
+        if (plan.taken[i] || e.fromDay != nFromDay || e.list != list || e.check != check) continue;
+        found = (int)i;
+        if (e.fromIndex == nFromIndex) break;
+    }
+    if (found < 0) return -1;
+    plan.taken[(size_t)found] = true;
+    return plan.entries[(size_t)found].toIndex;
+}
+
+// Sorts one list's carried records into those the day holds already and those that go in (in,
+// in order after the day's records); each gets its place and, when new to the ledger, its entry.
+template <class T>
+void PlanList(CarryPlan& plan, OrderBookList list, const std::vector<CarriedRecord<T>>& records, const CArray<T>& day,
+              std::vector<const CarriedRecord<T>*>& in) {
+    std::vector<bool> copies((size_t)day.GetSize());
+    for (const CarriedRecord<T>& r : records) {
+        const uint32_t check = CarryCheck(r.record);
+        int to = FindCarried(plan, r.fromDay, list, r.fromIndex, check);
+        if (to < 0) {
+            // Without a ledger a copy the day holds is the record itself: the day kept it, its
+            // ledger did not survive.
+            to = plan.bLedger ? -1 : CarriedCopy(day, r.record, copies);
+            if (to < 0) {
+                to = day.GetSize() + (int)in.size();
+                in.push_back(&r);
+            }
+            plan.entries.push_back({ r.fromDay, (uint8_t)list, r.fromIndex, check, to });
+            plan.taken.push_back(true);
+        }
+        plan.places.push_back({ r.fromDay, list, r.fromIndex, to });
+    }
 }
 
 // The batch counter goes past the batch of every order of the day, so that a new batch never
@@ -303,14 +377,11 @@ CString CTradeBook::SendRecordPath() const { return DayFilePath(m_nTradingDay, k
 // from an earlier day waits for the clearing, while a night session that ends after midnight
 // still belongs to the trading day it opened.
 void CTradeBook::SaveOrderBook() {
+    RetryCarry();
     QueueDayLists();
     m_nSavedLocalNo = g_NextLocalNo;
     if (!g_TradeIniPath.IsEmpty()) m_pBookWriter->QueueLocalNumber(g_TradeIniPath, g_NextLocalNo);
-    FlushOrderBook();
-}
-
-void CTradeBook::SaveOrderBookLists() {
-    QueueDayLists();
+    m_pBookWriter->RetryFailed();
     FlushOrderBook();
 }
 
@@ -355,13 +426,15 @@ void CTradeBook::SaveChangedBookList(OrderBookList list) {
 }
 
 bool CTradeBook::SaveChangedBookLists() {
+    const bool bCarried = RetryCarry();
     const bool bReported = ReportWriteFailures();
     for (int i = 0; i < BOOK_LIST_COUNT; ++i) SaveChangedBookList((OrderBookList)i);
+    m_pBookWriter->RetryFailed();  // what the lists do not write again themselves
     if (m_nSavedLocalNo != g_NextLocalNo && !g_TradeIniPath.IsEmpty()) {
         m_nSavedLocalNo = g_NextLocalNo;
         m_pBookWriter->QueueLocalNumber(g_TradeIniPath, g_NextLocalNo);
     }
-    return bReported && m_pBookWriter->AllWritten();
+    return bCarried && bReported && m_pBookWriter->AllWritten();
 }
 
 bool CTradeBook::FlushOrderBook() {
@@ -374,11 +447,13 @@ bool CTradeBook::ReportWriteFailures() {
     for (const auto& [nList, path] : failures) {
         const OrderBookList list = (OrderBookList)nList;
         LogBookError(WriteFailureText(path));
-        // Written again by the next save while it is still the list's file; an earlier day's
-        // records are not the list's any more.
+        // Written again from the list by the next save while it is still the list's file; an
+        // earlier day's, whose records have left the book, the writer writes again as it had it.
         CSingleLock lock(ListLock(*this, list), TRUE);
-        if (OrderBookFilePath(list) == path) DirtyFlag(*this, list) = 1;
         m_nHandedSeq[list] = 0;  // the next copy tells the send record again
+        if (OrderBookFilePath(list) != path) continue;
+        DirtyFlag(*this, list) = 1;
+        m_pBookWriter->ForgetFailed(nList, path);
     }
     return failures.empty();
 }
@@ -431,67 +506,133 @@ bool CTradeBook::OpenTradingDay(int32_t nDay) {
     CSingleLock fills(&m_mtxFills, TRUE);
     CSingleLock orders(&m_mtxOrderBook, TRUE);
     CSingleLock exercise(&m_mtxExercise, TRUE);
+    // The book's day never goes back, from the start on: a front that answers a day before the
+    // newest one the trade folder holds finds the book on that newest day.
+    if (m_nTradingDay == 0 && nDay != 0) nDay = std::max(nDay, NewestBookDay());
     if (nDay <= m_nTradingDay) return false;
     // 1. The old day, written under its name.
-    if (m_nTradingDay != 0) SaveOrderBookLists();  // the trade INI is the GUI thread's to write
-    // 2. What goes on, once: from the latest earlier day, the book's own when it is that day,
-    // else the one whose files an earlier run left (the client closed during the day change).
-    DayCarry carry;
-    int32_t nFrom = 0;
-    bool bFromBook = false;
-    if (!PathFileExists(DayFilePath(nDay, kCarriedSuffix))) {
-        nFrom = LatestBookDayBefore(nDay);
-        bFromBook = m_nTradingDay != 0 && m_nTradingDay >= nFrom;
-        if (bFromBook) {
-            nFrom = m_nTradingDay;
-            carry = TakeDayCarry(m_arOrders, m_arConditional, m_arParked, m_arArbitrage);
-        } else if (nFrom != 0) {
-            CArray<OrderRecord> dayOrders, dayParked;
-            CArray<ConditionalOrderRecord> dayConditional;
-            CArray<ArbitrageOrderRecord> dayArbitrage;
-            ReadDayList(nFrom, BOOK_ORDERS, dayOrders);
-            ReadDayList(nFrom, BOOK_CONDITIONAL, dayConditional);
-            ReadDayList(nFrom, BOOK_PARKED, dayParked);
-            ReadDayList(nFrom, BOOK_ARBITRAGE, dayArbitrage);
-            std::vector<CSendRecord::Entry> entries;
-            std::set<NotListedKey> marks;
-            CSendRecord::Read(DayFilePath(nFrom, kSendRecordSuffix), entries);
-            PlaySendRecord(entries, { dayOrders, dayConditional, dayArbitrage }, marks);
-            carry = TakeDayCarry(dayOrders, dayConditional, dayParked, dayArbitrage);
-        }
+    const int32_t nOld = m_nTradingDay;
+    // Its files that cannot be written are reported once the day has moved: the writer writes
+    // them again, as the lists will hold the new day's records. The trade INI is the GUI
+    // thread's to write.
+    if (nOld != 0) {
+        QueueDayLists();
+        m_pBookWriter->Flush();
+    }
+    // 2. What goes on, from the latest earlier day: the book's own when it is that day, else the
+    // one whose files an earlier run left (the client closed during the day change); and what
+    // still waited to go into the old day.
+    std::unique_ptr<PendingCarry> pCarry = m_pPendingCarry ? std::move(m_pPendingCarry) : std::make_unique<PendingCarry>();
+    m_bCarryWaiting = false;
+    pCarry->nDay = nDay;
+    const int32_t nFrom = LatestBookDayBefore(nDay);
+    const bool bFromBook = nOld != 0 && nOld >= nFrom;
+    if (bFromBook) {
+        TakeDayCarry(nOld, m_arOrders, m_arConditional, m_arParked, m_arArbitrage, pCarry->carry);
+    } else if (nFrom != 0) {
+        CArray<OrderRecord> dayOrders, dayParked;
+        CArray<ConditionalOrderRecord> dayConditional;
+        CArray<ArbitrageOrderRecord> dayArbitrage;
+        ReadDayList(nFrom, BOOK_ORDERS, dayOrders);
+        ReadDayList(nFrom, BOOK_CONDITIONAL, dayConditional);
+        ReadDayList(nFrom, BOOK_PARKED, dayParked);
+        ReadDayList(nFrom, BOOK_ARBITRAGE, dayArbitrage);
+        // What went out from that day is in its send record, not yet in its files.
+        std::vector<CSendRecord::Entry> entries;
+        std::set<NotListedKey> marks;
+        CSendRecord::Read(DayFilePath(nFrom, kSendRecordSuffix), entries);
+        PlaySendRecord(entries, { dayOrders, dayConditional, dayArbitrage }, marks);
+        TakeDayCarry(nFrom, dayOrders, dayConditional, dayParked, dayArbitrage, pCarry->carry);
     }
     // 3. The new day's files.
     m_nTradingDay = nDay;
     const unsigned read = LoadOrderBook();
-    if (carry.Empty()) return true;
-    // 4. Carried after what the day already holds. A copy there is the record itself, carried
-    // before a crash kept the mark below from being written.
-    std::vector<bool> takenOrders((size_t)m_arOrders.GetSize()), takenConditional((size_t)m_arConditional.GetSize()),
-        takenParked((size_t)m_arParked.GetSize()), takenArbitrage((size_t)m_arArbitrage.GetSize());
-    std::vector<std::pair<int, int>> moved, movedArbitrage;  // old index, new index
-    for (const auto& [nOld, record] : carry.conditional)
-        moved.emplace_back(nOld, CarryRecord(m_arConditional, record, takenConditional, [this] { return AppendConditional(); }));
-    for (const auto& [nOld, record] : carry.arbitrage)
-        movedArbitrage.emplace_back(nOld, CarryRecord(m_arArbitrage, record, takenArbitrage, [this] { return AppendArbitrage(); }));
-    for (const OrderRecord& r : carry.parked) CarryRecord(m_arParked, r, takenParked, [this] { return AppendParked(); });
-    for (OrderRecord r : carry.held) {
-        if (r.originFlags & ORIGIN_ARBITRAGE) r.originIndex = CarriedIndex(movedArbitrage, r.originIndex);
-        else if (r.originFlags & ORIGIN_CONDITIONAL) r.originIndex = CarriedIndex(moved, r.originIndex);
-        CarryRecord(m_arOrders, r, takenOrders, [this] { return AppendOrder(); });
-        RaiseBatchCounter(r);
-    }
-    // The positions kept from the book's old day follow their stops to where these now stand.
+    // The positions kept from the book's old day hold their stops by the old day's indexes: the
+    // stops that go on are found again where they land, the others are gone.
     if (bFromBook && !(read & (1u << BOOK_POSITIONS))) {
         for (PositionRecord& p : m_arPositions) {
-            p.longStop = (int16_t)(p.longStop > 0 ? CarriedIndex(moved, p.longStop - 1) + 1 : 0);
-            p.shortStop = (int16_t)(p.shortStop > 0 ? CarriedIndex(moved, p.shortStop - 1) + 1 : 0);
+            for (BYTE side = 0; side < 2; ++side) {
+                const int stop = side ? p.shortStop : p.longStop;
+                for (const auto& c : pCarry->carry.conditional)
+                    if (stop > 0 && c.fromDay == nOld && c.fromIndex == stop - 1)
+                        pCarry->stops.push_back({ p.accountKey, p.code.key, p.hedge, side, nOld, c.fromIndex });
+            }
+            p.longStop = p.shortStop = 0;
         }
     }
-    // 5. Written at once, then marked: a start into this day carries nothing again.
-    for (OrderBookList list : { BOOK_ORDERS, BOOK_CONDITIONAL, BOOK_PARKED, BOOK_ARBITRAGE }) QueueOrderBookList(list);
-    const CString mark = DayFilePath(nDay, kCarriedSuffix);
-    if (FlushOrderBook() && !ReplaceFileContents(mark, &nFrom, sizeof nFrom)) LogBookError(WriteFailureText(mark));
+    // 4. Into the day, each record once.
+    m_pPendingCarry = std::move(pCarry);
+    CarryIntoDay();
     return true;
+}
+
+void CTradeBook::CarryIntoDay() {
+    std::unique_ptr<PendingCarry> pCarry = std::move(m_pPendingCarry);
+    m_bCarryWaiting = false;
+    if (!pCarry || pCarry->nDay != m_nTradingDay) return;
+    const int32_t nDay = pCarry->nDay;
+    const CarryLedger ledger = ReadCarryLedger(nDay);
+    if (ledger.bEverything) return;
+    // The records the day holds already, named by its ledger or found there, and those that go in.
+    CarryPlan plan;
+    plan.entries = ledger.entries;
+    plan.taken.resize(plan.entries.size());
+    plan.bLedger = ledger.bFile;
+    const DayCarry& carry = pCarry->carry;
+    std::vector<const CarriedRecord<ConditionalOrderRecord>*> conditional;
+    std::vector<const CarriedRecord<ArbitrageOrderRecord>*> arbitrage;
+    std::vector<const CarriedRecord<OrderRecord>*> parked, held;
+    PlanList(plan, BOOK_CONDITIONAL, carry.conditional, m_arConditional, conditional);
+    PlanList(plan, BOOK_ARBITRAGE, carry.arbitrage, m_arArbitrage, arbitrage);
+    PlanList(plan, BOOK_PARKED, carry.parked, m_arParked, parked);
+    PlanList(plan, BOOK_ORDERS, carry.held, m_arOrders, held);
+    // The ledger is on disk before the records are in the day: a record the day has sent, or
+    // carried on again, is never carried into it a second time. Without it they wait outside the
+    // day, and the saves try again.
+    if (plan.entries.size() != ledger.entries.size()) {
+        const CString path = DayFilePath(nDay, kCarriedSuffix);
+        if (!ReplaceFileContents(path, plan.entries.data(), plan.entries.size() * sizeof(CarryEntry)) || !FlushDirectoryOf(path)) {
+            LogBookError(WriteFailureText(path));
+            m_pPendingCarry = std::move(pCarry);
+            m_bCarryWaiting = true;
+            return;
+        }
+    }
+    for (const auto* r : conditional) *AppendConditional() = r->record;
+    for (const auto* r : arbitrage) *AppendArbitrage() = r->record;
+    for (const auto* r : parked) *AppendParked() = r->record;
+    for (const auto* r : held) {
+        // It still tells the record that sent it where it stands.
+        OrderRecord o = r->record;
+        if (o.originFlags & ORIGIN_ARBITRAGE) o.originIndex = (int16_t)PlaceInDay(plan.places, r->fromDay, BOOK_ARBITRAGE, o.originIndex);
+        else if (o.originFlags & ORIGIN_CONDITIONAL) o.originIndex = (int16_t)PlaceInDay(plan.places, r->fromDay, BOOK_CONDITIONAL, o.originIndex);
+        *AppendOrder() = o;
+        RaiseBatchCounter(o);
+    }
+    for (const CarriedStop& s : pCarry->stops) {
+        const int to = PlaceInDay(plan.places, s.fromDay, BOOK_CONDITIONAL, s.fromIndex);
+        for (PositionRecord& p : m_arPositions) {
+            if (to < 0 || p.accountKey != s.accountKey || p.hedge != s.hedge || std::memcmp(&p.code.key, &s.key, sizeof s.key) != 0) continue;
+            if (s.side) p.shortStop = (int16_t)(to + 1);
+            else p.longStop = (int16_t)(to + 1);
+            m_bPositionsDirty = 1;
+        }
+    }
+    // Written at once, so that a crash loses none of it; a list that cannot be written stays
+    // marked, and the saves write it again.
+    if (conditional.empty() && arbitrage.empty() && parked.empty() && held.empty()) return;
+    for (OrderBookList list : { BOOK_ORDERS, BOOK_CONDITIONAL, BOOK_PARKED, BOOK_ARBITRAGE }) QueueOrderBookList(list);
+    FlushOrderBook();
+}
+
+bool CTradeBook::RetryCarry() {
+    if (!m_bCarryWaiting) return true;
+    CSingleLock positions(&m_mtxPositions, TRUE);
+    CSingleLock fills(&m_mtxFills, TRUE);
+    CSingleLock orders(&m_mtxOrderBook, TRUE);
+    CSingleLock exercise(&m_mtxExercise, TRUE);
+    CarryIntoDay();
+    return !m_bCarryWaiting;
 }
 
 bool CTradeBook::ClearOrderBookLists() {

@@ -231,6 +231,11 @@ bool CTradeBook::FindCtpAccountWord(BYTE nBrokerIndex, const char* pszAccountId,
     return true;
 }
 
+int32_t CTradeBook::EarlierFrontDay(const AccountRecord& account) {
+    CSingleLock lock(&m_mtxAccounts, TRUE);
+    return account.IsCtp() && IsOnEarlierDay(account) ? account.tradingDay : 0;
+}
+
 bool CTradeBook::FindAccountRatio(AccountRecord& account, const InstrumentKey& key, MarginRatioEntry& out) {
     CSingleLock lock(&m_mtxAccounts, TRUE);
     const MarginRatioEntry* p = FindRatioEntry(account.pMarginRatios.get(), key);

@@ -1,6 +1,7 @@
 #include "trading/book/TradeBook.h"
 
 #include "trading/book/BookWriter.h"
+#include "trading/book/DayCarry.h"
 
 CTradeBook::CTradeBook() : m_pSendRecord(std::make_unique<CSendRecord>()), m_pBookWriter(std::make_unique<CBookWriter>()) {
     m_arAccounts.SetSize(0, 100);

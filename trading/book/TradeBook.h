@@ -45,6 +45,7 @@ enum TradeLockRank {
 
 class CBookWriter;
 class IBookRecords;
+struct PendingCarry;
 
 // The seven lists of the order book in the order of their per-day files.
 enum OrderBookList {
@@ -81,9 +82,6 @@ public:
     // Writes the seven files of the trading day and "TaIndex" (always), and waits until they are
     // on disk.
     void SaveOrderBook();
-    // The seven files alone, while the lists hold the trading day's records; on disk when it
-    // returns.
-    void SaveOrderBookLists();
     // Empties the book and reads the seven files of the trading day, once what was handed to the
     // writer is on disk, and plays the day's send record over them; nothing while the day is 0.
     // The lists read from a file or the record, as bits (1 << OrderBookList).
@@ -93,9 +91,10 @@ public:
     // saves of a list land in the order they copied it.
     void QueueOrderBookList(OrderBookList list);
     // Hands the writer every list whose changed mark is set, and "TaIndex" when the next local
-    // number moved; each list's lock is held only to copy it. True when every file handed over,
-    // these included, is on disk already: false while one is still being written, or when one
-    // could not be written (reported; its list is written again). GUI thread.
+    // number moved; each list's lock is held only to copy it; a carry waiting for its ledger is
+    // tried first. True when every file handed over, these included, is on disk already: false
+    // while one is still being written, or when one could not be written (reported; its list is
+    // written again, and an earlier day's file as it was handed over). GUI thread.
     bool SaveChangedBookLists();
     // The same for one list.
     void SaveChangedBookList(OrderBookList list);
@@ -107,10 +106,16 @@ public:
     // beyond the latest earlier day goes on into it once: parked orders, orders held for the
     // opening, and the conditional and arbitrage orders that still watch a trigger or the stops
     // of what they hold or that sent a held order. That day is the book's own or, at a start,
-    // the latest one with files; the carried records are on disk at once, with a mark that the
-    // day has them. Nothing for a day not after the book's (0 included). Holds every list's lock
-    // throughout; true when the day moved.
+    // the latest one with files. The day's ledger names each carried record by where it left
+    // and is on disk before the records are in the day; when it cannot be written they wait
+    // outside the day for RetryCarry. Nothing for a day not after the book's; from a start on,
+    // the book's day is no earlier than the newest one the trade folder holds a book of, so a
+    // day before that opens the newest one. Holds every list's lock throughout; true when the
+    // day moved.
     bool OpenTradingDay(int32_t nDay);
+    // Puts a carry that waits for its ledger into the day once the ledger can be written; true
+    // when none waits any more. Takes every list's lock when one waits.
+    bool RetryCarry();
     // The file of a list for the trading day: the trade folder, yyyymmdd and the suffix.
     CString OrderBookFilePath(OrderBookList list) const;
     // Empties the day-bound lists (all but positions and exercise orders) for the trading day;
@@ -203,7 +208,11 @@ private:
     // Reports the files the writer could not write and marks their lists again; false when
     // there was one.
     bool ReportWriteFailures();
+    // The waiting carry into the day, in once its ledger is on disk; every list's lock held.
+    void CarryIntoDay();
     std::unique_ptr<CBookWriter> m_pBookWriter;
+    std::unique_ptr<PendingCarry> m_pPendingCarry;  // every list's lock
+    std::atomic<bool> m_bCarryWaiting { false };    // m_pPendingCarry waits for its ledger
 
 public:
     // ---- The message ring (MessageRing.cpp) ------------------------------------------------
@@ -336,6 +345,9 @@ public:
     // The account's session logged in to an earlier trading day than the book's; the caller holds
     // m_mtxAccounts.
     bool IsOnEarlierDay(const AccountRecord& account) const { return account.tradingDay != 0 && account.tradingDay < m_nTradingDay; }
+    // The trading day of a CTP account's front when it is earlier than the book's, whose rows the
+    // merges keep out; else 0. Takes m_mtxAccounts.
+    int32_t EarlierFrontDay(const AccountRecord& account);
     // The account's margin ratio entry for the instrument, copied under the accounts lock.
     bool FindAccountRatio(AccountRecord& account, const InstrumentKey& key, MarginRatioEntry& out);
     // Posts the list refresh of a kind with a new sequence, when the list page shows it (or the

@@ -184,6 +184,22 @@ TEST_F(ArbitrageMonitorTest, WithoutATriggerBothLegsGoOnTheFirstQuoteOfBoth) {
     EXPECT_EQ(bar.sent.size(), 2u) << "sent once";
 }
 
+// An account whose front answers an earlier trading day than the book's takes in none of what
+// it would send: its spread orders wait, and go once the front has the book's day.
+TEST_F(ArbitrageMonitorTest, ARecordWaitsWhileItsFrontIsOnAnEarlierDay) {
+    bar.m_nTradingDay = bar.m_nBookDay = 20260611;
+    bar.m_arAccounts[0].tradingDay = 20260610;
+    const int i = AddArb(kArbMealA, kArbMealB, 0, 0, 0, 0, 0, 1);
+    SetArbQuote(kArbMealA, 3000, 3001);
+    SetArbQuote(kArbMealB, 2900, 2901);
+    bar.CheckArbitrageOrders();
+    EXPECT_TRUE(bar.sent.empty());
+    EXPECT_EQ(Arb(i).stage, 0);
+    bar.m_arAccounts[0].tradingDay = 20260611;
+    bar.CheckArbitrageOrders();
+    EXPECT_EQ(bar.sent.size(), 2u);
+}
+
 struct ArbOffsetCase {
     BYTE offsets;
     int a, b;  // legs

@@ -141,6 +141,32 @@ protected:
     CSinkBar bar;
 };
 
+// ---- a front on an earlier day ------------------------------------------------------------
+
+// An account whose front answers an earlier trading day than the book's takes in none of what it
+// would send: neither a trigger nor a stop of its records fires, and both do once the front has
+// the book's day.
+TEST_F(ConditionalMonitorTest, RecordsWaitWhileTheirFrontIsOnAnEarlierDay) {
+    bar.m_nTradingDay = bar.m_nBookDay = 20260611;
+    bar.m_arAccounts[0].tradingDay = 20260610;
+    OrderRecord o = Order(kRebar, 0, 1);
+    o.stopFlags = STOP_TRIGGER;
+    const int trigger = AddRecord(o, 0);
+    Record(trigger).triggerPrice = 3500;
+    const int stop = Watch(3600, STOP_LOSS);
+    Record(stop).order.stopLossPrice = 3550;
+    Tick(kRebar, 3500, 3499, 3501);
+    EXPECT_TRUE(bar.sent.empty());
+    EXPECT_EQ(Record(trigger).stage, 0);
+    EXPECT_EQ(Record(stop).stage, COND_FILLED);
+
+    bar.m_arAccounts[0].tradingDay = 20260611;
+    Tick(kRebar, 3500, 3499, 3501);
+    EXPECT_EQ(bar.sent.size(), 2u);
+    EXPECT_EQ(Record(trigger).stage, COND_SENT);
+    EXPECT_EQ(Record(stop).stage, COND_CLOSE_SENT);
+}
+
 // ---- the trigger --------------------------------------------------------------------------
 
 struct TriggerCase {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "market/TradeState.h"
 #include "platform/core/Clock.h"
 #include "platform/dialogs/MessageBox.h"
+#include "tests/trading/book/TradeFolderFixture.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/TradeGlobals.h"
 
@@ -91,6 +93,22 @@ TEST_F(MultiAccountEntryTest, AnShfeCloseSplitsIntoTodayAndOlderLots) {
     EXPECT_EQ(bar.sent[1].batch, 42);  // n
     EXPECT_EQ(a.panelCloseLots[0], 2);
     EXPECT_EQ(a.panelCloseLots[2], 2);
+}
+
+// An account whose front answers an earlier trading day than the book's gets no order of the
+// batch, and the trader is told why; the other accounts' orders go.
+TEST_F(MultiAccountEntryTest, AnAccountOfAFrontOnAnEarlierDayGetsNoOrder) {
+    CTradeFolder folder;  // the batch is written at once
+    for (int i = 0; i < 3; ++i) Account(i).panelLots = 1;
+    bar.m_nTradingDay = bar.m_nBookDay = 20260611;
+    Account(1).tradingDay = 20260610;
+    g_FrameNoticeText[0] = 0;
+    bar.PlaceMultiAccountOrders();
+    ASSERT_EQ(bar.sent.size(), 2u);
+    EXPECT_EQ(bar.sent[0].key, 11);
+    EXPECT_EQ(bar.sent[1].key, 13);
+    EXPECT_EQ(bar.m_arOrders.GetSize(), 2);
+    EXPECT_NE(std::string(g_FrameNoticeText).find("10012的交易前置仍在交易日20260610"), std::string::npos) << g_FrameNoticeText;
 }
 
 TEST_F(MultiAccountEntryTest, TheBatchCounterWrapsToOne) {

@@ -234,6 +234,92 @@ TEST_F(SendOrderTest, TheLocalNumberWrapsAfter65535) {
     EXPECT_EQ(Order(j).status, ORDER_SENT);
 }
 
+// ---- a front on an earlier trading day than the book -----------------------------------------
+
+// The CTP account's front answers an earlier trading day than the book's (it has not rolled over
+// yet, or it is another front): the book takes none of its answers, so nothing goes through it.
+// The trader's order fails at once and a cancel is refused, each naming both days and the way
+// out; held orders and their waiting cancels wait for the front, automatic cancels too; the
+// account check of the order paths (one-click, quick close, the lists' sends) says no. Once the
+// front has the book's day, all of it goes through again.
+class EarlierFrontTest : public SendOrderTest {
+protected:
+    static constexpr int32_t kBookDay = 20260611, kFrontDay = 20260610;
+    void FrontFallsBehind() {
+        bar.m_nTradingDay = bar.m_nBookDay = kBookDay;
+        Account(kCtpKey).tradingDay = kFrontDay;
+    }
+    static bool NamesBothDays(const std::string& text) {
+        return text.find(std::to_string(kFrontDay)) != std::string::npos && text.find(std::to_string(kBookDay)) != std::string::npos;
+    }
+    std::string LastMessage() const { return bar.m_nLastMessage >= 0 ? bar.m_arMessages[bar.m_nLastMessage].text.c_str() : ""; }
+};
+
+TEST_F(EarlierFrontTest, TheTradersOrderFailsAtOnceNamingBothDays) {
+    FrontFallsBehind();
+    AddOrder(kCtpKey, '0', "rb2410", 0, 3500, 1);
+    Send(0);
+    EXPECT_TRUE(api.Calls("ReqOrderInsert").empty());
+    EXPECT_EQ(bar.m_arOrders.GetSize(), 0);  // nothing stands unconfirmed
+    EXPECT_TRUE(NamesBothDays(LastMessage())) << LastMessage();
+    EXPECT_NE(LastMessage().find("不能委托"), std::string::npos) << LastMessage();
+    OrderRecord loose;
+    loose.market = '0';
+    std::snprintf(loose.instrumentId, sizeof loose.instrumentId, "%s", "rb2410");
+    g_FrameNoticeText[0] = 0;
+    bar.SendOrder(loose, Account(kCtpKey));
+    EXPECT_EQ(loose.status, ORDER_ERROR_UNREPORTED);
+    EXPECT_TRUE(NamesBothDays(g_FrameNoticeText)) << g_FrameNoticeText;
+    EXPECT_EQ(bar.CheckGatewayLink(Account(kCtpKey)), -20);
+    EXPECT_EQ(bar.CheckGatewayLink(Account(kGatewayKey)), 0);
+
+    Account(kCtpKey).tradingDay = kBookDay;
+    AddOrder(kCtpKey, '0', "rb2410", 0, 3500, 1);
+    Send(0);
+    EXPECT_EQ(api.Calls("ReqOrderInsert").size(), 1u);
+    EXPECT_EQ(bar.CheckGatewayLink(Account(kCtpKey)), 0);
+}
+
+TEST_F(EarlierFrontTest, ACancelIsRefusedToTheTraderAndAnAutomaticOneWaits) {
+    const int i = QueuedCtpOrder();
+    FrontFallsBehind();
+    bar.CancelOrder(Order(i), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(NamesBothDays(boxes[0])) << boxes[0];
+    EXPECT_NE(boxes[0].find("不能撤单"), std::string::npos) << boxes[0];
+    bar.CancelOrder(Order(i), 1);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(api.Calls().empty());
+    EXPECT_EQ(Order(i).status, ORDER_QUEUED);
+
+    Account(kCtpKey).tradingDay = kBookDay;
+    bar.CancelOrder(Order(i), 1);
+    EXPECT_EQ(api.Calls("ReqOrderAction").size(), 1u);
+}
+
+TEST_F(EarlierFrontTest, HeldOrdersAndWaitingCancelsWaitForTheFront) {
+    const int queued = QueuedCtpOrder();
+    g_ExchangeState[0] = 9;
+    bar.CancelOrder(Order(queued), 0);
+    ASSERT_EQ(Order(queued).cancelMark, CANCEL_AT_OPEN);
+    const int held = AddOrder(kCtpKey, '0', "rb2410", 0, 3400, 1);
+    Send(held);
+    ASSERT_EQ(Order(held).status, ORDER_WAIT_OPEN);
+    FrontFallsBehind();
+    bar.OnExchangeStatus(0, 8, 0);
+    bar.OnAccountLoginDone(&Account(kCtpKey));
+    EXPECT_EQ(Order(held).status, ORDER_WAIT_OPEN);
+    EXPECT_EQ(Order(queued).cancelMark, CANCEL_AT_OPEN);
+    EXPECT_TRUE(api.Calls().empty());
+    EXPECT_TRUE(boxes.empty());
+
+    Account(kCtpKey).tradingDay = kBookDay;
+    bar.OnAccountLoginDone(&Account(kCtpKey));
+    EXPECT_EQ(Order(held).status, ORDER_SENT);
+    EXPECT_EQ(api.Calls("ReqOrderInsert").size(), 1u);
+    EXPECT_EQ(api.Calls("ReqOrderAction").size(), 1u);
+}
+
 // ---- held orders --------------------------------------------------------------------------
 
 TEST_F(SendOrderTest, AnOrderHeldWhileClosedGoesOutWithAFreshNumberOnTheOpening) {

@@ -2,6 +2,7 @@
 // saves of a list land in the order they copied it, a day change writes the old day under its
 // own name before the new day's files are read, and every merge marks the lists it changes, so
 // that the save, which writes marked lists only, takes it to the day's files.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -105,6 +106,31 @@ TEST_F(BookSaveTest, ASessionMergesWhileTheOrdersFileIsWritten) {
     book.SaveChangedBookLists();
     EXPECT_TRUE(book.FlushOrderBook());
     EXPECT_EQ(TempDir::Read(DayFile("Wt")), OrderBytes());
+}
+
+// The old day's orders cannot be written at the day change (a full disk): they have left the
+// book for the new day's, and once the disk has room a save writes them to the old day's file.
+TEST_F(BookSaveTest, AnOldDaysListNotWrittenAtTheDayChangeIsWrittenOnceTheDiskHasRoom) {
+    Return('3', 1);
+    const std::string bytes = OrderBytes();
+    std::atomic<bool> bFull { true };
+    book.SetFileWriteHook([&](const char* pszPath) {
+        std::string path = pszPath;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        if (bFull && path == DayFile("Wt")) std::filesystem::create_directory(path);
+    });
+    ASSERT_TRUE(book.OpenTradingDay(kSaveDay + 1));
+    EXPECT_TRUE(std::filesystem::is_directory(DayFile("Wt")));
+    EXPECT_FALSE(book.SaveChangedBookLists());
+
+    bFull = false;
+    std::filesystem::remove(DayFile("Wt"));
+    book.SaveChangedBookLists();
+    EXPECT_TRUE(book.FlushOrderBook());
+    EXPECT_EQ(TempDir::Read(DayFile("Wt")), bytes);
+    book.SaveChangedBookLists();
+    EXPECT_TRUE(book.FlushOrderBook());
+    EXPECT_TRUE(book.SaveChangedBookLists());  // nothing waits any more
 }
 
 // Saves made while an earlier one of the list is still being written land after it: the file

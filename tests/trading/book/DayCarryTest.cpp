@@ -3,9 +3,13 @@
 // once, whether the client ran through the day change or was started into the new day.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "tests/trading/book/TradeFolderFixture.h"
 #include "trading/book/OrderStatus.h"
@@ -87,6 +91,38 @@ protected:
         EXPECT_EQ(book.m_arArbitrage[0].createTime, stamp + 4);
     }
     size_t Records(int32_t day, const char* suffix, size_t size) const { return folder.DayRecords(day, suffix, size); }
+    // A book runs through the change from the day into the next and is closed there.
+    void CarryIntoTheNextDay() {
+        CTradeBook running;
+        FillDay(running, kDay, 1000);
+        ASSERT_TRUE(running.OpenTradingDay(kNext));
+        running.SaveOrderBook();
+    }
+    // Every file of the trade folder with its bytes and the time it was last written.
+    std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> TradeFolder() const {
+        std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
+        for (const auto& f : std::filesystem::directory_iterator(dir.path() / "LrTrade"))
+            files[f.path().filename().string()] = { TempDir::Read(f.path().string()), f.last_write_time() };
+        return files;
+    }
+    // The writes of the day's files fail while the disk is full: a folder stands where each would go.
+    void FillDisk(CTradeBook& book, int32_t day) {
+        book.SetFileWriteHook([this, day](const char* pszPath) {
+            std::string path = pszPath;
+            std::replace(path.begin(), path.end(), '\\', '/');
+            if (m_bDiskFull && path.find("/" + std::to_string(day)) != std::string::npos) std::filesystem::create_directory(path);
+        });
+        m_bDiskFull = true;
+    }
+    // The disk has room again: the folders go.
+    void FreeDisk() {
+        m_bDiskFull = false;
+        for (const auto& f : std::filesystem::directory_iterator(dir.path() / "LrTrade"))
+            if (f.is_directory()) std::filesystem::remove(f.path());
+    }
+    std::string ErrorLog() const { return TempDir::Read(dir / "TradeErrlog.txt"); }
+
+    std::atomic<bool> m_bDiskFull { false };
 };
 
 // The client runs through the day change: what goes on is in the new day's book and, at once,
@@ -130,17 +166,20 @@ TEST_F(DayCarryTest, AStartIntoTheNewDayCarriesFromTheLatestEarlierDaysFiles) {
 }
 
 // Both paths meet: the running book carried into the new day, and then the client is started
-// into that day again, after the carried records moved on, or after a crash between the day's
-// files and the mark that its carrying is done. Each record is there once.
-enum class Between { Saved, HeldOrderSentAndStopFired, MarkLost };
+// into that day again, after the carried records moved on, after the day's files were lost but
+// for the lists, or after the day's lists could not be written at the day change (a full disk)
+// while the held order went out, and were written once the disk had room again. Each record is
+// there once.
+enum class Between { Saved, HeldOrderSentAndStopFired, MarkLost, DayFilesFailedThenBack };
 class DayCarryOnceTest : public DayCarryTest, public ::testing::WithParamInterface<Between> {};
 
 TEST_P(DayCarryOnceTest, TheRecordsAreCarriedOnce) {
     {
         CTradeBook running;
         FillDay(running, kDay, 1000);
+        if (GetParam() == Between::DayFilesFailedThenBack) FillDisk(running, kNext);
         ASSERT_TRUE(running.OpenTradingDay(kNext));
-        if (GetParam() == Between::HeldOrderSentAndStopFired) {
+        if (GetParam() == Between::HeldOrderSentAndStopFired || GetParam() == Between::DayFilesFailedThenBack) {
             CSingleLock lock(&running.m_mtxOrderBook, TRUE);
             ASSERT_EQ(running.m_arOrders.GetSize(), 1);
             ASSERT_EQ(running.m_arConditional.GetSize(), 2);
@@ -149,6 +188,10 @@ TEST_P(DayCarryOnceTest, TheRecordsAreCarriedOnce) {
             sent.createTime = 2000;
             sent.orderRef = 41;
             running.m_arConditional[1].stage = COND_SENT;
+        }
+        if (GetParam() == Between::DayFilesFailedThenBack) {
+            ASSERT_NE(ErrorLog().find(std::to_string(kNext) + "Wt"), std::string::npos) << ErrorLog();
+            FreeDisk();
         }
         running.SaveOrderBook();
     }
@@ -167,17 +210,93 @@ TEST_P(DayCarryOnceTest, TheRecordsAreCarriedOnce) {
     EXPECT_EQ(started.m_arConditional.GetSize(), 2);
     EXPECT_EQ(started.m_arParked.GetSize(), 1);
     EXPECT_EQ(started.m_arArbitrage.GetSize(), 1);
-    if (GetParam() == Between::HeldOrderSentAndStopFired) {
+    if (GetParam() == Between::HeldOrderSentAndStopFired || GetParam() == Between::DayFilesFailedThenBack) {
         EXPECT_EQ(started.m_arOrders[0].status, ORDER_QUEUED);
         EXPECT_EQ(started.m_arConditional[1].stage, COND_SENT);
     }
 }
 std::string BetweenName(const ::testing::TestParamInfo<Between>& info) {
-    static const char* const names[] = { "Saved", "HeldOrderSentAndStopFired", "MarkLost" };
+    static const char* const names[] = { "Saved", "HeldOrderSentAndStopFired", "MarkLost", "DayFilesFailedThenBack" };
     return names[(int)info.param];
 }
-INSTANTIATE_TEST_SUITE_P(Paths, DayCarryOnceTest, ::testing::Values(Between::Saved, Between::HeldOrderSentAndStopFired, Between::MarkLost),
+INSTANTIATE_TEST_SUITE_P(Paths, DayCarryOnceTest,
+                         ::testing::Values(Between::Saved, Between::HeldOrderSentAndStopFired, Between::MarkLost, Between::DayFilesFailedThenBack),
                          BetweenName);
+
+// The ledger of what went on cannot be written (a full disk): nothing is carried into the day, so
+// nothing there can be sent or carried on before the day knows it came; the stop of the position
+// kept from the old day waits too. Once the disk has room, the next save carries it all in, once.
+TEST_F(DayCarryTest, ACarryWhoseLedgerCannotBeWrittenWaitsOutsideTheDayUntilItCan) {
+    CTradeBook book;
+    FillDay(book, kDay, 1000);
+    std::filesystem::create_directory(folder.DayFile(kNext, "Carried"));  // where the ledger would go
+    ASSERT_TRUE(book.OpenTradingDay(kNext));
+    EXPECT_EQ(book.m_nTradingDay, kNext);
+    EXPECT_TRUE(book.m_arOrders.IsEmpty());
+    EXPECT_TRUE(book.m_arConditional.IsEmpty());
+    EXPECT_TRUE(book.m_arParked.IsEmpty());
+    EXPECT_TRUE(book.m_arArbitrage.IsEmpty());
+    ASSERT_EQ(book.m_arPositions.GetSize(), 1);
+    EXPECT_EQ(book.PositionStop(book.m_arPositions[0], 0), nullptr);
+    EXPECT_NE(ErrorLog().find(std::to_string(kNext) + "Carried"), std::string::npos) << ErrorLog();
+    EXPECT_FALSE(book.SaveChangedBookLists());  // still full
+
+    FreeDisk();
+    book.SaveChangedBookLists();
+    ExpectCarried(book, 1000);
+    EXPECT_EQ(book.PositionStop(book.m_arPositions[0], 0), &book.m_arConditional[1]);
+    EXPECT_EQ(Records(kNext, "Wt", sizeof(OrderRecord)), 1u);
+    CTradeBook started;
+    ASSERT_TRUE(started.OpenTradingDay(kNext));
+    ExpectCarried(started, 1000);
+}
+
+// A record the earlier day got after its records went on (an earlier build opened that day again
+// and the trader parked an order there) goes on at the next start into the later day, once, and
+// what went on before does not go again. Under the 4-byte mark earlier builds wrote, whatever the
+// day holds went on.
+struct LaterRecordCase { bool bOldMark; int parked; };
+class DayCarryLaterRecordTest : public DayCarryTest, public ::testing::WithParamInterface<LaterRecordCase> {};
+
+TEST_P(DayCarryLaterRecordTest, ARecordTheEarlierDayGotLaterGoesOnOnce) {
+    ASSERT_NO_FATAL_FAILURE(CarryIntoTheNextDay());
+    if (GetParam().bOldMark) TempDir::Write(folder.DayFile(kNext, "Carried"), std::string((const char*)&kDay, sizeof kDay));
+    OrderRecord later = CarryOrder(5000, 0);
+    std::string bytes(sizeof later, '\0');
+    EncodeRecord(later, (BYTE*)bytes.data());
+    TempDir::Write(folder.DayFile(kDay, "Ymd"), TempDir::Read(folder.DayFile(kDay, "Ymd")) + bytes);
+    for (int start = 0; start < 2; ++start) {
+        CTradeBook started;
+        ASSERT_TRUE(started.OpenTradingDay(kNext));
+        CSingleLock lock(&started.m_mtxOrderBook, TRUE);
+        ASSERT_EQ(started.m_arParked.GetSize(), GetParam().parked) << "start " << start;
+        EXPECT_EQ(started.m_arParked[GetParam().parked - 1].createTime, GetParam().bOldMark ? 1003 : 5000);
+        EXPECT_EQ(started.m_arOrders.GetSize(), 1);
+        EXPECT_EQ(started.m_arConditional.GetSize(), 2);
+        EXPECT_EQ(started.m_arArbitrage.GetSize(), 1);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Ledgers, DayCarryLaterRecordTest,
+                         ::testing::Values(LaterRecordCase { false, 2 }, LaterRecordCase { true, 1 }),
+                         [](const ::testing::TestParamInfo<LaterRecordCase>& info) { return info.param.bOldMark ? "OldMark" : "Ledger"; });
+
+// Started while the front answers a day before the newest one the trade folder holds a book of,
+// the book opens that newest day as it stands: no earlier day's book, nothing carried or written
+// again, whichever earlier day the front answers.
+class DayNeverBackTest : public DayCarryTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(DayNeverBackTest, AStartOnAnEarlierDayOpensTheNewestBookAsItIs) {
+    ASSERT_NO_FATAL_FAILURE(CarryIntoTheNextDay());
+    const auto before = TradeFolder();
+    CTradeBook started;
+    ASSERT_TRUE(started.OpenTradingDay(GetParam()));
+    EXPECT_EQ(started.m_nTradingDay, kNext);
+    ExpectCarried(started, 1000);
+    EXPECT_FALSE(started.OpenTradingDay(kDay));
+    started.SaveChangedBookLists();
+    EXPECT_TRUE(TradeFolder() == before) << "a file of the trade folder was written";
+}
+INSTANTIATE_TEST_SUITE_P(FrontDays, DayNeverBackTest, ::testing::Values(kEarlier, kDay));
 
 // A day with nothing to go on carries nothing, and a book that never had a day carries from the
 // latest files only once it opens a day after them.
