@@ -350,17 +350,36 @@ struct KeyHold {
 };
 std::array<KeyHold, 256> g_keyHold;
 
+// The last release the toolkit marked as the first half of a pair. It goes on marking the presses
+// of that key as repeats until it sees the key go up, which it never does when the key is let go
+// while another program has the keyboard: its mark on a press holds only for the press of the pair.
+struct MarkedRelease {
+    quint32 code { 0 };
+    quint64 time { 0 };
+};
+MarkedRelease g_markedRelease;
+
+bool CompletesMarkedPair(const QKeyEvent* k) {
+    if (!HasCode(k) || !k->timestamp()) return true;  // no pairs to tell it by (not from X)
+    return k->nativeScanCode() == g_markedRelease.code && k->timestamp() == g_markedRelease.time;
+}
+
 // Brings the key state up to a key event and answers the key's previous state.
 bool NoteKey(const QKeyEvent* k, UINT vk) {
     const bool down = k->type() == QEvent::KeyPress;
     const bool wasDown = vk && vk < 256 && (g_keys[vk] & 0x80);
-    if (!down && k->isAutoRepeat()) return wasDown;  // the toolkit's own mark: the key stays down
+    if (!down && k->isAutoRepeat()) {  // the toolkit's own mark: the key stays down
+        g_markedRelease = {k->nativeScanCode(), k->timestamp()};
+        return wasDown;
+    }
     SyncModifiers(k->modifiers());
-    if (HasCode(k) && vk < 256) g_codeVk[k->nativeScanCode()] = down ? (uint8_t)vk : 0;
+    // A press that does not count as down names no key for its code either.
+    const bool counts = !SentAlone(k);
+    if (HasCode(k) && vk < 256) g_codeVk[k->nativeScanCode()] = down && counts ? (uint8_t)vk : 0;
     if (down && !wasDown && vk < 256) g_keyHold[vk] = {};  // a fresh hold; its window is noted on its way
-    if (vk && !SentAlone(k)) SetKeyDown(vk, down);
+    if (vk && counts) SetKeyDown(vk, down);
     if (!down && k->timestamp()) g_lastRelease = {k->nativeScanCode(), k->timestamp(), vk};  // the system's own
-    return wasDown || (down && k->isAutoRepeat());
+    return wasDown || (down && k->isAutoRepeat() && CompletesMarkedPair(k));
 }
 
 // Whether a top window is a box or dialog the user must answer: the toolkit's boxes are modal to
