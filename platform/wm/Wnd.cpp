@@ -1028,10 +1028,13 @@ bool ModalOpen() { return !g_modals.empty(); }
 void platform::detail::BringModalForward() {
     if (g_modals.empty()) return;
     if (HWND h = g_modals.back()) {
-        if (::IsWindow(h)) ::SetForegroundWindow(h);
+        if (!::IsWindow(h)) return;
+        ::SetForegroundWindow(h);
+        if (QWidget* w = WidgetFromHandle(h)) GiveKeyboardNow(w);
     } else if (QWidget* box = QApplication::activeModalWidget()) {
         box->raise();
-        box->activateWindow();
+        RequestActivation(box);
+        GiveKeyboardNow(box);
     }
 }
 

@@ -1,11 +1,16 @@
-// The keyboard after a box under a real X server: the code that asked puts the focus where the
+// The keyboard around a box under a real X server: the code that asked puts the focus where the
 // next key belongs, and the window system's report of the owner's activation, which comes
-// later, does not take it away again.
+// later, does not take it away again; while the box is open, an activation the window system
+// gives a window the box holds goes on to the box.
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
 #include <QWidget>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +32,13 @@ const DialogTemplate kConfirmTemplate[] = {
 
 enum class Ask { kBox, kDialog };
 
+// Whether the box or modal dialog open now is the window that has the keyboard.
+bool BoxHasKeyboard() {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) box = platform::detail::WidgetFromHandle(platform::detail::InnermostModal());
+    return box && QApplication::activeWindow() == box;
+}
+
 // A window whose hot key asks before it acts, then gives the keyboard to `m_hFocusAfter`, as
 // the trade bar gives it back to itself after its confirmation.
 class AskingBar : public RecordingWnd {
@@ -46,6 +58,7 @@ public:
     HWND m_hFocusAfter { nullptr };
     std::vector<int> m_answers;
     bool m_bTimedOut { false };
+    std::function<void()> m_whileAsking;  // runs in the box's loop once the box has the keyboard
 
 private:
     int AskNow() {
@@ -53,8 +66,16 @@ private:
         BoxWatchdog watchdog([this] {
             m_bTimedOut = true;
             if (QWidget* box = QApplication::activeModalWidget()) box->close();
-            else ::EndDialog(::GetActiveWindow(), IDABORT);
+            else ::EndDialog(platform::detail::InnermostModal(), IDABORT);
         });
+        // A dialog of ours shows at its loop's first idle moment: it is looked for, not waited for.
+        QTimer whileAsking;
+        QObject::connect(&whileAsking, &QTimer::timeout, [&] {
+            if (!BoxHasKeyboard()) return;
+            whileAsking.stop();
+            m_whileAsking();
+        });
+        if (m_whileAsking) whileAsking.start(50);
         if (m_ask == Ask::kBox) return ::MessageBox(m_hWnd, "send?", "confirm", MB_OKCANCEL);
         CDialog dlg(9310, this);
         return (int)dlg.DoModal();
@@ -103,8 +124,11 @@ public:
     RecordingWnd m_page { &m_keys };
     AskingBar m_bar { &m_keys };
     RecordingWnd m_floating { &m_keys };
-    RecordingWnd m_field { &m_keys };
+    AskingBar m_field { &m_keys };  // asks too, as an order panel of its own
 };
+
+// The window system's X window of one of ours, for xdotool.
+std::string XWindowOf(HWND hWnd) { return std::to_string(platform::detail::WidgetFromHandle(hWnd)->winId()); }
 
 }  // namespace
 
@@ -151,6 +175,79 @@ TEST(BoxFocusUnderX, TheKeyboardStaysWhereTheAskerPutItAfterTheBox_OwnProcess) {
             EXPECT_FALSE(f.m_bar.m_bTimedOut) << "the box never had the keyboard";
             EXPECT_EQ(f.WhereKeyWent('1'), c.where);
             EXPECT_EQ(::GetFocus(), c.focusAfter);
+        }
+        f.m_floating.DestroyWindow();
+        f.DestroyWindow();
+    }
+}
+
+TEST(BoxFocusUnderX, AnActivationOfAWindowTheBoxHoldsGoesOnToTheBox_OwnProcess) {
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(x.Start());
+    platform::RegisterDialogTemplates(kConfirmTemplate, std::size(kConfirmTemplate));
+    const std::string xdotool = FindOnPath("xdotool");
+    for (bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+        if (managed) {
+            ASSERT_NO_FATAL_FAILURE(x.StartWindowManager());
+        }
+        PageFrame f;
+        const std::string title = "box-activation-" + std::to_string(getpid()) + (managed ? "-wm" : "");
+        ASSERT_TRUE(f.Make(title));
+        f.m_bar.m_hFocusAfter = f.m_bar.m_hWnd;
+        f.m_field.m_hFocusAfter = f.m_field.m_hWnd;
+        QWidget* frameWidget = platform::detail::WidgetFromHandle(f.m_hWnd);
+        const std::string frame = XWindowOf(f.m_hWnd);
+        CRect rect;
+        ::GetWindowRect(f.m_hWnd, &rect);
+        // What gives the frame the keyboard while the box is open: a window manager's activation
+        // (Alt+Tab, or what a pager asks for) and a click on its caption, well away from the box
+        // in the middle of the frame; without one, another program setting the focus on it. The
+        // toolkit's own boxes are left out there: the toolkit hands such a focus to its box itself.
+        std::vector<std::vector<std::string>> activations;
+        if (managed) {
+            activations.push_back({"key", "alt+Tab"});
+            activations.push_back({"windowactivate", frame});
+            activations.push_back({"mousemove", std::to_string(rect.CenterPoint().x), std::to_string(rect.top + 8), "click", "1"});
+        } else {
+            activations.push_back({"windowfocus", frame});
+        }
+        for (Ask ask : {Ask::kBox, Ask::kDialog}) {
+            if (!managed && ask == Ask::kBox) continue;
+            for (AskingBar* asker : {&f.m_bar, &f.m_field}) {
+                for (const auto& activate : activations) {
+                    SCOPED_TRACE(std::string(ask == Ask::kBox ? "the toolkit's box" : "a dialog of ours") +
+                                 (asker == &f.m_bar ? " over the frame, " : " over the floating window, ") + activate[0]);
+                    // The user comes a while after the last box went, when the window system is no
+                    // longer held to the window that was active after it.
+                    const QDeadlineTimer userPace(500);
+                    platform::PumpUntil([&] { return userPace.hasExpired(); }, 1000);
+                    // A window manager may report a new window's first activation late: the program
+                    // gives the keyboard to the asker itself once that has settled, or after a while.
+                    x.Focus(title, &f.m_keys);
+                    platform::PumpUntil([&] { return QApplication::activeWindow() == frameWidget && ::GetActiveWindow() == f.m_hWnd; }, 2000);
+                    asker->SetFocus();
+                    QWidget* focus = platform::detail::WidgetFromHandle(asker->m_hWnd);
+                    EXPECT_TRUE(platform::PumpUntil([&] { return QApplication::focusWidget() == focus; }, 5000));
+                    asker->m_ask = ask;
+                    asker->m_answers.clear();
+                    asker->m_bTimedOut = false;
+                    // Once the box has the keyboard, the window system gives it to the frame; once
+                    // the program has read that, Escape.
+                    pid_t escape = -1;
+                    asker->m_whileAsking = [&] {
+                        x.Settle(activate);
+                        escape = Spawn({xdotool, "key", "Escape"});
+                    };
+                    ::PostMessage(asker->m_hWnd, WM_KEYDOWN, 'B', 0);
+                    EXPECT_TRUE(platform::PumpUntil([&] { return !asker->m_answers.empty(); }, 60000));
+                    asker->m_whileAsking = nullptr;
+                    if (escape > 0) waitpid(escape, nullptr, 0);
+                    EXPECT_EQ(asker->m_answers, std::vector<int>({IDCANCEL}));
+                    EXPECT_FALSE(asker->m_bTimedOut) << "the box never had the keyboard back";
+                    EXPECT_EQ(::GetFocus(), asker->m_hWnd);
+                }
+            }
         }
         f.m_floating.DestroyWindow();
         f.DestroyWindow();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -141,6 +142,30 @@ void XSession::Run(const std::vector<std::string>& args, const std::string& else
         }
         return false;
     });
+}
+
+namespace {
+
+// Counts the releases of F12 that the toolkit reads, whichever widget they go to.
+class F12Releases : public QObject {
+public:
+    F12Releases() { qApp->installEventFilter(this); }
+    ~F12Releases() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyRelease && e->spontaneous() && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F12 &&
+            !static_cast<QKeyEvent*>(e)->isAutoRepeat())
+            ++m_nSeen;
+        return false;
+    }
+    int m_nSeen { 0 };
+};
+
+}  // namespace
+
+void XSession::Settle(const std::vector<std::string>& args) {
+    Xdo(args, [] { return true; });
+    F12Releases releases;
+    Xdo({"key", "F12"}, [&] { return releases.m_nSeen > 0; });
 }
 
 void XSession::SetLayout(const char* layout) {

@@ -46,6 +46,9 @@ public:
     // once its key-up is in the log, so is all before it; given away (the command names the
     // program `elsewhere`), the toolkit must have seen it go.
     void Run(const std::vector<std::string>& args, const std::string& elsewhere = "");
+    // Runs one xdotool command to its end, then presses F12 and waits until the toolkit has read
+    // its release wherever the keyboard is (a box, a window a box holds): all before it is read.
+    void Settle(const std::vector<std::string>& args);
     void SetLayout(const char* layout);
 
 private:

@@ -99,6 +99,8 @@ void FocusChangedByQt(HWND gained, HWND lost);
 // system's own reports change it too, and a report of the window active already sends nothing.
 void Activate(HWND top);
 void HoldActivation();  // a box or modal dialog goes
+void RequestActivation(QWidget* w);  // the window system gives w's top-level window the keyboard
+void GiveKeyboardNow(QWidget* w);    // the same at once, for a window taking it back from one of ours
 void ActivationChangedByQt(HWND top, bool active);
 HWND CaptureWindow();
 

@@ -136,7 +136,8 @@ private:
     HWND m_hWasActive;
     std::vector<HWND> m_disabled;
 };
-// The box or modal dialog open now comes to the front (a press on a window it holds).
+// The box or modal dialog open now comes to the front and takes the keyboard (a press on a window
+// it holds, an activation the window system gives such a window).
 LIRANO_EXPORT void BringModalForward();
 // The innermost modal window of ours open now (toolkit boxes left out); null when none.
 LIRANO_EXPORT HWND InnermostModal();
