@@ -45,6 +45,7 @@ struct InputCtx {
     bool keyDefault { false };    // its WM_KEYDOWN reached the default
     bool forwarded { false };
     bool translate { false };     // TranslateMessage asked for the characters of a swallowed key
+    bool plainPress { false };    // a double-click whose first press went elsewhere, a press here
 };
 InputCtx* g_ctx = nullptr;
 
@@ -491,9 +492,31 @@ bool IsRefusableInput(QEvent::Type type) {
     }
 }
 
+// The widget the last press from the window system went to. A double-click is two presses in one
+// window: the toolkit makes one of any second press in time and in place, even when the first went
+// to another window (a box's button that the first click answered, gone now).
+struct LastPress {
+    QPointer<QWidget> widget;
+    QEvent::Type type { QEvent::None };
+    quint64 time { 0 };
+    bool elsewhere { false };  // a double-click whose first press went to another widget
+};
+LastPress g_lastPress;
+
+void NotePress(QWidget* w, const QMouseEvent* me) {
+    if (me->type() == g_lastPress.type && me->timestamp() == g_lastPress.time) return;  // going on to a parent
+    const bool elsewhere = me->type() == QEvent::MouseButtonDblClick && g_lastPress.widget != w;
+    g_lastPress = LastPress {w, me->type(), me->timestamp(), elsewhere};
+}
+
+bool DoubleClickBegunElsewhere(const QMouseEvent* me) {
+    return me->type() == QEvent::MouseButtonDblClick && me->spontaneous() && g_lastPress.elsewhere &&
+           g_lastPress.time == me->timestamp();
+}
+
 // Key events of widgets that are no window's (the toolkit's boxes and menus) keep the key state
-// too, and any other input lets a held release go first; leaving the program forgets the keys,
-// whose releases go elsewhere.
+// too, and any other input lets a held release go first, and presses are noted wherever they go;
+// leaving the program forgets the keys, whose releases go elsewhere.
 class KeyStateWatch : public QObject {
 public:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -509,6 +532,8 @@ public:
         if (key && DataOfWidget(static_cast<QWidget*>(o))) return false;  // its window sorts it
         if (!key) {
             FlushHeldRelease();
+            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+                NotePress(static_cast<QWidget*>(o), static_cast<QMouseEvent*>(e));
             return false;
         }
         auto* k = static_cast<QKeyEvent*>(e);
@@ -661,6 +686,13 @@ bool RunInput(InputCtx& c, MSG m) {
 void ForwardOriginal(InputCtx& c) {
     if (c.forwarded || !c.widget) return;
     c.forwarded = true;
+    if (c.plainPress) {
+        auto* me = static_cast<QMouseEvent*>(c.event);
+        QMouseEvent press(QEvent::MouseButtonPress, me->position(), me->scenePosition(), me->globalPosition(), me->button(),
+                          me->buttons(), me->modifiers(), me->pointingDevice());
+        SendThrough(c.widget, &press);
+        return;
+    }
     SendThrough(c.widget, c.event);
 }
 
@@ -769,8 +801,10 @@ bool HandleMouse(WndData* d, QWidget* w, QMouseEvent* me) {
         td = Data(capture);
         if (!td || !td->widget) return true;
     }
-    UINT msg = me->type() == QEvent::MouseMove ? (UINT)WM_MOUSEMOVE
-                                               : MessageOfMouse(me->type(), me->button(), td->cls.style & CS_DBLCLKS);
+    const bool plainPress = DoubleClickBegunElsewhere(me);
+    UINT msg = me->type() == QEvent::MouseMove
+                   ? (UINT)WM_MOUSEMOVE
+                   : MessageOfMouse(me->type(), me->button(), (td->cls.style & CS_DBLCLKS) && !plainPress);
     if (!msg) return true;
     if (!capture) {
         // Hit test and cursor, as Windows asks before every mouse message; transparent parts
@@ -809,6 +843,7 @@ bool HandleMouse(WndData* d, QWidget* w, QMouseEvent* me) {
     c.hwnd = td->hwnd;
     c.widget = td == d ? w : nullptr;  // the event goes on only to the widget Qt gave it to
     c.event = me;
+    c.plainPress = plainPress;
     CtxScope scope(&c);
     UINT mk = MkFlags(me->buttons(), me->modifiers());
     RunInput(c, MSG {td->hwnd, msg, mk, MAKELPARAM(client.x(), client.y()), GetTickCount(), g_lastMouse});

@@ -4,7 +4,6 @@
 // gives a window the box holds goes on to the box.
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QTimer>
 #include <QWidget>
 
 #include <sys/wait.h>
@@ -15,7 +14,6 @@
 #include <vector>
 
 #include "platform/dialogs/Dialog.h"
-#include "platform/dialogs/MessageBox.h"
 #include "platform/wm/detail/WndImpl.h"
 #include "tests/platform/XSession.h"
 
@@ -29,15 +27,6 @@ const DialogTemplate kConfirmTemplate[] = {
     {9310, "下单确认", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 160, 60, 9, "宋体", kConfirmItems,
      std::size(kConfirmItems)},
 };
-
-enum class Ask { kBox, kDialog };
-
-// Whether the box or modal dialog open now is the window that has the keyboard.
-bool BoxHasKeyboard() {
-    QWidget* box = QApplication::activeModalWidget();
-    if (!box) box = platform::detail::WidgetFromHandle(platform::detail::InnermostModal());
-    return box && QApplication::activeWindow() == box;
-}
 
 // A window whose hot key asks before it acts, then gives the keyboard to `m_hFocusAfter`, as
 // the trade bar gives it back to itself after its confirmation.
@@ -61,25 +50,7 @@ public:
     std::function<void()> m_whileAsking;  // runs in the box's loop once the box has the keyboard
 
 private:
-    int AskNow() {
-        // Should the box never hear its answer, it goes after a while and the test says so.
-        BoxWatchdog watchdog([this] {
-            m_bTimedOut = true;
-            if (QWidget* box = QApplication::activeModalWidget()) box->close();
-            else ::EndDialog(platform::detail::InnermostModal(), IDABORT);
-        });
-        // A dialog of ours shows at its loop's first idle moment: it is looked for, not waited for.
-        QTimer whileAsking;
-        QObject::connect(&whileAsking, &QTimer::timeout, [&] {
-            if (!BoxHasKeyboard()) return;
-            whileAsking.stop();
-            m_whileAsking();
-        });
-        if (m_whileAsking) whileAsking.start(50);
-        if (m_ask == Ask::kBox) return ::MessageBox(m_hWnd, "send?", "confirm", MB_OKCANCEL);
-        CDialog dlg(9310, this);
-        return (int)dlg.DoModal();
-    }
+    int AskNow() { return AskInBox(m_ask, this, 9310, m_whileAsking, &m_bTimedOut); }
 };
 
 // A frame that gives the keyboard to its page whenever it is activated, as the framework's

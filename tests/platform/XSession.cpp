@@ -1,7 +1,6 @@
 #include "tests/platform/XSession.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 
 #include <fcntl.h>
@@ -14,6 +13,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+
+#include "platform/dialogs/Dialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/wm/detail/WndImpl.h"
 
 extern char** environ;
 
@@ -93,6 +96,31 @@ pid_t Spawn(const std::vector<std::string>& args, bool quiet) {
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
+}
+
+bool BoxHasKeyboard() {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) box = platform::detail::WidgetFromHandle(platform::detail::InnermostModal());
+    return box && QApplication::activeWindow() == box;
+}
+
+int AskInBox(Ask ask, CWnd* owner, UINT dialogId, const std::function<void()>& whileOpen, bool* pTimedOut) {
+    BoxWatchdog watchdog([pTimedOut] {
+        *pTimedOut = true;
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+        else ::EndDialog(platform::detail::InnermostModal(), IDABORT);
+    });
+    // A dialog of ours shows at its loop's first idle moment: it is looked for, not waited for.
+    QTimer whileAsking;
+    QObject::connect(&whileAsking, &QTimer::timeout, [&] {
+        if (!BoxHasKeyboard()) return;
+        whileAsking.stop();
+        whileOpen();
+    });
+    if (whileOpen) whileAsking.start(50);
+    if (ask == Ask::kBox) return ::MessageBox(owner->m_hWnd, "send?", "confirm", MB_OKCANCEL);
+    CDialog dlg(dialogId, owner);
+    return (int)dlg.DoModal();
 }
 
 void XSession::Start() {

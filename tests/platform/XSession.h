@@ -31,6 +31,17 @@ private:
     QTimer m_timer;
 };
 
+// How a test asks the user: in the toolkit's box, or in a dialog of ours from a template.
+enum class Ask { kBox, kDialog };
+
+// Whether the box or modal dialog open now is the window that has the keyboard.
+bool BoxHasKeyboard();
+
+// Asks over the owner in a box with OK and Cancel, or in the dialog of template `dialogId`, and
+// answers the button chosen. `whileOpen` (when set) runs in the box's loop once the box has the
+// keyboard. Should the box never hear its answer, it goes after a while and *pTimedOut says so.
+int AskInBox(Ask ask, CWnd* owner, UINT dialogId, const std::function<void()>& whileOpen, bool* pTimedOut);
+
 class XSession {
 public:
     // The screen and the toolkit on it, on the xcb platform. Fails the test when a program is
