@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dialogs/Dialog.h"
@@ -223,4 +224,56 @@ TEST(BoxFocusUnderX, AnActivationOfAWindowTheBoxHoldsGoesOnToTheBox_OwnProcess) 
         f.m_floating.DestroyWindow();
         f.DestroyWindow();
     }
+}
+
+// Enter tapped once on a box (press and release back to back) answers it once, as a held Enter
+// does, whether the program reads the press while the key is still down or only once it is up
+// again (a busy moment): the press then counts as no key down, and nothing of it reaches the
+// window below, nor stays down for the next press there.
+TEST(BoxFocusUnderX, AQuickTapAnswersTheBoxOnce_OwnProcess) {
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(x.Start());
+    platform::RegisterDialogTemplates(kConfirmTemplate, std::size(kConfirmTemplate));
+    const std::string xdotool = FindOnPath("xdotool");
+    PageFrame f;
+    const std::string title = "box-tap-" + std::to_string(getpid());
+    ASSERT_TRUE(f.Make(title));
+    x.Focus(title, &f.m_keys);
+    f.m_bar.m_hFocusAfter = f.m_bar.m_hWnd;
+    for (Ask ask : {Ask::kBox, Ask::kDialog}) {
+        for (bool busy : {false, true}) {
+            SCOPED_TRACE(std::string(ask == Ask::kBox ? "the toolkit's box" : "a dialog of ours") + (busy ? ", read late" : ""));
+            f.m_bar.SetFocus();
+            QWidget* bar = platform::detail::WidgetFromHandle(f.m_bar.m_hWnd);
+            EXPECT_TRUE(platform::PumpUntil([&] { return QApplication::focusWidget() == bar; }, 5000));
+            f.m_bar.m_ask = ask;
+            f.m_bar.m_answers.clear();
+            f.m_bar.m_bTimedOut = false;
+            pid_t tap = -1;
+            f.m_bar.m_whileAsking = [&] {
+                tap = Spawn({xdotool, "key", "--delay", "0", "Return"});
+                if (busy) waitpid(std::exchange(tap, -1), nullptr, 0);  // both are queued before the press is read
+            };
+            f.Clear();
+            ::PostMessage(f.m_bar.m_hWnd, WM_KEYDOWN, 'B', 0);
+            EXPECT_TRUE(platform::PumpUntil([&] { return !f.m_bar.m_answers.empty(); }, 60000));
+            if (tap > 0) waitpid(tap, nullptr, 0);
+            EXPECT_EQ(f.m_bar.m_answers, std::vector<int>({IDOK}));
+            EXPECT_FALSE(f.m_bar.m_bTimedOut) << "the tap never answered the box";
+            x.Run({"key", "Return"});
+            EXPECT_EQ(f.WhereKeyWent(VK_RETURN), "bar") << "the tap went on below the box, or left Enter down";
+            const std::vector<Seen> downs = [&] {
+                std::vector<Seen> out;
+                for (const Seen& s : f.m_keys) {
+                    if (s.message == WM_KEYDOWN && s.wParam == VK_RETURN) out.push_back(s);
+                }
+                return out;
+            }();
+            ASSERT_EQ(downs.size(), 1u);
+            EXPECT_FALSE(downs[0].lParam & (1 << 30)) << "the next Enter below read as a repeat";
+        }
+    }
+    f.m_bar.m_whileAsking = nullptr;
+    f.m_floating.DestroyWindow();
+    f.DestroyWindow();
 }
