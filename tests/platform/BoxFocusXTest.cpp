@@ -50,6 +50,21 @@ public:
     bool m_bTimedOut { false };
     std::function<void()> m_whileAsking;  // runs in the box's loop once the box has the keyboard
 
+    // With the keyboard in this bar, asks in a box as its hot key does, `whileOpen` running in the
+    // box's loop, and waits for the answer.
+    void AskAndWait(Ask ask, const std::function<void()>& whileOpen) {
+        SetFocus();
+        QWidget* self = platform::detail::WidgetFromHandle(m_hWnd);
+        EXPECT_TRUE(platform::PumpUntil([&] { return QApplication::focusWidget() == self; }, 5000));
+        m_ask = ask;
+        m_answers.clear();
+        m_bTimedOut = false;
+        m_whileAsking = whileOpen;
+        ::PostMessage(m_hWnd, WM_KEYDOWN, 'B', 0);
+        EXPECT_TRUE(platform::PumpUntil([&] { return !m_answers.empty(); }, 60000));
+        m_whileAsking = nullptr;
+    }
+
 private:
     int AskNow() { return AskInBox(m_ask, this, 9310, m_whileAsking, &m_bTimedOut); }
 };
@@ -198,22 +213,13 @@ TEST(BoxFocusUnderX, AnActivationOfAWindowTheBoxHoldsGoesOnToTheBox_OwnProcess) 
                     // gives the keyboard to the asker itself once that has settled, or after a while.
                     x.Focus(title, &f.m_keys);
                     platform::PumpUntil([&] { return QApplication::activeWindow() == frameWidget && ::GetActiveWindow() == f.m_hWnd; }, 2000);
-                    asker->SetFocus();
-                    QWidget* focus = platform::detail::WidgetFromHandle(asker->m_hWnd);
-                    EXPECT_TRUE(platform::PumpUntil([&] { return QApplication::focusWidget() == focus; }, 5000));
-                    asker->m_ask = ask;
-                    asker->m_answers.clear();
-                    asker->m_bTimedOut = false;
                     // Once the box has the keyboard, the window system gives it to the frame; once
                     // the program has read that, Escape.
                     pid_t escape = -1;
-                    asker->m_whileAsking = [&] {
+                    asker->AskAndWait(ask, [&] {
                         x.Settle(activate);
                         escape = Spawn({xdotool, "key", "Escape"});
-                    };
-                    ::PostMessage(asker->m_hWnd, WM_KEYDOWN, 'B', 0);
-                    EXPECT_TRUE(platform::PumpUntil([&] { return !asker->m_answers.empty(); }, 60000));
-                    asker->m_whileAsking = nullptr;
+                    });
                     if (escape > 0) waitpid(escape, nullptr, 0);
                     EXPECT_EQ(asker->m_answers, std::vector<int>({IDCANCEL}));
                     EXPECT_FALSE(asker->m_bTimedOut) << "the box never had the keyboard back";
@@ -243,20 +249,12 @@ TEST(BoxFocusUnderX, AQuickTapAnswersTheBoxOnce_OwnProcess) {
     for (Ask ask : {Ask::kBox, Ask::kDialog}) {
         for (bool busy : {false, true}) {
             SCOPED_TRACE(std::string(ask == Ask::kBox ? "the toolkit's box" : "a dialog of ours") + (busy ? ", read late" : ""));
-            f.m_bar.SetFocus();
-            QWidget* bar = platform::detail::WidgetFromHandle(f.m_bar.m_hWnd);
-            EXPECT_TRUE(platform::PumpUntil([&] { return QApplication::focusWidget() == bar; }, 5000));
-            f.m_bar.m_ask = ask;
-            f.m_bar.m_answers.clear();
-            f.m_bar.m_bTimedOut = false;
+            f.Clear();
             pid_t tap = -1;
-            f.m_bar.m_whileAsking = [&] {
+            f.m_bar.AskAndWait(ask, [&] {
                 tap = Spawn({xdotool, "key", "--delay", "0", "Return"});
                 if (busy) waitpid(std::exchange(tap, -1), nullptr, 0);  // both are queued before the press is read
-            };
-            f.Clear();
-            ::PostMessage(f.m_bar.m_hWnd, WM_KEYDOWN, 'B', 0);
-            EXPECT_TRUE(platform::PumpUntil([&] { return !f.m_bar.m_answers.empty(); }, 60000));
+            });
             if (tap > 0) waitpid(tap, nullptr, 0);
             EXPECT_EQ(f.m_bar.m_answers, std::vector<int>({IDOK}));
             EXPECT_FALSE(f.m_bar.m_bTimedOut) << "the tap never answered the box";
@@ -273,7 +271,6 @@ TEST(BoxFocusUnderX, AQuickTapAnswersTheBoxOnce_OwnProcess) {
             EXPECT_FALSE(downs[0].lParam & (1 << 30)) << "the next Enter below read as a repeat";
         }
     }
-    f.m_bar.m_whileAsking = nullptr;
     f.m_floating.DestroyWindow();
     f.DestroyWindow();
 }
