@@ -688,13 +688,21 @@ void FocusChangedByQt(HWND gained, HWND lost) {
 void GiveKeyboardNow(QWidget* w) {
 #if QT_CONFIG(xcb)
     QWindow* win = w->window()->windowHandle();
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = XcbConnection();
     if (!win || !win->isExposed() || !c) return;  // focus on a window not shown is an X error
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, (xcb_window_t)win->winId(), XCB_CURRENT_TIME);
     xcb_flush(c);
 #else
     (void)w;
+#endif
+}
+
+xcb_connection_t* XcbConnection() {
+#if QT_CONFIG(xcb)
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+#else
+    return nullptr;
 #endif
 }
 

@@ -305,8 +305,7 @@ UINT KeyVk(const QKeyEvent* k) {
 using ServerKeymap = std::array<uint8_t, 32>;
 std::optional<ServerKeymap> QueryServerKeymap() {
 #if QT_CONFIG(xcb)
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = XcbConnection();
     if (!c) return std::nullopt;
     xcb_query_keymap_reply_t* r = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
     if (!r) return std::nullopt;
