@@ -9,6 +9,9 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 #include <algorithm>
 #include <map>
@@ -251,7 +254,7 @@ void FollowActiveWindow() {
         WndData* d = Data(t.active);
         if (!d || !d->widget || !d->widget->isVisible() || QApplication::activeWindow() == d->widget) return;
         t.asked = t.active;
-        d->widget->activateWindow();
+        RequestActivation(d->widget);
     });
 }
 
@@ -682,6 +685,40 @@ void FocusChangedByQt(HWND gained, HWND lost) {
     }
 }
 
+// The keyboard goes to a shown top-level window of ours at once, asked of the X server itself
+// with its current time: a window manager may refuse an application's request, and the toolkit
+// asks with the time of the last event it read, older than the window manager's own focus change
+// that it would have to undo. Only for a window taking the keyboard back from one of ours.
+void GiveKeyboardNow(QWidget* w) {
+#if QT_CONFIG(xcb)
+    QWindow* win = w->window()->windowHandle();
+    xcb_connection_t* c = XcbConnection();
+    if (!win || !win->isExposed() || !c) return;  // focus on a window not shown is an X error
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, (xcb_window_t)win->winId(), XCB_CURRENT_TIME);
+    xcb_flush(c);
+#else
+    (void)w;
+#endif
+}
+
+xcb_connection_t* XcbConnection() {
+#if QT_CONFIG(xcb)
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+// The toolkit's own activateWindow asks nothing while the window's owner has the keyboard (it
+// counts an owned window active with its owner), so a box could never take it back from the
+// window it stands over: the window system is asked directly.
+void RequestActivation(QWidget* w) {
+    QWidget* top = w->window();
+    if (QWindow* win = top->windowHandle()) win->requestActivate();
+    else top->activateWindow();
+}
+
 // The window system follows on the next turn of the loop (FollowActiveWindow), and its later
 // report of that window sends nothing more: the focus that code gives right after a box stays
 // where it put it.
@@ -702,6 +739,12 @@ void HoldActivation() { Windows().holdUntil.setRemainingTime(kHoldMs); }
 void ActivationChangedByQt(HWND top, bool active) {
     WindowTableData& t = Windows();
     if (active) {
+        // A window a box holds (Alt+Tab to it, a click on its caption) hands the activation on to
+        // the box, as Windows does: the box stays the one that hears the keys.
+        if (!IsWindowEnabled(top) && ModalOpen()) {
+            BringModalForward();
+            return;
+        }
         const bool asked = t.asked == top;
         if (asked || t.active != top) t.asked = nullptr;
         if (t.active == top) return;

@@ -1058,10 +1058,13 @@ HWND ModalWindow() { return InnermostModal(); }
 void platform::detail::BringModalForward() {
     if (g_modals.empty()) return;
     if (HWND h = g_modals.back()->Modal()) {
-        if (::IsWindow(h)) ::SetForegroundWindow(h);
+        if (!::IsWindow(h)) return;
+        ::SetForegroundWindow(h);
+        if (QWidget* w = WidgetFromHandle(h)) GiveKeyboardNow(w);
     } else if (QWidget* box = QApplication::activeModalWidget()) {
         box->raise();
-        box->activateWindow();
+        RequestActivation(box);
+        GiveKeyboardNow(box);
     }
 }
 

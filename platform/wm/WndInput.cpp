@@ -45,6 +45,7 @@ struct InputCtx {
     bool keyDefault { false };    // its WM_KEYDOWN reached the default
     bool forwarded { false };
     bool translate { false };     // TranslateMessage asked for the characters of a swallowed key
+    bool plainPress { false };    // a double-click whose first press went elsewhere, a press here
 };
 InputCtx* g_ctx = nullptr;
 
@@ -304,8 +305,7 @@ UINT KeyVk(const QKeyEvent* k) {
 using ServerKeymap = std::array<uint8_t, 32>;
 std::optional<ServerKeymap> QueryServerKeymap() {
 #if QT_CONFIG(xcb)
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = XcbConnection();
     if (!c) return std::nullopt;
     xcb_query_keymap_reply_t* r = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
     if (!r) return std::nullopt;
@@ -350,17 +350,36 @@ struct KeyHold {
 };
 std::array<KeyHold, 256> g_keyHold;
 
+// The last release the toolkit marked as the first half of a pair. It goes on marking the presses
+// of that key as repeats until it sees the key go up, which it never does when the key is let go
+// while another program has the keyboard: its mark on a press holds only for the press of the pair.
+struct MarkedRelease {
+    quint32 code { 0 };
+    quint64 time { 0 };
+};
+MarkedRelease g_markedRelease;
+
+bool CompletesMarkedPair(const QKeyEvent* k) {
+    if (!HasCode(k) || !k->timestamp()) return true;  // no pairs to tell it by (not from X)
+    return k->nativeScanCode() == g_markedRelease.code && k->timestamp() == g_markedRelease.time;
+}
+
 // Brings the key state up to a key event and answers the key's previous state.
 bool NoteKey(const QKeyEvent* k, UINT vk) {
     const bool down = k->type() == QEvent::KeyPress;
     const bool wasDown = vk && vk < 256 && (g_keys[vk] & 0x80);
-    if (!down && k->isAutoRepeat()) return wasDown;  // the toolkit's own mark: the key stays down
+    if (!down && k->isAutoRepeat()) {  // the toolkit's own mark: the key stays down
+        g_markedRelease = {k->nativeScanCode(), k->timestamp()};
+        return wasDown;
+    }
     SyncModifiers(k->modifiers());
-    if (HasCode(k) && vk < 256) g_codeVk[k->nativeScanCode()] = down ? (uint8_t)vk : 0;
+    // A press that does not count as down names no key for its code either.
+    const bool counts = !SentAlone(k);
+    if (HasCode(k) && vk < 256) g_codeVk[k->nativeScanCode()] = down && counts ? (uint8_t)vk : 0;
     if (down && !wasDown && vk < 256) g_keyHold[vk] = {};  // a fresh hold; its window is noted on its way
-    if (vk && !SentAlone(k)) SetKeyDown(vk, down);
+    if (vk && counts) SetKeyDown(vk, down);
     if (!down && k->timestamp()) g_lastRelease = {k->nativeScanCode(), k->timestamp(), vk};  // the system's own
-    return wasDown || (down && k->isAutoRepeat());
+    return wasDown || (down && k->isAutoRepeat() && CompletesMarkedPair(k));
 }
 
 // Whether a top window is a box or dialog the user must answer: the toolkit's boxes are modal to
@@ -472,9 +491,31 @@ bool IsRefusableInput(QEvent::Type type) {
     }
 }
 
+// The widget the last press from the window system went to. A double-click is two presses in one
+// window: the toolkit makes one of any second press in time and in place, even when the first went
+// to another window (a box's button that the first click answered, gone now).
+struct LastPress {
+    QPointer<QWidget> widget;
+    QEvent::Type type { QEvent::None };
+    quint64 time { 0 };
+    bool elsewhere { false };  // a double-click whose first press went to another widget
+};
+LastPress g_lastPress;
+
+void NotePress(QWidget* w, const QMouseEvent* me) {
+    if (me->type() == g_lastPress.type && me->timestamp() == g_lastPress.time) return;  // going on to a parent
+    const bool elsewhere = me->type() == QEvent::MouseButtonDblClick && g_lastPress.widget != w;
+    g_lastPress = LastPress {w, me->type(), me->timestamp(), elsewhere};
+}
+
+bool DoubleClickBegunElsewhere(const QMouseEvent* me) {
+    return me->type() == QEvent::MouseButtonDblClick && me->spontaneous() && g_lastPress.elsewhere &&
+           g_lastPress.time == me->timestamp();
+}
+
 // Key events of widgets that are no window's (the toolkit's boxes and menus) keep the key state
-// too, and any other input lets a held release go first; leaving the program forgets the keys,
-// whose releases go elsewhere.
+// too, and any other input lets a held release go first, and presses are noted wherever they go;
+// leaving the program forgets the keys, whose releases go elsewhere.
 class KeyStateWatch : public QObject {
 public:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -490,6 +531,8 @@ public:
         if (key && DataOfWidget(static_cast<QWidget*>(o))) return false;  // its window sorts it
         if (!key) {
             FlushHeldRelease();
+            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+                NotePress(static_cast<QWidget*>(o), static_cast<QMouseEvent*>(e));
             return false;
         }
         auto* k = static_cast<QKeyEvent*>(e);
@@ -642,6 +685,13 @@ bool RunInput(InputCtx& c, MSG m) {
 void ForwardOriginal(InputCtx& c) {
     if (c.forwarded || !c.widget) return;
     c.forwarded = true;
+    if (c.plainPress) {
+        auto* me = static_cast<QMouseEvent*>(c.event);
+        QMouseEvent press(QEvent::MouseButtonPress, me->position(), me->scenePosition(), me->globalPosition(), me->button(),
+                          me->buttons(), me->modifiers(), me->pointingDevice());
+        SendThrough(c.widget, &press);
+        return;
+    }
     SendThrough(c.widget, c.event);
 }
 
@@ -750,8 +800,10 @@ bool HandleMouse(WndData* d, QWidget* w, QMouseEvent* me) {
         td = Data(capture);
         if (!td || !td->widget) return true;
     }
-    UINT msg = me->type() == QEvent::MouseMove ? (UINT)WM_MOUSEMOVE
-                                               : MessageOfMouse(me->type(), me->button(), td->cls.style & CS_DBLCLKS);
+    const bool plainPress = DoubleClickBegunElsewhere(me);
+    UINT msg = me->type() == QEvent::MouseMove
+                   ? (UINT)WM_MOUSEMOVE
+                   : MessageOfMouse(me->type(), me->button(), (td->cls.style & CS_DBLCLKS) && !plainPress);
     if (!msg) return true;
     if (!capture) {
         // Hit test and cursor, as Windows asks before every mouse message; transparent parts
@@ -790,6 +842,7 @@ bool HandleMouse(WndData* d, QWidget* w, QMouseEvent* me) {
     c.hwnd = td->hwnd;
     c.widget = td == d ? w : nullptr;  // the event goes on only to the widget Qt gave it to
     c.event = me;
+    c.plainPress = plainPress;
     CtxScope scope(&c);
     UINT mk = MkFlags(me->buttons(), me->modifiers());
     RunInput(c, MSG {td->hwnd, msg, mk, MAKELPARAM(client.x(), client.y()), GetTickCount(), g_lastMouse});

@@ -1,16 +1,20 @@
-// The keyboard after a box under a real X server: the code that asked puts the focus where the
+// The keyboard around a box under a real X server: the code that asked puts the focus where the
 // next key belongs, and the window system's report of the owner's activation, which comes
-// later, does not take it away again.
+// later, does not take it away again; while the box is open, an activation the window system
+// gives a window the box holds goes on to the box.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QWidget>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dialogs/Dialog.h"
-#include "platform/dialogs/MessageBox.h"
 #include "platform/wm/detail/WndImpl.h"
 #include "tests/platform/XSession.h"
 
@@ -24,8 +28,6 @@ const DialogTemplate kConfirmTemplate[] = {
     {9310, "下单确认", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 160, 60, 9, "宋体", kConfirmItems,
      std::size(kConfirmItems)},
 };
-
-enum class Ask { kBox, kDialog };
 
 // A window whose hot key asks before it acts, then gives the keyboard to `m_hFocusAfter`, as
 // the trade bar gives it back to itself after its confirmation.
@@ -46,19 +48,25 @@ public:
     HWND m_hFocusAfter { nullptr };
     std::vector<int> m_answers;
     bool m_bTimedOut { false };
+    std::function<void()> m_whileAsking;  // runs in the box's loop once the box has the keyboard
+
+    // With the keyboard in this bar, asks in a box as its hot key does, `whileOpen` running in the
+    // box's loop, and waits for the answer.
+    void AskAndWait(Ask ask, const std::function<void()>& whileOpen) {
+        SetFocus();
+        QWidget* self = platform::detail::WidgetFromHandle(m_hWnd);
+        EXPECT_TRUE(platform::PumpUntil([&] { return QApplication::focusWidget() == self; }, 5000));
+        m_ask = ask;
+        m_answers.clear();
+        m_bTimedOut = false;
+        m_whileAsking = whileOpen;
+        ::PostMessage(m_hWnd, WM_KEYDOWN, 'B', 0);
+        EXPECT_TRUE(platform::PumpUntil([&] { return !m_answers.empty(); }, 60000));
+        m_whileAsking = nullptr;
+    }
 
 private:
-    int AskNow() {
-        // Should the box never hear its answer, it goes after a while and the test says so.
-        BoxWatchdog watchdog([this] {
-            m_bTimedOut = true;
-            if (QWidget* box = QApplication::activeModalWidget()) box->close();
-            else ::EndDialog(::GetActiveWindow(), IDABORT);
-        });
-        if (m_ask == Ask::kBox) return ::MessageBox(m_hWnd, "send?", "confirm", MB_OKCANCEL);
-        CDialog dlg(9310, this);
-        return (int)dlg.DoModal();
-    }
+    int AskNow() { return AskInBox(m_ask, this, 9310, m_whileAsking, &m_bTimedOut); }
 };
 
 // A frame that gives the keyboard to its page whenever it is activated, as the framework's
@@ -103,8 +111,11 @@ public:
     RecordingWnd m_page { &m_keys };
     AskingBar m_bar { &m_keys };
     RecordingWnd m_floating { &m_keys };
-    RecordingWnd m_field { &m_keys };
+    AskingBar m_field { &m_keys };  // asks too, as an order panel of its own
 };
+
+// The window system's X window of one of ours, for xdotool.
+std::string XWindowOf(HWND hWnd) { return std::to_string(platform::detail::WidgetFromHandle(hWnd)->winId()); }
 
 }  // namespace
 
@@ -155,4 +166,111 @@ TEST(BoxFocusUnderX, TheKeyboardStaysWhereTheAskerPutItAfterTheBox_OwnProcess) {
         f.m_floating.DestroyWindow();
         f.DestroyWindow();
     }
+}
+
+TEST(BoxFocusUnderX, AnActivationOfAWindowTheBoxHoldsGoesOnToTheBox_OwnProcess) {
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(x.Start());
+    platform::RegisterDialogTemplates(kConfirmTemplate, std::size(kConfirmTemplate));
+    const std::string xdotool = FindOnPath("xdotool");
+    for (bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+        if (managed) {
+            ASSERT_NO_FATAL_FAILURE(x.StartWindowManager());
+        }
+        PageFrame f;
+        const std::string title = "box-activation-" + std::to_string(getpid()) + (managed ? "-wm" : "");
+        ASSERT_TRUE(f.Make(title));
+        f.m_bar.m_hFocusAfter = f.m_bar.m_hWnd;
+        f.m_field.m_hFocusAfter = f.m_field.m_hWnd;
+        QWidget* frameWidget = platform::detail::WidgetFromHandle(f.m_hWnd);
+        const std::string frame = XWindowOf(f.m_hWnd);
+        CRect rect;
+        ::GetWindowRect(f.m_hWnd, &rect);
+        // What gives the frame the keyboard while the box is open: a window manager's activation
+        // (Alt+Tab, or what a pager asks for) and a click on its caption, well away from the box
+        // in the middle of the frame; without one, another program setting the focus on it. The
+        // toolkit's own boxes are left out there: the toolkit hands such a focus to its box itself.
+        std::vector<std::vector<std::string>> activations;
+        if (managed) {
+            activations.push_back({"key", "alt+Tab"});
+            activations.push_back({"windowactivate", frame});
+            activations.push_back({"mousemove", std::to_string(rect.CenterPoint().x), std::to_string(rect.top + 8), "click", "1"});
+        } else {
+            activations.push_back({"windowfocus", frame});
+        }
+        for (Ask ask : {Ask::kBox, Ask::kDialog}) {
+            if (!managed && ask == Ask::kBox) continue;
+            for (AskingBar* asker : {&f.m_bar, &f.m_field}) {
+                for (const auto& activate : activations) {
+                    SCOPED_TRACE(std::string(ask == Ask::kBox ? "the toolkit's box" : "a dialog of ours") +
+                                 (asker == &f.m_bar ? " over the frame, " : " over the floating window, ") + activate[0]);
+                    // The user comes a while after the last box went, when the window system is no
+                    // longer held to the window that was active after it.
+                    const QDeadlineTimer userPace(500);
+                    platform::PumpUntil([&] { return userPace.hasExpired(); }, 1000);
+                    // A window manager may report a new window's first activation late: the program
+                    // gives the keyboard to the asker itself once that has settled, or after a while.
+                    x.Focus(title, &f.m_keys);
+                    platform::PumpUntil([&] { return QApplication::activeWindow() == frameWidget && ::GetActiveWindow() == f.m_hWnd; }, 2000);
+                    // Once the box has the keyboard, the window system gives it to the frame; once
+                    // the program has read that, Escape.
+                    pid_t escape = -1;
+                    asker->AskAndWait(ask, [&] {
+                        x.Settle(activate);
+                        escape = Spawn({xdotool, "key", "Escape"});
+                    });
+                    if (escape > 0) waitpid(escape, nullptr, 0);
+                    EXPECT_EQ(asker->m_answers, std::vector<int>({IDCANCEL}));
+                    EXPECT_FALSE(asker->m_bTimedOut) << "the box never had the keyboard back";
+                    EXPECT_EQ(::GetFocus(), asker->m_hWnd);
+                }
+            }
+        }
+        f.m_floating.DestroyWindow();
+        f.DestroyWindow();
+    }
+}
+
+// Enter tapped once on a box (press and release back to back) answers it once, as a held Enter
+// does, whether the program reads the press while the key is still down or only once it is up
+// again (a busy moment): the press then counts as no key down, and nothing of it reaches the
+// window below, nor stays down for the next press there.
+TEST(BoxFocusUnderX, AQuickTapAnswersTheBoxOnce_OwnProcess) {
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(x.Start());
+    platform::RegisterDialogTemplates(kConfirmTemplate, std::size(kConfirmTemplate));
+    const std::string xdotool = FindOnPath("xdotool");
+    PageFrame f;
+    const std::string title = "box-tap-" + std::to_string(getpid());
+    ASSERT_TRUE(f.Make(title));
+    x.Focus(title, &f.m_keys);
+    f.m_bar.m_hFocusAfter = f.m_bar.m_hWnd;
+    for (Ask ask : {Ask::kBox, Ask::kDialog}) {
+        for (bool busy : {false, true}) {
+            SCOPED_TRACE(std::string(ask == Ask::kBox ? "the toolkit's box" : "a dialog of ours") + (busy ? ", read late" : ""));
+            f.Clear();
+            pid_t tap = -1;
+            f.m_bar.AskAndWait(ask, [&] {
+                tap = Spawn({xdotool, "key", "--delay", "0", "Return"});
+                if (busy) waitpid(std::exchange(tap, -1), nullptr, 0);  // both are queued before the press is read
+            });
+            if (tap > 0) waitpid(tap, nullptr, 0);
+            EXPECT_EQ(f.m_bar.m_answers, std::vector<int>({IDOK}));
+            EXPECT_FALSE(f.m_bar.m_bTimedOut) << "the tap never answered the box";
+            x.Run({"key", "Return"});
+            EXPECT_EQ(f.WhereKeyWent(VK_RETURN), "bar") << "the tap went on below the box, or left Enter down";
+            const std::vector<Seen> downs = [&] {
+                std::vector<Seen> out;
+                for (const Seen& s : f.m_keys) {
+                    if (s.message == WM_KEYDOWN && s.wParam == VK_RETURN) out.push_back(s);
+                }
+                return out;
+            }();
+            ASSERT_EQ(downs.size(), 1u);
+            EXPECT_FALSE(downs[0].lParam & (1 << 30)) << "the next Enter below read as a repeat";
+        }
+    }
+    f.m_floating.DestroyWindow();
+    f.DestroyWindow();
 }

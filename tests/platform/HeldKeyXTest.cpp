@@ -25,6 +25,7 @@ std::string KeyName(WPARAM vk) {
     case VK_SHIFT: return "shift";
     case VK_NUMLOCK: return "numlock";
     case VK_RETURN: return "enter";
+    case VK_END: return "end";
     default: return "?";
     }
 }
@@ -201,6 +202,13 @@ TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) 
     pid_t other = Spawn({xlogo, "-geometry", "100x100+500+400"});
     ASSERT_GT(other, 0);
     const std::string title = WindowTitle();
+    // A second window of ours that a key can be sent to alone (xdotool types a key meant for
+    // the window that has the keyboard through the server); the toolkit gives it to the first.
+    CWnd side;
+    const std::string sideTitle = title + "-side";
+    ASSERT_TRUE(side.CreateEx(0, nullptr, sideTitle.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(400, 50, 500, 150), nullptr, 0));
+    w.SetFocus();
+    x.Focus(title, &w.m_log);
 
     const XKeyCase cases[] = {
         {"a held key", {{"keydown", "a", "sleep", "2", "keyup", "a"}}, "Av A=+ A^", nullptr},
@@ -210,6 +218,16 @@ TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) 
          {{"keydown", "a", "search", "--sync", "--name", elsewhere, "windowfocus", "--sync", "%1", "keyup", "a"},
           {"search", "--sync", "--name", title, "windowfocus", "--sync", "%1", "key", "a"}},
          "Av Av A^", "aa"},
+        {"held to repeat and released while another program had the keyboard",
+         {{"keydown", "a", "sleep", "1", "search", "--sync", "--name", elsewhere, "windowfocus", "--sync", "%1", "sleep", "0.3", "keyup", "a"},
+          {"search", "--sync", "--name", title, "windowfocus", "--sync", "%1", "key", "a"}},
+         "Av A=+ Av A^", nullptr},
+        // A press sent to a window alone (XSendEvent, with no Num Lock in its state), whose
+        // release never comes, leaves nothing behind: the next real press of its key reads as
+        // what the key is now.
+        {"a keypad press sent alone, then the key under another name",
+         {{"key", "Num_Lock"}, {"search", "--name", sideTitle, "keydown", "--window", "%1", "KP_End"}, {"key", "KP_End"}, {"key", "Num_Lock"}},
+         "numlockv numlock^ endv kp1v kp1^ numlockv numlock^", "1"},
         // A key whose name changes between its press and its release (a modifier pressed
         // meanwhile) comes up as the key it went down as, and its next press is fresh.
         {"a keypad key released as another with Shift",
@@ -248,6 +266,7 @@ TEST(HeldKeyUnderX, PressesRepeatsAndReleasesReadAsWindowsGivesThem_OwnProcess) 
         EXPECT_FALSE(w.m_bBoxTimedOut) << "the box never had the keyboard";
     }
     w.Reset(AskingWnd::kNothing, 0);
+    side.DestroyWindow();
     kill(other, SIGTERM);
     waitpid(other, nullptr, 0);
 }

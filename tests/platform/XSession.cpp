@@ -1,7 +1,7 @@
 #include "tests/platform/XSession.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +13,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+
+#include "platform/dialogs/Dialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/wm/detail/WndImpl.h"
 
 extern char** environ;
 
@@ -94,6 +98,31 @@ pid_t Spawn(const std::vector<std::string>& args, bool quiet) {
     return rc == 0 ? pid : -1;
 }
 
+bool BoxHasKeyboard() {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) box = platform::detail::WidgetFromHandle(platform::detail::InnermostModal());
+    return box && QApplication::activeWindow() == box;
+}
+
+int AskInBox(Ask ask, CWnd* owner, UINT dialogId, const std::function<void()>& whileOpen, bool* pTimedOut) {
+    BoxWatchdog watchdog([pTimedOut] {
+        *pTimedOut = true;
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+        else ::EndDialog(platform::detail::InnermostModal(), IDABORT);
+    });
+    // A dialog of ours shows at its loop's first idle moment: it is looked for, not waited for.
+    QTimer whileAsking;
+    QObject::connect(&whileAsking, &QTimer::timeout, [&] {
+        if (!BoxHasKeyboard()) return;
+        whileAsking.stop();
+        whileOpen();
+    });
+    if (whileOpen) whileAsking.start(50);
+    if (ask == Ask::kBox) return ::MessageBox(owner->m_hWnd, "send?", "confirm", MB_OKCANCEL);
+    CDialog dlg(dialogId, owner);
+    return (int)dlg.DoModal();
+}
+
 void XSession::Start() {
     ASSERT_EQ(QCoreApplication::instance(), nullptr) << "the toolkit must start here, on the X server of this test";
     m_xdotool = FindOnPath("xdotool");
@@ -147,6 +176,30 @@ void XSession::Run(const std::vector<std::string>& args, const std::string& else
         }
         return false;
     });
+}
+
+namespace {
+
+// Counts the releases of F12 that the toolkit reads, whichever widget they go to.
+class F12Releases : public QObject {
+public:
+    F12Releases() { qApp->installEventFilter(this); }
+    ~F12Releases() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyRelease && e->spontaneous() && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F12 &&
+            !static_cast<QKeyEvent*>(e)->isAutoRepeat())
+            ++m_nSeen;
+        return false;
+    }
+    int m_nSeen { 0 };
+};
+
+}  // namespace
+
+void XSession::Settle(const std::vector<std::string>& args) {
+    Xdo(args, [] { return true; });
+    F12Releases releases;
+    Xdo({"key", "F12"}, [&] { return releases.m_nSeen > 0; });
 }
 
 void XSession::SetLayout(const char* layout) {

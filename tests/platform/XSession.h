@@ -31,6 +31,17 @@ private:
     QTimer m_timer;
 };
 
+// How a test asks the user: in the toolkit's box, or in a dialog of ours from a template.
+enum class Ask { kBox, kDialog };
+
+// Whether the box or modal dialog open now is the window that has the keyboard.
+bool BoxHasKeyboard();
+
+// Asks over the owner in a box with OK and Cancel, or in the dialog of template `dialogId`, and
+// answers the button chosen. `whileOpen` (when set) runs in the box's loop once the box has the
+// keyboard. Should the box never hear its answer, it goes after a while and *pTimedOut says so.
+int AskInBox(Ask ask, CWnd* owner, UINT dialogId, const std::function<void()>& whileOpen, bool* pTimedOut);
+
 class XSession {
 public:
     // The screen and the toolkit on it, on the xcb platform. Fails the test when a program is
@@ -48,6 +59,9 @@ public:
     // once its key-up is in the log, so is all before it; given away (the command names the
     // program `elsewhere`), the toolkit must have seen it go.
     void Run(const std::vector<std::string>& args, const std::string& elsewhere = "");
+    // Runs one xdotool command to its end, then presses F12 and waits until the toolkit has read
+    // its release wherever the keyboard is (a box, a window a box holds): all before it is read.
+    void Settle(const std::vector<std::string>& args);
     void SetLayout(const char* layout);
 
 private:

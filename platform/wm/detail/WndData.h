@@ -16,6 +16,7 @@
 #include "platform/wm/detail/WndImpl.h"
 
 class QScrollBar;
+struct xcb_connection_t;
 
 namespace platform::detail {
 
@@ -99,6 +100,9 @@ void FocusChangedByQt(HWND gained, HWND lost);
 // system's own reports change it too, and a report of the window active already sends nothing.
 void Activate(HWND top);
 void HoldActivation();  // a box or modal dialog goes
+void RequestActivation(QWidget* w);  // the window system gives w's top-level window the keyboard
+void GiveKeyboardNow(QWidget* w);    // the same at once, for a window taking it back from one of ours
+xcb_connection_t* XcbConnection();   // the toolkit's connection to the X server; null off X
 void ActivationChangedByQt(HWND top, bool active);
 HWND CaptureWindow();
 

@@ -154,7 +154,8 @@ private:
     // and the outer scope holds them again at its end.
     std::vector<Lent> m_lent;
 };
-// The box or modal dialog open now comes to the front (a press on a window it holds).
+// The box or modal dialog open now comes to the front and takes the keyboard (a press on a window
+// it holds, an activation the window system gives such a window).
 LIRANO_EXPORT void BringModalForward();
 // The innermost modal window of ours open now (toolkit boxes left out); null when none.
 LIRANO_EXPORT HWND InnermostModal();
