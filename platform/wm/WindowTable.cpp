@@ -277,14 +277,18 @@ constexpr qint64 kHoldMs = 300;
 
 bool Holding() { return !Windows().holdUntil.hasExpired(); }
 
-// At the hold's end the window the window system has active then is the program's too.
+// At the hold's end the window the window system has active then is the program's too, unless
+// it is disabled (a box holds it, and the window system has not yet followed a press on it that
+// brought the box forward): the program's window stays and the window system is asked again.
 void TakeActiveWindowAfterHold() {
     static QTimer* atHoldEnd = [] {
         auto* timer = new QTimer;  // the GUI thread's, for the process
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, [] {
             HWND now = HandleFromWidget(QApplication::activeWindow());
-            if (now && now != Windows().active) ActivateNow(now);
+            if (!now || now == Windows().active) return;
+            if (IsWindowEnabled(now)) ActivateNow(now);
+            else FollowActiveWindow();
         });
         return timer;
     }();
