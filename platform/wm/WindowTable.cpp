@@ -702,7 +702,8 @@ void Activate(HWND top) {
 void HoldActivation() { Windows().holdUntil.setRemainingTime(kHoldMs); }
 
 // The window system's reports: a user's click on another window, another program taking the
-// keyboard, a toolkit box.
+// keyboard, a toolkit box. A window a box holds that the window manager activates (a click on
+// its title bar) brings the box forward, as a press on it does: the box keeps the keyboard.
 void ActivationChangedByQt(HWND top, bool active) {
     WindowTableData& t = Windows();
     if (active) {
@@ -714,6 +715,8 @@ void ActivationChangedByQt(HWND top, bool active) {
             TakeActiveWindowAfterHold();
         } else if (asked && IsWindowVisible(t.active)) {
             FollowActiveWindow();  // asked for before the program activated another window
+        } else if (!IsWindowEnabled(top) && platform::ModalOpen()) {
+            BringModalForward();
         } else {
             ActivateNow(top);
         }

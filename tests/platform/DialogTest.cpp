@@ -1,5 +1,6 @@
 // Dialogs from templates: modal loops and their ends, data exchange and its messages, the
 // keyboard interface of the dialog manager, colours from WM_CTLCOLOR, modeless life.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -361,6 +362,30 @@ TEST_F(DialogTest, TheEndOfABoxsHoldLeavesTheModalInFront) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(modalInFront);
     floating.DestroyWindow();
+    owner.DestroyWindow();
+}
+
+// The window manager activates the window a modal dialog holds (a click on its title bar): the
+// dialog comes forward and keeps the keyboard, the window behind it is never made active.
+TEST_F(DialogTest, AWindowTheModalHoldsActivatedByTheWindowManagerBringsTheModalForward) {
+    std::vector<Seen> log;
+    RecordingWnd owner(&log);
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 80, 900, 680), nullptr, 0));
+    CDialog dlg(9110, &owner);
+    bool ownerActivated = true, modalInFront = false;
+    platform::SetModalDialogHook([&](CWnd* w) {
+        PumpUntil([] { return false; }, 400);  // past the moment an earlier box's end holds
+        log.clear();
+        platform::detail::WidgetFromHandle(owner.m_hWnd)->activateWindow();
+        Pump();
+        QWidget* modal = platform::detail::WidgetFromHandle(w->m_hWnd);
+        modalInFront = PumpUntil([&] { return ::GetActiveWindow() == w->m_hWnd && QApplication::activeWindow() == modal; });
+        ownerActivated = std::any_of(log.begin(), log.end(), [](const Seen& s) { return s.message == WM_ACTIVATE && LOWORD(s.wParam) != WA_INACTIVE; });
+        w->SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(modalInFront);
+    EXPECT_FALSE(ownerActivated);
     owner.DestroyWindow();
 }
 
