@@ -280,14 +280,18 @@ constexpr qint64 kHoldMs = 300;
 
 bool Holding() { return !Windows().holdUntil.hasExpired(); }
 
-// At the hold's end the window the window system has active then is the program's too.
+// At the hold's end the window the window system has active then is the program's too, unless
+// it is disabled (a box holds it, and the window system has not yet followed a press on it that
+// brought the box forward): the program's window stays and the window system is asked again.
 void TakeActiveWindowAfterHold() {
     static QTimer* atHoldEnd = [] {
         auto* timer = new QTimer;  // the GUI thread's, for the process
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, [] {
             HWND now = HandleFromWidget(QApplication::activeWindow());
-            if (now && now != Windows().active) ActivateNow(now);
+            if (!now || now == Windows().active) return;
+            if (IsWindowEnabled(now)) ActivateNow(now);
+            else FollowActiveWindow();
         });
         return timer;
     }();
@@ -735,7 +739,8 @@ void Activate(HWND top) {
 void HoldActivation() { Windows().holdUntil.setRemainingTime(kHoldMs); }
 
 // The window system's reports: a user's click on another window, another program taking the
-// keyboard, a toolkit box.
+// keyboard, a toolkit box. A window a box holds that the window manager activates (a click on
+// its title bar) brings the box forward, as a press on it does: the box keeps the keyboard.
 void ActivationChangedByQt(HWND top, bool active) {
     WindowTableData& t = Windows();
     if (active) {
@@ -753,6 +758,8 @@ void ActivationChangedByQt(HWND top, bool active) {
             TakeActiveWindowAfterHold();
         } else if (asked && IsWindowVisible(t.active)) {
             FollowActiveWindow();  // asked for before the program activated another window
+        } else if (!IsWindowEnabled(top) && platform::ModalOpen()) {
+            BringModalForward();
         } else {
             ActivateNow(top);
         }

@@ -1,5 +1,9 @@
 // Dialogs from templates: modal loops and their ends, data exchange and its messages, the
 // keyboard interface of the dialog manager, colours from WM_CTLCOLOR, modeless life.
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include <QApplication>
 #include <QImage>
 #include <QTimer>
@@ -332,6 +336,57 @@ TEST_F(DialogTest, AModalHoldsEveryOtherTopWindowOfOursWhileItIsOpen) {
         EXPECT_EQ(heard(off.m_hWnd), 0);
     }
     for (CWnd* w : {(CWnd*)&floating, (CWnd*)&stray, (CWnd*)&off, (CWnd*)&owner}) w->DestroyWindow();
+}
+
+// A box's end holds the window system to the program's window for a moment, and at its end the
+// program takes the window the window system has then. A modal dialog opened within that moment
+// and brought forward by a press on a window it holds stays in front when the moment ends before
+// the window system has followed the press.
+TEST_F(DialogTest, TheEndOfABoxsHoldLeavesTheModalInFront) {
+    CWnd owner, floating;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 80, 900, 680), nullptr, 0));
+    ASSERT_TRUE(floating.CreateEx(0, nullptr, "浮动", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(120, 100, 320, 250), &owner, 0));
+    EXPECT_EQ(::MessageBox(owner.m_hWnd, "下单?", "确认", MB_OK), IDOK);
+    const auto holdOver = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    CDialog dlg(9110, &owner);
+    bool modalInFront = false;
+    platform::SetModalDialogHook([&](CWnd* w) {
+        ::SetActiveWindow(floating.m_hWnd);  // as the window manager would, within the hold
+        Pump();
+        platform::SimulateClick(floating.m_hWnd, POINT {10, 10});
+        std::this_thread::sleep_until(holdOver);  // the hold ends before the loop runs again
+        Pump();
+        modalInFront = ::GetActiveWindow() == w->m_hWnd;
+        w->SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(modalInFront);
+    floating.DestroyWindow();
+    owner.DestroyWindow();
+}
+
+// The window manager activates the window a modal dialog holds (a click on its title bar): the
+// dialog comes forward and keeps the keyboard, the window behind it is never made active.
+TEST_F(DialogTest, AWindowTheModalHoldsActivatedByTheWindowManagerBringsTheModalForward) {
+    std::vector<Seen> log;
+    RecordingWnd owner(&log);
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 80, 900, 680), nullptr, 0));
+    CDialog dlg(9110, &owner);
+    bool ownerActivated = true, modalInFront = false;
+    platform::SetModalDialogHook([&](CWnd* w) {
+        PumpUntil([] { return false; }, 400);  // past the moment an earlier box's end holds
+        log.clear();
+        platform::detail::WidgetFromHandle(owner.m_hWnd)->activateWindow();
+        Pump();
+        QWidget* modal = platform::detail::WidgetFromHandle(w->m_hWnd);
+        modalInFront = PumpUntil([&] { return ::GetActiveWindow() == w->m_hWnd && QApplication::activeWindow() == modal; });
+        ownerActivated = std::any_of(log.begin(), log.end(), [](const Seen& s) { return s.message == WM_ACTIVATE && LOWORD(s.wParam) != WA_INACTIVE; });
+        w->SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(modalInFront);
+    EXPECT_FALSE(ownerActivated);
+    owner.DestroyWindow();
 }
 
 TEST_F(DialogTest, ModalInsideModalEndsInOrder) {

@@ -553,6 +553,14 @@ int CCtpTraderSpi::TransferFutureToBank() { return SendBankRequest(CTP_WANT_FUTU
 // ---- scheduler -------------------------------------------------------------------------------
 
 void CCtpTraderSpi::SendPendingQueries() {
+    // One run at a time (the bar's timer and a callback both run it): a run takes its query's
+    // bit before the query claims the channel, so a second run could pick the next query and
+    // send it first. A run that finds another going leaves the sending to it.
+    if (m_bScheduling.exchange(true)) return;
+    struct RunEnd {
+        std::atomic<bool>& running;
+        ~RunEnd() { running = false; }
+    } runEnd { m_bScheduling };
     const time_t now = platform::Now();
     const time_t outstanding = m_tOutstanding;
     if (outstanding != 0 && now - outstanding >= 120) {

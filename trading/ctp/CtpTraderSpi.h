@@ -239,6 +239,7 @@ public:
     std::atomic<time_t> m_tTokenRequest { 0 };
     char m_szLoginMessage[81] {};
     std::atomic<uint32_t> m_nWantedQueries { 0 };
+    std::atomic<bool> m_bScheduling { false };  // a scheduler run is going
     std::atomic<BYTE> m_bPositionsLoaded { 0 };  // also marks a later login as a reconnection
     std::atomic<BYTE> m_bClosing { 0 };
     std::atomic<BYTE> m_bSettlementConfirmed { 0 };

@@ -97,6 +97,16 @@ protected:
         auto j = bar.Journal();
         return std::find(j.begin(), j.end(), entry) != j.end();
     }
+    // The journal without its repeats in a row, for a failure's message.
+    std::string JournalText() {
+        std::string text;
+        std::string last;
+        for (const std::string& entry : bar.Journal()) {
+            if (entry != last) text += entry + "\n";
+            last = entry;
+        }
+        return text;
+    }
     // Position of the first entry starting with prefix, -1 when none.
     int FirstAt(const std::string& prefix) {
         auto j = bar.Journal();
@@ -133,13 +143,14 @@ TEST_F(CtpBrokerTest, LogsInConfirmsQueriesTradesAndReconnects) {
     EXPECT_EQ(Spi().m_bSettlementConfirmed, 1);
     const int investor = FirstAt("investor"), code = FirstAt("code "), funds = FirstAt("funds"), position = FirstAt("position "),
               completed = FirstAt("post 0xFF09"), notice = FirstAt("post 0xFF07"), form = FirstAt("post 1166:16");
-    EXPECT_LT(FirstAt("post 0xFF01"), investor);
-    EXPECT_LT(investor, code);
-    EXPECT_LT(code, funds);
-    EXPECT_LT(funds, position);
-    EXPECT_LT(position, completed);
-    EXPECT_LT(completed, notice);
-    EXPECT_LT(notice, form);  // the trading notices, then the token's form
+    const std::string journal = JournalText();
+    EXPECT_LT(FirstAt("post 0xFF01"), investor) << journal;
+    EXPECT_LT(investor, code) << journal;
+    EXPECT_LT(code, funds) << journal;
+    EXPECT_LT(funds, position) << journal;
+    EXPECT_LT(position, completed) << journal;
+    EXPECT_LT(completed, notice) << journal;
+    EXPECT_LT(notice, form) << journal;  // the trading notices, then the token's form
     EXPECT_TRUE(Journaled("position none 0"));  // a new account holds nothing
     EXPECT_TRUE(Journaled("wait 查询资金账户成功"));
     // The out-of-use bank is not listed; the other two are registered.

@@ -2,6 +2,7 @@
 // query throttle and its scheduler, the order references, the request fields.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -142,6 +143,35 @@ TEST_F(CtpSpiTest, SchedulerKeepsItsOrderAndItsGates) {
                                          // no contract bank yet: no registration query
                                          "ReqQueryBankAccountMoneyByFuture", "ReqQryTransferSerial", "ReqFromBankToFutureByFuture",
                                          "ReqFromFutureToBankByFuture", "ReqQryOptionSelfClose" }));
+    EXPECT_EQ(spi->m_nWantedQueries, 0u);
+}
+
+// A callback's run and the bar timer's run at once: the query the first run took goes first,
+// the second run sends nothing out of turn.
+TEST_F(CtpSpiTest, ARunBesideAnotherSendsNothingOutOfTurn) {
+    spi->m_bSettlementConfirmed = 1;
+    spi->m_bPositionsLoaded = 1;
+    spi->QueueMarginQuery("rb2410");
+    spi->m_nWantedQueries = CTP_WANT_MARGIN_RATE | CTP_WANT_NOTICE;
+    Advance(2);
+    std::thread callback;
+    {
+        // The margin query waits here for its queue, its bit already taken.
+        CSingleLock queue(&spi->m_mtxMarginQueue, TRUE);
+        callback = std::thread([&] { spi->SendPendingQueries(); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((spi->m_nWantedQueries & CTP_WANT_MARGIN_RATE) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(spi->m_nWantedQueries & CTP_WANT_MARGIN_RATE, 0u);
+        spi->SendPendingQueries();
+        EXPECT_TRUE(api.Calls().empty());
+    }
+    callback.join();
+    Answered();
+    Advance(2);
+    spi->SendPendingQueries();
+    EXPECT_EQ(api.Names(), std::vector<std::string>({ "ReqQryInstrumentMarginRate", "ReqQryNotice" }));
     EXPECT_EQ(spi->m_nWantedQueries, 0u);
 }
 
