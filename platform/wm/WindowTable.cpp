@@ -739,8 +739,7 @@ void Activate(HWND top) {
 void HoldActivation() { Windows().holdUntil.setRemainingTime(kHoldMs); }
 
 // The window system's reports: a user's click on another window, another program taking the
-// keyboard, a toolkit box. A window a box holds that the window manager activates (a click on
-// its title bar) brings the box forward, as a press on it does: the box keeps the keyboard.
+// keyboard, a toolkit box.
 void ActivationChangedByQt(HWND top, bool active) {
     WindowTableData& t = Windows();
     if (active) {
@@ -758,8 +757,6 @@ void ActivationChangedByQt(HWND top, bool active) {
             TakeActiveWindowAfterHold();
         } else if (asked && IsWindowVisible(t.active)) {
             FollowActiveWindow();  // asked for before the program activated another window
-        } else if (!IsWindowEnabled(top) && platform::ModalOpen()) {
-            BringModalForward();
         } else {
             ActivateNow(top);
         }

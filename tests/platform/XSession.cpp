@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/dialogs/Dialog.h"
@@ -51,6 +54,27 @@ std::string StartXvfb(const std::string& xvfb) {
     }
     close(fds[0]);
     return number.empty() ? "" : ":" + number;
+}
+
+// Windows the toolkit maps past the window manager (menus, tips) are never its.
+bool TakenByWindowManager(const QWindow* w) {
+    const Qt::WindowType type = w->type();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop && !(w->flags() & Qt::BypassWindowManagerHint);
+}
+
+// The first line a quick program prints, "" when it fails.
+std::string Output(const std::vector<std::string>& args) {
+    std::string command;
+    for (const std::string& a : args) command += "'" + a + "' ";
+    FILE* p = popen((command + "2>/dev/null").c_str(), "r");
+    if (!p) return "";
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, p) != nullptr;
+    const int status = pclose(p);
+    if (!read || status != 0) return "";
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
 }
 
 bool Exited(pid_t pid, int* status) { return waitpid(pid, status, WNOHANG) == pid; }
@@ -146,11 +170,36 @@ void XSession::StartWindowManager() {
     // It has taken the screen once it counts its desktops.
     bool up = platform::PumpUntil([&] { return RunToEnd({m_xdotool, "get_num_desktops"}, true) == 0; }, 30000);
     ASSERT_TRUE(up) << "openbox did not start";
+    m_desktops = Output({m_xdotool, "get_num_desktops"});
+    ASSERT_FALSE(m_desktops.empty()) << "openbox counts no desktops";
     m_bManaged = true;
+    WaitForWindowManager();
+}
+
+// The window manager takes the windows on the screen one by one, the ones there when it starts
+// and each one shown later, and gives the keyboard to a new one as it takes it; it hands the
+// keyboard to none that it has not taken yet. A window is taken once it is on a desktop.
+// openbox may leave a window's map request unread until the next event comes to it: while it
+// waits, it is told again the number of desktops it has, which changes nothing.
+void XSession::WaitForWindowManager() {
+    if (!m_bManaged) return;
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        if (!w->isVisible() || !TakenByWindowManager(w)) continue;
+        const std::string id = std::to_string(w->winId());
+        bool taken = platform::PumpUntil(
+            [&] {
+                if (RunToEnd({m_xdotool, "get_desktop_for_window", id}, true) == 0) return true;
+                RunToEnd({m_xdotool, "set_num_desktops", m_desktops}, true);
+                return false;
+            },
+            30000);
+        ASSERT_TRUE(taken) << "openbox did not take the window " << w->title().toStdString();
+    }
 }
 
 void XSession::Focus(const std::string& title, const std::vector<Seen>* pLog) {
     m_pLog = pLog;
+    WaitForWindowManager();
     // A window manager hands the keyboard over when asked; without one it is simply set.
     Run({"search", "--sync", "--name", title, m_bManaged ? "windowactivate" : "windowfocus", "--sync", "%1", "mousemove",
          "--window", "%1", "20", "20"});
@@ -158,6 +207,7 @@ void XSession::Focus(const std::string& title, const std::vector<Seen>* pLog) {
 
 void XSession::FocusWindow(unsigned long xid, const std::vector<Seen>* pLog) {
     m_pLog = pLog;
+    WaitForWindowManager();
     const std::string id = std::to_string(xid);
     Run({m_bManaged ? "windowactivate" : "windowfocus", "--sync", id, "mousemove", "--window", id, "20", "20"});
 }

@@ -48,10 +48,11 @@ public:
     // missing or the screen does not start.
     void Start();
     // A window manager on the screen, as a desktop has: it decides which window gets the
-    // keyboard, and tells the program later.
+    // keyboard, and tells the program later. Returns once it has taken the windows shown.
     void StartWindowManager();
-    // The window with this title gets the keyboard and the pointer. Runs after this wait for
-    // their keys by their mark in `log`, the key messages of the windows that may have them.
+    // The window with this title gets the keyboard and the pointer, once the window manager has
+    // taken every window shown. Runs after this wait for their keys by their mark in `log`, the
+    // key messages of the windows that may have them.
     void Focus(const std::string& title, const std::vector<Seen>* pLog);
     // The same for a window found by its X window id (a window whose title the program sets).
     void FocusWindow(unsigned long xid, const std::vector<Seen>* pLog);
@@ -65,9 +66,11 @@ public:
     void SetLayout(const char* layout);
 
 private:
+    void WaitForWindowManager();
     void Xdo(std::vector<std::string> args, const std::function<bool()>& arrived);
 
     const std::vector<Seen>* m_pLog { nullptr };
     std::string m_xdotool, m_setxkbmap;
     bool m_bManaged { false };  // a window manager runs
+    std::string m_desktops;     // how many desktops it has
 };
