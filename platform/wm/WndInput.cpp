@@ -364,10 +364,24 @@ bool CompletesMarkedPair(const QKeyEvent* k) {
     return k->nativeScanCode() == g_markedRelease.code && k->timestamp() == g_markedRelease.time;
 }
 
+// The press of the last pair told by its time (its release held back, or gone out before it).
+MarkedRelease g_pairPress;
+
+void NotePairPress(const QKeyEvent* k) { g_pairPress = {k->nativeScanCode(), k->timestamp()}; }
+
+// A press from the window system that no pair of the server's makes a repeat. The X server sends
+// a release before every repeat, so such a press finds its key down here only when the release
+// went to no window of ours: let go in the moment between a box's going and the keyboard's
+// return to the window below, when the server's keyboard is nowhere. The key went up meanwhile.
+bool FreshPressOverMissedRelease(const QKeyEvent* k) {
+    return k->type() == QEvent::KeyPress && k->spontaneous() && HasCode(k) && k->timestamp() && !k->isAutoRepeat() &&
+           !(k->nativeScanCode() == g_pairPress.code && k->timestamp() == g_pairPress.time);
+}
+
 // Brings the key state up to a key event and answers the key's previous state.
 bool NoteKey(const QKeyEvent* k, UINT vk) {
     const bool down = k->type() == QEvent::KeyPress;
-    const bool wasDown = vk && vk < 256 && (g_keys[vk] & 0x80);
+    const bool wasDown = vk && vk < 256 && (g_keys[vk] & 0x80) && !FreshPressOverMissedRelease(k);
     if (!down && k->isAutoRepeat()) {  // the toolkit's own mark: the key stays down
         g_markedRelease = {k->nativeScanCode(), k->timestamp()};
         return wasDown;
@@ -457,6 +471,7 @@ bool PairKeyEvent(QWidget* w, QKeyEvent* k) {
     const bool fromSystem = k->spontaneous() && k->timestamp();
     if (g_held.event) {
         if (CompletesHeldPair(k)) {
+            NotePairPress(k);
             g_held = {};
             return false;
         }
@@ -466,6 +481,7 @@ bool PairKeyEvent(QWidget* w, QKeyEvent* k) {
         // A press that came after its release had gone out: still the pair's, a repeat.
         if (fromSystem && g_lastRelease.vk && k->timestamp() == g_lastRelease.time &&
             k->nativeScanCode() == g_lastRelease.code) {
+            NotePairPress(k);
             g_keys[g_lastRelease.vk] = g_keys[g_lastRelease.vk] | 0x80;
             if (HasCode(k)) g_codeVk[k->nativeScanCode()] = (uint8_t)g_lastRelease.vk;
         }
@@ -542,7 +558,10 @@ public:
         m_lastType = k->type();
         m_lastTime = k->timestamp();
         m_bLastDropped = false;
-        if (CompletesHeldPair(k)) g_held = {};
+        if (CompletesHeldPair(k)) {
+            NotePairPress(k);
+            g_held = {};
+        }
         FlushHeldRelease();
         if (HoldPairRelease(nullptr, k)) return false;
         const UINT vk = KeyVk(k);

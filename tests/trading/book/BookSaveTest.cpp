@@ -122,6 +122,7 @@ TEST_F(BookSaveTest, AnOldDaysListNotWrittenAtTheDayChangeIsWrittenOnceTheDiskHa
     ASSERT_TRUE(book.OpenTradingDay(kSaveDay + 1));
     EXPECT_TRUE(std::filesystem::is_directory(DayFile("Wt")));
     EXPECT_FALSE(book.SaveChangedBookLists());
+    EXPECT_FALSE(book.FlushOrderBook());  // its write again failed too, and nothing is on its way
 
     bFull = false;
     std::filesystem::remove(DayFile("Wt"));
