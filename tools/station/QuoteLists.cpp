@@ -67,29 +67,13 @@ int64_t ColumnValue(const StationContract& c, int column, int index) {
     }
 }
 
-// The futures contract the client takes for an option's underlying: the one of its market whose
-// id is the option's id up to the first letter after the fifth character; -1 when there is none.
-int OptionUnderlying(const CStationInitialData& data, int nContract) {
-    const StationContract& c = data.Contracts()[(size_t)nContract];
-    size_t p = 0;
-    for (size_t i = 5; i <= 7; ++i) {
-        if (i >= c.instrumentId.size() || c.instrumentId[i] < '0' || c.instrumentId[i] > '9') {
-            p = i;
-            break;
-        }
-    }
-    if (p == 0) return -1;
-    const int found = data.FindContract(c.instrumentId.substr(0, p));
-    return found >= 0 && found < data.FuturesCount() && data.Contracts()[(size_t)found].market == c.market ? found : -1;
-}
-
 // A column's figure as the client shows it from the feed's quote, in millionths: a stock's big
 // orders at the session's level, an option's value against its underlying's quote.
 bool FeedColumnValue(const CStationInitialData& data, CStationQuoteFeed& feed, const StationQuoteKey& key, int column,
                      BYTE nBigOrderLevel, int64_t* pValue) {
     ColumnSubject subject = StationColumnSubject(data, key);
     if (key.stock && nBigOrderLevel < kBigOrderLevels) subject.bigOrders = feed.Quote(key).bigOrders[nBigOrderLevel];
-    const int underlying = key.stock ? -1 : OptionUnderlying(data, key.index);
+    const int underlying = key.stock ? -1 : data.Contracts()[(size_t)key.index].underlying;
     if (subject.option && underlying >= 0) {
         // The underlying's last price, else its previous settlement, in the option's price units.
         const std::vector<int32_t> w = feed.Words({ false, underlying });
