@@ -38,6 +38,9 @@ bool IsSignChar(char c) { return c == '+' || c == '-' || c == ' '; }
 
 double Ratio(double numerator, double denominator) { return denominator != 0 ? numerator / denominator : 0.0; }
 
+// The value types FinanceValue and FinanceText answer: a report or big-order figure.
+bool IsFinanceType(int16_t type) { return (type >= 187 && type <= 196) || (type >= 200 && type <= 209); }
+
 }  // namespace
 
 void CDrawTable::AddFieldRecords(std::vector<CTableColumn>& records, const FieldRowEntry* pEntries, int nCount,
@@ -128,7 +131,7 @@ double CDrawTable::SortValue(const CodeItem& item, int nFieldId) {
             const int16_t type = info.valueType;
             int16_t decimals = 0;
             int32_t intrinsic = 0;
-            if ((type >= 187 && type <= 196) || (type >= 200 && type <= 209)) {
+            if (IsFinanceType(type)) {
                 FinanceValue(type, &value, &decimals);
             } else if (type == 128) {
                 value = ExpiryDate();
@@ -257,7 +260,7 @@ bool CDrawTable::FieldText(const CTableColumn& record, char* pszText) {
     if (field < 0 || field >= g_QuoteColumnCount) return false;
     m_pColumnInfo = &g_QuoteColumnInfo[field];
     const int16_t type = m_pColumnInfo->valueType;
-    if ((type >= 187 && type <= 196) || (type >= 200 && type <= 209)) {
+    if (IsFinanceType(type)) {
         FinanceText(type, pszText);
     } else if (m_nContractKind & 0x80) {
         std::strcpy(pszText, type == 8 ? " 无权限" : g_EmptyValueText);  // no permission for the contract

@@ -350,32 +350,33 @@ struct KeyHold {
 };
 std::array<KeyHold, 256> g_keyHold;
 
-// The last release the toolkit marked as the first half of a pair. It goes on marking the presses
-// of that key as repeats until it sees the key go up, which it never does when the key is let go
-// while another program has the keyboard: its mark on a press holds only for the press of the pair.
-struct MarkedRelease {
+// The key code and time of the last pair of the server's: its release the toolkit marked as the
+// first half of a pair, or its press told by the time (its release held back, or gone out before
+// it). Release and press of a pair share both.
+struct KeyPair {
     quint32 code { 0 };
     quint64 time { 0 };
 };
-MarkedRelease g_markedRelease;
+KeyPair g_lastPair;
 
+void NotePair(const QKeyEvent* k) { g_lastPair = {k->nativeScanCode(), k->timestamp()}; }
+
+bool OfLastPair(const QKeyEvent* k) { return k->nativeScanCode() == g_lastPair.code && k->timestamp() == g_lastPair.time; }
+
+// The toolkit goes on marking the presses of a key as repeats after a marked release until it
+// sees the key go up, which it never does when the key is let go while another program has the
+// keyboard: its mark on a press holds only for the press of the pair.
 bool CompletesMarkedPair(const QKeyEvent* k) {
     if (!HasCode(k) || !k->timestamp()) return true;  // no pairs to tell it by (not from X)
-    return k->nativeScanCode() == g_markedRelease.code && k->timestamp() == g_markedRelease.time;
+    return OfLastPair(k);
 }
-
-// The press of the last pair told by its time (its release held back, or gone out before it).
-MarkedRelease g_pairPress;
-
-void NotePairPress(const QKeyEvent* k) { g_pairPress = {k->nativeScanCode(), k->timestamp()}; }
 
 // A press from the window system that no pair of the server's makes a repeat. The X server sends
 // a release before every repeat, so such a press finds its key down here only when the release
 // went to no window of ours: let go in the moment between a box's going and the keyboard's
 // return to the window below, when the server's keyboard is nowhere. The key went up meanwhile.
 bool FreshPressOverMissedRelease(const QKeyEvent* k) {
-    return k->type() == QEvent::KeyPress && k->spontaneous() && HasCode(k) && k->timestamp() && !k->isAutoRepeat() &&
-           !(k->nativeScanCode() == g_pairPress.code && k->timestamp() == g_pairPress.time);
+    return k->type() == QEvent::KeyPress && k->spontaneous() && HasCode(k) && k->timestamp() && !k->isAutoRepeat() && !OfLastPair(k);
 }
 
 // Brings the key state up to a key event and answers the key's previous state.
@@ -383,7 +384,7 @@ bool NoteKey(const QKeyEvent* k, UINT vk) {
     const bool down = k->type() == QEvent::KeyPress;
     const bool wasDown = vk && vk < 256 && (g_keys[vk] & 0x80) && !FreshPressOverMissedRelease(k);
     if (!down && k->isAutoRepeat()) {  // the toolkit's own mark: the key stays down
-        g_markedRelease = {k->nativeScanCode(), k->timestamp()};
+        NotePair(k);
         return wasDown;
     }
     SyncModifiers(k->modifiers());
@@ -471,7 +472,7 @@ bool PairKeyEvent(QWidget* w, QKeyEvent* k) {
     const bool fromSystem = k->spontaneous() && k->timestamp();
     if (g_held.event) {
         if (CompletesHeldPair(k)) {
-            NotePairPress(k);
+            NotePair(k);
             g_held = {};
             return false;
         }
@@ -481,7 +482,7 @@ bool PairKeyEvent(QWidget* w, QKeyEvent* k) {
         // A press that came after its release had gone out: still the pair's, a repeat.
         if (fromSystem && g_lastRelease.vk && k->timestamp() == g_lastRelease.time &&
             k->nativeScanCode() == g_lastRelease.code) {
-            NotePairPress(k);
+            NotePair(k);
             g_keys[g_lastRelease.vk] = g_keys[g_lastRelease.vk] | 0x80;
             if (HasCode(k)) g_codeVk[k->nativeScanCode()] = (uint8_t)g_lastRelease.vk;
         }
@@ -559,7 +560,7 @@ public:
         m_lastTime = k->timestamp();
         m_bLastDropped = false;
         if (CompletesHeldPair(k)) {
-            NotePairPress(k);
+            NotePair(k);
             g_held = {};
         }
         FlushHeldRelease();

@@ -19,13 +19,9 @@
 
 namespace {
 
-const DialogItemTemplate kClickConfirmItems[] = {
-    {IDOK, "BUTTON", "确认", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 20, 30, 50, 14},
-    {IDCANCEL, "BUTTON", "返回", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 90, 30, 50, 14},
-};
 const DialogTemplate kClickConfirmTemplate[] = {
     {9311, "下单确认", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 0, 160, 60, 9, "宋体",
-     kClickConfirmItems, std::size(kClickConfirmItems)},
+     kAskButtons, std::size(kAskButtons)},
 };
 
 constexpr UINT WM_ASK_NOW = WM_USER + 1;

@@ -20,13 +20,9 @@
 
 namespace {
 
-const DialogItemTemplate kConfirmItems[] = {
-    {IDOK, "BUTTON", "确认", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 20, 30, 50, 14},
-    {IDCANCEL, "BUTTON", "返回", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 90, 30, 50, 14},
-};
 const DialogTemplate kConfirmTemplate[] = {
-    {9310, "下单确认", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 160, 60, 9, "宋体", kConfirmItems,
-     std::size(kConfirmItems)},
+    {9310, "下单确认", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 160, 60, 9, "宋体", kAskButtons,
+     std::size(kAskButtons)},
 };
 
 // A window whose hot key asks before it acts, then gives the keyboard to `m_hFocusAfter`, as

@@ -15,16 +15,12 @@
 
 namespace {
 
-const DialogItemTemplate kHoldConfirmItems[] = {
-    {IDOK, "BUTTON", "确认", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 20, 30, 50, 14},
-    {IDCANCEL, "BUTTON", "返回", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 90, 30, 50, 14},
-};
 const DialogItemTemplate kHoldNoticeItems[] = {
     {IDOK, "BUTTON", "确 认", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 60, 60, 50, 14},
 };
 const DialogTemplate kHoldTemplates[] = {
     {9320, "下单确认", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 160, 60, 9, "宋体",
-     kHoldConfirmItems, std::size(kHoldConfirmItems)},
+     kAskButtons, std::size(kAskButtons)},
     {9321, "交易通知", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0, 0, 0, 170, 80, 9, "宋体", kHoldNoticeItems,
      std::size(kHoldNoticeItems)},
 };
@@ -79,10 +75,6 @@ public:
 
 private:
     int Ask() {
-        BoxWatchdog watchdog([this] {
-            m_bTimedOut = true;
-            ::EndDialog(platform::detail::InnermostModal(), IDABORT);
-        });
         platform::SetModalDialogHook([this](CWnd*) {
             // As a notification comes while the box is open; the box waits for its keys.
             if (m_comes == Comes::kMadeAtOnce) ShowNotice();
@@ -90,8 +82,7 @@ private:
             m_bNoticeMadeUnderTheBox = ::IsWindow(m_notice.m_hWnd);
             m_bNoticeHeldUnderTheBox = m_bNoticeMadeUnderTheBox && !m_notice.IsWindowEnabled();
         });
-        CDialog box(9320, this);
-        const int answer = (int)box.DoModal();
+        const int answer = AskInBox(::Ask::kDialog, this, 9320, nullptr, &m_bTimedOut);
         platform::SetModalDialogHook(nullptr);
         return answer;
     }

@@ -122,6 +122,11 @@ pid_t Spawn(const std::vector<std::string>& args, bool quiet) {
     return rc == 0 ? pid : -1;
 }
 
+const DialogItemTemplate kAskButtons[2] = {
+    {IDOK, "BUTTON", "确认", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 20, 30, 50, 14},
+    {IDCANCEL, "BUTTON", "返回", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 90, 30, 50, 14},
+};
+
 bool BoxHasKeyboard() {
     QWidget* box = QApplication::activeModalWidget();
     if (!box) box = platform::detail::WidgetFromHandle(platform::detail::InnermostModal());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs/DialogTemplate.h"
 #include "tests/platform/WndTestUtil.h"
 
 // A program on PATH ("" when there is none).
@@ -33,6 +34,9 @@ private:
 
 // How a test asks the user: in the toolkit's box, or in a dialog of ours from a template.
 enum class Ask { kBox, kDialog };
+
+// The buttons of such a dialog's template, OK and Cancel as the box's, in 160x60 dialog units.
+extern const DialogItemTemplate kAskButtons[2];
 
 // Whether the box or modal dialog open now is the window that has the keyboard.
 bool BoxHasKeyboard();

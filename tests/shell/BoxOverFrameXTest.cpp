@@ -111,12 +111,7 @@ protected:
     }
 
     // The trader reads the box before he answers it: it is the window that has the keyboard.
-    static void WaitForTheBoxToBeRead() {
-        platform::PumpUntil([] {
-            QWidget* pBox = platform::detail::WidgetFromHandle(platform::detail::InnermostModal());
-            return pBox && QApplication::activeWindow() == pBox;
-        }, 5000);
-    }
+    static void WaitForTheBoxToBeRead() { platform::PumpUntil(BoxHasKeyboard, 5000); }
 
     // The main window's close button, as the trader clicks it: on the window manager's frame,
     // or without one as the window system's close request.
