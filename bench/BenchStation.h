@@ -26,6 +26,8 @@ inline double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+inline double MsSince(Clock::time_point from) { return Seconds(from, Clock::now()) * 1e3; }
+
 // The value at fraction p of the sorted values (0.5 the median); 0 for none.
 inline double Percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;

@@ -33,6 +33,22 @@ private:
     std::filesystem::path m_dir;
 };
 
+// The benches' trading day.
+constexpr int32_t kBenchDay = 20261216;
+
+// A trade book in a trade folder of its own; what the book handed its writer is on disk before
+// the folder goes.
+class CBenchBook {
+public:
+    explicit CBenchBook(const char* pszName) : folder(pszName) {}
+    ~CBenchBook() { book.FlushOrderBook(); }
+    CBenchBook(const CBenchBook&) = delete;
+    CBenchBook& operator=(const CBenchBook&) = delete;
+
+    CBenchTradeFolder folder;  // before the book, which writes into it
+    CTradeBook book;
+};
+
 // n filled orders of a dozen rebar contracts, each its own number and reference.
 inline void AddBusyOrders(CTradeBook& book, int n) {
     CSingleLock lock(&book.m_mtxOrderBook, TRUE);

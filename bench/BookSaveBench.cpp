@@ -4,23 +4,17 @@
 // list's lock from the start of such a save until the writer thread had the files on disk.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/BenchStation.h"
 #include "bench/BenchTradeBook.h"
-#include "market/AppPaths.h"
-#include "market/FrameSettings.h"
 #include "platform/core/Sync.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeBook.h"
@@ -29,14 +23,11 @@
 namespace {
 
 constexpr int kOrders = 20000, kFills = 20000;
-constexpr int32_t kDay = 20261216;
-
-double Ms(Clock::time_point from) { return Seconds(from, Clock::now()) * 1e3; }
 
 // A book of the day as a busy day leaves it, written once as the close writes it.
-class CBusyBook {
+class CBusyBook : public CBenchBook {
 public:
-    CBusyBook() {
+    CBusyBook() : CBenchBook("booksave") {
         AddBusyOrders(book, kOrders);
         {
             CSingleLock lock(&book.m_mtxFills, TRUE);
@@ -50,20 +41,16 @@ public:
                 f.orderNo = 100000 + i;
             }
         }
-        book.m_nTradingDay = kDay;
-        book.m_nBookDay = kDay;
+        book.m_nTradingDay = kBenchDay;
+        book.m_nBookDay = kBenchDay;
         book.SaveOrderBook();
     }
-    ~CBusyBook() { book.FlushOrderBook(); }
     // A return of the session's: one order changes its status.
     void ChangeOneOrder(int n) {
         CSingleLock lock(&book.m_mtxOrderBook, TRUE);
         book.m_arOrders[n % kOrders].status = n % 2 ? ORDER_CANCELLED : ORDER_FILLED;
         book.m_bOrdersDirty = 1;
     }
-
-    CBenchTradeFolder folder { "booksave" };  // before the book, which writes into it
-    CTradeBook book;
 };
 
 // A session thread that takes the lists' locks one after the other as its merges do, a round
@@ -129,7 +116,7 @@ void BM_BookSaveUnchanged(benchmark::State& state) {
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         busy.book.SaveChangedBookLists();
-        caller.push_back(Ms(start));
+        caller.push_back(MsSince(start));
     }
     state.counters["caller_ms"] = Percentile(caller, 0.5);
     state.counters["caller_max_ms"] = *std::max_element(caller.begin(), caller.end());
@@ -152,9 +139,9 @@ void BM_BookSaveOneOrder(benchmark::State& state) {
         session.Open();
         const Clock::time_point start = Clock::now();
         busy.book.SaveChangedBookLists();
-        caller.push_back(Ms(start));
+        caller.push_back(MsSince(start));
         busy.book.FlushOrderBook();
-        written.push_back(Ms(start));
+        written.push_back(MsSince(start));
         longestWait = std::max(longestWait, session.Close());
     }
     state.counters["caller_ms"] = Percentile(caller, 0.5);

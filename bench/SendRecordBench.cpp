@@ -16,14 +16,11 @@
 namespace {
 
 constexpr int kOrders = 20000, kTriggers = 200;
-constexpr int32_t kDay = 20261216;
 
-double Ms(Clock::time_point from) { return Seconds(from, Clock::now()) * 1e3; }
-
-class CTriggerBook {
+class CTriggerBook : public CBenchBook {
 public:
-    CTriggerBook() {
-        book.m_nTradingDay = kDay;
+    CTriggerBook() : CBenchBook("sendrecord") {
+        book.m_nTradingDay = kBenchDay;
         book.LoadOrderBook();
         AddBusyOrders(book, kOrders);
         CSingleLock lock(&book.m_mtxOrderBook, TRUE);
@@ -39,7 +36,6 @@ public:
         lock.Unlock();
         book.SaveOrderBook();
     }
-    ~CTriggerBook() { book.FlushOrderBook(); }
     // A trigger fires as the monitor fires it: its stage moves and its order is appended and
     // stamped; the time the send record takes before the request would leave.
     double Fire(int n) {
@@ -58,11 +54,8 @@ public:
         const CTradeBook::BookRecordRef refs[] = { { BOOK_ORDERS, book.m_arOrders.GetSize() - 1 }, { BOOK_CONDITIONAL, c } };
         const Clock::time_point start = Clock::now();
         book.RecordSend(refs);
-        return Ms(start);
+        return MsSince(start);
     }
-
-    CBenchTradeFolder folder { "sendrecord" };  // before the book, which writes into it
-    CTradeBook book;
 };
 
 void BM_TriggerSendRecord(benchmark::State& state) {
@@ -76,7 +69,7 @@ void BM_TriggerSendRecord(benchmark::State& state) {
         // the lists go to their files, as the periodic save writes them.
         if (n % 10 == 0) {
             triggers.book.FlushOrderBook();
-            synced.push_back(Ms(start));
+            synced.push_back(MsSince(start));
         }
         if (n % 50 == 49) triggers.book.SaveChangedBookLists();
         ++n;

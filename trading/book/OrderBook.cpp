@@ -684,16 +684,14 @@ void CTradeBook::RecordSend(std::span<const BookRecordRef> records) {
         else if (r.list == BOOK_CONDITIONAL && ConditionalAt(r.index)) m_pSendRecord->Add(BOOK_CONDITIONAL, r.index, m_arConditional[r.index]);
         else if (r.list == BOOK_ARBITRAGE && ArbitrageAt(r.index)) m_pSendRecord->Add(BOOK_ARBITRAGE, r.index, m_arArbitrage[r.index]);
     }
-    const bool bWritten = m_pSendRecord->Commit();
-    ReportSendRecordFailure(bWritten);
-    if (bWritten) m_pBookWriter->QueueSync(m_pSendRecord->Path());
+    if (CommitSendEntry()) m_pBookWriter->QueueSync(m_pSendRecord->Path());
 }
 
 void CTradeBook::RecordOrderRemoval(int nIndex) {
     if (!OrderAt(nIndex) || !OpenSendRecord()) return;
     m_pSendRecord->Begin(CSendRecord::ENTRY_REMOVAL);
     m_pSendRecord->Add(BOOK_ORDERS, nIndex, m_arOrders[nIndex]);
-    ReportSendRecordFailure(m_pSendRecord->Commit());
+    CommitSendEntry();
 }
 
 bool CTradeBook::MarkNotListed(const OrderRecord& order) {
@@ -702,18 +700,16 @@ bool CTradeBook::MarkNotListed(const OrderRecord& order) {
     if (OpenSendRecord()) {
         m_pSendRecord->Begin(CSendRecord::ENTRY_NOT_LISTED);
         m_pSendRecord->Add(key);
-        ReportSendRecordFailure(m_pSendRecord->Commit());
+        CommitSendEntry();
     }
     return true;
 }
 
-void CTradeBook::ReportSendRecordFailure(bool bWritten) {
-    if (bWritten || m_bSendRecordFailed) {
-        m_bSendRecordFailed = !bWritten;
-        return;
-    }
-    m_bSendRecordFailed = true;
-    LogBookError(WriteFailureText(m_pSendRecord->Path()));
+bool CTradeBook::CommitSendEntry() {
+    const bool bWritten = m_pSendRecord->Commit();
+    if (!bWritten && !m_bSendRecordFailed) LogBookError(WriteFailureText(m_pSendRecord->Path()));
+    m_bSendRecordFailed = !bWritten;
+    return bWritten;
 }
 
 OrderRecord* CTradeBook::OrderAt(int index) { return RecordAt(m_arOrders, index); }

@@ -144,6 +144,20 @@ private:
     bool m_bChanged { false };
 };
 
+// Fills in the head of a built entry, whose kind is in place already: its length, mark, item
+// count and sequence number, then the checksum over them and the items.
+void SealEntry(std::string& entry, BYTE count, uint32_t seq) {
+    EntryHead head;
+    std::memcpy(&head, entry.data(), sizeof head);
+    head.length = (uint32_t)entry.size();
+    head.magic = kMagic;
+    head.count = count;
+    head.seq = seq;
+    std::memcpy(entry.data(), &head, sizeof head);
+    head.crc = CrcUpdate(entry.data() + kCrcFrom, (int)(entry.size() - kCrcFrom));
+    std::memcpy(entry.data(), &head, sizeof head);
+}
+
 template <class T>
 T Decoded(const std::string& bytes) {
     T record;
@@ -187,47 +201,36 @@ void CSendRecord::Begin(EntryKind kind) {
     m_nItems = 0;
 }
 
-void CSendRecord::AddItem(BYTE list, int32_t index, size_t nSize) {
+BYTE* CSendRecord::AddItem(BYTE list, int32_t index, size_t nSize) {
     const ItemHead item { list, index };
     m_entry.append((const char*)&item, sizeof item);
     m_entry.append(nSize, '\0');
     ++m_nItems;
+    return (BYTE*)m_entry.data() + m_entry.size() - nSize;
 }
 
 void CSendRecord::Add(BYTE list, int32_t index, const OrderRecord& record) {
-    AddItem(list, index, sizeof record);
-    EncodeRecord(record, (BYTE*)m_entry.data() + m_entry.size() - sizeof record);
+    EncodeRecord(record, AddItem(list, index, sizeof record));
 }
 
 void CSendRecord::Add(BYTE list, int32_t index, const ConditionalOrderRecord& record) {
-    AddItem(list, index, sizeof record);
-    EncodeRecord(record, (BYTE*)m_entry.data() + m_entry.size() - sizeof record);
+    EncodeRecord(record, AddItem(list, index, sizeof record));
 }
 
 void CSendRecord::Add(BYTE list, int32_t index, const ArbitrageOrderRecord& record) {
-    AddItem(list, index, sizeof record);
-    EncodeRecord(record, (BYTE*)m_entry.data() + m_entry.size() - sizeof record);
+    EncodeRecord(record, AddItem(list, index, sizeof record));
 }
 
 void CSendRecord::Add(const NotListedKey& key) {
     const KeyBytes bytes { key.accountKey, key.frontId, key.sessionId, key.orderRef };
-    AddItem(BOOK_ORDERS, 0, sizeof bytes);
-    std::memcpy(m_entry.data() + m_entry.size() - sizeof bytes, &bytes, sizeof bytes);
+    std::memcpy(AddItem(BOOK_ORDERS, 0, sizeof bytes), &bytes, sizeof bytes);
 }
 
 bool CSendRecord::Commit() {
     if (m_nItems == 0 || m_path.IsEmpty()) return false;
     if (!m_file.IsOpen() && !m_file.Open(m_path, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::modeAppend))
         return false;
-    EntryHead head;
-    std::memcpy(&head, m_entry.data(), sizeof head);
-    head.length = (uint32_t)m_entry.size();
-    head.magic = kMagic;
-    head.count = m_nItems;
-    head.seq = ++m_nSeq;
-    std::memcpy(m_entry.data(), &head, sizeof head);
-    head.crc = CrcUpdate(m_entry.data() + kCrcFrom, (int)(m_entry.size() - kCrcFrom));
-    std::memcpy(m_entry.data(), &head, sizeof head);
+    SealEntry(m_entry, m_nItems, ++m_nSeq);
     m_nItems = 0;
     // A write the disk cut short (a full disk) is taken back: the entries after it stay readable.
     const ULONGLONG nBefore = m_file.GetLength();
@@ -238,17 +241,10 @@ bool CSendRecord::Commit() {
 
 bool CSendRecord::AppendWritten(const char* pszPath, BYTE list, uint32_t nSeq) {
     std::string entry(sizeof(EntryHead), '\0');
+    entry[offsetof(EntryHead, kind)] = (char)ENTRY_WRITTEN;
     const ItemHead item { list, 0 };
     entry.append((const char*)&item, sizeof item);
-    EntryHead head {};
-    head.length = (uint32_t)entry.size();
-    head.magic = kMagic;
-    head.kind = ENTRY_WRITTEN;
-    head.count = 1;
-    head.seq = nSeq;
-    std::memcpy(entry.data(), &head, sizeof head);
-    head.crc = CrcUpdate(entry.data() + kCrcFrom, (int)(entry.size() - kCrcFrom));
-    std::memcpy(entry.data(), &head, sizeof head);
+    SealEntry(entry, 1, nSeq);
     CFile file;
     return file.Open(pszPath, CFile::modeWrite | CFile::modeNoTruncate | CFile::modeAppend) && file.Write(entry.data(), (UINT)entry.size());
 }

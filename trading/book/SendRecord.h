@@ -82,7 +82,8 @@ public:
     static bool AppendWritten(const char* pszPath, BYTE list, uint32_t nSeq);
 
 private:
-    void AddItem(BYTE list, int32_t index, size_t nSize);
+    // The item's head and room for its nSize bytes, which it returns.
+    BYTE* AddItem(BYTE list, int32_t index, size_t nSize);
 
     CFile m_file;
     CString m_path;

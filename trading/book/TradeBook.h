@@ -190,8 +190,9 @@ public:
 private:
     // The send record of the trading day made the one appended to; false while the day is 0.
     bool OpenSendRecord();
-    // Reports a send record that could not be written, once until one is written again.
-    void ReportSendRecordFailure(bool bWritten);
+    // Writes the send record's entry built; one that could not be written is reported, once until
+    // one is written again. True when written.
+    bool CommitSendEntry();
     // The day's send record and its marks, m_mtxOrderBook's.
     std::unique_ptr<CSendRecord> m_pSendRecord;
     std::set<NotListedKey> m_NotListed;

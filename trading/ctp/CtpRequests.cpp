@@ -111,8 +111,7 @@ int CCtpTraderSpi::InsertStampedOrder(OrderRecord& order) {
     CopyText(r.BrokerID, m_szBrokerId);
     CopyText(r.InvestorID, m_szInvestorId);
     CopyText(r.UserID, m_szInvestorId);
-    std::snprintf(m_szOrderRef, sizeof m_szOrderRef, "%d", order.orderRef);
-    CopyText(r.OrderRef, m_szOrderRef);
+    std::snprintf(r.OrderRef, sizeof r.OrderRef, "%d", order.orderRef);
 
     const bool tas = (order.attributes & ORDER_ATTR_TAS) != 0;
     CopyField(r.InstrumentID, order.instrumentId);
