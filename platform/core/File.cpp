@@ -15,10 +15,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <vector>
 
 #include "platform/core/Gbk.h"
 #include "platform/core/detail/FileUtil.h"
+
+namespace platform::detail {
+namespace {
+
+// The tests' watch over the files of one folder (SetFileOpHook).
+struct FileOpHook {
+    std::mutex mtx;
+    std::string folder;
+    std::function<bool(FileOp, const std::string&)> hook;
+    std::atomic<bool> bSet { false };
+};
+
+FileOpHook& TheFileOpHook() {
+    static FileOpHook h;
+    return h;
+}
+
+}  // namespace
+}  // namespace platform::detail
 
 namespace platform {
 
@@ -167,6 +187,14 @@ bool IsSafeFileName(const char* name) {
     return true;
 }
 
+void SetFileOpHook(const std::string& nativeFolder, std::function<bool(FileOp, const std::string&)> hook) {
+    detail::FileOpHook& h = detail::TheFileOpHook();
+    std::lock_guard lock(h.mtx);
+    h.folder = nativeFolder;
+    h.hook = std::move(hook);
+    h.bSet.store((bool)h.hook, std::memory_order_release);
+}
+
 bool ReadUserConfigFile(const char* name, std::string& out) {
     out.clear();
     if (!IsSafeFileName(name)) return false;
@@ -210,6 +238,7 @@ BOOL DeleteFile(const char* path) {
     std::string native = NativePath(path);
     struct stat st;
     if (native.empty() || lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return FALSE;
+    if (!platform::detail::AllowFileOp(platform::FileOp::Delete, native)) return FALSE;
     return unlink(native.c_str()) == 0;
 }
 
@@ -261,6 +290,7 @@ BOOL CopyFile(const char* from, const char* to, BOOL failIfExists) {
 BOOL MoveFile(const char* from, const char* to) {
     std::string src = NativePath(from), dst = NativePath(to);
     if (src.empty() || dst.empty()) return FALSE;
+    if (!platform::detail::AllowFileOp(platform::FileOp::Rename, dst)) return FALSE;
     if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
     if (errno == EINVAL || errno == ENOSYS) {
         // A file system without no-replace renames.
@@ -292,6 +322,7 @@ BOOL FlushDirectoryOf(const char* path) {
     if (native.empty()) return FALSE;
     const size_t slash = native.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+    if (!platform::detail::AllowFileOp(platform::FileOp::SyncFolder, dir + "/")) return FALSE;
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return FALSE;
     const bool ok = fsync(fd) == 0;
@@ -415,7 +446,8 @@ BOOL ReplaceFiles(const char* const* paths, const std::string_view* contents, in
     }
     bool ok = written == count;
     for (int i = 0; i < written; ++i) {
-        if (ok && rename(tmps[i].c_str(), targets[i].c_str()) == 0) continue;
+        if (ok && platform::detail::AllowFileOp(platform::FileOp::Rename, targets[i]) && rename(tmps[i].c_str(), targets[i].c_str()) == 0)
+            continue;
         ok = false;
         unlink(tmps[i].c_str());
     }
@@ -449,6 +481,9 @@ BOOL CFile::Open(const char* path, UINT flags, void* error) {
     if (bTruncate && !bLockWriters) oflags |= O_TRUNC;
     std::string native = NativePath(path);
     if (native.empty()) return FALSE;
+    const bool bWatched = platform::detail::FileOpWatched(native);
+    if (bWatched && (oflags & O_CREAT) && !PathFileExists(path) && !platform::detail::AllowFileOp(platform::FileOp::Create, native))
+        return FALSE;
     int fd = open(native.c_str(), oflags, (flags & modePrivate) ? 0600 : 0666);
     if (fd < 0) return FALSE;
     struct stat st;
@@ -464,6 +499,7 @@ BOOL CFile::Open(const char* path, UINT flags, void* error) {
     m_hFile = fd;
     m_nOpenFlags = flags;
     m_strPath = path;
+    if (bWatched) m_strWatched = native;
     return TRUE;
 }
 
@@ -473,6 +509,7 @@ void CFile::Close() {
     m_hFile = hFileNull;
     m_nOpenFlags = 0;
     m_strPath.Empty();
+    m_strWatched.clear();
 }
 
 UINT CFile::Read(void* buffer, UINT count) {
@@ -484,6 +521,7 @@ BOOL CFile::Write(const void* buffer, UINT count) {
     if (m_fd < 0) return FALSE;
     if (count == 0) return TRUE;
     if (!buffer) return FALSE;
+    if (!m_strWatched.empty() && !platform::detail::AllowFileOp(platform::FileOp::Write, m_strWatched)) return FALSE;
     return platform::detail::WriteAll(m_fd, (const char*)buffer, count);
 }
 
@@ -502,6 +540,7 @@ ULONGLONG CFile::GetLength() const {
 
 BOOL CFile::SetLength(ULONGLONG length) {
     if (m_fd < 0) return FALSE;
+    if (!m_strWatched.empty() && !platform::detail::AllowFileOp(platform::FileOp::Truncate, m_strWatched)) return FALSE;
     return ftruncate(m_fd, (off_t)length) == 0;
 }
 
@@ -513,7 +552,9 @@ ULONGLONG CFile::GetPosition() const {
 
 // Writes go straight to the kernel; flushing means to the disk, as on Windows.
 void CFile::Flush() {
-    if (m_fd >= 0) fdatasync(m_fd);
+    if (m_fd < 0) return;
+    if (!m_strWatched.empty() && !platform::detail::AllowFileOp(platform::FileOp::Sync, m_strWatched)) return;
+    fdatasync(m_fd);
 }
 
 CString CFile::GetFileName() const {
@@ -812,6 +853,25 @@ BOOL CFileMapping::Flush() {
 
 namespace platform::detail {
 
+bool FileOpWatched(const std::string& nativePath) {
+    FileOpHook& h = TheFileOpHook();
+    if (!h.bSet.load(std::memory_order_acquire)) return false;
+    std::lock_guard lock(h.mtx);
+    return h.hook && nativePath.compare(0, h.folder.size(), h.folder) == 0;
+}
+
+bool AllowFileOp(FileOp op, const std::string& nativePath) {
+    FileOpHook& h = TheFileOpHook();
+    if (!h.bSet.load(std::memory_order_acquire)) return true;
+    std::function<bool(FileOp, const std::string&)> hook;
+    {
+        std::lock_guard lock(h.mtx);
+        if (!h.hook || nativePath.compare(0, h.folder.size(), h.folder) != 0) return true;
+        hook = h.hook;
+    }
+    return hook(op, nativePath);
+}
+
 bool WriteAll(int fd, const char* p, size_t n) {
     while (n > 0) {
         ssize_t w = write(fd, p, n);
@@ -882,6 +942,7 @@ bool WriteReplacement(const std::string& nativePath, std::string_view data, int 
         snprintf(suffix, sizeof suffix, ".%d.%u.tmp", (int)getpid(), counter.fetch_add(1));
         tmp = dir + "." + name + suffix;
         // 0666 lets the umask decide for a new file, as for any file the program creates.
+        if (!AllowFileOp(FileOp::Create, tmp)) return false;
         fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode >= 0 ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }
@@ -889,7 +950,8 @@ bool WriteReplacement(const std::string& nativePath, std::string_view data, int 
     bool ok = true;
     if (mode >= 0) ok = fchmod(fd, (mode_t)mode) == 0;
     else if (existed) ok = fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && platform::detail::WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
+    ok = ok && AllowFileOp(FileOp::Write, tmp) && platform::detail::WriteAll(fd, data.data(), data.size());
+    ok = ok && AllowFileOp(FileOp::Sync, tmp) && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
     if (!ok) unlink(tmp.c_str());
     return ok;
@@ -898,7 +960,7 @@ bool WriteReplacement(const std::string& nativePath, std::string_view data, int 
 bool WriteFileAtomically(const std::string& nativePath, std::string_view data, int mode) {
     std::string target, tmp;
     if (!WriteReplacement(nativePath, data, mode, target, tmp)) return false;
-    if (rename(tmp.c_str(), target.c_str()) == 0) return true;
+    if (AllowFileOp(FileOp::Rename, target) && rename(tmp.c_str(), target.c_str()) == 0) return true;
     unlink(tmp.c_str());
     return false;
 }

@@ -3,6 +3,7 @@
 // ("data\Qh\", GBK names): '\' becomes '/', a name not found as written is looked up
 // case-insensitively one component at a time, and names reach the disk as UTF-8.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,13 @@ LIRANO_EXPORT bool IsSafeFileName(const char* name);
 // missing). False when it cannot be read or written.
 LIRANO_EXPORT bool ReadUserConfigFile(const char* name, std::string& out);
 LIRANO_EXPORT bool WriteUserConfigFile(const char* name, std::string_view data);
+
+// Tests: the changes the disk sees of the files under one folder, each told before it is made,
+// so that a test can stop the program at any one of them or make it fail as a full disk does.
+enum class FileOp { Create, Write, Sync, Truncate, Rename, Delete, SyncFolder };
+// The hook gets the change and the native path of the file it changes (a temporary file's, a
+// rename's target, a synced folder's); false makes the change fail. An empty hook ends it.
+LIRANO_EXPORT void SetFileOpHook(const std::string& nativeFolder, std::function<bool(FileOp, const std::string&)> hook);
 
 }  // namespace platform
 
@@ -122,6 +130,7 @@ protected:
     int m_fd { -1 };
     UINT m_nOpenFlags { 0 };
     CString m_strPath;
+    std::string m_strWatched;  // the native path while a file-op hook watches the file
 };
 
 // Text file with line reads ("\r\n" and "\n" both end a line; the end is not kept). Unless

@@ -121,6 +121,9 @@ public:
         return m_pObject->Unlock();
     }
     BOOL IsLocked() const { return m_bLocked ? TRUE : FALSE; }
+    // A condition_variable_any waits with it as with any lock.
+    void lock() { Lock(); }
+    void unlock() { Unlock(); }
 
 private:
     CSyncObject* m_pObject;

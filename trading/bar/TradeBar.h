@@ -399,6 +399,16 @@ public:
     // exchange takes no orders. Callers working on the orders list hold m_mtxOrderBook; the list
     // may shrink (a failed order leaves it), so they reach their records again by index.
     virtual void SendOrder(OrderRecord& order, AccountRecord& account);
+    // What a send does with an order before its request leaves.
+    enum SendStep { SEND_TRANSMIT, SEND_HELD, SEND_GONE };
+    // SendOrder's steps up to the request: the order stamped to leave, held for the opening (or,
+    // sent by the program itself, until its account's front has the book's day), or refused
+    // (out of the list, or marked failed). The caller holds m_mtxOrderBook or is the GUI thread
+    // alone on the list. Virtual, with TransmitOrder, so that a test can take the
+    // requests instead.
+    virtual SendStep PrepareSend(OrderRecord& order, AccountRecord& account);
+    // The request of a stamped order to its session or gateway.
+    virtual void TransmitOrder(OrderRecord& order, AccountRecord& account);
     // Sends the held orders and the waiting cancels of an exchange that opened; an account still
     // logging in keeps its held orders.
     void ResendWaitingOrders(BYTE market, BYTE slot) override;
@@ -788,8 +798,9 @@ private:
     static void PrepareSentCopy(OrderRecord& order, int nIndex, BYTE nStage);
     // The order that closes a record's position: the other side, close today on SHFE and INE.
     static OrderRecord ClosingOrder(const ConditionalOrderRecord& record, int nIndex);
-    // Appends the order and sends it; the caller holds m_mtxOrderBook.
-    void AppendAndSend(const OrderRecord& order, int nAccount);
+    // Appends the orders and sends them as one firing of the record (its change); the caller
+    // holds m_mtxOrderBook.
+    void AppendAndSend(std::span<const OrderRecord> orders, const BookRecordRef& origin, int nAccount);
     void PostStopRefresh(BYTE nSide);
     // [ARB] The arbitrage monitor's steps (TradeBarArbitrage.cpp); the caller holds m_mtxOrderBook.
     void CheckArbitrageOrder(int nIndex);
@@ -808,12 +819,29 @@ private:
     void SendReverseOrder(int nIndex);
     // A profit-and-loss or roll record made from the fill of the order, into the send record.
     void RecordMadeFromFill(int nOrder, int nConditional);
-    // The order as it leaves, with the records it moves on, into the day's send record.
-    void RecordOrderSend(const OrderRecord& order);
+    // The order as it leaves (or is held), with the records it moves on, into the day's send
+    // record; before: the order as it was before the send.
+    void RecordOrderSend(const OrderRecord& order, const OrderRecord& before);
+    // The orders of one firing (their indexes, appended last), sent together: each prepared,
+    // then all of them with the firing record (its change, as BookRecordRef) on record in one
+    // entry, then each request. The caller holds m_mtxOrderBook.
+    void SendFiring(std::span<const int> orders, const BookRecordRef& origin, int nAccount);
     // SendOrder for the follow-up of the order at nOf (its rest, its reverse): the old order's
     // mark goes on disk with the new one.
     void SendFollowUp(OrderRecord& order, AccountRecord& account, int nOf);
     int m_nSendingFollowUpOf { -1 };  // GUI thread, during SendFollowUp
+    // While one lives, the sends are the program's own (a trigger, a held order, a follow-up).
+    class CAutomaticSends {
+    public:
+        explicit CAutomaticSends(CTradeBar& bar) : m_bar(bar) { ++m_bar.m_nAutomaticSends; }
+        ~CAutomaticSends() { --m_bar.m_nAutomaticSends; }
+        CAutomaticSends(const CAutomaticSends&) = delete;
+        CAutomaticSends& operator=(const CAutomaticSends&) = delete;
+
+    private:
+        CTradeBar& m_bar;
+    };
+    int m_nAutomaticSends { 0 };  // GUI thread
 
     void SetCommandButtons(unsigned nKind);
     void SetOneKeyStrip(unsigned nKind);

@@ -124,6 +124,7 @@ void CTradeBar::FireArbitrage(int i, BYTE reason, const ConditionalQuote (&q)[2]
     m_bArbitrageDirty = 1;
     // A link that is down leaves the record as it is: it fires again on a later quote.
     if (CheckGatewayLink(m_arAccounts[nAccount]) != 0) return;
+    const ArbitrageOrderRecord before = *r;
     const bool bOpening = reason == FIRED_OPEN;
     if (bOpening) {
         r->openTime = StampedNow();
@@ -135,6 +136,8 @@ void CTradeBar::FireArbitrage(int i, BYTE reason, const ConditionalQuote (&q)[2]
     }
     // Copied out: a leg that fails leaves the orders list, not this list, but stay safe.
     const ArbitrageOrderRecord record = *r;
+    // Both legs go out as one firing, on record together with the record's new stage.
+    OrderRecord legs[2];
     for (int n = 0; n < 2; ++n) {
         const ArbitrageLeg& leg = record.leg[n];
         OrderRecord order {};
@@ -164,8 +167,9 @@ void CTradeBar::FireArbitrage(int i, BYTE reason, const ConditionalQuote (&q)[2]
         const FutVarityRecord* pVariety = q[n].pContract ? GetTradeVariety(q[n].pContract) : nullptr;
         order.price = MarketPrice(order.market, !bSell, q[n], pVariety);
         order.createTime = StampedNow();
-        AppendAndSend(order, nAccount);
+        legs[n] = order;
     }
+    AppendAndSend(legs, { BOOK_ARBITRAGE, i, &before }, nAccount);
     if (ShownListKind() == kArbitrageList) PostListRefresh(kArbitrageList, true);
 }
 
@@ -266,6 +270,7 @@ void CTradeBar::PlaceArbitrageFromPanel(int nAccount, int nCopies) {
         r->stopLossSpread = s.dStopLossSpread;
         r->takeProfitSpread = s.dTakeProfitSpread;
         r->spreadDecimals = s.nDecimals;
+        RecordChange(BOOK_ARBITRAGE, m_arArbitrage.GetSize() - 1);
     }
     SubscribeOrderBookContracts(kArbitrageList);
     if (m_PanelOrder.nAction == 1) CheckArbitrageOrders();
@@ -281,6 +286,7 @@ void CTradeBar::ModifyArbitrageFromPanel() {
         AfxMessageBox("套利单已经撤单或完成, 不能再修改!");
         return;
     }
+    const ArbitrageOrderRecord before = *r;
     const BYTE nOldFlags = r->flags;
     const double dOldDistance = r->trailDistance;
     // The trailing level and its initialised bit stay with the record; the panel owns the rest.
@@ -296,6 +302,7 @@ void CTradeBar::ModifyArbitrageFromPanel() {
     r->spreadDecimals = s.nDecimals;
     if ((s.nFlags & STOP_TRAILING) && (!(nOldFlags & STOP_TRAILING) || s.dTrailDistance != dOldDistance))
         r->flags &= (BYTE)~STOP_TRAIL_LEVEL_SET;
+    RecordChange(BOOK_ARBITRAGE, s.nModifiedIndex, &before);
     lock.Unlock();
     CheckArbitrageOrders();
 }

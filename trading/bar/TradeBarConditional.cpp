@@ -152,9 +152,10 @@ void CTradeBar::CheckConditionalOrder(int i) {
         OrderRecord order = r->order;
         PrepareSentCopy(order, i, COND_SENT);
         order.price = MarketPrice(market, !(order.flags & ORDER_SELL), q, pVariety);
+        const ConditionalOrderRecord before = *r;
         r->stage = COND_SENT;
         m_bConditionalDirty = 1;
-        AppendAndSend(order, nAccount);
+        AppendAndSend(std::span(&order, 1), { BOOK_CONDITIONAL, i, &before }, nAccount);
         return;
     }
     // 4.
@@ -230,6 +231,9 @@ void CTradeBar::FireConditional(int i, BYTE reason, const ConditionalQuote& q, c
     const int32_t nWhole = r->order.createTime;   // and the whole side here
     // Not only on SHFE and INE: elsewhere the one close order would ask for no lots at all.
     if (r->kind == COND_KIND_POSITION_STOP && nWhole < 1) return;
+    // The record as it watched, for the firing's entry.
+    const ConditionalOrderRecord before = *r;
+    const BookRecordRef origin { BOOK_CONDITIONAL, i, &before };
 
     OrderRecord order {};
     if (reason == FIRED_TRIGGER) {
@@ -241,7 +245,7 @@ void CTradeBar::FireConditional(int i, BYTE reason, const ConditionalQuote& q, c
             if (order.price == 0) order.price = r->triggerPrice;
         }
         r->stage = COND_SENT;
-        AppendAndSend(order, nAccount);
+        AppendAndSend(std::span(&order, 1), origin, nAccount);
         return;
     }
     order = ClosingOrder(*r, i);
@@ -252,27 +256,30 @@ void CTradeBar::FireConditional(int i, BYTE reason, const ConditionalQuote& q, c
         r->stage = COND_POSITION_FIRED;
         r->closeReason = reason;
         order.originStage = COND_POSITION_FIRED;
+        // Today's lots and the older ones go out as one firing.
+        OrderRecord orders[2] = { order, order };
+        size_t n = 0;
         if (bShfe && nToday > 0) {
-            OrderRecord today = order;
-            today.flags |= ORDER_CLOSE_TODAY;
-            today.lots = nToday;
-            AppendAndSend(today, nAccount);
+            orders[n] = order;
+            orders[n].flags |= ORDER_CLOSE_TODAY;
+            orders[n++].lots = nToday;
             if (nToday < nWhole) {
-                order.flags |= ORDER_CLOSE;
-                order.lots = nWhole - nToday;
-                AppendAndSend(order, nAccount);
+                orders[n] = order;
+                orders[n].flags |= ORDER_CLOSE;
+                orders[n++].lots = nWhole - nToday;
             }
         } else {
-            order.flags |= ORDER_CLOSE;
-            order.lots = nWhole;
-            AppendAndSend(order, nAccount);
+            orders[n] = order;
+            orders[n].flags |= ORDER_CLOSE;
+            orders[n++].lots = nWhole;
         }
+        AppendAndSend(std::span(orders, n), origin, nAccount);
         return;
     }
     r->stage = COND_CLOSE_SENT;
     r->closeReason = reason;
     order.originStage = COND_CLOSE_SENT;
-    AppendAndSend(order, nAccount);
+    AppendAndSend(std::span(&order, 1), origin, nAccount);
 }
 
 OrderRecord CTradeBar::ClosingOrder(const ConditionalOrderRecord& r, int nIndex) {
@@ -306,11 +313,13 @@ void CTradeBar::PrepareSentCopy(OrderRecord& order, int nIndex, BYTE nStage) {
     order.originStage = nStage;
 }
 
-void CTradeBar::AppendAndSend(const OrderRecord& order, int nAccount) {
-    OrderRecord* p = AppendOrder();
-    *p = order;
-    SendOrder(*p, m_arAccounts[nAccount]);
-    PostListRefresh(2, false);
+void CTradeBar::AppendAndSend(std::span<const OrderRecord> orders, const BookRecordRef& origin, int nAccount) {
+    std::vector<int> at;
+    for (const OrderRecord& o : orders) {
+        *AppendOrder() = o;
+        at.push_back(m_arOrders.GetSize() - 1);
+    }
+    SendFiring(at, origin, nAccount);
 }
 
 // ---- Bookkeeping of the orders the records sent -----------------------------------------
@@ -396,8 +405,11 @@ void CTradeBar::CreateStopOrder(int nIndex) {
 // A record made from a fill goes on disk with the order's mark that it was made: a restart's
 // queries show the fill again, and a second record would send its order a second time.
 void CTradeBar::RecordMadeFromFill(int nOrder, int nConditional) {
-    const BookRecordRef refs[] = { { BOOK_ORDERS, nOrder }, { BOOK_CONDITIONAL, nConditional } };
-    RecordSend(refs);
+    const OrderRecord* o = OrderAt(nOrder);
+    if (!o) return;
+    const OrderRecord order = *o;  // its mark stays whatever becomes of the record
+    const BookRecordRef refs[] = { { BOOK_ORDERS, nOrder, &order }, { BOOK_CONDITIONAL, nConditional } };
+    RecordSend(refs, true);
 }
 
 void CTradeBar::CreateRollOrder(int nIndex) {
@@ -449,6 +461,7 @@ void CTradeBar::CloseConditionalOrder(int nIndex, BYTE bImmediate, CWnd* pPage) 
         OpenOrderPanelForOrder(order, pPage, 1);
         return;
     }
+    const ConditionalOrderRecord before = *r;
     r->stage = COND_MANUAL_SENT;
     order.originStage = COND_MANUAL_SENT;
     ConditionalQuote q;
@@ -456,7 +469,7 @@ void CTradeBar::CloseConditionalOrder(int nIndex, BYTE bImmediate, CWnd* pPage) 
     const bool bQuote = ReadConditionalQuote(code, q);
     const FutVarityRecord* pVariety = bQuote && q.pContract ? GetTradeVariety(q.pContract) : nullptr;
     order.price = bQuote ? MarketPrice(order.market, !(order.flags & ORDER_SELL), q, pVariety) : 0;
-    AppendAndSend(order, nAccount);
+    AppendAndSend(std::span(&order, 1), { BOOK_CONDITIONAL, nIndex, &before }, nAccount);
 }
 
 // ---- Quotes of the order book's contracts -------------------------------------------------
@@ -527,7 +540,11 @@ int CTradeBar::EditStopProfit(OrderRecord& record, BYTE nSide) {
     if (choice.nResult == 16) {
         if (record.followUp != -1) {
             CSingleLock lock(&m_mtxOrderBook, TRUE);
-            if (ConditionalOrderRecord* r = ConditionalAt(record.followUp)) r->stage |= STAGE_CANCELLED;
+            if (ConditionalOrderRecord* r = ConditionalAt(record.followUp)) {
+                const ConditionalOrderRecord before = *r;
+                r->stage |= STAGE_CANCELLED;
+                RecordChange(BOOK_CONDITIONAL, record.followUp, &before);
+            }
             m_bConditionalDirty = 1;
         }
         PostStopRefresh(nSide);
@@ -544,9 +561,13 @@ int CTradeBar::EditStopProfit(OrderRecord& record, BYTE nSide) {
         CSingleLock lock(&m_mtxOrderBook, TRUE);
         m_bConditionalDirty = 1;
         ConditionalOrderRecord* r = nullptr;
+        ConditionalOrderRecord before;
+        bool bChanged = false;
         if ((record.originFlags & ORIGIN_MADE_CONDITIONAL) && ConditionalAt(record.followUp)) {
             nIndex = record.followUp;
             r = ConditionalAt(nIndex);
+            before = *r;
+            bChanged = true;
         } else {
             r = AppendConditional();
             nIndex = m_arConditional.GetSize() - 1;
@@ -558,6 +579,7 @@ int CTradeBar::EditStopProfit(OrderRecord& record, BYTE nSide) {
         r->triggerPrice = 0;
         r->stage = COND_FILLED;
         if (nSide) r->kind = COND_KIND_POSITION_STOP;
+        RecordChange(BOOK_CONDITIONAL, nIndex, bChanged ? &before : nullptr);
         lock.Unlock();
         // A stop watches the quote: the contract must have one coming.
         CodeItem item = record.code;

@@ -22,7 +22,9 @@ void CTradeBar::OnOrderInsertError(const CThostFtdcInputOrderField* pInput, cons
 }
 
 void CTradeBar::OnCtpOrdersListed(BYTE nBrokerIndex, const char* pszAccountId, int32_t nFrontId, int32_t nSessionId) {
-    MarkUnreceivedOrders(nBrokerIndex, pszAccountId, nFrontId, nSessionId);
+    // Orders put back to be held go out from the GUI thread, where every send starts.
+    if (MarkUnreceivedOrders(nBrokerIndex, pszAccountId, nFrontId, nSessionId) && MessageWindow())
+        ::PostMessage(MessageWindow(), WM_TRADE_EVENT, TRADE_EVENT_HELD_TO_GO, 0);
 }
 
 void CTradeBar::MergeCtpFunds(BYTE nBrokerIndex, const char* pszAccountId, const CThostFtdcTradingAccountField* pFunds) {

@@ -84,6 +84,7 @@ LRESULT CTradeBar::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
         break;
     }
     case TRADE_EVENT_DAY_OPENED: OnTradingDayOpened(); break;
+    case TRADE_EVENT_HELD_TO_GO: ResendOrdersOfOpenExchanges(); break;
     case TRADE_EVENT_SHOW_MESSAGE: ShowLatestMessage(); break;
     case TRADE_EVENT_BANK_REQUEST: OnBankRequest((int)lParam); break;
     case TRADE_EVENT_BANK_BALANCE: OnBankAnswer(block.get(), "银行帐户余额"); break;

@@ -83,6 +83,7 @@ void CTradeBar::PlaceOrderFromPanel(int nAccount, int nLots, BYTE nStopFlags) {
     pRecord->accountSlot = (uint16_t)nAccount;
     pRecord->accountKey = account.accountKey;
     FillOrderFromPanel(nLots, *pRecord);
+    if (bTrigger) RecordChange(BOOK_CONDITIONAL, m_arConditional.GetSize() - 1);
     // 4.
     if (p.nAction != ACTION_SEND || bTrigger || nFirst < 0) return;
     OrderRecord& first = m_arOrders[nFirst];
@@ -220,6 +221,7 @@ void CTradeBar::ModifyConditionalFromPanel() {
         AfxMessageBox("触发单已经撤单或完成, 不能再修改!");
         return;
     }
+    const ConditionalOrderRecord before = *pCond;
     OrderRecord& order = pCond->order;
     const BYTE nOldFlags = order.stopFlags;
     const double dOldDistance = order.trailDistance;
@@ -239,6 +241,7 @@ void CTradeBar::ModifyConditionalFromPanel() {
     if (p.nStopFlags & STOP_LOSS) order.stopLossPrice = p.dStopLossPrice;
     if (p.nStopFlags & STOP_TAKE_PROFIT) order.takeProfitPrice = p.dTakeProfitPrice;
     m_bConditionalDirty = 1;
+    RecordChange(BOOK_CONDITIONAL, p.nModifiedIndex, &before);
     CString line;
     line.Format("ModiTrig: Num=%d TriType=%x Zz=%0.2f Zs=%0.2f Hl=%0.2f", (int)p.nModifiedIndex, (unsigned)order.stopFlags,
                 order.trailDistance, order.stopLossPrice, order.takeProfitPrice);

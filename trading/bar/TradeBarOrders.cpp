@@ -2,6 +2,7 @@
 // cancel, the orders held while an exchange is closed, and the follow-up orders sent when an
 // order ends (its unfilled rest, the reverse opening order).
 #include <cstring>
+#include <vector>
 
 #include "ctp/ThostFtdcUserApiDataType.h"
 #include "market/FrameGlobals.h"
@@ -69,10 +70,19 @@ OrderRecord* CTradeBar::FindOrderAgain(int nIndex, const OrderRecord& copy) {
     return nullptr;
 }
 
-void CTradeBar::SendOrder(OrderRecord& order, AccountRecord& account) {
+CTradeBar::SendStep CTradeBar::PrepareSend(OrderRecord& order, AccountRecord& account) {
     // Nothing goes through a front on an earlier trading day than the book: the book would take
-    // none of its answers, and the order would stand unconfirmed whatever became of it.
+    // none of its answers, and the order would stand unconfirmed whatever became of it. What the
+    // program sends by itself waits, held, until the front has the day; the trader's is refused.
     if (const int32_t nFrontDay = EarlierFrontDay(account)) {
+        if (m_nAutomaticSends > 0) {
+            order.status = ORDER_WAIT_OPEN;
+            m_bOrdersDirty = 1;
+            CString text;
+            FormatOrderMessage(order, text, "自动委托等待", 0, EarlierDayRefusal(account, nFrontDay, "委托"));
+            LogError(text);
+            return SEND_HELD;
+        }
         const CString text = EarlierDayRefusal(account, nFrontDay, "委托");
         CSingleLock lock(&m_mtxOrderBook, TRUE);
         const int nIndex = OrderIndex(order);
@@ -82,7 +92,7 @@ void CTradeBar::SendOrder(OrderRecord& order, AccountRecord& account) {
             order.status = ORDER_ERROR_UNREPORTED;
             LogError(text);
         }
-        return;
+        return SEND_GONE;
     }
     // 1.
     if ((order.flags & ORDER_CLOSE_TODAY) && order.market != '0' && order.market != '3') {
@@ -99,50 +109,107 @@ void CTradeBar::SendOrder(OrderRecord& order, AccountRecord& account) {
         const int nIndex = OrderIndex(order);
         if (nIndex >= 0) RemoveFailedOrder(nIndex, order, nullptr);
         else order.status = ORDER_ERROR_UNREPORTED;
-        return;
+        return SEND_GONE;
     }
     // 4.
     if (HoldsOrders(g_ExchangeState[slot])) {
         order.status = ORDER_WAIT_OPEN;
-        return;
+        return SEND_HELD;
     }
     // 5.
     order.status = ORDER_SENT;
     order.orderTime = order.createTime;
     order.orderRef = (int32_t)(((uint32_t)order.orderRef & 0xFFFF0000u) | NextLocalNo());
-    // 6.-8. On disk as sent before it leaves: a restart then settles it from the front's
-    // order query and never sends it again.
-    if (account.pGatewayLink) {
-        RecordOrderSend(order);
-        SendGatewayOrder(order, account);
-    } else if (CCtpTraderSpi* pSpi = CtpSpi(account)) {
+    // 6.-8. Stamped as it will leave, so that the record on disk names it as its front will.
+    if (account.pGatewayLink) return SEND_TRANSMIT;
+    if (CCtpTraderSpi* pSpi = CtpSpi(account)) {
         pSpi->StampOrder(order);
-        RecordOrderSend(order);
-        pSpi->InsertStampedOrder(order);
-    } else {
-        // Nothing would ever confirm it: said at once rather than after the 10 s check.
-        order.status = ORDER_ERROR_UNREPORTED;
-        LogError("断线, 不能委托!");
+        return SEND_TRANSMIT;
     }
+    // Nothing would ever confirm it: said at once rather than after the 10 s check.
+    order.status = ORDER_ERROR_UNREPORTED;
+    LogError("断线, 不能委托!");
+    return SEND_GONE;
+}
+
+void CTradeBar::TransmitOrder(OrderRecord& order, AccountRecord& account) {
+    if (account.pGatewayLink) SendGatewayOrder(order, account);
+    else if (CCtpTraderSpi* pSpi = CtpSpi(account)) pSpi->InsertStampedOrder(order);
+}
+
+void CTradeBar::SendOrder(OrderRecord& order, AccountRecord& account) {
+    const OrderRecord before = order;
+    const SendStep step = PrepareSend(order, account);
+    if (step == SEND_GONE) return;
+    // On disk as sent, or as held, before it leaves: a restart then settles it from the front's
+    // order query and never sends it again.
+    RecordOrderSend(order, before);
+    if (step == SEND_TRANSMIT) TransmitOrder(order, account);
     // 9.
     m_bOrdersDirty = 1;
 }
 
-void CTradeBar::RecordOrderSend(const OrderRecord& order) {
+void CTradeBar::RecordOrderSend(const OrderRecord& order, const OrderRecord& before) {
     CSingleLock lock(&m_mtxOrderBook, TRUE);
     const int nIndex = OrderIndex(order);
     if (nIndex < 0) return;
-    // With the order, the records it moves on: the conditional or arbitrage order that fired it
-    // (its stage) and the order whose follow-up it is (its mark that the follow-up went).
-    BookRecordRef refs[3] = { { BOOK_ORDERS, nIndex } };
+    // With the order, the records it moves on as they stand: the conditional or arbitrage order
+    // that sent it and the order whose follow-up it is.
+    BookRecordRef refs[3] = { { BOOK_ORDERS, nIndex, &before } };
     size_t n = 1;
-    if (order.originFlags & ORIGIN_ARBITRAGE) refs[n++] = { BOOK_ARBITRAGE, order.originIndex };
-    else if (order.originFlags & ORIGIN_CONDITIONAL) refs[n++] = { BOOK_CONDITIONAL, order.originIndex };
-    if (m_nSendingFollowUpOf >= 0 && m_nSendingFollowUpOf != nIndex) refs[n++] = { BOOK_ORDERS, m_nSendingFollowUpOf };
-    RecordSend(std::span(refs, n));
+    ConditionalOrderRecord conditional;
+    ArbitrageOrderRecord arbitrage;
+    OrderRecord of;
+    if ((order.originFlags & ORIGIN_ARBITRAGE) && ArbitrageAt(order.originIndex)) {
+        arbitrage = *ArbitrageAt(order.originIndex);
+        refs[n++] = { BOOK_ARBITRAGE, order.originIndex, &arbitrage };
+    } else if ((order.originFlags & ORIGIN_CONDITIONAL) && ConditionalAt(order.originIndex)) {
+        conditional = *ConditionalAt(order.originIndex);
+        refs[n++] = { BOOK_CONDITIONAL, order.originIndex, &conditional };
+    }
+    if (m_nSendingFollowUpOf >= 0 && m_nSendingFollowUpOf != nIndex && OrderAt(m_nSendingFollowUpOf)) {
+        of = *OrderAt(m_nSendingFollowUpOf);
+        refs[n++] = { BOOK_ORDERS, m_nSendingFollowUpOf, &of };
+    }
+    RecordSend(std::span(refs, n), m_nAutomaticSends > 0);
+}
+
+void CTradeBar::SendFiring(std::span<const int> orders, const BookRecordRef& origin, int nAccount) {
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    CAutomaticSends automatic(*this);
+    AccountRecord& account = m_arAccounts[nAccount];
+    const size_t n = orders.size();
+    std::vector<OrderRecord> before(n);
+    std::vector<SendStep> steps(n);
+    // From the last: one refused leaves the list, and the orders before it keep their places.
+    for (size_t k = n; k-- > 0;) {
+        OrderRecord* o = OrderAt(orders[k]);
+        if (!o) {
+            steps[k] = SEND_GONE;
+            continue;
+        }
+        before[k] = *o;
+        steps[k] = PrepareSend(*o, account);
+    }
+    std::vector<int> at(n);
+    std::vector<BookRecordRef> refs;
+    for (size_t k = 0; k < n; ++k) {
+        at[k] = orders[k];
+        for (size_t j = 0; j < n; ++j)
+            if (steps[j] == SEND_GONE && orders[j] < orders[k]) --at[k];
+        if (steps[k] != SEND_GONE) refs.push_back({ BOOK_ORDERS, at[k], &before[k] });
+    }
+    // Every order of the firing with the record's new stage in one entry, before the first leaves.
+    refs.push_back(origin);
+    RecordSend(refs, true);
+    for (size_t k = 0; k < n; ++k)
+        if (steps[k] == SEND_TRANSMIT) TransmitOrder(m_arOrders[at[k]], account);
+    m_bOrdersDirty = 1;
+    PostListRefresh(2, false);
 }
 
 void CTradeBar::SendFollowUp(OrderRecord& order, AccountRecord& account, int nOf) {
+    CAutomaticSends automatic(*this);
     m_nSendingFollowUpOf = nOf;
     SendOrder(order, account);
     m_nSendingFollowUpOf = -1;
@@ -150,6 +217,7 @@ void CTradeBar::SendFollowUp(OrderRecord& order, AccountRecord& account, int nOf
 
 void CTradeBar::ResendWaitingOrders(BYTE market, BYTE slot) {
     CSingleLock lock(&m_mtxOrderBook, TRUE);
+    CAutomaticSends automatic(*this);
     bool bSent = false;
     for (int i = m_arOrders.GetSize() - 1; i >= 0; --i) {
         if (i >= m_arOrders.GetSize()) continue;  // a failed order left the list

@@ -487,7 +487,11 @@ void CTradeBar::OnPositionsChanged(WORD nSlot, WORD nKey, BYTE bSkipRebase) {
         ConditionalOrderRecord* pRecord = ConditionalAt(i);
         if (!pRecord) break;
         if (!bFound) {
-            if (now - pRecord->createTime > 9) pRecord->stage |= STAGE_CANCELLED;
+            if (now - pRecord->createTime > 9) {
+                const ConditionalOrderRecord before = *pRecord;
+                pRecord->stage |= STAGE_CANCELLED;
+                RecordChange(BOOK_CONDITIONAL, i, &before, true);
+            }
         } else if (nPosition < m_arPositions.GetSize()) {
             PositionRecord& p = m_arPositions[nPosition];
             if (nSide) p.shortStop = (int16_t)(i + 1);

@@ -5,32 +5,15 @@
 #include "market/Utilities.h"
 #include "platform/core/File.h"
 #include "platform/core/Ini.h"
+#include "trading/book/Crc.h"
 #include "trading/book/SendRecord.h"
 #include "trading/book/TradeBook.h"
-
-namespace {
-
-// The writer's mutex as a lock a condition can wait with.
-class CWriterLock {
-public:
-    explicit CWriterLock(CRankedMutex& mtx) : m_mtx(mtx) { lock(); }
-    ~CWriterLock() { unlock(); }
-    CWriterLock(const CWriterLock&) = delete;
-    CWriterLock& operator=(const CWriterLock&) = delete;
-    void lock() { m_mtx.Lock(); }
-    void unlock() { m_mtx.Unlock(); }
-
-private:
-    CRankedMutex& m_mtx;
-};
-
-}  // namespace
 
 CBookWriter::CBookWriter() : m_mtx(LOCK_BOOK_WRITER, "m_mtxBookWriter") {}
 
 CBookWriter::~CBookWriter() {
     {
-        CWriterLock lock(m_mtx);
+        CSingleLock lock(&m_mtx, TRUE);
         m_bStop = true;
     }
     m_cvWork.notify_all();
@@ -49,14 +32,6 @@ void CBookWriter::QueueList(int nList, const CString& folder, const CString& pat
     Queue(std::move(job));
 }
 
-void CBookWriter::QueueSync(const CString& path) {
-    Job job;
-    job.nList = JOB_SYNC;
-    job.folder = path;
-    job.path = path;
-    Queue(std::move(job));
-}
-
 void CBookWriter::QueueLocalNumber(const CString& iniPath, uint16_t nNext) {
     Job job;
     job.folder = iniPath;  // a key of its own: its folder is found from its path when flushed
@@ -67,7 +42,7 @@ void CBookWriter::QueueLocalNumber(const CString& iniPath, uint16_t nNext) {
 
 void CBookWriter::Queue(Job job) {
     {
-        CWriterLock lock(m_mtx);
+        CSingleLock lock(&m_mtx, TRUE);
         ++m_nQueued;
         std::erase_if(m_failed, [&](const Job& j) { return j.nList == job.nList && j.path == job.path; });
         const auto same = std::find_if(m_queue.begin(), m_queue.end(), [&](const Job& j) { return j.nList == job.nList && j.path == job.path; });
@@ -79,43 +54,43 @@ void CBookWriter::Queue(Job job) {
 }
 
 void CBookWriter::Flush() {
-    CWriterLock lock(m_mtx);
+    CSingleLock lock(&m_mtx, TRUE);
     const uint64_t nTarget = m_nQueued;
     m_cvDone.wait(lock, [&] { return m_nWritten >= nTarget; });
 }
 
 bool CBookWriter::AllWritten() {
-    CWriterLock lock(m_mtx);
+    CSingleLock lock(&m_mtx, TRUE);
     return m_nWritten == m_nQueued && m_failures.empty();
 }
 
 std::unique_ptr<IBookRecords> CBookWriter::TakeSpare(int nList) {
-    CWriterLock lock(m_mtx);
+    CSingleLock lock(&m_mtx, TRUE);
     if (nList < 0 || nList >= (int)m_spares.size()) return nullptr;
     return std::move(m_spares[(size_t)nList]);
 }
 
 std::vector<std::pair<int, CString>> CBookWriter::TakeFailures() {
-    CWriterLock lock(m_mtx);
+    CSingleLock lock(&m_mtx, TRUE);
     return std::exchange(m_failures, {});
 }
 
 void CBookWriter::RetryFailed() {
     std::vector<Job> failed;
     {
-        CWriterLock lock(m_mtx);
+        CSingleLock lock(&m_mtx, TRUE);
         failed.swap(m_failed);
     }
     for (Job& job : failed) Queue(std::move(job));
 }
 
 void CBookWriter::ForgetFailed(int nList, const CString& path) {
-    CWriterLock lock(m_mtx);
+    CSingleLock lock(&m_mtx, TRUE);
     std::erase_if(m_failed, [&](const Job& j) { return j.nList == nList && j.path == path; });
 }
 
 void CBookWriter::SetWriteHook(std::function<void(const char*)> hook) {
-    CWriterLock lock(m_mtx);
+    CSingleLock lock(&m_mtx, TRUE);
     m_fnWriteHook = std::move(hook);
 }
 
@@ -124,7 +99,7 @@ void CBookWriter::Run() {
         std::deque<Job> batch;
         uint64_t nBatchEnd = 0;
         {
-            CWriterLock lock(m_mtx);
+            CSingleLock lock(&m_mtx, TRUE);
             m_cvWork.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
             if (m_queue.empty()) return;
             batch.swap(m_queue);
@@ -148,14 +123,8 @@ void CBookWriter::Run() {
             for (const Job* pOther : renamed)
                 if (pOther->nList >= 0 && pOther->folder == pJob->folder) failures.emplace_back(pOther->nList, pOther->path);
         }
-        // Only then do the send records skip their entries that the files hold.
-        for (const Job& job : batch) {
-            if (job.nList < 0 || job.nSeq == 0) continue;
-            const bool bFailed = std::any_of(failures.begin(), failures.end(), [&](const auto& f) { return f.first == job.nList && f.second == job.path; });
-            if (!bFailed) CSendRecord::AppendWritten(job.sendRecord, (BYTE)job.nList, job.nSeq);
-        }
         {
-            CWriterLock lock(m_mtx);
+            CSingleLock lock(&m_mtx, TRUE);
             m_failures.insert(m_failures.end(), failures.begin(), failures.end());
             m_nWritten = nBatchEnd;
             for (size_t i = 0; i < batch.size(); ++i) {
@@ -176,11 +145,6 @@ void CBookWriter::Run() {
 }
 
 bool CBookWriter::Write(const Job& job, std::vector<const Job*>& renamed) {
-    if (job.nList == JOB_SYNC) {
-        CFile file;
-        if (file.Open(job.path, CFile::modeRead)) file.Flush();
-        return true;
-    }
     renamed.push_back(&job);
     if (job.nList == JOB_LOCAL_NUMBER) {
         CString next;
@@ -190,12 +154,17 @@ bool CBookWriter::Write(const Job& job, std::vector<const Job*>& renamed) {
     }
     std::function<void(const char*)> hook;
     {
-        CWriterLock lock(m_mtx);
+        CSingleLock lock(&m_mtx, TRUE);
         hook = m_fnWriteHook;
     }
     if (hook) hook(job.path);
     m_bytes.clear();
     if (job.pRecords) job.pRecords->Encode(m_bytes);
+    // The send record learns which of its entries the file holds before the file takes its name,
+    // with the bytes' length and check: a crash at any point leaves a file the loading can place.
+    if (!job.sendRecord.IsEmpty() &&
+        !CSendRecord::AppendWritten(job.sendRecord, (BYTE)job.nList, job.nSeq, CrcUpdate(m_bytes.data(), (int)m_bytes.size()), m_bytes.size()))
+        return false;
     if (m_bytes.empty()) {
         DeleteFileQuiet(job.path);
         return true;

@@ -37,11 +37,9 @@ public:
     // delete the file. Files land in the order queued, and a content queued while an earlier one
     // of the same file still waits takes its place: a file ends with the last content queued.
     // With a send record and a sequence number (the send record's last entry the content holds),
-    // the send record is told once the file is on disk.
+    // the send record is told, with the bytes' length and check, before the file takes its name.
     void QueueList(int nList, const CString& folder, const CString& path, std::unique_ptr<IBookRecords> pRecords,
                    const CString& sendRecord = CString(), uint32_t nSeq = 0);
-    // Queues a flush of the file's data to the disk (the send record's, after an entry).
-    void QueueSync(const CString& path);
     // Queues "TaIndex" of the trade INI.
     void QueueLocalNumber(const CString& iniPath, uint16_t nNext);
     // Waits until everything queued before the call is on disk.
@@ -63,7 +61,7 @@ public:
     void SetWriteHook(std::function<void(const char*)> hook);
 
 private:
-    enum : int { JOB_LOCAL_NUMBER = -1, JOB_SYNC = -2 };
+    enum : int { JOB_LOCAL_NUMBER = -1 };
     struct Job {
         int nList { JOB_LOCAL_NUMBER };  // a list, or one of the other jobs
         CString folder, path;

@@ -2,6 +2,8 @@
 // CTP refused leave the book, and each change is told to the message line and the lists.
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <span>
 #include <vector>
 
 #include "framework/ValueText.h"
@@ -312,10 +314,11 @@ void CTradeBook::SfitRtnTrade(BYTE nBrokerIndex, const char* pszAccountId, const
     PostListRefresh(2, false);
 }
 
-void CTradeBook::MarkUnreceivedOrders(BYTE nBrokerIndex, const char* pszAccountId, int32_t nFrontId, int32_t nSessionId) {
+bool CTradeBook::MarkUnreceivedOrders(BYTE nBrokerIndex, const char* pszAccountId, int32_t nFrontId, int32_t nSessionId) {
     WORD nSlot = 0;
     int16_t nKey = 0;
-    if (!FindCtpAccountWord(nBrokerIndex, pszAccountId, nSlot, nKey)) return;
+    if (!FindCtpAccountWord(nBrokerIndex, pszAccountId, nSlot, nKey)) return false;
+    const bool bHeld = SettleEarlierRunOrders(nKey);
     std::vector<CString> lines;
     {
         CSingleLock lock(&m_mtxOrderBook, TRUE);
@@ -334,9 +337,132 @@ void CTradeBook::MarkUnreceivedOrders(BYTE nBrokerIndex, const char* pszAccountI
             lines.push_back(line);
         }
     }
-    if (lines.empty()) return;
+    if (lines.empty()) return bHeld;
     PostListRefresh(2, false);
     for (const CString& line : lines) AddMessage(line, 128, 1);
+    return bHeld;
+}
+
+
+namespace {
+
+bool IsUnanswered(const OrderRecord& o) { return o.orderNo == 0 && (o.status == ORDER_SENT || o.status == ORDER_UNCONFIRMED); }
+
+template <class T>
+T DecodedImage(const std::string& bytes) {
+    T record;
+    DecodeRecord((const BYTE*)bytes.data(), record);
+    return record;
+}
+
+}  // namespace
+
+bool CTradeBook::SettleEarlierRunOrders(int16_t nAccountKey) {
+    std::vector<CString> lines;
+    bool bHeld = false;
+    {
+        CSingleLock lock(&m_mtxOrderBook, TRUE);
+        // The account's orders of an earlier run the query did not list, by the entry that sent
+        // them; the query has answered for each, listed or not, once.
+        std::map<size_t, std::vector<NotListedKey>> unlisted;
+        for (auto it = m_EarlierRunOrders.begin(); it != m_EarlierRunOrders.end();) {
+            if (it->first.accountKey != nAccountKey) {
+                ++it;
+                continue;
+            }
+            if (const OrderRecord* o = FindSentOrder(it->first); o && IsUnanswered(*o)) unlisted[it->second].push_back(it->first);
+            it = m_EarlierRunOrders.erase(it);
+        }
+        for (const auto& [nEntry, keys] : unlisted) {
+            const CSendRecord::Entry* pEntry = nEntry < m_EarlierSends.size() ? &m_EarlierSends[nEntry] : nullptr;
+            const bool bAutomatic = pEntry && (pEntry->flags & CSendRecord::ENTRY_AUTOMATIC);
+            // The firing's record, and whether none of its orders arrived.
+            const CSendRecord::Item* pOrigin = nullptr;
+            size_t nSent = 0;
+            for (const CSendRecord::Item& item : pEntry ? pEntry->items : std::vector<CSendRecord::Item>()) {
+                if ((item.list == BOOK_CONDITIONAL || item.list == BOOK_ARBITRAGE) && !item.before.empty() && !item.after.empty()) pOrigin = &item;
+                if (item.list == BOOK_ORDERS && !item.after.empty() && DecodedImage<OrderRecord>(item.after).status == ORDER_SENT) ++nSent;
+            }
+            if (bAutomatic && pOrigin && keys.size() == nSent && PutBackFiring(*pOrigin)) {
+                for (const NotListedKey& key : keys) {
+                    OrderRecord* o = FindSentOrder(key);
+                    if (!o) continue;
+                    CString line;
+                    FormatOrderMessage(*o, line, pOrigin->list == BOOK_ARBITRAGE ? "套利单委托未送达" : "条件单委托未送达", 0,
+                                       "程序退出前未送达交易前置, 已恢复监控, 条件满足时重新发出");
+                    lines.push_back(line);
+                    const int i = (int)(o - m_arOrders.GetData());
+                    RecordOrderRemoval(i);
+                    m_arOrders.RemoveAt(i);
+                }
+                m_bOrdersDirty = 1;
+                continue;
+            }
+            for (const NotListedKey& key : keys) {
+                OrderRecord* o = FindSentOrder(key);
+                if (!o) continue;
+                const int i = (int)(o - m_arOrders.GetData());
+                const OrderRecord sent = *o;
+                // The order as the entry had it before it went out, when it was held.
+                const CSendRecord::Item* pItem = nullptr;
+                for (const CSendRecord::Item& item : pEntry ? pEntry->items : std::vector<CSendRecord::Item>()) {
+                    if (item.list != BOOK_ORDERS || item.after.empty() || item.before.empty()) continue;
+                    const OrderRecord after = DecodedImage<OrderRecord>(item.after);
+                    if (after.frontId == key.frontId && after.sessionId == key.sessionId && after.orderRef == key.orderRef) pItem = &item;
+                }
+                const OrderRecord before = pItem ? DecodedImage<OrderRecord>(pItem->before) : OrderRecord {};
+                CString line;
+                if (pItem && before.status == ORDER_WAIT_OPEN && RecordIdentity(before) == RecordIdentity(sent)) {
+                    *o = before;
+                    FormatOrderMessage(*o, line, "等待开盘委托未送达", 0, "程序退出前未送达交易前置, 重新等待发出");
+                } else if (bAutomatic) {
+                    o->status = ORDER_WAIT_OPEN;
+                    FormatOrderMessage(*o, line, "自动委托未送达", 0, "程序退出前未送达交易前置, 等待重新发出");
+                } else {
+                    FormatOrderMessage(*o, line, "报单失败", 0, "程序退出前未送达交易前置, 未成交");
+                    lines.push_back(line);
+                    RecordOrderRemoval(i);
+                    m_arOrders.RemoveAt(i);
+                    m_bOrdersDirty = 1;
+                    continue;
+                }
+                lines.push_back(line);
+                const BookRecordRef ref { BOOK_ORDERS, i, &sent };
+                RecordSend(std::span(&ref, 1), bAutomatic);
+                m_bOrdersDirty = 1;
+                bHeld = true;
+            }
+        }
+    }
+    if (lines.empty()) return false;
+    PostListRefresh(2, true);
+    PostListRefresh(5, false);
+    for (const CString& line : lines) AddMessage(line, TRADE_MSG_ERROR, 1);
+    return bHeld;
+}
+
+bool CTradeBook::PutBackFiring(const CSendRecord::Item& origin) {
+    // The record as the firing left it, nothing moved since: it watches again.
+    if (origin.list == BOOK_CONDITIONAL) {
+        ConditionalOrderRecord* r = ConditionalAt(origin.index);
+        const ConditionalOrderRecord after = DecodedImage<ConditionalOrderRecord>(origin.after);
+        if (!r || RecordIdentity(*r) != origin.identity || r->stage != after.stage) return false;
+        const ConditionalOrderRecord fired = *r;
+        *r = DecodedImage<ConditionalOrderRecord>(origin.before);
+        m_bConditionalDirty = 1;
+        const BookRecordRef ref { BOOK_CONDITIONAL, origin.index, &fired };
+        RecordSend(std::span(&ref, 1), true);
+        return true;
+    }
+    ArbitrageOrderRecord* r = ArbitrageAt(origin.index);
+    const ArbitrageOrderRecord after = DecodedImage<ArbitrageOrderRecord>(origin.after);
+    if (!r || RecordIdentity(*r) != origin.identity || r->stage != after.stage) return false;
+    const ArbitrageOrderRecord fired = *r;
+    *r = DecodedImage<ArbitrageOrderRecord>(origin.before);
+    m_bArbitrageDirty = 1;
+    const BookRecordRef ref { BOOK_ARBITRAGE, origin.index, &fired };
+    RecordSend(std::span(&ref, 1), true);
+    return true;
 }
 
 void CTradeBook::OnOrderInsertRefused(const OrderRecord& order) {

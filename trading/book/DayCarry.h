@@ -9,17 +9,28 @@
 
 #pragma pack(push, 1)
 // A record carried into the day, as the day's ledger names it: where it left (the day, its list
-// and index there, a check of its account, contract and creation time) and where it stands in
-// the day. The ledger is on disk before the records are in the day.
+// and index there), its identity (RecordIdentity), where it stands in the day, and whether the
+// day's list file holds it yet. An entry is planned on disk before its record is put into the
+// day, and landed once the day's list is on disk with it: a planned record the day's list does
+// not hold at the next start goes in again, a landed one never does, whatever became of it since.
 struct CarryEntry {
     int32_t fromDay { 0 };
     uint8_t list { 0 };  // OrderBookList
     int32_t fromIndex { 0 };
-    uint32_t check { 0 };
+    uint32_t identity { 0 };
     int32_t toIndex { 0 };
+    uint8_t state { 0 };  // CarryState
+};
+// The ledger's head: its mark, the entries that follow and the check of their bytes.
+struct CarryLedgerHead {
+    char magic[4] {};
+    uint32_t count { 0 };
+    uint32_t check { 0 };
 };
 #pragma pack(pop)
-static_assert(sizeof(CarryEntry) == 17);
+static_assert(sizeof(CarryEntry) == 18);
+static_assert(sizeof(CarryLedgerHead) == 12);
+enum CarryState : uint8_t { CARRY_PLANNED = 1, CARRY_LANDED = 2 };
 
 // A record on its way into the next day, with the day it leaves and its index there.
 template <class T>
@@ -52,7 +63,8 @@ struct CarriedStop {
 };
 
 // A carry on its way into the book's day: its records go in once the day's ledger names them on
-// disk, at once or, when the ledger cannot be written (a full disk), at a later save.
+// disk and stay in once the day's lists and the ledger's landing are on disk too; at once or,
+// when one of them cannot be written (a full disk), at a later save.
 struct PendingCarry {
     int32_t nDay { 0 };
     DayCarry carry;

@@ -206,6 +206,7 @@ void TakeDayCarry(int32_t nDay, const CArray<OrderRecord>& orders, const CArray<
         const OrderRecord& o = orders[i];
         if (o.status != ORDER_WAIT_OPEN) continue;
         carry.held.push_back({ nDay, i, o });
+        carry.held.back().record.progressFlags &= (BYTE)~kOldNotListedBit;
         if ((o.originFlags & ORIGIN_ARBITRAGE) && o.originIndex >= 0 && o.originIndex < arbitrage.GetSize())
             arbitrageGoes[(size_t)o.originIndex] = true;
         else if ((o.originFlags & ORIGIN_CONDITIONAL) && o.originIndex >= 0 && o.originIndex < conditional.GetSize())
@@ -218,64 +219,43 @@ void TakeDayCarry(int32_t nDay, const CArray<OrderRecord>& orders, const CArray<
     for (int i = 0; i < parked.GetSize(); ++i) carry.parked.push_back({ nDay, i, parked[i] });
 }
 
+// A day's list from its file; the file's bytes into pBytes when given.
 template <class T>
-void ReadDayList(int32_t nDay, OrderBookList list, CArray<T>& records) {
+void ReadDayList(int32_t nDay, OrderBookList list, CArray<T>& records, std::string* pBytes = nullptr) {
     std::string bytes;
     if (ReadFileBytes(DayFilePath(nDay, kFileSuffixes[list]), bytes)) DecodeList(bytes, records, list);
+    if (pBytes) *pBytes = std::move(bytes);
 }
 
 // The lists that a send record is kept for.
 bool IsSentList(OrderBookList list) { return list == BOOK_ORDERS || list == BOOK_CONDITIONAL || list == BOOK_ARBITRAGE; }
 
-// The bytes a carried record is known by in the day it went to: its file's, without the indexes
-// the carrying moves.
-void ClearCarriedIndexes(OrderRecord& o) {
-    o.originIndex = 0;
-    o.followUp = 0;
-}
-void ClearCarriedIndexes(ConditionalOrderRecord& c) { ClearCarriedIndexes(c.order); }
-void ClearCarriedIndexes(ArbitrageOrderRecord&) {}
-
-template <class T>
-std::string CarriedBytes(T record) {
-    ClearCarriedIndexes(record);
-    std::string bytes(sizeof(T), '\0');
-    EncodeRecord(record, (BYTE*)bytes.data());
-    return bytes;
-}
-
-// The index of the record's copy among the day's records (taken: those matched already, each
-// once); -1 when there is none.
-template <class T>
-int CarriedCopy(const CArray<T>& records, const T& record, std::vector<bool>& taken) {
-    const std::string bytes = CarriedBytes(record);
-    for (size_t i = 0; i < taken.size(); ++i) {
-        if (taken[i] || CarriedBytes(records[(int)i]) != bytes) continue;
-        taken[i] = true;
-        return (int)i;
-    }
-    return -1;
-}
-
-// What names a carried record across the days: its account, contract and creation time.
-uint32_t NameCheck(int16_t nAccountKey, const InstrumentKey& key, int32_t tCreated) {
-    BYTE bytes[sizeof nAccountKey + sizeof key + sizeof tCreated];
-    std::memcpy(bytes, &nAccountKey, sizeof nAccountKey);
-    std::memcpy(bytes + sizeof nAccountKey, &key, sizeof key);
-    std::memcpy(bytes + sizeof nAccountKey + sizeof key, &tCreated, sizeof tCreated);
-    return CrcUpdate(bytes, (int)sizeof bytes);
-}
-uint32_t CarryCheck(const OrderRecord& o) { return NameCheck(o.accountKey, o.code.key, o.createTime); }
-uint32_t CarryCheck(const ConditionalOrderRecord& c) { return NameCheck(c.order.accountKey, c.order.code.key, c.createTime); }
-uint32_t CarryCheck(const ArbitrageOrderRecord& a) { return NameCheck(a.accountKey, a.leg[0].code.key, a.createTime); }
+constexpr char kLedgerMagic[4] = { 'L', 'C', 'L', '2' };
+// An earlier build's ledger entry: no head, no identity, every entry landed.
+#pragma pack(push, 1)
+struct LegacyCarryEntry {
+    int32_t fromDay;
+    uint8_t list;
+    int32_t fromIndex;
+    uint32_t check;
+    int32_t toIndex;
+};
+#pragma pack(pop)
+static_assert(sizeof(LegacyCarryEntry) == 17);
 
 // A day's ledger as the trade folder holds it.
 struct CarryLedger {
     bool bFile { false };
     // The 4-byte mark earlier builds wrote instead: everything of the day it names went on.
     bool bEverything { false };
+    bool bDamaged { false };  // a file that is no ledger: read as none, and said
     std::vector<CarryEntry> entries;
+    std::vector<bool> legacy;  // per entry, an earlier build's: matched by where it left alone
 };
+
+// A value a ledger may hold: a list of the carry, an index a list can have, a place in the day.
+bool IsCarriedList(int list) { return list == BOOK_ORDERS || list == BOOK_CONDITIONAL || list == BOOK_PARKED || list == BOOK_ARBITRAGE; }
+bool IsListIndex(int32_t index) { return index >= 0 && index < INT16_MAX; }
 
 CarryLedger ReadCarryLedger(int32_t nDay) {
     CarryLedger ledger;
@@ -286,9 +266,50 @@ CarryLedger ReadCarryLedger(int32_t nDay) {
         ledger.bEverything = true;
         return ledger;
     }
-    ledger.entries.resize(bytes.size() / sizeof(CarryEntry));
-    std::memcpy((void*)ledger.entries.data(), bytes.data(), ledger.entries.size() * sizeof(CarryEntry));
+    CarryLedgerHead head;
+    if (bytes.size() >= sizeof head && std::memcmp(bytes.data(), kLedgerMagic, sizeof kLedgerMagic) == 0) {
+        std::memcpy(&head, bytes.data(), sizeof head);
+        const size_t nBody = bytes.size() - sizeof head;
+        if (nBody != (size_t)head.count * sizeof(CarryEntry) || CrcUpdate(bytes.data() + sizeof head, (int)nBody) != head.check) {
+            ledger.bDamaged = true;
+            return ledger;
+        }
+        for (size_t i = 0; i < head.count; ++i) {
+            CarryEntry e;
+            std::memcpy(&e, bytes.data() + sizeof head + i * sizeof e, sizeof e);
+            if (!IsCarriedList(e.list) || !IsListIndex(e.fromIndex) || !IsListIndex(e.toIndex) ||
+                (e.state != CARRY_PLANNED && e.state != CARRY_LANDED)) {
+                ledger.bDamaged = true;
+                continue;
+            }
+            ledger.entries.push_back(e);
+            ledger.legacy.push_back(false);
+        }
+        return ledger;
+    }
+    if (bytes.size() % sizeof(LegacyCarryEntry) != 0) {
+        ledger.bDamaged = true;
+        return ledger;
+    }
+    for (size_t at = 0; at < bytes.size(); at += sizeof(LegacyCarryEntry)) {
+        LegacyCarryEntry old;
+        std::memcpy(&old, bytes.data() + at, sizeof old);
+        if (!IsCarriedList(old.list) || !IsListIndex(old.fromIndex) || !IsListIndex(old.toIndex)) continue;
+        ledger.entries.push_back({ old.fromDay, old.list, old.fromIndex, 0, old.toIndex, CARRY_LANDED });
+        ledger.legacy.push_back(true);
+    }
     return ledger;
+}
+
+bool WriteCarryLedger(int32_t nDay, const std::vector<CarryEntry>& entries) {
+    CarryLedgerHead head;
+    std::memcpy(head.magic, kLedgerMagic, sizeof head.magic);
+    head.count = (uint32_t)entries.size();
+    head.check = CrcUpdate(entries.data(), (int)(entries.size() * sizeof(CarryEntry)));
+    std::string bytes((const char*)&head, sizeof head);
+    bytes.append((const char*)entries.data(), entries.size() * sizeof(CarryEntry));
+    const CString path = DayFilePath(nDay, kCarriedSuffix);
+    return ReplaceFileContents(path, bytes.data(), bytes.size()) && FlushDirectoryOf(path);
 }
 
 // Where a carried record stands in the day, as the carrying placed it or found it placed.
@@ -309,47 +330,89 @@ int PlaceInDay(const std::vector<CarriedPlace>& places, int32_t nFromDay, OrderB
 // record stands.
 struct CarryPlan {
     std::vector<CarryEntry> entries;
-    std::vector<bool> taken;  // entries that named a record of this carrying
-    bool bLedger { false };   // the day had a ledger: a record it does not name is not in the day
+    std::vector<bool> legacy;
+    std::vector<bool> taken;    // entries that named a record of this carrying
+    std::vector<size_t> going;  // entries whose records go into the day now
+    bool bChanged { false };    // the ledger is to be written again
     std::vector<CarriedPlace> places;
 };
 
-// Where the ledger puts a record that left nFromDay at nFromIndex, or -1: the entry of its list and
-// index when its check agrees, else one not yet taken with its check (its list lost a record
-// before it since). Each entry names one record.
-int FindCarried(CarryPlan& plan, int32_t nFromDay, OrderBookList list, int nFromIndex, uint32_t check) {
+// The ledger's entry of a record that left nFromDay at nFromIndex, or -1: the one of its list,
+// index and identity, else one not yet taken with its identity (its list lost a record before it
+// since). Each entry names one record.
+int FindCarried(CarryPlan& plan, int32_t nFromDay, OrderBookList list, int nFromIndex, uint32_t identity) {
     int found = -1;
     for (size_t i = 0; i < plan.entries.size(); ++i) {
         const CarryEntry& e = plan.entries[i];
-        if (plan.taken[i] || e.fromDay != nFromDay || e.list != list || e.check != check) continue;
+        if (plan.taken[i] || e.fromDay != nFromDay || e.list != list) continue;
+        if (plan.legacy[i] ? e.fromIndex != nFromIndex : e.identity != identity) continue;
         found = (int)i;
         if (e.fromIndex == nFromIndex) break;
     }
-    if (found < 0) return -1;
-    plan.taken[(size_t)found] = true;
-    return plan.entries[(size_t)found].toIndex;
+    if (found >= 0) plan.taken[(size_t)found] = true;
+    return found;
 }
 
-// Sorts one list's carried records into those the day holds already and those that go in (in,
-// in order after the day's records); each gets its place and, when new to the ledger, its entry.
+// The day's record of the identity that no other carried record claimed, at the place given when
+// it is there; -1 when the day holds none.
+template <class T>
+int HeldInDay(const CArray<T>& day, uint32_t identity, int nPlace, std::vector<bool>& claimed) {
+    if (nPlace >= 0 && nPlace < day.GetSize() && !claimed[(size_t)nPlace] && RecordIdentity(day[nPlace]) == identity) {
+        claimed[(size_t)nPlace] = true;
+        return nPlace;
+    }
+    for (int i = 0; i < day.GetSize(); ++i) {
+        if (claimed[(size_t)i] || RecordIdentity(day[i]) != identity) continue;
+        claimed[(size_t)i] = true;
+        return i;
+    }
+    return -1;
+}
+
+// Sorts one list's carried records into those the day has (landed, or planned and held by the
+// day's list, or held by it with no entry of a lost ledger) and those that go in (in, in order
+// after the day's records); each gets its place and, when new to the ledger, its entry. The
+// landed ones claim their records of the day first, so that a record carried later with the
+// same identity is not taken for one of them.
 template <class T>
 void PlanList(CarryPlan& plan, OrderBookList list, const std::vector<CarriedRecord<T>>& records, const CArray<T>& day,
               std::vector<const CarriedRecord<T>*>& in) {
-    std::vector<bool> copies((size_t)day.GetSize());
-    for (const CarriedRecord<T>& r : records) {
-        const uint32_t check = CarryCheck(r.record);
-        int to = FindCarried(plan, r.fromDay, list, r.fromIndex, check);
-        if (to < 0) {
-            // Without a ledger a copy the day holds is the record itself: the day kept it, its
-            // ledger did not survive.
-            to = plan.bLedger ? -1 : CarriedCopy(day, r.record, copies);
-            if (to < 0) {
-                to = day.GetSize() + (int)in.size();
-                in.push_back(&r);
-            }
-            plan.entries.push_back({ r.fromDay, (uint8_t)list, r.fromIndex, check, to });
-            plan.taken.push_back(true);
+    std::vector<bool> claimed((size_t)day.GetSize());
+    std::vector<int> entry(records.size(), -1);
+    for (size_t k = 0; k < records.size(); ++k) {
+        const CarriedRecord<T>& r = records[k];
+        const uint32_t identity = RecordIdentity(r.record);
+        const int e = entry[k] = FindCarried(plan, r.fromDay, list, r.fromIndex, identity);
+        if (e < 0 || plan.entries[(size_t)e].state != CARRY_LANDED) continue;
+        HeldInDay(day, identity, plan.entries[(size_t)e].toIndex, claimed);
+        plan.places.push_back({ r.fromDay, list, r.fromIndex, plan.entries[(size_t)e].toIndex });
+    }
+    for (size_t k = 0; k < records.size(); ++k) {
+        const CarriedRecord<T>& r = records[k];
+        const int e = entry[k];
+        if (e >= 0 && plan.entries[(size_t)e].state == CARRY_LANDED) continue;
+        const uint32_t identity = RecordIdentity(r.record);
+        int to = HeldInDay(day, identity, e >= 0 ? plan.entries[(size_t)e].toIndex : -1, claimed);
+        // In the day's file already: the crash came before its landing was written, or the
+        // ledger was lost.
+        const bool bHeld = to >= 0;
+        if (!bHeld) {
+            to = day.GetSize() + (int)in.size();
+            in.push_back(&r);
         }
+        const CarryEntry now { r.fromDay, (uint8_t)list, r.fromIndex, identity, to, bHeld ? CARRY_LANDED : CARRY_PLANNED };
+        size_t at = (size_t)e;
+        if (e < 0) {
+            at = plan.entries.size();
+            plan.entries.push_back(now);
+            plan.legacy.push_back(false);
+            plan.taken.push_back(true);
+        } else {
+            plan.entries[at] = now;
+            plan.legacy[at] = false;
+        }
+        if (!bHeld) plan.going.push_back(at);
+        plan.bChanged = true;
         plan.places.push_back({ r.fromDay, list, r.fromIndex, to });
     }
 }
@@ -405,9 +468,11 @@ void CTradeBook::HandOverList(OrderBookList list, std::unique_ptr<IBookRecords> 
     // entries are written under.
     CString sendRecord;
     uint32_t nSeq = 0;
-    if (IsSentList(list) && m_pSendRecord->LastSeq() > m_nHandedSeq[list] && m_pSendRecord->Path() == SendRecordPath()) {
+    // Every file of the list is marked once the day has entries: a file no mark names is one
+    // written before the first.
+    if (IsSentList(list) && m_pSendRecord->LastSeq() != 0 && m_pSendRecord->IsOpen() && m_pSendRecord->Path() == SendRecordPath()) {
         sendRecord = m_pSendRecord->Path();
-        nSeq = m_nHandedSeq[list] = m_pSendRecord->LastSeq();
+        nSeq = m_pSendRecord->LastSeq();
     }
     m_pBookWriter->QueueList(list, g_TradeDir, OrderBookFilePath(list), std::move(pRoom), sendRecord, nSeq);
 }
@@ -450,7 +515,6 @@ bool CTradeBook::ReportWriteFailures() {
         // Written again from the list by the next save while it is still the list's file; an
         // earlier day's, whose records have left the book, the writer writes again as it had it.
         CSingleLock lock(ListLock(*this, list), TRUE);
-        m_nHandedSeq[list] = 0;  // the next copy tells the send record again
         if (OrderBookFilePath(list) != path) continue;
         DirtyFlag(*this, list) = 1;
         m_pBookWriter->ForgetFailed(nList, path);
@@ -464,10 +528,14 @@ unsigned CTradeBook::LoadOrderBook() {
     FlushOrderBook();
     ClearOrderBookLists();
     unsigned read = 0;
+    std::string sentFiles[3];  // the orders', conditional and arbitrage files as read, for the marks
     for (int i = 0; i < BOOK_LIST_COUNT; ++i) {
         OrderBookList list = (OrderBookList)i;
         std::string bytes;
         const bool bRead = ReadFileBytes(OrderBookFilePath(list), bytes);
+        if (list == BOOK_ORDERS) sentFiles[0] = bytes;
+        if (list == BOOK_CONDITIONAL) sentFiles[1] = bytes;
+        if (list == BOOK_ARBITRAGE) sentFiles[2] = bytes;
         CSingleLock lock(ListLock(*this, list), TRUE);
         // The whole records, as the list holds them now: a torn tail is written away later, and
         // so are the positions and exercise orders a day without their file keeps.
@@ -482,13 +550,25 @@ unsigned CTradeBook::LoadOrderBook() {
 
     CSingleLock lock(&m_mtxOrderBook, TRUE);
     // What was sent after the files were written, and the marks the files have no room for.
-    std::vector<CSendRecord::Entry> entries;
-    if (!m_pSendRecord->Open(SendRecordPath(), entries)) LogBookError(WriteFailureText(SendRecordPath()));
-    std::fill(std::begin(m_nHandedSeq), std::end(m_nHandedSeq), 0);
+    CSendRecord::Contents record;
+    if (!m_pSendRecord->Open(SendRecordPath(), record)) LogBookError(WriteFailureText(SendRecordPath()));
+    for (const CSendRecord::Damage& d : record.damage) {
+        CString text;
+        text.Format("交易记录文件%s第%llu字节起%llu字节损坏, 已跳过%s", (const char*)SendRecordPath(), (unsigned long long)d.offset,
+                    (unsigned long long)d.length, d.bLost ? ", 其中的委托记录已丢失, 请核对当日委托" : "(有副本, 未丢失记录)");
+        LogBookError(text);
+    }
     m_NotListed.clear();
-    const unsigned played = PlaySendRecord(entries, { m_arOrders, m_arConditional, m_arArbitrage }, m_NotListed);
-    for (OrderBookList list : { BOOK_ORDERS, BOOK_CONDITIONAL, BOOK_ARBITRAGE })
+    unsigned unmatched = 0;
+    const unsigned played = PlaySendRecord(record.entries, { m_arOrders, m_arConditional, m_arArbitrage, { &sentFiles[0], &sentFiles[1], &sentFiles[2] } },
+                                           m_NotListed, &unmatched);
+    for (OrderBookList list : { BOOK_ORDERS, BOOK_CONDITIONAL, BOOK_ARBITRAGE }) {
         if (played & (1u << list)) DirtyFlag(*this, list) = 1;
+        if (!(unmatched & (1u << list))) continue;
+        CString text;
+        text.Format("交易记录文件%s不是本程序最后写入的版本, 已按交易记录重放", (const char*)OrderBookFilePath(list));
+        LogBookError(text);
+    }
     read |= played;
     for (OrderRecord& order : m_arOrders) {
         if (!(order.progressFlags & kOldNotListedBit)) continue;
@@ -496,9 +576,44 @@ unsigned CTradeBook::LoadOrderBook() {
         order.progressFlags &= (BYTE)~kOldNotListedBit;
         m_bOrdersDirty = 1;
     }
+    TakeEarlierRunSends(record.entries);
     if (g_BatchCounter == 1) g_BatchCounter = m_arOrders.GetSize() + 1;
     for (const OrderRecord& order : m_arOrders) RaiseBatchCounter(order);
     return read;
+}
+
+void CTradeBook::TakeEarlierRunSends(std::vector<CSendRecord::Entry>& entries) {
+    m_EarlierSends.clear();
+    m_EarlierRunOrders.clear();
+    // Every order sent and not answered was sent by an earlier run: this one has sent nothing yet.
+    for (const OrderRecord& o : m_arOrders) {
+        if (o.orderNo != 0 || (o.status != ORDER_SENT && o.status != ORDER_UNCONFIRMED) || o.frontId == 0) continue;
+        m_EarlierRunOrders[{ o.accountKey, o.frontId, o.sessionId, o.orderRef }] = kNoSendEntry;
+    }
+    // With the entry that sent each, the last one that did.
+    for (CSendRecord::Entry& e : entries) {
+        if (e.kind != CSendRecord::ENTRY_RECORDS) continue;
+        bool bKept = false;
+        for (const CSendRecord::Item& item : e.items) {
+            if (item.list != BOOK_ORDERS || item.after.empty()) continue;
+            OrderRecord o;
+            DecodeRecord((const BYTE*)item.after.data(), o);
+            if (o.status != ORDER_SENT) continue;
+            const auto it = m_EarlierRunOrders.find({ o.accountKey, o.frontId, o.sessionId, o.orderRef });
+            if (it == m_EarlierRunOrders.end()) continue;
+            it->second = m_EarlierSends.size();
+            bKept = true;
+        }
+        if (bKept) m_EarlierSends.push_back(std::move(e));
+    }
+}
+
+OrderRecord* CTradeBook::FindSentOrder(const NotListedKey& key) {
+    for (int i = m_arOrders.GetSize() - 1; i >= 0; --i) {
+        OrderRecord& o = m_arOrders[i];
+        if (o.orderRef == key.orderRef && o.sessionId == key.sessionId && o.frontId == key.frontId && o.accountKey == key.accountKey) return &o;
+    }
+    return nullptr;
 }
 
 bool CTradeBook::OpenTradingDay(int32_t nDay) {
@@ -533,15 +648,16 @@ bool CTradeBook::OpenTradingDay(int32_t nDay) {
         CArray<OrderRecord> dayOrders, dayParked;
         CArray<ConditionalOrderRecord> dayConditional;
         CArray<ArbitrageOrderRecord> dayArbitrage;
-        ReadDayList(nFrom, BOOK_ORDERS, dayOrders);
-        ReadDayList(nFrom, BOOK_CONDITIONAL, dayConditional);
+        std::string files[3];
+        ReadDayList(nFrom, BOOK_ORDERS, dayOrders, &files[0]);
+        ReadDayList(nFrom, BOOK_CONDITIONAL, dayConditional, &files[1]);
         ReadDayList(nFrom, BOOK_PARKED, dayParked);
-        ReadDayList(nFrom, BOOK_ARBITRAGE, dayArbitrage);
+        ReadDayList(nFrom, BOOK_ARBITRAGE, dayArbitrage, &files[2]);
         // What went out from that day is in its send record, not yet in its files.
-        std::vector<CSendRecord::Entry> entries;
+        CSendRecord::Contents record;
         std::set<NotListedKey> marks;
-        CSendRecord::Read(DayFilePath(nFrom, kSendRecordSuffix), entries);
-        PlaySendRecord(entries, { dayOrders, dayConditional, dayArbitrage }, marks);
+        CSendRecord::Read(DayFilePath(nFrom, kSendRecordSuffix), record);
+        PlaySendRecord(record.entries, { dayOrders, dayConditional, dayArbitrage, { &files[0], &files[1], &files[2] } }, marks);
         TakeDayCarry(nFrom, dayOrders, dayConditional, dayParked, dayArbitrage, pCarry->carry);
     }
     // 3. The new day's files.
@@ -573,11 +689,17 @@ void CTradeBook::CarryIntoDay() {
     const int32_t nDay = pCarry->nDay;
     const CarryLedger ledger = ReadCarryLedger(nDay);
     if (ledger.bEverything) return;
-    // The records the day holds already, named by its ledger or found there, and those that go in.
+    if (ledger.bDamaged) {
+        CString text;
+        text.Format("交易记录文件%s已损坏, 按当日委托核对结转的委托", (const char*)DayFilePath(nDay, kCarriedSuffix));
+        LogBookError(text);
+    }
+    // The records the day has, named landed by its ledger or planned and held by its lists, and
+    // those that go in.
     CarryPlan plan;
     plan.entries = ledger.entries;
+    plan.legacy = ledger.legacy;
     plan.taken.resize(plan.entries.size());
-    plan.bLedger = ledger.bFile;
     const DayCarry& carry = pCarry->carry;
     std::vector<const CarriedRecord<ConditionalOrderRecord>*> conditional;
     std::vector<const CarriedRecord<ArbitrageOrderRecord>*> arbitrage;
@@ -586,53 +708,83 @@ void CTradeBook::CarryIntoDay() {
     PlanList(plan, BOOK_ARBITRAGE, carry.arbitrage, m_arArbitrage, arbitrage);
     PlanList(plan, BOOK_PARKED, carry.parked, m_arParked, parked);
     PlanList(plan, BOOK_ORDERS, carry.held, m_arOrders, held);
-    // The ledger is on disk before the records are in the day: a record the day has sent, or
+    const CString ledgerPath = DayFilePath(nDay, kCarriedSuffix);
+    // 1. The ledger plans them on disk before they are in the day: a record the day has sent, or
     // carried on again, is never carried into it a second time. Without it they wait outside the
     // day, and the saves try again.
-    if (plan.entries.size() != ledger.entries.size()) {
-        const CString path = DayFilePath(nDay, kCarriedSuffix);
-        if (!ReplaceFileContents(path, plan.entries.data(), plan.entries.size() * sizeof(CarryEntry)) || !FlushDirectoryOf(path)) {
-            LogBookError(WriteFailureText(path));
-            m_pPendingCarry = std::move(pCarry);
-            m_bCarryWaiting = true;
-            return;
+    if (plan.bChanged && !WriteCarryLedger(nDay, plan.entries)) {
+        LogBookError(WriteFailureText(ledgerPath));
+        m_pPendingCarry = std::move(pCarry);
+        m_bCarryWaiting = true;
+        return;
+    }
+    const bool bIn = !(conditional.empty() && arbitrage.empty() && parked.empty() && held.empty());
+    if (bIn) {
+        // 2. Into the day, and the day's lists on disk with them.
+        for (const auto* r : conditional) *AppendConditional() = r->record;
+        for (const auto* r : arbitrage) *AppendArbitrage() = r->record;
+        for (const auto* r : parked) *AppendParked() = r->record;
+        for (const auto* r : held) {
+            // It still tells the record that sent it where it stands.
+            OrderRecord o = r->record;
+            if (o.originFlags & ORIGIN_ARBITRAGE) o.originIndex = (int16_t)PlaceInDay(plan.places, r->fromDay, BOOK_ARBITRAGE, o.originIndex);
+            else if (o.originFlags & ORIGIN_CONDITIONAL) o.originIndex = (int16_t)PlaceInDay(plan.places, r->fromDay, BOOK_CONDITIONAL, o.originIndex);
+            *AppendOrder() = o;
+            RaiseBatchCounter(o);
         }
+        for (OrderBookList list : { BOOK_ORDERS, BOOK_CONDITIONAL, BOOK_PARKED, BOOK_ARBITRAGE }) QueueOrderBookList(list);
+        // 3. Landed once the lists are on disk with them. Until then they stay in the day (a held
+        // order goes out at the opening whatever the disk): the saves write the lists again and
+        // then the landing; a crash before it finds them planned, and in again unless the lists
+        // the crash left hold them.
+        for (size_t e : plan.going) plan.entries[e].state = CARRY_LANDED;
+        m_nLandingDay = nDay;
+        m_Landing = plan.entries;
+        m_bLandingWaits = true;
+        if (FlushOrderBook()) LandCarry();
     }
-    for (const auto* r : conditional) *AppendConditional() = r->record;
-    for (const auto* r : arbitrage) *AppendArbitrage() = r->record;
-    for (const auto* r : parked) *AppendParked() = r->record;
-    for (const auto* r : held) {
-        // It still tells the record that sent it where it stands.
-        OrderRecord o = r->record;
-        if (o.originFlags & ORIGIN_ARBITRAGE) o.originIndex = (int16_t)PlaceInDay(plan.places, r->fromDay, BOOK_ARBITRAGE, o.originIndex);
-        else if (o.originFlags & ORIGIN_CONDITIONAL) o.originIndex = (int16_t)PlaceInDay(plan.places, r->fromDay, BOOK_CONDITIONAL, o.originIndex);
-        *AppendOrder() = o;
-        RaiseBatchCounter(o);
-    }
+    // 4. The positions find their stops where they landed.
     for (const CarriedStop& s : pCarry->stops) {
         const int to = PlaceInDay(plan.places, s.fromDay, BOOK_CONDITIONAL, s.fromIndex);
+        if (to < 0 || to >= m_arConditional.GetSize() || to + 1 > INT16_MAX) continue;
         for (PositionRecord& p : m_arPositions) {
-            if (to < 0 || p.accountKey != s.accountKey || p.hedge != s.hedge || std::memcmp(&p.code.key, &s.key, sizeof s.key) != 0) continue;
+            if (p.accountKey != s.accountKey || p.hedge != s.hedge || std::memcmp(&p.code.key, &s.key, sizeof s.key) != 0) continue;
             if (s.side) p.shortStop = (int16_t)(to + 1);
             else p.longStop = (int16_t)(to + 1);
             m_bPositionsDirty = 1;
         }
     }
-    // Written at once, so that a crash loses none of it; a list that cannot be written stays
-    // marked, and the saves write it again.
-    if (conditional.empty() && arbitrage.empty() && parked.empty() && held.empty()) return;
-    for (OrderBookList list : { BOOK_ORDERS, BOOK_CONDITIONAL, BOOK_PARKED, BOOK_ARBITRAGE }) QueueOrderBookList(list);
-    FlushOrderBook();
+}
+
+void CTradeBook::LandCarry() {
+    if (!m_bLandingWaits || m_nLandingDay != m_nTradingDay) {
+        m_bLandingWaits = false;
+        return;
+    }
+    if (!WriteCarryLedger(m_nLandingDay, m_Landing)) {
+        LogBookError(WriteFailureText(DayFilePath(m_nLandingDay, kCarriedSuffix)));
+        return;
+    }
+    m_bLandingWaits = false;
+    m_Landing.clear();
 }
 
 bool CTradeBook::RetryCarry() {
-    if (!m_bCarryWaiting) return true;
+    // A landing waits for the day's lists, which the saves write again.
+    if (m_bLandingWaits && m_pBookWriter->AllWritten()) {
+        CSingleLock positions(&m_mtxPositions, TRUE);
+        CSingleLock fills(&m_mtxFills, TRUE);
+        CSingleLock orders(&m_mtxOrderBook, TRUE);
+        CSingleLock exercise(&m_mtxExercise, TRUE);
+        if (!m_bOrdersDirty && !m_bConditionalDirty && !m_bParkedDirty && !m_bArbitrageDirty) LandCarry();
+    }
+    if (!m_bCarryWaiting) return !m_bLandingWaits;
     CSingleLock positions(&m_mtxPositions, TRUE);
     CSingleLock fills(&m_mtxFills, TRUE);
     CSingleLock orders(&m_mtxOrderBook, TRUE);
     CSingleLock exercise(&m_mtxExercise, TRUE);
     CarryIntoDay();
-    return !m_bCarryWaiting;
+    return !m_bCarryWaiting && !m_bLandingWaits;
 }
 
 bool CTradeBook::ClearOrderBookLists() {
@@ -666,31 +818,44 @@ bool CTradeBook::OpenSendRecord() {
     if (m_nTradingDay == 0) return false;
     if (m_pSendRecord->Path() != SendRecordPath()) {
         // A day the book was not loaded for (nothing plays it back now): appended to as it is.
-        std::vector<CSendRecord::Entry> entries;
-        m_pSendRecord->Open(SendRecordPath(), entries);
-        std::fill(std::begin(m_nHandedSeq), std::end(m_nHandedSeq), 0);
+        CSendRecord::Contents contents;
+        m_pSendRecord->Open(SendRecordPath(), contents);
     }
     // The day's first send can come before any list's file made the trade folder.
     if (!m_pSendRecord->IsOpen() && !PathIsDirectory(g_TradeDir)) CreateDirectoryTree(g_TradeDir);
     return true;
 }
 
-void CTradeBook::RecordSend(std::span<const BookRecordRef> records) {
+namespace {
+
+template <class T>
+void AddChange(CSendRecord& record, OrderBookList list, int index, const void* pBefore, const T& now) {
+    record.Add((BYTE)list, index, static_cast<const T*>(pBefore), &now);
+}
+
+}  // namespace
+
+void CTradeBook::RecordSend(std::span<const BookRecordRef> records, bool bAutomatic) {
     CSingleLock lock(&m_mtxOrderBook, TRUE);
     if (!OpenSendRecord()) return;
-    m_pSendRecord->Begin(CSendRecord::ENTRY_RECORDS);
+    m_pSendRecord->Begin(CSendRecord::ENTRY_RECORDS, bAutomatic ? CSendRecord::ENTRY_AUTOMATIC : 0);
     for (const BookRecordRef& r : records) {
-        if (r.list == BOOK_ORDERS && OrderAt(r.index)) m_pSendRecord->Add(BOOK_ORDERS, r.index, m_arOrders[r.index]);
-        else if (r.list == BOOK_CONDITIONAL && ConditionalAt(r.index)) m_pSendRecord->Add(BOOK_CONDITIONAL, r.index, m_arConditional[r.index]);
-        else if (r.list == BOOK_ARBITRAGE && ArbitrageAt(r.index)) m_pSendRecord->Add(BOOK_ARBITRAGE, r.index, m_arArbitrage[r.index]);
+        if (r.list == BOOK_ORDERS && OrderAt(r.index)) AddChange(*m_pSendRecord, r.list, r.index, r.pBefore, m_arOrders[r.index]);
+        else if (r.list == BOOK_CONDITIONAL && ConditionalAt(r.index)) AddChange(*m_pSendRecord, r.list, r.index, r.pBefore, m_arConditional[r.index]);
+        else if (r.list == BOOK_ARBITRAGE && ArbitrageAt(r.index)) AddChange(*m_pSendRecord, r.list, r.index, r.pBefore, m_arArbitrage[r.index]);
     }
-    if (CommitSendEntry()) m_pBookWriter->QueueSync(m_pSendRecord->Path());
+    CommitSendEntry();
+}
+
+void CTradeBook::RecordChange(OrderBookList list, int nIndex, const void* pBefore, bool bAutomatic) {
+    const BookRecordRef ref { list, nIndex, pBefore };
+    RecordSend(std::span(&ref, 1), bAutomatic);
 }
 
 void CTradeBook::RecordOrderRemoval(int nIndex) {
     if (!OrderAt(nIndex) || !OpenSendRecord()) return;
     m_pSendRecord->Begin(CSendRecord::ENTRY_REMOVAL);
-    m_pSendRecord->Add(BOOK_ORDERS, nIndex, m_arOrders[nIndex]);
+    m_pSendRecord->Add(BOOK_ORDERS, nIndex, &m_arOrders[nIndex], nullptr);
     CommitSendEntry();
 }
 
@@ -711,6 +876,10 @@ bool CTradeBook::CommitSendEntry() {
     m_bSendRecordFailed = !bWritten;
     return bWritten;
 }
+
+void CTradeBook::WaitSendRecordFlushed() { m_pSendRecord->WaitFlushed(); }
+
+std::vector<int64_t> CTradeBook::TakeSendRecordFlushTimes() { return m_pSendRecord->TakeFlushTimes(); }
 
 OrderRecord* CTradeBook::OrderAt(int index) { return RecordAt(m_arOrders, index); }
 ConditionalOrderRecord* CTradeBook::ConditionalAt(int index) { return RecordAt(m_arConditional, index); }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
+
+#include "trading/book/Crc.h"
 
 // A field copied as it stands is its little-endian encoding only on a little-endian host.
 static_assert(std::endian::native == std::endian::little);
@@ -213,6 +216,52 @@ void DecodeRecord(const BYTE* in, ArbitrageOrderRecord& record) {
 void DecodeRecord(const BYTE* in, ExerciseOrderRecord& record) {
     record = ExerciseOrderRecord {};
     Decode(in, &record, kExerciseFields);
+}
+
+namespace {
+
+// The bytes of the fields that name a record, gathered in order for their check.
+class CIdentityBytes {
+public:
+    // By value: the records are packed, and their fields bind to no reference.
+    template <class T>
+    CIdentityBytes& Add(T value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        std::memcpy(m_bytes + m_n, &value, sizeof value);
+        m_n += sizeof value;
+        return *this;
+    }
+    uint32_t Check() const { return CrcUpdate(m_bytes, (int)m_n); }
+
+private:
+    BYTE m_bytes[64] {};
+    size_t m_n { 0 };
+};
+
+}  // namespace
+
+uint32_t RecordIdentity(const OrderRecord& o) {
+    // The close flags are left out: a send turns close today into close where the exchange
+    // does not keep today's lots apart.
+    return CIdentityBytes()
+        .Add(o.accountKey)
+        .Add(o.code.key)
+        .Add((BYTE)(o.flags & (ORDER_SELL | ORDER_HEDGE)))
+        .Add(o.lots)
+        .Add(o.price)
+        .Add((BYTE)(o.originFlags & (ORIGIN_CONDITIONAL | ORIGIN_ARBITRAGE)))
+        .Add(o.arbitrageLeg)
+        .Add(o.originStage)
+        .Add(o.attributes)
+        .Check();
+}
+
+uint32_t RecordIdentity(const ConditionalOrderRecord& c) {
+    return CIdentityBytes().Add(c.order.accountKey).Add(c.order.code.key).Add(c.kind).Add(c.createTime).Check();
+}
+
+uint32_t RecordIdentity(const ArbitrageOrderRecord& a) {
+    return CIdentityBytes().Add(a.accountKey).Add(a.leg[0].code.key).Add(a.leg[1].code.key).Add(a.createTime).Check();
 }
 
 namespace {

@@ -367,6 +367,15 @@ void DecodeRecord(const BYTE* in, ConditionalOrderRecord& record);
 void DecodeRecord(const BYTE* in, ArbitrageOrderRecord& record);
 void DecodeRecord(const BYTE* in, ExerciseOrderRecord& record);
 
+// What keeps a record the same record from its making to its end, through its sends, saves,
+// restarts and day changes: a check over the fields nothing changes once it is made (an order's
+// account, contract, side, lots, price and origin; a conditional or arbitrage order's account,
+// contracts and the time it was made). The send record, the carry ledger and the replay of a
+// day's files name a record by where it stands and this, never by an index alone.
+uint32_t RecordIdentity(const OrderRecord& record);
+uint32_t RecordIdentity(const ConditionalOrderRecord& record);
+uint32_t RecordIdentity(const ArbitrageOrderRecord& record);
+
 // Lots counts a peer sent (the own gateway, the CTP front), kept to what a count can mean before
 // the book adds or subtracts them: none below 0, no more of today's lots than the side holds,
 // and no more filled than ordered. A fill's lots after it (-1 while its order is not found)

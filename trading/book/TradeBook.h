@@ -3,11 +3,14 @@
 // with the mutexes that guard them. The bar derives from it, so the members keep the bar's names,
 // and the sessions below the bar (CTP callbacks, the own-gateway answers) work on it alone.
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "ctp/ThostFtdcUserApiStruct.h"
 #include "platform/core/Collections.h"
@@ -15,6 +18,7 @@
 #include "platform/core/Sync.h"
 #include "platform/core/Types.h"
 #include "trading/book/Account.h"
+#include "trading/book/DayCarry.h"
 #include "trading/book/OrderBookRecords.h"
 #include "trading/book/SendRecord.h"
 #include "trading/book/TradeMessages.h"
@@ -39,6 +43,7 @@ enum TradeLockRank {
     LOCK_MESSAGES,          // m_mtxMessages: the message ring
     // Leaves: nothing else is taken under them.
     LOCK_BOOK_WRITER,       // CBookWriter::m_mtx: the queue of the book's files, under a list's lock
+    LOCK_SEND_RECORD_FLUSH, // CSendRecord::m_mtxFlush: the entries its thread flushes, under the orders lock
     LOCK_RANDOM_DIGITS,     // the generator of the gateway links' session codes
     LOCK_MARGIN_CENTRE,     // a margin centre request shared with its worker
 };
@@ -123,18 +128,26 @@ public:
     bool ClearOrderBookLists();
 
     // ---- The day's send record (SendRecord.h) --------------------------------------------
-    // A record of the orders, conditional or arbitrage list by its index.
+    // A record of the orders, conditional or arbitrage list by its index, and a copy of it as it
+    // was before the change (its list's record type), or null for one the change made.
     struct BookRecordRef {
         OrderBookList list;
         int index;
+        const void* pBefore { nullptr };
     };
-    // The records, as they stand now, into the day's send record: what a send changed goes there
-    // before its request leaves, and a restart then finds it sent and never sends it again. The
-    // caller holds m_mtxOrderBook, under which the write (a few hundred bytes, no sync) is made;
-    // a record outside its list is left out. A record that cannot be written is reported and the
-    // send goes on: a stop that does not go out costs more than a send twice after a crash on a
-    // full disk. Nothing while the trading day is 0.
-    void RecordSend(std::span<const BookRecordRef> records);
+    // The records, as they stand now, into the day's send record, in one entry: what a send or a
+    // firing changed goes there before its first request leaves, and a restart then finds it
+    // sent and never sends it again, or finds at the front's order query that it never arrived
+    // and puts it back. bAutomatic: the program sent it by itself. The caller holds
+    // m_mtxOrderBook, under which the write (a few hundred bytes; the flush follows on the
+    // record's thread) is made; a record outside its list is left out. A record that cannot be
+    // written is reported and the send goes on: a stop that does not go out costs more than a
+    // send twice after a crash on a full disk. Nothing while the trading day is 0.
+    void RecordSend(std::span<const BookRecordRef> records, bool bAutomatic);
+    // A conditional or arbitrage order the trader made, changed or cancelled, into the send
+    // record the same way: a crash neither loses it nor brings it back as it was (a cancelled
+    // trigger watching again). pBefore as in BookRecordRef. The caller holds m_mtxOrderBook.
+    void RecordChange(OrderBookList list, int nIndex, const void* pBefore = nullptr, bool bAutomatic = false);
     // The order at the index leaves the orders list: the records after it move down. The caller
     // holds m_mtxOrderBook and removes it right after.
     void RecordOrderRemoval(int nIndex);
@@ -142,6 +155,10 @@ public:
     bool MarkNotListed(const OrderRecord& order);
     // The file of the day's send record.
     CString SendRecordPath() const;
+    // Waits until every entry of the send record is flushed to the disk (tests, the bench).
+    void WaitSendRecordFlushed();
+    // The times from entries' writes to their flushes since the last call, in microseconds.
+    std::vector<int64_t> TakeSendRecordFlushTimes();
 
     // The records an index of another record names; null when it lies outside its list, as
     // a record read from a file may say anything. The caller holds the list's lock.
@@ -197,9 +214,16 @@ private:
     std::unique_ptr<CSendRecord> m_pSendRecord;
     std::set<NotListedKey> m_NotListed;
     bool m_bSendRecordFailed { false };
-    // Per list, the last entry of the send record that a copy handed to the writer holds (the
-    // list's lock): the writer marks it in the record once the file is on disk.
-    uint32_t m_nHandedSeq[BOOK_LIST_COUNT] {};
+    // The entries of the day's send record in which an earlier run of the program sent an order
+    // the front has not answered, and those orders by the key the front knows them by (to their
+    // entry): the front's order query settles them. m_mtxOrderBook's.
+    std::vector<CSendRecord::Entry> m_EarlierSends;
+    std::map<NotListedKey, size_t> m_EarlierRunOrders;
+    static constexpr size_t kNoSendEntry = SIZE_MAX;  // an order no entry names (a lost entry)
+    // Keeps the entries of sends still unanswered after the day's files were read and played.
+    void TakeEarlierRunSends(std::vector<CSendRecord::Entry>& entries);
+    // The sent order of the key; null when the list has none. m_mtxOrderBook held.
+    OrderRecord* FindSentOrder(const NotListedKey& key);
 
     // The seven lists handed to the writer when they hold the trading day's records.
     void QueueDayLists();
@@ -214,6 +238,12 @@ private:
     std::unique_ptr<CBookWriter> m_pBookWriter;
     std::unique_ptr<PendingCarry> m_pPendingCarry;  // every list's lock
     std::atomic<bool> m_bCarryWaiting { false };    // m_pPendingCarry waits for its ledger
+    // The ledger of a carry whose records are in the day, with them landed, to be written once
+    // the day's lists are on disk; every list's lock.
+    void LandCarry();
+    std::vector<CarryEntry> m_Landing;
+    int32_t m_nLandingDay { 0 };
+    std::atomic<bool> m_bLandingWaits { false };
 
 public:
     // ---- The message ring (MessageRing.cpp) ------------------------------------------------
@@ -300,7 +330,20 @@ public:
     // session sent (not the front and session given) are not on the front's list yet. Each stays
     // open as not confirmed ("未确认"), its lots held, its later returns taken in full, and is
     // named once in the message line as not found at the front and possibly still to come.
-    void MarkUnreceivedOrders(BYTE nBrokerIndex, const char* pszAccountId, int32_t nFrontId, int32_t nSessionId);
+    // The orders an earlier run of the program sent are settled first (SettleEarlierRunOrders).
+    // True when an order was put back to go: the bar sends what is held.
+    bool MarkUnreceivedOrders(BYTE nBrokerIndex, const char* pszAccountId, int32_t nFrontId, int32_t nSessionId);
+    // After the account's order query, the orders an earlier run of the program sent that the
+    // front does not list: they never arrived, as a killed program's request cannot come after
+    // the new session's query. Each goes back to what it was before its send, on record, and the
+    // trader is told once which order of which record: a firing none of whose orders arrived
+    // lets its conditional or arbitrage order watch again; a held order is held again, and any
+    // other order the program sent by itself is held until it can go; the trader's own order
+    // leaves the list as failed. True when an order is held to go.
+    bool SettleEarlierRunOrders(int16_t nAccountKey);
+    // The conditional or arbitrage order of a firing none of whose orders arrived, back as it was
+    // before it fired, on record; false when something moved it since. m_mtxOrderBook held.
+    bool PutBackFiring(const CSendRecord::Item& origin);
     // Removes the order at nIndex with an error message; the caller holds m_mtxOrderBook.
     void RemoveFailedOrder(int nIndex, const OrderRecord& order, const char* pszDetail);
     // The one-line order text of the message line ("报单回报: ...").

@@ -13,6 +13,7 @@ enum : WPARAM {
     TRADE_EVENT_ORDER_PROGRESS = 64002,    // lParam an OrderProgressBlock (new) of a merge
     TRADE_EVENT_INSTRUMENT_STATUS = 64003,  // lParam an InstrumentStatusBlock (new) of a session
     TRADE_EVENT_DAY_OPENED = 64004,        // lParam 0: a session's login moved the book to a later day
+    TRADE_EVENT_HELD_TO_GO = 64005,        // lParam 0: an order query put orders back to be held: send them
     TRADE_EVENT_SHOW_MESSAGE = 0xFE01,     // the message ring has a newest entry
     TRADE_EVENT_BANK_REQUEST = 0xFE03,     // lParam the bank dialog's button 1430-1433
     TRADE_EVENT_BANK_BALANCE = 0xFE04,     // lParam heap text, and the three below

@@ -640,9 +640,11 @@ void CTradeListPage::ActOnConditionalOrder(int nRow, int nMode) {
     const auto changeStage = [&](BYTE set, BYTE clear) {
         CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
         if (index >= m_pBar->m_arConditional.GetSize()) return;
+        const ConditionalOrderRecord before = m_pBar->m_arConditional[index];
         BYTE& s = m_pBar->m_arConditional[index].stage;
         s = (BYTE)((s | set) & ~clear);
         m_pBar->m_bConditionalDirty = 1;
+        m_pBar->RecordChange(BOOK_CONDITIONAL, index, &before);
     };
     if (!(stage & kEnds)) {
         if (nMode == 0) {
@@ -691,8 +693,10 @@ void CTradeListPage::ActOnArbitrageOrder(int nRow, int nMode) {
         {
             CSingleLock book(&m_pBar->m_mtxOrderBook, TRUE);
             if (index >= m_pBar->m_arArbitrage.GetSize()) return;
+            const ArbitrageOrderRecord before = m_pBar->m_arArbitrage[index];
             m_pBar->m_arArbitrage[index].stage |= STAGE_CANCELLED;
             m_pBar->m_bArbitrageDirty = 1;
+            m_pBar->RecordChange(BOOK_ARBITRAGE, index, &before);
         }
         FillRows(0);
     } else if (nMode == 2) {

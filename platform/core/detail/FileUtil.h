@@ -3,7 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/File.h"
+
 namespace platform::detail {
+
+// Whether the file-op hook watches the file of the native path.
+bool FileOpWatched(const std::string& nativePath);
+// Tells the hook of a change about to be made to a watched file; false when it is to fail.
+bool AllowFileOp(FileOp op, const std::string& nativePath);
 
 // write() and read() until all n bytes went (false on an error) or came (fewer at the end or on
 // an error), across interruptions and short transfers.

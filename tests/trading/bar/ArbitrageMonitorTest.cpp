@@ -31,10 +31,11 @@ enum { kArbRebarA = 0, kArbRebarB = 1, kArbMealA = 2, kArbMealB = 3 };  // SHFE,
 class CArbSinkBar : public CTradeBar {
 public:
     std::vector<OrderRecord> sent;
-    void SendOrder(OrderRecord& order, AccountRecord&) override {
+    SendStep PrepareSend(OrderRecord& order, AccountRecord&) override {
         order.status = ORDER_SENT;
-        sent.push_back(order);
+        return SEND_TRANSMIT;
     }
+    void TransmitOrder(OrderRecord& order, AccountRecord&) override { sent.push_back(order); }
 };
 
 void SetArbQuote(int index, int32_t bid, int32_t ask, int32_t upper = 0, int32_t lower = 0) {

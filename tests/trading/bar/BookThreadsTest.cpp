@@ -49,9 +49,8 @@ public:
     };
     std::vector<Sent> sent;  // GUI thread, or guarded by the order book as SendOrder's callers hold it
     std::atomic<int> nSentOffGui { 0 };
-    void SendOrder(OrderRecord& order, AccountRecord& account) override {
-        CTradeBar::SendOrder(order, account);
-        if (order.status == ORDER_WAIT_OPEN) return;  // held, not sent
+    void TransmitOrder(OrderRecord& order, AccountRecord& account) override {
+        CTradeBar::TransmitOrder(order, account);
         const bool bGui = platform::IsGuiThread();
         if (!bGui) ++nSentOffGui;
         CSingleLock lock(&m_mtxOrderBook, TRUE);

@@ -38,10 +38,11 @@ public:
     StopProfitChoice answer;
     bool bAnswer { true };
     std::string description;
-    void SendOrder(OrderRecord& order, AccountRecord&) override {
+    SendStep PrepareSend(OrderRecord& order, AccountRecord&) override {
         order.status = ORDER_SENT;
-        sent.push_back(order);
+        return SEND_TRANSMIT;
     }
+    void TransmitOrder(OrderRecord& order, AccountRecord&) override { sent.push_back(order); }
     bool AskStopProfit(const OrderRecord&, BYTE, const char* pszDescription, StopProfitChoice& out) override {
         platform::CheckNoLockHeld("the stop dialog");
         description = pszDescription;

@@ -616,13 +616,14 @@ TEST_F(SendOrderTest, WhatASendChangesIsOnDiskBeforeItsRequestLeaves) {
     CBookFilesProbe files(bar);
     std::vector<std::vector<OrderRecord>> onDisk;  // per request, the orders of the record's last entry
     api.onInsert = [&](const CThostFtdcInputOrderField&) {
-        std::vector<CSendRecord::Entry> entries;
-        CSendRecord::Read(bar.SendRecordPath(), entries);
+        CSendRecord::Contents record;
+        CSendRecord::Read(bar.SendRecordPath(), record);
+        const std::vector<CSendRecord::Entry>& entries = record.entries;
         std::vector<OrderRecord> orders;
         for (const CSendRecord::Item& item : entries.empty() ? std::vector<CSendRecord::Item>() : entries.back().items) {
             if (item.list != BOOK_ORDERS) continue;
             orders.emplace_back();
-            DecodeRecord((const BYTE*)item.bytes.data(), orders.back());
+            DecodeRecord((const BYTE*)item.after.data(), orders.back());
         }
         onDisk.push_back(orders);
     };
@@ -683,11 +684,11 @@ TEST_F(SendOrderTest, WhatASendChangesIsOnDiskBeforeItsRequestLeaves) {
     // Through the own gateway, with the local number of its message.
     const int gateway = AddOrder(kGatewayKey, '1', "m2409", 0, 3100, 1);
     Send(gateway);
-    std::vector<CSendRecord::Entry> entries;
-    CSendRecord::Read(bar.SendRecordPath(), entries);
-    ASSERT_FALSE(entries.empty());
+    CSendRecord::Contents record;
+    CSendRecord::Read(bar.SendRecordPath(), record);
+    ASSERT_FALSE(record.entries.empty());
     OrderRecord last;
-    DecodeRecord((const BYTE*)entries.back().items[0].bytes.data(), last);
+    DecodeRecord((const BYTE*)record.entries.back().items[0].after.data(), last);
     EXPECT_EQ(last.status, ORDER_SENT);
     EXPECT_EQ(last.orderRef, Order(gateway).orderRef);
     EXPECT_EQ(last.accountKey, kGatewayKey);

@@ -74,7 +74,7 @@ protected:
     }
     void Record(std::initializer_list<CTradeBook::BookRecordRef> refs) {
         CSingleLock lock(&book.m_mtxOrderBook, TRUE);
-        book.RecordSend(std::span(refs.begin(), refs.size()));
+        book.RecordSend(std::span(refs.begin(), refs.size()), true);
     }
     // The book a start after a crash makes of the day.
     void Restart() {
@@ -252,7 +252,7 @@ TEST_F(SendRecordTest, ATornEntryIsCutOffAndWhatFollowsIsRead) {
     const std::string whole = TempDir::Read(path);
     {
         std::ofstream out(path, std::ios::binary | std::ios::app);
-        out << whole.substr(0, whole.size() / 2);  // the first half of the same entry again
+        out << whole.substr(0, whole.size() / 4);  // the first half of one copy of the same entry again
     }
     Restart();
     EXPECT_EQ(restarted->m_arOrders[0].orderRef, 41);
@@ -261,7 +261,7 @@ TEST_F(SendRecordTest, ATornEntryIsCutOffAndWhatFollowsIsRead) {
         CSingleLock lock(&restarted->m_mtxOrderBook, TRUE);
         Stamp(restarted->m_arOrders[1], 42);
         const CTradeBook::BookRecordRef ref[] = { { BOOK_ORDERS, 1 } };
-        restarted->RecordSend(ref);
+        restarted->RecordSend(ref, true);
     }
     restarted->FlushOrderBook();
     CTradeBook again;
@@ -271,9 +271,10 @@ TEST_F(SendRecordTest, ATornEntryIsCutOffAndWhatFollowsIsRead) {
     EXPECT_EQ(again.m_arOrders[1].orderRef, 42);
 }
 
-// The mark that the front's order query did not list an order is said once, also across a
-// restart, and never lands in the orders file, whose format has no bit for it; a file an
-// earlier build wrote with the bit is read into the mark and written again without it.
+// The mark that the front's order query did not list an order is said once and never lands in
+// the orders file, whose format has no bit for it; a file an earlier build wrote with the bit is
+// read and written again without it. After a restart the order is one an earlier run sent: the
+// new session's query settles it, once, and it is unconfirmed no longer.
 using NotListedMarkTest = CtpBookTest;
 
 TEST_F(NotListedMarkTest, IsSaidOnceAcrossARestartAndStaysOutOfTheFiles) {
@@ -302,8 +303,11 @@ TEST_F(NotListedMarkTest, IsSaidOnceAcrossARestartAndStaysOutOfTheFiles) {
     ASSERT_EQ(restarted.m_arOrders.GetSize(), 1);
     RingWatch again(restarted);
     restarted.MarkUnreceivedOrders(0, "10001", 1, 9);
-    EXPECT_FALSE(again.Added()) << again.Text();
-    EXPECT_EQ(restarted.m_arOrders[0].status, ORDER_UNCONFIRMED);
+    EXPECT_NE(again.Text().find("程序退出前未送达交易前置"), std::string::npos) << again.Text();
+    EXPECT_EQ(restarted.m_arOrders.GetSize(), 0);
+    RingWatch once(restarted);
+    restarted.MarkUnreceivedOrders(0, "10001", 1, 9);
+    EXPECT_FALSE(once.Added()) << once.Text();
     restarted.m_arAccounts.RemoveAll();
 }
 
@@ -327,7 +331,7 @@ TEST_F(NotListedMarkTest, AnEarlierBuildsBitIsReadIntoTheMarkAndWrittenAway) {
     EXPECT_EQ(book.m_arOrders[0].progressFlags, PROGRESS_TOLD);
     RingWatch ring(book);
     book.MarkUnreceivedOrders(0, "10001", 1, 8);
-    EXPECT_FALSE(ring.Added()) << ring.Text();
+    EXPECT_EQ(ring.Text().find("交易前置未查到此单"), std::string::npos) << ring.Text();
     book.SaveChangedBookLists();
     ASSERT_TRUE(book.FlushOrderBook());
     EXPECT_EQ(tradefile::UndefinedBits(folder.dir / "LrTrade", kSendDay), "");
