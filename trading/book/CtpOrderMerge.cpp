@@ -374,12 +374,14 @@ bool CTradeBook::SettleEarlierRunOrders(int16_t nAccountKey) {
             it = m_EarlierRunOrders.erase(it);
         }
         for (const auto& [nEntry, keys] : unlisted) {
+            static const std::vector<CSendRecord::Item> kNoItems;
             const CSendRecord::Entry* pEntry = nEntry < m_EarlierSends.size() ? &m_EarlierSends[nEntry] : nullptr;
+            const std::vector<CSendRecord::Item>& items = pEntry ? pEntry->items : kNoItems;
             const bool bAutomatic = pEntry && (pEntry->flags & CSendRecord::ENTRY_AUTOMATIC);
             // The firing's record, and whether none of its orders arrived.
             const CSendRecord::Item* pOrigin = nullptr;
             size_t nSent = 0;
-            for (const CSendRecord::Item& item : pEntry ? pEntry->items : std::vector<CSendRecord::Item>()) {
+            for (const CSendRecord::Item& item : items) {
                 if ((item.list == BOOK_CONDITIONAL || item.list == BOOK_ARBITRAGE) && !item.before.empty() && !item.after.empty()) pOrigin = &item;
                 if (item.list == BOOK_ORDERS && !item.after.empty() && DecodedImage<OrderRecord>(item.after).status == ORDER_SENT) ++nSent;
             }
@@ -405,7 +407,7 @@ bool CTradeBook::SettleEarlierRunOrders(int16_t nAccountKey) {
                 const OrderRecord sent = *o;
                 // The order as the entry had it before it went out, when it was held.
                 const CSendRecord::Item* pItem = nullptr;
-                for (const CSendRecord::Item& item : pEntry ? pEntry->items : std::vector<CSendRecord::Item>()) {
+                for (const CSendRecord::Item& item : items) {
                     if (item.list != BOOK_ORDERS || item.after.empty() || item.before.empty()) continue;
                     const OrderRecord after = DecodedImage<OrderRecord>(item.after);
                     if (after.frontId == key.frontId && after.sessionId == key.sessionId && after.orderRef == key.orderRef) pItem = &item;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kDay = 20240605;
+constexpr int kFilesDay = 20240605;
 
 OrderRecord Order(int32_t orderNo, int32_t batchNo = 0) {
     OrderRecord o;
@@ -46,10 +46,10 @@ protected:
         g_NextLocalNo = m_savedNextLocalNo;
     }
 
-    std::string DayFile(const char* suffix, int day = kDay) const { return folder.DayFile(day, suffix); }
+    std::string DayFile(const char* suffix, int day = kFilesDay) const { return folder.DayFile(day, suffix); }
     bool Exists(const std::string& path) const { return std::filesystem::exists(path); }
     // A book that has loaded the trading day, as a login leaves it.
-    void OpenDay(CTradeBook& book, int day = kDay) {
+    void OpenDay(CTradeBook& book, int day = kFilesDay) {
         book.m_nTradingDay = day;
         book.LoadOrderBook();
     }
@@ -97,7 +97,7 @@ TEST_F(OrderBookFilesTest, SavingDeletesTheFilesOfEmptyListsAndClearsTheDirtyFla
     EXPECT_EQ(book.m_bOrdersDirty, 0);
     EXPECT_EQ(book.m_bConditionalDirty, 0);
     EXPECT_EQ(book.m_bArbitrageDirty, 0);
-    EXPECT_EQ(book.m_nBookDay, kDay);
+    EXPECT_EQ(book.m_nBookDay, kFilesDay);
 }
 
 struct BatchCase {
@@ -136,7 +136,7 @@ TEST_F(OrderBookFilesTest, ABookOfAnEarlierTradingDayIsNotSavedUnderTheNewDayBut
     }
     // The next morning a login tells the new day before its load has run.
     platform::SetFakeClock(CTime(2024, 6, 5, 9, 0, 0).GetTime(), 0);
-    book.m_nTradingDay = kDay;
+    book.m_nTradingDay = kFilesDay;
     g_NextLocalNo = 65535;
     book.SaveOrderBook();
 
@@ -149,7 +149,7 @@ TEST_F(OrderBookFilesTest, ANightSessionClosedAfterMidnightIsSavedUnderItsTradin
     // The night session of 4 June belongs to the trading day of 5 June.
     platform::SetFakeClock(CTime(2024, 6, 4, 21, 5, 0).GetTime(), 0);
     CTradeBook book;
-    OpenDay(book, kDay);
+    OpenDay(book, kFilesDay);
     {
         CSingleLock lock(&book.m_mtxOrderBook, TRUE);
         OrderRecord* o = book.AppendOrder();
@@ -178,7 +178,7 @@ TEST_F(OrderBookFilesTest, AFileThatCannotBeWrittenIsReportedAndStaysDirty) {
 
     std::string log = TempDir::Read(dir / "TradeErrlog.txt");
     EXPECT_NE(log.find("交易记录文件写入失败"), std::string::npos) << log;
-    EXPECT_NE(log.find(std::to_string(kDay) + "Wt"), std::string::npos) << log;
+    EXPECT_NE(log.find(std::to_string(kFilesDay) + "Wt"), std::string::npos) << log;
     EXPECT_EQ(book.m_bOrdersDirty, 1);
 }
 
@@ -191,7 +191,7 @@ TEST_F(OrderBookFilesTest, AMissingTradeFolderIsMadeWhenTheBookIsSaved) {
         book.AppendFill()->tradeNo = 12;
     }
     book.SaveOrderBook();
-    EXPECT_EQ(TempDir::Read(dir / ("fresh/LrTrade/" + std::to_string(kDay) + "Cj")).size(), 84u);
+    EXPECT_EQ(TempDir::Read(dir / ("fresh/LrTrade/" + std::to_string(kFilesDay) + "Cj")).size(), 84u);
 }
 
 TEST_F(OrderBookFilesTest, PositionsAndExerciseOrdersAreReplacedOnlyByAFileWithRecords) {
@@ -225,9 +225,9 @@ TEST_F(OrderBookFilesTest, PositionsAndExerciseOrdersAreReplacedOnlyByAFileWithR
 
 TEST_F(OrderBookFilesTest, ClearingEmptiesTheDayBoundListsAndMarksThemChanged) {
     CTradeBook book;
-    book.m_nTradingDay = kDay;
+    book.m_nTradingDay = kFilesDay;
     EXPECT_FALSE(book.ClearOrderBookLists());
-    EXPECT_EQ(book.m_nBookDay, kDay);
+    EXPECT_EQ(book.m_nBookDay, kFilesDay);
     book.m_bOrdersDirty = book.m_bConditionalDirty = book.m_bArbitrageDirty = 0;
     book.AppendArbitrage();
     book.AppendPosition();
