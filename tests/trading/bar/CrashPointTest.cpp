@@ -22,6 +22,7 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -106,12 +107,23 @@ void KillIfPending() {
     if (g_bKillPending) raise(SIGKILL);
 }
 
+// The changes a whole run made, in order: their kinds, and whether a request left after one before
+// the next change (a kill after it is then a point of its own).
+enum : uint8_t { kRequestAfter = 0x80 };
+std::mutex g_seenMutex;
+std::vector<uint8_t> g_seen;
+void SeeRequest() {
+    std::lock_guard lock(g_seenMutex);
+    if (!g_seen.empty()) g_seen.back() |= kRequestAfter;
+}
+
 // The broker front as the session's API reaches it: every order request goes into the front's file.
 class CFrontApi : public CFakeTraderApi {
 public:
     explicit CFrontApi(const CFrontFile& front) : m_front(front) {}
     int ReqOrderInsert(CThostFtdcInputOrderField* p, int id) override {
         KillIfPending();
+        SeeRequest();
         FrontOrder o {};
         o.frontId = m_nFrontId;
         o.sessionId = m_nSessionId;
@@ -565,21 +577,26 @@ protected:
     }
 
     // The scenario in a child process with the fault at the n-th change of its trade folder;
-    // the changes it saw, -1 when it did not end as it was to.
-    int RunChild(const Scenario& s, const std::filesystem::path& folder, Fault fault, int n) {
+    // the changes it saw (into seen, with Fault::None), -1 when it did not end as it was to.
+    int RunChild(const Scenario& s, const std::filesystem::path& folder, Fault fault, int n, std::vector<uint8_t>* pSeen = nullptr) {
         int pipeFds[2];
         if (pipe(pipeFds) != 0) return -1;
         const pid_t child = fork();
         if (child == 0) {
             close(pipeFds[0]);
+            signal(SIGPIPE, SIG_IGN);  // a parent that wants no list of the changes has closed its end
             StartOfRun();
             std::filesystem::create_directories(folder / "LrTrade");
             const CFrontFile front((folder / "front").string());
             auto world = std::make_unique<CCrashWorld>(folder, front, kChildSession);
             std::atomic<int> seen { 0 };
-            platform::SetFileOpHook((folder / "LrTrade").string() + "/", [&](platform::FileOp, const std::string&) {
+            platform::SetFileOpHook((folder / "LrTrade").string() + "/", [&](platform::FileOp op, const std::string&) {
                 KillIfPending();
                 const int k = ++seen;
+                {
+                    std::lock_guard lock(g_seenMutex);
+                    g_seen.push_back((uint8_t)op);
+                }
                 if (k != n) return true;
                 if (fault == Fault::KillBefore) raise(SIGKILL);
                 if (fault == Fault::KillAfter) g_bKillPending = true;
@@ -590,12 +607,22 @@ protected:
             world->Save();
             const int total = seen;
             ssize_t w = write(pipeFds[1], &total, sizeof total);
+            {
+                std::lock_guard lock(g_seenMutex);
+                w = write(pipeFds[1], g_seen.data(), g_seen.size());
+            }
             (void)w;
             _exit(0);
         }
         close(pipeFds[1]);
         int total = -1;
         if (read(pipeFds[0], &total, sizeof total) != sizeof total) total = -1;
+        if (pSeen && total > 0) {
+            pSeen->resize((size_t)total);
+            size_t got = 0;
+            for (ssize_t r; got < pSeen->size() && (r = read(pipeFds[0], pSeen->data() + got, pSeen->size() - got)) > 0;) got += (size_t)r;
+            if (got != pSeen->size()) total = -1;
+        }
         close(pipeFds[0]);
         int status = 0;
         waitpid(child, &status, 0);
@@ -668,15 +695,22 @@ protected:
     std::vector<CString> m_saved;
 };
 
-TEST_P(CrashPointTest, EveryPointOfEveryKindLeavesABookThatSendsEachIntentOnce) {
+// Each scenario in a process of its own: the runs fork it hundreds of times.
+TEST_P(CrashPointTest, EveryPointLeavesABookThatSendsEachIntentOnce_OwnProcess) {
     const Scenario s = Scenarios()[GetParam()];
     TempDir dir;
     // The changes the scenario makes, run whole.
-    const int total = RunChild(s, dir / "whole", Fault::None, 0);
+    std::vector<uint8_t> seen;
+    const int total = RunChild(s, dir / "whole", Fault::None, 0, &seen);
     ASSERT_GT(total, 0);
-    // A kill before and after each of them, and each failing.
+    // A kill before each of them, after each that a request followed (after the others is before
+    // the next), and each failing but the flushes (a failed flush leaves what a kill does).
     for (Fault fault : { Fault::KillBefore, Fault::KillAfter, Fault::Fail }) {
         for (int n = 1; n <= total; ++n) {
+            const uint8_t op = seen[(size_t)n - 1];
+            if (fault == Fault::KillAfter && !(op & kRequestAfter)) continue;
+            const auto kind = (platform::FileOp)(op & ~kRequestAfter);
+            if (fault == Fault::Fail && (kind == platform::FileOp::Sync || kind == platform::FileOp::SyncFolder)) continue;
             const std::string point = std::string(s.name) + (fault == Fault::KillBefore ? ": killed before change " : fault == Fault::KillAfter ? ": killed after change " : ": change failed ") +
                                       std::to_string(n) + " of " + std::to_string(total);
             const std::filesystem::path folder = dir / ("run" + std::to_string((int)fault) + "-" + std::to_string(n));
@@ -700,8 +734,9 @@ TEST_P(CrashPointTest, EveryPointOfEveryKindLeavesABookThatSendsEachIntentOnce) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, CrashPointTest, ::testing::Range<size_t>(0, 6),
-                         [](const ::testing::TestParamInfo<size_t>& info) { return std::string(Scenarios()[info.param].name); });
+// Numbered, so that each is a process of its own: 0 held orders at the opening, 1 two triggers,
+// 2 a spread's legs, 3 a split position stop, 4 a rest and a reverse, 5 a day change's carry.
+INSTANTIATE_TEST_SUITE_P(Scenarios, CrashPointTest, ::testing::Range<size_t>(0, 6));
 
 }  // namespace
 }  // namespace crashpoint
