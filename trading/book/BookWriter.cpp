@@ -145,8 +145,8 @@ void CBookWriter::Run() {
 }
 
 bool CBookWriter::Write(const Job& job, std::vector<const Job*>& renamed) {
-    renamed.push_back(&job);
     if (job.nList == JOB_LOCAL_NUMBER) {
+        renamed.push_back(&job);
         CString next;
         next.Format("%u", (unsigned)job.nLocalNo);
         WritePrivateProfileString("System", "TaIndex", next, job.path);
@@ -165,10 +165,14 @@ bool CBookWriter::Write(const Job& job, std::vector<const Job*>& renamed) {
     if (!job.sendRecord.IsEmpty() &&
         !CSendRecord::AppendWritten(job.sendRecord, (BYTE)job.nList, job.nSeq, CrcUpdate(m_bytes.data(), (int)m_bytes.size()), m_bytes.size()))
         return false;
+    // An empty list that has no file changes nothing: its folder, perhaps not made yet (a fresh
+    // program folder whose first session had no orders), has nothing to flush.
     if (m_bytes.empty()) {
-        DeleteFileQuiet(job.path);
-        return true;
+        if (GetFileSizeByName(job.path) < 0) return true;
+        renamed.push_back(&job);
+        return DeleteFile(job.path) != FALSE;
     }
+    renamed.push_back(&job);
     if (!PathIsDirectory(job.folder)) CreateDirectoryTree(job.folder);
     // Written whole to a new file that then takes the old one's name: a crash leaves one or the other.
     return ReplaceFileContents(job.path, m_bytes.data(), m_bytes.size()) != FALSE;

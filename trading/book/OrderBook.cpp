@@ -383,6 +383,8 @@ void PlanList(CarryPlan& plan, OrderBookList list, const std::vector<CarriedReco
         const CarriedRecord<T>& r = records[k];
         const uint32_t identity = RecordIdentity(r.record);
         const int e = entry[k] = FindCarried(plan, r.fromDay, list, r.fromIndex, identity);
+        // An earlier build's entry names no identity: it holds only where the day has a record.
+        if (e >= 0 && plan.legacy[(size_t)e] && plan.entries[(size_t)e].toIndex >= day.GetSize()) plan.entries[(size_t)e].state = CARRY_PLANNED;
         if (e < 0 || plan.entries[(size_t)e].state != CARRY_LANDED) continue;
         HeldInDay(day, identity, plan.entries[(size_t)e].toIndex, claimed);
         plan.places.push_back({ r.fromDay, list, r.fromIndex, plan.entries[(size_t)e].toIndex });

@@ -386,3 +386,22 @@ INSTANTIATE_TEST_SUITE_P(Merges, BookMarksTest, ::testing::Values(
     [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A fresh program folder whose first session placed no orders: the trade folder was never made,
+// and a day change writes the old day's empty lists. Nothing is to be written, and nothing failed.
+TEST(FreshFolderDayChangeTest, EmptyListsOfADayWithoutAFolderWriteNothingAndFailNothing) {
+    CTradeFolder folder;
+    std::filesystem::remove_all(folder.dir / "LrTrade");
+    CTradeBook book;
+    book.m_nTradingDay = kSaveDay;
+    book.LoadOrderBook();
+    book.SaveChangedBookLists();
+    EXPECT_TRUE(book.FlushOrderBook());
+    ASSERT_TRUE(book.OpenTradingDay(kSaveDay + 1));
+    EXPECT_TRUE(book.FlushOrderBook());
+    EXPECT_EQ(TempDir::Read(folder.dir / "TradeErrlog.txt"), "");
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -317,5 +318,49 @@ TEST_F(DayCarryTest, NothingToGoOnLeavesTheNewDayEmpty) {
     EXPECT_EQ(Records(kNext, "Wt", sizeof(OrderRecord)), 0u);
     EXPECT_FALSE(started.OpenTradingDay(kDay));  // never back to an earlier day
 }
+
+// A ledger the start cannot trust, as a damaged disk or a hand leaves it: what it holds is checked
+// before use, and the day gets each record that goes on once, its position stop in range.
+struct LedgerCase {
+    const char* name;
+    std::string bytes;
+};
+class HostileLedgerTest : public DayCarryTest, public ::testing::WithParamInterface<LedgerCase> {};
+
+std::string LegacyEntry(int32_t fromDay, uint8_t list, int32_t fromIndex, int32_t toIndex) {
+    std::string b(17, '\0');
+    std::memcpy(b.data(), &fromDay, 4);
+    b[4] = (char)list;
+    std::memcpy(b.data() + 5, &fromIndex, 4);
+    std::memcpy(b.data() + 13, &toIndex, 4);
+    return b;
+}
+
+TEST_P(HostileLedgerTest, IsCheckedBeforeUseAndEachRecordGoesOnOnce) {
+    {
+        CTradeBook closed;
+        FillDay(closed, kDay, 1000);
+        closed.SaveOrderBook();
+    }
+    {
+        std::ofstream out(folder.DayFile(kNext, "Carried"), std::ios::binary);
+        out << GetParam().bytes;
+    }
+    CTradeBook started;
+    ASSERT_TRUE(started.OpenTradingDay(kNext));
+    ExpectCarried(started, 1000);
+    CSingleLock positions(&started.m_mtxPositions, TRUE);
+    for (const PositionRecord& p : started.m_arPositions) {
+        EXPECT_GE(p.longStop, 0);
+        EXPECT_LE(p.longStop, started.m_arConditional.GetSize());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ledgers, HostileLedgerTest, ::testing::Values(
+    LedgerCase{"ShorterThanAnEntry", std::string("\x01\x02\x03\x04\x05", 5)},
+    LedgerCase{"AnIndexBeyondAnyList", LegacyEntry(kDay, BOOK_CONDITIONAL, 2, 40000)},
+    LedgerCase{"APlaceTheDayDoesNotHold", LegacyEntry(kDay, BOOK_CONDITIONAL, 2, 5)},
+    LedgerCase{"ANewLedgerWhoseCheckFails", std::string("LCL2\x01\0\0\0\x07\0\0\0", 12) + std::string(18, '\x11')}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

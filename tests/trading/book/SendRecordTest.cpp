@@ -271,6 +271,76 @@ TEST_F(SendRecordTest, ATornEntryIsCutOffAndWhatFollowsIsRead) {
     EXPECT_EQ(again.m_arOrders[1].orderRef, 42);
 }
 
+// One damaged entry in the middle of the record: the reading steps over it to the next whole
+// one, nothing after it is lost (each entry has its copy), the file is kept whole, and the damage
+// is said once, not again at the next start.
+TEST_F(SendRecordTest, ADamagedEntryIsSteppedOverSaidOnceAndNothingAfterItIsLost) {
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        for (int i = 0; i < 3; ++i) *book.AppendOrder() = BookOrder("rb2605", 3, 1 + i, ORDER_WAIT_OPEN);
+    }
+    Save();
+    for (int i = 0; i < 3; ++i) {
+        {
+            CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+            Stamp(book.m_arOrders[i], 41 + i);
+        }
+        Record({ { BOOK_ORDERS, i } });
+    }
+    book.FlushOrderBook();
+    const std::string path = folder.DayFile(kSendDay, "Sent");
+    std::string bytes = TempDir::Read(path);
+    const size_t nLength = bytes.size();
+    // A byte of the first copy of the middle entry.
+    bytes[nLength / 2 - nLength / 12] ^= 0x40;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    Restart();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(restarted->m_arOrders[i].status, ORDER_SENT) << i;
+        EXPECT_EQ(restarted->m_arOrders[i].orderRef, 41 + i) << i;
+    }
+    EXPECT_GE(std::filesystem::file_size(path), nLength);
+    const std::string log = TempDir::Read(folder.dir / "TradeErrlog.txt");
+    EXPECT_NE(log.find("损坏"), std::string::npos) << log;
+    restarted.reset();
+    std::filesystem::remove(folder.dir / "TradeErrlog.txt");
+    CTradeBook again;
+    again.m_nTradingDay = kSendDay;
+    again.LoadOrderBook();
+    EXPECT_EQ(again.m_arOrders[2].orderRef, 43);
+    EXPECT_EQ(TempDir::Read(folder.dir / "TradeErrlog.txt"), "");
+}
+
+// The writer's marks and the book's entries go to the same file from two threads: a write the
+// disk cut short is never taken back, so no mark the writer appended meanwhile is cut off.
+TEST_F(SendRecordTest, AnEntryTheDiskCutShortTakesNothingBackThatCameAfterIt) {
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        *book.AppendOrder() = BookOrder("rb2605", 3, 1, ORDER_WAIT_OPEN);
+    }
+    Record({ { BOOK_ORDERS, 0 } });
+    Save();  // the orders file with its mark
+    const std::string path = folder.DayFile(kSendDay, "Sent");
+    const std::string before = TempDir::Read(path);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << before.substr(0, 7);  // the start of an entry a full disk cut
+    }
+    Save();
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        Stamp(book.m_arOrders[0], 44);
+        book.m_bOrdersDirty = 1;
+    }
+    Record({ { BOOK_ORDERS, 0 } });
+    Save();
+    const std::string after = TempDir::Read(path);
+    EXPECT_EQ(after.compare(0, before.size(), before), 0);
+    Restart();
+    EXPECT_EQ(restarted->m_arOrders[0].orderRef, 44);
+    EXPECT_EQ(restarted->m_bOrdersDirty, 0);  // the last file is placed by its mark: nothing played
+}
+
 // The mark that the front's order query did not list an order is said once and never lands in
 // the orders file, whose format has no bit for it; a file an earlier build wrote with the bit is
 // read and written again without it. After a restart the order is one an earlier run sent: the
