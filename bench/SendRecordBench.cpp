@@ -1,7 +1,7 @@
 // The time a trigger adds before its order's request leaves: the day's send record taking the
 // order and its conditional order as they go out, with 20,000 orders in the book, in a trade
-// folder on disk. The record's sync to the disk runs on the book's writer thread meanwhile, and
-// the periodic save writes the lists now and then, as on a busy day.
+// folder on disk; and the time until that entry is flushed to the disk, on the record's own
+// thread, while the orders list of 20,000 orders is being written by the book's writer.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -51,9 +51,11 @@ public:
         o.orderRef = kOrders + n;
         o.frontId = 1;
         o.sessionId = 7;
-        const CTradeBook::BookRecordRef refs[] = { { BOOK_ORDERS, book.m_arOrders.GetSize() - 1 }, { BOOK_CONDITIONAL, c } };
+        const ConditionalOrderRecord before = book.m_arConditional[c];
+        const CTradeBook::BookRecordRef refs[] = { { BOOK_ORDERS, book.m_arOrders.GetSize() - 1 }, { BOOK_CONDITIONAL, c, &before } };
+        book.m_bOrdersDirty = 1;
         const Clock::time_point start = Clock::now();
-        book.RecordSend(refs);
+        book.RecordSend(refs, true);
         return MsSince(start);
     }
 };
@@ -62,23 +64,27 @@ void BM_TriggerSendRecord(benchmark::State& state) {
     CTriggerBook triggers;
     std::vector<double> added, synced;
     int n = 0;
+    triggers.book.TakeSendRecordFlushTimes();
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        // Every fifth firing comes while the orders list goes to its file, 20,000 orders written
+        // and flushed by the writer: the record's flush must not wait for it.
+        if (n % 5 == 0) triggers.book.SaveChangedBookList(BOOK_ORDERS);
         added.push_back(triggers.Fire(n));
-        // Every tenth firing waits for the record's sync, as the disk has it; every fiftieth
-        // the lists go to their files, as the periodic save writes them.
-        if (n % 10 == 0) {
+        if (n % 5 == 4) {
             triggers.book.FlushOrderBook();
-            synced.push_back(MsSince(start));
+            triggers.book.WaitSendRecordFlushed();
         }
-        if (n % 50 == 49) triggers.book.SaveChangedBookLists();
         ++n;
     }
+    triggers.book.WaitSendRecordFlushed();
+    for (int64_t us : triggers.book.TakeSendRecordFlushTimes()) synced.push_back((double)us / 1000);
     state.counters["added_ms"] = Percentile(added, 0.5);
     state.counters["added_p99_ms"] = Percentile(added, 0.99);
     state.counters["added_max_ms"] = *std::max_element(added.begin(), added.end());
     state.counters["target_ms"] = 2;  // at most, the median
     state.counters["synced_ms"] = Percentile(synced, 0.5);
+    state.counters["synced_p99_ms"] = Percentile(synced, 0.99);
+    state.counters["synced_target_ms"] = 2;  // at most, the p99 of the write to its flush
 }
 
 BENCHMARK(BM_TriggerSendRecord)->Iterations(500)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

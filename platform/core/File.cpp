@@ -312,6 +312,11 @@ BOOL ReplaceFileContents(const char* path, const void* data, size_t length) {
     return platform::detail::WriteFileAtomically(NativePath(path), bytes) ? TRUE : FALSE;
 }
 
+BOOL ReplaceFileContentsPaced(const char* path, const void* data, size_t length, const std::function<void()>& pause) {
+    std::string_view bytes(length ? (const char*)data : "", length);
+    return platform::detail::WriteFileAtomically(NativePath(path), bytes, -1, &pause) ? TRUE : FALSE;
+}
+
 BOOL ReplacePrivateFileContents(const char* path, const void* data, size_t length) {
     std::string_view bytes(length ? (const char*)data : "", length);
     return platform::detail::WriteFileAtomically(NativePath(path), bytes, 0600) ? TRUE : FALSE;
@@ -921,7 +926,7 @@ bool ReadWholeFile(const std::string& nativePath, std::string& out) {
 }
 
 bool WriteReplacement(const std::string& nativePath, std::string_view data, int mode, std::string& target,
-                      std::string& tmp) {
+                      std::string& tmp, const std::function<void()>* pPause) {
     if (nativePath.empty()) return false;
     target = nativePath;
     if (char* real = realpath(nativePath.c_str(), nullptr)) {
@@ -950,16 +955,30 @@ bool WriteReplacement(const std::string& nativePath, std::string_view data, int 
     bool ok = true;
     if (mode >= 0) ok = fchmod(fd, (mode_t)mode) == 0;
     else if (existed) ok = fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && AllowFileOp(FileOp::Write, tmp) && platform::detail::WriteAll(fd, data.data(), data.size());
+    ok = ok && AllowFileOp(FileOp::Write, tmp);
+    if (pPause) {
+        // A stretch at a time, each written out before the next is given to the kernel.
+        constexpr size_t kStretch = 256 * 1024;
+        for (size_t at = 0; ok && at < data.size(); at += kStretch) {
+            (*pPause)();
+            const size_t n = std::min(kStretch, data.size() - at);
+            ok = platform::detail::WriteAll(fd, data.data() + at, n) &&
+                 sync_file_range(fd, (off_t)at, (off_t)n, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0;
+        }
+        if (ok) (*pPause)();
+    } else {
+        ok = ok && platform::detail::WriteAll(fd, data.data(), data.size());
+    }
     ok = ok && AllowFileOp(FileOp::Sync, tmp) && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
     if (!ok) unlink(tmp.c_str());
     return ok;
 }
 
-bool WriteFileAtomically(const std::string& nativePath, std::string_view data, int mode) {
+bool WriteFileAtomically(const std::string& nativePath, std::string_view data, int mode, const std::function<void()>* pPause) {
     std::string target, tmp;
-    if (!WriteReplacement(nativePath, data, mode, target, tmp)) return false;
+    if (!WriteReplacement(nativePath, data, mode, target, tmp, pPause)) return false;
+    if (pPause) (*pPause)();
     if (AllowFileOp(FileOp::Rename, target) && rename(tmp.c_str(), target.c_str()) == 0) return true;
     unlink(tmp.c_str());
     return false;

@@ -62,6 +62,10 @@ LIRANO_EXPORT LONGLONG GetFileSizeByName(const char* path);  // -1 when missing
 LIRANO_EXPORT BOOL ReplaceFileContents(const char* path, const void* data, size_t length);
 // The same for a file readable and writable by its user only (mode 0600).
 LIRANO_EXPORT BOOL ReplacePrivateFileContents(const char* path, const void* data, size_t length);
+// ReplaceFileContents a stretch at a time, each stretch on its way to the disk before the next,
+// with pause called before each stretch, the flush and the rename: a large file then never holds
+// the disk for long against a small one that must be on it at once (pause waits for that one).
+LIRANO_EXPORT BOOL ReplaceFileContentsPaced(const char* path, const void* data, size_t length, const std::function<void()>& pause);
 // Flushes the entries of the folder that holds the file to disk: a file renamed into it or
 // removed from it stays so after a power loss, which the file's own flush does not promise.
 LIRANO_EXPORT BOOL FlushDirectoryOf(const char* path);

@@ -89,6 +89,8 @@ void CBookWriter::ForgetFailed(int nList, const CString& path) {
     std::erase_if(m_failed, [&](const Job& j) { return j.nList == nList && j.path == path; });
 }
 
+void CBookWriter::SetPause(std::function<void()> pause) { m_fnPause = std::move(pause); }
+
 void CBookWriter::SetWriteHook(std::function<void(const char*)> hook) {
     CSingleLock lock(&m_mtx, TRUE);
     m_fnWriteHook = std::move(hook);
@@ -119,6 +121,7 @@ void CBookWriter::Run() {
         for (const Job* pJob : renamed) {
             if (std::find(flushed.begin(), flushed.end(), pJob->folder) != flushed.end()) continue;
             flushed.push_back(pJob->folder);
+            if (m_fnPause) m_fnPause();
             if (FlushDirectoryOf(pJob->path)) continue;
             for (const Job* pOther : renamed)
                 if (pOther->nList >= 0 && pOther->folder == pJob->folder) failures.emplace_back(pOther->nList, pOther->path);
@@ -174,6 +177,8 @@ bool CBookWriter::Write(const Job& job, std::vector<const Job*>& renamed) {
     }
     renamed.push_back(&job);
     if (!PathIsDirectory(job.folder)) CreateDirectoryTree(job.folder);
-    // Written whole to a new file that then takes the old one's name: a crash leaves one or the other.
-    return ReplaceFileContents(job.path, m_bytes.data(), m_bytes.size()) != FALSE;
+    // Written whole to a new file that then takes the old one's name: a crash leaves one or the
+    // other. A stretch at a time, so that the send record's flush never waits long behind it.
+    static const std::function<void()> kNoPause = [] {};
+    return ReplaceFileContentsPaced(job.path, m_bytes.data(), m_bytes.size(), m_fnPause ? m_fnPause : kNoPause) != FALSE;
 }

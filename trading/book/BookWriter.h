@@ -59,6 +59,9 @@ public:
     std::unique_ptr<IBookRecords> TakeSpare(int nList);
     // Tests: called on the writer's thread with each list file's path before it is written.
     void SetWriteHook(std::function<void(const char*)> hook);
+    // Called on the writer's thread before each stretch of a file it writes and before each flush
+    // to the disk: it waits while something more urgent (the send record) is being flushed.
+    void SetPause(std::function<void()> pause);
 
 private:
     enum : int { JOB_LOCAL_NUMBER = -1 };
@@ -83,6 +86,7 @@ private:
     bool m_bStop { false };                            // m_mtx
     std::vector<std::pair<int, CString>> m_failures;   // m_mtx
     std::function<void(const char*)> m_fnWriteHook;    // m_mtx
+    std::function<void()> m_fnPause;                   // set before the first job
     std::vector<std::unique_ptr<IBookRecords>> m_spares;  // m_mtx, by list
     std::vector<Job> m_failed;                         // m_mtx: list files not written, for RetryFailed
     std::string m_bytes;                               // the writer thread's: the file being written

@@ -526,6 +526,11 @@ void CSendRecord::WaitFlushed() {
     m_cvFlushed.wait(lock, [&] { return m_nFlushed >= nTarget; });
 }
 
+void CSendRecord::WaitFlushIdle() {
+    CSingleLock lock(&m_mtxFlush, TRUE);
+    m_cvFlushed.wait_for(lock, std::chrono::milliseconds(50), [&] { return m_nFlushed >= m_nCommitted; });
+}
+
 std::vector<int64_t> CSendRecord::TakeFlushTimes() {
     CSingleLock lock(&m_mtxFlush, TRUE);
     return std::exchange(m_flushTimes, {});

@@ -123,6 +123,9 @@ public:
     bool Commit();
     // Waits until every entry committed before the call is flushed to the disk.
     void WaitFlushed();
+    // Waits, a little at most, while an entry waits for its flush: the writer of the lists gives
+    // the disk to it.
+    void WaitFlushIdle();
 
     // The book's writer thread, before a list's file of the bytes' length and check replaces the
     // old one: that file holds every entry up to nSeq. Flushed to the disk before it returns, so

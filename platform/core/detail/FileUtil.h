@@ -25,11 +25,14 @@ bool ReadWholeFd(int fd, std::string& out);
 // Replaces a file with `data` through a temporary file in the same folder and a rename, so a
 // crash leaves either the old or the new file. mode < 0 keeps the mode of an existing file
 // (new files get 0666 less the umask); mode >= 0 forces it. A symbolic link is written through.
-bool WriteFileAtomically(const std::string& nativePath, std::string_view data, int mode = -1);
+// With pause, the content goes in stretches, each on its way to the disk before the next, and
+// pause is called before each stretch, the flush and the rename.
+bool WriteFileAtomically(const std::string& nativePath, std::string_view data, int mode = -1,
+                         const std::function<void()>* pPause = nullptr);
 // The first half of that: the new content in a temporary file beside the target (`tmp`), to be
 // renamed over `target` (the file a symbolic link names); false (and no temporary) on failure.
 bool WriteReplacement(const std::string& nativePath, std::string_view data, int mode, std::string& target,
-                      std::string& tmp);
+                      std::string& tmp, const std::function<void()>* pPause = nullptr);
 
 // $XDG_CONFIG_HOME/lirano (default ~/.config/lirano), created with mode 0700 when `create`.
 std::string UserConfigDir(bool create);
