@@ -424,6 +424,20 @@ ExerciseOrderRecord* CTradeBook::AppendExercise() { return AppendRecord(*this, m
 CString CTradeBook::OrderBookFilePath(OrderBookList list) const { return DayFilePath(m_nTradingDay, kFileSuffixes[list]); }
 CString CTradeBook::SendRecordPath() const { return DayFilePath(m_nTradingDay, kSendRecordSuffix); }
 
+CString CTradeBook::BookDayFileNames() const {
+    CString names;
+    const auto add = [&](const char* pszSuffix) {
+        if (!PathFileExists(DayFilePath(m_nTradingDay, pszSuffix))) return;
+        CString name;
+        name.Format("%s%d%s", names.IsEmpty() ? "" : ", ", (int)m_nTradingDay, pszSuffix);
+        names += name;
+    };
+    for (const char* suffix : kFileSuffixes) add(suffix);
+    add(kCarriedSuffix);
+    add(kSendRecordSuffix);
+    return names;
+}
+
 // Only a book that holds the trading day's records goes under that day's name: a book left
 // from an earlier day waits for the clearing, while a night session that ends after midnight
 // still belongs to the trading day it opened.
