@@ -17,12 +17,6 @@ bool ReadNumber(const char*& p, int maxDigits, int& out) {
     return n > 0;
 }
 
-int DaysInMonth(int year, int month) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 }  // namespace
 
 // A malformed text or a day the month does not have is refused outright: a stand-in date
@@ -34,7 +28,7 @@ int ParseSlashDate(const char* text) {
     if (!ReadNumber(p, 4, year) || *p++ != '/') return 0;
     if (!ReadNumber(p, 2, month) || *p++ != '/') return 0;
     if (!ReadNumber(p, 2, day) || *p != '\0') return 0;
-    if (year < kFirstYear || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return 0;
+    if (year < kFirstYear || month < 1 || month > 12 || day < 1 || day > platform::DaysInMonth(year, month)) return 0;
     return year * 10000 + month * 100 + day;
 }
 

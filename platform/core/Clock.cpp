@@ -57,6 +57,17 @@ time_t MakeTime(struct tm* t) {
     return utc == (time_t)-1 ? utc : utc - kChinaOffset;
 }
 
+int DaysInMonth(int year, int month) {
+    static const int kDays[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    const bool bLeap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && bLeap ? 29 : kDays[month - 1];
+}
+
+bool IsCalendarDay(int64_t nDate) {
+    const int64_t year = nDate / 10000, month = nDate / 100 % 100, day = nDate % 100;
+    return year >= 1970 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth((int)year, (int)month);
+}
+
 void SetFakeClock(time_t seconds, DWORD tickMs) {
     auto& f = Fake();
     std::lock_guard<std::mutex> guard(f.lock);

@@ -1,5 +1,6 @@
 #pragma once
 // The system's clock calls go through here so that tests can set the clock.
+#include <cstdint>
 #include <ctime>
 
 #include "platform/core/String.h"
@@ -19,6 +20,11 @@ namespace platform {
 LIRANO_EXPORT time_t Now();                              // seconds since 1970 (time(nullptr))
 LIRANO_EXPORT bool LocalTime(time_t t, struct tm* out);  // localtime_r in China time
 LIRANO_EXPORT time_t MakeTime(struct tm* t);             // mktime in China time: normalises *t
+
+// The days of a month (1-12) of the Gregorian calendar.
+LIRANO_EXPORT int DaysInMonth(int year, int month);
+// A date yyyymmdd that names a day of the calendar from 1970, the clock's first year, on.
+LIRANO_EXPORT bool IsCalendarDay(int64_t nDate);
 
 // Test control: a fixed clock that only moves when told. Sleep on a fixed clock advances it.
 LIRANO_EXPORT void SetFakeClock(time_t seconds, DWORD tickMs);

@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "tests/ctp/CtpHarness.h"
 #include "tests/ctp/RawSocket.h"
+#include "tests/platform/TempDir.h"
 
 namespace {
 
@@ -517,7 +519,8 @@ TEST_F(CtpLinkTest, TheDayControlAnswersAChosenEarlierDay) {
     c.Start(front->Port(), THOST_TERT_RESUME);
     ASSERT_TRUE(c.LogIn());
     ASSERT_GT(std::string(c.api->GetTradingDay()), "20240104");
-    for (const char* bad : { "day 2024010", "day 20241301", "day 20240100", "day 2024O104", "day" })
+    for (const char* bad : { "day 2024010", "day 20241301", "day 20240100", "day 2024O104", "day", "day 20260231", "day 20230229",
+                             "day 20240431", "day 19691231" })
         EXPECT_EQ(front->Control(bad).rfind("error", 0), 0u) << bad;
 
     ASSERT_EQ(front->Control("day 20240104"), "ok day 20240104");
@@ -554,6 +557,39 @@ TEST_F(CtpLinkTest, AFrontStartedAgainWithItsDayFileOpensNoEarlierDay) {
     StartFront();
     EXPECT_EQ(front->Book().TradingDay(), today);
 }
+
+// The day moves only forward: a front on the calendar's last day has no next day to open and
+// keeps the one it has, where the next day's text (nine digits) would compare before today's.
+TEST_F(CtpLinkTest, TheNextDayControlNeverGoesBack) {
+    std::filesystem::create_directories(FlowFolder("kept"));
+    config.dayPath = FlowFolder("kept") + "broker.day";
+    TempDir::Write(config.dayPath, "99991231\n");
+    StartFront();
+    ASSERT_EQ(front->Book().TradingDay(), "99991231");
+    EXPECT_EQ(front->Control("nextday"), "error no trading day after 99991231");
+    EXPECT_EQ(front->Book().TradingDay(), "99991231");
+    EXPECT_EQ(TempDir::Read(config.dayPath), "99991231\n");
+    EXPECT_EQ(front->Control("day 20240229"), "ok day 20240229");  // a leap day is a day
+}
+
+// A day file that holds no trading day is said and replaced by the day the front opens, and keeps
+// the days from then on; left as it was, a text that is no day compares after every day.
+class BadDayFileTest : public CtpLinkTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BadDayFileTest, IsSaidAndReplaced) {
+    std::filesystem::create_directories(FlowFolder("kept"));
+    config.dayPath = FlowFolder("kept") + "broker.day";
+    TempDir::Write(config.dayPath, GetParam());
+    StartFront();
+    const std::string today = front->Book().TradingDay();
+    EXPECT_EQ(TempDir::Read(config.dayPath), today + "\n");
+    const auto& lines = front->LogLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find("holds no trading day") != std::string::npos; }));
+    const std::string answer = front->Control("nextday");
+    ASSERT_EQ(answer.rfind("ok day ", 0), 0u) << answer;
+    EXPECT_EQ(TempDir::Read(config.dayPath), answer.substr(7) + "\n");
+}
+INSTANTIATE_TEST_SUITE_P(Texts, BadDayFileTest, ::testing::Values("", "hello\n", "99999999\n", "20260231\n", "2026061x\n"));
 
 // The thread a connection was told on, as the kernel numbers it (numbers that are not given
 // again soon, unlike a thread's handle).

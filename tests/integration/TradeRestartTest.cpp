@@ -31,8 +31,10 @@
 #include "market/SubscribedContracts.h"
 #include "market/TradeState.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/core/File.h"
 #include "platform/core/Ini.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/wm/Wnd.h"
 #include "tests/integration/LinkClientFixture.h"
 #include "tests/trading/book/TradeFileBits.h"
 #include "tests/trading/ctp/TestBroker.h"
@@ -230,6 +232,9 @@ protected:
     // As a new process would: the profile named relative to the folder, and no claim of the
     // first start in the way.
     bool Restart() {
+        // As a program started again would: the closed client's quit is over, or nothing that
+        // waits for the boxes to close (the frame's notices) would run.
+        platform::ClearQuit();
         AllowMultiRun();
         m_app.SetProfileName("vmClient.INI");
         return StartClient() && WaitForLoginQuotes() && LogIn();
@@ -683,24 +688,33 @@ TEST_F(TradeRestartTest, AStartOnAFrontOfAnEarlierDaySendsAndWritesNothingAndRef
     EXPECT_EQ(FrontOrders(), 0u);
     EXPECT_TRUE(DayFiles() == files) << "a file of a day's book was written";
 
+    // The refusals come in the frame's boxes, shown once the caller is done.
+    std::vector<CString> boxes;
+    platform::SetMessageBoxHook([&](const CString& text, const CString&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
     Buy(10, 1);
     EXPECT_EQ(Lists().orders, 1);
     const std::string days = std::to_string(day) + ", 早于当前交易日" + std::to_string(next);
     EXPECT_TRUE(LastMessageHas(days.c_str()));
-    CString box;
-    platform::SetMessageBoxHook([&](const CString& text, const CString&, UINT) {
-        box = text;
-        return IDOK;
-    });
+    ASSERT_TRUE(RunUntil([&] { return boxes.size() == 1; }, 5000)) << boxes.size();
+    EXPECT_GE(boxes[0].Find("不能委托"), 0) << boxes[0].c_str();
     {
         CSingleLock lock(&Bar().m_mtxOrderBook, TRUE);
         OrderRecord& queued = Bar().m_arOrders[0];
         lock.Unlock();
         Bar().CancelOrder(queued, 0);
     }
-    platform::SetMessageBoxHook({});
-    EXPECT_GE(box.Find(days.c_str()), 0) << box.c_str();
-    EXPECT_GE(box.Find("不能撤单"), 0) << box.c_str();
+    ASSERT_TRUE(RunUntil([&] { return boxes.size() == 2; }, 5000));
+    // Each names both days and the files that hold the newest one, in the program folder's trade
+    // folder.
+    for (const CString& box : boxes) {
+        EXPECT_GE(box.Find(days.c_str()), 0) << box.c_str();
+        const std::string named = "来自文件夹" + std::string(platform::ShownPath(g_TradeDir).c_str()) + "中的交易记录: " + std::to_string(next) + "Wt";
+        EXPECT_GE(box.Find(named.c_str()), 0) << box.c_str();
+    }
+    EXPECT_GE(boxes[1].Find("不能撤单"), 0) << boxes[1].c_str();
     RunUntil([] { return false; }, 12000);  // past the check for orders not confirmed
     EXPECT_FALSE(MessagesHave("委托超过10秒未确认"));
     EXPECT_EQ(FrontOrders(), 0u);

@@ -172,7 +172,7 @@ void CBrokerBook::UpdateTradingDay() {
     if (onDayBegins) onDayBegins(m_TradingDay);
 }
 
-const std::string& CBrokerBook::OpenNextTradingDay() {
+bool CBrokerBook::OpenNextTradingDay() {
     UpdateTradingDay();
     // The evening of the day's date belongs to the next trading day.
     struct tm t {};
@@ -180,9 +180,12 @@ const std::string& CBrokerBook::OpenNextTradingDay() {
     t.tm_mon = std::atoi(m_TradingDay.substr(4, 2).c_str()) - 1;
     t.tm_mday = std::atoi(m_TradingDay.substr(6, 2).c_str());
     t.tm_hour = 20;
-    (m_PinnedDay.empty() ? m_OpenedDay : m_PinnedDay) = TradingDayOf(platform::MakeTime(&t));
+    // After the calendar's last day there is none: compared as text it would come before it.
+    const std::string next = TradingDayOf(platform::MakeTime(&t));
+    if (!IsDayText(next)) return false;
+    (m_PinnedDay.empty() ? m_OpenedDay : m_PinnedDay) = next;
     UpdateTradingDay();
-    return m_TradingDay;
+    return true;
 }
 
 bool CBrokerBook::SetTradingDay(const std::string& day) {

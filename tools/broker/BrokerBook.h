@@ -145,8 +145,9 @@ public:
     // the balance is carried over, the day's orders, trades and flows start empty.
     void UpdateTradingDay();
     // Opens the next trading day's night session now, as the clock would at 20:00; the clock
-    // reaching that night later moves nothing. The new day.
-    const std::string& OpenNextTradingDay();
+    // reaching that night later moves nothing. False, the day kept, when the calendar has no
+    // later day.
+    bool OpenNextTradingDay();
     // Answers the day (yyyymmdd), earlier or later, from now on: the clock moves it no more, and
     // the next day opens after it. False for anything but a date.
     bool SetTradingDay(const std::string& day);

@@ -87,11 +87,7 @@ CBrokerServer::CBrokerServer(BrokerConfig config) : m_Config(std::move(config)) 
     m_pBook->onPrivate = [this](BrokerAccount& a, const BrokerFlowItem& item, uint32_t sequence) { SendPrivate(a, item, sequence); };
     m_pBook->onPublic = [this](const BrokerFlowItem& item, uint32_t sequence) { SendPublic(item, sequence); };
     if (!m_Config.dayPath.empty()) {
-        if (FILE* f = std::fopen(m_Config.dayPath.c_str(), "r")) {
-            char day[16] = {};
-            if (std::fscanf(f, "%15s", day) == 1) m_KeptDay = day;
-            std::fclose(f);
-        }
+        ReadDayFile();
         m_pBook->KeepDayFrom(m_KeptDay);
         m_pBook->onDayBegins = [this](const std::string& day) { KeepDay(day); };
     }
@@ -559,6 +555,23 @@ std::string CBrokerServer::ControlHold(const std::string& mode) {
     return "ok hold off, " + std::to_string(answered) + " answered";
 }
 
+void CBrokerServer::ReadDayFile() {
+    FILE* f = std::fopen(m_Config.dayPath.c_str(), "r");
+    if (!f) return;
+    char text[16] = {};
+    const bool bRead = std::fscanf(f, "%15s", text) == 1;
+    std::fclose(f);
+    if (bRead && IsDayText(text)) {
+        m_KeptDay = text;
+        return;
+    }
+    // Kept, a text that is no day would compare after every day and keep none; without it the
+    // first day the front opens is written.
+    const std::string said = "the day file " + m_Config.dayPath + " holds no trading day (\"" + text + "\"): it is replaced by the day this front opens";
+    Log("%s", said.c_str());
+    std::fprintf(stderr, "lirano-broker: %s\n", said.c_str());
+}
+
 void CBrokerServer::KeepDay(const std::string& day) {
     if (day <= m_KeptDay) return;
     FILE* f = std::fopen(m_Config.dayPath.c_str(), "w");
@@ -615,7 +628,8 @@ std::string CBrokerServer::Control(const std::string& line) {
     }
     if (command == "nextday" && words.size() == 1) {
         // A front closes its links between the sessions; the clients come back to the new day.
-        const std::string day = m_pBook->OpenNextTradingDay();
+        if (!m_pBook->OpenNextTradingDay()) return "error no trading day after " + m_pBook->TradingDay();
+        const std::string day = m_pBook->TradingDay();
         Log("control: the night session of %s opens", day.c_str());
         DropLinks();
         return "ok day " + day;

@@ -86,6 +86,8 @@ private:
     // waiting (a request path that lags a reconnected client's queries); "off" handles the kept
     // ones in order, those of a link closed since as well: the front had them.
     std::string ControlHold(const std::string& mode);
+    // The day the config's day file keeps, into m_KeptDay; a file that holds none is said.
+    void ReadDayFile();
     // Writes the day to the config's day file when it is later than the one kept there.
     void KeepDay(const std::string& day);
 

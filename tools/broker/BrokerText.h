@@ -37,11 +37,10 @@ inline std::string DateText(const struct tm& t) {
     return text;
 }
 
-// A date as DateText writes it: eight digits of a real month and day.
+// A date as DateText writes it: eight digits that name a day of the calendar.
 inline bool IsDayText(const std::string& day) {
     if (day.size() != 8 || day.find_first_not_of("0123456789") != std::string::npos) return false;
-    const int month = std::atoi(day.substr(4, 2).c_str()), date = std::atoi(day.substr(6, 2).c_str());
-    return day >= "19700101" && month >= 1 && month <= 12 && date >= 1 && date <= 31;
+    return platform::IsCalendarDay(std::atoll(day.c_str()));
 }
 
 inline std::string TimeText(const struct tm& t) {

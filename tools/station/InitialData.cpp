@@ -424,12 +424,6 @@ std::string ProductKeyCode(BYTE market, const std::string& letters) {
 // ---------------------------------------------------------------------------------------------
 // Dates
 
-int DaysInMonth(int y, int m) {
-    static const int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : days[m - 1];
-}
-
 int DayOfWeek(int y, int m, int d) {  // 0 Sunday
     static const int t[] = { 0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4 };
     if (m < 3) y -= 1;
@@ -447,7 +441,7 @@ int WeekdayOnOrAfter(int y, int m, int d) {
     int w = DayOfWeek(y, m, d);
     if (w == 6) d += 2;
     else if (w == 0) d += 1;
-    return std::min(d, DaysInMonth(y, m));
+    return std::min(d, platform::DaysInMonth(y, m));
 }
 
 // Last trading day of the contract delivered in month index mi (12 * year + month - 1).
@@ -460,12 +454,12 @@ int ExpiryDate(Expiry rule, int mi) {
         return Yyyymmdd(y, m, WeekdayOnOrAfter(y, m, 14));
     case kPrevMonthEnd: {
         int py = (mi - 1) / 12, pm = (mi - 1) % 12 + 1;
-        int d = DaysInMonth(py, pm);
+        int d = platform::DaysInMonth(py, pm);
         while (DayOfWeek(py, pm, d) == 0 || DayOfWeek(py, pm, d) == 6) --d;
         return Yyyymmdd(py, pm, d);
     }
     case kLastMonday: {
-        int d = DaysInMonth(y, m);
+        int d = platform::DaysInMonth(y, m);
         while (DayOfWeek(y, m, d) != 1) --d;
         return Yyyymmdd(y, m, d);
     }

@@ -416,8 +416,9 @@ public:
     void ResendOrdersOfOpenExchanges();
     // Asks for (unless silent) and sends the cancel of an order: the list's own record (its
     // caller holding m_mtxOrderBook, which a cancel that asks must not) or a copy; the order is
-    // found again by what names it. GUI thread.
-    virtual void CancelOrder(OrderRecord& order, BYTE bSilent);
+    // found again by what names it. True when a cancel of it is under way: sent now or before,
+    // or waiting for its exchange's opening. GUI thread.
+    virtual bool CancelOrder(OrderRecord& order, BYTE bSilent);
     // Sends the unfilled lots of the ended order at nIndex again, at its re-send price.
     void ResendRest(OrderRecord& order, int nIndex);
     // Progress hooks of the merges (the caller holds m_mtxOrderBook): the order at nIndex got
@@ -497,11 +498,28 @@ public:
     int CheckGatewayLink(AccountRecord& account);
     // True when the account's CTP front is on an earlier trading day than the book's: the front
     // would answer nothing the book takes in, so an order or cancel (pszWhat: "委托", "撤单") is
-    // not sent. Says so, naming both days and the way out, on the message line (in a box with
-    // bBox).
-    bool RefuseOnEarlierDay(AccountRecord& account, const char* pszWhat, bool bBox = false);
-    // That refusal's text.
-    CString EarlierDayRefusal(const AccountRecord& account, int32_t nFrontDay, const char* pszWhat) const;
+    // not sent. Says so (SayEarlierDay), naming both days, the way out and the files that hold
+    // the book's day.
+    bool RefuseOnEarlierDay(AccountRecord& account, const char* pszWhat);
+    // That refusal's text; for more than one order of a batch it counts them.
+    CString EarlierDayRefusal(const char* pszAccountId, int32_t nFrontDay, const char* pszWhat, int nOrders = 1) const;
+    // Says such a refusal where the trader sees it whatever he looks at, without holding up the
+    // thread that says it: on the message line, in the error log and in a box the frame shows
+    // once no other box is open.
+    void SayEarlierDay(const char* pszText);
+    // The orders of a batch the trader asked to cancel or re-price that an account's front on an
+    // earlier day leaves alone: said once, after the walk and without the book's lock.
+    struct EarlierDayBatch {
+        explicit EarlierDayBatch(const char* what) : pszWhat(what) {}
+        const char* pszWhat;  // "撤单", "改价"
+        CString accountId;    // the first account's
+        int32_t nFrontDay { 0 };
+        int nOrders { 0 };
+    };
+    // True when the order's account has its front on an earlier day: the order is counted in
+    // the batch.
+    bool HoldForEarlierDay(const OrderRecord& order, EarlierDayBatch& batch);
+    void SayBatchRefusal(const EarlierDayBatch& batch);
 
     // ---- Trade events (TradeBarEvents.cpp)
     // The account whose CTP session has the spi, or -1; the caller holds m_mtxAccounts while
@@ -868,7 +886,7 @@ private:
     void EnterSidePanelMode();
     void LeaveSidePanelMode();
     // The batch commands' walks (the caller holds m_mtxOrderBook).
-    void RepriceOne(int nIndex, double dPrice, bool bCancelOnly);
+    void RepriceOne(int nIndex, double dPrice, bool bCancelOnly, EarlierDayBatch& refused);
     void BatchLots(int32_t nBatch, int32_t& nOrdered, int32_t& nFilled);
 };
 

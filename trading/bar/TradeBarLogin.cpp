@@ -217,8 +217,8 @@ void CTradeBar::OnAccountLoginDone(WORD nSlot, WORD nKey) {
     if (OpenTradingDay(nDay)) OnTradingDayOpened();
     CString text;
     int16_t nGroup = 0;
-    bool bDone = true;
-    int nMembers = 0, nSucceeded = 0;
+    bool bDone = true, bPaused = false;
+    int nMembers = 0, nSucceeded = 0, nPaused = 0;
     {
         CSingleLock lock(&m_mtxAccounts, TRUE);
         const int i = FindAccount(nSlot, nKey);
@@ -239,6 +239,13 @@ void CTradeBar::OnAccountLoginDone(WORD nSlot, WORD nKey) {
         text = r.shortName[0] ? CString(r.shortName, (int)strnlen(r.shortName, sizeof r.shortName)) : CString(r.accountId);
         text += " 交易登录成功 ";
         if (r.pCtpSession && r.pCtpSession->m_pSpi) text += r.pCtpSession->m_pSpi->m_szLoginMessage;
+        // The line the trader sees last says what holds the account, not only that it is in.
+        bPaused = r.IsCtp() && IsOnEarlierDay(r);
+        if (bPaused) {
+            CString paused;
+            paused.Format(", 但交易前置仍在较早的交易日%d (当前交易日%d), 该帐户暂停委托和撤单", (int)r.tradingDay, (int)m_nTradingDay);
+            text += paused;
+        }
         // 8.
         nGroup = r.groupNumber;
         if (nGroup != 0) {
@@ -246,6 +253,7 @@ void CTradeBar::OnAccountLoginDone(WORD nSlot, WORD nKey) {
                 if (m.groupNumber != nGroup) continue;
                 ++nMembers;
                 if (m.loginFlags & ACCOUNT_LOGIN_OK) ++nSucceeded;
+                if (m.IsCtp() && IsOnEarlierDay(m)) ++nPaused;
                 if (m.loginFlags == 0) bDone = false;
             }
         }
@@ -258,7 +266,7 @@ void CTradeBar::OnAccountLoginDone(WORD nSlot, WORD nKey) {
     // 5.
     if (g_ClickTradeMode != 1) g_ClickTradeMode = 1;
     // 6.
-    AddMessage(text, TRADE_MSG_PLAIN, 0);
+    AddMessage(text, bPaused ? TRADE_MSG_ERROR : TRADE_MSG_PLAIN, bPaused ? 1 : 0);
     // 7.
     CheckTradingDayRollover();
     // Orders held for an exchange that opened while the account logged in go out now.
@@ -273,7 +281,12 @@ void CTradeBar::OnAccountLoginDone(WORD nSlot, WORD nKey) {
     if (nGroup != 0 && bDone && nMembers > 0 && nSucceeded == nMembers) {
         CString all;
         all.Format("组交易登录全部成功(共%d个帐户)", nMembers);
-        AddMessage(all, TRADE_MSG_PLAIN, 0);
+        if (nPaused > 0) {
+            CString paused;
+            paused.Format(", 其中%d个帐户的交易前置仍在较早的交易日, 暂停委托和撤单", nPaused);
+            all += paused;
+        }
+        AddMessage(all, nPaused > 0 ? TRADE_MSG_ERROR : TRADE_MSG_PLAIN, nPaused > 0 ? 1 : 0);
     }
 }
 

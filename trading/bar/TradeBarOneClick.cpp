@@ -202,7 +202,7 @@ void CTradeBar::PlaceOneClick(const CodeItem& code, BYTE nCode) {
         CSingleLock lock(&m_mtxOrderBook, TRUE);
         OrderRecord* pOrder = AppendOrder();
         *pOrder = order;
-        pOrder->handlingFlags |= 1;
+        pOrder->handlingFlags |= HANDLING_ONE_KEY;
         SendOrder(*pOrder, *pAccount);
     }
     // 12.

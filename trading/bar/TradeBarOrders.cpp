@@ -18,9 +18,6 @@
 
 namespace {
 
-enum : BYTE {
-    HANDLING_RESEND_REST = 0x10,  // handling flag: send the unfilled rest again once the order ends
-};
 constexpr int kOptionConfirmCancel = 2;
 constexpr char kCancelNotSent[] = "交易通讯断开, 无法撤单!  请您在交易通讯正常后再撤单";
 // The order bytes a follow-up order takes over: contract, account, market, id, flags, price, lots.
@@ -78,20 +75,19 @@ CTradeBar::SendStep CTradeBar::PrepareSend(OrderRecord& order, AccountRecord& ac
         if (m_nAutomaticSends > 0) {
             order.status = ORDER_WAIT_OPEN;
             m_bOrdersDirty = 1;
+            const CString refusal = EarlierDayRefusal(CString(account.accountId, (int)strnlen(account.accountId, sizeof account.accountId)),
+                                                      nFrontDay, "委托");
             CString text;
-            FormatOrderMessage(order, text, "自动委托等待", 0, EarlierDayRefusal(account, nFrontDay, "委托"));
+            FormatOrderMessage(order, text, "自动委托等待", 0, refusal);
             LogError(text);
             return SEND_HELD;
         }
-        const CString text = EarlierDayRefusal(account, nFrontDay, "委托");
         CSingleLock lock(&m_mtxOrderBook, TRUE);
         const int nIndex = OrderIndex(order);
-        if (nIndex >= 0) {
-            RemoveFailedOrder(nIndex, order, text);
-        } else {
-            order.status = ORDER_ERROR_UNREPORTED;
-            LogError(text);
-        }
+        if (nIndex >= 0) RemoveFailedOrder(nIndex, order, nullptr);
+        else order.status = ORDER_ERROR_UNREPORTED;
+        lock.Unlock();
+        RefuseOnEarlierDay(account, "委托");
         return SEND_GONE;
     }
     // 1.
@@ -244,7 +240,7 @@ void CTradeBar::ResendOrdersOfOpenExchanges() {
         if (g_ExchangeState[slot] == 4 || g_ExchangeState[slot] == 8) ResendWaitingOrders(ExchangeSlotMarket(slot), slot);
 }
 
-void CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {
+bool CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {
     CSingleLock lock(&m_mtxOrderBook, TRUE);
     const int nIndex = OrderIndex(order);
     const OrderRecord copy = order;
@@ -252,54 +248,55 @@ void CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {
     // 1.
     if (copy.sessionId == 0 && copy.orderNo == 0) {
         if (!bSilent) AfxMessageBox("委托号或系统号为零, 无法撤单!");
-        return;
+        return false;
     }
     // 2.
     if (copy.lots - copy.lotsFilled <= 0) {
         if (!bSilent) AfxMessageBox("未成交手数为零, 无法撤单!");
-        return;
+        return false;
     }
     // 3.
     bool bAsked = false;
     if (IsCancelledOrDead(copy.status)) {
-        if (bSilent) return;
+        if (bSilent) return true;
         CString text;
         text.Format("委托号: %d\r\n\r\n该委托单已经撤销或等待撤消\r\n\r\n您希望重复发撤单指令?", copy.orderNo);
-        if (AskTradeConfirm("Lirano撤单确认", text, "确认") != 1) return;
+        if (AskTradeConfirm("Lirano撤单确认", text, "确认") != 1) return false;
         bAsked = true;
     }
     // 4. The account by its key: the questions may see it go.
     WORD nSlot = copy.accountSlot;
     int nAccount = FindAccount(nSlot, (WORD)copy.accountKey);
-    if (nAccount < 0) return;
-    // An automatic cancel waits for the front to reach the book's day; the trader's is refused.
-    if (bSilent ? EarlierFrontDay(m_arAccounts[nAccount]) != 0 : RefuseOnEarlierDay(m_arAccounts[nAccount], "撤单", true)) return;
+    if (nAccount < 0) return false;
+    // An automatic cancel waits for the front to reach the book's day; the trader's is refused
+    // (a batch of his says so itself, once).
+    if (bSilent ? EarlierFrontDay(m_arAccounts[nAccount]) != 0 : RefuseOnEarlierDay(m_arAccounts[nAccount], "撤单")) return false;
     const CString accountId(m_arAccounts[nAccount].accountId, (int)strnlen(m_arAccounts[nAccount].accountId, sizeof m_arAccounts[nAccount].accountId));
     // One question per cancel is enough: the one above already asked about this order.
     if (!bSilent && !bAsked && g_TradeBaseOptions[kOptionConfirmCancel]) {
         CString text;
         text.Format("客户号: %.18s\r\n委托号: %d", (const char*)accountId, copy.orderNo);
-        if (AskTradeConfirm("Lirano撤单确认", text, "撤单") != 1) return;
+        if (AskTradeConfirm("Lirano撤单确认", text, "撤单") != 1) return false;
         nAccount = FindAccount(nSlot, (WORD)copy.accountKey);
         if (nAccount < 0) {
             ReportAccountGone(accountId, "撤单未发送");
-            return;
+            return false;
         }
     }
     // The order itself is found again by what names it: it may be a copy the caller took, and
     // the list may have changed while the questions were open.
     lock.Lock();
     OrderRecord* pOrder = FindOrderAgain(nIndex, copy);
-    if (!pOrder) return;
+    if (!pOrder) return false;
     AccountRecord& account = m_arAccounts[nAccount];
     // 5.
     const BYTE slot = ExchangeStatusSlot((BYTE)pOrder->market, pOrder->instrumentId);
-    if (slot >= EXCHANGE_SLOTS) return;
+    if (slot >= EXCHANGE_SLOTS) return false;
     if (g_ExchangeState[slot] == 5 || g_ExchangeState[slot] == 9) {
         pOrder->cancelMark = CANCEL_AT_OPEN;
         m_bOrdersDirty = 1;
         PostListRefresh(2, true);
-        return;
+        return true;
     }
     // 6., 7. A cancel that cannot leave (the front or the link down) leaves the order as it was
     // and says so: the user would otherwise wait for a cancel that never went.
@@ -317,13 +314,14 @@ void CTradeBar::CancelOrder(OrderRecord& order, BYTE bSilent) {
         lock.Unlock();
         if (bSilent) LogError(kCancelNotSent);
         else AfxMessageBox(kCancelNotSent);
-        return;
+        return false;
     }
     // The cancel has left: it no longer waits for the opening.
     if (pOrder->cancelMark == CANCEL_AT_OPEN) pOrder->cancelMark = 0;
     // 8.
     m_bOrdersDirty = 1;
     PostListRefresh(2, true);
+    return true;
 }
 
 void CTradeBar::ResendRest(OrderRecord& order, int nIndex) {

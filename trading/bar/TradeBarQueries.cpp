@@ -27,7 +27,6 @@ namespace {
 constexpr UINT ID_LIST_CANCEL = 35364, ID_LIST_MODIFY = 35365, ID_LIST_MANUAL_CLOSE = 35387, ID_LIST_MARKET_CLOSE = 35388;
 constexpr UINT ID_BANK_TRANSFER = 35378, ID_TRADE_EXIT = 35369;
 constexpr int kOptionConfirmParked = 3, kOptionSidePanel = 8, kOptionFundsView = 15, kOptionListFont = 21;
-constexpr BYTE kHandlingReprice = 0x10;
 constexpr BYTE kProgressFlagsCleared = 0;
 
 const char* const kPriceModeTexts[4] = { "指定", "最新", "对价", "挂价" };
@@ -218,25 +217,33 @@ void CTradeBar::LeaveSidePanelMode() {
 // ---- batch commands ---------------------------------------------------------------------------
 
 void CTradeBar::CancelBatch(int16_t nGroup, int32_t nBatch) {
-    CSingleLock lock(&m_mtxOrderBook, TRUE);
-    for (int i = 0; i < m_arOrders.GetSize(); ++i) {
-        OrderRecord& order = m_arOrders[i];
-        if (nBatch && order.batchNo != nBatch) continue;
-        if (nGroup) {
-            WORD nSlot = order.accountSlot;
-            const int nAccount = FindAccount(nSlot, (WORD)order.accountKey);
-            // An order whose account is gone is cancelled with the group.
-            if (nAccount >= 0 && m_arAccounts[nAccount].groupNumber != nGroup) continue;
+    EarlierDayBatch refused("撤单");
+    {
+        CSingleLock lock(&m_mtxOrderBook, TRUE);
+        for (int i = 0; i < m_arOrders.GetSize(); ++i) {
+            OrderRecord& order = m_arOrders[i];
+            if (nBatch && order.batchNo != nBatch) continue;
+            if (nGroup) {
+                WORD nSlot = order.accountSlot;
+                const int nAccount = FindAccount(nSlot, (WORD)order.accountKey);
+                // An order whose account is gone is cancelled with the group.
+                if (nAccount >= 0 && m_arAccounts[nAccount].groupNumber != nGroup) continue;
+            }
+            if (IsFinalOrderStatus(order.status)) continue;
+            // Held in the book: its cancel needs no front.
+            if (order.status == ORDER_WAIT_OPEN) {
+                order.status = ORDER_CANCELLED_UNREPORTED;
+                PostMessage(WM_TRADE_EVENT, 2, NextListSeq(2));
+                continue;
+            }
+            // The trader asked: a cancel his account's earlier-day front would not take is refused,
+            // where the silent cancel would wait for the front unsaid.
+            if (HoldForEarlierDay(order, refused)) continue;
+            CancelOrder(order, 1);
         }
-        if (IsFinalOrderStatus(order.status)) continue;
-        if (order.status == ORDER_WAIT_OPEN) {
-            order.status = ORDER_CANCELLED_UNREPORTED;
-            PostMessage(WM_TRADE_EVENT, 2, NextListSeq(2));
-            continue;
-        }
-        CancelOrder(order, 1);
+        m_bOrdersDirty = 1;
     }
-    m_bOrdersDirty = 1;
+    SayBatchRefusal(refused);
 }
 
 void CTradeBar::BatchLots(int32_t nBatch, int32_t& nOrdered, int32_t& nFilled) {
@@ -264,22 +271,27 @@ void CTradeBar::BatchLots(int32_t nBatch, int32_t& nOrdered, int32_t& nFilled) {
 
 // Re-prices one order (the caller holds m_mtxOrderBook): an error order gets a new order for its
 // unfilled lots at the price; a live one is cancelled, its rest re-sent at the price once the
-// cancel is confirmed (unless only the cancel was asked for).
-void CTradeBar::RepriceOne(int nIndex, double dPrice, bool bCancelOnly) {
+// cancel is confirmed (unless only the cancel was asked for). An order of an account whose front
+// is on an earlier day is left as it is, counted in refused.
+void CTradeBar::RepriceOne(int nIndex, double dPrice, bool bCancelOnly, EarlierDayBatch& refused) {
     OrderRecord* p = OrderAt(nIndex);
     if (!p) return;
-    if (p->status == ORDER_ERROR) {
-        if (bCancelOnly) return;
+    const bool bError = p->status == ORDER_ERROR;
+    if (bError ? bCancelOnly : IsFinalOrderStatus(p->status)) return;
+    if (HoldForEarlierDay(*p, refused)) return;
+    if (bError) {
         p->resendPrice = dPrice;
         ResendRest(*p, nIndex);
         return;
     }
-    if (IsFinalOrderStatus(p->status)) return;
-    if (!bCancelOnly) {
-        p->resendPrice = dPrice;
-        p->handlingFlags |= kHandlingReprice;
+    // The price goes with a cancel that has left or waits for the opening: on one that did not,
+    // it would send the rest when the trader cancels the order himself later. The book's lock,
+    // held throughout, keeps the cancel's answer out until then.
+    if (!CancelOrder(*p, 1) || bCancelOnly) return;
+    if (OrderRecord* pOrder = OrderAt(nIndex)) {
+        pOrder->resendPrice = dPrice;
+        pOrder->handlingFlags |= HANDLING_RESEND_REST;
     }
-    CancelOrder(*p, 1);
 }
 
 void CTradeBar::RepriceOrders(int32_t nKey, OrderRecord& order, int32_t) {
@@ -350,27 +362,29 @@ void CTradeBar::RepriceOrders(int32_t nKey, OrderRecord& order, int32_t) {
             return;
         }
     }
-    CSingleLock lock(&m_mtxOrderBook, TRUE);
-    // 4.
-    if (!bBatch) {
-        // The prompt let the sessions change the list: the order is found again.
-        OrderRecord* p = FindOrderAgain(nChosen, chosen);
-        if (p) RepriceOne((int)(p - m_arOrders.GetData()), dPrice, bCancelOnly);
+    EarlierDayBatch refused(bCancelOnly ? "撤单" : "改价");
+    {
+        CSingleLock lock(&m_mtxOrderBook, TRUE);
+        if (!bBatch) {
+            // 4. The prompt let the sessions change the list: the order is found again.
+            OrderRecord* p = FindOrderAgain(nChosen, chosen);
+            if (p) RepriceOne((int)(p - m_arOrders.GetData()), dPrice, bCancelOnly, refused);
+        } else {
+            // 5. Only the batch's records as they stand: the new orders appended meanwhile carry
+            // the batch too and are not re-priced again.
+            const int n = m_arOrders.GetSize();
+            for (int i = 0; i < n; ++i) {
+                const OrderRecord& o = m_arOrders[i];
+                if (o.batchNo != nKey || o.lots == o.lotsFilled) continue;
+                // An error order chosen gives the batch's error orders new orders; its live orders
+                // are re-priced as they would be otherwise, so no lots are sent twice.
+                if (o.status == ORDER_ERROR && !bError) continue;
+                RepriceOne(i, dPrice, bCancelOnly, refused);
+            }
+        }
         m_bOrdersDirty = 1;
-        return;
     }
-    // 5. Only the batch's records as they stand: the new orders appended meanwhile carry the
-    // batch too and are not re-priced again.
-    const int n = m_arOrders.GetSize();
-    for (int i = 0; i < n; ++i) {
-        const OrderRecord& o = m_arOrders[i];
-        if (o.batchNo != nKey || o.lots == o.lotsFilled) continue;
-        // An error order chosen gives the batch's error orders new orders; its live orders are
-        // re-priced as they would be otherwise, so no lots are sent twice.
-        if (o.status == ORDER_ERROR && !bError) continue;
-        RepriceOne(i, dPrice, bCancelOnly);
-    }
-    m_bOrdersDirty = 1;
+    SayBatchRefusal(refused);
 }
 
 // ---- parked orders ----------------------------------------------------------------------------

@@ -21,7 +21,6 @@ constexpr int kOptionOneKeyAutoCancel = 12;
 // Seconds between the writes of the lists that changed: what a crash can lose of the lists the
 // front does not keep (parked, conditional and arbitrage orders).
 constexpr int32_t kBookSaveSeconds = 2;
-constexpr BYTE kHandlingOneKey = 0x01;
 constexpr WPARAM kFrameHideTradeBar = 120;
 
 }  // namespace
@@ -109,7 +108,7 @@ void CTradeBar::CheckUnansweredOrders(int32_t now) {
             bMarked = true;
             LogError("委托超过10秒未确认");
         }
-        if (bAutoCancel && (order.handlingFlags & kHandlingOneKey) && order.orderNo != 0
+        if (bAutoCancel && (order.handlingFlags & HANDLING_ONE_KEY) && order.orderNo != 0
             && order.orderTime + g_OneKeyAutoCancelSecs < now && !IsFinalOrderStatus(order.status)) {
             CancelOrder(order, 1);
         }

@@ -175,7 +175,7 @@ void CTradeBook::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const
         r.sessionId = p->SessionID;
         r.ctpSequence = p->SequenceNo;
         r.attributes = CtpOrderAttributes(*p, contract.bTas);
-        if (p->OrderRef[0] == ' ') r.handlingFlags |= 0x80;  // a reference right-aligned by another terminal
+        if (p->OrderRef[0] == ' ') r.handlingFlags |= HANDLING_REF_ALIGNED;  // right-aligned by another terminal
         ShowFillPrice(m_arFills, r);
         bTradedChanged = r.lotsFilled != 0;
     }

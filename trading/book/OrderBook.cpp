@@ -11,6 +11,7 @@
 #include "market/AppPaths.h"
 #include "market/FrameSettings.h"
 #include "market/Utilities.h"
+#include "platform/core/Clock.h"
 #include "platform/core/File.h"
 #include "trading/book/BookWriter.h"
 #include "trading/book/Crc.h"
@@ -166,30 +167,81 @@ bool StillWatching(BYTE stage) {
     return !(stage & STAGE_ENDED_BITS) && (n <= 1 || n == 4);
 }
 
-// The day of a file of a day's book (yyyymmdd and a suffix of its lists or of its ledger).
-bool BookFileDay(const char* pszName, int32_t& nDay) {
+// A file of a day's book by its suffix: one of its lists, its ledger or its send record.
+enum BookFileKind { BOOK_FILE_LIST, BOOK_FILE_LEDGER, BOOK_FILE_SEND_RECORD };
+
+// The day of a file of a day's book (yyyymmdd and a suffix of its lists, ledger or send record),
+// its kind and, for a list, which; false for another file or a date that names no day.
+bool BookFileDay(const char* pszName, int32_t& nDay, BookFileKind& kind, int& nList) {
     nDay = 0;
     for (int i = 0; i < 8; ++i) {
         if (pszName[i] < '0' || pszName[i] > '9') return false;
         nDay = nDay * 10 + (pszName[i] - '0');
     }
+    if (!platform::IsCalendarDay(nDay)) return false;
     const char* suffix = pszName + 8;
-    for (const char* s : kFileSuffixes)
-        if (std::strcmp(suffix, s) == 0) return true;
-    return std::strcmp(suffix, kCarriedSuffix) == 0 || std::strcmp(suffix, kSendRecordSuffix) == 0;
+    kind = BOOK_FILE_LIST;
+    for (nList = 0; nList < BOOK_LIST_COUNT; ++nList)
+        if (std::strcmp(suffix, kFileSuffixes[nList]) == 0) return true;
+    kind = std::strcmp(suffix, kCarriedSuffix) == 0 ? BOOK_FILE_LEDGER : BOOK_FILE_SEND_RECORD;
+    return kind == BOOK_FILE_LEDGER || std::strcmp(suffix, kSendRecordSuffix) == 0;
 }
 
-// The latest trading day before nDay that left a file of its book in the trade folder; 0 none.
+// Whether a file of a day's book holds a record: a whole record of its list, the ledger's old mark
+// or an entry, a whole entry of the send record.
+bool HoldsRecords(const CString& path, ULONGLONG nBytes, BookFileKind kind, int nList) {
+    static constexpr size_t kRecordBytes[BOOK_LIST_COUNT] = { sizeof(OrderRecord), sizeof(PositionRecord), sizeof(FillRecord),
+                                                              sizeof(ConditionalOrderRecord), sizeof(OrderRecord),
+                                                              sizeof(ArbitrageOrderRecord), sizeof(ExerciseOrderRecord) };
+    switch (kind) {
+    case BOOK_FILE_LIST: return nBytes >= kRecordBytes[nList];
+    // The old mark, or a head with an entry (an old ledger's entries are longer than a head).
+    case BOOK_FILE_LEDGER: return nBytes == sizeof(int32_t) || nBytes > sizeof(CarryLedgerHead);
+    default: {
+        CSendRecord::Contents contents;
+        return CSendRecord::Read(path, contents) && !contents.entries.empty();
+    }
+    }
+}
+
+// The latest day a front could be on now: the China date plus twice the longest the exchanges
+// close (about ten days, the Spring Festival and National Day weeks with their weekends), as a
+// front may answer the day after such a closing from its eve.
+int32_t LatestFrontDay() {
+    constexpr time_t kDaysAhead = 20;
+    return TimeToDateInt(CTime(platform::Now() + kDaysAhead * 86400), false);
+}
+
+// The latest trading day before nDay that left a record of its book in the trade folder; 0 none.
+// A file named by a day no front could be on yet or by no day at all, and one without records
+// (a stray copy, an empty file), make no day and are left as they are.
 int32_t LatestBookDayBefore(int32_t nDay) {
-    int32_t latest = 0;
+    struct Found {
+        int32_t day;
+        BookFileKind kind;
+        int list;
+        ULONGLONG bytes;
+        CString path;
+    };
+    const int32_t nLast = std::min(nDay - 1, LatestFrontDay());
+    std::vector<Found> files;
     CFileFind finder;
     BOOL more = finder.FindFile(g_TradeDir + "*");
     while (more) {
         more = finder.FindNextFile();
-        int32_t day = 0;
-        if (!finder.IsDirectory() && BookFileDay(finder.GetFileName(), day) && day < nDay && day > latest) latest = day;
+        Found f {};
+        if (finder.IsDirectory() || !BookFileDay(finder.GetFileName(), f.day, f.kind, f.list) || f.day > nLast) continue;
+        f.bytes = finder.GetLength();
+        f.path = g_TradeDir + finder.GetFileName();
+        files.push_back(std::move(f));
     }
-    return latest;
+    // The newest day first, its send record last: only what can decide is read.
+    std::sort(files.begin(), files.end(), [](const Found& a, const Found& b) {
+        return a.day != b.day ? a.day > b.day : (a.kind == BOOK_FILE_SEND_RECORD) < (b.kind == BOOK_FILE_SEND_RECORD);
+    });
+    for (const Found& f : files)
+        if (HoldsRecords(f.path, f.bytes, f.kind, f.list)) return f.day;
+    return 0;
 }
 
 // The newest day the trade folder holds a book of; 0 none.
@@ -437,6 +489,20 @@ ExerciseOrderRecord* CTradeBook::AppendExercise() { return AppendRecord(*this, m
 
 CString CTradeBook::OrderBookFilePath(OrderBookList list) const { return DayFilePath(m_nTradingDay, kFileSuffixes[list]); }
 CString CTradeBook::SendRecordPath() const { return DayFilePath(m_nTradingDay, kSendRecordSuffix); }
+
+CString CTradeBook::BookDayFileNames() const {
+    CString names;
+    const auto add = [&](const char* pszSuffix) {
+        if (!PathFileExists(DayFilePath(m_nTradingDay, pszSuffix))) return;
+        CString name;
+        name.Format("%s%d%s", names.IsEmpty() ? "" : ", ", (int)m_nTradingDay, pszSuffix);
+        names += name;
+    };
+    for (const char* suffix : kFileSuffixes) add(suffix);
+    add(kCarriedSuffix);
+    add(kSendRecordSuffix);
+    return names;
+}
 
 // Only a book that holds the trading day's records goes under that day's name: a book left
 // from an earlier day waits for the clearing, while a night session that ends after midnight

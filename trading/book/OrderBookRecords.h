@@ -84,7 +84,7 @@ struct OrderRecord {
     int32_t frontId { 0 };
     int32_t sessionId { 0 };
     int32_t ctpSequence { 0 };
-    BYTE handlingFlags { 0 };     // 1 one-key, 0x10 resend the rest, 0x80 reference right-aligned
+    BYTE handlingFlags { 0 };     // HANDLING_ flags
     BYTE progressFlags { 0 };     // parked orders: the list's check box
     int32_t batchNo { 0 };
     double resendPrice { 0 };
@@ -97,6 +97,12 @@ enum : BYTE { ORDER_ATTR_FAK = 1, ORDER_ATTR_FOK = 2, ORDER_ATTR_TAS = 4, ORDER_
 // fundState bits: the order's margin or lots frozen, released again, a fill of it applied to
 // its position (a positions answer shows it).
 enum : BYTE { FUND_FROZEN = 1, FUND_RELEASED = 2, FUND_FILL_APPLIED = 4 };
+// Handling flags (byte 183 of an order): how the order is to be handled.
+enum : BYTE {
+    HANDLING_ONE_KEY = 0x01,      // a one-key order, cancelled by the clock when it waits too long
+    HANDLING_RESEND_REST = 0x10,  // re-priced: its unfilled rest goes again at resendPrice once it ends
+    HANDLING_REF_ALIGNED = 0x80,  // its CTP reference is right-aligned in 12 characters
+};
 // Progress flags (byte 184 of an order): what the order's progress has set going, each once.
 enum : BYTE {
     PROGRESS_TOLD = 0x01,       // the originating record heard of the order number

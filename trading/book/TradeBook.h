@@ -123,6 +123,9 @@ public:
     bool RetryCarry();
     // The file of a list for the trading day: the trade folder, yyyymmdd and the suffix.
     CString OrderBookFilePath(OrderBookList list) const;
+    // The names of the trading day's files in the trade folder (lists, ledger, send record),
+    // comma-separated: what holds the book on that day.
+    CString BookDayFileNames() const;
     // Empties the day-bound lists (all but positions and exercise orders) for the trading day;
     // true when any of them held records.
     bool ClearOrderBookLists();

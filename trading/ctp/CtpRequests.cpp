@@ -19,8 +19,6 @@
 
 namespace {
 
-// Handling flag: the reference goes right-aligned in 12 characters.
-enum : BYTE { HANDLING_REF_ALIGNED = 0x80 };
 // Exercise record flags beyond the order flags.
 enum : BYTE { EXERCISE_EXEC = 0x40 };
 

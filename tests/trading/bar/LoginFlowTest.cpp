@@ -398,6 +398,42 @@ TEST_F(LoginFlowTest, ALoginAnswerOfAnEarlierDayLeavesTheBooksDayAndSaysSo) {
     EXPECT_FALSE(HasMessage("较早的交易日"));
 }
 
+// The line the trader sees once a login is done says that an account whose front is on an
+// earlier day than the book's is paused, not only that it is in; a group's summary says how many
+// of its accounts are.
+struct PausedLineCase {
+    const char* name;
+    int16_t group;
+    std::vector<int32_t> frontDays;  // of the accounts logging in, in order
+    const char* says;                // the last message has it
+    bool paused;
+};
+class PausedLineTest : public LoginFlowTest, public ::testing::WithParamInterface<PausedLineCase> {};
+
+TEST_P(PausedLineTest, TheLastLineSaysTheAccountIsPaused) {
+    const PausedLineCase& c = GetParam();
+    WriteIni(1, "");
+    CreateBar();
+    ASSERT_TRUE(m_bar.OpenTradingDay(20260311));
+    for (size_t i = 0; i < c.frontDays.size(); ++i) {
+        AccountRecord& r = Add(("1000" + std::to_string(i + 1)).c_str(), c.group);
+        r.brokerFlags = BROKER_FLAG_CTP;
+        r.tradingDay = c.frontDays[i];
+    }
+    for (int i = 0; i < (int)c.frontDays.size(); ++i) m_bar.OnAccountLoginDone(&m_bar.m_arAccounts[i]);
+    ASSERT_GE(m_bar.m_nLastMessage, 0);
+    const TradeMessage& last = m_bar.m_arMessages[m_bar.m_nLastMessage];
+    EXPECT_NE(std::string(last.text.c_str()).find(c.says), std::string::npos) << last.text.c_str();
+    EXPECT_EQ(std::string(last.text.c_str()).find("暂停委托和撤单") != std::string::npos, c.paused) << last.text.c_str();
+    EXPECT_EQ(last.kind, c.paused ? TRADE_MSG_ERROR : TRADE_MSG_PLAIN);
+}
+INSTANTIATE_TEST_SUITE_P(Logins, PausedLineTest, ::testing::Values(
+    PausedLineCase{"OnAnEarlierDay", 0, {20260310}, "交易前置仍在较早的交易日20260310 (当前交易日20260311)", true},
+    PausedLineCase{"OnTheDay", 0, {20260311}, "10001 交易登录成功", false},
+    PausedLineCase{"GroupWithOneBehind", 5, {20260311, 20260310}, "组交易登录全部成功(共2个帐户), 其中1个帐户", true},
+    PausedLineCase{"GroupOnTheDay", 5, {20260311, 20260311}, "组交易登录全部成功(共2个帐户)", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LoginFlowTest, AGroupAnswersWhenItsLastMemberHas) {
     WriteIni(1, "");
     CreateBar();

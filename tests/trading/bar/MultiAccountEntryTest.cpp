@@ -102,13 +102,14 @@ TEST_F(MultiAccountEntryTest, AnAccountOfAFrontOnAnEarlierDayGetsNoOrder) {
     for (int i = 0; i < 3; ++i) Account(i).panelLots = 1;
     bar.m_nTradingDay = bar.m_nBookDay = 20260611;
     Account(1).tradingDay = 20260610;
-    g_FrameNoticeText[0] = 0;
     bar.PlaceMultiAccountOrders();
     ASSERT_EQ(bar.sent.size(), 2u);
     EXPECT_EQ(bar.sent[0].key, 11);
     EXPECT_EQ(bar.sent[1].key, 13);
     EXPECT_EQ(bar.m_arOrders.GetSize(), 2);
-    EXPECT_NE(std::string(g_FrameNoticeText).find("10012的交易前置仍在交易日20260610"), std::string::npos) << g_FrameNoticeText;
+    ASSERT_GE(bar.m_nLastMessage, 0);
+    const std::string said = bar.m_arMessages[bar.m_nLastMessage].text.c_str();
+    EXPECT_NE(said.find("10012的交易前置仍在交易日20260610"), std::string::npos) << said;
 }
 
 TEST_F(MultiAccountEntryTest, TheBatchCounterWrapsToOne) {

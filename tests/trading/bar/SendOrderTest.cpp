@@ -14,10 +14,13 @@
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "resources/Resources.h"
+#include "platform/core/File.h"
 #include "tests/trading/book/BookFilesProbe.h"
+#include "tests/trading/book/TradeFolderFixture.h"
 #include "tests/trading/ctp/FakeTraderApi.h"
 #include "tests/trading/ctp/RecordingCtpBar.h"
 #include "trading/bar/TradeBar.h"
+#include "trading/bar/TradeBarDialogs.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/SendRecord.h"
 #include "trading/book/TradeGlobals.h"
@@ -266,10 +269,11 @@ TEST_F(EarlierFrontTest, TheTradersOrderFailsAtOnceNamingBothDays) {
     OrderRecord loose;
     loose.market = '0';
     std::snprintf(loose.instrumentId, sizeof loose.instrumentId, "%s", "rb2410");
-    g_FrameNoticeText[0] = 0;
+    bar.m_arMessages.RemoveAll();
+    bar.m_nLastMessage = -1;
     bar.SendOrder(loose, Account(kCtpKey));
     EXPECT_EQ(loose.status, ORDER_ERROR_UNREPORTED);
-    EXPECT_TRUE(NamesBothDays(g_FrameNoticeText)) << g_FrameNoticeText;
+    EXPECT_TRUE(NamesBothDays(LastMessage())) << LastMessage();
     EXPECT_EQ(bar.CheckGatewayLink(Account(kCtpKey)), -20);
     EXPECT_EQ(bar.CheckGatewayLink(Account(kGatewayKey)), 0);
 
@@ -283,18 +287,36 @@ TEST_F(EarlierFrontTest, TheTradersOrderFailsAtOnceNamingBothDays) {
 TEST_F(EarlierFrontTest, ACancelIsRefusedToTheTraderAndAnAutomaticOneWaits) {
     const int i = QueuedCtpOrder();
     FrontFallsBehind();
-    bar.CancelOrder(Order(i), 0);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(NamesBothDays(boxes[0])) << boxes[0];
-    EXPECT_NE(boxes[0].find("不能撤单"), std::string::npos) << boxes[0];
+    EXPECT_FALSE(bar.CancelOrder(Order(i), 0));
+    EXPECT_TRUE(boxes.empty());  // said as the order's refusal is, without holding the caller
+    EXPECT_TRUE(NamesBothDays(LastMessage())) << LastMessage();
+    EXPECT_NE(LastMessage().find("不能撤单"), std::string::npos) << LastMessage();
+    const int nSaid = bar.m_arMessages.GetSize();
     bar.CancelOrder(Order(i), 1);
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(bar.m_arMessages.GetSize(), nSaid);
     EXPECT_TRUE(api.Calls().empty());
     EXPECT_EQ(Order(i).status, ORDER_QUEUED);
 
     Account(kCtpKey).tradingDay = kBookDay;
     bar.CancelOrder(Order(i), 1);
     EXPECT_EQ(api.Calls("ReqOrderAction").size(), 1u);
+}
+
+// A start whose front answers an earlier day than the newest book of the trade folder opens that
+// book; the refusal names its day, the folder and the files that hold it, so that the trader can
+// tell a book of a day no front of his is on (a copied folder, a test front's) and move it away.
+TEST_F(EarlierFrontTest, TheRefusalNamesTheFilesThatHoldTheBooksDay) {
+    CTradeFolder folder;
+    TempDir::Write(folder.DayFile(kBookDay, "Wt"), std::string(sizeof(OrderRecord), '\0'));
+    TempDir::Write(folder.DayFile(kBookDay, "Sent"), "");
+    ASSERT_TRUE(bar.OpenTradingDay(kFrontDay));
+    ASSERT_EQ(bar.m_nTradingDay, kBookDay);
+    Account(kCtpKey).tradingDay = kFrontDay;
+    Send(AddOrder(kCtpKey, '0', "rb2410", 0, 3500, 1));
+    const std::string names = "当前交易日20260611来自文件夹" + std::string(platform::ShownPath(g_TradeDir).c_str()) +
+                              "中的交易记录: 20260611Wt, 20260611Sent";
+    EXPECT_NE(LastMessage().find(names), std::string::npos) << LastMessage();
+    EXPECT_TRUE(api.Calls("ReqOrderInsert").empty());
 }
 
 TEST_F(EarlierFrontTest, HeldOrdersAndWaitingCancelsWaitForTheFront) {
@@ -319,6 +341,82 @@ TEST_F(EarlierFrontTest, HeldOrdersAndWaitingCancelsWaitForTheFront) {
     EXPECT_EQ(api.Calls("ReqOrderInsert").size(), 1u);
     EXPECT_EQ(api.Calls("ReqOrderAction").size(), 1u);
 }
+
+// A re-price cancels the order and sends its unfilled rest at the new price once the cancel is
+// answered. One whose cancel does not leave (the front on an earlier day, or down) leaves the
+// order as it was: when the trader later cancels it himself, no rest goes out at that price.
+class CRepricePrompt : public ITradeBarDialogs {
+public:
+    bool RunLoginDialog(CTradeBar&, TradeLoginChoice&) override { return false; }
+    CWnd* CreateLoginWait(CTradeBar&, const char*, BYTE, int, const char*, const char*) override { return nullptr; }
+    int AskPrice(CTradeBar&, const char*, const char*, const char*, CString& text, bool) override {
+        text = "3600";
+        return TRADE_PROMPT_OK;
+    }
+};
+struct FrontRepriceCase {
+    const char* name;
+    bool behind, down;
+    size_t rests;  // orders sent once the cancel is answered
+};
+class RepriceThroughFrontTest : public EarlierFrontTest, public ::testing::WithParamInterface<FrontRepriceCase> {
+protected:
+    void SetUp() override {
+        EarlierFrontTest::SetUp();
+        m_pOldDialogs = g_pTradeBarDialogs;
+        g_pTradeBarDialogs = &m_dialogs;
+    }
+    void TearDown() override {
+        g_pTradeBarDialogs = m_pOldDialogs;
+        EarlierFrontTest::TearDown();
+    }
+    CRepricePrompt m_dialogs;
+    ITradeBarDialogs* m_pOldDialogs { nullptr };
+};
+
+TEST_P(RepriceThroughFrontTest, OnlyACancelThatLeftSendsTheRestLater) {
+    const FrontRepriceCase& c = GetParam();
+    const int i = QueuedCtpOrder();
+    Order(i).lots = 6;
+    Order(i).lotsFilled = 2;
+    bar.m_nTradingDay = bar.m_nBookDay = kBookDay;
+    Account(kCtpKey).tradingDay = kBookDay;
+    if (c.behind) FrontFallsBehind();
+    if (c.down) api.QueueResults({ -1 });
+    const OrderRecord before = Order(i);
+    bar.RepriceOrders(0, Order(i), 0);
+    if (c.rests == 0) {
+        EXPECT_EQ(Order(i).resendPrice, before.resendPrice);
+        EXPECT_EQ(Order(i).handlingFlags, before.handlingFlags);
+        EXPECT_EQ(api.Calls("ReqOrderAction").size(), c.down ? 1u : 0u);
+        if (c.behind) {
+            EXPECT_TRUE(NamesBothDays(LastMessage())) << LastMessage();
+            EXPECT_NE(LastMessage().find("不能改价"), std::string::npos) << LastMessage();
+        }
+        // The front has the day and is up again; the trader cancels the order himself.
+        Account(kCtpKey).tradingDay = kBookDay;
+        EXPECT_TRUE(bar.CancelOrder(Order(i), 0));
+    }
+    // The exchange answers the cancel.
+    Order(i).status = ORDER_PART_CANCELLED;
+    Order(i).lotsRemaining = 0;
+    {
+        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
+        bar.OnOrderNumberKnown(Order(i), i);
+    }
+    const auto inserts = api.Calls("ReqOrderInsert");
+    ASSERT_EQ(inserts.size(), c.rests);
+    if (c.rests) {
+        EXPECT_EQ(inserts[0].As<CThostFtdcInputOrderField>().LimitPrice, 3600);
+        EXPECT_EQ(inserts[0].As<CThostFtdcInputOrderField>().VolumeTotalOriginal, 4);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+INSTANTIATE_TEST_SUITE_P(Fronts, RepriceThroughFrontTest, ::testing::Values(
+    FrontRepriceCase{"OnTheDay", false, false, 1},
+    FrontRepriceCase{"OnAnEarlierDay", true, false, 0},
+    FrontRepriceCase{"Down", false, true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- held orders --------------------------------------------------------------------------
 

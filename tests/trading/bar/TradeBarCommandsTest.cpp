@@ -42,7 +42,10 @@ public:
         order.status = ORDER_SENT;
         sent.push_back(order);
     }
-    void CancelOrder(OrderRecord& order, BYTE) override { cancelled.push_back(order); }
+    bool CancelOrder(OrderRecord& order, BYTE) override {
+        cancelled.push_back(order);
+        return true;
+    }
     std::vector<unsigned> Kinds() const {
         std::vector<unsigned> out;
         for (const Query& q : queries) out.push_back(q.kind);
@@ -316,6 +319,86 @@ TEST_F(TradeBarCommandsTest, CancelAllOfAGroup) {
     EXPECT_EQ(m_bar.cancelled.size(), 3u);
 }
 
+// Every cancel-all and re-price the trader asks for through an account whose front is on an
+// earlier trading day than the book's is refused once for the whole batch, aloud: on the message
+// line and in one box the frame shows, posted after the walk. It changes nothing of that
+// account's orders: none is cancelled or sent, none is marked to send its rest later. The
+// other account's orders go as asked.
+enum BehindBatchPath { PATH_BAR_BUTTON, PATH_CANCEL_ALL, PATH_CANCEL_BATCH, PATH_CANCEL_GROUP, PATH_REPRICE_BATCH, PATH_REPRICE_ONE,
+                       PATH_REPRICE_CANCEL_ONLY };
+struct BehindBatchCase {
+    const char* name;
+    BehindBatchPath path;
+    const char* refusal;               // what the box says the batch could not do, with its count
+    std::vector<int32_t> cancelled;    // the other account's orders cancelled
+};
+class BehindBatchTest : public TradeBarCommandsTest, public ::testing::WithParamInterface<BehindBatchCase> {
+protected:
+    std::vector<std::string> BoxTexts() {
+        std::vector<std::string> texts;
+        for (const CNoticeSink::Posted& p : m_frame.posted)
+            if (p.message == WM_FRAME_NOTICE && p.wParam == FRAME_NOTICE_ERROR_BOX)
+                texts.emplace_back(reinterpret_cast<const char*>(p.lParam) + NOTICE_BOX_TEXT_OFFSET);
+        return texts;
+    }
+};
+
+TEST_P(BehindBatchTest, IsRefusedOnceAloudAndChangesNothing) {
+    const BehindBatchCase& c = GetParam();
+    AccountRecord& behind = m_bar.m_arAccounts[AddAccount(kKey7, 3)];
+    behind.brokerFlags = BROKER_FLAG_CTP;
+    behind.tradingDay = 20260610;
+    AccountRecord& onTheDay = m_bar.m_arAccounts[AddAccount(kKey8, 3)];
+    onTheDay.brokerFlags = BROKER_FLAG_CTP;
+    onTheDay.tradingDay = 20260611;
+    m_bar.m_nTradingDay = m_bar.m_nBookDay = 20260611;
+    for (int32_t no : { 1, 2 }) {
+        OrderRecord& o = AddOrder(kKey7, no, ORDER_PART_FILLED);
+        o.lotsFilled = 1;
+        o.batchNo = 9;
+    }
+    AddOrder(kKey8, 4, ORDER_QUEUED).batchNo = 9;
+    std::vector<OrderRecord> before(m_bar.m_arOrders.GetData(), m_bar.m_arOrders.GetData() + 2);
+    m_dialogs.price = "3600";
+    m_dialogs.answer = c.path == PATH_REPRICE_CANCEL_ONLY ? TRADE_PROMPT_CANCEL_ORDER : TRADE_PROMPT_OK;
+    m_frame.posted.clear();
+    switch (c.path) {
+    case PATH_BAR_BUTTON:
+        m_bar.SelectTab(2);
+        m_bar.OnBarCommand(1390);  // "全撤"
+        break;
+    case PATH_CANCEL_ALL: m_bar.CancelBatch(0, 0); break;
+    case PATH_CANCEL_BATCH: m_bar.CancelBatch(0, 9); break;
+    case PATH_CANCEL_GROUP: m_bar.CancelBatch(3, 0); break;
+    case PATH_REPRICE_BATCH: m_bar.RepriceOrders(9, m_bar.m_arOrders[0], 0); break;
+    case PATH_REPRICE_ONE:
+    case PATH_REPRICE_CANCEL_ONLY: m_bar.RepriceOrders(0, m_bar.m_arOrders[0], 0); break;
+    }
+    Pump();
+    std::vector<int32_t> numbers;
+    for (const OrderRecord& o : m_bar.cancelled) numbers.push_back(o.orderNo);
+    EXPECT_EQ(numbers, c.cancelled);
+    EXPECT_TRUE(m_bar.sent.empty());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(std::memcmp(&m_bar.m_arOrders[i], &before[(size_t)i], sizeof(OrderRecord)), 0) << "order " << i + 1 << " changed";
+    const std::vector<std::string> boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("帐户acc7的交易前置仍在交易日20260610, 早于当前交易日20260611, " + std::string(c.refusal)), std::string::npos)
+        << boxes[0];
+    ASSERT_GE(m_bar.m_nLastMessage, 0);
+    const std::string line = m_bar.m_arMessages[m_bar.m_nLastMessage].text.c_str();
+    EXPECT_NE(line.find(boxes[0]), std::string::npos) << line;  // after the time it was said
+}
+INSTANTIATE_TEST_SUITE_P(Paths, BehindBatchTest, ::testing::Values(
+    BehindBatchCase{"BarButton", PATH_BAR_BUTTON, "2笔委托不能撤单!", { 4 }},
+    BehindBatchCase{"CancelAll", PATH_CANCEL_ALL, "2笔委托不能撤单!", { 4 }},
+    BehindBatchCase{"CancelBatch", PATH_CANCEL_BATCH, "2笔委托不能撤单!", { 4 }},
+    BehindBatchCase{"CancelGroup", PATH_CANCEL_GROUP, "2笔委托不能撤单!", { 4 }},
+    BehindBatchCase{"RepriceBatch", PATH_REPRICE_BATCH, "2笔委托不能改价!", { 4 }},
+    BehindBatchCase{"RepriceOne", PATH_REPRICE_ONE, "不能改价!", {}},
+    BehindBatchCase{"RepriceCancelOnly", PATH_REPRICE_CANCEL_ONLY, "不能撤单!", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TradeBarCommandsTest, BatchNumberingTwiceGivesIdsTwoApart) {
     AddAccount(kKey7);
     AddAccount(kKey8);
@@ -385,8 +468,9 @@ TEST_F(TradeBarCommandsTest, RepriceSendsEachRestOnce) {
             EXPECT_EQ(m_bar.sent[0].lots, 2);
         }
         std::vector<int32_t> numbers;
-        for (const OrderRecord& o : m_bar.cancelled) {
-            numbers.push_back(o.orderNo);
+        for (const OrderRecord& cancelled : m_bar.cancelled) {
+            numbers.push_back(cancelled.orderNo);
+            const OrderRecord& o = m_bar.m_arOrders[cancelled.orderNo - 1];  // the book's, numbered from 1
             EXPECT_EQ((o.handlingFlags & 0x10) != 0, c.repriceFlag);
             if (c.repriceFlag) {
                 EXPECT_EQ(o.resendPrice, 3500);

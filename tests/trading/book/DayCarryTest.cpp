@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/Clock.h"
 #include "tests/trading/book/TradeFolderFixture.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeBook.h"
@@ -298,6 +299,59 @@ TEST_P(DayNeverBackTest, AStartOnAnEarlierDayOpensTheNewestBookAsItIs) {
     EXPECT_TRUE(TradeFolder() == before) << "a file of the trade folder was written";
 }
 INSTANTIATE_TEST_SUITE_P(FrontDays, DayNeverBackTest, ::testing::Values(kEarlier, kDay));
+
+// A file of the trade folder that no day's book left makes no day: one named by a day no front
+// could be on yet (further ahead of the date than twice the exchanges' longest closing), by no
+// day of the calendar, or one without a record (empty, shorter than a record, a send record
+// without an entry). A start opens the real day, carrying from the real day before it; the file
+// is left as it was, and nothing of its day is written.
+struct StrayFileCase {
+    const char* name;
+    std::string bytes;
+};
+class StrayBookFileTest : public DayCarryTest, public ::testing::WithParamInterface<StrayFileCase> {};
+
+TEST_P(StrayBookFileTest, MakesNoDayAndIsLeftAsItIs) {
+    const StrayFileCase& c = GetParam();
+    platform::SetFakeClock(CTime(2024, 6, 5, 10, 0, 0).GetTime(), 0);  // kDay's morning
+    {
+        CTradeBook book;
+        FillDay(book, kDay, 1000);
+        book.SaveOrderBook();
+    }
+    TempDir::Write(dir / (std::string("LrTrade/") + c.name), c.bytes);
+    CTradeBook started;
+    ASSERT_TRUE(started.OpenTradingDay(kNext));
+    EXPECT_EQ(started.m_nTradingDay, kNext);
+    ExpectCarried(started, 1000);
+    started.SaveOrderBook();
+    const std::string strayDay = std::string(c.name).substr(0, 8);
+    for (const auto& [name, file] : TradeFolder()) {
+        if (name.rfind(strayDay, 0) != 0) continue;
+        EXPECT_EQ(name, c.name) << "a file of the stray day was written";
+        EXPECT_EQ(file.first, c.bytes) << name;
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Files, StrayBookFileTest, ::testing::Values(
+    StrayFileCase{"20991231Sent", ""},
+    StrayFileCase{"20991231Wt", std::string(sizeof(OrderRecord), '\0')},
+    StrayFileCase{"20240626Wt", std::string(sizeof(OrderRecord), '\0')},  // 21 days ahead
+    StrayFileCase{"99999999Carried", ""},
+    StrayFileCase{"20240631Wt", std::string(sizeof(OrderRecord), '\0')},  // June has 30 days
+    StrayFileCase{"20240610Wt", ""},
+    StrayFileCase{"20240610Cc", std::string(10, 'x')},
+    StrayFileCase{"20240610Sent", "not an entry"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A book of a later day a front could be on (up to twenty days ahead of the date) is the book's
+// day at a start, as the newest day always was.
+TEST_F(DayCarryTest, ALaterDayWithinTheLongestClosingIsTheBooksDay) {
+    platform::SetFakeClock(CTime(2024, 6, 5, 10, 0, 0).GetTime(), 0);
+    TempDir::Write(dir / "LrTrade/20240625Wt", std::string(sizeof(OrderRecord), '\0'));
+    CTradeBook started;
+    ASSERT_TRUE(started.OpenTradingDay(kDay));
+    EXPECT_EQ(started.m_nTradingDay, 20240625);
+}
 
 // A day with nothing to go on carries nothing, and a book that never had a day carries from the
 // latest files only once it opens a day after them.

@@ -40,9 +40,10 @@ public:
     std::vector<std::string> calls;
     int stopResult { -100 };
     OrderRecord lastOrder {};
-    void CancelOrder(OrderRecord& o, BYTE bSilent) override {
+    bool CancelOrder(OrderRecord& o, BYTE bSilent) override {
         if (!bSilent) platform::CheckNoLockHeld("the cancel's questions");
         Note("CancelOrder", o);
+        return true;
     }
     void SendOrder(OrderRecord& o, AccountRecord&) override { Note("SendOrder", o); }
     int EditStopProfit(OrderRecord& o, BYTE side) override {
