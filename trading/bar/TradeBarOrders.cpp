@@ -79,7 +79,7 @@ CTradeBar::SendStep CTradeBar::PrepareSend(OrderRecord& order, AccountRecord& ac
                                                       nFrontDay, "委托");
             CString text;
             FormatOrderMessage(order, text, "自动委托等待", 0, refusal);
-            LogError(text);
+            AddMessage(text, TRADE_MSG_ERROR, 1);
             return SEND_HELD;
         }
         CSingleLock lock(&m_mtxOrderBook, TRUE);

@@ -342,6 +342,50 @@ TEST_F(EarlierFrontTest, HeldOrdersAndWaitingCancelsWaitForTheFront) {
     EXPECT_EQ(api.Calls("ReqOrderAction").size(), 1u);
 }
 
+// A rest and a reverse that come due while the account's front is behind are what the program
+// sends by itself: they wait, held, in the list with the marks of the orders they follow, and go
+// out once each when the front has the book's day; nothing goes again.
+TEST_F(EarlierFrontTest, ARestAndAReverseDueWhileBehindGoOutOnceTheFrontHasTheDay) {
+    g_ExchangeState[0] = 8;  // open
+    const int first = AddOrder(kCtpKey, '0', "rb2410", 0, 3500, 10);
+    Order(first).handlingFlags = HANDLING_RESEND_REST;
+    Order(first).resendPrice = 3490;
+    Send(first);
+    const int close = AddOrder(kCtpKey, '0', "rb2410", ORDER_SELL | ORDER_CLOSE_TODAY, 3500, 4);
+    Order(close).originStage = ORIGIN_STAGE_REVERSE;
+    Send(close);
+    api.Clear();
+    FrontFallsBehind();
+    {
+        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
+        Order(first).orderNo = 901;
+        Order(first).lotsFilled = 3;
+        Order(first).status = ORDER_PART_CANCELLED;
+        bar.OnOrderNumberKnown(Order(first), first);
+        Order(close).orderNo = 902;
+        Order(close).lotsFilled = 4;
+        Order(close).lotsRemaining = 0;
+        Order(close).status = ORDER_FILLED;
+        bar.OnOrderFilled(Order(close));
+    }
+    EXPECT_TRUE(api.Calls("ReqOrderInsert").empty());
+    ASSERT_EQ(bar.m_arOrders.GetSize(), 4);
+    for (int i : { 2, 3 }) EXPECT_EQ(Order(i).status, ORDER_WAIT_OPEN) << i;
+    EXPECT_EQ(Order(first).followUp, 2);
+    EXPECT_EQ(Order(close).followUp, 3);
+    EXPECT_TRUE(NamesBothDays(LastMessage())) << LastMessage();
+
+    bar.OnAccountLoginDone(&Account(kCtpKey));  // still behind
+    EXPECT_TRUE(api.Calls("ReqOrderInsert").empty());
+    Account(kCtpKey).tradingDay = kBookDay;
+    bar.OnAccountLoginDone(&Account(kCtpKey));
+    const auto sent = api.Calls("ReqOrderInsert");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].As<CThostFtdcInputOrderField>().VolumeTotalOriginal + sent[1].As<CThostFtdcInputOrderField>().VolumeTotalOriginal, 7 + 4);
+    bar.OnAccountLoginDone(&Account(kCtpKey));
+    EXPECT_EQ(api.Calls("ReqOrderInsert").size(), 2u);
+}
+
 // A re-price cancels the order and sends its unfilled rest at the new price once the cancel is
 // answered. One whose cancel does not leave (the front on an earlier day, or down) leaves the
 // order as it was: when the trader later cancels it himself, no rest goes out at that price.
