@@ -10,6 +10,7 @@
 #include "analysis/TechAnalisysPageView.h"
 #include "analysis/TickChart.h"
 #include "framework/BasePageView.h"
+#include "framework/DrawDataWindow.h"
 #include "market/InstrumentTables.h"
 #include "market/Quote.h"
 #include "platform/controls/ListCtrl.h"
@@ -356,6 +357,36 @@ TEST_F(TickChartTest, OlderTradesReplaceTheBarsUnderLaidOutPanes) {
         EXPECT_EQ(p->m_nPointCount, 6);
     }
     EXPECT_EQ(m_chart->m_pBars[0].close, 3490);
+}
+
+// The data window shows the trade under the cursor, each figure on the line of its label.
+TEST_F(TickChartTest, TheDataWindowShowsTheTradeUnderTheCursor) {
+    ChartTick trade = Tick(Nine() + 5, 3502, 7);
+    trade.side = 'B';
+    trade.dayOiChange = 120;
+    trade.dayVolume = 5000;
+    trade.openInterest = 88000;
+    std::vector<BYTE> reply = Reply({Tick(Nine(), 3500, 2), trade}, {0, 3}, true, 5000);
+    std::memcpy(reply.data() + 8, "\x2a\x00", 2);
+    m_chart->NoteRequest(42);
+    ASSERT_TRUE(Take(reply));
+    m_chart->m_nCursorBar = 1;
+    m_chart->UpdateReadout(&m_view, nullptr);
+    const CDrawDataWindow& window = *m_chart->m_pDataWindow;
+    ASSERT_EQ(window.m_Rows.GetSize(), 14);  // the futures lines
+    const std::pair<int, const char*> lines[] = {
+        {3, "+3502"},   // 最新价
+        {5, "+120"},    // 增仓: the day's change
+        {7, "+3"},      // 单笔增仓: the trade's
+        {9, "+5000"},   // 总成交
+        {11, "-7"},     // 成交量, a buyer's trade
+        {13, "+88000"}, // 持仓量
+    };
+    for (const auto& [row, text] : lines) {
+        CString cell;
+        window.GetCellText(0, row, cell);
+        EXPECT_EQ(cell, CString(text)) << "row " << row;
+    }
 }
 
 // A trade whose volume word is below 0 counts as no volume, and the volume pane draws every
