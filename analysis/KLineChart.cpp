@@ -336,6 +336,8 @@ int CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
         m_pDataWindow->m_nMarketClass = m_nChartFlags;
         m_pDataWindow->m_nDivisor = m_nPriceDivisor;
         m_pDataWindow->m_nDecimals = m_nPriceDecimals;
+        // The intraday layout writes its prices with the first leg's decimals.
+        m_pDataWindow->m_nLegDecimals[0] = m_nPriceDecimals;
         m_pDataWindow->SetCodes(m_pCode, 1, pView);
     }
     for (CChartPane* p : m_Panes) {

@@ -144,15 +144,18 @@ int CDrawKLineChart::GetReadoutValues(int nBar, int32_t* r, int nMax) const {
     const int32_t divisor = m_nVolumeDivisor > 0 ? m_nVolumeDivisor : 1;
     r[0] = ToDateNumber(bar.time);
     if (m_nDayCount) {
-        // Price, average (the first pane's line at the bar), volume, the seventh field.
+        // Price, average (the first pane's line at the bar), volume, the seventh field; the
+        // average as the other prices, in price units: the line holds it divided by the divisor.
         r[1] = bar.close;
         r[6] = bar.volume / divisor;
         r[7] = bar.openInterest;
         r[8] = m_nRefPrice;
         if (!m_Panes.empty() && !m_Panes.front()->m_Indicators.empty()) {
             const CTechAnalysisObj* pObj = m_Panes.front()->m_Indicators.front().get();
-            if (pObj->m_Lines.size() > 1 && nBar < pObj->m_nLength && pObj->m_Lines[1][(size_t)nBar] != FLT_MAX)
-                r[2] = (int32_t)pObj->m_Lines[1][(size_t)nBar];
+            const float line = pObj->m_Lines.size() > 1 && nBar < pObj->m_nLength ? pObj->m_Lines[1][(size_t)nBar] : FLT_MAX;
+            const double average = (double)line * std::max<int>(m_nPriceDivisor, 1);
+            if (line != FLT_MAX && std::isfinite(average))
+                r[2] = (int32_t)std::lround(std::clamp(average, (double)INT32_MIN, (double)INT32_MAX));
         }
         return 10;
     }

@@ -13,6 +13,7 @@
 #include "analysis/TechAnalisysPageView.h"
 #include "analysis/TechAnalysisObj.h"
 #include "formula/FormulaIndex.h"
+#include "framework/DrawDataWindow.h"
 #include "platform/dialogs/MessageBox.h"
 #include "tests/analysis/FormulaRun.h"
 #include "tests/market/InstrumentFixture.h"
@@ -243,6 +244,60 @@ TEST_F(ChartCursorTest, PaneCountAddsEmptyPanesBeyondTheDefaultListAndRemovesFro
     EXPECT_EQ(panesInList, 2);
     m_pChart->OnCommand(33086, &m_view);  // the same count: nothing
     EXPECT_EQ(m_pChart->m_Panes.size(), 2u);
+}
+
+// ---- the read-out of a multi-day intraday chart ----
+
+// The price pane's lines: the price and its average, in price units over the divisor.
+class IntradayLines : public CTechAnalysisObj {
+public:
+    IntradayLines(int n, float average) {
+        Init("PRICE", 0, 2, 0);
+        SetLength(n);
+        std::fill(m_Lines[0].get(), m_Lines[0].get() + n, 35.08f);
+        std::fill(m_Lines[1].get(), m_Lines[1].get() + n, average);
+    }
+};
+
+// The data window of a contract priced in hundredths shows its price and average with their
+// decimals.
+TEST(IntradayReadoutTest, PriceAndAverageKeepTheirDecimals) {
+    struct ListGuard {
+        CStringArray saved;
+        ~ListGuard() {
+            g_DefaultIndicatorLists[CHART_MINUTE].RemoveAll();
+            g_DefaultIndicatorLists[CHART_MINUTE].Append(saved);
+        }
+    } guard { g_DefaultIndicatorLists[CHART_MINUTE] };
+    g_DefaultIndicatorLists[CHART_MINUTE].RemoveAll();
+    g_DefaultIndicatorLists[CHART_MINUTE].Add("VOL");
+    CodeItem code = MakeItem('0', "rb0505", 0);
+    CBasePageView view;
+    auto* pChart = new CDrawKLineChart(CRect(0, 0, 400, 420), nullptr, &code, KPERIOD_1MIN, 0x02, 0x81);  // the view's
+    pChart->AddToView(&view);
+    ASSERT_EQ(pChart->m_nDayCount, 1);
+    ASSERT_EQ(pChart->m_nPriceDecimals, 2);
+    pChart->m_nPriceDivisor = 100;
+    pChart->m_nRefPrice = 3500;
+    std::vector<KLineBar> bars = DailyBars(10);
+    for (KLineBar& b : bars) b.close = 3508;
+    pChart->m_pBars = bars.data();
+    pChart->m_nBarCount = (int)bars.size();
+    ASSERT_FALSE(pChart->m_Panes.empty());
+    CChartPane* pPane = pChart->m_Panes.front();
+    pPane->RemoveIndicator(nullptr);
+    pPane->AppendIndicator(new IntradayLines(10, 35.07f), FALSE);
+
+    pChart->m_nCursorBar = 5;
+    pChart->UpdateReadout(&view, nullptr);
+    CDrawDataWindow& window = *pChart->m_pDataWindow;
+    CString text;
+    window.GetCellText(0, 3, text);
+    EXPECT_EQ(text, CString("+35.08"));
+    window.GetCellText(0, 4, text);
+    EXPECT_EQ(text, CString("+0.08"));
+    window.GetCellText(0, 7, text);
+    EXPECT_EQ(text, CString("+35.07"));
 }
 
 TEST_F(ChartCursorTest, CommandsWithoutASelectedPaneTakeTheLastPane) {
