@@ -212,10 +212,16 @@ void CDrawKLineChart::CreatePanes(CBasePageView* pView, const CStringArray& defa
     }
     if (!m_Panes.empty()) return;
     int number = 0;
+    for (const CString& name : PaneNamesOf(defaults)) m_Panes.push_back(newPane(number++, name, nullptr));
+}
+
+std::vector<CString> CDrawKLineChart::PaneNamesOf(const CStringArray& defaults) const {
+    std::vector<CString> names;
     for (int i = 0; i < defaults.GetSize(); ++i) {
         if ((m_nChartFlags & CONTRACT_NO_VOLUME) && ContainsVol(defaults[i])) continue;
-        m_Panes.push_back(newPane(number++, defaults[i], nullptr));
+        names.push_back(defaults[i]);
     }
+    return names;
 }
 
 void CDrawKLineChart::AddToView(CBasePageView* pView) {

@@ -473,15 +473,14 @@ void CDrawKLineChart::SetPaneCount(int nCount, CBasePageView* pView) {
     const int current = (int)m_Panes.size();
     if (nCount == current || nCount < 1) return;
     if (nCount > current) {
-        const int list = m_nChartKind == 2 ? CHART_TICK : m_nChartKind == 6 ? CHART_MULTI
-                         : m_nDayCount ? CHART_MINUTE : CHART_KLINE;
-        const CStringArray& names = g_DefaultIndicatorLists[list];
-        const CRect margins(64, 14, m_nDayCount ? 45 : 2, 0);
+        // The names the chart's first panes took: a pane brought back is the one taken away.
+        const std::vector<CString> names = PaneNamesOf(DefaultList());
         for (int i = current; i < nCount; ++i) {
             CString name;
-            if (i < names.GetSize()) name = names[i];
-            else if (i == 0 && m_nChartKind != 6 && names.GetSize() == 0) name = "VOL";
-            auto* pPane = new CChartPane(pView, this, (int16_t)i, CRect(0, 0, 0, 0), margins, name, m_nChartFlags, nullptr);
+            if (i < (int)names.size()) name = names[(size_t)i];
+            else if (i == 0 && m_nChartKind != CHART_KIND_SPREAD && names.empty()) name = "VOL";
+            auto* pPane = new CChartPane(pView, this, (int16_t)i, CRect(0, 0, 0, 0), m_rcChartMargins, name,
+                                         m_nChartFlags, nullptr);
             pPane->m_nCursorBar = m_nCursorBar;
             const bool volume = name.CompareNoCase("VOL") == 0;
             pPane->m_bVolumePane = volume ? 1 : 0;

@@ -16,6 +16,7 @@
 #include "framework/DrawDataWindow.h"
 #include "platform/dialogs/MessageBox.h"
 #include "tests/analysis/FormulaRun.h"
+#include "tests/analysis/PanesComeBack.h"
 #include "tests/market/InstrumentFixture.h"
 
 namespace {
@@ -299,6 +300,63 @@ TEST(IntradayReadoutTest, PriceAndAverageKeepTheirDecimals) {
     window.GetCellText(0, 7, text);
     EXPECT_EQ(text, CString("+35.07"));
 }
+
+// ---- panes taken away and brought back ----
+
+struct PanesBackCase {
+    const char* what;
+    BYTE flags;  // the chart's: 0x02 futures, 0 stocks
+    std::vector<const char*> list;
+    int panes;   // the chart makes from the list
+    int via;
+};
+
+void PrintTo(const PanesBackCase& c, std::ostream* os) { *os << c.what; }
+
+class PanesBackTest : public ::testing::TestWithParam<PanesBackCase> {
+protected:
+    void SetUp() override {
+        LoadShippedFormulaStore();
+        m_saved = g_DefaultIndicatorLists[CHART_KLINE];
+        g_DefaultIndicatorLists[CHART_KLINE].RemoveAll();
+        for (const char* name : GetParam().list) g_DefaultIndicatorLists[CHART_KLINE].Add(name);
+    }
+    void TearDown() override {
+        g_DefaultIndicatorLists[CHART_KLINE].RemoveAll();
+        g_DefaultIndicatorLists[CHART_KLINE].Append(m_saved);
+    }
+
+    struct FormulaStoreGuard {
+        ~FormulaStoreGuard() { FreeFormulaStore(); }
+    } m_formulas;
+    CStringArray m_saved;
+    CBasePageView m_view;
+};
+
+// A day chart with its panes laid out and given the bars as a reply gives them.
+TEST_P(PanesBackTest, APaneBroughtBackShowsItsLinesAgain) {
+    const PanesBackCase& c = GetParam();
+    CodeItem code = MakeItem('0', "rb0505", 0);
+    auto* pChart = new CDrawKLineChart(CRect(0, 0, 400, 600), nullptr, &code, 12, c.flags, 0);  // the view's
+    pChart->AddToView(&m_view);
+    ASSERT_EQ((int)pChart->m_Panes.size(), c.panes);
+    std::vector<KLineBar> bars = FixedBars(120);
+    pChart->m_pBars = bars.data();
+    pChart->m_nBarCount = (int)bars.size();
+    LayOutPanes(pChart, &m_view, 400, 150);
+    pChart->Recalculate(&m_view, 0);
+    ExpectPanesComeBack(pChart, &m_view, c.via);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, PanesBackTest,
+    ::testing::Values(PanesBackCase { "futures: MACD after two panes", 0x02, { "MA", "VOL", "MACD" }, 3, 2 },
+                      PanesBackCase { "futures: VOL and MACD after one pane", 0x02, { "MA", "VOL", "MACD" }, 3, 1 },
+                      PanesBackCase { "stocks: MACD after two panes", 0, { "MA", "VOL", "MACD" }, 3, 2 },
+                      PanesBackCase { "stocks: KDJ, RSI and BOLL after one pane", 0, { "MA", "KDJ", "RSI", "BOLL" }, 4, 1 },
+                      // The chart left VOL out: MACD is its second pane.
+                      PanesBackCase { "contract without volume: MACD after one pane", 0x02 | CONTRACT_NO_VOLUME,
+                                      { "MA", "VOL", "MACD" }, 2, 1 }));
 
 TEST_F(ChartCursorTest, CommandsWithoutASelectedPaneTakeTheLastPane) {
     m_pChart->OnCommand(33079, &m_view);

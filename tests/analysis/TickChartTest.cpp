@@ -20,6 +20,7 @@
 #include "resources/Resources.h"
 #include "shell/MainFrame.h"
 #include "tests/analysis/FormulaRun.h"
+#include "tests/analysis/PanesComeBack.h"
 #include "tests/market/InstrumentFixture.h"
 #include "tests/platform/GdiTestSupport.h"
 
@@ -386,6 +387,21 @@ TEST_F(TickChartTest, TheDataWindowShowsTheTradeUnderTheCursor) {
         CString cell;
         window.GetCellText(0, row, cell);
         EXPECT_EQ(cell, CString(text)) << "row " << row;
+    }
+}
+
+// Fewer panes and more again: the tick chart's panes come back with their lines.
+TEST_F(TickChartTest, PanesBroughtBackShowTheirLinesAgain) {
+    LayOutPanes(m_chart, &m_view, 600, 100);
+    std::vector<ChartTick> ticks;
+    for (int i = 0; i < 60; ++i) ticks.push_back(Tick(Nine() + 5 * i, 3500 + (7 * i) % 13 - 6, 1 + i % 4));
+    std::vector<BYTE> reply = Reply(ticks, {}, true, 150);
+    std::memcpy(reply.data() + 8, "\x2a\x00", 2);
+    m_chart->NoteRequest(42);
+    ASSERT_TRUE(Take(reply));
+    for (int via : {2, 1}) {
+        SCOPED_TRACE(via);
+        ExpectPanesComeBack(m_chart, &m_view, via);
     }
 }
 
