@@ -561,12 +561,18 @@ int CChartPane::GetBarsNeeded() {
 }
 
 void CChartPane::CopyViewState(const CChartPane* pFrom) {
-    m_pBars = pFrom->m_pBars;
-    m_nPointCount = pFrom->m_nPointCount;
+    // A leg's pane holds that leg's bars: a new pane starts from the chart's and picks its own.
+    const bool fromLeg = pFrom->m_nDataLeg == 1 || pFrom->m_nDataLeg == 2;
+    m_pBars = fromLeg && m_pChart ? m_pChart->m_pBars : pFrom->m_pBars;
+    ChooseBars();
     m_fSpacing = pFrom->m_fSpacing;
     m_nBodyWidth = pFrom->m_nBodyWidth;
     m_nFirstBar = pFrom->m_nFirstBar;
     m_nVisible = pFrom->m_nVisible;
+    // Its indicators are worked out over the bars at once: the chart hands bars out only when
+    // they change, and until then the pane would show its caption without lines.
+    SetPointCount(pFrom->m_nPointCount);
+    RecalcRange(TRUE, nullptr, -1);
     LoadTechDrawings(this);
 }
 

@@ -92,7 +92,8 @@ public:
     void RecalcLayout() override;
     int MoveTo(const RECT* pRect, CBasePageView* pView) override;
     void SetTopMargin(int nTop);
-    // Bars, spacing and scroll position of another pane of the chart (a pane added later).
+    // Bars, spacing and scroll position of another pane of the chart (a pane added later); the
+    // pane's indicators are worked out over those bars.
     void CopyViewState(const CChartPane* pFrom);
 
     // ---- coordinates ----

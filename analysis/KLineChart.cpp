@@ -212,10 +212,16 @@ void CDrawKLineChart::CreatePanes(CBasePageView* pView, const CStringArray& defa
     }
     if (!m_Panes.empty()) return;
     int number = 0;
+    for (const CString& name : PaneNamesOf(defaults)) m_Panes.push_back(newPane(number++, name, nullptr));
+}
+
+std::vector<CString> CDrawKLineChart::PaneNamesOf(const CStringArray& defaults) const {
+    std::vector<CString> names;
     for (int i = 0; i < defaults.GetSize(); ++i) {
         if ((m_nChartFlags & CONTRACT_NO_VOLUME) && ContainsVol(defaults[i])) continue;
-        m_Panes.push_back(newPane(number++, defaults[i], nullptr));
+        names.push_back(defaults[i]);
     }
+    return names;
 }
 
 void CDrawKLineChart::AddToView(CBasePageView* pView) {
@@ -336,6 +342,8 @@ int CDrawKLineChart::SetInstrument(CodeItem* pCode, CBasePageView* pView) {
         m_pDataWindow->m_nMarketClass = m_nChartFlags;
         m_pDataWindow->m_nDivisor = m_nPriceDivisor;
         m_pDataWindow->m_nDecimals = m_nPriceDecimals;
+        // The intraday layout writes its prices with the first leg's decimals.
+        m_pDataWindow->m_nLegDecimals[0] = m_nPriceDecimals;
         m_pDataWindow->SetCodes(m_pCode, 1, pView);
     }
     for (CChartPane* p : m_Panes) {

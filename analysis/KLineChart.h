@@ -290,6 +290,9 @@ protected:
     // The data list dialog (bars, mode 4, or ticks, mode 2) run modal while m_pDataList points to it.
     void RunDataList(const void* pData, int nCount, BYTE nMode, CBasePageView* pView);
     const CStringArray& DefaultList() const;
+    // The names of a default list the panes take in turn: a contract without volume skips the
+    // volume indicators.
+    std::vector<CString> PaneNamesOf(const CStringArray& defaults) const;
     bool IsIntradayGrid() const { return m_nDayCount > 0 && m_pSession; }
     void SetBars(std::vector<KLineBar> bars);
     virtual void DrawTimeAxis(CDC* pDC);

@@ -144,15 +144,18 @@ int CDrawKLineChart::GetReadoutValues(int nBar, int32_t* r, int nMax) const {
     const int32_t divisor = m_nVolumeDivisor > 0 ? m_nVolumeDivisor : 1;
     r[0] = ToDateNumber(bar.time);
     if (m_nDayCount) {
-        // Price, average (the first pane's line at the bar), volume, the seventh field.
+        // Price, average (the first pane's line at the bar), volume, the seventh field; the
+        // average as the other prices, in price units: the line holds it divided by the divisor.
         r[1] = bar.close;
         r[6] = bar.volume / divisor;
         r[7] = bar.openInterest;
         r[8] = m_nRefPrice;
         if (!m_Panes.empty() && !m_Panes.front()->m_Indicators.empty()) {
             const CTechAnalysisObj* pObj = m_Panes.front()->m_Indicators.front().get();
-            if (pObj->m_Lines.size() > 1 && nBar < pObj->m_nLength && pObj->m_Lines[1][(size_t)nBar] != FLT_MAX)
-                r[2] = (int32_t)pObj->m_Lines[1][(size_t)nBar];
+            const float line = pObj->m_Lines.size() > 1 && nBar < pObj->m_nLength ? pObj->m_Lines[1][(size_t)nBar] : FLT_MAX;
+            const double average = (double)line * std::max<int>(m_nPriceDivisor, 1);
+            if (line != FLT_MAX && std::isfinite(average))
+                r[2] = (int32_t)std::lround(std::clamp(average, (double)INT32_MIN, (double)INT32_MAX));
         }
         return 10;
     }
@@ -470,15 +473,14 @@ void CDrawKLineChart::SetPaneCount(int nCount, CBasePageView* pView) {
     const int current = (int)m_Panes.size();
     if (nCount == current || nCount < 1) return;
     if (nCount > current) {
-        const int list = m_nChartKind == 2 ? CHART_TICK : m_nChartKind == 6 ? CHART_MULTI
-                         : m_nDayCount ? CHART_MINUTE : CHART_KLINE;
-        const CStringArray& names = g_DefaultIndicatorLists[list];
-        const CRect margins(64, 14, m_nDayCount ? 45 : 2, 0);
+        // The names the chart's first panes took: a pane brought back is the one taken away.
+        const std::vector<CString> names = PaneNamesOf(DefaultList());
         for (int i = current; i < nCount; ++i) {
             CString name;
-            if (i < names.GetSize()) name = names[i];
-            else if (i == 0 && m_nChartKind != 6 && names.GetSize() == 0) name = "VOL";
-            auto* pPane = new CChartPane(pView, this, (int16_t)i, CRect(0, 0, 0, 0), margins, name, m_nChartFlags, nullptr);
+            if (i < (int)names.size()) name = names[(size_t)i];
+            else if (i == 0 && m_nChartKind != CHART_KIND_SPREAD && names.empty()) name = "VOL";
+            auto* pPane = new CChartPane(pView, this, (int16_t)i, CRect(0, 0, 0, 0), m_rcChartMargins, name,
+                                         m_nChartFlags, nullptr);
             pPane->m_nCursorBar = m_nCursorBar;
             const bool volume = name.CompareNoCase("VOL") == 0;
             pPane->m_bVolumePane = volume ? 1 : 0;

@@ -263,7 +263,7 @@ void CQhTickChart::Refresh(CBasePageView* pView) {
     if (atEnd || m_nSelectedTick < 0) m_nSelectedTick = (int)m_Ticks.size() - 1;
     ShowTicks(pView, (int)m_Ticks.size() - 1);
     int32_t values[8];
-    if (m_bCursorShown && m_pDataWindow && GetReadout(m_nSelectedTick, values)) m_pDataWindow->FillValues(values, pView, nullptr);
+    if (m_bCursorShown && m_pDataWindow && GetReadout(m_nSelectedTick, values)) FillDataWindow(values, pView, nullptr);
 }
 
 bool CQhTickChart::GetReadout(int nTick, int32_t* pValues) const {
@@ -292,7 +292,14 @@ void CQhTickChart::UpdateReadout(CBasePageView* pView, CDC* pDC) {
     }
     if (!m_pDataWindow) return;
     m_pDataWindow->SetShown(1, pView);
-    m_pDataWindow->FillValues(values, pView, pDC);
+    FillDataWindow(values, pView, pDC);
+}
+
+void CQhTickChart::FillDataWindow(const int32_t* r, CBasePageView* pView, CDC* pDC) {
+    // Time, price, volume, the day's and the trade's open-interest change, the side (the window
+    // reads its byte at byte 20), cumulative volume, open interest.
+    const int32_t record[8] = { r[0], r[2], r[3], r[4], r[5], r[7], r[6], r[1] };
+    m_pDataWindow->FillValues(record, pView, pDC);
 }
 
 void CQhTickChart::DrawTimeAxis(CDC* pDC) {

@@ -92,6 +92,8 @@ protected:
 
 private:
     void ShowTicks(CBasePageView* pView, int nFirstChanged);
+    // The read-out's fields into the data window, in the order its trade lines read them.
+    void FillDataWindow(const int32_t* pReadout, CBasePageView* pView, CDC* pDC);
 
     std::vector<ChartTick> m_Ticks;
     BYTE m_bVolumeSeeded { 0 };

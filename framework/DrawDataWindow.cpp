@@ -1,5 +1,6 @@
 #include "framework/DrawDataWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -228,6 +229,7 @@ void CDrawDataWindow::FillValues(const int32_t* r, CBasePageView* pView, CDC* pD
             put(row + 2, text);
         }
     }
+    FitValues(measure.Get(), pView);
     Show(pView, pDC);
 }
 
@@ -261,7 +263,28 @@ void CDrawDataWindow::DrawValues(const BYTE* pRecord, CBasePageView* pView, CDC*
         else std::strcpy(text, " ");
         put(12);
     }
+    FitValues(measure.Get(), pView);
     Show(pView, pDC);
+}
+
+int CDrawDataWindow::GetCellRect(int nColumn, int nRow, RECT* pRect) {
+    if (!CDrawTable::GetCellRect(nColumn, nRow, pRect)) return 0;
+    pRect->left -= m_nLabelWidth + m_Pen.lopnWidth.x;
+    return 1;
+}
+
+void CDrawDataWindow::FitValues(CDC* pMeasure, CBasePageView* pView) {
+    int widest = m_nLabelWidth;
+    for (int row = 0; row < m_nUsedRows; ++row) {
+        const CTableColumn* record = CellRecord(0, row);
+        const int index = CellIndex(0, row);
+        if (TakesPlace(record) && index >= 0 && !m_Cells[index].IsEmpty())
+            widest = std::max(widest, MeasureCellText(pMeasure, *record, m_Cells[index]));
+    }
+    if (widest == m_nLabelWidth) return;
+    m_nLabelWidth = widest;
+    const CRect at = m_rcPosition;
+    MoveTo(&at, pView);
 }
 
 void CDrawDataWindow::Show(CBasePageView* pView, CDC* pDC) {

@@ -25,9 +25,14 @@ public:
     void SetShown(int bShown, CBasePageView* pView);
     int IsShown() override { return m_bShown; }
     void Draw(CDC* pDC, const RECT* pClip) override;
+    // A value stands right-aligned on its own line under its label: its cell spans the label
+    // column too.
+    int GetCellRect(int nColumn, int nRow, RECT* pRect) override;
 
 private:
     // Futures as the layout counts them: class 2 for layout 3, class bit 0x02 for the others.
     bool IsFutures() const;
+    // The label column widens to the widest value, and the window with it.
+    void FitValues(CDC* pMeasure, CBasePageView* pView);
     void Show(CBasePageView* pView, CDC* pDC);
 };

@@ -13,8 +13,10 @@
 #include "analysis/TechAnalisysPageView.h"
 #include "analysis/TechAnalysisObj.h"
 #include "formula/FormulaIndex.h"
+#include "framework/DrawDataWindow.h"
 #include "platform/dialogs/MessageBox.h"
 #include "tests/analysis/FormulaRun.h"
+#include "tests/analysis/PanesComeBack.h"
 #include "tests/market/InstrumentFixture.h"
 
 namespace {
@@ -244,6 +246,117 @@ TEST_F(ChartCursorTest, PaneCountAddsEmptyPanesBeyondTheDefaultListAndRemovesFro
     m_pChart->OnCommand(33086, &m_view);  // the same count: nothing
     EXPECT_EQ(m_pChart->m_Panes.size(), 2u);
 }
+
+// ---- the read-out of a multi-day intraday chart ----
+
+// The price pane's lines: the price and its average, in price units over the divisor.
+class IntradayLines : public CTechAnalysisObj {
+public:
+    IntradayLines(int n, float average) {
+        Init("PRICE", 0, 2, 0);
+        SetLength(n);
+        std::fill(m_Lines[0].get(), m_Lines[0].get() + n, 35.08f);
+        std::fill(m_Lines[1].get(), m_Lines[1].get() + n, average);
+    }
+};
+
+// The data window of a contract priced in hundredths shows its price and average with their
+// decimals.
+TEST(IntradayReadoutTest, PriceAndAverageKeepTheirDecimals) {
+    struct ListGuard {
+        CStringArray saved;
+        ~ListGuard() {
+            g_DefaultIndicatorLists[CHART_MINUTE].RemoveAll();
+            g_DefaultIndicatorLists[CHART_MINUTE].Append(saved);
+        }
+    } guard { g_DefaultIndicatorLists[CHART_MINUTE] };
+    g_DefaultIndicatorLists[CHART_MINUTE].RemoveAll();
+    g_DefaultIndicatorLists[CHART_MINUTE].Add("VOL");
+    CodeItem code = MakeItem('0', "rb0505", 0);
+    CBasePageView view;
+    auto* pChart = new CDrawKLineChart(CRect(0, 0, 400, 420), nullptr, &code, KPERIOD_1MIN, 0x02, 0x81);  // the view's
+    pChart->AddToView(&view);
+    ASSERT_EQ(pChart->m_nDayCount, 1);
+    ASSERT_EQ(pChart->m_nPriceDecimals, 2);
+    pChart->m_nPriceDivisor = 100;
+    pChart->m_nRefPrice = 3500;
+    std::vector<KLineBar> bars = DailyBars(10);
+    for (KLineBar& b : bars) b.close = 3508;
+    pChart->m_pBars = bars.data();
+    pChart->m_nBarCount = (int)bars.size();
+    ASSERT_FALSE(pChart->m_Panes.empty());
+    CChartPane* pPane = pChart->m_Panes.front();
+    pPane->RemoveIndicator(nullptr);
+    pPane->AppendIndicator(new IntradayLines(10, 35.07f), FALSE);
+
+    pChart->m_nCursorBar = 5;
+    pChart->UpdateReadout(&view, nullptr);
+    CDrawDataWindow& window = *pChart->m_pDataWindow;
+    CString text;
+    window.GetCellText(0, 3, text);
+    EXPECT_EQ(text, CString("+35.08"));
+    window.GetCellText(0, 4, text);
+    EXPECT_EQ(text, CString("+0.08"));
+    window.GetCellText(0, 7, text);
+    EXPECT_EQ(text, CString("+35.07"));
+}
+
+// ---- panes taken away and brought back ----
+
+struct PanesBackCase {
+    const char* what;
+    BYTE flags;  // the chart's: 0x02 futures, 0 stocks
+    std::vector<const char*> list;
+    int panes;   // the chart makes from the list
+    int via;
+};
+
+void PrintTo(const PanesBackCase& c, std::ostream* os) { *os << c.what; }
+
+class PanesBackTest : public ::testing::TestWithParam<PanesBackCase> {
+protected:
+    void SetUp() override {
+        LoadShippedFormulaStore();
+        m_saved = g_DefaultIndicatorLists[CHART_KLINE];
+        g_DefaultIndicatorLists[CHART_KLINE].RemoveAll();
+        for (const char* name : GetParam().list) g_DefaultIndicatorLists[CHART_KLINE].Add(name);
+    }
+    void TearDown() override {
+        g_DefaultIndicatorLists[CHART_KLINE].RemoveAll();
+        g_DefaultIndicatorLists[CHART_KLINE].Append(m_saved);
+    }
+
+    struct FormulaStoreGuard {
+        ~FormulaStoreGuard() { FreeFormulaStore(); }
+    } m_formulas;
+    CStringArray m_saved;
+    CBasePageView m_view;
+};
+
+// A day chart with its panes laid out and given the bars as a reply gives them.
+TEST_P(PanesBackTest, APaneBroughtBackShowsItsLinesAgain) {
+    const PanesBackCase& c = GetParam();
+    CodeItem code = MakeItem('0', "rb0505", 0);
+    auto* pChart = new CDrawKLineChart(CRect(0, 0, 400, 600), nullptr, &code, 12, c.flags, 0);  // the view's
+    pChart->AddToView(&m_view);
+    ASSERT_EQ((int)pChart->m_Panes.size(), c.panes);
+    std::vector<KLineBar> bars = FixedBars(120);
+    pChart->m_pBars = bars.data();
+    pChart->m_nBarCount = (int)bars.size();
+    LayOutPanes(pChart, &m_view, 400, 150);
+    pChart->Recalculate(&m_view, 0);
+    ExpectPanesComeBack(pChart, &m_view, c.via);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, PanesBackTest,
+    ::testing::Values(PanesBackCase { "futures: MACD after two panes", 0x02, { "MA", "VOL", "MACD" }, 3, 2 },
+                      PanesBackCase { "futures: VOL and MACD after one pane", 0x02, { "MA", "VOL", "MACD" }, 3, 1 },
+                      PanesBackCase { "stocks: MACD after two panes", 0, { "MA", "VOL", "MACD" }, 3, 2 },
+                      PanesBackCase { "stocks: KDJ, RSI and BOLL after one pane", 0, { "MA", "KDJ", "RSI", "BOLL" }, 4, 1 },
+                      // The chart left VOL out: MACD is its second pane.
+                      PanesBackCase { "contract without volume: MACD after one pane", 0x02 | CONTRACT_NO_VOLUME,
+                                      { "MA", "VOL", "MACD" }, 2, 1 }));
 
 TEST_F(ChartCursorTest, CommandsWithoutASelectedPaneTakeTheLastPane) {
     m_pChart->OnCommand(33079, &m_view);

@@ -15,6 +15,7 @@
 #include "platform/dialogs/MessageBox.h"
 #include "shell/MainFrame.h"
 #include "tests/analysis/FormulaRun.h"
+#include "tests/analysis/PanesComeBack.h"
 #include "tests/market/InstrumentFixture.h"
 
 namespace {
@@ -333,6 +334,25 @@ TEST_F(SpreadChartTest, F5TwiceGivesTheSameBarsBack) {
     ASSERT_EQ(chart->m_nBarCount, (int)before.size());
     EXPECT_EQ(std::memcmp(chart->m_pBars, before.data(), before.size() * sizeof(KLineBar)), 0);
     EXPECT_NE(chart->BuildTitle().Find("差价"), -1);
+}
+
+// Fewer panes and more again: the spread chart's panes come back with their lines.
+TEST_F(SpreadChartTest, PanesBroughtBackShowTheirLinesAgain) {
+    Install(0, 3520, 3300);
+    Open(KPERIOD_DAY, 0);
+    CQhTechCompTu* chart = Chart();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->m_Panes.size(), 3u);
+    LayOutPanes(chart, m_pView, 600, 100);
+    for (int i = 0; i < 40; ++i) {
+        const int32_t day = When(1 + i % 28, 15, 0, 0, 3 + i / 28);
+        chart->m_Legs[0].bars.push_back(LegBar(day, 3500 + (7 * i) % 23));
+        chart->m_Legs[1].bars.push_back(LegBar(day, 3300 - (5 * i) % 17));
+    }
+    chart->AlignLegs();
+    chart->Recalculate(m_pView, 0);  // as a reply's bars are handed on
+    ASSERT_EQ(chart->m_nBarCount, 40);
+    ExpectPanesComeBack(chart, m_pView, 1);
 }
 
 // ---- main contract and index ----

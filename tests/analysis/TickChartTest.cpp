@@ -10,6 +10,7 @@
 #include "analysis/TechAnalisysPageView.h"
 #include "analysis/TickChart.h"
 #include "framework/BasePageView.h"
+#include "framework/DrawDataWindow.h"
 #include "market/InstrumentTables.h"
 #include "market/Quote.h"
 #include "platform/controls/ListCtrl.h"
@@ -19,6 +20,7 @@
 #include "resources/Resources.h"
 #include "shell/MainFrame.h"
 #include "tests/analysis/FormulaRun.h"
+#include "tests/analysis/PanesComeBack.h"
 #include "tests/market/InstrumentFixture.h"
 #include "tests/platform/GdiTestSupport.h"
 
@@ -356,6 +358,51 @@ TEST_F(TickChartTest, OlderTradesReplaceTheBarsUnderLaidOutPanes) {
         EXPECT_EQ(p->m_nPointCount, 6);
     }
     EXPECT_EQ(m_chart->m_pBars[0].close, 3490);
+}
+
+// The data window shows the trade under the cursor, each figure on the line of its label.
+TEST_F(TickChartTest, TheDataWindowShowsTheTradeUnderTheCursor) {
+    ChartTick trade = Tick(Nine() + 5, 3502, 7);
+    trade.side = 'B';
+    trade.dayOiChange = 120;
+    trade.dayVolume = 5000;
+    trade.openInterest = 88000;
+    std::vector<BYTE> reply = Reply({Tick(Nine(), 3500, 2), trade}, {0, 3}, true, 5000);
+    std::memcpy(reply.data() + 8, "\x2a\x00", 2);
+    m_chart->NoteRequest(42);
+    ASSERT_TRUE(Take(reply));
+    m_chart->m_nCursorBar = 1;
+    m_chart->UpdateReadout(&m_view, nullptr);
+    const CDrawDataWindow& window = *m_chart->m_pDataWindow;
+    ASSERT_EQ(window.m_Rows.GetSize(), 14);  // the futures lines
+    const std::pair<int, const char*> lines[] = {
+        {3, "+3502"},   // 最新价
+        {5, "+120"},    // 增仓: the day's change
+        {7, "+3"},      // 单笔增仓: the trade's
+        {9, "+5000"},   // 总成交
+        {11, "-7"},     // 成交量, a buyer's trade
+        {13, "+88000"}, // 持仓量
+    };
+    for (const auto& [row, text] : lines) {
+        CString cell;
+        window.GetCellText(0, row, cell);
+        EXPECT_EQ(cell, CString(text)) << "row " << row;
+    }
+}
+
+// Fewer panes and more again: the tick chart's panes come back with their lines.
+TEST_F(TickChartTest, PanesBroughtBackShowTheirLinesAgain) {
+    LayOutPanes(m_chart, &m_view, 600, 100);
+    std::vector<ChartTick> ticks;
+    for (int i = 0; i < 60; ++i) ticks.push_back(Tick(Nine() + 5 * i, 3500 + (7 * i) % 13 - 6, 1 + i % 4));
+    std::vector<BYTE> reply = Reply(ticks, {}, true, 150);
+    std::memcpy(reply.data() + 8, "\x2a\x00", 2);
+    m_chart->NoteRequest(42);
+    ASSERT_TRUE(Take(reply));
+    for (int via : {2, 1}) {
+        SCOPED_TRACE(via);
+        ExpectPanesComeBack(m_chart, &m_view, via);
+    }
 }
 
 // A trade whose volume word is below 0 counts as no volume, and the volume pane draws every

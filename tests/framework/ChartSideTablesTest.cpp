@@ -243,6 +243,17 @@ std::unique_ptr<CDrawDataWindow> Window(BYTE cls, int layout) {
     return window;
 }
 
+// A point of a multi-day intraday chart: 3525.5, average 3510.25 against 3500, volume 88 and
+// open interest 1030, the day before's 1000; prices with one decimal.
+void DrawLevelPoint(CDrawDataWindow& window) {
+    window.m_nLegDecimals[0] = 1;
+    window.m_nLastOpenInterest = 1000;
+    const double price = 3525.5, average = 3510.25, reference = 3500.0;
+    ReplyBuilder b;
+    b.i32(20260325).raw(&price, 8).raw(&average, 8).raw(&reference, 8).i32(88).i32(1030);
+    window.DrawValues(b.Bytes().data(), nullptr, nullptr, TRUE);
+}
+
 TEST_F(TickListTest, DataWindowShowsTheBarUnderTheCursor) {
     auto pWindow = Window(2, 1);
     CDrawDataWindow& window = *pWindow;
@@ -282,12 +293,7 @@ TEST_F(TickListTest, DataWindowOfAStockDayBar) {
 TEST_F(TickListTest, DataWindowOfALevelChart) {
     auto pWindow = Window(2, 6);
     CDrawDataWindow& window = *pWindow;
-    window.m_nLegDecimals[0] = 1;
-    window.m_nLastOpenInterest = 1000;
-    const double price = 3525.5, average = 3510.25, reference = 3500.0;
-    ReplyBuilder b;
-    b.i32(20260325).raw(&price, 8).raw(&average, 8).raw(&reference, 8).i32(88).i32(1030);
-    window.DrawValues(b.Bytes().data(), nullptr, nullptr, TRUE);
+    DrawLevelPoint(window);
     EXPECT_EQ(Cell(window, 0, 3), "+3525.5");
     EXPECT_EQ(Cell(window, 0, 4), "+25.5");
     EXPECT_EQ(Cell(window, 0, 5), "+0.73%");
@@ -296,6 +302,118 @@ TEST_F(TickListTest, DataWindowOfALevelChart) {
     EXPECT_EQ(Cell(window, 0, 11), "+1030");
     EXPECT_EQ(Cell(window, 0, 12), "+30");
 }
+
+// ---- the data window as drawn ----
+
+// The pattern of the pixels that are not the background inside an area: their bounding box and,
+// row by row over it, which are set.
+struct InkPattern {
+    CRect box;
+    std::vector<bool> set;
+};
+
+InkPattern InkIn(MemoryCanvas& canvas, const CRect& area, COLORREF background) {
+    InkPattern ink { CRect(area.right, area.bottom, area.left, area.top), {} };
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (canvas.At(x, y) != background) {
+                ink.box.left = std::min<LONG>(ink.box.left, x);
+                ink.box.top = std::min<LONG>(ink.box.top, y);
+                ink.box.right = std::max<LONG>(ink.box.right, x + 1);
+                ink.box.bottom = std::max<LONG>(ink.box.bottom, y + 1);
+            }
+    if (ink.box.IsRectEmpty()) return InkPattern {};
+    for (int y = ink.box.top; y < ink.box.bottom; ++y)
+        for (int x = ink.box.left; x < ink.box.right; ++x) ink.set.push_back(canvas.At(x, y) != background);
+    return ink;
+}
+
+// How a text looks in a font: the pattern its glyphs leave.
+InkPattern TextPattern(const char* text, HFONT font) {
+    MemoryCanvas canvas(300, 60, kTableBack);
+    CFont* pOld = canvas.dc.SelectObject(CFont::FromHandle(font));
+    canvas.dc.SetBkMode(TRANSPARENT);
+    canvas.dc.SetTextColor(kWhite);
+    canvas.dc.TextOut(4, 4, text);
+    canvas.dc.SelectObject(pOld);
+    return InkIn(canvas, CRect(0, 0, 300, 60), kTableBack);
+}
+
+struct ShownValue {
+    int row;
+    const char* text;  // as it is drawn: the sign stripped unless the line keeps it
+};
+struct DrawnWindowCase {
+    const char* what;
+    BYTE cls;
+    int layout;
+    std::vector<int32_t> record;  // of FillValues; layout 6 draws DrawLevelPoint's
+    std::vector<ShownValue> values;
+};
+void PrintTo(const DrawnWindowCase& c, std::ostream* os) { *os << c.what; }
+class DataWindowDrawnTest : public TickListTest, public ::testing::WithParamInterface<DrawnWindowCase> {};
+
+// The values stand on their own lines, right-aligned inside the window's frame, each drawn whole.
+TEST_P(DataWindowDrawnTest, EveryValueIsDrawnUnderItsLabel) {
+    const DrawnWindowCase& c = GetParam();
+    const std::pair<int, COLORREF> colours[] = {
+        { 8, RGB(200, 200, 0) }, { 9, RGB(0, 200, 200) }, { 20, RGB(220, 220, 220) }, { 34, RGB(150, 0, 0) },
+        { 49, RGB(255, 128, 0) }, { 50, RGB(128, 255, 0) }, { 51, RGB(0, 128, 255) }, { 66, RGB(255, 0, 255) },
+        { 67, RGB(128, 128, 255) },
+    };
+    for (const auto& [id, colour] : colours) g_SysControl.AddColor((DWORD)id, colour);
+    g_SysControl.SetFont(23, CSysControl::CreateFont("宋体", 13, 0, 0));
+    auto pWindow = Window(c.cls, c.layout);
+    CDrawDataWindow& window = *pWindow;
+    window.m_nLegDivisors[0] = window.m_nLegDivisors[1] = window.m_nLegDivisors[2] = 1;
+    if (c.layout == 6) {
+        DrawLevelPoint(window);
+    } else {
+        std::vector<int32_t> record = c.record;
+        record.resize(16);
+        window.FillValues(record.data(), nullptr, nullptr);
+    }
+    window.SetShown(1, nullptr);
+    MemoryCanvas canvas(400, 600, kWhite);
+    window.Draw(&canvas.dc, nullptr);
+    const CRect frame = window.m_rcPosition;
+    EXPECT_EQ(canvas.Ink(), frame) << c.what << ": something drawn outside the frame";
+
+    for (const ShownValue& v : c.values) {
+        SCOPED_TRACE(::testing::Message() << c.what << ", row " << v.row << " \"" << v.text << "\"");
+        CRect cell;
+        ASSERT_TRUE(window.GetCellRect(0, v.row, cell));
+        // The line inside the frame's left and right borders.
+        const CRect line(frame.left + 1, cell.top, frame.right - 1, cell.bottom);
+        const InkPattern drawn = InkIn(canvas, line, kTableBack);
+        ASSERT_FALSE(drawn.box.IsRectEmpty()) << "nothing drawn on the value's line";
+        EXPECT_GE(drawn.box.right, line.right - 4) << "right-aligned";
+        // Only the text's own columns: a sign marker or arrow may stand left of it.
+        const InkPattern expected = TextPattern(v.text, window.m_hFont);
+        const CRect textColumns(drawn.box.right - expected.box.Width(), line.top, drawn.box.right, line.bottom);
+        ASSERT_GE(textColumns.left, line.left) << "the text does not fit inside the frame";
+        const InkPattern text = InkIn(canvas, textColumns, kTableBack);
+        EXPECT_EQ(text.box.Size(), expected.box.Size());
+        EXPECT_EQ(text.set, expected.set);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Layouts, DataWindowDrawnTest, ::testing::Values(
+    DrawnWindowCase{"futures minute point", 2, 1, {20260325, 3520, 3510, 0, 0, 0, 1234, 56000, 3500, -120},
+                    {{1, "20260325"}, {3, "3520"}, {5, "20"}, {7, "3510"}, {9, "1234"}, {11, "56000"}, {12, "-120"}}},
+    DrawnWindowCase{"stock day bar", 0, 2, {20260325, 1000, 1050, 980, 1020, 345678, 99000, 0, 1000, -1},
+                    {{1, "20260325"}, {3, "10.00"}, {5, "10.50"}, {7, "9.80"}, {9, "10.20"}, {11, "99000"},
+                     {13, "345678"}, {15, "－"}, {17, "2.00"}, {19, "7.00"}}},
+    DrawnWindowCase{"futures day bar", 2, 2, {20260325, 3500, 3550, 3480, 3520, 0, 88000, 150000, 3490, 1200},
+                    {{3, "3500"}, {5, "3550"}, {7, "3480"}, {9, "3520"}, {11, "88000"}, {13, "150000"}, {14, "+1200"},
+                     {16, "0.86"}, {18, "2.01"}}},
+    DrawnWindowCase{"futures trade", 2, 3, {93015, 3521, 58, 12, 3, 'B', 150000, 88000},
+                    {{1, "00093015"}, {3, "3521"}, {5, "+12"}, {7, "+3"}, {9, "150000"}, {11, "58"}, {13, "88000"}}},
+    DrawnWindowCase{"spread legs", 2, 4, {20260325, 3500, 3300, 200, 3550, 3350, 210, 3480, 3280, 190, 3520, 3310, 205, 9000, 8000},
+                    {{3, "3500"}, {4, "3300"}, {5, "200"}, {9, "210"}, {17, "205"}, {19, "9000"}, {20, "8000"}}},
+    DrawnWindowCase{"multi-day minute point", 2, 6, {},
+                    {{3, "3525.5"}, {4, "25.5"}, {5, "+0.73%"}, {7, "3510.2"}, {9, "88"}, {11, "1030"}, {12, "+30"}}},
+    DrawnWindowCase{"index minute point", 0, 0, {1030935, 3300, 0, 0, 0, 0, 4567},
+                    {{1, "01030935"}, {3, "33.00"}, {5, "23.00"}, {7, "4567"}}}));
 
 // ---- MIKE and the filled title ----
 

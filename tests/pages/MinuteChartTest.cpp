@@ -585,7 +585,8 @@ TEST_F(StockMinChartTest, CrossHairLabelShowsTheValueUnderTheMouse) {
     price->m_nValueDivisor = 1;
     price->m_nDecimals = 0;
     chart->m_pDataWindow->SetShown(0, view);
-    chart->m_pDataWindow->m_rcPosition.SetRect(0, 0, 0, 0);
+    // Out of the labels' way: below the plot, where it sizes itself to its figures.
+    chart->m_pDataWindow->m_rcPosition.SetRect(0, plot.bottom + 100, 0, plot.bottom + 100);
     struct Case {
         int y;
         const char* text;  // nullptr: no label
