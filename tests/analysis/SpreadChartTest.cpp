@@ -12,6 +12,7 @@
 #include "market/ChartData.h"
 #include "market/InstrumentLookup.h"
 #include "market/RequestHeader.h"
+#include "market/SubscribedContracts.h"
 #include "platform/dialogs/MessageBox.h"
 #include "shell/MainFrame.h"
 #include "tests/analysis/FormulaRun.h"
@@ -81,6 +82,7 @@ protected:
     void TearDown() override {
         delete m_pView;
         FreeInstrumentTables();
+        g_SubscribedContracts.RemoveAll();
         g_DefaultIndicatorLists[CHART_MULTI].RemoveAll();
         g_RequestSeq = m_savedSeq;
         g_CurTimeT = m_savedNow;
@@ -415,6 +417,31 @@ TEST_F(SpreadChartTest, LegsAskWithAlternatingParityAndLegACarriesB) {
     // B can give no more and A's day 2 has no partner: no more history is asked.
     EXPECT_EQ(m_pView->m_nThirdState, REQ_STATE_COMPLETE);
     EXPECT_EQ(m_host.sent.size(), 2u);
+}
+
+// A refresh after both legs are complete asks the station nothing, so nothing brings the legs'
+// quotes either (a new login's station knows nothing of the page): the legs are subscribed.
+TEST_F(SpreadChartTest, ARefreshThatAsksNothingStillHasTheLegsPushed) {
+    Install();
+    Open(KPERIOD_DAY, 0);
+    m_pView->RequestMoreBars(150, TRUE);
+    ASSERT_EQ(m_host.sent.size(), 2u);
+    std::vector<KLineBar> barsA, barsB;
+    for (int d : { 3, 4, 8 }) {
+        barsA.push_back(LegBar(When(d), 3500 + d));
+        barsB.push_back(LegBar(When(d), 17800 + d));
+    }
+    const std::vector<BYTE> replyA = LegReply(m_host.sent[0], barsA, true), replyB = LegReply(m_host.sent[1], barsB, true);
+    ASSERT_TRUE(Chart()->TakeLegReply(replyA.data(), (int)replyA.size(), m_pView));
+    ASSERT_TRUE(Chart()->TakeLegReply(replyB.data(), (int)replyB.size(), m_pView));
+    ASSERT_TRUE(CopySubscribedContracts().empty());
+
+    m_pView->RequestData();
+    EXPECT_EQ(m_host.sent.size(), 2u);
+    const std::vector<CodeItem> subscribed = CopySubscribedContracts();
+    ASSERT_EQ(subscribed.size(), 2u);
+    EXPECT_EQ(std::memcmp(subscribed[0].key.code, "rb0705", 6), 0);
+    EXPECT_EQ(std::memcmp(subscribed[1].key.code, "hc0705", 6), 0);
 }
 
 // A leg that no variety row lists (an option or a combination: type byte 0) is a futures leg

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/Clock.h"
+#include "tools/station/Bars.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/ReplyBytes.h"
@@ -224,5 +225,7 @@ void RegisterDayTickHandlers(CStationServer& server) {
     CStationServer* s = &server;
     server.SetHandler(0x8913, [s](CStationSession& session, const BYTE* p, int n) {
         session.SendFrame(DayTickReply(*s, platform::Now(), p, n));
+        // The contract whose day is shown is pushed from now on, as a bar request's is.
+        s->QuoteFeed().Watch(session, { CStationBarBook::RequestInstrument(s->InitialData(), p, n) });
     });
 }

@@ -8,6 +8,7 @@
 
 #include "platform/core/Clock.h"
 #include "tools/station/InitialData.h"
+#include "tools/station/QuoteFeed.h"
 #include "tools/station/StationDates.h"
 #include "tools/station/StationServer.h"
 
@@ -144,6 +145,8 @@ void RegisterDetailHandlers(CStationServer& server) {
             SetCount(reply, (int)items.size() / itemSize);
             reply.insert(reply.end(), items.begin(), items.end());
             session.SendFrame(reply);
+            // The stock or index whose table is shown is pushed from now on: its table follows it.
+            s->QuoteFeed().Watch(session, { StationQuoteKey { true, s->InitialData().FindStock(p + 12) } });
         };
     };
     server.SetHandler(0x202, day(0x202, 16, StationIndexMinutes));

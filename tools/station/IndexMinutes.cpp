@@ -105,5 +105,9 @@ void RegisterIndexMinuteHandlers(CStationServer& server) {
         });
     server.SetHandler(0x0D00, [s](CStationSession& session, const BYTE* p, int n) {
         for (const std::vector<BYTE>& reply : MainIndexMinuteReplies(*s, platform::Now(), p, n)) session.SendFrame(reply);
+        // Both indexes are pushed from now on, as their trend pages' are.
+        if (n >= 26)
+            s->QuoteFeed().Watch(session, { StationQuoteKey { true, StationStockIndex(s->InitialData(), p + 12) },
+                                            StationQuoteKey { true, StationStockIndex(s->InitialData(), p + 19) } });
     });
 }

@@ -391,8 +391,12 @@ std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey
 
 void CStationQuoteFeed::Watch(CStationSession& session, const std::vector<StationQuoteKey>& keys) {
     std::set<StationQuoteKey>& watched = m_Watched[session.Id()];
-    for (const StationQuoteKey& key : keys) watched.insert(key);
-    std::vector<BYTE> push = BuildPush(keys, true, session.BigOrderLevel());
+    // A request that named nothing the station lists watches nothing.
+    std::vector<StationQuoteKey> listed;
+    for (const StationQuoteKey& key : keys)
+        if (key.index >= 0) listed.push_back(key);
+    watched.insert(listed.begin(), listed.end());
+    std::vector<BYTE> push = BuildPush(listed, true, session.BigOrderLevel());
     if (!push.empty()) session.SendFrame(push);
 }
 

@@ -66,7 +66,8 @@ public:
 
     // Request 0x340: the entries it names are watched from now on and pushed in full.
     void OnCareRequest(CStationSession& session, const BYTE* pRequest, int nLength);
-    // The session watches these instruments from now on; they are pushed in full at once.
+    // The session watches these instruments from now on; they are pushed in full at once. Keys
+    // of index -1 (a request's unknown instrument) are passed over.
     void Watch(CStationSession& session, const std::vector<StationQuoteKey>& keys);
     // The session watches the default instruments (pushed in full when new to it).
     void WatchDefaults(CStationSession& session);
