@@ -225,7 +225,10 @@ TEST(StationBarsTest, AStocksFirstMinutePieceEndsWithTodaysMinutes) {
     EXPECT_EQ(today.back().close, q.last);
     EXPECT_EQ(volume, q.volume);
     EXPECT_GE(closes.size(), 5u);  // it walks
-    EXPECT_TRUE(StockMinuteBarsToday(st, stock, 7, q, kWednesday + 3 * 86400).empty());  // Saturday
+    // On Saturday, Friday's whole day.
+    const std::vector<StationBar> friday = StockMinuteBarsToday(st, stock, 7, q, kWednesday + 3 * 86400);
+    ASSERT_EQ(friday.size(), 240u);
+    EXPECT_EQ(friday.back().tradingDate, 20260327);
 
     CStationBarBook book;
     auto request = [&](WORD type, int16_t count) {

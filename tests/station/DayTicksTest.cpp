@@ -195,7 +195,7 @@ TEST(IndexMinutesTest, MinutesOfTheDaySoFarEndAtTheFeedsQuote) {
         WORD type;
         int h, m, points, size;
     } cases[] = { { 0x600, 10, 0, 31, 8 }, { 0x602, 13, 30, 121 + 30, 12 }, { 0x601, 12, 0, 121, 14 },
-                  { 0x603, 15, 30, 241, 16 }, { 0x700, 9, 0, 0, 14 } };
+                  { 0x603, 15, 30, 241, 16 }, { 0x700, 9, 0, 241, 14 } };  // before 9:30: the day before
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         BYTE request[19] = {};

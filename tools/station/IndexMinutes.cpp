@@ -29,6 +29,8 @@ std::vector<BYTE> IndexMinuteReply(CStationServer& server, time_t now, const BYT
     }
     if (index < 0) return out.i32(0).i32(0).i16(0).Take();
     const StationQuote& q = server.QuoteFeed().Quote({ true, index });
+    // The stock day served: before the opening, the last finished one.
+    now = StockDayClock(now);
     const int n = StockPointsAt(now);
     out.i32(q.high).i32(q.low).i16(n);
     DWORD salt = 0;
