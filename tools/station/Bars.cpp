@@ -77,7 +77,7 @@ namespace {
 struct Walk {
     bool dayOnly;          // no night session
     int32_t tick, refPrice, openInterest;
-    double lotsPerMinute;  // typical volume of a minute
+    double dayLots;        // typical volume of a day
     double lotYuan;        // stocks: yuan a lot per price unit; 0 futures (open interest kept)
     DWORD salt;
 };
@@ -92,6 +92,7 @@ std::vector<StationBar> WalkMinutes(const Walk& w, int nDate, int days) {
     std::vector<double> activity;  // busy and quiet days
     int perDay = 0;
     for (size_t s = 0; s < spanCount; ++s) perDay += spans[s].to - spans[s].from;
+    const double lotsPerMinute = w.dayLots / perDay;
     bars.reserve((size_t)days * (size_t)perDay);  // a year and more of minutes: grown once
     for (const auto& [day, evening] : TradingDays(nDate, days)) {
         const int date = DateNumber(day);
@@ -128,7 +129,7 @@ std::vector<StationBar> WalkMinutes(const Walk& w, int nDate, int days) {
         b.close = price;
         b.high = std::max(b.open, b.close) + (int32_t)random.Between(0, 2) * tick;
         b.low = std::max<int32_t>(tick, std::min(b.open, b.close) - (int32_t)random.Between(0, 2) * tick);
-        b.volume = std::max<int32_t>(1, (int32_t)(w.lotsPerMinute * random.Between(0.1, 1.9) * activity[(size_t)b.volume]));
+        b.volume = std::max<int32_t>(1, (int32_t)(lotsPerMinute * random.Between(0.1, 1.9) * activity[(size_t)b.volume]));
         if (w.lotYuan > 0) {
             b.openInterest = (int32_t)std::llround(b.volume * w.lotYuan * b.close / 10000.0);
         } else {
@@ -143,8 +144,11 @@ std::vector<StationBar> WalkMinutes(const Walk& w, int nDate, int days) {
 
 std::vector<StationBar> StationMinuteBars(const StationContract& contract, int nContract, DWORD nSeed, int nDate,
                                           int days) {
+    // A day trades about three quarters of the open interest, as the contract's quotes do; a
+    // combination, which holds none, a few hundred lots.
+    const double dayLots = std::max(300.0, 0.75 * contract.openInterest);
     const Walk w { contract.market == STATION_CFFEX, contract.tickNumerator, contract.refPrice, contract.openInterest,
-                   210.0, 0.0, nSeed * 2654435761u ^ (DWORD)(nContract + 1) * 40503u };
+                   dayLots, 0.0, nSeed * 2654435761u ^ (DWORD)(nContract + 1) * 40503u };
     return WalkMinutes(w, nDate, days);
 }
 
@@ -155,9 +159,9 @@ Walk StockWalk(const StationStock& stock, int nStock, DWORD nSeed) {
     const bool threeDecimals = stock.market == 0x12 || (stock.market & 0x0F) == 3;
     const double divisor = threeDecimals ? 1000.0 : 100.0;
     // The same units as the quote pushes: lots, and an index lot of 1250 yuan.
-    const double lotsPerMinute = std::max(1, stock.avgDailyVolume) / 240.0;
     const double lotYuan = index ? 1250.0 / std::max(1, stock.refPrice) : std::max<int>(1, stock.volumeUnit) / divisor;
-    return Walk { true, index ? std::max(1, stock.refPrice / 8000) : 1, stock.refPrice, 0, lotsPerMinute, lotYuan,
+    return Walk { true, index ? std::max(1, stock.refPrice / 8000) : 1, stock.refPrice, 0,
+                  (double)std::max(1, stock.avgDailyVolume), lotYuan,
                   nSeed * 2246822519u ^ (DWORD)(nStock + 1) * 3266489917u };
 }
 
