@@ -112,6 +112,19 @@ protected:
         m_pView->OnInitialUpdate();
     }
     CQhTechCompTu* Chart() const { return m_pView->Chart(); }
+    // The legs' first requests answered with three days each, B's reply reaching its start (A's
+    // too when bWholeA); B's bars.
+    std::vector<KLineBar> AnswerThreeDays(bool bWholeA) {
+        std::vector<KLineBar> barsA, barsB;
+        for (int d : { 3, 4, 8 }) {
+            barsA.push_back(LegBar(When(d), 3500 + d));
+            barsB.push_back(LegBar(When(d), 17800 + d));
+        }
+        const std::vector<BYTE> replyA = LegReply(m_host.sent[0], barsA, bWholeA), replyB = LegReply(m_host.sent[1], barsB, true);
+        EXPECT_TRUE(Chart()->TakeLegReply(replyA.data(), (int)replyA.size(), m_pView));
+        EXPECT_TRUE(Chart()->TakeLegReply(replyB.data(), (int)replyB.size(), m_pView));
+        return barsB;
+    }
 
     BytesHost m_host;
     CQhTechCompView* m_pView { nullptr };
@@ -426,14 +439,7 @@ TEST_F(SpreadChartTest, ARefreshThatAsksNothingStillHasTheLegsPushed) {
     Open(KPERIOD_DAY, 0);
     m_pView->RequestMoreBars(150, TRUE);
     ASSERT_EQ(m_host.sent.size(), 2u);
-    std::vector<KLineBar> barsA, barsB;
-    for (int d : { 3, 4, 8 }) {
-        barsA.push_back(LegBar(When(d), 3500 + d));
-        barsB.push_back(LegBar(When(d), 17800 + d));
-    }
-    const std::vector<BYTE> replyA = LegReply(m_host.sent[0], barsA, true), replyB = LegReply(m_host.sent[1], barsB, true);
-    ASSERT_TRUE(Chart()->TakeLegReply(replyA.data(), (int)replyA.size(), m_pView));
-    ASSERT_TRUE(Chart()->TakeLegReply(replyB.data(), (int)replyB.size(), m_pView));
+    AnswerThreeDays(true);
     ASSERT_TRUE(CopySubscribedContracts().empty());
 
     m_pView->RequestData();
@@ -452,14 +458,7 @@ TEST_F(SpreadChartTest, AnUnlistedContractsLegIsAFuturesLeg) {
     ASSERT_NE(Chart(), nullptr);
     m_pView->RequestMoreBars(150, TRUE);
     ASSERT_EQ(m_host.sent.size(), 2u);
-    std::vector<KLineBar> barsA, barsB;
-    for (int d : { 3, 4, 8 }) {
-        barsA.push_back(LegBar(When(d), 3500 + d));
-        barsB.push_back(LegBar(When(d), 17800 + d));
-    }
-    const std::vector<BYTE> replyA = LegReply(m_host.sent[0], barsA), replyB = LegReply(m_host.sent[1], barsB, true);
-    ASSERT_TRUE(Chart()->TakeLegReply(replyA.data(), (int)replyA.size(), m_pView));
-    ASSERT_TRUE(Chart()->TakeLegReply(replyB.data(), (int)replyB.size(), m_pView));
+    const std::vector<KLineBar> barsB = AnswerThreeDays(false);
     ASSERT_EQ(Chart()->m_nBarCount, 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Chart()->m_pBars[i].time, barsB[(size_t)i].time) << i;
     EXPECT_EQ(Chart()->m_nLegFlags[1], CONTRACT_IN_VARIETY_ROW);

@@ -53,15 +53,8 @@ protected:
         m_tStart = CTime(2026, 3, 10, GetParam().hour, 0, 0).GetTime();
         platform::SetFakeClock(m_tStart, 1000000);
     }
-    // The one-day minute page of a code.
     CStockAnalisysPageView* OpenMinutes(const CodeItem& code) {
-        PageDescriptor pd;
-        InitPageDescriptor(&pd);
-        pd.pageId = 96;
-        pd.subId = MINUTE_LAYOUT_PLAIN;
-        pd.flags |= PAGE_COMPOSITE;
-        pd.code = code;
-        return DYNAMIC_DOWNCAST(CStockAnalisysPageView, OpenPage(pd));
+        return DYNAMIC_DOWNCAST(CStockAnalisysPageView, OpenMinutePage(code));
     }
 };
 

@@ -121,13 +121,7 @@ TEST_F(ContractChartsTest, AMinutePageShowsItsOwnQuoteHoweverItWasOpened) {
         code.index = -1;
         ASSERT_NE(FindInstrument(&code, false), nullptr);
         ASSERT_EQ(g_FuturesQuotes[code.index].updateCounter, 0);  // nothing before has it watched
-        PageDescriptor pd;
-        InitPageDescriptor(&pd);
-        pd.pageId = 96;
-        pd.subId = MINUTE_LAYOUT_PLAIN;
-        if (oneDay) pd.flags |= PAGE_COMPOSITE;
-        pd.code = code;
-        CBasePageView* pView = OpenPage(pd);
+        CBasePageView* pView = OpenMinutePage(code, oneDay);
         ASSERT_NE(pView, nullptr);
         CDrawQuotePanel* pPanel = Find<CDrawQuotePanel>(pView);
         ASSERT_NE(pPanel, nullptr);
@@ -169,13 +163,10 @@ protected:
     }
     // The composite minute page of the key, once its minutes have come.
     CStockMinChart* OpenMinutes(const InstrumentKey& key) {
-        PageDescriptor pd;
-        InitPageDescriptor(&pd);
-        pd.pageId = 96;
-        pd.subId = MINUTE_LAYOUT_PLAIN;
-        pd.flags |= PAGE_COMPOSITE;
-        pd.code.key = key;
-        auto* pView = DYNAMIC_DOWNCAST(CStockAnalisysPageView, OpenPage(pd));
+        CodeItem code {};
+        code.key = key;
+        code.index = -1;
+        auto* pView = DYNAMIC_DOWNCAST(CStockAnalisysPageView, OpenMinutePage(code));
         if (!pView || !pView->m_pMinChart) return nullptr;
         CStockMinChart* pChart = pView->m_pMinChart;
         Pump([&] { return pChart->m_nLoadFlags & CStockMinChart::LOADED; });

@@ -171,16 +171,20 @@ protected:
         CarePanesTest::TearDown();
     }
     CString Text(int i) { return m_bar.GetPaneText(i); }
+    // 螺纹 rb0410, 浦发 600000 and the index 000001 in the three panes.
+    void SetThreePanes() {
+        SetPane(0, '0', "rb0410");
+        std::strcpy(g_CarePanes[0].label, "螺纹");
+        SetPane(1, 0x11, "600000");
+        std::strcpy(g_CarePanes[1].label, "浦发");
+        SetPane(2, 0x10, "000001");
+        ASSERT_EQ(RefreshCarePanes(true), 1);
+        ASSERT_EQ(RefreshCarePanes(false), 1);
+    }
 };
 
 TEST_F(CarePaneTextTest, PaneShowsPriceChangeRatioAndVolume) {
-    SetPane(0, '0', "rb0410");
-    std::strcpy(g_CarePanes[0].label, "螺纹");
-    SetPane(1, 0x11, "600000");
-    std::strcpy(g_CarePanes[1].label, "浦发");
-    SetPane(2, 0x10, "000001");
-    ASSERT_EQ(RefreshCarePanes(true), 1);
-    ASSERT_EQ(RefreshCarePanes(false), 1);
+    ASSERT_NO_FATAL_FAILURE(SetThreePanes());
 
     FuturesQuote& rb = g_FuturesQuotes[1];
     rb.lastPrice = 3512;
@@ -216,13 +220,7 @@ TEST_F(CarePaneTextTest, PaneShowsPriceChangeRatioAndVolume) {
 
 // A change that rounds to nothing is one of 0, shown as such ("0.00%"), not as a missing value.
 TEST_F(CarePaneTextTest, AChangeThatRoundsToNothingShowsAsZero) {
-    SetPane(0, '0', "rb0410");
-    std::strcpy(g_CarePanes[0].label, "螺纹");
-    SetPane(1, 0x11, "600000");
-    std::strcpy(g_CarePanes[1].label, "浦发");
-    SetPane(2, 0x10, "000001");
-    ASSERT_EQ(RefreshCarePanes(true), 1);
-    ASSERT_EQ(RefreshCarePanes(false), 1);
+    ASSERT_NO_FATAL_FAILURE(SetThreePanes());
 
     FuturesQuote& rb = g_FuturesQuotes[1];
     rb.lastPrice = rb.refPrice = 3490;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/core/Clock.h"
 #include "tools/station/DayTicks.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
@@ -15,16 +16,7 @@
 
 namespace {
 
-time_t At(int h, int m) {
-    struct tm t {};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 11;
-    t.tm_mday = 15;
-    t.tm_hour = h;
-    t.tm_min = m;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
+time_t At(int h, int m) { return CTime(2026, 12, 15, h, m, 0).GetTime(); }
 
 StationConfig Seeded(DWORD seed) {
     StationConfig config;

@@ -21,18 +21,10 @@
 
 namespace {
 
-// China time in March 2026: the 9th is a Monday, the 7th and 8th a weekend.
-time_t March(int day, int hour, int minute) {
-    struct tm t {};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 2;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    return platform::MakeTime(&t);
-}
+// March 2026: the 9th is a Monday, the 7th and 8th a weekend.
+time_t March(int day, int hour, int minute) { return CTime(2026, 3, day, hour, minute, 0).GetTime(); }
 
-StationConfig Seeded(DWORD seed) {
+StationConfig ServedDayConfig(DWORD seed) {
     StationConfig config;
     config.nSeed = seed;
     config.nQuoteIntervalMs = 0;
@@ -75,7 +67,7 @@ protected:
 TEST_P(ServedDayTest, QuotesMinutesDealsAndTheTablesAgreeOnTheDay) {
     const HourCase& c = GetParam();
     const time_t now = platform::Now();
-    CStationServer server { Seeded(7) };
+    CStationServer server { ServedDayConfig(7) };
     const CStationInitialData& data = server.InitialData();
 
     // The category blocks' date, which the client's minute charts and quote times go by.
@@ -133,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A stock's new day opens at 9:30 in a station that served the day before until then.
 TEST(ServedDayOpeningTest, AStocksQuoteOpensAfreshAtHalfPastNine) {
     platform::SetFakeClock(March(10, 9, 29), 0);
-    CStationServer server { Seeded(7) };
+    CStationServer server { ServedDayConfig(7) };
     const StationQuoteKey moutai { true, server.InitialData().FindStock((const BYTE*)kMoutai) };
     const int32_t dayBefore = server.QuoteFeed().Quote(moutai).volume;
     EXPECT_EQ(server.QuoteFeed().Quote(moutai).time, 240);
@@ -171,7 +163,7 @@ protected:
 
 TEST_P(StationWatchTest, ARequestThatShowsAnInstrumentHasItPushed) {
     const WatchCase& c = GetParam();
-    CStationServer station { Seeded(7) };
+    CStationServer station { ServedDayConfig(7) };
     const CStationInitialData& data = station.InitialData();
     CReplyCatcher catcher;
     VMHANDLE link = ConnectToStation(station, dir / "vmClient.ini", catcher);
