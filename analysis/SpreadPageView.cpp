@@ -174,57 +174,64 @@ void CQhTechCompView::RequestMoreBars(int nWanted, BOOL bReset) {
 void CQhTechCompView::RequestData() {
     CQhTechCompTu* pChart = Chart();
     if (!pChart) return;
-    for (int l = 0; l < 2; ++l) {
-        if (m_bLegSent[l]) continue;
-        int32_t type;
-        if (m_nLegState[l] == LEG_STATE_COMPLETE) {
-            m_nLegCount[l] = 0;
-            m_bLegSent[l] = 1;
-            continue;
-        }
-        if (m_nLegState[l] == LEG_STATE_NEW) {
-            type = m_nLegTypes[l][LEG_TYPE_NEW];
-            m_nLegState[l] = LEG_STATE_MORE;
-        } else if (m_nLegState[l] == LEG_STATE_PERIOD) {
-            type = m_nLegTypes[l][LEG_TYPE_PERIOD];
-            m_nLegState[l] = LEG_STATE_MORE;
-        } else {
-            type = m_nLegTypes[l][LEG_TYPE_MORE];
-        }
-        // Leg A's numbers are even, leg B's odd, whatever other pages took in between.
-        g_RequestSeq = (uint16_t)(g_RequestSeq + 1);
-        if ((g_RequestSeq & 1) != l) g_RequestSeq = (uint16_t)(g_RequestSeq + 1);
+    // A leg that asks for nothing gets no quote from a request either (after a new login the
+    // station knows nothing of the page): it is subscribed instead.
+    for (int l = 0; l < 2; ++l)
+        if (!AskLeg(l)) KeepQuotePushed(pChart->m_Legs[l].code);
+}
+
+bool CQhTechCompView::AskLeg(int l) {
+    CQhTechCompTu* pChart = Chart();
+    if (m_bLegSent[l]) return false;
+    int32_t type;
+    if (m_nLegState[l] == LEG_STATE_COMPLETE) {
+        m_nLegCount[l] = 0;
         m_bLegSent[l] = 1;
-        if (m_nLegCount[l] >= 0) continue;
-        const int cached = pChart->CheckLegHistory(l, this);
-        if (cached == HISTORY_ALL_LOCAL) {
-            m_nLegCount[l] = 0;
-            continue;
-        }
-        if (cached > 0) {
-            m_nLegCount[l] = (int16_t)-std::min(cached, 32767);
-            const int nibble = type & 0xF0;
-            if (nibble == 0xA0 || nibble == 0xB0) type = (type & ~0xF0) | 0x90;
-        }
-        BYTE* request = m_LegRequest[l];
-        RequestHeader header {};
-        header.type = (uint16_t)type;
-        header.seq = g_RequestSeq;
-        header.count = (uint16_t)m_nLegCount[l];
-        std::memcpy(request, &header, sizeof header);
-        m_nReqSeq = (int16_t)g_RequestSeq;
-        pChart->m_nExpectedSeq[l] = g_RequestSeq;
-        pChart->m_nAskedType[l] = type;
-        BYTE out[kLegRequestLength + kInstrumentPart];
-        std::memcpy(out, request, kLegRequestLength);
-        int length = kLegRequestLength;
-        if (l == 0 && (type & 1)) {
-            // The station learns the partner of a first request.
-            std::memcpy(out + length, m_LegRequest[1] + sizeof(RequestHeader), kInstrumentPart);
-            length += kInstrumentPart;
-        }
-        SendLeg(l, out, length);
+        return false;
     }
+    if (m_nLegState[l] == LEG_STATE_NEW) {
+        type = m_nLegTypes[l][LEG_TYPE_NEW];
+        m_nLegState[l] = LEG_STATE_MORE;
+    } else if (m_nLegState[l] == LEG_STATE_PERIOD) {
+        type = m_nLegTypes[l][LEG_TYPE_PERIOD];
+        m_nLegState[l] = LEG_STATE_MORE;
+    } else {
+        type = m_nLegTypes[l][LEG_TYPE_MORE];
+    }
+    // Leg A's numbers are even, leg B's odd, whatever other pages took in between.
+    g_RequestSeq = (uint16_t)(g_RequestSeq + 1);
+    if ((g_RequestSeq & 1) != l) g_RequestSeq = (uint16_t)(g_RequestSeq + 1);
+    m_bLegSent[l] = 1;
+    if (m_nLegCount[l] >= 0) return false;
+    const int cached = pChart->CheckLegHistory(l, this);
+    if (cached == HISTORY_ALL_LOCAL) {
+        m_nLegCount[l] = 0;
+        return false;
+    }
+    if (cached > 0) {
+        m_nLegCount[l] = (int16_t)-std::min(cached, 32767);
+        const int nibble = type & 0xF0;
+        if (nibble == 0xA0 || nibble == 0xB0) type = (type & ~0xF0) | 0x90;
+    }
+    BYTE* request = m_LegRequest[l];
+    RequestHeader header {};
+    header.type = (uint16_t)type;
+    header.seq = g_RequestSeq;
+    header.count = (uint16_t)m_nLegCount[l];
+    std::memcpy(request, &header, sizeof header);
+    m_nReqSeq = (int16_t)g_RequestSeq;
+    pChart->m_nExpectedSeq[l] = g_RequestSeq;
+    pChart->m_nAskedType[l] = type;
+    BYTE out[kLegRequestLength + kInstrumentPart];
+    std::memcpy(out, request, kLegRequestLength);
+    int length = kLegRequestLength;
+    if (l == 0 && (type & 1)) {
+        // The station learns the partner of a first request.
+        std::memcpy(out + length, m_LegRequest[1] + sizeof(RequestHeader), kInstrumentPart);
+        length += kInstrumentPart;
+    }
+    SendLeg(l, out, length);
+    return true;
 }
 
 void CQhTechCompView::SendLeg(int nLeg, const BYTE* pRequest, int nLength) {

@@ -50,8 +50,11 @@ void CTechAnalisysPageView::RequestData() {
     FillRequestInstrument(m_Request);
     const int cached = m_pChart->CheckHistoryCache(this);
     if (cached == HISTORY_ALL_LOCAL) {
-        // Nothing goes out, so no reply would ever clear a busy flag: the page stays free.
+        // Nothing goes out, so no reply would ever clear a busy flag: the page stays free. No
+        // request brings the quote either (after a new login the station knows nothing of the
+        // page): the contract is subscribed instead.
         m_pChart->IsHistoryComplete();
+        KeepQuotePushed(m_Code);
         return;
     }
     if (cached > 0) {

@@ -193,5 +193,7 @@ public:
     int m_nLegResendLength[2] {};
 
 private:
+    // Sends leg l's request when it is due; false when nothing went out.
+    bool AskLeg(int l);
     void SendLeg(int nLeg, const BYTE* pRequest, int nLength);
 };

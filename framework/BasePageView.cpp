@@ -8,7 +8,9 @@
 #include "framework/FrameServices.h"
 #include "framework/Requesters.h"
 #include "link/VmTcp.h"
+#include "market/AppMessages.h"
 #include "market/AppPaths.h"
+#include "market/SubscribedContracts.h"
 #include "market/SysControl.h"
 #include "platform/afx/App.h"
 #include "platform/afx/FrameIds.h"
@@ -353,6 +355,16 @@ uint16_t CBasePageView::NextRequestSeq() {
 
 void CBasePageView::SendRequest(void* pRequest, int nLength) {
     if (g_pMainFrame) g_pMainFrame->SendRequest(pRequest, nLength, this);
+}
+
+void CBasePageView::KeepQuotePushed(const CodeItem& code) {
+    CodeItem item = code;
+    ResolveCodeItems(&item, 1);
+    if (item.index < 0) return;
+    item.selector = CODE_EXACT;
+    if (AddSubscribedContract(&item) <= 0) return;
+    const HWND hFrame = g_pMainFrame ? g_pMainFrame->FrameWindow() : nullptr;
+    if (::IsWindow(hFrame)) ::PostMessage(hFrame, WM_FRAME_COMMAND, FRAME_REQUEST_QUOTES, 0);
 }
 
 const RequestHeader* CBasePageView::MatchReply(const VMNotify* pNotify, WORD nType) const {

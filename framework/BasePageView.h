@@ -172,6 +172,10 @@ public:
     uint16_t NextRequestSeq();
     // Sends a request through the main frame, this view as the requester.
     void SendRequest(void* pRequest, int nLength);
+    // For a page that asks the station nothing that brings the instrument's quote (a chart drawn
+    // from its local history alone): the instrument joins the subscribed contracts, whose quotes
+    // the frame then asks for, so that the page still follows the market.
+    void KeepQuotePushed(const CodeItem& code);
     // The echoed header when the record is a complete reply of that type to this page's last
     // request, else null.
     const RequestHeader* MatchReply(const VMNotify* pNotify, WORD nType) const;

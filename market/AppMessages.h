@@ -6,6 +6,8 @@
 #define WM_FRAME_COMMAND (WM_USER + 120)          // an action code to the main frame; panel reports
 // The frame command that rebuilds the subscribed contracts (links, alerts) and asks for their quotes.
 constexpr UINT FRAME_RENEW_SUBSCRIPTIONS = 265;
+// The frame command that asks for the quotes of the subscribed contracts, some just added.
+constexpr UINT FRAME_REQUEST_QUOTES = 266;
 #define WM_SPEEDTEST_DONE (WM_USER + 123)
 #define WM_GRID_ACTIVATE (WM_USER + 124)          // Enter in a quote or news grid
 #define WM_CODE_PICKED (WM_USER + 125)

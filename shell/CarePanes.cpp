@@ -1,5 +1,6 @@
 #include "shell/CarePanes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -113,6 +114,12 @@ bool FieldValue(BYTE id, const PaneQuote& q, int32_t reference, int32_t& value) 
     return true;
 }
 
+// A change field of a quote that has traded, against a reference: 0 there is a real value.
+bool IsZeroChange(BYTE id, const PaneQuote& q, int32_t reference) {
+    if (q.words[QUOTE_LAST_PRICE] == 0) return false;
+    return id == CARE_FIELD_CHANGE || (id == CARE_FIELD_CHANGE_PERCENT && reference != 0);
+}
+
 }  // namespace
 
 void ClearCarePane(CarePaneRecord& pane) {
@@ -221,6 +228,9 @@ int FormatCarePaneText(CInfoStatusBar* pBar, UINT nPaneId, int, int nArg) {
             case 1:
             case 8:
                 FormatRatioText(value, pane.divisors[f], pane.decimals[f], buf);
+                // A change that rounds to nothing is one of 0, not a missing value.
+                if (value == 0 && IsZeroChange(pane.fieldIds[f], q, reference))
+                    std::snprintf(buf, sizeof buf, "%.*f", std::clamp<int>(pane.decimals[f], 0, 8), 0.0);
                 break;
             case 2:
             case 4:

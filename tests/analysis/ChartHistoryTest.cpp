@@ -11,6 +11,7 @@
 #include "framework/DrawTickList.h"
 #include "framework/FrameServices.h"
 #include "market/Quote.h"
+#include "market/SubscribedContracts.h"
 #include "pages/MinuteCharts.h"
 #include "platform/core/Clock.h"
 #include "platform/core/EventLoop.h"
@@ -71,6 +72,7 @@ protected:
     void TearDown() override {
         delete m_pView;
         FreeInstrumentTables();
+        g_SubscribedContracts.RemoveAll();
         g_DataDirFlags = 0;
         g_CurTimeT = 0;
         BarFolder::TearDown();
@@ -317,6 +319,25 @@ TEST_F(ChartHistoryTest, LaterRequestsAreAnsweredLocallyWithoutTheBusyFlag) {
     ASSERT_EQ(m_pView->m_pChart->m_nBarCount, 2);  // the week of 4 March and the week of 11 March
     EXPECT_EQ(m_pView->m_pChart->m_pBars[0].close, 104);
     EXPECT_EQ(m_pView->m_pChart->m_pBars[1].close, 105);
+}
+
+// A refresh answered from the history asks the station nothing, so nothing brings the contract's
+// quote either (a new login's station knows nothing of the page): the contract is subscribed,
+// whose quotes the frame asks for, and the chart's live bar goes on.
+TEST_F(ChartHistoryTest, ARefreshAnsweredLocallyStillHasTheQuotePushed) {
+    Open(12);
+    m_pView->RequestData();
+    ASSERT_TRUE(Answer({ Day(At(2024, 3, 11), 105) }));
+    m_pView->m_bRequesting = 0;
+    ASSERT_TRUE(CopySubscribedContracts().empty());
+
+    m_pView->m_nRequestState = REQ_STATE_NEW;
+    m_pView->RequestData();
+    EXPECT_EQ(m_host.sent.size(), 1u);
+    const std::vector<CodeItem> subscribed = CopySubscribedContracts();
+    ASSERT_EQ(subscribed.size(), 1u);
+    EXPECT_EQ(std::memcmp(&subscribed[0].key, &m_pView->m_Code.key, sizeof(InstrumentKey)), 0);
+    EXPECT_EQ(subscribed[0].index, 0);
 }
 
 TEST_F(ChartHistoryTest, AWeekChartAsksForDaysAndAChartWithoutFileAsksAsUsual) {

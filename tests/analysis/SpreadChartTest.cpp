@@ -12,6 +12,7 @@
 #include "market/ChartData.h"
 #include "market/InstrumentLookup.h"
 #include "market/RequestHeader.h"
+#include "market/SubscribedContracts.h"
 #include "platform/dialogs/MessageBox.h"
 #include "shell/MainFrame.h"
 #include "tests/analysis/FormulaRun.h"
@@ -82,6 +83,7 @@ protected:
     void TearDown() override {
         delete m_pView;
         FreeInstrumentTables();
+        g_SubscribedContracts.RemoveAll();
         g_DefaultIndicatorLists[CHART_MULTI].RemoveAll();
         g_RequestSeq = m_savedSeq;
         g_CurTimeT = m_savedNow;
@@ -111,6 +113,19 @@ protected:
         m_pView->OnInitialUpdate();
     }
     CQhTechCompTu* Chart() const { return m_pView->Chart(); }
+    // The legs' first requests answered with three days each, B's reply reaching its start (A's
+    // too when bWholeA); B's bars.
+    std::vector<KLineBar> AnswerThreeDays(bool bWholeA) {
+        std::vector<KLineBar> barsA, barsB;
+        for (int d : { 3, 4, 8 }) {
+            barsA.push_back(LegBar(When(d), 3500 + d));
+            barsB.push_back(LegBar(When(d), 17800 + d));
+        }
+        const std::vector<BYTE> replyA = LegReply(m_host.sent[0], barsA, bWholeA), replyB = LegReply(m_host.sent[1], barsB, true);
+        EXPECT_TRUE(Chart()->TakeLegReply(replyA.data(), (int)replyA.size(), m_pView));
+        EXPECT_TRUE(Chart()->TakeLegReply(replyB.data(), (int)replyB.size(), m_pView));
+        return barsB;
+    }
 
     BytesHost m_host;
     CQhTechCompView* m_pView { nullptr };
@@ -437,6 +452,24 @@ TEST_F(SpreadChartTest, LegsAskWithAlternatingParityAndLegACarriesB) {
     EXPECT_EQ(m_host.sent.size(), 2u);
 }
 
+// A refresh after both legs are complete asks the station nothing, so nothing brings the legs'
+// quotes either (a new login's station knows nothing of the page): the legs are subscribed.
+TEST_F(SpreadChartTest, ARefreshThatAsksNothingStillHasTheLegsPushed) {
+    Install();
+    Open(KPERIOD_DAY, 0);
+    m_pView->RequestMoreBars(150, TRUE);
+    ASSERT_EQ(m_host.sent.size(), 2u);
+    AnswerThreeDays(true);
+    ASSERT_TRUE(CopySubscribedContracts().empty());
+
+    m_pView->RequestData();
+    EXPECT_EQ(m_host.sent.size(), 2u);
+    const std::vector<CodeItem> subscribed = CopySubscribedContracts();
+    ASSERT_EQ(subscribed.size(), 2u);
+    EXPECT_EQ(std::memcmp(subscribed[0].key.code, "rb0705", 6), 0);
+    EXPECT_EQ(std::memcmp(subscribed[1].key.code, "hc0705", 6), 0);
+}
+
 // A leg that no variety row lists (an option or a combination: type byte 0) is a futures leg
 // all the same: its bars carry times, not a stock's dates.
 TEST_F(SpreadChartTest, AnUnlistedContractsLegIsAFuturesLeg) {
@@ -445,14 +478,7 @@ TEST_F(SpreadChartTest, AnUnlistedContractsLegIsAFuturesLeg) {
     ASSERT_NE(Chart(), nullptr);
     m_pView->RequestMoreBars(150, TRUE);
     ASSERT_EQ(m_host.sent.size(), 2u);
-    std::vector<KLineBar> barsA, barsB;
-    for (int d : { 3, 4, 8 }) {
-        barsA.push_back(LegBar(When(d), 3500 + d));
-        barsB.push_back(LegBar(When(d), 17800 + d));
-    }
-    const std::vector<BYTE> replyA = LegReply(m_host.sent[0], barsA), replyB = LegReply(m_host.sent[1], barsB, true);
-    ASSERT_TRUE(Chart()->TakeLegReply(replyA.data(), (int)replyA.size(), m_pView));
-    ASSERT_TRUE(Chart()->TakeLegReply(replyB.data(), (int)replyB.size(), m_pView));
+    const std::vector<KLineBar> barsB = AnswerThreeDays(false);
     ASSERT_EQ(Chart()->m_nBarCount, 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Chart()->m_pBars[i].time, barsB[(size_t)i].time) << i;
     EXPECT_EQ(Chart()->m_nLegFlags[1], CONTRACT_IN_VARIETY_ROW);

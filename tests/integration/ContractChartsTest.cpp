@@ -97,6 +97,42 @@ TEST_F(ContractChartsTest, AnOptionsTickPageFillsItsPanelAndTickListFromItsOwnQu
     EXPECT_GT(PanelValue(*pPanel, 32), 0);  // 持仓
 }
 
+// A contract typed on a minute page, which no list shows and which the page asks only for its
+// day: the station pushes it from then on, so the side panel shows its own quote and the price
+// axis stands around its price, on the one-day page and the several-day one alike.
+TEST_F(ContractChartsTest, AMinutePageShowsItsOwnQuoteHoweverItWasOpened) {
+    ASSERT_NE(StartClient(), nullptr);
+    ASSERT_TRUE(WaitForLoginQuotes());
+    InstrumentKey option {};
+    ASSERT_GE(StationContract(0x42, "cu", &option), 0);
+    // The farthest month of rebar: no list watches it.
+    InstrumentKey month {};
+    const auto& contracts = m_station[0]->InitialData().Contracts();
+    for (const auto& c : contracts) {
+        if (c.kind != 0x01 || c.instrumentId.rfind("rb", 0) != 0) continue;
+        month.market = c.market;
+        std::memcpy(month.code, c.keyCode.data(), 6);
+    }
+    // The option on the one-day page, the month on the several-day one.
+    for (const auto& [key, oneDay] : { std::pair { option, true }, std::pair { month, false } }) {
+        SCOPED_TRACE(std::string(key.code, 6));
+        CodeItem code {};
+        code.key = key;
+        code.index = -1;
+        ASSERT_NE(FindInstrument(&code, false), nullptr);
+        ASSERT_EQ(g_FuturesQuotes[code.index].updateCounter, 0);  // nothing before has it watched
+        CBasePageView* pView = OpenMinutePage(code, oneDay);
+        ASSERT_NE(pView, nullptr);
+        CDrawQuotePanel* pPanel = Find<CDrawQuotePanel>(pView);
+        ASSERT_NE(pPanel, nullptr);
+        EXPECT_TRUE(Pump([&] {
+            pView->SendMessage(WM_QUOTES_UPDATED, 0, 0);
+            return g_FuturesQuotes[code.index].updateCounter != 0 && PanelValue(*pPanel, 7) > 0;
+        })) << "no quote of the contract";
+        EXPECT_GT(GetInstrumentRefPrice(&code), 0);
+    }
+}
+
 TEST_F(ContractChartsTest, KLinePagesOfAnOptionAndACombinationShowTheStationsBars) {
     ASSERT_NE(StartClient(), nullptr);
     ASSERT_TRUE(WaitForLoginQuotes());
@@ -127,13 +163,10 @@ protected:
     }
     // The composite minute page of the key, once its minutes have come.
     CStockMinChart* OpenMinutes(const InstrumentKey& key) {
-        PageDescriptor pd;
-        InitPageDescriptor(&pd);
-        pd.pageId = 96;
-        pd.subId = MINUTE_LAYOUT_PLAIN;
-        pd.flags |= PAGE_COMPOSITE;
-        pd.code.key = key;
-        auto* pView = DYNAMIC_DOWNCAST(CStockAnalisysPageView, OpenPage(pd));
+        CodeItem code {};
+        code.key = key;
+        code.index = -1;
+        auto* pView = DYNAMIC_DOWNCAST(CStockAnalisysPageView, OpenMinutePage(code));
         if (!pView || !pView->m_pMinChart) return nullptr;
         CStockMinChart* pChart = pView->m_pMinChart;
         Pump([&] { return pChart->m_nLoadFlags & CStockMinChart::LOADED; });

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "market/QuotePush.h"
+#include "pages/MinutePages.h"
 #include "platform/afx/Document.h"
 
 int LoginSeam::calls = 0;
@@ -100,6 +101,16 @@ std::vector<WORD> LinkClientTest::RequestTypes(const CStationServer& station) co
     std::vector<WORD> types;
     for (const auto& f : station.Frames()) types.push_back(TypeOf(f));
     return types;
+}
+
+CBasePageView* LinkClientTest::OpenMinutePage(const CodeItem& code, bool bOneDay) {
+    PageDescriptor pd;
+    InitPageDescriptor(&pd);
+    pd.pageId = 96;
+    pd.subId = MINUTE_LAYOUT_PLAIN;
+    if (bOneDay) pd.flags |= PAGE_COMPOSITE;
+    pd.code = code;
+    return OpenPage(pd);
 }
 
 CBasePageView* LinkClientTest::AddPageView() {

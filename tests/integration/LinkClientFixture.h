@@ -75,6 +75,9 @@ protected:
         if (m_pFrame->SwitchPage() != 1) return nullptr;
         return DYNAMIC_DOWNCAST(CBasePageView, m_pFrame->GetActiveView());
     }
+    // The minute page of a code, as the keyboard or a menu opens it: the one-day page with its
+    // side panel (分时走势), or the several-day one.
+    CBasePageView* OpenMinutePage(const CodeItem& code, bool bOneDay = true);
     CBasePageView* OpenPage(uint16_t pageId, uint32_t subId, BYTE market) {
         PageDescriptor pd;
         InitPageDescriptor(&pd);

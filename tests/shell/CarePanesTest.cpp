@@ -171,16 +171,20 @@ protected:
         CarePanesTest::TearDown();
     }
     CString Text(int i) { return m_bar.GetPaneText(i); }
+    // 螺纹 rb0410, 浦发 600000 and the index 000001 in the three panes.
+    void SetThreePanes() {
+        SetPane(0, '0', "rb0410");
+        std::strcpy(g_CarePanes[0].label, "螺纹");
+        SetPane(1, 0x11, "600000");
+        std::strcpy(g_CarePanes[1].label, "浦发");
+        SetPane(2, 0x10, "000001");
+        ASSERT_EQ(RefreshCarePanes(true), 1);
+        ASSERT_EQ(RefreshCarePanes(false), 1);
+    }
 };
 
 TEST_F(CarePaneTextTest, PaneShowsPriceChangeRatioAndVolume) {
-    SetPane(0, '0', "rb0410");
-    std::strcpy(g_CarePanes[0].label, "螺纹");
-    SetPane(1, 0x11, "600000");
-    std::strcpy(g_CarePanes[1].label, "浦发");
-    SetPane(2, 0x10, "000001");
-    ASSERT_EQ(RefreshCarePanes(true), 1);
-    ASSERT_EQ(RefreshCarePanes(false), 1);
+    ASSERT_NO_FATAL_FAILURE(SetThreePanes());
 
     FuturesQuote& rb = g_FuturesQuotes[1];
     rb.lastPrice = 3512;
@@ -212,6 +216,26 @@ TEST_F(CarePaneTextTest, PaneShowsPriceChangeRatioAndVolume) {
     rb.updateCounter = 5;
     FormatCarePaneText(&m_bar, 59146, 0, TRUE);
     EXPECT_EQ(Text(0), "\x04螺纹;+3511;21;0.60%;80");
+}
+
+// A change that rounds to nothing is one of 0, shown as such ("0.00%"), not as a missing value.
+TEST_F(CarePaneTextTest, AChangeThatRoundsToNothingShowsAsZero) {
+    ASSERT_NO_FATAL_FAILURE(SetThreePanes());
+
+    FuturesQuote& rb = g_FuturesQuotes[1];
+    rb.lastPrice = rb.refPrice = 3490;
+    rb.volume = 80;
+    rb.updateCounter = 4;
+    EXPECT_EQ(FormatCarePaneText(&m_bar, 59146, 0, TRUE), 1);
+    EXPECT_EQ(Text(0), "\x04螺纹; 3490;0;0.00%;80");
+
+    // A hundredth on 300: a change of 0.0033 %.
+    g_StockTable[10].refPrice = 30000;
+    StockQuote& pufa = g_StockQuotes[10];
+    pufa.lastPrice = 30001;
+    pufa.volume = 1200;
+    EXPECT_EQ(FormatCarePaneText(&m_bar, 59147, 0, TRUE), 1);
+    EXPECT_EQ(Text(1), "\x05浦发;+300.01;0.01;0.00%;1200");
 }
 
 // A last price and reference at the 32-bit limits: the change is taken wide and held there.

@@ -2,6 +2,7 @@
 // longer periods aggregated from the minutes; a session served newest piece first, then older.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -69,6 +70,30 @@ TEST(StationBarsTest, AWalkThatMeetsItsFloorStillEndsAtTheReferencePrice) {
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+// A contract's day bars trade what its quotes trade in a day, a share of its open interest:
+// an option's or a combination's a few hundred or thousand lots, not a main month's tens of
+// thousands (a combination holds no interest: its day is a few hundred lots).
+TEST(StationBarsTest, DayVolumesAreTheContractsOwn) {
+    CStationInitialData data(7, kWednesday);
+    for (BYTE kind : { (BYTE)0x01, (BYTE)0x42, (BYTE)0x44 }) {
+        int index = -1;
+        for (size_t i = 0; i < data.Contracts().size() && index < 0; ++i)
+            if (data.Contracts()[i].kind == kind) index = (int)i;
+        ASSERT_GE(index, 0);
+        const StationContract& c = data.Contracts()[(size_t)index];
+        SCOPED_TRACE(c.instrumentId);
+        const std::vector<StationBar> days =
+            AggregateBars(StationMinuteBars(c, index, 7, data.TradingDate(), 40), 0x90, 0);
+        ASSERT_EQ(days.size(), 40u);
+        double average = 0;
+        for (const StationBar& b : days) average += b.volume / 40.0;
+        // The quote's day: 0.3 to 1.2 times the interest, a few hundred lots without one.
+        const double quoted = std::max(400.0, (double)c.openInterest);
+        EXPECT_GT(average, 0.2 * quoted);
+        EXPECT_LT(average, 2.0 * quoted);
+    }
 }
 
 TEST(StationBarsTest, LongerPeriodsAggregateTheMinutes) {
@@ -225,7 +250,10 @@ TEST(StationBarsTest, AStocksFirstMinutePieceEndsWithTodaysMinutes) {
     EXPECT_EQ(today.back().close, q.last);
     EXPECT_EQ(volume, q.volume);
     EXPECT_GE(closes.size(), 5u);  // it walks
-    EXPECT_TRUE(StockMinuteBarsToday(st, stock, 7, q, kWednesday + 3 * 86400).empty());  // Saturday
+    // On Saturday, Friday's whole day.
+    const std::vector<StationBar> friday = StockMinuteBarsToday(st, stock, 7, q, kWednesday + 3 * 86400);
+    ASSERT_EQ(friday.size(), 240u);
+    EXPECT_EQ(friday.back().tradingDate, 20260327);
 
     CStationBarBook book;
     auto request = [&](WORD type, int16_t count) {

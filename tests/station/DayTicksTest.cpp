@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/core/Clock.h"
 #include "tools/station/DayTicks.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
@@ -15,16 +16,7 @@
 
 namespace {
 
-time_t At(int h, int m) {
-    struct tm t {};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 11;
-    t.tm_mday = 15;
-    t.tm_hour = h;
-    t.tm_min = m;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
+time_t At(int h, int m) { return CTime(2026, 12, 15, h, m, 0).GetTime(); }
 
 StationConfig Seeded(DWORD seed) {
     StationConfig config;
@@ -195,7 +187,7 @@ TEST(IndexMinutesTest, MinutesOfTheDaySoFarEndAtTheFeedsQuote) {
         WORD type;
         int h, m, points, size;
     } cases[] = { { 0x600, 10, 0, 31, 8 }, { 0x602, 13, 30, 121 + 30, 12 }, { 0x601, 12, 0, 121, 14 },
-                  { 0x603, 15, 30, 241, 16 }, { 0x700, 9, 0, 0, 14 } };
+                  { 0x603, 15, 30, 241, 16 }, { 0x700, 9, 0, 241, 14 } };  // before 9:30: the day before
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         BYTE request[19] = {};

@@ -57,7 +57,7 @@ TEST(StationDetailTest, IndexMinutesCoverEveryMinuteIndex) {
 }
 
 // The market's big deals of the day so far: stamped from the minute the clock stands at back
-// towards the open, the newest first; none before the open.
+// towards the open, the newest first; before the open those of the day before.
 TEST(StationDetailTest, BigDealsLieWithinTheDaySoFar) {
     CStationInitialData data(7, kWednesday);
     std::vector<BYTE> request(19, 0);
@@ -67,7 +67,7 @@ TEST(StationDetailTest, BigDealsLieWithinTheDaySoFar) {
         time_t now;
         int lastMinute;  // -1: no reply
     } cases[] = {
-        { kWednesday - 45 * 60, -1 },  // 9:15
+        { kWednesday - 45 * 60, 240 },  // 9:15: the day before, whole
         { kWednesday + 24 * 60, 54 },  // 10:24
         { kWednesday + 2 * 3600, 120 },  // 12:00, the lunch break
         { kWednesday + 7 * 3600, 240 },  // 17:00

@@ -77,7 +77,7 @@ namespace {
 struct Walk {
     bool dayOnly;          // no night session
     int32_t tick, refPrice, openInterest;
-    double lotsPerMinute;  // typical volume of a minute
+    double dayLots;        // typical volume of a day
     double lotYuan;        // stocks: yuan a lot per price unit; 0 futures (open interest kept)
     DWORD salt;
 };
@@ -92,6 +92,7 @@ std::vector<StationBar> WalkMinutes(const Walk& w, int nDate, int days) {
     std::vector<double> activity;  // busy and quiet days
     int perDay = 0;
     for (size_t s = 0; s < spanCount; ++s) perDay += spans[s].to - spans[s].from;
+    const double lotsPerMinute = w.dayLots / perDay;
     bars.reserve((size_t)days * (size_t)perDay);  // a year and more of minutes: grown once
     for (const auto& [day, evening] : TradingDays(nDate, days)) {
         const int date = DateNumber(day);
@@ -128,7 +129,7 @@ std::vector<StationBar> WalkMinutes(const Walk& w, int nDate, int days) {
         b.close = price;
         b.high = std::max(b.open, b.close) + (int32_t)random.Between(0, 2) * tick;
         b.low = std::max<int32_t>(tick, std::min(b.open, b.close) - (int32_t)random.Between(0, 2) * tick);
-        b.volume = std::max<int32_t>(1, (int32_t)(w.lotsPerMinute * random.Between(0.1, 1.9) * activity[(size_t)b.volume]));
+        b.volume = std::max<int32_t>(1, (int32_t)(lotsPerMinute * random.Between(0.1, 1.9) * activity[(size_t)b.volume]));
         if (w.lotYuan > 0) {
             b.openInterest = (int32_t)std::llround(b.volume * w.lotYuan * b.close / 10000.0);
         } else {
@@ -143,8 +144,11 @@ std::vector<StationBar> WalkMinutes(const Walk& w, int nDate, int days) {
 
 std::vector<StationBar> StationMinuteBars(const StationContract& contract, int nContract, DWORD nSeed, int nDate,
                                           int days) {
+    // A day trades about three quarters of the open interest, as the contract's quotes do; a
+    // combination, which holds none, a few hundred lots.
+    const double dayLots = std::max(300.0, 0.75 * contract.openInterest);
     const Walk w { contract.market == STATION_CFFEX, contract.tickNumerator, contract.refPrice, contract.openInterest,
-                   210.0, 0.0, nSeed * 2654435761u ^ (DWORD)(nContract + 1) * 40503u };
+                   dayLots, 0.0, nSeed * 2654435761u ^ (DWORD)(nContract + 1) * 40503u };
     return WalkMinutes(w, nDate, days);
 }
 
@@ -155,9 +159,9 @@ Walk StockWalk(const StationStock& stock, int nStock, DWORD nSeed) {
     const bool threeDecimals = stock.market == 0x12 || (stock.market & 0x0F) == 3;
     const double divisor = threeDecimals ? 1000.0 : 100.0;
     // The same units as the quote pushes: lots, and an index lot of 1250 yuan.
-    const double lotsPerMinute = std::max(1, stock.avgDailyVolume) / 240.0;
     const double lotYuan = index ? 1250.0 / std::max(1, stock.refPrice) : std::max<int>(1, stock.volumeUnit) / divisor;
-    return Walk { true, index ? std::max(1, stock.refPrice / 8000) : 1, stock.refPrice, 0, lotsPerMinute, lotYuan,
+    return Walk { true, index ? std::max(1, stock.refPrice / 8000) : 1, stock.refPrice, 0,
+                  (double)std::max(1, stock.avgDailyVolume), lotYuan,
                   nSeed * 2246822519u ^ (DWORD)(nStock + 1) * 3266489917u };
 }
 
@@ -170,10 +174,11 @@ std::vector<StationBar> StationStockMinuteBars(const StationStock& stock, int nS
 
 std::vector<StationBar> StockMinuteBarsToday(const StationStock& stock, int nStock, DWORD nSeed,
                                              const StationQuote& quote, time_t now) {
+    now = StockDayClock(now);
     const int date = DateNumber(now);
     const time_t day = LocalMidnight(date);
     std::vector<StationBar> bars;
-    if (quote.last <= 0 || WeekdayOf(day) == 0 || WeekdayOf(day) == 6) return bars;
+    if (quote.last <= 0) return bars;
     for (const Span& span : kFinancialDay) {
         for (int m = span.from; m < span.to && day + m * 60 <= now; ++m) {
             StationBar b {};
@@ -260,25 +265,23 @@ StationQuoteKey CStationBarBook::RequestInstrument(const CStationInitialData& da
 }
 
 const std::vector<StationBar>& CStationBarBook::Minutes(const CStationInitialData& data, DWORD nSeed,
-                                                        StationQuoteKey key) {
-    auto it = m_Minutes.find(key);
-    if (it == m_Minutes.end()) {
+                                                        StationQuoteKey key, int nStockDate) {
+    // A stock's history ends the weekday before the stock day served, which moves at 9:30.
+    const int date = key.stock && nStockDate ? nStockDate : data.TradingDate();
+    History& history = m_Minutes[key];
+    if (history.date != date) {
         const size_t i = (size_t)key.index;
-        it = m_Minutes
-                 .emplace(key, key.stock
-                                   ? StationStockMinuteBars(data.Stocks()[i], key.index, nSeed, data.TradingDate(),
-                                                            kHistoryDays)
-                                   : StationMinuteBars(data.Contracts()[i], key.index, nSeed, data.TradingDate(),
-                                                       kHistoryDays))
-                 .first;
+        history.bars = key.stock ? StationStockMinuteBars(data.Stocks()[i], key.index, nSeed, date, kHistoryDays)
+                                 : StationMinuteBars(data.Contracts()[i], key.index, nSeed, date, kHistoryDays);
+        history.date = date;
     }
-    return it->second;
+    return history.bars;
 }
 
 std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD nSeed, int nSession,
                                          const BYTE* pRequest, int nLength, int32_t nRunVolume, int32_t nRunAmount,
                                          const std::vector<std::pair<int32_t, int32_t>>& todayMinutes,
-                                         const std::vector<StationBar>& todayBars) {
+                                         const std::vector<StationBar>& todayBars, int nStockDate) {
     CBytes out;
     WORD type = nLength >= 2 ? (WORD)(pRequest[0] | pRequest[1] << 8) : 0;
     const StationQuoteKey key = RequestInstrument(data, pRequest, nLength);
@@ -294,7 +297,8 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
     std::vector<StationBar> bars;
     int from = 0;
     if (key.index >= 0 && count < 0) {
-        const std::vector<StationBar> series = AggregateBars(Minutes(data, nSeed, key), nibble, custom, key.stock);
+        const std::vector<StationBar> series =
+            AggregateBars(Minutes(data, nSeed, key, nStockDate), nibble, custom, key.stock);
         // A spread's legs keep their own place apart from a chart of the same contract.
         const int place = (nibble == 0x30 || nibble == 0x90 ? custom : 0) | (spreadLeg ? 0x10000 : 0);
         int& sent = m_Sent[{ nSession, key, nibble, place }];
@@ -338,11 +342,9 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
 }
 
 std::vector<std::pair<int32_t, int32_t>> StockMinutesToday(const StationQuote& quote, time_t now, DWORD nSalt) {
-    struct tm t {};
-    platform::LocalTime(now, &t);
-    const int m = t.tm_hour * 60 + t.tm_min;
+    now = StockDayClock(now);
     // 9:30 is point 0, 11:30 point 120, 13:01 point 121, 15:00 point 240.
-    const int n = m < 570 ? 0 : m <= 690 ? m - 570 + 1 : m <= 780 ? 121 : m <= 900 ? 121 + m - 780 : 241;
+    const int n = StockPointsAt(now);
     std::vector<std::pair<int32_t, int32_t>> out;
     if (quote.last <= 0) return out;
     CRandom random(nSalt ^ (DWORD)(now / 86400));
@@ -374,7 +376,7 @@ void RegisterBarHandlers(CStationServer& server) {
             }
         }
         session.SendFrame(book->Reply(s->InitialData(), s->Config().nSeed, session.Id(), p, n, runVolume, runAmount,
-                                      today, todayBars));
+                                      today, todayBars, DateNumber(StockDayClock(platform::Now()))));
         // A charted instrument is pushed from now on: its quote panel and live bar follow the market.
         if (key.index >= 0) s->QuoteFeed().Watch(session, { key });
     };

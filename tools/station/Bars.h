@@ -31,9 +31,8 @@ std::vector<StationBar> StationMinuteBars(const StationContract& contract, int n
                                           int days);
 std::vector<StationBar> StationStockMinuteBars(const StationStock& stock, int nStock, DWORD nSeed, int nDate,
                                                int days);
-// Today's minutes of a stock begun by now (the station's stock sessions of the local date; none
-// on a weekend): walking from the quote's open to its last price within its day range, the
-// volumes adding up to its day volume.
+// The minutes of the stock day served at now (StockDayClock) begun by then: walking from the
+// quote's open to its last price within its day range, the volumes adding up to its day volume.
 std::vector<StationBar> StockMinuteBarsToday(const StationStock& stock, int nStock, DWORD nSeed,
                                              const StationQuote& quote, time_t now);
 // The bars of a request nibble (0x10 ... 0xB0; 0x30 custom minutes, 0x90 with a custom length:
@@ -41,8 +40,8 @@ std::vector<StationBar> StockMinuteBarsToday(const StationStock& stock, int nSto
 // interest (the last one kept).
 std::vector<StationBar> AggregateBars(const std::vector<StationBar>& minutes, int nNibble, int nCustom,
                                       bool bSumSeventh = false);
-// Today's minutes of a stock up to now: {price, running volume in lots} a point from 9:30, from
-// the quote's open to its last price within its day range, the volume ending at the quote's.
+// The minutes of the stock day served at now: {price, running volume in lots} a point from 9:30,
+// from the quote's open to its last price within its day range, the volume ending at the quote's.
 std::vector<std::pair<int32_t, int32_t>> StockMinutesToday(const StationQuote& quote, time_t now, DWORD nSalt);
 
 // What one session was sent of each series, to serve the next older piece.
@@ -53,17 +52,25 @@ public:
     // A stock's first request for a new instrument (low bits 3) also carries today's minutes
     // {price, running volume} behind an empty tick part, for the page's small minute chart.
     // todayBars: a stock's minutes of today so far, which end the first piece of a minute period.
+    // nStockDate: the stock day served (yyyymmdd), whose weekday before ends a stock's history;
+    // 0 the station's trading date.
     std::vector<BYTE> Reply(const CStationInitialData& data, DWORD nSeed, int nSession, const BYTE* pRequest,
                             int nLength, int32_t nRunVolume, int32_t nRunAmount = 0,
                             const std::vector<std::pair<int32_t, int32_t>>& todayMinutes = {},
-                            const std::vector<StationBar>& todayBars = {});
+                            const std::vector<StationBar>& todayBars = {}, int nStockDate = 0);
     // The contract (futures pages: by table index or key) or stock (by key) a request names;
     // index -1 none.
     static StationQuoteKey RequestInstrument(const CStationInitialData& data, const BYTE* pRequest, int nLength);
 
 private:
-    const std::vector<StationBar>& Minutes(const CStationInitialData& data, DWORD nSeed, StationQuoteKey key);
-    std::map<StationQuoteKey, std::vector<StationBar>> m_Minutes;
+    const std::vector<StationBar>& Minutes(const CStationInitialData& data, DWORD nSeed, StationQuoteKey key,
+                                           int nStockDate);
+    // An instrument's history and the date it ends before.
+    struct History {
+        int date { 0 };
+        std::vector<StationBar> bars;
+    };
+    std::map<StationQuoteKey, History> m_Minutes;
     std::map<std::tuple<int, StationQuoteKey, int, int>, int> m_Sent;  // session, instrument, nibble, custom
 };
 

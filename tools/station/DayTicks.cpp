@@ -7,9 +7,11 @@
 #include <string>
 
 #include "platform/core/Clock.h"
+#include "tools/station/Bars.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/ReplyBytes.h"
+#include "tools/station/StationDates.h"
 #include "tools/station/StationServer.h"
 
 namespace {
@@ -65,7 +67,7 @@ time_t Midnight(time_t t) {
 std::vector<time_t> AllMinutes(const std::string& letters, BYTE market, time_t day) {
     std::vector<time_t> out;
     if (const int close = NightClose(letters, market)) {
-        const time_t evening = Midnight(day - 43200);
+        const time_t evening = PreviousWeekday(day);
         for (int m = 1260; m < close; ++m) out.push_back(evening + 60 * (time_t)m);
     }
     for (const Period& p : DayPeriods(letters, market))
@@ -75,20 +77,32 @@ std::vector<time_t> AllMinutes(const std::string& letters, BYTE market, time_t d
 
 }  // namespace
 
-std::vector<time_t> FuturesSessionMinutes(const StationContract& contract, time_t now) {
+std::vector<time_t> FuturesSessionMinutes(const StationContract& contract, time_t now, bool* pEarlierDay) {
     const std::string letters = Letters(contract);
     struct tm tm {};
     platform::LocalTime(now, &tm);
     const time_t today = Midnight(now);
-    // After the day's close a night product already trades for the next day.
-    const bool nextDay = tm.tm_hour >= 16 && NightClose(letters, contract.market);
-    std::vector<time_t> minutes = AllMinutes(letters, contract.market, nextDay ? Midnight(today + 129600) : today);
+    // After the day's close a night product already trades for the next day; at a weekend the
+    // next day is Monday's, whose night is Friday's evening.
+    const bool weekend = IsWeekend(now);
+    const bool nextDay = weekend || (tm.tm_hour >= 16 && NightClose(letters, contract.market));
+    std::vector<time_t> minutes = AllMinutes(letters, contract.market, nextDay ? NextWeekday(now) : today);
     std::vector<time_t> begun;
     for (time_t m : minutes)
         if (m <= now) begun.push_back(m);
-    // Between the sessions with nothing begun yet: the whole of today's day.
-    if (begun.empty() && nextDay) return AllMinutes(letters, contract.market, today);
-    return begun;
+    if (pEarlierDay) *pEarlierDay = false;
+    if (!begun.empty()) return begun;
+    // Between the day's close and the night: the whole of today's day.
+    if (nextDay && !weekend) return AllMinutes(letters, contract.market, today);
+    // Before a day's first session: the whole of the last trading day, as finished.
+    if (pEarlierDay) *pEarlierDay = true;
+    return AllMinutes(letters, contract.market, PreviousWeekday(now));
+}
+
+time_t FuturesQuoteClock(const StationContract& contract, time_t now) {
+    bool earlier = false;
+    const std::vector<time_t> minutes = FuturesSessionMinutes(contract, now, &earlier);
+    return earlier && !minutes.empty() ? minutes.back() + 60 : now;
 }
 
 std::vector<int32_t> DayPath(int32_t nOpen, int32_t nLast, int32_t nLow, int32_t nHigh, int32_t nTick, size_t n,
@@ -224,5 +238,7 @@ void RegisterDayTickHandlers(CStationServer& server) {
     CStationServer* s = &server;
     server.SetHandler(0x8913, [s](CStationSession& session, const BYTE* p, int n) {
         session.SendFrame(DayTickReply(*s, platform::Now(), p, n));
+        // The contract whose day is shown is pushed from now on, as a bar request's is.
+        s->QuoteFeed().Watch(session, { CStationBarBook::RequestInstrument(s->InitialData(), p, n) });
     });
 }

@@ -29,8 +29,13 @@ std::vector<int32_t> DayPath(int32_t nOpen, int32_t nLast, int32_t nLow, int32_t
 std::vector<int32_t> SplitVolume(int64_t nTotal, size_t n, double lo, double hi, CRandom& random);
 
 // The trading minutes (their starts) of the trading day at now that have begun by now; a
-// night session belongs to the next day's trading.
-std::vector<time_t> FuturesSessionMinutes(const StationContract& contract, time_t now);
+// night session belongs to the next weekday's trading. Before a day's first session has begun,
+// the whole of the last weekday's (*pEarlierDay true): the finished day a station serves until
+// then.
+std::vector<time_t> FuturesSessionMinutes(const StationContract& contract, time_t now, bool* pEarlierDay = nullptr);
+// The time a contract's quote carries at now: now, or before its trading day's first session
+// the close of the earlier day its minutes show.
+time_t FuturesQuoteClock(const StationContract& contract, time_t now);
 // The day's ticks, deterministic for a seed, a contract and a quote.
 std::vector<StationTick> DayTicks(const StationContract& contract, const StationQuote& quote, DWORD nSeed,
                                   time_t now);

@@ -8,6 +8,7 @@
 
 #include "platform/core/Clock.h"
 #include "tools/station/InitialData.h"
+#include "tools/station/QuoteFeed.h"
 #include "tools/station/StationDates.h"
 #include "tools/station/StationServer.h"
 
@@ -101,7 +102,7 @@ std::vector<BYTE> StationDeals(const StationStock& stock, DWORD nSeed, int nMinu
 std::vector<BYTE> StationBigDeals(const CStationInitialData& data, DWORD nSeed, const BYTE* pRequest, int nLength,
                                   time_t now) {
     std::vector<BYTE> reply;
-    const int points = StockPointsAt(now);
+    const int points = StockPointsAt(StockDayClock(now));
     if (nLength < 19 || points < 1) return reply;
     std::mt19937 rng(nSeed * 7919u + pRequest[13]);
     std::vector<const StationStock*> stocks;
@@ -139,11 +140,13 @@ void RegisterDetailHandlers(CStationServer& server) {
             const StationStock* pStock = DetailStock(s->InitialData(), p + 12);
             if (!pStock) return;
             std::vector<BYTE> reply = ReplyHeader(p, n, type);
-            const int points = StockPointsAt(platform::Now());
+            const int points = StockPointsAt(StockDayClock(platform::Now()));
             const std::vector<BYTE> items = points > 0 ? make(*pStock, s->Config().nSeed, points - 1) : std::vector<BYTE> {};
             SetCount(reply, (int)items.size() / itemSize);
             reply.insert(reply.end(), items.begin(), items.end());
             session.SendFrame(reply);
+            // The stock or index whose table is shown is pushed from now on: its table follows it.
+            s->QuoteFeed().Watch(session, { StationQuoteKey { true, s->InitialData().FindStock(p + 12) } });
         };
     };
     server.SetHandler(0x202, day(0x202, 16, StationIndexMinutes));

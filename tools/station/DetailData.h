@@ -14,8 +14,8 @@ struct StationStock;
 // The replies, the request's header echoed with the item count; empty for an unknown key.
 std::vector<BYTE> StationIndexMinutes(const StationStock& index, DWORD nSeed, int nMinutes);
 std::vector<BYTE> StationDeals(const StationStock& stock, DWORD nSeed, int nMinutes);
-// The reply to 0x10 {header, level at 13}: the market's big deals of the day so far at now,
-// the newest first; none before the open.
+// The reply to 0x10 {header, level at 13}: the market's big deals of the stock day served at
+// now (StockDayClock), the newest first.
 std::vector<BYTE> StationBigDeals(const CStationInitialData& data, DWORD nSeed, const BYTE* pRequest, int nLength,
                                   time_t now);
 

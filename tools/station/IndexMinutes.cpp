@@ -29,6 +29,8 @@ std::vector<BYTE> IndexMinuteReply(CStationServer& server, time_t now, const BYT
     }
     if (index < 0) return out.i32(0).i32(0).i16(0).Take();
     const StationQuote& q = server.QuoteFeed().Quote({ true, index });
+    // The stock day served: before the opening, the last finished one.
+    now = StockDayClock(now);
     const int n = StockPointsAt(now);
     out.i32(q.high).i32(q.low).i16(n);
     DWORD salt = 0;
@@ -105,5 +107,9 @@ void RegisterIndexMinuteHandlers(CStationServer& server) {
         });
     server.SetHandler(0x0D00, [s](CStationSession& session, const BYTE* p, int n) {
         for (const std::vector<BYTE>& reply : MainIndexMinuteReplies(*s, platform::Now(), p, n)) session.SendFrame(reply);
+        // Both indexes are pushed from now on, as their trend pages' are.
+        if (n >= 26)
+            s->QuoteFeed().Watch(session, { StationQuoteKey { true, StationStockIndex(s->InitialData(), p + 12) },
+                                            StationQuoteKey { true, StationStockIndex(s->InitialData(), p + 19) } });
     });
 }

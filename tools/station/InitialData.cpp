@@ -9,6 +9,7 @@
 #include "platform/core/Clock.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/ReplyBytes.h"
+#include "tools/station/StationDates.h"
 #include "tools/station/StationServer.h"
 
 namespace {
@@ -831,7 +832,8 @@ int CStationInitialData::FindProduct(BYTE market, const std::string& letters) co
     return -1;
 }
 
-std::vector<BYTE> CStationInitialData::StockReply(const BYTE* pRequest, int nLength) const {
+std::vector<BYTE> CStationInitialData::StockReply(const BYTE* pRequest, int nLength, time_t now) const {
+    const int date = DateNumber(StockDayClock(now ? now : (time_t)m_nStamp));
     CBytes out;
     ReplyHeader(out, 0x102, pRequest, nLength);
     out.i32(m_nStamp);
@@ -851,8 +853,8 @@ std::vector<BYTE> CStationInitialData::StockReply(const BYTE* pRequest, int nLen
             slot[k + 11] = 15 * 60;
         }
         // The date twice: the minute charts read the block's first two words, the frame the last two.
-        slot[0] = slot[60] = (WORD)(m_nDate & 0xFFFF);
-        slot[1] = slot[61] = (WORD)((uint32_t)m_nDate >> 16);
+        slot[0] = slot[60] = (WORD)(date & 0xFFFF);
+        slot[1] = slot[61] = (WORD)((uint32_t)date >> 16);
         for (WORD w : slot) out.u16(w);
     }
     out.i16(m_nShIds).i16(m_nSzIds).i32(1).i32(1);
@@ -965,7 +967,7 @@ void RegisterInitialDataHandlers(CStationServer& server) {
     CStationServer* s = &server;
     // After its stock tables a client can take the quotes of the default instruments.
     auto stocks = [s](CStationSession& session, const BYTE* p, int n) {
-        session.SendFrame(s->InitialData().StockReply(p, n));
+        session.SendFrame(s->InitialData().StockReply(p, n, platform::Now()));
         s->QuoteFeed().WatchDefaults(session);
     };
     server.SetHandler(0x101, stocks);

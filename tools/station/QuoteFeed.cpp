@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/core/Clock.h"
+#include "tools/station/DayTicks.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/PriceWalk.h"
 #include "tools/station/StationDates.h"
@@ -95,7 +97,16 @@ int CStationQuoteFeed::PushIndex(const StationQuoteKey& key) {
 
 CStationQuoteFeed::Instrument& CStationQuoteFeed::State(const StationQuoteKey& key) {
     auto it = m_States.find(key);
-    if (it != m_States.end()) return it->second;
+    if (it != m_States.end()) {
+        // A stock's new day opens at 9:30 with a market of its own.
+        Instrument& s = it->second;
+        if (key.stock && s.stockDate != DateNumber(StockDayClock(platform::Now()))) {
+            s.quote = StationQuote {};
+            Open(key, s);
+            s.reopened = true;
+        }
+        return s;
+    }
     Instrument& s = m_States[key];
     const CStationInitialData& data = m_Server.InitialData();
     if (key.stock) s.id = char(data.Stocks()[(size_t)key.index].market) + data.Stocks()[(size_t)key.index].code;
@@ -121,7 +132,12 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
         // Indexes move by a few hundredths of a percent a step.
         s.tick = s.index ? IndexTick(st.refPrice) : 1;
         s.typicalLots = s.index ? 400000 : std::max(1, st.avgDailyVolume / 4000);
-        q.volume = s.index ? (int32_t)between(1.5e8, 3.5e8) : (int32_t)(st.avgDailyVolume * between(0.2, 0.6));
+        // The share of a day's trading its minutes so far hold, so the volume ratio reads alike
+        // at every hour.
+        const time_t day = StockDayClock(platform::Now());
+        s.stockDate = DateNumber(day);
+        const double share = StockPointsAt(day) / 241.0;
+        q.volume = 1 + (int32_t)(share * (s.index ? between(1.5e8, 3.5e8) : st.avgDailyVolume * between(0.2, 0.6)));
     } else {
         const StationContract& c = data.Contracts()[(size_t)key.index];
         int divisor = 1;
@@ -165,14 +181,22 @@ void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
         q.longClose = (q.volume - opened) / 2;
         q.shortClose = q.volume - opened - q.longClose;
     }
-    q.time = key.stock ? StockMinuteIndexAt(platform::Now()) : (int32_t)platform::Now();
+    q.time = QuoteTime(key);
     if (s.index) TakeIndexFigures(key, s);
+}
+
+// A stock's quote carries the minute of the stock day served; a contract's the clock, or before
+// its trading day's first session the close of the day its minutes show.
+int32_t CStationQuoteFeed::QuoteTime(const StationQuoteKey& key) {
+    const time_t now = platform::Now();
+    if (key.stock) return StockMinuteIndexAt(StockDayClock(now));
+    return (int32_t)FuturesQuoteClock(m_Server.InitialData().Contracts()[(size_t)key.index], now);
 }
 
 // An index's day so far is its walk's: it opened at the walk's first minute and ranged over the
 // walk's minutes, which its trend pages show.
 void CStationQuoteFeed::OpenIndexDay(const StationQuoteKey& key, Instrument& s) {
-    const time_t now = platform::Now();
+    const time_t now = StockDayClock(platform::Now());
     const int points = StockPointsAt(now);
     if (points < 1) return;
     StationQuote& q = s.quote;
@@ -190,7 +214,7 @@ void CStationQuoteFeed::OpenIndexDay(const StationQuoteKey& key, Instrument& s) 
 
 // An index's figures of the minute its quote stands at; the day's earlier minutes are kept.
 void CStationQuoteFeed::TakeIndexFigures(const StationQuoteKey& key, Instrument& s) {
-    const int date = DateNumber(platform::Now());
+    const int date = DateNumber(StockDayClock(platform::Now()));
     const int points = s.quote.time + 1;
     if (date != s.dayDate || (int)s.day.size() < points) {
         const CStationInitialData& data = m_Server.InitialData();
@@ -268,7 +292,7 @@ void CStationQuoteFeed::Trade(const StationQuoteKey& key, Instrument& s, int64_t
         (q.side == 0x10 ? q.shortOpen : q.longOpen) += opened;
         (q.side == 0x10 ? q.longClose : q.shortClose) += lots - opened;
     }
-    q.time = key.stock ? StockMinuteIndexAt(platform::Now()) : (int32_t)platform::Now();
+    q.time = QuoteTime(key);
     if (s.index) TakeIndexFigures(key, s);
     q.traded = true;
 }
@@ -391,8 +415,12 @@ std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey
 
 void CStationQuoteFeed::Watch(CStationSession& session, const std::vector<StationQuoteKey>& keys) {
     std::set<StationQuoteKey>& watched = m_Watched[session.Id()];
-    for (const StationQuoteKey& key : keys) watched.insert(key);
-    std::vector<BYTE> push = BuildPush(keys, true, session.BigOrderLevel());
+    // A request that named nothing the station lists watches nothing.
+    std::vector<StationQuoteKey> listed;
+    for (const StationQuoteKey& key : keys)
+        if (key.index >= 0) listed.push_back(key);
+    watched.insert(listed.begin(), listed.end());
+    std::vector<BYTE> push = BuildPush(listed, true, session.BigOrderLevel());
     if (!push.empty()) session.SendFrame(push);
 }
 
@@ -443,10 +471,12 @@ bool CStationQuoteFeed::Advance(const StationQuoteKey& key, int64_t nStep) {
     Trade(key, s, nStep);
     const std::vector<int32_t> after = QuoteWords(s.quote, key.stock, s.index, s.divisor, s.multiplier);
     s.changed.clear();
-    if (!s.quote.traded) return false;
+    // A new day changes every word, traded or not.
+    const bool reopened = std::exchange(s.reopened, false);
+    if (!s.quote.traded && !reopened) return false;
     for (int w = 1; w < 32; ++w) {
         // Futures lose the last volume and the interest change when an item leaves them out.
-        if (after[(size_t)w] != before[(size_t)w] || (!key.stock && (w == 4 || w == 31))) s.changed.push_back(w);
+        if (reopened || after[(size_t)w] != before[(size_t)w] || (!key.stock && (w == 4 || w == 31))) s.changed.push_back(w);
     }
     return true;
 }

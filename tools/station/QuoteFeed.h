@@ -66,14 +66,16 @@ public:
 
     // Request 0x340: the entries it names are watched from now on and pushed in full.
     void OnCareRequest(CStationSession& session, const BYTE* pRequest, int nLength);
-    // The session watches these instruments from now on; they are pushed in full at once.
+    // The session watches these instruments from now on; they are pushed in full at once. Keys
+    // of index -1 (a request's unknown instrument) are passed over.
     void Watch(CStationSession& session, const std::vector<StationQuoteKey>& keys);
     // The session watches the default instruments (pushed in full when new to it).
     void WatchDefaults(CStationSession& session);
     // One step: every watched instrument may trade, then each session gets its changes. At
     // nStep, the walk's step of the clock's second, or (0) at each one's next step.
     void Step(int64_t nStep = 0);
-    // One step of one instrument's market (nStep as above); true when it traded.
+    // One step of one instrument's market (nStep as above); true when it traded or a stock's new
+    // day opened.
     bool Advance(const StationQuoteKey& key, int64_t nStep = 0);
     // The instruments a care-quote request names; none when its count overruns it.
     std::vector<StationQuoteKey> CareRequestKeys(const BYTE* pRequest, int nLength);
@@ -101,6 +103,8 @@ private:
         std::vector<int> changed;  // words changed in the last step
         std::vector<IndexFigures> day;  // an index's figures of the day's minutes so far
         int dayDate { 0 };
+        int stockDate { 0 };       // stocks: the stock day (yyyymmdd) the quote is of
+        bool reopened { false };   // a new stock day replaced the quote since the last step
         std::string id;            // the walk's name of the instrument
         int64_t step { 0 };        // the walk's step the quote shows
         // Yuan a lot trades for; an index lot is a hundred shares at a market's average price.
@@ -111,6 +115,7 @@ private:
     void Trade(const StationQuoteKey& key, Instrument& s, int64_t nStep);
     void OpenIndexDay(const StationQuoteKey& key, Instrument& s);
     void TakeIndexFigures(const StationQuoteKey& key, Instrument& s);
+    int32_t QuoteTime(const StationQuoteKey& key);
 
     CStationServer& m_Server;
     std::map<StationQuoteKey, Instrument> m_States;

@@ -12,6 +12,7 @@
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/ReplyBytes.h"
+#include "tools/station/StationDates.h"
 #include "tools/station/StationServer.h"
 
 namespace {
@@ -36,12 +37,13 @@ bool FindListing(const CStationInitialData& data, const BYTE* key, Listing* out)
     return out->refPrice > 0;
 }
 
-// Minutes of the session before now: stocks from 09:30, futures from 09:00, at most 240.
+// Minutes of the session before now: futures from 09:00, at most 240; stocks those of the stock
+// day served, up to the one its quote stands at.
 int SessionMinutes(bool futures, time_t now) {
+    if (!futures) return StockMinuteIndexAt(StockDayClock(now));
     struct tm t {};
     platform::LocalTime(now, &t);
-    const int minute = t.tm_hour * 60 + t.tm_min - (futures ? 540 : 570);
-    return std::clamp(minute, 0, 240);
+    return std::clamp(t.tm_hour * 60 + t.tm_min - 540, 0, 240);
 }
 
 // The instrument of a tick chart request: a contract by its table index, a stock by its key.
@@ -74,6 +76,8 @@ std::vector<BYTE> MinuteTickReply(const CStationInitialData& data, DWORD nSeed, 
     Listing listing;
     if (nLength < 19 || !FindListing(data, pRequest + 12, &listing)) return out.i16(0).Take();
 
+    // A stock's trades are of the stock day served.
+    if (!listing.futures) now = StockDayClock(now);
     const int minutes = SessionMinutes(listing.futures, now);
     CRandom random(nSeed ^ listing.salt ^ (DWORD)(now / 60));
     auto step = [&](int32_t price) {
@@ -172,6 +176,7 @@ std::vector<BYTE> TickChartReply(const CStationInitialData& data, DWORD nSeed, t
         char side;
     };
     std::vector<Trade> trades;
+    if (!listing.futures) now = StockDayClock(now);
     CRandom random(nSeed ^ listing.salt ^ (DWORD)(now / 86400));
     struct tm t {};
     platform::LocalTime(now, &t);
