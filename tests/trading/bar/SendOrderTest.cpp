@@ -256,6 +256,8 @@ protected:
         return text.find(std::to_string(kFrontDay)) != std::string::npos && text.find(std::to_string(kBookDay)) != std::string::npos;
     }
     std::string LastMessage() const { return bar.m_nLastMessage >= 0 ? bar.m_arMessages[bar.m_nLastMessage].text.c_str() : ""; }
+    // The book's day has its files, its send record among them, in a folder of the test's own.
+    CTradeFolder m_folder;
 };
 
 TEST_F(EarlierFrontTest, TheTradersOrderFailsAtOnceNamingBothDays) {
