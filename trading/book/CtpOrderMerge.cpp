@@ -443,28 +443,25 @@ bool CTradeBook::SettleEarlierRunOrders(int16_t nAccountKey) {
     return bHeld;
 }
 
-bool CTradeBook::PutBackFiring(const CSendRecord::Item& origin) {
-    // The record as the firing left it, nothing moved since: it watches again.
-    if (origin.list == BOOK_CONDITIONAL) {
-        ConditionalOrderRecord* r = ConditionalAt(origin.index);
-        const ConditionalOrderRecord after = DecodedImage<ConditionalOrderRecord>(origin.after);
-        if (!r || RecordIdentity(*r) != origin.identity || r->stage != after.stage) return false;
-        const ConditionalOrderRecord fired = *r;
-        *r = DecodedImage<ConditionalOrderRecord>(origin.before);
-        m_bConditionalDirty = 1;
-        const BookRecordRef ref { BOOK_CONDITIONAL, origin.index, &fired };
-        RecordSend(std::span(&ref, 1), true);
-        return true;
-    }
-    ArbitrageOrderRecord* r = ArbitrageAt(origin.index);
-    const ArbitrageOrderRecord after = DecodedImage<ArbitrageOrderRecord>(origin.after);
+namespace {
+
+// The record as the firing left it, nothing moved since, back as it was before it fired, on record.
+template <class T>
+bool PutBackRecord(CTradeBook& book, T* r, const CSendRecord::Item& origin, BYTE& dirty) {
+    const T after = DecodedImage<T>(origin.after);
     if (!r || RecordIdentity(*r) != origin.identity || r->stage != after.stage) return false;
-    const ArbitrageOrderRecord fired = *r;
-    *r = DecodedImage<ArbitrageOrderRecord>(origin.before);
-    m_bArbitrageDirty = 1;
-    const BookRecordRef ref { BOOK_ARBITRAGE, origin.index, &fired };
-    RecordSend(std::span(&ref, 1), true);
+    const T fired = *r;
+    *r = DecodedImage<T>(origin.before);
+    dirty = 1;
+    book.RecordChange((OrderBookList)origin.list, origin.index, &fired, true);
     return true;
+}
+
+}  // namespace
+
+bool CTradeBook::PutBackFiring(const CSendRecord::Item& origin) {
+    if (origin.list == BOOK_CONDITIONAL) return PutBackRecord(*this, ConditionalAt(origin.index), origin, m_bConditionalDirty);
+    return PutBackRecord(*this, ArbitrageAt(origin.index), origin, m_bArbitrageDirty);
 }
 
 void CTradeBook::OnOrderInsertRefused(const OrderRecord& order) {
