@@ -1,5 +1,5 @@
-// The order book's periodic save at a busy day's size, 20,000 orders and 20,000 fills, into a
-// trade folder on disk: the time the saving thread (the GUI thread) spends in the save with
+// The order book's periodic save at a busy day's size, 20,000 orders and 20,000 fills (and at
+// 50,000 of each, one changed order's save), into a trade folder on disk: the time the saving thread (the GUI thread) spends in the save with
 // nothing changed and with one order changed, and the longest a session thread waited for a
 // list's lock from the start of such a save until the writer thread had the files on disk.
 #include <benchmark/benchmark.h>
@@ -22,16 +22,17 @@
 
 namespace {
 
-constexpr int kOrders = 20000, kFills = 20000;
+constexpr int kBusyDay = 20000;
 
-// A book of the day as a busy day leaves it, written once as the close writes it.
+// A book of the day as a busy day leaves it, n orders and n fills, written once as the close
+// writes it.
 class CBusyBook : public CBenchBook {
 public:
-    CBusyBook() : CBenchBook("booksave") {
-        AddBusyOrders(book, kOrders);
+    explicit CBusyBook(int n = kBusyDay) : CBenchBook("booksave"), m_nOrders(n) {
+        AddBusyOrders(book, n);
         {
             CSingleLock lock(&book.m_mtxFills, TRUE);
-            for (int i = 0; i < kFills; ++i) {
+            for (int i = 0; i < n; ++i) {
                 FillRecord& f = *book.AppendFill();
                 f.market = '0';
                 std::snprintf(f.instrumentId, sizeof f.instrumentId, "rb26%02d", i % 12 + 1);
@@ -48,9 +49,12 @@ public:
     // A return of the session's: one order changes its status.
     void ChangeOneOrder(int n) {
         CSingleLock lock(&book.m_mtxOrderBook, TRUE);
-        book.m_arOrders[n % kOrders].status = n % 2 ? ORDER_CANCELLED : ORDER_FILLED;
+        book.m_arOrders[n % m_nOrders].status = n % 2 ? ORDER_CANCELLED : ORDER_FILLED;
         book.m_bOrdersDirty = 1;
     }
+
+private:
+    int m_nOrders;
 };
 
 // A session thread that takes the lists' locks one after the other as its merges do, a round
@@ -129,7 +133,7 @@ BENCHMARK(BM_BookSaveUnchanged)->Iterations(200)->Unit(benchmark::kMillisecond)-
 // writer, which encodes, writes and flushes them; a session thread takes the lists' locks all
 // the while.
 void BM_BookSaveOneOrder(benchmark::State& state) {
-    CBusyBook busy;
+    CBusyBook busy((int)state.range(0));
     CSessionProbe session(busy.book);
     std::vector<double> caller, written;
     double longestWait = 0;
@@ -155,6 +159,6 @@ void BM_BookSaveOneOrder(benchmark::State& state) {
     state.counters["on_disk_ms"] = Percentile(written, 0.5);
 }
 
-BENCHMARK(BM_BookSaveOneOrder)->Iterations(20)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BookSaveOneOrder)->ArgName("orders")->Arg(20000)->Arg(50000)->Iterations(20)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
