@@ -29,8 +29,10 @@ void CBookWriter::QueueList(int nList, const CString& folder, const CString& pat
     job.pRecords = std::move(pRecords);
     job.sendRecord = sendRecord;
     job.nSeq = nSeq;
-    Queue(std::move(job));
+    Queue(std::move(job), false);
 }
+
+void CBookWriter::Wake() { m_cvWork.notify_one(); }
 
 void CBookWriter::QueueLocalNumber(const CString& iniPath, uint16_t nNext) {
     Job job;
@@ -40,7 +42,7 @@ void CBookWriter::QueueLocalNumber(const CString& iniPath, uint16_t nNext) {
     Queue(std::move(job));
 }
 
-void CBookWriter::Queue(Job job) {
+void CBookWriter::Queue(Job job, bool bWake) {
     {
         CSingleLock lock(&m_mtx, TRUE);
         ++m_nQueued;
@@ -50,10 +52,11 @@ void CBookWriter::Queue(Job job) {
         else m_queue.push_back(std::move(job));
         if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
     }
-    m_cvWork.notify_one();
+    if (bWake) Wake();
 }
 
 void CBookWriter::Flush() {
+    Wake();
     CSingleLock lock(&m_mtx, TRUE);
     const uint64_t nTarget = m_nQueued;
     m_cvDone.wait(lock, [&] { return m_nWritten >= nTarget; });

@@ -38,8 +38,13 @@ public:
     // of the same file still waits takes its place: a file ends with the last content queued.
     // With a send record and a sequence number (the send record's last entry the content holds),
     // the send record is told, with the bytes' length and check, before the file takes its name.
+    // The writer's thread is not woken: a caller holding the list's lock calls Wake once it has
+    // let go, so that the woken thread does not take the caller's core while others wait for the
+    // lock.
     void QueueList(int nList, const CString& folder, const CString& path, std::unique_ptr<IBookRecords> pRecords,
                    const CString& sendRecord = CString(), uint32_t nSeq = 0);
+    // Wakes the writer's thread for what QueueList queued.
+    void Wake();
     // Queues "TaIndex" of the trade INI.
     void QueueLocalNumber(const CString& iniPath, uint16_t nNext);
     // Waits until everything queued before the call is on disk.
@@ -73,7 +78,7 @@ private:
         CString sendRecord;  // told that the list's file holds its entries up to nSeq
         uint32_t nSeq { 0 };
     };
-    void Queue(Job job);
+    void Queue(Job job, bool bWake = true);
     void Run();
     // Writes one job; its file joins those whose folders are flushed after the batch.
     bool Write(const Job& job, std::vector<const Job*>& renamed);

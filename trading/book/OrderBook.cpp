@@ -523,6 +523,7 @@ void CTradeBook::QueueDayLists() {
         CSingleLock lock(ListLock(*this, list), TRUE);
         QueueOrderBookList(list);
     }
+    m_pBookWriter->Wake();
 }
 
 void CTradeBook::QueueOrderBookList(OrderBookList list) {
@@ -553,9 +554,12 @@ void CTradeBook::SaveChangedBookList(OrderBookList list) {
         nRecords = ListSize(*this, list);
     }
     std::unique_ptr<IBookRecords> pRoom = ListRoom(*this, list, nRecords, m_pBookWriter->TakeSpare(list));
-    CSingleLock lock(ListLock(*this, list), TRUE);
-    if (!DirtyFlag(*this, list)) return;  // a day change wrote it meanwhile
-    HandOverList(list, std::move(pRoom));
+    {
+        CSingleLock lock(ListLock(*this, list), TRUE);
+        if (!DirtyFlag(*this, list)) return;  // a day change wrote it meanwhile
+        HandOverList(list, std::move(pRoom));
+    }
+    m_pBookWriter->Wake();
 }
 
 bool CTradeBook::SaveChangedBookLists() {
@@ -801,6 +805,7 @@ void CTradeBook::CarryIntoDay() {
             RaiseBatchCounter(o);
         }
         for (OrderBookList list : { BOOK_ORDERS, BOOK_CONDITIONAL, BOOK_PARKED, BOOK_ARBITRAGE }) QueueOrderBookList(list);
+        m_pBookWriter->Wake();
         // 3. Landed once the lists are on disk with them. Until then they stay in the day (a held
         // order goes out at the opening whatever the disk): the saves write the lists again and
         // then the landing; a crash before it finds them planned, and in again unless the lists
