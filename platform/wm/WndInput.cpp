@@ -493,11 +493,8 @@ bool PairKeyEvent(QWidget* w, QKeyEvent* k) {
     return true;
 }
 
-bool IsRefusableInput(QEvent::Type type) {
+bool IsMouseInput(QEvent::Type type) {
     switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::InputMethod:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -506,6 +503,10 @@ bool IsRefusableInput(QEvent::Type type) {
     case QEvent::ContextMenu: return true;
     default: return false;
     }
+}
+
+bool IsRefusableInput(QEvent::Type type) {
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::InputMethod || IsMouseInput(type);
 }
 
 // The widget the last press from the window system went to. A double-click is two presses in one
@@ -1035,6 +1036,18 @@ bool TakesNoInput(const WndData* d) {
     return false;
 }
 
+// The mouse over a disabled child window belongs to the window around it, as Windows finds no
+// disabled child under the pointer; only a disabled top window refuses it. The toolkit hands a
+// disabled widget's mouse event on to its parent widget when nothing here takes it.
+bool PassesMouseToParent(const WndData* d, QEvent::Type type) {
+    if (!IsMouseInput(type) || !d->parent || !TakesNoInput(d)) return false;
+    for (int depth = 0; d->parent && depth < 64; ++depth) {
+        d = Data(d->parent);
+        if (!d) return false;
+    }
+    return !d->parent && !(d->style & WS_DISABLED);
+}
+
 
 // A press on a disabled window beeps and brings forward the enabled window it owns (the modal
 // dialog that disabled it), as Windows does; one that owns none (a floating panel a box holds)
@@ -1087,6 +1100,7 @@ bool HandleWidgetEvent(QWidget* w, QEvent* e) {
     }
     bool own = w == d->widget;  // not a routed inner widget
     InQtCallback inCallback;
+    if (PassesMouseToParent(d, e->type())) return false;
     if (RefuseInput(d, e)) return true;
     switch (e->type()) {
     case QEvent::InputMethod: return HandleImeCommit(d, w, static_cast<QInputMethodEvent*>(e));

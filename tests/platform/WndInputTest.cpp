@@ -201,6 +201,47 @@ TEST_F(WndTest, DoubleClicksNeedTheClassStyle) {
     EXPECT_EQ(plain.Messages({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}), without);
 }
 
+// A disabled child window is no target of the mouse: a click or a double-click on it goes to the
+// nearest window around it that takes input, at that window's client point, as a dialog bar hears
+// a double-click on its disabled message line. Under a disabled top window (the owner of a box)
+// no window gets it.
+TEST_F(WndTest, TheMouseOnADisabledChildGoesToTheWindowAroundIt) {
+    enum { TOP, CHILD, INNER, NONE };
+    const struct {
+        bool topOff, childOff, innerOff;
+        int target;
+    } cases[] = {
+        {false, false, false, INNER}, {false, false, true, CHILD}, {false, true, false, TOP},
+        {false, true, true, TOP},     {true, false, false, NONE},
+    };
+    for (const auto& c : cases) {
+        std::vector<Seen> log;
+        RecordingWnd top(&log), child(&log), inner(&log);
+        MakeTop(top, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+        MakeChild(child, top, 1, CRect(30, 40, 230, 140));
+        MakeChild(inner, child, 2, CRect(10, 10, 110, 60));
+        if (c.topOff) top.EnableWindow(FALSE);
+        if (c.childOff) child.EnableWindow(FALSE);
+        if (c.innerOff) inner.EnableWindow(FALSE);
+        log.clear();
+        for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+            platform::SimulateMouse(inner.m_hWnd, m, POINT {5, 6});
+        const CWnd* windows[] = {&top, &child, &inner};
+        const CPoint at[] = {CPoint(45, 56), CPoint(15, 16), CPoint(5, 6)};
+        std::vector<std::pair<HWND, UINT>> got, want;
+        for (const Seen& s : log) {
+            if (s.message != WM_LBUTTONDOWN && s.message != WM_LBUTTONDBLCLK) continue;
+            got.push_back({s.hwnd, s.message});
+            if (c.target != NONE) {
+                EXPECT_EQ(CPoint(GET_X_LPARAM(s.lParam), GET_Y_LPARAM(s.lParam)), at[c.target]);
+            }
+        }
+        if (c.target != NONE)
+            want = {{windows[c.target]->m_hWnd, WM_LBUTTONDOWN}, {windows[c.target]->m_hWnd, WM_LBUTTONDBLCLK}};
+        EXPECT_EQ(got, want) << "case " << (&c - cases);
+    }
+}
+
 TEST_F(WndTest, RightButtonUpAsksForAContextMenuThatBubblesToTheParent) {
     MouseWnd top;
     MakeTop(top, WS_OVERLAPPEDWINDOW | WS_VISIBLE);

@@ -102,7 +102,8 @@ void CTradeBar::CheckUnansweredOrders(int32_t now) {
     bool bMarked = false;
     for (int i = 0; i < m_arOrders.GetSize(); ++i) {
         OrderRecord& order = m_arOrders[i];
-        if (order.orderNo == 0 && order.status == ORDER_SENT && order.orderTime + 10 < now) {
+        // One an earlier run sent is settled by its front's order query after the login.
+        if (order.orderNo == 0 && order.status == ORDER_SENT && order.orderTime + 10 < now && !AwaitsEarlierRunSettling(order)) {
             order.status = ORDER_UNCONFIRMED;
             m_bOrdersDirty = 1;
             bMarked = true;

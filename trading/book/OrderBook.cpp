@@ -680,6 +680,10 @@ void CTradeBook::TakeEarlierRunSends(std::vector<CSendRecord::Entry>& entries) {
     }
 }
 
+bool CTradeBook::AwaitsEarlierRunSettling(const OrderRecord& order) const {
+    return m_EarlierRunOrders.count({ order.accountKey, order.frontId, order.sessionId, order.orderRef }) != 0;
+}
+
 OrderRecord* CTradeBook::FindSentOrder(const NotListedKey& key) {
     for (int i = m_arOrders.GetSize() - 1; i >= 0; --i) {
         OrderRecord& o = m_arOrders[i];

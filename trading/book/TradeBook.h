@@ -344,6 +344,9 @@ public:
     // other order the program sent by itself is held until it can go; the trader's own order
     // leaves the list as failed. True when an order is held to go.
     bool SettleEarlierRunOrders(int16_t nAccountKey);
+    // An order an earlier run sent that its account's order query has not settled yet: its send
+    // time is that run's, so no wait for its answer has begun. m_mtxOrderBook held.
+    bool AwaitsEarlierRunSettling(const OrderRecord& order) const;
     // The conditional or arbitrage order of a firing none of whose orders arrived, back as it was
     // before it fired, on record; false when something moved it since. m_mtxOrderBook held.
     bool PutBackFiring(const CSendRecord::Item& origin);

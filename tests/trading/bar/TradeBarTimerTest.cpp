@@ -1,7 +1,9 @@
 // The bar's clock: its once-a-second steps run on every fifth tick while trading is on; an order
-// sent and not confirmed within 10 s is marked 'U' with its error; a failed account is removed
-// once its failure is a second old.
+// sent and not confirmed within 10 s is marked 'U' with its error (one an earlier run sent waits
+// for its front's query); a failed account is removed once its failure is a second old.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "tests/trading/bar/TradeBarFixture.h"
 
@@ -76,6 +78,34 @@ TEST_F(TradeBarTimerTest, UnconfirmedOrdersAndFailedAccountsOnTheFifthTick) {
     Ticks(10);
     EXPECT_EQ(m_bar.m_arOrders[1].status, 'g');
     EXPECT_EQ(m_bar.m_arAccounts.GetSize(), 1);
+}
+
+// After a restart an order an earlier run sent carries that run's send time: its front's order
+// query settles it (listed, or never arrived and put back), not the 10 s check.
+TEST_F(TradeBarTimerTest, AnOrderOfAnEarlierRunWaitsForItsFrontsQuery) {
+    std::filesystem::create_directories(m_dir.path() / "LrTrade");
+    m_bar.m_nTradingDay = 20261218;
+    m_bar.LoadOrderBook();
+    AddOrder(0, 'g', 60);
+    {
+        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
+        OrderRecord& o = m_bar.m_arOrders[0];
+        o.accountKey = 3;
+        o.frontId = 1;
+        o.sessionId = 7;
+        o.orderRef = 41;
+        m_bar.m_bOrdersDirty = 1;
+    }
+    m_bar.SaveOrderBook();
+    m_bar.LoadOrderBook();  // started again
+    ASSERT_EQ(m_bar.m_arOrders.GetSize(), 1);
+    AddOrder(0, 'g', 60);  // and one this run sent
+    Ticks(5);
+    EXPECT_EQ(m_bar.m_arOrders[0].status, 'g');
+    EXPECT_EQ(m_bar.m_arOrders[1].status, 'U');
+    const std::string said = m_bar.MessageSummary(platform::Now()).c_str();
+    const size_t first = said.find("委托超过10秒未确认");
+    EXPECT_TRUE(first != std::string::npos && said.find("委托超过10秒未确认", first + 1) == std::string::npos) << said;
 }
 
 }  // namespace
