@@ -1,6 +1,7 @@
 // Receive reassembly: frames over any split, alive bytes, corrupt bytes and hostile lengths.
 #include "tests/link/LinkFixture.h"
 
+#include "platform/net/AsyncSocket.h"
 #include "tests/link/AllocationProbe.h"
 
 namespace {
@@ -157,7 +158,10 @@ TEST_F(LinkTest, ClaimedLengthIsNotAllocatedBeforeItsBytesArrive) {
     ConnectAndLogIn();
     ResetLargestAllocation();
     Session().SendRaw(Concat({ StationFrameHeader(64u << 20), Pattern(3000) }));
-    ASSERT_TRUE(Pump([&] { return owner.Count(VMN_DATA) >= 4; }));  // event 1 and three parts
+    ASSERT_TRUE(Pump([&] {
+        const std::vector<Note> data = owner.Of(VMN_DATA);
+        return !data.empty() && data.back().event == VMN_DATA_PART && data.back().done == 3000;  // all of it arrived
+    }));
     EXPECT_LT(LargestAllocation(), 1u << 20);
 }
 
@@ -238,7 +242,8 @@ TEST_F(LinkTest, FramesAroundLargeOnesKeepTheirOwnBytes) {
     Session().SendRaw(stream);
     ASSERT_TRUE(Pump([&] { return sink.frames.size() == payloads.size(); }, 20000));
     EXPECT_EQ(sink.frames, payloads);
-    EXPECT_GE(sink.parts, (200 << 10) / 1024 + (1 << 20) / 1024 - 2);  // still 1 KiB a receive
+    // A part after every receive, which takes at most a read-ahead of the socket's.
+    EXPECT_GE(sink.parts, ((200 << 10) + (1 << 20)) / CAsyncSocket::kReadAhead - 2);
     for (const CFrameSink::Part& part : sink.partsSeen) {
         ASSERT_LT(part.frame, payloads.size());
         const std::vector<BYTE>& payload = payloads[part.frame];
@@ -249,6 +254,51 @@ TEST_F(LinkTest, FramesAroundLargeOnesKeepTheirOwnBytes) {
     VMCloseAll(nullptr);
     sink.DestroyWindow();
 }
+
+// Frames that fit the socket's read-ahead, cut by its reads wherever they fall, stay where the
+// socket read them over the next read: each comes whole with its own bytes, each part with the
+// bytes so far.
+struct CutFrameCase {
+    const char* name;
+    int frame;
+};
+class CutFrameTest : public LinkTest, public ::testing::WithParamInterface<CutFrameCase> {};
+
+TEST_P(CutFrameTest, FramesCutByTheReadsComeWhole) {
+    const auto& c = GetParam();
+    CFrameSink sink;
+    ASSERT_TRUE(sink.Create());
+    VMConnectParams p = Params();
+    p.owner = sink.GetSafeHwnd();
+    ASSERT_EQ(VMConnect(&p), 1);
+    ASSERT_TRUE(PumpStation(StationLogEntry::kLogin, 1));
+    std::vector<std::vector<BYTE>> payloads;
+    std::vector<BYTE> stream;
+    for (int i = 0; stream.size() < (2u << 20); ++i) {
+        payloads.push_back(Pattern(c.frame - i % 3, i));
+        const std::vector<BYTE> frame = StationFrame(payloads.back().data(), (int)payloads.back().size());
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    Session().SendRaw(stream);
+    ASSERT_TRUE(Pump([&] { return sink.frames.size() == payloads.size(); }, 20000));
+    EXPECT_TRUE(sink.frames == payloads);
+    EXPECT_GT(sink.partsSeen.size(), 10u);
+    for (const CFrameSink::Part& part : sink.partsSeen) {
+        ASSERT_LT(part.frame, payloads.size());
+        const std::vector<BYTE>& payload = payloads[part.frame];
+        ASSERT_LT(part.done, (int)payload.size());
+        EXPECT_EQ(part.first, payload[0]);
+        EXPECT_EQ(part.last, payload[(size_t)part.done - 1]) << "frame " << part.frame << " at " << part.done;
+    }
+    VMCloseAll(nullptr);
+    sink.DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CutFrameTest, ::testing::Values(
+    CutFrameCase{"Small", 1000},
+    CutFrameCase{"Middling", 16 << 10},
+    CutFrameCase{"AReadAhead", CAsyncSocket::kReadAhead}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The frames after the one whose notification ended the owner window find no window: nothing
 // more is delivered, and the link goes on.
