@@ -223,8 +223,8 @@ private:
 
 // The payload block outlives a frame: a frame after a larger one sees only its own bytes, a frame
 // larger than the socket reads ahead at once is gathered over many reads, and one larger than
-// the block kept is given its own and the next frame a fresh one. A frame over several receives
-// of one read-ahead stays where the socket read it; each part shows the bytes so far.
+// the block kept is given its own and the next frame a fresh one. A frame that fits the read-ahead
+// stays where the socket read it; each part shows the bytes so far.
 TEST_F(LinkTest, FramesAroundLargeOnesKeepTheirOwnBytes) {
     CFrameSink sink;
     ASSERT_TRUE(sink.Create());
