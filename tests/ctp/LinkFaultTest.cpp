@@ -45,6 +45,16 @@ protected:
         EXPECT_EQ(c.api->ReqOrderInsert(&order, c.NextId()), 0);
         return std::to_string(ref);
     }
+    // What a front of the test's own says to a link whose hello it has read.
+    static std::vector<uint8_t> WelcomeFrame() {
+        ctpwire::WelcomeBody welcome {};
+        welcome.frontId = 1;
+        ctpwire::SetText(welcome.tradingDay, "20260310");
+        welcome.heartbeatSeconds = 10;
+        welcome.queriesPerSecond = 1;
+        welcome.queriesInFlight = 1;
+        return ctpwire::EncodeControl(ctpwire::kWelcome, &welcome, sizeof(welcome));
+    }
 };
 
 TEST_F(CtpLinkTest, DroppedFrontIsResumedWithoutLossOrRepeat) {
@@ -428,11 +438,7 @@ TEST_F(CtpLinkTest, RequestsTheSocketCannotTakeYetFollowInOrder) {
     const int fd = rawsocket::Accept(listener, 5000);
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(rawsocket::ReceiveExact(fd, sizeof(ctpwire::FrameHeader) + sizeof(ctpwire::HelloBody), 5000));
-    ctpwire::WelcomeBody welcome {};
-    welcome.frontId = 1;
-    ctpwire::SetText(welcome.tradingDay, "20260310");
-    welcome.heartbeatSeconds = 60;
-    ASSERT_TRUE(rawsocket::SendAll(fd, ctpwire::EncodeControl(ctpwire::kWelcome, &welcome, sizeof(welcome))));
+    ASSERT_TRUE(rawsocket::SendAll(fd, WelcomeFrame()));
     ASSERT_TRUE(WaitFor([&] { return c.Up(); }));
 
     constexpr int kThreads = 4, kEach = 5000;  // 8 MB of requests
@@ -484,13 +490,7 @@ TEST_F(CtpLinkTest, LibraryLeavesAFrontThatSendsBadFrames) {
     CtpClient& c = NewClient();
     c.Start((UINT)port);
 
-    ctpwire::WelcomeBody welcome {};
-    welcome.frontId = 1;
-    ctpwire::SetText(welcome.tradingDay, "20260310");
-    welcome.heartbeatSeconds = 10;
-    welcome.queriesPerSecond = 1;
-    welcome.queriesInFlight = 1;
-    const auto welcomeFrame = ctpwire::EncodeControl(ctpwire::kWelcome, &welcome, sizeof(welcome));
+    const auto welcomeFrame = WelcomeFrame();
     CThostFtdcOrderField order {};
     // A return whose body is longer than it says, and an order return without its record.
     std::vector<uint8_t> bad = ctpwire::EncodeFrame(ctpwire::CallbackKind(ctpwire::spi::OnRtnOrder), 0, 0, 1, 1, nullptr, &order, 100);

@@ -221,38 +221,59 @@ private:
 
 }  // namespace
 
+// A link whose owner is a frame sink: frames sent as one stream, the complete ones and the parts
+// the sink saw set against them.
+class FrameSinkTest : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        ASSERT_TRUE(sink.Create());
+        VMConnectParams p = Params();
+        p.owner = sink.GetSafeHwnd();
+        ASSERT_EQ(VMConnect(&p), 1);
+        ASSERT_TRUE(PumpStation(StationLogEntry::kLogin, 1));
+    }
+    void TearDown() override {
+        VMCloseAll(nullptr);
+        sink.DestroyWindow();
+        LinkTest::TearDown();
+    }
+    // Sends the payloads' frames in one piece and waits until as many have come whole.
+    bool SendFrames(const std::vector<std::vector<BYTE>>& payloads) {
+        std::vector<BYTE> stream;
+        for (const auto& payload : payloads) {
+            const std::vector<BYTE> frame = StationFrame(payload.data(), (int)payload.size());
+            stream.insert(stream.end(), frame.begin(), frame.end());
+        }
+        Session().SendRaw(stream);
+        return Pump([&] { return sink.frames.size() == payloads.size(); }, 20000);
+    }
+    // Each part the sink saw shows its frame's bytes so far.
+    void ExpectPartsShowTheirBytes(const std::vector<std::vector<BYTE>>& payloads) {
+        for (const CFrameSink::Part& part : sink.partsSeen) {
+            ASSERT_LT(part.frame, payloads.size());
+            const std::vector<BYTE>& payload = payloads[part.frame];
+            ASSERT_LT(part.done, (int)payload.size());
+            EXPECT_EQ(part.first, payload[0]);
+            EXPECT_EQ(part.last, payload[(size_t)part.done - 1]) << "frame " << part.frame << " at " << part.done;
+        }
+    }
+
+    CFrameSink sink;
+};
+
 // The payload block outlives a frame: a frame after a larger one sees only its own bytes, a frame
 // larger than the socket reads ahead at once is gathered over many reads, and one larger than
 // the block kept is given its own and the next frame a fresh one. A frame that fits the read-ahead
 // stays where the socket read it; each part shows the bytes so far.
-TEST_F(LinkTest, FramesAroundLargeOnesKeepTheirOwnBytes) {
-    CFrameSink sink;
-    ASSERT_TRUE(sink.Create());
-    VMConnectParams p = Params();
-    p.owner = sink.GetSafeHwnd();
-    ASSERT_EQ(VMConnect(&p), 1);
-    ASSERT_TRUE(PumpStation(StationLogEntry::kLogin, 1));
+TEST_F(FrameSinkTest, FramesAroundLargeOnesKeepTheirOwnBytes) {
     const std::vector<std::vector<BYTE>> payloads = { Pattern(10, 1), Pattern(3000, 7), Pattern(200 << 10, 2), Pattern(3, 3),
                                                       Pattern((1 << 20) + 1, 4), Pattern(64, 5), {}, Pattern(5, 6) };
-    std::vector<BYTE> stream;
-    for (const auto& payload : payloads) {
-        const std::vector<BYTE> frame = StationFrame(payload.data(), (int)payload.size());
-        stream.insert(stream.end(), frame.begin(), frame.end());
-    }
-    Session().SendRaw(stream);
-    ASSERT_TRUE(Pump([&] { return sink.frames.size() == payloads.size(); }, 20000));
+    ASSERT_TRUE(SendFrames(payloads));
     EXPECT_EQ(sink.frames, payloads);
     // A part after every receive, which takes at most a read-ahead of the socket's.
     EXPECT_GE(sink.parts, ((200 << 10) + (1 << 20)) / CAsyncSocket::kReadAhead - 2);
-    for (const CFrameSink::Part& part : sink.partsSeen) {
-        ASSERT_LT(part.frame, payloads.size());
-        const std::vector<BYTE>& payload = payloads[part.frame];
-        ASSERT_LT(part.done, (int)payload.size());
-        EXPECT_EQ(part.first, payload[0]);
-        EXPECT_EQ(part.last, payload[(size_t)part.done - 1]) << "frame " << part.frame << " at " << part.done;
-    }
-    VMCloseAll(nullptr);
-    sink.DestroyWindow();
+    ExpectPartsShowTheirBytes(payloads);
 }
 
 // Frames that fit the socket's read-ahead, cut by its reads wherever they fall, stay where the
@@ -262,36 +283,19 @@ struct CutFrameCase {
     const char* name;
     int frame;
 };
-class CutFrameTest : public LinkTest, public ::testing::WithParamInterface<CutFrameCase> {};
+class CutFrameTest : public FrameSinkTest, public ::testing::WithParamInterface<CutFrameCase> {};
 
 TEST_P(CutFrameTest, FramesCutByTheReadsComeWhole) {
     const auto& c = GetParam();
-    CFrameSink sink;
-    ASSERT_TRUE(sink.Create());
-    VMConnectParams p = Params();
-    p.owner = sink.GetSafeHwnd();
-    ASSERT_EQ(VMConnect(&p), 1);
-    ASSERT_TRUE(PumpStation(StationLogEntry::kLogin, 1));
     std::vector<std::vector<BYTE>> payloads;
-    std::vector<BYTE> stream;
-    for (int i = 0; stream.size() < (2u << 20); ++i) {
-        payloads.push_back(Pattern(c.frame - i % 3, i));
-        const std::vector<BYTE> frame = StationFrame(payloads.back().data(), (int)payloads.back().size());
-        stream.insert(stream.end(), frame.begin(), frame.end());
+    for (size_t i = 0, bytes = 0; bytes < (2u << 20); ++i) {
+        payloads.push_back(Pattern(c.frame - (int)(i % 3), (int)i));
+        bytes += payloads.back().size();
     }
-    Session().SendRaw(stream);
-    ASSERT_TRUE(Pump([&] { return sink.frames.size() == payloads.size(); }, 20000));
+    ASSERT_TRUE(SendFrames(payloads));
     EXPECT_TRUE(sink.frames == payloads);
     EXPECT_GT(sink.partsSeen.size(), 10u);
-    for (const CFrameSink::Part& part : sink.partsSeen) {
-        ASSERT_LT(part.frame, payloads.size());
-        const std::vector<BYTE>& payload = payloads[part.frame];
-        ASSERT_LT(part.done, (int)payload.size());
-        EXPECT_EQ(part.first, payload[0]);
-        EXPECT_EQ(part.last, payload[(size_t)part.done - 1]) << "frame " << part.frame << " at " << part.done;
-    }
-    VMCloseAll(nullptr);
-    sink.DestroyWindow();
+    ExpectPartsShowTheirBytes(payloads);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CutFrameTest, ::testing::Values(

@@ -96,6 +96,16 @@ protected:
         ASSERT_TRUE(Pump([this] { return client.Has("Send(0)") && peer.Has("Send(0)"); }));
     }
 
+    // Sends all of sent from the peer, as fast as its socket takes it, until got holds as much.
+    bool SendAllWhilePumping(const std::string& sent, const std::string& got) {
+        size_t at = 0;
+        return Pump([&] {
+            const int n = at < sent.size() ? peer.Send(sent.data() + at, (int)(sent.size() - at)) : 0;
+            if (n > 0) at += (size_t)n;
+            return got.size() == sent.size();
+        }, 20000);
+    }
+
     TestSocket listener, client, peer;
 };
 
@@ -300,12 +310,7 @@ TEST_F(AsyncSocketTest, ReceiveInPlaceHandsOutTheBytesReadAheadInOrder) {
         pLastEnd = p + n;
         got.append((const char*)p, (size_t)n);
     };
-    size_t at = 0;
-    ASSERT_TRUE(Pump([&] {
-        const int n = at < sent.size() ? peer.Send(sent.data() + at, (int)(sent.size() - at)) : 0;
-        if (n > 0) at += (size_t)n;
-        return got.size() == sent.size();
-    }, 20000));
+    ASSERT_TRUE(SendAllWhilePumping(sent, got));
     EXPECT_EQ(got, sent);
     EXPECT_GT(following, 100);  // left where they were read, not copied
 
@@ -355,12 +360,7 @@ TEST_P(KeepInPlaceTest, KeptBytesComeRightBeforeTheNextReceives) {
         got.append((const char*)p, (size_t)n);
         s.KeepInPlace((int)(got.size() % c.frame));
     };
-    size_t at = 0;
-    ASSERT_TRUE(Pump([&] {
-        const int n = at < sent.size() ? peer.Send(sent.data() + at, (int)(sent.size() - at)) : 0;
-        if (n > 0) at += (size_t)n;
-        return got.size() == sent.size();
-    }, 20000));
+    ASSERT_TRUE(SendAllWhilePumping(sent, got));
     EXPECT_TRUE(got == sent);
     EXPECT_EQ(copied, 0);
     EXPECT_EQ(headsWrong, 0);
