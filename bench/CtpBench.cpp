@@ -339,9 +339,9 @@ void BM_CtpOrderRoundTrip(benchmark::State& state) {
     state.counters["plain_all_us"] = Percentile(plainAll, 0.5);
     state.counters["plain_all_p99_us"] = Percentile(plainAll, 0.99);
     state.counters["first_x"] = Percentile(first, 0.5) / Percentile(plainFirst, 0.5);
-    state.counters["first_target_x"] = 5;   // at most
+    state.counters["first_target_x"] = 2;  // at most
     state.counters["trade_x"] = Percentile(trade, 0.5) / Percentile(plainAll, 0.5);
-    state.counters["trade_target_x"] = 10;  // at most
+    state.counters["trade_target_x"] = 2;  // at most
 }
 
 BENCHMARK(BM_CtpOrderRoundTrip)->Iterations(2000)->Unit(benchmark::kMillisecond);

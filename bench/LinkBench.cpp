@@ -89,9 +89,9 @@ void BM_LinkReceive(benchmark::State& state) {
     state.counters["link_MBps"] = payload * n / linkSeconds / 1e6;
     state.counters["recv_MBps"] = payload * n / plainSeconds / 1e6;
     state.counters["ratio"] = plainSeconds / linkSeconds;
-    // At least: small frames cost the link two notifications each; frames larger than the read
-    // ahead keep the target they had.
-    state.counters["target"] = size == 1024 || size == (16 << 10) ? 0.8 : 0.5;
+    // At least: at 1 KiB and 16 KiB the link keeps up with the plain loop; small frames cost it
+    // two notifications each, and frames larger than the read-ahead keep the target they had.
+    state.counters["target"] = size == 1024 || size == (16 << 10) ? 1.0 : 0.5;
     state.SetBytesProcessed((int64_t)(payload * n));
 }
 

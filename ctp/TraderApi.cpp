@@ -1,9 +1,10 @@
 // Our thosttraderapi_se: the CTP trader API over the frames of ctp/CtpWire.h to a simulated
 // front (lirano-broker). Each API object runs one thread that connects, reconnects, reads the
 // front's frames and calls the program's callbacks, as the broker's own library does (a thread
-// a released object leaves is kept for the next one: ctp/WorkerThreads.h); request
-// calls on any thread queue a frame for it. No part of the program's platform is used here,
-// so that a broker's genuine library can take this one's place.
+// a released object leaves is kept for the next one: ctp/WorkerThreads.h). A request call on
+// any thread sends its frame itself when nothing waits before it, and leaves what the socket
+// does not take to that thread. No part of the program's platform is used here, so that a
+// broker's genuine library can take this one's place.
 #include <sys/eventfd.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -266,6 +267,8 @@ private:
     void Register(const char* text, std::vector<FrontAddress>& list);
     void Wake();
     bool Stopping();
+    // Sends what waits as far as the socket takes it; false when the socket failed. Under m_lock.
+    bool SendWaiting();
 
     // The thread: links one after another until Release.
     void Run();
@@ -292,7 +295,7 @@ private:
     void Invoke(CThostFtdcTraderSpi* spi, void (CThostFtdcTraderSpi::*fn)(CThostFtdcRspInfoField*, int, bool), const ctpwire::Frame& f);
 
     const std::string m_flowFolder;
-    int m_wakeFd { -1 };  // requests and local answers for the thread
+    int m_wakeFd { -1 };  // bytes waiting to be sent and local answers for the thread
     int m_stopFd { -1 };  // set once by Release
 
     // Guards everything below that both the thread and the program's threads touch.
@@ -305,7 +308,12 @@ private:
     THOST_TE_RESUME_TYPE m_privateMode { THOST_TERT_NONE };  // not subscribed until asked
     THOST_TE_RESUME_TYPE m_publicMode { THOST_TERT_NONE };
     bool m_up { false };
-    std::vector<uint8_t> m_out;             // frames waiting for the thread
+    // The link's socket while the thread serves it. A request goes out on the caller's thread
+    // when nothing waits before it; the thread sends what waits (the rest of a send the socket
+    // cut short, a heartbeat), so the bytes leave in order, under the lock.
+    int m_linkFd { -1 };
+    std::vector<uint8_t> m_out;             // bytes waiting for the socket to take them
+    long long m_lastSentMs { 0 };           // when bytes last went out, for the heartbeats
     std::vector<int> m_unsupported;         // request ids owed a "not supported" answer
     bool m_queryInFlight { false };
     int m_queryRequestId { 0 };
@@ -461,9 +469,21 @@ int CLiranoTraderApi::Request(int slot, R* pRecord, int nRequestId) {
             m_queryRequestId = nRequestId;
         }
         m_out.insert(m_out.end(), frame.begin(), frame.end());
+        // Alone in the queue: out now, without waking the thread; what the socket does not
+        // take, or its failure, is left to the thread.
+        if (m_out.size() > frame.size() || (SendWaiting() && m_out.empty())) return 0;
     }
     Wake();
     return 0;
+}
+
+bool CLiranoTraderApi::SendWaiting() {
+    if (m_out.empty()) return true;
+    const ssize_t sent = send(m_linkFd, m_out.data(), m_out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    m_out.erase(m_out.begin(), m_out.begin() + sent);
+    m_lastSentMs = ctplink::NowMs();
+    return true;
 }
 
 int CLiranoTraderApi::Unsupported(int nRequestId) {
@@ -631,18 +651,22 @@ void CLiranoTraderApi::Serve(int fd) {
         return;
     }
     ctpwire::FrameReader reader;
-    std::vector<uint8_t> sending;
     const long long opened = ctplink::NowMs();
-    long long lastReceived = opened, lastSent = opened;
+    long long lastReceived = opened;
     bool warned = false;
     bool stopped = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_linkFd = fd;
+        m_lastSentMs = opened;
+    }
     for (;;) {
+        bool waiting;
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            sending.insert(sending.end(), m_out.begin(), m_out.end());
-            m_out.clear();
+            waiting = !m_out.empty();
         }
-        pollfd fds[3] = { { fd, (short)(POLLIN | (sending.empty() ? 0 : POLLOUT)), 0 }, { m_wakeFd, POLLIN, 0 }, { m_stopFd, POLLIN, 0 } };
+        pollfd fds[3] = { { fd, (short)(POLLIN | (waiting ? POLLOUT : 0)), 0 }, { m_wakeFd, POLLIN, 0 }, { m_stopFd, POLLIN, 0 } };
         const int n = poll(fds, 3, kTickMs);
         if (n < 0 && errno != EINTR) break;
         if (fds[2].revents) {
@@ -653,10 +677,6 @@ void CLiranoTraderApi::Serve(int fd) {
             uint64_t count;
             if (read(m_wakeFd, &count, sizeof(count)) < 0 && errno != EAGAIN) Trace("cannot read the wake-up count");
             DeliverLocal();
-            // The requests that woke the thread go out now, not after another wait.
-            std::lock_guard<std::mutex> lock(m_lock);
-            sending.insert(sending.end(), m_out.begin(), m_out.end());
-            m_out.clear();
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             uint8_t buffer[16384];
@@ -695,27 +715,24 @@ void CLiranoTraderApi::Serve(int fd) {
                 if (ended) break;
             }
         }
-        if (!sending.empty() && ((fds[0].revents & POLLOUT) || fds[1].revents)) {
-            const ssize_t sent = send(fd, sending.data(), sending.size(), MSG_NOSIGNAL);
-            if (sent < 0 && errno != EAGAIN && errno != EINTR) {
+        const long long now = ctplink::NowMs();
+        const long long period = 1000LL * m_heartbeatSeconds;
+        {
+            // What waits goes out as far as the socket takes it: the rest of a request the socket
+            // cut short, a heartbeat once nothing has gone out for a period.
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (up && m_out.empty() && now - m_lastSentMs >= period) {
+                const std::vector<uint8_t> beat = ctpwire::EncodeControl(ctpwire::kHeartbeat, nullptr, 0);
+                m_out.insert(m_out.end(), beat.begin(), beat.end());
+            }
+            if (!SendWaiting()) {
                 reason = kWriteFailed;
                 break;
             }
-            if (sent > 0) {
-                sending.erase(sending.begin(), sending.begin() + sent);
-                lastSent = ctplink::NowMs();
-            }
         }
-        const long long now = ctplink::NowMs();
         if (!up) {
             if (now - opened > kWelcomeTimeoutMs) break;  // no front speaks on this link
             continue;
-        }
-        const long long period = 1000LL * m_heartbeatSeconds;
-        if (sending.empty() && now - lastSent >= period) {
-            const std::vector<uint8_t> beat = ctpwire::EncodeControl(ctpwire::kHeartbeat, nullptr, 0);
-            sending.insert(sending.end(), beat.begin(), beat.end());
-            lastSent = now;
         }
         if (now - lastReceived > 3 * period) {
             reason = kHeartbeatTimeout;
@@ -731,16 +748,19 @@ void CLiranoTraderApi::Serve(int fd) {
             if (spi) spi->OnHeartBeatWarning((int)((now - lastReceived) / 1000));
         }
     }
-    close(fd);
     CThostFtdcTraderSpi* spi;
     {
+        // No request sends on the socket once it is no longer the link's: its number may be
+        // reused as soon as it closes.
         std::lock_guard<std::mutex> lock(m_lock);
+        m_linkFd = -1;
         m_up = false;
         m_out.clear();
         m_unsupported.clear();
         m_queryInFlight = false;
         spi = m_pSpi;
     }
+    close(fd);
     if (up && !stopped && spi) spi->OnFrontDisconnected(reason);
 }
 

@@ -201,19 +201,28 @@ void VMConnection::OnReceive() {
         m_bInReceive = false;
     } else if (m_pSocket && m_nState != kIdle) {
         // The bytes stay where the socket read them ahead. Nothing receives on this socket before
-        // the handler ends (m_bInReceive), so they stay valid through its notifications; a frame
-        // begun among them stays there only while the socket keeps bytes after them, or the next
-        // read would overwrite it.
-        BYTE buf[kReceiveStep];
+        // the handler ends (m_bInReceive), so they stay valid through its notifications. A frame
+        // begun among them stays in place while the socket keeps bytes after them, or, when it
+        // fits the socket's read-ahead, kept there as the socket reads again; a larger one is
+        // gathered before the next read would overwrite it.
+        BYTE buf[1024];  // for bytes that cannot stay where they were read (not on this thread)
         const BYTE* pBytes = buf;
-        int n = m_pSocket->ReceiveInPlace(buf, (int)sizeof buf, &pBytes);
+        int n = m_pSocket->ReceiveInPlace(buf, (int)sizeof buf, &pBytes, kReceiveStep);
         if (n > 0) {
             m_bInReceive = true;
+            if (m_pFrameInPlace) {
+                assert(pBytes != buf);
+                m_pFrameInPlace = pBytes - m_nInPlace;  // kept right before the new bytes
+            }
             bool bWalked = WalkReceived(pBytes, n);
             if (life.expired()) return;
             if (bWalked && m_pFrameInPlace && (pBytes == buf || m_pSocket->BytesReadAhead() == 0)) {
-                bWalked = GatherFrame();
-                if (life.expired()) return;
+                if (pBytes != buf && m_nPayloadTotal <= (DWORD)kReceiveStep) {
+                    m_pSocket->KeepInPlace((int)m_nInPlace);
+                } else {
+                    bWalked = GatherFrame();
+                    if (life.expired()) return;
+                }
             }
             if (bWalked && m_bInPayload && IsLoggedIn()) {
                 NotifyData(VMN_DATA, VMN_DATA_PART, (int)m_nPayloadTotal, (int)FrameSize(), FrameBytes());

@@ -11,6 +11,7 @@
 #include "link/VmTcp.h"
 #include "platform/core/MemoryPoison.h"
 #include "platform/core/String.h"
+#include "platform/net/AsyncSocket.h"
 
 class VMSocket;
 class VMConnection;
@@ -58,7 +59,9 @@ public:
 
     static constexpr int kMaxWaitingFrames = 2001;
     static constexpr int kSendStep = 1024;
-    static constexpr int kReceiveStep = 1024;
+    // A receive takes all the socket read ahead at once, where it lies; the round of receive
+    // handlers, which reads the socket again for a bounded time only, gives the event loop back.
+    static constexpr int kReceiveStep = CAsyncSocket::kReadAhead;
     static constexpr int kMaxLoginLength = 80;
     static constexpr DWORD kMaxPayload = kMaxFramePayload;
 

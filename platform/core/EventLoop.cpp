@@ -79,6 +79,12 @@ void ProcessPendingEvents(int maxWaitMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void WaitForEvents() {
+    EnsureApplication();
+    detail::PumpScope pump;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     EnsureApplication();
     detail::PumpScope pump;

@@ -13,6 +13,9 @@ LIRANO_EXPORT void EnsureApplication();
 LIRANO_EXPORT void EnsureApplication(int& argc, char** argv);
 // Handles what is queued now, then returns (waits up to maxWaitMs for a first event).
 LIRANO_EXPORT void ProcessPendingEvents(int maxWaitMs = 0);
+// Waits until something comes and handles what is queued then: one round of the loop of a
+// program without windows that has nothing else to do (one wait, no timer of its own).
+LIRANO_EXPORT void WaitForEvents();
 // Pumps until done() holds or timeoutMs passes; returns done().
 LIRANO_EXPORT bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
 LIRANO_EXPORT bool IsGuiThread();

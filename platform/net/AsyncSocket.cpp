@@ -76,8 +76,11 @@ public:
         const int n = std::min(len, Buffered());
         *ppInPlace = (const BYTE*)m_ahead.get() + m_aheadStart;
         m_aheadStart += n;
+        m_nKeep = 0;
         return n;
     }
+    // The last bytes handed out in place that the next read keeps in front of its own.
+    void Keep(int count) { m_nKeep = std::clamp(count, 0, std::min(m_aheadStart, kReadAhead - 1)); }
 
 private:
     void OnReadable();
@@ -96,13 +99,14 @@ private:
     QSocketNotifier m_read;
     QSocketNotifier m_write;
     QSocketNotifier m_except;
-    static constexpr int kReadAhead = 64 << 10;
+    static constexpr int kReadAhead = CAsyncSocket::kReadAhead;
     static constexpr int kEventsAtOnce = 64;
     // How long a round of receive handlers goes on reading the descriptor itself.
     static constexpr std::chrono::microseconds kRoundTime { 2000 };
     std::unique_ptr<char[]> m_ahead;
     int m_aheadStart { 0 };
     int m_aheadEnd { 0 };
+    int m_nKeep { 0 };  // bytes before m_aheadStart that the next read keeps (KeepInPlace)
     // The read event of bytes already buffered comes through the event loop, not the descriptor.
     bool m_bBufferedPosted { false };
     // Receive handlers are being called for the bytes read ahead: their round goes on with the
@@ -127,7 +131,9 @@ bool AsyncSocketCore::TakeBuffered(void* buf, int len, int flags, int* pResult, 
         return true;
     }
     if (Buffered() == 0) {
-        if ((flags & MSG_PEEK) || len >= kReadAhead) return false;
+        // A receive as large as a read-ahead reads straight into its buffer, unless it takes the
+        // bytes in place: then the read-ahead costs no copy, and the round reads on behind it.
+        if ((flags & MSG_PEEK) || (len >= kReadAhead && !ppInPlace)) return false;
         if (!m_ahead) m_ahead.reset(new char[kReadAhead]);
         const int n = FillAhead();
         if (n <= 0) {
@@ -147,10 +153,17 @@ bool AsyncSocketCore::TakeBuffered(void* buf, int len, int flags, int* pResult, 
 }
 
 int AsyncSocketCore::FillAhead() {
-    const int n = SysReceive(m_fd, m_ahead.get(), kReadAhead, 0, false, nullptr);
+    // Bytes kept in place go to the front, and the read comes right behind them.
+    const int keep = m_nKeep;
+    if (keep > 0 && m_aheadStart != keep) {
+        std::memmove(m_ahead.get(), m_ahead.get() + m_aheadStart - keep, (size_t)keep);
+        m_aheadStart = m_aheadEnd = keep;
+    }
+    const int n = SysReceive(m_fd, m_ahead.get() + keep, (size_t)(kReadAhead - keep), 0, false, nullptr);
     if (n > 0) {
-        m_aheadStart = 0;
-        m_aheadEnd = n;
+        m_aheadStart = keep;
+        m_aheadEnd = keep + n;
+        m_nKeep = 0;
     }
     return n;
 }
@@ -697,19 +710,23 @@ int CAsyncSocket::Receive(void* lpBuf, int nBufLen, int nFlags) {
     return ReceiveFromAddress(lpBuf, nBufLen, nullptr, nullptr, nFlags);
 }
 
-int CAsyncSocket::ReceiveInPlace(void* lpBuf, int nBufLen, const BYTE** ppData) {
+int CAsyncSocket::ReceiveInPlace(void* lpBuf, int nBufLen, const BYTE** ppData, int nInPlace) {
     *ppData = (const BYTE*)lpBuf;
     AsyncSocketCore* core = m_pCore;
     if (!core) return Fail(WSAENOTSOCK);
     if (core->m_bStream && core->m_mode != SocketMode::Connected) return Fail(WSAENOTCONN);
     // Bytes read ahead on the socket's own thread, as a receive mostly finds them: the general
     // receive's steps would come to the same.
-    if (core->m_bStream && nBufLen > 0 && core->OnOwnThread() && core->Buffered() > 0) {
-        const int n = core->TakeAhead(nBufLen, ppData);
+    if (core->m_bStream && nInPlace > 0 && core->OnOwnThread() && core->Buffered() > 0) {
+        const int n = core->TakeAhead(nInPlace, ppData);
         core->ArmRead();
         return n;
     }
-    return ReceiveFromAddress(lpBuf, nBufLen, nullptr, nullptr, 0, ppData);
+    return ReceiveFromAddress(lpBuf, nBufLen, nullptr, nullptr, 0, ppData, nInPlace);
+}
+
+void CAsyncSocket::KeepInPlace(int nCount) {
+    if (m_pCore && m_pCore->m_bStream && m_pCore->OnOwnThread()) m_pCore->Keep(nCount);
 }
 
 int CAsyncSocket::BytesReadAhead() const {
@@ -775,14 +792,15 @@ int CAsyncSocket::ReceiveFrom(void* lpBuf, int nBufLen, SOCKADDR* lpSockAddr, in
 }
 
 int CAsyncSocket::ReceiveFromAddress(void* lpBuf, int nBufLen, ULONG* addr, USHORT* port, int nFlags,
-                                     const BYTE** ppInPlace) {
+                                     const BYTE** ppInPlace, int nInPlace) {
     AsyncSocketCore* core = m_pCore;
     if (nBufLen < 0 || (!lpBuf && nBufLen > 0)) return Fail(WSAEFAULT);
     Ipv4Endpoint from;
     int n = 0;
     const bool ownThread = core->OnOwnThread();
+    const bool inPlace = ppInPlace && !(nFlags & MSG_PEEK) && nInPlace > 0;
     const bool buffered = core->m_bStream && !(nFlags & ~MSG_PEEK) && nBufLen > 0 && ownThread
-                          && core->TakeBuffered(lpBuf, nBufLen, nFlags, &n, ppInPlace);
+                          && core->TakeBuffered(lpBuf, inPlace ? nInPlace : nBufLen, nFlags, &n, inPlace ? ppInPlace : nullptr);
     if (!buffered) {
         n = platform::detail::SysReceive(core->m_fd, lpBuf, (size_t)nBufLen, nFlags, !core->m_bStream,
                                          addr ? &from : nullptr);

@@ -37,6 +37,8 @@ class LIRANO_EXPORT CAsyncSocket : public CObject {
     DECLARE_DYNAMIC(CAsyncSocket)
 public:
     enum { receives = 0, sends = 1, both = 2 };  // ShutDown
+    // How much a stream reads from its descriptor at once, ahead of its receives.
+    static constexpr int kReadAhead = 64 << 10;
 
     SOCKET m_hSocket { INVALID_SOCKET };
 
@@ -67,15 +69,21 @@ public:
 
     virtual int Send(const void* lpBuf, int nBufLen, int nFlags = 0);
     virtual int Receive(void* lpBuf, int nBufLen, int nFlags = 0);
-    // Receive without the copy where it can: a stream on its own thread leaves the bytes where it
-    // read them ahead and points *ppData at them; otherwise they go to lpBuf and *ppData points
-    // there. Bytes left in place stay valid until the stream reads again: a receive that finds
-    // none read ahead, or the outermost round of handlers once the handler that took the last
-    // has returned. Until then the bytes of one receive follow those of the one before.
-    int ReceiveInPlace(void* lpBuf, int nBufLen, const BYTE** ppData);
+    // Receive without the copy where it can: a stream on its own thread leaves up to nInPlace
+    // bytes where it read them ahead and points *ppData at them (a read-ahead is at most
+    // kReadAhead, however many are asked for); otherwise up to nBufLen go to lpBuf and *ppData
+    // points there. Bytes left in place stay valid until the stream reads again: a receive that
+    // finds none read ahead, or the outermost round of handlers once the handler that took the
+    // last has returned. Until then the bytes of one receive follow those of the one before.
+    int ReceiveInPlace(void* lpBuf, int nBufLen, const BYTE** ppData, int nInPlace);
     // Bytes a stream read ahead and has not handed out yet, on the socket's own thread (else 0):
     // while there are some, bytes handed out in place stay where they are.
     int BytesReadAhead() const;
+    // The last nCount bytes handed out in place stay valid when the stream reads again, moved to
+    // the front of its buffer: the next receive in place hands out bytes right behind them, so
+    // that *ppData - nCount points at them (a frame that a read cut stays in one piece, fewer
+    // than kReadAhead bytes of it). It holds until the next receive.
+    void KeepInPlace(int nCount);
     // A null host sends to the broadcast address.
     int SendTo(const void* lpBuf, int nBufLen, UINT nHostPort, LPCTSTR lpszHostAddress = nullptr,
                int nFlags = 0);
@@ -114,9 +122,10 @@ private:
     BOOL ConnectTo(ULONG addr, USHORT port);
     int SendToAddress(const void* lpBuf, int nBufLen, ULONG addr, USHORT port, int nFlags);
     int SendLocked(const void* lpBuf, int nBufLen, int nFlags);
-    // ppInPlace, when given, may take the bytes where a stream read them ahead instead of lpBuf.
+    // ppInPlace, when given, may take up to nInPlace bytes where a stream read them ahead
+    // instead of lpBuf.
     int ReceiveFromAddress(void* lpBuf, int nBufLen, ULONG* addr, USHORT* port, int nFlags,
-                           const BYTE** ppInPlace = nullptr);
+                           const BYTE** ppInPlace = nullptr, int nInPlace = 0);
 
     // Handed to the event loop on close, so that a handler can delete its own socket.
     platform::detail::AsyncSocketCore* m_pCore { nullptr };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "tests/ctp/CtpHarness.h"
 #include "tests/ctp/RawSocket.h"
@@ -43,6 +44,16 @@ protected:
         CThostFtdcInputOrderField order = LimitOrder(Rebar().id, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, Rebar().UpperLimit(), 1, ref);
         EXPECT_EQ(c.api->ReqOrderInsert(&order, c.NextId()), 0);
         return std::to_string(ref);
+    }
+    // What a front of the test's own says to a link whose hello it has read.
+    static std::vector<uint8_t> WelcomeFrame() {
+        ctpwire::WelcomeBody welcome {};
+        welcome.frontId = 1;
+        ctpwire::SetText(welcome.tradingDay, "20260310");
+        welcome.heartbeatSeconds = 10;
+        welcome.queriesPerSecond = 1;
+        welcome.queriesInFlight = 1;
+        return ctpwire::EncodeControl(ctpwire::kWelcome, &welcome, sizeof(welcome));
     }
 };
 
@@ -414,6 +425,62 @@ TEST_F(CtpLinkTest, MalformedFramesCloseOnlyTheirLink) {
     EXPECT_EQ(c.Query([&](int id) { return c.api->ReqQryTradingAccount(&q, id); }).size(), 1u);
 }
 
+// Requests from several threads at once, more than the link's socket takes while the front reads
+// nothing, reach the front whole and each thread's in its order: a request goes out on its
+// caller's thread when nothing waits before it; the rest of one the socket cut short, and those
+// behind it, go once the socket takes more.
+TEST_F(CtpLinkTest, RequestsTheSocketCannotTakeYetFollowInOrder) {
+    int port = 0;
+    const int listener = rawsocket::Listen(port);
+    ASSERT_GE(listener, 0);
+    CtpClient& c = NewClient();
+    c.Start((UINT)port);
+    const int fd = rawsocket::Accept(listener, 5000);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(rawsocket::ReceiveExact(fd, sizeof(ctpwire::FrameHeader) + sizeof(ctpwire::HelloBody), 5000));
+    ASSERT_TRUE(rawsocket::SendAll(fd, WelcomeFrame()));
+    ASSERT_TRUE(WaitFor([&] { return c.Up(); }));
+
+    constexpr int kThreads = 4, kEach = 5000;  // 8 MB of requests
+    std::atomic<int> unsent { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 1; i <= kEach; ++i) {
+                CThostFtdcInputOrderField o = LimitOrder("rb2605", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, 3000, 1, t * kEach + i);
+                if (c.api->ReqOrderInsert(&o, t * kEach + i) != 0) ++unsent;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(unsent.load(), 0);
+    std::vector<uint8_t> bytes;
+    const size_t frame = sizeof(ctpwire::FrameHeader) + sizeof(CThostFtdcInputOrderField);
+    ASSERT_TRUE(rawsocket::ReceiveExact(fd, kThreads * kEach * frame, 20000, &bytes));
+    ctpwire::FrameReader reader;
+    reader.Feed(bytes.data(), bytes.size());
+    ctpwire::Frame f;
+    std::string error;
+    std::vector<int> last;  // each thread's request seen last
+    for (int t = 0; t < kThreads; ++t) last.push_back(t * kEach);
+    int frames = 0, outOfTurn = 0;
+    while (reader.Next(f, error) == ctpwire::FrameReader::kFrame) {
+        ++frames;
+        ASSERT_EQ(f.header.kind, ctpwire::RequestKind(ctpwire::api::ReqOrderInsert));
+        const int id = f.header.requestId, t = (id - 1) / kEach;
+        ASSERT_GE(t, 0);
+        ASSERT_LT(t, kThreads);
+        outOfTurn += id == last[t] + 1 ? 0 : 1;
+        last[t] = id;
+    }
+    EXPECT_EQ(frames, kThreads * kEach);
+    EXPECT_EQ(outOfTurn, 0);
+    EXPECT_TRUE(c.Up());
+    c.Release();
+    rawsocket::Close(fd);
+    rawsocket::Close(listener);
+}
+
 // A front that sends what does not fit is left with the reason for it, and the library goes
 // on trying.
 TEST_F(CtpLinkTest, LibraryLeavesAFrontThatSendsBadFrames) {
@@ -423,13 +490,7 @@ TEST_F(CtpLinkTest, LibraryLeavesAFrontThatSendsBadFrames) {
     CtpClient& c = NewClient();
     c.Start((UINT)port);
 
-    ctpwire::WelcomeBody welcome {};
-    welcome.frontId = 1;
-    ctpwire::SetText(welcome.tradingDay, "20260310");
-    welcome.heartbeatSeconds = 10;
-    welcome.queriesPerSecond = 1;
-    welcome.queriesInFlight = 1;
-    const auto welcomeFrame = ctpwire::EncodeControl(ctpwire::kWelcome, &welcome, sizeof(welcome));
+    const auto welcomeFrame = WelcomeFrame();
     CThostFtdcOrderField order {};
     // A return whose body is longer than it says, and an order return without its record.
     std::vector<uint8_t> bad = ctpwire::EncodeFrame(ctpwire::CallbackKind(ctpwire::spi::OnRtnOrder), 0, 0, 1, 1, nullptr, &order, 100);

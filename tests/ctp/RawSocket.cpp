@@ -57,13 +57,14 @@ bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
     return true;
 }
 
-bool ReceiveExact(int fd, size_t length, int timeoutMs) {
+bool ReceiveExact(int fd, size_t length, int timeoutMs, std::vector<uint8_t>* pBytes) {
     uint8_t buffer[4096];
     while (length > 0) {
         pollfd p { fd, POLLIN, 0 };
         if (poll(&p, 1, timeoutMs) != 1) return false;
         const ssize_t n = recv(fd, buffer, length < sizeof(buffer) ? length : sizeof(buffer), 0);
         if (n <= 0) return false;
+        if (pBytes) pBytes->insert(pBytes->end(), buffer, buffer + n);
         length -= (size_t)n;
     }
     return true;

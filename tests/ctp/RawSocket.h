@@ -14,7 +14,8 @@ int Connect(int port);                       // to 127.0.0.1; -1 when refused
 int Listen(int& port);                       // on a free loopback port
 int Accept(int listener, int timeoutMs);     // -1 when none came
 bool SendAll(int fd, const std::vector<uint8_t>& bytes);
-bool ReceiveExact(int fd, size_t length, int timeoutMs);
+// Reads length bytes, added to *pBytes when given.
+bool ReceiveExact(int fd, size_t length, int timeoutMs, std::vector<uint8_t>* pBytes = nullptr);
 // Reads what is there; true once the peer has closed the link.
 bool PeerClosed(int fd);
 void Close(int fd);

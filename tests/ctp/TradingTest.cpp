@@ -1,8 +1,11 @@
 // A program trading through our thosttraderapi_se against the simulated broker front: login,
 // orders that fill at the station's price walk, cancels, rejections, queries.
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "tests/ctp/CtpHarness.h"
 #include "tools/station/InitialData.h"
@@ -233,6 +236,51 @@ TEST_F(CtpTradingTest, RestingOrderIsCancelled) {
     EXPECT_EQ(answer[0].name, "OnRspOrderAction");
     EXPECT_EQ(answer[0].errorId, 26);
     EXPECT_EQ(answer[0].errorMsg, "CTP:报单已全成交或已撤销，不能再撤");
+}
+
+// Orders from several threads at once, more than the link's socket takes while the front reads
+// nothing, all reach the front whole, each thread's in its order: a request goes out on its
+// caller's thread when nothing waits before it, and what the socket cannot take yet waits its
+// turn behind the bytes before it.
+TEST_F(CtpTradingTest, OrdersFromManyThreadsAtOnceAllReachTheFrontInOrder) {
+    ASSERT_TRUE(client->LogIn());
+    const BrokerInstrument& rb = Rebar();
+    constexpr int kThreads = 4, kEach = 1000;
+    std::atomic<int> unsent { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 1; i <= kEach; ++i) {
+                CThostFtdcInputOrderField o = LimitOrder(rb.id, THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, rb.LowerLimit(), 1, t * kEach + i);
+                if (client->api->ReqOrderInsert(&o, 1000 + t * kEach + i) != 0) ++unsent;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();  // the front's loop waits meanwhile
+    EXPECT_EQ(unsent.load(), 0);
+    // The front's log names each order it took or refused by its reference, as they came.
+    const auto refsLogged = [&] {
+        std::vector<int> refs;
+        for (const std::string& line : front->LogLines()) {
+            const size_t at = line.find(" order 9999/10001 ref ");
+            if (at != std::string::npos) refs.push_back(std::atoi(line.c_str() + at + 22));
+        }
+        return refs;
+    };
+    ASSERT_TRUE(WaitFor([&] { return refsLogged().size() == (size_t)(kThreads * kEach); }, 60000));
+    std::vector<int> last;  // each thread's reference logged last
+    for (int t = 0; t < kThreads; ++t) last.push_back(t * kEach);
+    int outOfTurn = 0;
+    for (int ref : refsLogged()) {
+        const int t = (ref - 1) / kEach;
+        ASSERT_GE(t, 0);
+        ASSERT_LT(t, kThreads);
+        outOfTurn += ref == last[t] + 1 ? 0 : 1;
+        last[t] = ref;
+    }
+    EXPECT_EQ(outOfTurn, 0);
+    EXPECT_EQ(last, std::vector<int>({ kEach, 2 * kEach, 3 * kEach, 4 * kEach }));
+    EXPECT_TRUE(client->Up());
 }
 
 // A reference finds its order however it is padded, within its front and session; an exchange

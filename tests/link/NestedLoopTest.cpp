@@ -69,10 +69,10 @@ TEST_P(NestedLoopTest, SocketEventsWaitForTheNotificationInProgress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, NestedLoopTest, ::testing::Values(
-    // The first receive takes all the socket read: the frame is gathered in the link's own block,
-    // which the rest would grow past its first room.
+    // A frame larger than the socket's read-ahead is gathered in the link's own block, which the
+    // rest would grow past its first room.
     NestedCase{"Gathered", 200 << 10, 1000, true},
-    // The socket keeps bytes after the first receive: the frame stays where it was read.
+    // A frame that fits the socket's read-ahead stays there, kept in front of what it reads next.
     NestedCase{"InPlace", 5000, 3000, true},
     NestedCase{"InPlaceWholeFramesUncopied", 5000, 3000, false}),
     [](const auto& info) { return std::string(info.param.name); });

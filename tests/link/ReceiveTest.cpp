@@ -1,6 +1,7 @@
 // Receive reassembly: frames over any split, alive bytes, corrupt bytes and hostile lengths.
 #include "tests/link/LinkFixture.h"
 
+#include "platform/net/AsyncSocket.h"
 #include "tests/link/AllocationProbe.h"
 
 namespace {
@@ -157,7 +158,10 @@ TEST_F(LinkTest, ClaimedLengthIsNotAllocatedBeforeItsBytesArrive) {
     ConnectAndLogIn();
     ResetLargestAllocation();
     Session().SendRaw(Concat({ StationFrameHeader(64u << 20), Pattern(3000) }));
-    ASSERT_TRUE(Pump([&] { return owner.Count(VMN_DATA) >= 4; }));  // event 1 and three parts
+    ASSERT_TRUE(Pump([&] {
+        const std::vector<Note> data = owner.Of(VMN_DATA);
+        return !data.empty() && data.back().event == VMN_DATA_PART && data.back().done == 3000;  // all of it arrived
+    }));
     EXPECT_LT(LargestAllocation(), 1u << 20);
 }
 
@@ -217,38 +221,88 @@ private:
 
 }  // namespace
 
+// A link whose owner is a frame sink: frames sent as one stream, the complete ones and the parts
+// the sink saw set against them.
+class FrameSinkTest : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        ASSERT_TRUE(sink.Create());
+        VMConnectParams p = Params();
+        p.owner = sink.GetSafeHwnd();
+        ASSERT_EQ(VMConnect(&p), 1);
+        ASSERT_TRUE(PumpStation(StationLogEntry::kLogin, 1));
+    }
+    void TearDown() override {
+        VMCloseAll(nullptr);
+        sink.DestroyWindow();
+        LinkTest::TearDown();
+    }
+    // Sends the payloads' frames in one piece and waits until as many have come whole.
+    bool SendFrames(const std::vector<std::vector<BYTE>>& payloads) {
+        std::vector<BYTE> stream;
+        for (const auto& payload : payloads) {
+            const std::vector<BYTE> frame = StationFrame(payload.data(), (int)payload.size());
+            stream.insert(stream.end(), frame.begin(), frame.end());
+        }
+        Session().SendRaw(stream);
+        return Pump([&] { return sink.frames.size() == payloads.size(); }, 20000);
+    }
+    // Each part the sink saw shows its frame's bytes so far.
+    void ExpectPartsShowTheirBytes(const std::vector<std::vector<BYTE>>& payloads) {
+        for (const CFrameSink::Part& part : sink.partsSeen) {
+            ASSERT_LT(part.frame, payloads.size());
+            const std::vector<BYTE>& payload = payloads[part.frame];
+            ASSERT_LT(part.done, (int)payload.size());
+            EXPECT_EQ(part.first, payload[0]);
+            EXPECT_EQ(part.last, payload[(size_t)part.done - 1]) << "frame " << part.frame << " at " << part.done;
+        }
+    }
+
+    CFrameSink sink;
+};
+
 // The payload block outlives a frame: a frame after a larger one sees only its own bytes, a frame
 // larger than the socket reads ahead at once is gathered over many reads, and one larger than
-// the block kept is given its own and the next frame a fresh one. A frame over several receives
-// of one read-ahead stays where the socket read it; each part shows the bytes so far.
-TEST_F(LinkTest, FramesAroundLargeOnesKeepTheirOwnBytes) {
-    CFrameSink sink;
-    ASSERT_TRUE(sink.Create());
-    VMConnectParams p = Params();
-    p.owner = sink.GetSafeHwnd();
-    ASSERT_EQ(VMConnect(&p), 1);
-    ASSERT_TRUE(PumpStation(StationLogEntry::kLogin, 1));
+// the block kept is given its own and the next frame a fresh one. A frame that fits the read-ahead
+// stays where the socket read it; each part shows the bytes so far.
+TEST_F(FrameSinkTest, FramesAroundLargeOnesKeepTheirOwnBytes) {
     const std::vector<std::vector<BYTE>> payloads = { Pattern(10, 1), Pattern(3000, 7), Pattern(200 << 10, 2), Pattern(3, 3),
                                                       Pattern((1 << 20) + 1, 4), Pattern(64, 5), {}, Pattern(5, 6) };
-    std::vector<BYTE> stream;
-    for (const auto& payload : payloads) {
-        const std::vector<BYTE> frame = StationFrame(payload.data(), (int)payload.size());
-        stream.insert(stream.end(), frame.begin(), frame.end());
-    }
-    Session().SendRaw(stream);
-    ASSERT_TRUE(Pump([&] { return sink.frames.size() == payloads.size(); }, 20000));
+    ASSERT_TRUE(SendFrames(payloads));
     EXPECT_EQ(sink.frames, payloads);
-    EXPECT_GE(sink.parts, (200 << 10) / 1024 + (1 << 20) / 1024 - 2);  // still 1 KiB a receive
-    for (const CFrameSink::Part& part : sink.partsSeen) {
-        ASSERT_LT(part.frame, payloads.size());
-        const std::vector<BYTE>& payload = payloads[part.frame];
-        ASSERT_LT(part.done, (int)payload.size());
-        EXPECT_EQ(part.first, payload[0]);
-        EXPECT_EQ(part.last, payload[(size_t)part.done - 1]) << "frame " << part.frame << " at " << part.done;
-    }
-    VMCloseAll(nullptr);
-    sink.DestroyWindow();
+    // A part after every receive, which takes at most a read-ahead of the socket's.
+    EXPECT_GE(sink.parts, ((200 << 10) + (1 << 20)) / CAsyncSocket::kReadAhead - 2);
+    ExpectPartsShowTheirBytes(payloads);
 }
+
+// Frames that fit the socket's read-ahead, cut by its reads wherever they fall, stay where the
+// socket read them over the next read: each comes whole with its own bytes, each part with the
+// bytes so far.
+struct CutFrameCase {
+    const char* name;
+    int frame;
+};
+class CutFrameTest : public FrameSinkTest, public ::testing::WithParamInterface<CutFrameCase> {};
+
+TEST_P(CutFrameTest, FramesCutByTheReadsComeWhole) {
+    const auto& c = GetParam();
+    std::vector<std::vector<BYTE>> payloads;
+    for (size_t i = 0, bytes = 0; bytes < (2u << 20); ++i) {
+        payloads.push_back(Pattern(c.frame - (int)(i % 3), (int)i));
+        bytes += payloads.back().size();
+    }
+    ASSERT_TRUE(SendFrames(payloads));
+    EXPECT_TRUE(sink.frames == payloads);
+    EXPECT_GT(sink.partsSeen.size(), 10u);
+    ExpectPartsShowTheirBytes(payloads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CutFrameTest, ::testing::Values(
+    CutFrameCase{"Small", 1000},
+    CutFrameCase{"Middling", 16 << 10},
+    CutFrameCase{"AReadAhead", CAsyncSocket::kReadAhead}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The frames after the one whose notification ended the owner window find no window: nothing
 // more is delivered, and the link goes on.

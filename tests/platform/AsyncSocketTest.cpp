@@ -96,6 +96,16 @@ protected:
         ASSERT_TRUE(Pump([this] { return client.Has("Send(0)") && peer.Has("Send(0)"); }));
     }
 
+    // Sends all of sent from the peer, as fast as its socket takes it, until got holds as much.
+    bool SendAllWhilePumping(const std::string& sent, const std::string& got) {
+        size_t at = 0;
+        return Pump([&] {
+            const int n = at < sent.size() ? peer.Send(sent.data() + at, (int)(sent.size() - at)) : 0;
+            if (n > 0) at += (size_t)n;
+            return got.size() == sent.size();
+        }, 20000);
+    }
+
     TestSocket listener, client, peer;
 };
 
@@ -294,18 +304,13 @@ TEST_F(AsyncSocketTest, ReceiveInPlaceHandsOutTheBytesReadAheadInOrder) {
     client.onReceive = [&](TestSocket& s) {
         char buf[1000];
         const BYTE* p = nullptr;
-        const int n = s.ReceiveInPlace(buf, (int)sizeof buf, &p);
+        const int n = s.ReceiveInPlace(buf, (int)sizeof buf, &p, (int)sizeof buf);
         if (n <= 0) return;
         following += p == pLastEnd ? 1 : 0;
         pLastEnd = p + n;
         got.append((const char*)p, (size_t)n);
     };
-    size_t at = 0;
-    ASSERT_TRUE(Pump([&] {
-        const int n = at < sent.size() ? peer.Send(sent.data() + at, (int)(sent.size() - at)) : 0;
-        if (n > 0) at += (size_t)n;
-        return got.size() == sent.size();
-    }, 20000));
+    ASSERT_TRUE(SendAllWhilePumping(sent, got));
     EXPECT_EQ(got, sent);
     EXPECT_GT(following, 100);  // left where they were read, not copied
 
@@ -317,7 +322,7 @@ TEST_F(AsyncSocketTest, ReceiveInPlaceHandsOutTheBytesReadAheadInOrder) {
     to.onReceive = [&](TestSocket& s) {
         char buf[100];
         const BYTE* p = nullptr;
-        const int n = s.ReceiveInPlace(buf, (int)sizeof buf, &p);
+        const int n = s.ReceiveInPlace(buf, (int)sizeof buf, &p, (int)sizeof buf);
         intoBuffer = p == (const BYTE*)buf;
         if (n > 0) datagram.assign((const char*)p, (size_t)n);
     };
@@ -326,6 +331,47 @@ TEST_F(AsyncSocketTest, ReceiveInPlaceHandsOutTheBytesReadAheadInOrder) {
     EXPECT_EQ(datagram, "note");
     EXPECT_TRUE(intoBuffer);
 }
+
+// A handler that takes in place all the stream read ahead at once and keeps the head of the
+// frame it has not seen whole (frames of a fixed size, the last at most a read-ahead) finds
+// that head right before each next receive's bytes, every byte in order, none of it copied.
+struct KeepCase {
+    const char* name;
+    size_t frame;
+};
+class KeepInPlaceTest : public AsyncSocketTest, public ::testing::WithParamInterface<KeepCase> {};
+
+TEST_P(KeepInPlaceTest, KeptBytesComeRightBeforeTheNextReceives) {
+    const auto& c = GetParam();
+    ConnectPair();
+    std::string sent;
+    for (size_t i = 0; i < (1u << 20) + 12345; ++i) sent += (char)(i * 7 % 251);
+    std::string got;
+    int copied = 0, headsWrong = 0, kept = 0;
+    client.onReceive = [&](TestSocket& s) {
+        char buf[100];
+        const BYTE* p = nullptr;
+        const int n = s.ReceiveInPlace(buf, (int)sizeof buf, &p, 1 << 20);
+        if (n <= 0) return;
+        copied += p == (const BYTE*)buf ? 1 : 0;
+        const size_t head = got.size() % c.frame;
+        headsWrong += std::memcmp(p - head, got.data() + got.size() - head, head) != 0 ? 1 : 0;
+        kept += head > 0 ? 1 : 0;
+        got.append((const char*)p, (size_t)n);
+        s.KeepInPlace((int)(got.size() % c.frame));
+    };
+    ASSERT_TRUE(SendAllWhilePumping(sent, got));
+    EXPECT_TRUE(got == sent);
+    EXPECT_EQ(copied, 0);
+    EXPECT_EQ(headsWrong, 0);
+    EXPECT_GT(kept, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, KeepInPlaceTest, ::testing::Values(
+    KeepCase { "Small", 1000 },
+    KeepCase { "Middling", 15000 },
+    KeepCase { "AlmostAReadAhead", (size_t)CAsyncSocket::kReadAhead - 1 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Handlers that take all the bytes read ahead get the next ones in the same round, which reads
 // the descriptor itself: what that read meets, more bytes or the peer's close or reset, reaches
@@ -424,6 +470,47 @@ TEST_F(AsyncSocketTest, OtherSocketsReportWhileAHandlerRunsANestedLoop) {
     ASSERT_EQ(peer.Send("go", 2), 2);
     ASSERT_TRUE(Pump([&] { return client.Has("Receive(0)"); }));
     EXPECT_TRUE(nestedSawIt);
+}
+
+// A stream with much waiting, whose handler takes a whole read-ahead a receive and takes its
+// time over it, holds the event loop for a bounded round of receives only: another socket's
+// datagram is reported long before the stream has been read dry.
+TEST_F(AsyncSocketTest, OtherSocketsReportBeforeALongStreamIsReadDry) {
+    ConnectPair();
+    TestSocket u1, u2;
+    ASSERT_TRUE(u1.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1"));
+    ASSERT_TRUE(u2.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1"));
+    const int room = 1 << 20;
+    ASSERT_TRUE(client.SetSockOpt(SO_RCVBUF, &room, sizeof room));
+    ASSERT_TRUE(peer.SetSockOpt(SO_SNDBUF, &room, sizeof room));
+    bool reading = false;
+    size_t received = 0, receivedWhenReported = 0;
+    client.onReceive = [&](TestSocket& s) {
+        if (!reading) return;
+        char buf[100];
+        const BYTE* p = nullptr;
+        const int n = s.ReceiveInPlace(buf, (int)sizeof buf, &p, CAsyncSocket::kReadAhead);
+        if (n <= 0) return;
+        if (received == 0) u1.SendTo("n", 1, PortOf(u2), "127.0.0.1");
+        received += (size_t)n;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    };
+    u2.onReceive = [&](TestSocket& s) {
+        ReadAll(s);
+        receivedWhenReported = received;
+    };
+    // Both ends' buffers fill while the client reads nothing.
+    const std::string chunk(64 << 10, 'f');
+    size_t waiting = 0;
+    for (int n; (n = peer.Send(chunk.data(), (int)chunk.size())) > 0;) waiting += (size_t)n;
+    ASSERT_GT(waiting, 8u * CAsyncSocket::kReadAhead);
+    reading = true;
+    ASSERT_TRUE(client.AsyncSelect());  // reports what is readable again
+    ASSERT_TRUE(Pump([&] { return u2.Has("Receive(0)"); }, 20000));
+    EXPECT_GT(receivedWhenReported, 0u);
+    EXPECT_LT(receivedWhenReported, waiting / 2);
 }
 
 TEST_F(AsyncSocketTest, HandleDetachedFromOneSocketWorksInAnother) {

@@ -84,6 +84,14 @@ void CBrokerBook::Log(const char* format, ...) {
     onLog(text);
 }
 
+void CBrokerBook::LogLater(std::function<std::string()> line) {
+    if (onLogLater) {
+        onLogLater(std::move(line));
+    } else if (onLog) {
+        onLog(line().c_str());
+    }
+}
+
 BrokerAccount* CBrokerBook::FindAccount(const std::string& broker, const std::string& user) {
     for (auto& a : m_Accounts) {
         if (a.config.broker == broker && a.config.user == user) return &a;
@@ -135,8 +143,18 @@ void CBrokerBook::PushOrder(BrokerAccount& a, const BrokerOrder& order) {
 
 // ---- the trading day and the exchanges ------------------------------------------------------
 
+// Every order asks; the answer changes with the clock's second at most.
+const std::string& CBrokerBook::TradingDayNow() {
+    const time_t now = platform::Now();
+    if (now != m_nDaySecond) {
+        m_DayOfSecond = TradingDayOf(now);
+        m_nDaySecond = now;
+    }
+    return m_DayOfSecond;
+}
+
 void CBrokerBook::UpdateTradingDay() {
-    const std::string day = !m_PinnedDay.empty() ? m_PinnedDay : std::max(TradingDayOf(platform::Now()), m_OpenedDay);
+    const std::string day = !m_PinnedDay.empty() ? m_PinnedDay : std::max(TradingDayNow(), m_OpenedDay);
     if (day == m_TradingDay) return;
     const bool first = m_TradingDay.empty();
     if (!first) Log("trading day %s begins after %s", day.c_str(), m_TradingDay.c_str());
@@ -421,9 +439,10 @@ void CBrokerBook::InsertOrder(BrokerAccount& a, const BrokerCaller& c, CThostFtd
     // The return goes out before the log line is written: the client does not wait for the disk.
     PushOrder(a, order);
     // With the account's count of orders taken so far: a client that sent one twice shows there.
-    Log("order %s/%s ref %s %s %s %c %d@%.4g accepted, local %d, %zu inserted for the account", a.config.broker.c_str(),
-        a.config.user.c_str(), Text(r.OrderRef).c_str(), id.c_str(), buy ? "buy" : "sell", offset, lots, price, m_nextLocalId,
-        a.orders.size());
+    LogLater([&a, ref = Text(r.OrderRef), id, buy, offset, lots, price, localId = m_nextLocalId, count = a.orders.size()] {
+        return Format("order %s/%s ref %s %s %s %c %d@%.4g accepted, local %d, %zu inserted for the account", a.config.broker.c_str(),
+                      a.config.user.c_str(), ref.c_str(), id.c_str(), buy ? "buy" : "sell", offset, lots, price, localId, count);
+    });
 
     // The exchange: a price outside the day's limits is turned away.
     CThostFtdcOrderField& x = order.record;
@@ -581,8 +600,10 @@ void CBrokerBook::Fill(BrokerAccount& a, BrokerOrder& order, int lots, double pr
     a.trades.push_back(t);
     PushOrder(a, order);
     Push(a, slot::OnRtnTrade, nullptr, &t, sizeof(t));
-    Log("trade %s/%s ref %s %s %s %c %d@%.4g trade %d", a.config.broker.c_str(), a.config.user.c_str(), Text(r.OrderRef).c_str(),
-        id.c_str(), buy ? "buy" : "sell", offset, lots, price, m_nextTradeId);
+    LogLater([&a, ref = Text(r.OrderRef), id, buy, offset, lots, price, tradeId = m_nextTradeId] {
+        return Format("trade %s/%s ref %s %s %s %c %d@%.4g trade %d", a.config.broker.c_str(), a.config.user.c_str(), ref.c_str(),
+                      id.c_str(), buy ? "buy" : "sell", offset, lots, price, tradeId);
+    });
 }
 
 void CBrokerBook::OrderAction(BrokerAccount& a, const BrokerCaller& c, const CThostFtdcInputOrderActionField& in) {

@@ -126,7 +126,10 @@ public:
     // What the book sends out: a return on an account's private flow, a public return, a log line.
     std::function<void(BrokerAccount& account, const BrokerFlowItem& item, uint32_t sequence)> onPrivate;
     std::function<void(const BrokerFlowItem& item, uint32_t sequence)> onPublic;
-    std::function<void(const std::string& line)> onLog;
+    std::function<void(const char* line)> onLog;
+    // A log line an order's path makes once its returns are out, when the front defers it; the
+    // line's values are taken at once. Without it the line is made and logged at once.
+    std::function<void(std::function<std::string()> line)> onLogLater;
     // A trading day begins (the first one too).
     std::function<void(const std::string& day)> onDayBegins;
 
@@ -206,10 +209,13 @@ private:
     BrokerPosition* FindPosition(BrokerAccount& a, const std::string& instrument, char direction, char hedge);
     double Commission(const BrokerInstrument& in, int lots, double price) const;
     std::string SettlementText(const BrokerAccount& a, const std::string& day);
+    // The trading day of the clock's second, made again only when the second has changed.
+    const std::string& TradingDayNow();
     // The walk's price of each contract at the second it was last asked for: an order, a fill
     // or the funds ask for it again and again within a second.
     mutable std::map<const BrokerInstrument*, std::pair<int64_t, double>> m_PriceNow;
     void Log(const char* format, ...);
+    void LogLater(std::function<std::string()> line);
 
     uint32_t m_nSeed;
     CBrokerInstruments m_Instruments;
@@ -217,6 +223,8 @@ private:
     std::string m_TradingDay;
     std::string m_OpenedDay;  // a later trading day opened ahead of the clock
     std::string m_PinnedDay;  // the day the control set: the clock moves nothing while it holds
+    int64_t m_nDaySecond { -1 };  // the second m_DayOfSecond belongs to
+    std::string m_DayOfSecond;
     std::vector<std::pair<std::string, char>> m_ExchangeStatus;
     CBrokerFlow m_PublicFlow;
     std::vector<CThostFtdcTradingNoticeField> m_TradingNotices;

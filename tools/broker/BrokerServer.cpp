@@ -83,7 +83,14 @@ CBrokerServer::CBrokerServer(BrokerConfig config) : m_Config(std::move(config)) 
     m_pInstruments = std::make_unique<CStationInitialData>(m_Config.nSeed, platform::Now());
     m_pBook = std::make_unique<CBrokerBook>(m_Config.nSeed, m_Config.accounts);
     m_pBook->m_bCfmmcTokens = m_Config.bCfmmcTokens;
-    m_pBook->onLog = [this](const std::string& line) { Log("%s", line.c_str()); };
+    m_pBook->onLog = [this](const char* line) { LogText(line); };
+    m_pBook->onLogLater = [this](std::function<std::string()> line) {
+        if (m_nLogHeld > 0) {
+            m_HeldLines.push_back(std::move(line));
+        } else {
+            LogText(line().c_str());
+        }
+    };
     m_pBook->onPrivate = [this](BrokerAccount& a, const BrokerFlowItem& item, uint32_t sequence) { SendPrivate(a, item, sequence); };
     m_pBook->onPublic = [this](const BrokerFlowItem& item, uint32_t sequence) { SendPublic(item, sequence); };
     if (!m_Config.dayPath.empty()) {
@@ -113,16 +120,43 @@ void CBrokerServer::Log(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
-    struct tm t {};
-    platform::LocalTime(platform::Now(), &t);
-    char line[640];
-    std::snprintf(line, sizeof(line), "%02d%02d %02d:%02d:%02d %s", t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, text);
+    LogText(text);
+}
+
+void CBrokerServer::LogText(const char* text) {
+    if (m_nLogHeld > 0) {
+        m_HeldLines.push_back([line = std::string(text)] { return line; });
+        return;
+    }
+    WriteLogLine(text);
+    if (m_pLogFile) std::fflush(m_pLogFile);
+}
+
+// Each line starts with the month, day and time, made again only when the second has changed.
+void CBrokerServer::WriteLogLine(const char* text) {
+    const time_t now = platform::Now();
+    if (now != m_nStampTime) {
+        struct tm t {};
+        platform::LocalTime(now, &t);
+        std::snprintf(m_szStamp, sizeof(m_szStamp), "%02d%02d %02d:%02d:%02d ", t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+        m_nStampTime = now;
+    }
+    std::string line = m_szStamp;
+    line += text;
     if (m_pLogFile) {
-        std::fprintf(m_pLogFile, "%s\n", line);
-        std::fflush(m_pLogFile);
+        std::fputs(line.c_str(), m_pLogFile);
+        std::fputc('\n', m_pLogFile);
     }
     if (m_LogLines.size() >= kMaxLogLines) m_LogLines.erase(m_LogLines.begin(), m_LogLines.begin() + kMaxLogLines / 2);
-    m_LogLines.push_back(line);
+    m_LogLines.push_back(std::move(line));
+}
+
+void CBrokerServer::ReleaseLog() {
+    if (--m_nLogHeld > 0) return;
+    std::vector<std::function<std::string()>> lines;
+    lines.swap(m_HeldLines);
+    for (const auto& line : lines) WriteLogLine(line().c_str());
+    if (m_pLogFile) std::fflush(m_pLogFile);
 }
 
 bool CBrokerServer::Start(UINT nPort) {

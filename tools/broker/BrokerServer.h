@@ -19,6 +19,8 @@
 // YYYYMMDD" answers that trading day from now on, an earlier one too (a front that has not rolled
 // over yet), and drops every link; "help" lists them.
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +65,10 @@ public:
     int OpenLinks() const;
     const std::vector<std::string>& LogLines() const { return m_LogLines; }
     void Log(const char* format, ...);
+    // While held, log lines wait, the book's made later, and the last release writes them in
+    // order: the answers to a link's frames go out before the lines are made and written.
+    void HoldLog() { ++m_nLogHeld; }
+    void ReleaseLog();
 
     // Used by the links.
     void OnAccept();
@@ -115,8 +121,15 @@ private:
     std::vector<HeldRequest> m_Held;
     bool m_bTicking { false };
     long long m_nLastMatchMs { 0 };
+    void LogText(const char* text);
+    void WriteLogLine(const char* text);
+
     std::vector<std::string> m_LogLines;
     FILE* m_pLogFile { nullptr };
+    int m_nLogHeld { 0 };
+    std::vector<std::function<std::string()>> m_HeldLines;
+    time_t m_nStampTime { -1 };  // the second m_szStamp shows
+    char m_szStamp[32] {};
     std::string m_KeptDay;  // what the day file holds
     std::shared_ptr<char> m_pAlive { std::make_shared<char>() };
 };

@@ -38,6 +38,12 @@ void CBrokerSession::OnReceive() {
     const int n = m_pSocket->Receive(buffer, (int)sizeof(buffer));
     if (n <= 0) return;
     m_Reader.Feed(buffer, (size_t)n);
+    // The server outlives its sessions: the log is written once the answers are out.
+    struct LogHold {
+        CBrokerServer* server;
+        ~LogHold() { server->ReleaseLog(); }
+    } hold { m_pServer };
+    m_pServer->HoldLog();
     std::weak_ptr<char> life = m_pAlive;
     ctpwire::Frame frame;
     std::string error;

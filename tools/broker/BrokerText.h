@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers of the simulated broker's books: answer records, times and texts as the
 // interface writes them.
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,10 +32,29 @@ inline struct tm LocalNow() {
     return t;
 }
 
-inline std::string DateText(const struct tm& t) {
-    char text[40];
-    std::snprintf(text, sizeof(text), "%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+// printf into a string.
+[[gnu::format(printf, 1, 2)]] inline std::string Format(const char* format, ...) {
+    char text[600];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
     return text;
+}
+
+// Writes n as width digits, zero-padded, ending at end; the digits of the number that fit.
+inline char* PutDigits(char* end, unsigned n, int width) {
+    for (int i = 0; i < width; ++i, n /= 10) *--end = (char)('0' + n % 10);
+    return end;
+}
+
+// Every order, return and log line writes these: digits placed by hand, not through printf.
+inline std::string DateText(const struct tm& t) {
+    char text[8];
+    PutDigits(text + 4, (unsigned)(t.tm_year + 1900), 4);
+    PutDigits(text + 6, (unsigned)(t.tm_mon + 1), 2);
+    PutDigits(text + 8, (unsigned)t.tm_mday, 2);
+    return std::string(text, sizeof(text));
 }
 
 // A date as DateText writes it: eight digits that name a day of the calendar.
@@ -44,9 +64,11 @@ inline bool IsDayText(const std::string& day) {
 }
 
 inline std::string TimeText(const struct tm& t) {
-    char text[40];
-    std::snprintf(text, sizeof(text), "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
-    return text;
+    char text[8] = { 0, 0, ':', 0, 0, ':', 0, 0 };
+    PutDigits(text + 2, (unsigned)t.tm_hour, 2);
+    PutDigits(text + 5, (unsigned)t.tm_min, 2);
+    PutDigits(text + 8, (unsigned)t.tm_sec, 2);
+    return std::string(text, sizeof(text));
 }
 
 // The trading day of a moment: the night session from 20:00 belongs to the next weekday.
@@ -63,10 +85,18 @@ inline std::string TradingDayOf(time_t now) {
     return DateText(t);
 }
 
+// Right-aligned in twelve places, as "%12d" writes it (an int takes at most eleven).
 inline std::string Number12(int n) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%12d", n);
-    return text;
+    char text[12];
+    unsigned v = n < 0 ? 0u - (unsigned)n : (unsigned)n;
+    char* at = text + sizeof(text);
+    do {
+        *--at = (char)('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (n < 0) *--at = '-';
+    std::memset(text, ' ', (size_t)(at - text));
+    return std::string(text, sizeof(text));
 }
 
 // A reference as it compares: a number by its value (a reference may come blank-padded), other

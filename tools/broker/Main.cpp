@@ -16,9 +16,13 @@
 #include <cstring>
 
 #include "platform/core/EventLoop.h"
+#include "platform/core/HeapReserve.h"
 #include "tools/broker/BrokerServer.h"
 
 namespace {
+
+// Enough for the records of some ten thousand orders.
+constexpr size_t kHeapReserve = 64u << 20;
 
 // A whole decimal number up to max; false for anything else.
 bool Number(const char* text, unsigned long max, unsigned long& out) {
@@ -120,6 +124,9 @@ int main(int argc, char** argv) {
             config.accounts.push_back(account);
         }
     }
+    // Every order adds a few KiB to the day's records: taken from memory written ahead, they
+    // cost no page fault on the order's way.
+    platform::ReserveHeap(kHeapReserve);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);  // a server without windows
     platform::EnsureApplication();
     CBrokerServer server(config);
@@ -135,5 +142,5 @@ int main(int argc, char** argv) {
     std::printf("lirano-broker: listening on 127.0.0.1:%u, controls on %u, trading day %s\n", server.Port(), server.ControlPort(),
                 server.Book().TradingDay().c_str());
     std::fflush(stdout);
-    for (;;) platform::ProcessPendingEvents(1000);
+    for (;;) platform::WaitForEvents();
 }
