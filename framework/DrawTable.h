@@ -277,6 +277,17 @@ protected:
     void ClearChangeStamps();
 
 private:
+    // Where each column starts from the cells' left and each row from its page's top: a paint
+    // places every cell from them instead of summing the columns and rows before it.
+    struct CellOffsets {
+        std::vector<int> columns;  // by column
+        std::vector<int> rows;     // by row of the pages, from the first visible row
+    };
+    void MeasureCellOffsets(CellOffsets* pOffsets) const;
+    // GetCellRect's answer, from the offsets when given.
+    int CellRect(int nColumn, int nRow, RECT* pRect, const CellOffsets* pOffsets) const;
+    // Whether a column takes its width in a row: a scrolled one (never the first) does not.
+    bool ColumnInRow(int nColumn) const;
     // The cell under a point: its index, -1 none, -2 a cell below the last row.
     int CellAt(int x, int y);
     void CopyRecords(CDC* pDC, const std::vector<CTableColumn>& columns, const std::vector<CTableColumn>& rows);
