@@ -43,13 +43,14 @@ int PenStyle(int nWidth) { return nWidth < 1 ? PS_DOT : PS_SOLID; }
 int PenWidth(int nWidth) { return nWidth < 1 ? 1 : nWidth; }
 
 // The pen and brush of a run of bars, selected only when a bar needs another one: a selection
-// looks the object up in the GDI table each time.
+// looks the object up in the GDI table each time. They go by handle, as the object they replace
+// is not wanted back (a wrapper for it would be another look).
 class PenAndBrush {
 public:
     PenAndBrush(CDC* pDC, CPen* pPen, CBrush* pBrush) : m_pDC(pDC), m_pPen(pPen), m_pBrush(pBrush) {}
     void operator()(CPen* pPen, CBrush* pBrush) {
-        if (pPen && pPen != m_pPen) m_pDC->SelectObject(m_pPen = pPen);
-        if (pBrush && pBrush != m_pBrush) m_pDC->SelectObject(m_pBrush = pBrush);
+        if (pPen && pPen != m_pPen) m_pDC->SelectObject((m_pPen = pPen)->m_hObject);
+        if (pBrush && pBrush != m_pBrush) m_pDC->SelectObject((m_pBrush = pBrush)->m_hObject);
     }
 
 private:

@@ -270,12 +270,6 @@ QPoint DCImpl::ToLogical(int x, int y) const {
                   fit(RoundDiv(((long long)y - s.viewportOrg.y) * s.windowExt.cy, s.viewportExt.cy) + s.windowOrg.y));
 }
 
-QRect DCImpl::ToDevice(const RECT& r) const {
-    QPoint a = ToDevice(r.left, r.top), b = ToDevice(r.right, r.bottom);
-    int l = std::min(a.x(), b.x()), t = std::min(a.y(), b.y());
-    return QRect(l, t, std::max(a.x(), b.x()) - l, std::max(a.y(), b.y()) - t);
-}
-
 RECT DCImpl::ToLogical(const QRect& r) const {
     QPoint a = ToLogical(r.left(), r.top()), b = ToLogical(r.left() + r.width(), r.top() + r.height());
     return RECT{a.x(), a.y(), b.x(), b.y()};

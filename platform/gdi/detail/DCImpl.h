@@ -155,7 +155,11 @@ public:
     QPoint ScaledToDevice(int x, int y) const;
     QPoint ToDevice(POINT p) const { return ToDevice(p.x, p.y); }
     QPoint ToLogical(int x, int y) const;
-    QRect ToDevice(const RECT& r) const;  // normalised: [left, right) x [top, bottom)
+    QRect ToDevice(const RECT& r) const {  // normalised: [left, right) x [top, bottom)
+        const QPoint a = ToDevice(r.left, r.top), b = ToDevice(r.right, r.bottom);
+        const int l = std::min(a.x(), b.x()), t = std::min(a.y(), b.y());
+        return QRect(l, t, std::max(a.x(), b.x()) - l, std::max(a.y(), b.y()) - t);
+    }
     RECT ToLogical(const QRect& r) const;
     int DeviceWidthOf(int logical) const;
     int DeviceHeightOf(int logical) const;
