@@ -257,8 +257,11 @@ int CDrawTable::CellRect(int nColumn, int nRow, RECT* pRect, const CellOffsets* 
     rect.right = rect.left + m_Columns.GetAt(nColumn)->m_nWidth;
     rect.bottom = rect.top + m_Rows.GetAt(page * m_nRowsPerPage + rowInPage)->m_nWidth;
     *pRect = rect;
+    AdjustCellRect(nColumn, nRow, pRect);
     return 1;
 }
+
+void CDrawTable::AdjustCellRect(int, int, RECT*) const {}
 
 int CDrawTable::GetCellRectByIndex(int nIndex, RECT* pRect) {
     if (nIndex < 0 || nIndex >= CellCount()) {

@@ -237,6 +237,9 @@ public:
     double GetCompositeValue(int nNameOffset, int nLeg);
 
 protected:
+    // Where a table whose cells do not stand in the plain grid moves a cell placed in it: every
+    // placement (GetCellRect and the paint's) ends here.
+    virtual void AdjustCellRect(int nColumn, int nRow, RECT* pRect) const;
     // A DC to measure with: the view's client DC in its mapping, or a memory DC without a view;
     // the table font is selected while it lives.
     class CMeasureDC {

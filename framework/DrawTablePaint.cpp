@@ -107,8 +107,8 @@ void CDrawTable::Draw(CDC* pDC, const RECT* pClip) {
             CFont* pUnder = pFont ? GetUnderlineFont((HFONT)*pFont) : nullptr;
             hUnderline = pUnder ? (HFONT)*pUnder : nullptr;
         }
-        // The cells are placed as GetCellRect places them (an override only empties scrolled
-        // cells, which are passed over here too).
+        // The cells are placed as GetCellRect places them, a table's own move of a cell
+        // included (an override of GetCellRect only empties scrolled cells, passed over here too).
         CellOffsets offsets;
         MeasureCellOffsets(&offsets);
         for (int i = start; i < CellCount(); ++i) {
