@@ -25,18 +25,32 @@ constexpr COLORREF kPureBlue = RGB(0, 0, 255);
 // Dot kinds of the formula draw styles.
 constexpr int DRAW_CROSSDOT_KIND = 3, DRAW_CIRCLEDOT_KIND = 4, DRAW_POINTDOT_KIND = 5;
 
+// std::lround's answer without the library call, which costs more than a point of a line: the
+// whole part and the fraction are exact below 2^52; anything else goes to the library.
+long RoundHalfAway(double d) {
+    if (!(std::fabs(d) < 0x1p52)) return std::lround(d);
+    const long whole = (long)d;
+    const double fraction = d - (double)whole;
+    return whole + (fraction >= 0.5) - (fraction <= -0.5);
+}
+
+// Bodies of the width drawn by Rectangle with a one-pixel pen: one under three device pixels
+// wide is all pen, so the brush need not be selected for it.
+bool PenPaintsBodies(CDC* pDC, int nBodyWidth) { return pDC->GetMapMode() == MM_TEXT && nBodyWidth <= 2; }
+
 // A pen of the width, dotted one pixel wide below width 1.
 int PenStyle(int nWidth) { return nWidth < 1 ? PS_DOT : PS_SOLID; }
 int PenWidth(int nWidth) { return nWidth < 1 ? 1 : nWidth; }
 
 // The pen and brush of a run of bars, selected only when a bar needs another one: a selection
-// looks the object up in the GDI table each time.
+// looks the object up in the GDI table each time. They go by handle, as the object they replace
+// is not wanted back (a wrapper for it would be another look).
 class PenAndBrush {
 public:
     PenAndBrush(CDC* pDC, CPen* pPen, CBrush* pBrush) : m_pDC(pDC), m_pPen(pPen), m_pBrush(pBrush) {}
     void operator()(CPen* pPen, CBrush* pBrush) {
-        if (pPen && pPen != m_pPen) m_pDC->SelectObject(m_pPen = pPen);
-        if (pBrush && pBrush != m_pBrush) m_pDC->SelectObject(m_pBrush = pBrush);
+        if (pPen && pPen != m_pPen) m_pDC->SelectObject((m_pPen = pPen)->m_hObject);
+        if (pBrush && pBrush != m_pBrush) m_pDC->SelectObject((m_pBrush = pBrush)->m_hObject);
     }
 
 private:
@@ -456,6 +470,10 @@ void CChartPane::DrawKLines(CDC* pDC, const RECT* pClip, int nFirst, int nCount,
     CPen* pOldPen = pDC->SelectObject(&risePen);
     CBrush* pOldBrush = pDC->SelectObject(&hollow);
     PenAndBrush select(pDC, &risePen, &hollow);
+    const bool penBodies = PenPaintsBodies(pDC, m_nBodyWidth);
+    // A body one pixel wide stands in its wick's column in the wick's colour: copied over the
+    // wick it adds no pixel.
+    const bool wickHoldsBody = penBodies && m_nBodyWidth == 1 && pDC->GetROP2() == R2_COPYPEN;
     for (int b = nFirst; b < nFirst + nCount; ++b) {
         const int i = b - m_nFirstBar;
         if (i < 0 || i >= m_nVisible) continue;
@@ -477,8 +495,10 @@ void CChartPane::DrawKLines(CDC* pDC, const RECT* pClip, int nFirst, int nCount,
             pDC->MoveTo(x + 1, yClose);
             pDC->LineTo(right, yClose);
         } else {
-            select(nullptr, falling ? &fallBrush : &hollow);
-            pDC->Rectangle(left, std::min(yOpen, yClose), right, std::max(yOpen, yClose) + 1);
+            const int top = std::min(yOpen, yClose), bottom = std::max(yOpen, yClose);
+            if (wickHoldsBody && yHigh <= top && bottom <= yLow) continue;
+            select(nullptr, penBodies ? nullptr : falling ? &fallBrush : &hollow);
+            pDC->Rectangle(left, top, right, bottom + 1);
         }
     }
     pDC->SelectObject(pOldBrush);
@@ -603,7 +623,7 @@ void CChartPane::ScaleFor(const CTechAnalysisObj* pObj, float* pMax, float* pMin
 // y of a value on a range, kept one border inside the plot; callers check the range first.
 int CChartPane::YInRange(double value, float fMax, float fMin) const {
     const double d = m_rcInner.Height() * (value - fMin) / ((double)fMax - fMin);
-    const int y = m_nFlip ? m_rcInner.top + (int)std::lround(d) : m_rcInner.bottom - (int)std::lround(d);
+    const int y = m_nFlip ? m_rcInner.top + (int)RoundHalfAway(d) : m_rcInner.bottom - (int)RoundHalfAway(d);
     const int lo = m_rcInner.top + m_nLineWidth;
     return std::clamp(y, lo, std::max(lo, (int)m_rcInner.bottom - m_nLineWidth));
 }
@@ -634,6 +654,7 @@ void CChartPane::DrawSeriesLineInRange(CDC* pDC, const RECT* pClip, CTechAnalysi
     // left where it was.
     const bool runs = nWidth == 1 && pDC->GetMapMode() == MM_TEXT && pDC->GetROP2() == R2_COPYPEN;
     std::vector<POINT> run;
+    if (runs) run.reserve((size_t)std::max(0, n) + 1);
     auto endRun = [&] {
         if (run.size() >= 2) {
             if (run.size() > 2) pDC->Polyline(run.data(), (int)run.size() - 1);
@@ -652,7 +673,7 @@ void CChartPane::DrawSeriesLineInRange(CDC* pDC, const RECT* pClip, CTechAnalysi
             continue;
         }
         const double d = height * ((double)v - fMin) / ((double)fMax - fMin);
-        int y = m_nFlip ? m_rcInner.top + (int)std::lround(d) : m_rcInner.bottom - (int)std::lround(d);
+        int y = m_nFlip ? m_rcInner.top + (int)RoundHalfAway(d) : m_rcInner.bottom - (int)RoundHalfAway(d);
         y = std::clamp(y, lo, hi);
         const CPoint pt((int)m_XPositions[(size_t)i], y);
         const bool in = pt.x >= clip.left && pt.x < clip.right;
@@ -705,7 +726,7 @@ void CChartPane::DrawSticks(CDC* pDC, const RECT* pClip, CTechAnalysisObj* pObj,
     if (!(fMax > fMin) || m_rcInner.Height() <= 0) return;
     const double scale = m_rcInner.Height() / ((double)fMax - fMin);
     auto yOf = [&](double v) {
-        const int d = (int)std::lround((v - fMin) * scale);
+        const int d = (int)RoundHalfAway((v - fMin) * scale);
         return m_nFlip ? m_rcInner.top + d : m_rcInner.bottom - d;
     };
     const int y0 = std::clamp(yOf(base), (int)m_rcInner.top, (int)m_rcInner.bottom);
@@ -735,13 +756,14 @@ void CChartPane::DrawVolSticks(CDC* pDC, const RECT* pClip, int nFirst, int nCou
     CPen* pOldPen = pDC->SelectObject(&risePen);
     CBrush* pOldBrush = pDC->SelectObject(&hollow);
     PenAndBrush select(pDC, &risePen, &hollow);
+    const bool penBodies = PenPaintsBodies(pDC, m_nBodyWidth);
     const int y0 = ValueToY(0, 0, 0);
     for (int k = 0; k < nCount; ++k) {
         const int x = GetBarX(nFirst + k);
         if (x < 0 || values[k] >= CHART_NO_VALUE) continue;
         const KLineBar& bar = m_pBars[nFirst + k];
         const bool rising = bar.close >= bar.open;
-        select(rising ? &risePen : &fallPen, rising ? &hollow : &fallBrush);
+        select(rising ? &risePen : &fallPen, penBodies ? nullptr : rising ? &hollow : &fallBrush);
         const int left = x - m_nBodyWidth / 2;
         const int y = ValueToY(values[k], 0, 0);
         pDC->Rectangle(left, std::min(y, y0), left + m_nBodyWidth, std::max(y, y0) + 1);

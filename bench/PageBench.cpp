@@ -1,8 +1,9 @@
 // The pages as the running client shows them, in a 1600x1000 page of the real frame: a quote
-// push of 10,000 futures quotes merged, applied to a full quote list page (as many rows as its
-// height holds) and the page repainted and presented; and a day chart of 10,000 bars with MA,
-// VOL and MACD recalculated, repainted and presented. The figures are the time the GUI thread
-// ran for each step.
+// push of 10,000 (and 30,000) futures quotes merged, applied to a full quote list page (as many
+// rows as its height holds) and the page repainted and presented; and a day chart of 10,000 (and
+// 50,000) bars with MA, VOL and MACD recalculated, repainted and presented. The figures are the
+// time the GUI thread ran for each step; the larger counts show whether a repaint of the same
+// rows and bars grows with what is not shown.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -43,8 +44,6 @@
 namespace {
 
 constexpr int kPageWidth = 1600, kPageHeight = 1000;
-constexpr int kPushQuotes = 10000;
-constexpr int kChartBars = 10000;
 
 // The initial data without a frame's lookup list: the tables are what the pages read.
 class CPageBenchHost : public CInitDataHost {
@@ -62,7 +61,7 @@ public:
 };
 
 // The client started once in a copy of the shipped program folder, its page 1600x1000 and the
-// station's tables of 20,000 instruments (more than 10,000 futures contracts) installed.
+// station's tables of 50,000 instruments (32,000 futures contracts) installed.
 class CRunningClient {
 public:
     CRunningClient() {
@@ -87,7 +86,7 @@ public:
             m_pFrame = nullptr;
             return;
         }
-        CStationInitialData data(7, std::time(nullptr), 20000);
+        CStationInitialData data(7, std::time(nullptr), 50000);
         CPageBenchHost host;
         const std::vector<BYTE> stocks = data.StockReply(nullptr, 0), futures = data.FuturesReply(nullptr, 0);
         ProcessInitData(host, stocks.data(), (int)stocks.size());
@@ -160,11 +159,15 @@ double ThreadSeconds() {
 double Since(double start) { return ThreadSeconds() - start; }
 
 // The whole client area painted now, as a frame's repaint does, and presented: Qt paints the
-// window's surface into the window and flushes it, as it does when the loop next turns.
-void RepaintNow(CWnd* pView) {
+// window's surface into the window and flushes it, as it does when the loop next turns. The
+// answer is the present's share of the thread's time. Out of line, so that a profiler can count
+// the repaints alone (callgrind's --toggle-collect).
+[[gnu::noinline]] double RepaintNow(CWnd* pView) {
     pView->Invalidate(FALSE);
     pView->UpdateWindow();
+    const double start = ThreadSeconds();
     platform::ProcessPendingEvents();
+    return Since(start);
 }
 
 // A push of the first n futures quotes: price, volume, amount, best bid and ask, open interest
@@ -191,14 +194,15 @@ std::vector<BYTE> FuturesPush(int n, int round) {
     return out;
 }
 
-// Apply 10,000 futures quotes of one push and repaint a full quote list page: the merge into
-// the quote arrays, the page's refresh of what it shows, the page painted; `total_ms` of the
-// three beside `target_ms`.
+// Apply the futures quotes of one push and repaint a full quote list page: the merge into the
+// quote arrays, the page's refresh of what it shows, the page painted; `total_ms` of the three
+// beside `target_ms`.
 void BM_QuotePush(benchmark::State& state) {
+    const int nQuotes = (int)state.range(0);
     CRunningClient* pClient = StartedClient(state);
     if (!pClient) return;
     CRunningClient& client = *pClient;
-    if (g_FuturesCount < kPushQuotes) {
+    if (g_FuturesCount < nQuotes) {
         state.SkipWithError("fewer futures contracts than the push names");
         return;
     }
@@ -208,14 +212,14 @@ void BM_QuotePush(benchmark::State& state) {
         return;
     }
     // The list: the contracts the push names, from the first.
-    pPage->m_pCodeList = std::make_unique<CodeItem[]>(kPushQuotes);
-    for (int i = 0; i < kPushQuotes; ++i) pPage->m_pCodeList[(size_t)i] = CodeItem { g_FuturesTable[i].key, (int16_t)i, CODE_EXACT };
-    pPage->m_nCodeCount = kPushQuotes;
+    pPage->m_pCodeList = std::make_unique<CodeItem[]>(nQuotes);
+    for (int i = 0; i < nQuotes; ++i) pPage->m_pCodeList[(size_t)i] = CodeItem { g_FuturesTable[i].key, (int16_t)i, CODE_EXACT };
+    pPage->m_nCodeCount = nQuotes;
     pPage->m_nListPos = 0;
     pPage->RequestData();
     RepaintNow(pPage);
-    std::vector<BYTE> pushes[2] = { FuturesPush(kPushQuotes, 1), FuturesPush(kPushQuotes, 2) };
-    double merge = 0, apply = 0, repaint = 0;
+    std::vector<BYTE> pushes[2] = { FuturesPush(nQuotes, 1), FuturesPush(nQuotes, 2) };
+    double merge = 0, apply = 0, repaint = 0, present = 0;
     int round = 0;
     for (auto _ : state) {
         const std::vector<BYTE>& push = pushes[round++ & 1];
@@ -230,7 +234,7 @@ void BM_QuotePush(benchmark::State& state) {
         AdvanceQuotePushCycle();
         apply += Since(start);
         start = ThreadSeconds();
-        RepaintNow(pPage);
+        present += RepaintNow(pPage);
         repaint += Since(start);
     }
     const double n = (double)state.iterations();
@@ -239,14 +243,20 @@ void BM_QuotePush(benchmark::State& state) {
     state.counters["merge_ms"] = merge / n * 1e3;
     state.counters["apply_ms"] = apply / n * 1e3;
     state.counters["repaint_ms"] = repaint / n * 1e3;
+    state.counters["present_ms"] = present / n * 1e3;
     state.counters["total_ms"] = (merge + apply + repaint) / n * 1e3;
-    state.counters["target_ms"] = 8;  // at most
+    // The goal is a push of 10,000; a larger one shows whether the repaint grows with the quotes
+    // that are not shown (its merge does, by nature).
+    if (nQuotes == 10000) state.counters["target_ms"] = 2;  // at most
     state.counters["rows"] = pPage->m_pTable->m_nUsedRows;  // the rows painted
     state.counters["width"] = area.Width();
     state.counters["height"] = area.Height();
 }
 
-BENCHMARK(BM_QuotePush)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QuotePush)
+    ->ArgName("quotes")
+    ->Arg(10000)->Arg(30000)
+    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Day bars of a random walk, one a day back from today.
 std::vector<KLineBar> DayBars(int n) {
@@ -254,9 +264,10 @@ std::vector<KLineBar> DayBars(int n) {
     return RandomWalkBars(n, 4242, (int64_t)today - (int64_t)(n - 1) * 86400, 86400, true);
 }
 
-// Repaint a day chart of 10,000 bars with MA, VOL and MACD (`repaint_ms` beside `target_ms`);
-// `recalc_ms` is the indicators recalculated over the bars.
+// Repaint a day chart with MA, VOL and MACD (`repaint_ms` beside `target_ms`); `recalc_ms` is
+// the indicators recalculated over the bars.
 void BM_DayChart(benchmark::State& state) {
+    const int nBars = (int)state.range(0);
     CRunningClient* pClient = StartedClient(state);
     if (!pClient) return;
     CRunningClient& client = *pClient;
@@ -266,34 +277,38 @@ void BM_DayChart(benchmark::State& state) {
         return;
     }
     CDrawKLineChart* pChart = pView->m_pChart;
-    const std::vector<KLineBar> bars = DayBars(kChartBars);
+    const std::vector<KLineBar> bars = DayBars(nBars);
     pChart->MergeReply(bars.data(), (int)bars.size(), pView);
     std::string panes;
     for (const CChartPane* p : pChart->m_Panes)
         for (const auto& pObj : p->m_Indicators) panes += std::string(panes.empty() ? "" : " ") + pObj->m_szName;
-    if (pChart->m_nBarCount != kChartBars || panes.find("MACD") == std::string::npos) {
+    if (pChart->m_nBarCount != nBars || panes.find("MACD") == std::string::npos) {
         state.SkipWithError(("chart without its bars or indicators: " + panes).c_str());
         return;
     }
     RepaintNow(pView);
-    double recalc = 0, repaint = 0;
+    double recalc = 0, repaint = 0, present = 0;
     for (auto _ : state) {
         double start = ThreadSeconds();
         pChart->Recalculate(pView, 0);
         recalc += Since(start);
         start = ThreadSeconds();
-        RepaintNow(pView);
+        present += RepaintNow(pView);
         repaint += Since(start);
     }
     const double n = (double)state.iterations();
     state.SetLabel(panes);
     state.counters["recalc_ms"] = recalc / n * 1e3;
     state.counters["repaint_ms"] = repaint / n * 1e3;
-    state.counters["target_ms"] = 2;  // at most
+    state.counters["present_ms"] = present / n * 1e3;
+    state.counters["target_ms"] = 1;  // at most, whatever the bars not shown
     state.counters["bars"] = pChart->m_nBarCount;
     state.counters["shown"] = pChart->VisibleBarCount();
 }
 
-BENCHMARK(BM_DayChart)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DayChart)
+    ->ArgName("bars")
+    ->Arg(10000)->Arg(50000)
+    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -267,10 +267,8 @@ void CDrawDataWindow::DrawValues(const BYTE* pRecord, CBasePageView* pView, CDC*
     Show(pView, pDC);
 }
 
-int CDrawDataWindow::GetCellRect(int nColumn, int nRow, RECT* pRect) {
-    if (!CDrawTable::GetCellRect(nColumn, nRow, pRect)) return 0;
+void CDrawDataWindow::AdjustCellRect(int, int, RECT* pRect) const {
     pRect->left -= m_nLabelWidth + m_Pen.lopnWidth.x;
-    return 1;
 }
 
 void CDrawDataWindow::FitValues(CDC* pMeasure, CBasePageView* pView) {

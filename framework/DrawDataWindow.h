@@ -25,9 +25,11 @@ public:
     void SetShown(int bShown, CBasePageView* pView);
     int IsShown() override { return m_bShown; }
     void Draw(CDC* pDC, const RECT* pClip) override;
+
+protected:
     // A value stands right-aligned on its own line under its label: its cell spans the label
     // column too.
-    int GetCellRect(int nColumn, int nRow, RECT* pRect) override;
+    void AdjustCellRect(int nColumn, int nRow, RECT* pRect) const override;
 
 private:
     // Futures as the layout counts them: class 2 for layout 3, class bit 0x02 for the others.

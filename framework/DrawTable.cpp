@@ -214,28 +214,54 @@ void CDrawTable::ClearChangeStamps() {
     m_ChangeStamps.assign((size_t)CellCount(), 0);
 }
 
-int CDrawTable::GetCellRect(int nColumn, int nRow, RECT* pRect) {
+int CDrawTable::GetCellRect(int nColumn, int nRow, RECT* pRect) { return CellRect(nColumn, nRow, pRect, nullptr); }
+
+bool CDrawTable::ColumnInRow(int nColumn) const {
+    // Scrolled columns are out of sight; the first column never scrolls.
+    return !(nColumn > 0 && nColumn <= m_nScrolledColumns) && TakesPlace(m_Columns.GetAt(nColumn));
+}
+
+void CDrawTable::MeasureCellOffsets(CellOffsets* pOffsets) const {
+    pOffsets->columns.assign((size_t)std::max(0, m_nColumns), 0);
+    for (int c = 0, left = 0; c < m_nColumns; ++c) {
+        pOffsets->columns[(size_t)c] = left;
+        if (ColumnInRow(c)) left += m_Columns.GetAt(c)->m_nWidth;
+    }
+    const int rows = m_nRowsPerPage > 0 ? m_nPages * m_nRowsPerPage : 0;
+    pOffsets->rows.assign((size_t)rows, 0);
+    for (int k = 0, top = 0; k < rows; ++k) {
+        if (k % m_nRowsPerPage == 0) top = 0;
+        pOffsets->rows[(size_t)k] = top;
+        top += m_Rows.GetAt(k)->m_nWidth;
+    }
+}
+
+int CDrawTable::CellRect(int nColumn, int nRow, RECT* pRect, const CellOffsets* pOffsets) const {
     *pRect = CRect();
     const int r = nRow - m_nFirstRow;
     if (m_Rows.GetSize() == 0 || nColumn < 0 || r < 0 || nColumn >= m_nColumns || m_nRowsPerPage <= 0 || r >= m_nPages * m_nRowsPerPage)
         return 0;
-    // Scrolled columns are out of sight; the first column never scrolls.
     if (nColumn > 0 && nColumn <= m_nScrolledColumns) return 0;
     CRect rect = ApplyMargins(m_rcPosition);
     const int page = r / m_nRowsPerPage;
     const int rowInPage = r % m_nRowsPerPage;
-    for (int c = 0; c < nColumn; ++c) {
-        if (c > 0 && c <= m_nScrolledColumns) continue;
-        const CTableColumn* column = m_Columns.GetAt(c);
-        if (TakesPlace(column)) rect.left += column->m_nWidth;
+    if (pOffsets) {
+        rect.left += pOffsets->columns[(size_t)nColumn];
+        rect.top += pOffsets->rows[(size_t)r];
+    } else {
+        for (int c = 0; c < nColumn; ++c)
+            if (ColumnInRow(c)) rect.left += m_Columns.GetAt(c)->m_nWidth;
+        for (int k = page * m_nRowsPerPage; k < page * m_nRowsPerPage + rowInPage; ++k) rect.top += m_Rows.GetAt(k)->m_nWidth;
     }
-    for (int k = page * m_nRowsPerPage; k < page * m_nRowsPerPage + rowInPage; ++k) rect.top += m_Rows.GetAt(k)->m_nWidth;
     rect.left += page * (m_rcPosition.Width() / m_nPages);
     rect.right = rect.left + m_Columns.GetAt(nColumn)->m_nWidth;
     rect.bottom = rect.top + m_Rows.GetAt(page * m_nRowsPerPage + rowInPage)->m_nWidth;
     *pRect = rect;
+    AdjustCellRect(nColumn, nRow, pRect);
     return 1;
 }
+
+void CDrawTable::AdjustCellRect(int, int, RECT*) const {}
 
 int CDrawTable::GetCellRectByIndex(int nIndex, RECT* pRect) {
     if (nIndex < 0 || nIndex >= CellCount()) {

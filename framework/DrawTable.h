@@ -237,6 +237,9 @@ public:
     double GetCompositeValue(int nNameOffset, int nLeg);
 
 protected:
+    // Where a table whose cells do not stand in the plain grid moves a cell placed in it: every
+    // placement (GetCellRect and the paint's) ends here.
+    virtual void AdjustCellRect(int nColumn, int nRow, RECT* pRect) const;
     // A DC to measure with: the view's client DC in its mapping, or a memory DC without a view;
     // the table font is selected while it lives.
     class CMeasureDC {
@@ -277,6 +280,17 @@ protected:
     void ClearChangeStamps();
 
 private:
+    // Where each column starts from the cells' left and each row from its page's top: a paint
+    // places every cell from them instead of summing the columns and rows before it.
+    struct CellOffsets {
+        std::vector<int> columns;  // by column
+        std::vector<int> rows;     // by row of the pages, from the first visible row
+    };
+    void MeasureCellOffsets(CellOffsets* pOffsets) const;
+    // GetCellRect's answer, from the offsets when given.
+    int CellRect(int nColumn, int nRow, RECT* pRect, const CellOffsets* pOffsets) const;
+    // Whether a column takes its width in a row: a scrolled one (never the first) does not.
+    bool ColumnInRow(int nColumn) const;
     // The cell under a point: its index, -1 none, -2 a cell below the last row.
     int CellAt(int x, int y);
     void CopyRecords(CDC* pDC, const std::vector<CTableColumn>& columns, const std::vector<CTableColumn>& rows);

@@ -107,11 +107,15 @@ void CDrawTable::Draw(CDC* pDC, const RECT* pClip) {
             CFont* pUnder = pFont ? GetUnderlineFont((HFONT)*pFont) : nullptr;
             hUnderline = pUnder ? (HFONT)*pUnder : nullptr;
         }
+        // The cells are placed as GetCellRect places them, a table's own move of a cell
+        // included (an override of GetCellRect only empties scrolled cells, passed over here too).
+        CellOffsets offsets;
+        MeasureCellOffsets(&offsets);
         for (int i = start; i < CellCount(); ++i) {
             const CPoint cr = SplitCellIndex(i);
             if (cr.y >= m_nUsedRows || !IsRowVisible(cr.y)) break;
             CRect cell;
-            if (!GetCellRect(cr.x, cr.y, cell) || cell.IsRectEmpty()) continue;  // scrolled out
+            if (!CellRect(cr.x, cr.y, cell, &offsets) || cell.IsRectEmpty()) continue;  // scrolled out
             DrawCell(pDC, i, cell, pClip, hUnderline);
         }
     }

@@ -33,12 +33,6 @@ CTableColumn CTableColumn::CTableColumnFromField(int fieldId, int headerColor, i
 
 CTableColumnArray::~CTableColumnArray() { DeleteAll(); }
 
-CTableColumn* CTableColumnArray::GetAt(int i) const {
-    if (m_Columns.IsEmpty()) return nullptr;
-    if (i < 0 || i >= m_Columns.GetSize()) i = 0;
-    return m_Columns[i];
-}
-
 void CTableColumnArray::DeleteAll() {
     for (CTableColumn* p : m_Columns) delete p;
     m_Columns.RemoveAll();

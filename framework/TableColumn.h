@@ -63,7 +63,7 @@ public:
     CTableColumnArray& operator=(const CTableColumnArray&) = delete;
 
     int GetSize() const { return m_Columns.GetSize(); }
-    CTableColumn* GetAt(int i) const;
+    CTableColumn* GetAt(int i) const { return m_Columns.IsEmpty() ? nullptr : m_Columns[i < 0 || i >= GetSize() ? 0 : i]; }
     int Add(CTableColumn* pColumn) { return m_Columns.Add(pColumn); }
     void DeleteAll();
 

@@ -458,44 +458,37 @@ int CDC::GetDeviceCaps(int nIndex) const {
 HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) {
     DCImpl* d = Dc(this);
     if (!d || !hObject) return nullptr;
-    auto kind = GdiKindOf(hObject);
-    if (!kind) return nullptr;
+    GdiKind kind = GdiKind::Pen;
+    std::shared_ptr<GdiData> data = LookupGdiAnyKind(hObject, &kind);
+    if (!data) return nullptr;
     DCState& s = d->s;
-    switch (*kind) {
+    switch (kind) {
     case GdiKind::Pen: {
-        auto pen = LookupPen(hObject);
-        if (!pen) return nullptr;
         HGDIOBJ old = s.hPen;
         s.hPen = (HPEN)hObject;
-        s.pen = std::move(pen);
+        s.pen = std::static_pointer_cast<const PenData>(std::move(data));
         return old;
     }
     case GdiKind::Brush: {
-        auto brush = LookupBrush(hObject);
-        if (!brush) return nullptr;
         HGDIOBJ old = s.hBrush;
         s.hBrush = (HBRUSH)hObject;
-        s.brush = std::move(brush);
+        s.brush = std::static_pointer_cast<const BrushData>(std::move(data));
         return old;
     }
     case GdiKind::Font: {
-        auto font = LookupFont(hObject);
-        if (!font) return nullptr;
         HGDIOBJ old = s.hFont;
         s.hFont = (HFONT)hObject;
-        s.font = std::move(font);
+        s.font = std::static_pointer_cast<const FontData>(std::move(data));
         return old;
     }
     case GdiKind::Bitmap: {
-        auto bitmap = LookupBitmap(hObject);
-        if (!bitmap || d->kind != DCImpl::Kind::Memory) return nullptr;
+        if (d->kind != DCImpl::Kind::Memory) return nullptr;
         HGDIOBJ old = s.hBitmap;
-        if (!d->SelectBitmap((HBITMAP)hObject, bitmap)) return nullptr;
+        if (!d->SelectBitmap((HBITMAP)hObject, std::static_pointer_cast<BitmapData>(std::move(data)))) return nullptr;
         return old;
     }
     case GdiKind::Region: {
-        auto region = LookupRegion(hObject);
-        if (!region) return nullptr;
+        auto region = std::static_pointer_cast<RegionData>(std::move(data));
         s.clip = region->region;
         d->ClipChanged();
         return (HGDIOBJ)(intptr_t)d->ClipType();

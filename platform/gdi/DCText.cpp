@@ -82,12 +82,16 @@ public:
 
     // The entry of a text, made (measured) when missing. Valid until the next call.
     TextEntry& Find(const DeviceFont& f, std::string_view bytes, bool utf16, const QString* text) {
+        // A cell's text is measured, then drawn: the last text found answers again at once.
+        if (m_pLast && m_Probe.serial == f.data->serial && m_Probe.scale == f.scale && m_Probe.utf16 == utf16 &&
+            std::string_view(m_Probe.bytes) == bytes)
+            return *m_pLast;
         m_Probe.serial = f.data->serial;
         m_Probe.scale = f.scale;
         m_Probe.utf16 = utf16;
         m_Probe.bytes.assign(bytes.data(), bytes.size());
         auto it = m_Current.find(m_Probe);
-        if (it != m_Current.end()) return it->second;
+        if (it != m_Current.end()) return *(m_pLast = &it->second);
         TextEntry entry;
         auto old = m_Old.find(m_Probe);
         if (old != m_Old.end()) {
@@ -101,16 +105,18 @@ public:
             m_Old = std::move(m_Current);
             m_Current = {};
         }
-        return m_Current.emplace(m_Probe, std::move(entry)).first->second;
+        return *(m_pLast = &m_Current.emplace(m_Probe, std::move(entry)).first->second);
     }
 
 private:
     std::unordered_map<TextKey, TextEntry, TextKeyHash> m_Current, m_Old;
-    TextKey m_Probe;
+    TextKey m_Probe;                 // the key of the last text found
+    TextEntry* m_pLast { nullptr };  // its entry, a node of a table that stays until the next call
+
 };
 
 CTextCache& TextCache() {
-    thread_local CTextCache cache;
+    [[gnu::tls_model("initial-exec")]] thread_local CTextCache cache;  // the library is never loaded late
     return cache;
 }
 
@@ -178,13 +184,15 @@ void Rasterise(const DeviceFont& f, TextEntry& e) {
     e.ink = TextEntry::Ink::Spans;
 }
 
-// The entry's pixels in the text colour, inside `region` and, as a single clip rectangle
-// limits a run, inside `limit`.
-void PaintSpans(QImage* target, const TextEntry& e, QPoint at, const QRegion& region, const QRect* limit, QRgb colour) {
+// The entry's pixels in the text colour, inside the rectangles [first, last) and, as a single
+// clip rectangle limits a run, inside `limit`.
+void PaintSpans(QImage* target, const TextEntry& e, QPoint at, const QRect* first, const QRect* last, const QRect* limit,
+                QRgb colour) {
     const int width = target->width(), height = target->height();
     uchar* bits = target->bits();
     const qsizetype stride = target->bytesPerLine();
-    for (const QRect& r : region) {
+    for (const QRect* it = first; it != last; ++it) {
+        const QRect& r = *it;
         QRect box = limit ? r.intersected(*limit) : r;
         box = box.intersected(QRect(0, 0, width, height));
         if (box.isEmpty()) continue;
@@ -205,19 +213,32 @@ void DrawRun(DCImpl* d, const DeviceFont& f, TextEntry* e, QPoint at, int width,
     QRect cell(at, QSize(width, f.height));
     if (opaque) d->FillRect(clip ? cell.intersected(*clip) : cell, d->BkPaint(R2_COPYPEN));
     if (!e || e->text.isEmpty() || !d->Target()) return;
-    QRegion region = d->Clip();
-    if (clip) region &= *clip;
-    if (region.isEmpty()) return;
     QImage* target = d->Target();
-    const bool single = region.rectCount() == 1 && target->depth() == 32;
+    // A DC clipped to one rectangle (a paint's, nearly always) meets the run's clip as two
+    // rectangles, with no region made for a cell.
+    const std::vector<QRect>& clipRects = d->ClipRects();
+    QRegion region;
+    QRect bounds;
+    if (clipRects.size() == 1) {
+        bounds = clip ? clipRects.front().intersected(*clip) : clipRects.front();
+        if (bounds.isEmpty()) return;
+    } else {
+        region = d->Clip();
+        if (clip) region &= *clip;
+        if (region.isEmpty()) return;
+        if (region.rectCount() == 1) bounds = region.boundingRect();
+    }
+    const bool single = !bounds.isEmpty() && target->depth() == 32;
     const QRect near = cell.adjusted(-f.height, -f.height, f.height, f.height);
-    if (single && region.boundingRect().intersected(near).isEmpty()) return;
+    if (single && bounds.intersected(near).isEmpty()) return;
     // Many texts are drawn once (a window's first paint): they take no longer than they did.
     if (e->ink == TextEntry::Ink::Unknown && std::exchange(e->drawnOnce, true)) Rasterise(f, *e);
     const bool plain = (!underlines || underlines->empty()) && width == e->advance;
     if (plain && e->ink == TextEntry::Ink::Spans && TakesSpans(*target) && (single || !e->reachesEdge)) {
-        const QRect limit = single ? region.boundingRect().intersected(near) : near;
-        PaintSpans(target, *e, at, region, &limit, ToQRgb(d->s.textColor));
+        const QRect limit = single ? bounds.intersected(near) : near;
+        const QRect* first = bounds.isEmpty() ? region.begin() : &bounds;
+        const QRect* last = bounds.isEmpty() ? region.end() : &bounds + 1;
+        PaintSpans(target, *e, at, first, last, &limit, ToQRgb(d->s.textColor));
         d->NoteDirty(cell.adjusted(-f.height / 2, 0, f.height / 2, 0));
         return;
     }
@@ -226,14 +247,14 @@ void DrawRun(DCImpl* d, const DeviceFont& f, TextEntry* e, QPoint at, int width,
     QImage view;
     QPainter painter;
     if (single) {
-        QRect only = region.boundingRect().intersected(near);
+        QRect only = bounds.intersected(near);
         view = QImage(target->bits() + only.top() * target->bytesPerLine() + only.left() * 4, only.width(),
                       only.height(), target->bytesPerLine(), target->format());
         painter.begin(&view);
         painter.translate(-only.topLeft());
     } else {
         painter.begin(target);
-        painter.setClipRegion(region);
+        painter.setClipRegion(bounds.isEmpty() ? region : QRegion(bounds));
     }
     painter.setFont(f.Font());
     painter.setPen(ToQColor(d->s.textColor));

@@ -346,6 +346,8 @@ QFont FontData::Realize(double scale) const {
 }
 
 FontCellMetrics FontData::CellMetrics(double scale) const {
+    // Every text call asks: the metrics at scale 1, once known, are read without the lock.
+    if (scale == 1.0 && m_bCell1Known.load(std::memory_order_acquire)) return *m_cell1;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (scale == 1.0 && m_cell1) return *m_cell1;
@@ -365,7 +367,8 @@ FontCellMetrics FontData::CellMetrics(double scale) const {
     c.fixedPitch = QFontInfo(font).fixedPitch();
     std::lock_guard<std::mutex> guard(m_lock);
     if (scale == 1.0) {
-        m_cell1 = c;
+        if (!m_cell1) m_cell1 = c;
+        m_bCell1Known.store(true, std::memory_order_release);
     } else {
         m_lastCell = c;
         m_lastCellScale = scale;
@@ -399,22 +402,25 @@ public:
             m_nChanges = changes;
             return nullptr;
         }
-        for (Entry& e : m_Entries)
-            if (e.h == h) return &e;
-        return nullptr;
+        Entry& e = m_Entries[SlotOf(h)];
+        return e.h == h ? &e : nullptr;
     }
     // Called under the table's lock, so the slot is the handle's as of m_nChanges.
     Entry* Keep(HGDIOBJ h, const GdiSlot& slot) {
         if (slot.kind != GdiKind::Pen && slot.kind != GdiKind::Brush) return nullptr;
         if (g_nGdiChanges.load(std::memory_order_relaxed) != m_nChanges) return nullptr;
-        Entry& e = m_Entries[m_nNext++ % m_Entries.size()];
+        Entry& e = m_Entries[SlotOf(h)];
         e = Entry { h, slot.kind, slot.data, nullptr };
         return &e;
     }
 
 private:
-    std::array<Entry, 8> m_Entries {};
-    size_t m_nNext { 0 };
+    // A handle's low half is its table index: objects made one after another take neighbouring
+    // entries, so a handle's entry is found at once, not by a search.
+    static constexpr size_t kEntries = 16;
+    static size_t SlotOf(HGDIOBJ h) { return (size_t)((uintptr_t)h & (kEntries - 1)); }
+
+    std::array<Entry, kEntries> m_Entries {};
     uint64_t m_nChanges { 0 };
 };
 
@@ -422,14 +428,24 @@ private:
 }  // namespace
 
 std::shared_ptr<GdiData> LookupGdi(HGDIOBJ h, GdiKind kind) {
+    GdiKind found = kind;
+    auto data = LookupGdiAnyKind(h, &found);
+    return data && found == kind ? data : nullptr;
+}
+
+std::shared_ptr<GdiData> LookupGdiAnyKind(HGDIOBJ h, GdiKind* pKind) {
     if (!h) return nullptr;
-    if (auto* e = t_RecentGdi.Find(h)) return e->kind == kind ? e->data : nullptr;
+    if (auto* e = t_RecentGdi.Find(h)) {
+        *pKind = e->kind;
+        return e->data;
+    }
     auto& t = GdiObjects();
     std::lock_guard<std::mutex> guard(t.lock);
     GdiSlot* s = t.Find(h);
     if (!s) return nullptr;
     t_RecentGdi.Keep(h, *s);
-    return s->kind == kind ? s->data : nullptr;
+    *pKind = s->kind;
+    return s->data;
 }
 
 std::optional<GdiKind> GdiKindOf(HGDIOBJ h) {
@@ -488,6 +504,11 @@ CGdiObject* WrapperFor(HGDIOBJ h) {
     if (!recent) recent = t_RecentGdi.Keep(h, *s);
     if (recent) recent->wrapper = wrapper;
     return wrapper;
+}
+
+CGdiObject* WrapperOfKind(HGDIOBJ h, GdiKind kind) {
+    if (auto* e = t_RecentGdi.Find(h); e && e->wrapper) return e->kind == kind ? e->wrapper : nullptr;
+    return GdiKindOf(h) == kind ? WrapperFor(h) : nullptr;
 }
 
 bool SetPermanent(HGDIOBJ h, CGdiObject* wrapper) {
@@ -797,7 +818,7 @@ BOOL Take(CGdiObject* self, HGDIOBJ h) {
 }  // namespace
 
 CPen* CPen::FromHandle(HPEN hPen) {
-    return GdiKindOf(hPen) == GdiKind::Pen ? static_cast<CPen*>(WrapperFor(hPen)) : nullptr;
+    return static_cast<CPen*>(WrapperOfKind(hPen, GdiKind::Pen));
 }
 
 BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor) {
@@ -813,7 +834,7 @@ BOOL CPen::CreatePenIndirect(LPLOGPEN lpLogPen) { return Take(this, ::CreatePenI
 int CPen::GetLogPen(LOGPEN* pLogPen) const { return ::GetObject(m_hObject, sizeof(LOGPEN), pLogPen); }
 
 CBrush* CBrush::FromHandle(HBRUSH hBrush) {
-    return GdiKindOf(hBrush) == GdiKind::Brush ? static_cast<CBrush*>(WrapperFor(hBrush)) : nullptr;
+    return static_cast<CBrush*>(WrapperOfKind(hBrush, GdiKind::Brush));
 }
 
 BOOL CBrush::CreateSolidBrush(COLORREF crColor) { return Take(this, ::CreateSolidBrush(crColor)); }
@@ -839,7 +860,7 @@ BOOL CBrush::CreatePatternBrush(CBitmap* pBitmap) {
 int CBrush::GetLogBrush(LOGBRUSH* pLogBrush) const { return ::GetObject(m_hObject, sizeof(LOGBRUSH), pLogBrush); }
 
 CFont* CFont::FromHandle(HFONT hFont) {
-    return GdiKindOf(hFont) == GdiKind::Font ? static_cast<CFont*>(WrapperFor(hFont)) : nullptr;
+    return static_cast<CFont*>(WrapperOfKind(hFont, GdiKind::Font));
 }
 
 BOOL CFont::CreateFontIndirect(const LOGFONT* lpLogFont) { return Take(this, ::CreateFontIndirect(lpLogFont)); }
@@ -890,7 +911,7 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONT* lpLogFont, CDC* pDC) {
 int CFont::GetLogFont(LOGFONT* pLogFont) const { return ::GetObject(m_hObject, sizeof(LOGFONT), pLogFont); }
 
 CBitmap* CBitmap::FromHandle(HBITMAP hBitmap) {
-    return GdiKindOf(hBitmap) == GdiKind::Bitmap ? static_cast<CBitmap*>(WrapperFor(hBitmap)) : nullptr;
+    return static_cast<CBitmap*>(WrapperOfKind(hBitmap, GdiKind::Bitmap));
 }
 
 BOOL CBitmap::LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(nIDResource)); }
@@ -934,7 +955,7 @@ CSize CBitmap::GetBitmapDimension() const {
 }
 
 CRgn* CRgn::FromHandle(HRGN hRgn) {
-    return GdiKindOf(hRgn) == GdiKind::Region ? static_cast<CRgn*>(WrapperFor(hRgn)) : nullptr;
+    return static_cast<CRgn*>(WrapperOfKind(hRgn, GdiKind::Region));
 }
 
 BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2) { return Take(this, ::CreateRectRgn(x1, y1, x2, y2)); }

@@ -273,6 +273,55 @@ TEST_F(TableDrawTest, QuoteTableShowsHeaderBandsAndSelection) {
     EXPECT_GT(Count(canvas, row2, kFall), 0);
 }
 
+// A paint places each cell where GetCellRect does: past a scrolled column and a hidden one,
+// behind the borders and the header, in both page columns. One cell at a time holds a value
+// instead of the empty mark, and what that changes lies inside its own rectangle; a scrolled or
+// hidden cell changes nothing.
+TEST_F(TableDrawTest, EachCellIsDrawnInItsOwnRectangle) {
+    const CRect area(0, 0, 360, 90);
+    CDrawTable table(area);
+    table.Create(TABLE_BORDERS | TABLE_HEADER, 1, 2, Font(), kFramePen,
+                 { Column("", kShown, -1, DT_LEFT, 33), Column("", kShown, -1, DT_LEFT, 33), Column("", 0, -1, DT_LEFT, 33),
+                   Column("", kShown, -1, DT_LEFT, 33), Column("", kShown, -1, DT_LEFT, 33) },
+                 { Row(20) }, nullptr);
+    for (int c = 0; c < 5; ++c) table.m_Columns.GetAt(c)->m_nMinimum = 30 + 4 * c;
+    table.MoveTo(area, nullptr);
+    table.m_nScrolledColumns = 1;
+    ASSERT_EQ(table.m_nPages, 2);
+    ASSERT_GE(table.m_nRowsPerPage, 2);
+    const int rows = table.m_nPages * table.m_nRowsPerPage;
+    table.m_nUsedRows = rows;
+    auto drawn = [&](int column, int row) {
+        for (int r = 0; r < rows; ++r)
+            for (int k = 0; k < 5; ++k) table.SetCellText(k, r, k == column && r == row ? "88" : "", nullptr, 1);
+        MemoryCanvas canvas(area.Width(), area.Height(), kTableBack);
+        table.Draw(&canvas.dc, nullptr);
+        return canvas.Snapshot();
+    };
+    const std::vector<COLORREF> empty = drawn(-1, -1);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < 5; ++column) {
+            const std::vector<COLORREF> one = drawn(column, row);
+            CRect changed(area.Width(), area.Height(), 0, 0);
+            for (int i = 0; i < (int)one.size(); ++i) {
+                if (one[(size_t)i] == empty[(size_t)i]) continue;
+                const int x = i % area.Width(), y = i / area.Width();
+                changed.SetRect(std::min<int>(changed.left, x), std::min<int>(changed.top, y),
+                                std::max<int>(changed.right, x + 1), std::max<int>(changed.bottom, y + 1));
+            }
+            CRect cell;
+            if (!table.GetCellRect(column, row, cell) || column == 2) {
+                EXPECT_TRUE(changed.IsRectEmpty()) << column << "," << row;
+                continue;
+            }
+            ASSERT_FALSE(changed.IsRectEmpty()) << column << "," << row;
+            CRect both;
+            both.UnionRect(changed, cell);
+            EXPECT_EQ(both, cell) << column << "," << row;
+        }
+    }
+}
+
 // ---- hits and keys ----
 
 TEST_F(TableTest, HitCodesOfCellsTradeColumnsAndBelowTheRows) {

@@ -141,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(Figures, LineRunTest, ::testing::Values(
                  { 0, 0, 64, 48 } },
     LineRunCase{ "LeavingTheClip", { { -20, 10 }, { 30, 10 }, { 30, 90 }, { 10, 20 }, { 80, 25 }, { 20, 30 } }, { 4, 4, 60, 44 } },
     LineRunCase{ "LongerThanABlock", Walk(101), { 0, 0, 64, 48 } },
-    LineRunCase{ "LongerThanABlockClipped", Walk(77), { 10, 6, 57, 40 } }),
+    LineRunCase{ "LongerThanABlockClipped", Walk(77), { 10, 6, 57, 40 } },
+    LineRunCase{ "RowsAndColumnsBothWays", { { 8, 8 }, { 55, 8 }, { 55, 41 }, { 8, 41 }, { 8, 9 }, { 30, 9 }, { 30, 30 } },
+                 { 0, 0, 64, 48 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Dotted rows and columns go a run of the pattern at a time: the pixels are those the

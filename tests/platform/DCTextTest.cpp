@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include <QFontMetrics>
 #include <QImage>
@@ -247,6 +248,22 @@ std::vector<COLORREF> QtDrawn(CFont& font, double scale, int width, int height, 
                                          << expected[(size_t)first];
 }
 
+// Draws on a fresh 120x40 canvas three times, red on green through the region when given (the
+// first draw measures the text, the second one keeps its pixels, the third one uses them), and
+// expects Qt's pixels each time.
+void ExpectKeptPixels(CFont& font, CRgn* pRegion, const std::vector<COLORREF>& expected, const std::function<void(CDC&)>& draw) {
+    for (int pass = 0; pass < 3; ++pass) {
+        MemoryCanvas canvas(120, 40, kGreen);
+        canvas.dc.SelectObject(&font);
+        canvas.dc.SetBkMode(TRANSPARENT);
+        canvas.dc.SetTextColor(kRed);
+        if (pRegion) canvas.dc.SelectClipRgn(pRegion);
+        draw(canvas.dc);
+        canvas.dc.SelectClipRgn(nullptr);  // pixels outside the clip read as invalid
+        EXPECT_TRUE(SamePixels(canvas.Snapshot(), expected, 120)) << "pass " << pass;
+    }
+}
+
 }  // namespace
 
 struct KeptTextCase {
@@ -268,25 +285,15 @@ TEST_P(KeptTextTest, EveryDrawShowsWhatQtDraws) {
     if (c.clip == 1) clip = QRegion(14, 9, 23, 9);
     if (c.clip == 2) clip = QRegion(0, 0, 21, 40) + QRegion(27, 0, 60, 40);
     const std::vector<COLORREF> expected = QtDrawn(font, 1.0, 120, 40, kGreen, 6, 8, c.text, kRed, clip);
-    // The first draw measures the text, the second one keeps its pixels, the third one uses them.
-    for (int pass = 0; pass < 3; ++pass) {
-        MemoryCanvas canvas(120, 40, kGreen);
-        canvas.dc.SelectObject(&font);
-        canvas.dc.SetBkMode(TRANSPARENT);
-        canvas.dc.SetTextColor(kRed);
-        CRgn region;
-        if (c.clip == 1) region.CreateRectRgn(14, 9, 37, 18);
-        if (c.clip == 2) {
-            CRgn right;
-            region.CreateRectRgn(0, 0, 21, 40);
-            right.CreateRectRgn(27, 0, 87, 40);
-            region.CombineRgn(&region, &right, RGN_OR);
-        }
-        if (c.clip) canvas.dc.SelectClipRgn(&region);
-        canvas.dc.TextOut(6, 8, c.text);
-        canvas.dc.SelectClipRgn(nullptr);  // pixels outside the clip read as invalid
-        EXPECT_TRUE(SamePixels(canvas.Snapshot(), expected, 120)) << "pass " << pass;
+    CRgn region;
+    if (c.clip == 1) region.CreateRectRgn(14, 9, 37, 18);
+    if (c.clip == 2) {
+        CRgn right;
+        region.CreateRectRgn(0, 0, 21, 40);
+        right.CreateRectRgn(27, 0, 87, 40);
+        region.CombineRgn(&region, &right, RGN_OR);
     }
+    ExpectKeptPixels(font, c.clip ? &region : nullptr, expected, [&](CDC& dc) { dc.TextOut(6, 8, c.text); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, KeptTextTest, ::testing::Values(
@@ -296,6 +303,50 @@ INSTANTIATE_TEST_SUITE_P(Texts, KeptTextTest, ::testing::Values(
     KeptTextCase{"Arial", 16, FW_NORMAL, 1, 0, "Wfj italic", 1},
     KeptTextCase{"Arial", 15, FW_NORMAL, 0, 1, "Under_line", 0},
     KeptTextCase{"宋体", 16, FW_NORMAL, 0, 0, "涨跌 -9.09%", 2}));
+
+// DrawText keeps to its box and to the DC's clip at once: one rectangle, two, or none they share.
+struct BoxedTextCase {
+    const char* name;
+    RECT box;
+    std::vector<RECT> clip;  // the DC's clip rectangles; none: no clip
+};
+class BoxedTextTest : public ::testing::TestWithParam<BoxedTextCase> {};
+
+TEST_P(BoxedTextTest, DrawsOnlyWhereBoxAndClipMeet) {
+    const auto& c = GetParam();
+    CFont font;
+    MakeFont(font, 14);
+    QRegion where(QRect(QPoint(c.box.left, c.box.top), QPoint(c.box.right - 1, c.box.bottom - 1)));
+    if (!c.clip.empty()) {
+        QRegion clip;
+        for (const RECT& r : c.clip) clip += QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+        where &= clip;
+    }
+    const char* text = "涨跌 -9.09% 128";
+    std::vector<COLORREF> expected(120 * 40, kGreen);
+    if (!where.isEmpty()) expected = QtDrawn(font, 1.0, 120, 40, kGreen, c.box.left, c.box.top, text, kRed, where);
+    CRgn region;
+    for (size_t i = 0; i < c.clip.size(); ++i) {
+        if (i == 0) {
+            region.CreateRectRgnIndirect(&c.clip[0]);
+            continue;
+        }
+        CRgn part;
+        part.CreateRectRgnIndirect(&c.clip[i]);
+        region.CombineRgn(&region, &part, RGN_OR);
+    }
+    ExpectKeptPixels(font, c.clip.empty() ? nullptr : &region, expected, [&](CDC& dc) {
+        CRect box(c.box);
+        dc.DrawText(text, -1, &box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, BoxedTextTest, ::testing::Values(
+    BoxedTextCase{ "BoxOnly", { 4, 6, 70, 30 }, {} },
+    BoxedTextCase{ "ClipAcrossTheBox", { 4, 6, 90, 30 }, { { 30, 0, 120, 16 } } },
+    BoxedTextCase{ "TwoClipRectangles", { 4, 6, 90, 30 }, { { 0, 0, 25, 40 }, { 40, 0, 70, 40 } } },
+    BoxedTextCase{ "ClipApartFromTheBox", { 4, 6, 60, 30 }, { { 70, 0, 120, 40 } } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeptText, FollowsTheFontNotItsAddress) {
     // Fonts made and deleted one after another may share an address; the text they measure and

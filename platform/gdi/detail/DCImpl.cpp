@@ -134,6 +134,11 @@ void SolidLineInside(uchar* bits, qsizetype stride, QPoint a, QPoint b, QRgb col
     const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
     const qsizetype majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
     QRgb* px = reinterpret_cast<QRgb*>(bits + stride * a.y()) + a.x();
+    if (minor == 0) {
+        // Rows and columns (a candle's wick, a grid line): one step at a time, nothing to decide.
+        for (int t = 0; t < major; ++t, px += majorStep) *px = colour;
+        return;
+    }
     int err = 2 * minor - major;
     for (int t = 0; t < major; ++t) {
         *px = colour;
@@ -252,15 +257,7 @@ void DCImpl::ApplySelectedBitmap() {
 double DCImpl::ScaleX() const { return (double)s.viewportExt.cx / (double)s.windowExt.cx; }
 double DCImpl::ScaleY() const { return (double)s.viewportExt.cy / (double)s.windowExt.cy; }
 
-// Device coordinates stay far inside int, so that sizes and pixel loops cannot overflow.
-constexpr long long kDeviceLimit = 1 << 27;
-
-static int ClampDevice(long long v) { return (int)std::clamp(v, -kDeviceLimit, kDeviceLimit); }
-
-QPoint DCImpl::ToDevice(int x, int y) const {
-    if (s.mapMode == MM_TEXT)
-        return QPoint(ClampDevice((long long)x - s.windowOrg.x + s.viewportOrg.x),
-                      ClampDevice((long long)y - s.windowOrg.y + s.viewportOrg.y));
+QPoint DCImpl::ScaledToDevice(int x, int y) const {
     return QPoint(ClampDevice(RoundDiv(((long long)x - s.windowOrg.x) * s.viewportExt.cx, s.windowExt.cx) + s.viewportOrg.x),
                   ClampDevice(RoundDiv(((long long)y - s.windowOrg.y) * s.viewportExt.cy, s.windowExt.cy) + s.viewportOrg.y));
 }
@@ -271,12 +268,6 @@ QPoint DCImpl::ToLogical(int x, int y) const {
         return QPoint(fit((long long)x - s.viewportOrg.x + s.windowOrg.x), fit((long long)y - s.viewportOrg.y + s.windowOrg.y));
     return QPoint(fit(RoundDiv(((long long)x - s.viewportOrg.x) * s.windowExt.cx, s.viewportExt.cx) + s.windowOrg.x),
                   fit(RoundDiv(((long long)y - s.viewportOrg.y) * s.windowExt.cy, s.viewportExt.cy) + s.windowOrg.y));
-}
-
-QRect DCImpl::ToDevice(const RECT& r) const {
-    QPoint a = ToDevice(r.left, r.top), b = ToDevice(r.right, r.bottom);
-    int l = std::min(a.x(), b.x()), t = std::min(a.y(), b.y());
-    return QRect(l, t, std::max(a.x(), b.x()) - l, std::max(a.y(), b.y()) - t);
 }
 
 RECT DCImpl::ToLogical(const QRect& r) const {
@@ -299,19 +290,12 @@ int DCImpl::LogicalHeightOf(int device) const {
 
 // --- clipping ------------------------------------------------------------------------------------
 
-const QRegion& DCImpl::Clip() {
-    if (!m_clipValid) {
-        m_clip = s.clip ? m_visible.intersected(*s.clip) : m_visible;
-        m_clipRects.assign(m_clip.begin(), m_clip.end());
-        m_clipBounds = m_clip.boundingRect();
-        m_clipValid = true;
-    }
+const QRegion& DCImpl::RebuildClip() {
+    m_clip = s.clip ? m_visible.intersected(*s.clip) : m_visible;
+    m_clipRects.assign(m_clip.begin(), m_clip.end());
+    m_clipBounds = m_clip.boundingRect();
+    m_clipValid = true;
     return m_clip;
-}
-
-const QRect& DCImpl::ClipBounds() {
-    Clip();
-    return m_clipBounds;
 }
 
 std::vector<QRect> DCImpl::ClipRectsIn(const QRect& r) {
@@ -582,8 +566,13 @@ void DCImpl::AnyCosmeticLine(QPoint a, QPoint b, int& stylePos) {
                 if (pattern.count == 2 && run == 0 && left == pattern.runs[0]) {
                     // Whole periods of a dash and a gap, the end not looked at a run.
                     const qsizetype period = pattern.total * step;
-                    for (; t + pattern.total <= major; t += pattern.total, px += period)
-                        for (int k = 0; k < left; ++k) px[k * step] = colour;
+                    if (left == 1) {
+                        // A dot and a gap (the charts' grids): one pixel a period.
+                        for (; t + pattern.total <= major; t += pattern.total, px += period) *px = colour;
+                    } else {
+                        for (; t + pattern.total <= major; t += pattern.total, px += period)
+                            for (int k = 0; k < left; ++k) px[k * step] = colour;
+                    }
                     if (t >= major) break;
                 }
                 const int n = std::min(left, major - t);

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -105,6 +106,10 @@ inline QRgb ApplyRop3(DWORD rop, QRgb pat, QRgb src, QRgb dst) {
     return 0xFF000000u | (r & 0x00FFFFFFu);
 }
 
+// Device coordinates stay far inside int, so that sizes and pixel loops cannot overflow.
+constexpr long long kDeviceLimit = 1 << 27;
+inline int ClampDevice(long long v) { return (int)std::clamp(v, -kDeviceLimit, kDeviceLimit); }
+
 struct PrinterDevice;  // platform/afx/Print.cpp
 
 class DCImpl {
@@ -139,13 +144,22 @@ public:
     void ReleaseBitmap();
     void ApplySelectedBitmap();  // after RestoreDC
 
-    // Mapping.
+    // Mapping. A point of MM_TEXT, nearly every one a chart draws, is moved inline.
     double ScaleX() const;
     double ScaleY() const;
-    QPoint ToDevice(int x, int y) const;
+    QPoint ToDevice(int x, int y) const {
+        if (s.mapMode != MM_TEXT) return ScaledToDevice(x, y);
+        return QPoint(ClampDevice((long long)x - s.windowOrg.x + s.viewportOrg.x),
+                      ClampDevice((long long)y - s.windowOrg.y + s.viewportOrg.y));
+    }
+    QPoint ScaledToDevice(int x, int y) const;
     QPoint ToDevice(POINT p) const { return ToDevice(p.x, p.y); }
     QPoint ToLogical(int x, int y) const;
-    QRect ToDevice(const RECT& r) const;  // normalised: [left, right) x [top, bottom)
+    QRect ToDevice(const RECT& r) const {  // normalised: [left, right) x [top, bottom)
+        const QPoint a = ToDevice(r.left, r.top), b = ToDevice(r.right, r.bottom);
+        const int l = std::min(a.x(), b.x()), t = std::min(a.y(), b.y());
+        return QRect(l, t, std::max(a.x(), b.x()) - l, std::max(a.y(), b.y()) - t);
+    }
     RECT ToLogical(const QRect& r) const;
     int DeviceWidthOf(int logical) const;
     int DeviceHeightOf(int logical) const;
@@ -153,12 +167,14 @@ public:
     int LogicalHeightOf(int device) const;
 
     // Clipping: what may be touched, device units.
-    const QRegion& Clip();
-    const QRect& ClipBounds();
+    const QRegion& Clip() { return m_clipValid ? m_clip : RebuildClip(); }
+    const QRect& ClipBounds() { Clip(); return m_clipBounds; }
     void ClipChanged() { m_clipValid = false; }
     QRegion Visible() const { return m_visible; }
     int ClipType();
     std::vector<QRect> ClipRectsIn(const QRect& r);
+    // The clip region's rectangles, without a copy of the region.
+    const std::vector<QRect>& ClipRects() { Clip(); return m_clipRects; }
 
     // Paints of the selected objects.
     Paint PenPaint() const;
@@ -195,6 +211,8 @@ private:
     bool StraightLineColour(QRgb* colour);
     // dirty grows by r, which lies inside the clip.
     void AddDirty(const QRect& r);
+    // The clip region, its rectangles and bounds made again after a change.
+    const QRegion& RebuildClip();
     // One line for any pen, mode and clip.
     void AnyCosmeticLine(QPoint a, QPoint b, int& stylePos);
     void Span(int y, int x0, int x1, const Paint& p);

@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -87,6 +88,7 @@ private:
     mutable double m_lastScale { 0 };
     mutable std::optional<QFont> m_lastFont;
     mutable std::optional<FontCellMetrics> m_cell1;
+    mutable std::atomic<bool> m_bCell1Known { false };  // set once m_cell1 holds for good
     mutable double m_lastCellScale { 0 };
     mutable std::optional<FontCellMetrics> m_lastCell;
 };
@@ -116,6 +118,8 @@ inline std::optional<QRegion> CombineRegions(const QRegion& a, const QRegion& b,
 HGDIOBJ InsertGdi(GdiKind kind, std::shared_ptr<GdiData> data);
 std::shared_ptr<GdiData> LookupGdi(HGDIOBJ h, GdiKind kind);
 std::optional<GdiKind> GdiKindOf(HGDIOBJ h);
+// A handle's data and its kind in one look (a selection needs both).
+std::shared_ptr<GdiData> LookupGdiAnyKind(HGDIOBJ h, GdiKind* pKind);
 
 template <class T>
 std::shared_ptr<T> LookupAs(HGDIOBJ h, GdiKind kind) {
