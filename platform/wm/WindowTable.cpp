@@ -48,6 +48,7 @@ struct WindowTableData {
     HWND asked { nullptr };       // asked of the window system to activate, until it reports it
     bool followPosted { false };  // the window system is asked to follow `active` on the next turn
     QDeadlineTimer holdUntil;     // set as a box or modal dialog goes (HoldActivation); expired
+    bool holdKeeps { false };     // the hold is the program's choice of a window to show or go back to
 };
 
 WindowTableData& Windows() {
@@ -301,7 +302,9 @@ bool Holding() { return !Windows().holdUntil.hasExpired(); }
 
 // At the hold's end the window the window system has active then is the program's too, unless
 // it is disabled (a box holds it, and the window system has not yet followed a press on it that
-// brought the box forward): the program's window stays and the window system is asked again.
+// brought the box forward) or the program chose its window itself (one it showed, one the
+// activation went back to as another closed; a busy window manager follows late): the program's
+// window stays and the window system is asked again.
 void TakeActiveWindowAfterHold() {
     static QTimer* atHoldEnd = [] {
         auto* timer = new QTimer;  // the GUI thread's, for the process
@@ -312,7 +315,7 @@ void TakeActiveWindowAfterHold() {
             if (t.followPosted) return;
             HWND now = HandleFromWidget(QApplication::activeWindow());
             if (!now || now == t.active) return;
-            if (IsWindowEnabled(now)) ActivateNow(now);
+            if (IsWindowEnabled(now) && !t.holdKeeps) ActivateNow(now);
             else FollowActiveWindow();
         });
         return timer;
@@ -339,7 +342,7 @@ void ActivateAfterClosing(HWND closed) {
         const WndData* d = Data(h);
         if (h == closed || !d || d->destroying || !d->widget || !d->widget->isVisible() || (d->style & (WS_DISABLED | WS_MINIMIZE)))
             continue;
-        HoldActivation();
+        HoldActivation(true);
         Activate(h);
         return;
     }
@@ -794,8 +797,11 @@ void Activate(HWND top, bool restoreFocus) {
 // box's owner, the one it had before) on its way to the one the program activates after, and
 // that window's WM_ACTIVATE would take the focus. For a moment the window system is held to the
 // program's window: a report of another asks for it again, and what the window system still
-// has at the moment's end is taken.
-void HoldActivation() { Windows().holdUntil.setRemainingTime(kHoldMs); }
+// has at the moment's end is taken (unless the hold keeps the program's choice).
+void HoldActivation(bool keep) {
+    Windows().holdUntil.setRemainingTime(kHoldMs);
+    Windows().holdKeeps = keep;
+}
 
 // The window system's reports: a user's click on another window, another program taking the
 // keyboard, a toolkit box.
@@ -1035,7 +1041,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
             RaiseOwnedWindows(hWnd);
             // A window shown to the user has the keyboard: the window manager's late report of
             // another (the one it passed the keyboard to as a window of ours closed) is not taken.
-            if (!wasVisible) HoldActivation();
+            if (!wasVisible) HoldActivation(true);
             Activate(hWnd);
             if (!alive()) return wasVisible;
         } else if (show && held) {

@@ -101,7 +101,9 @@ void FocusChangedByQt(HWND gained, HWND lost);
 // gains it, unless the caller gives it one) and has the window system follow; the window
 // system's own reports change it too, and a report of the window active already sends nothing.
 void Activate(HWND top, bool restoreFocus = true);
-void HoldActivation();  // a box or modal dialog goes
+// A box or modal dialog goes; keep: the program shows a window or goes back to one as another
+// closes, and keeps it against the window system's reports of others at the hold's end too.
+void HoldActivation(bool keep = false);
 void RequestActivation(QWidget* w);  // the window system gives w's top-level window the keyboard
 void GiveKeyboardNow(QWidget* w);    // the same at once, for a window taking it back from one of ours
 xcb_connection_t* XcbConnection();   // the toolkit's connection to the X server; null off X
