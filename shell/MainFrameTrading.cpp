@@ -132,8 +132,9 @@ BOOL CMainFrame::CreateTradeBar() {
 }
 
 void CMainFrame::GiveFocusBackAfterNotice(HWND hWnd) {
+    // The box's end gave the keyboard back to the window that had it; one the trader reads keeps it.
     if (hWnd && hWnd == m_TradeBar.GetSafeHwnd()) m_TradeBar.RestoreFocus();
-    else if (::IsWindow(hWnd)) ::SetFocus(hWnd);
+    else if (::IsWindow(hWnd)) platform::SetFocusWhenActivated(hWnd);
     if (!g_SoundOff) PostMessage(WM_PLAY_BEEP, 330, 100);
 }
 

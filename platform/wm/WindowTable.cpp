@@ -44,9 +44,11 @@ struct WindowTableData {
     HWND capture { nullptr };
     bool settingFocus { false };
     HWND active { nullptr };      // the active top-level window as the program sees it (Activate)
+    std::vector<HWND> activated;  // top-level windows as they were last activated, the latest first
     HWND asked { nullptr };       // asked of the window system to activate, until it reports it
     bool followPosted { false };  // the window system is asked to follow `active` on the next turn
     QDeadlineTimer holdUntil;     // set as a box or modal dialog goes (HoldActivation); expired
+    bool holdKeeps { false };     // the hold is the program's choice of a window to show or go back to
 };
 
 WindowTableData& Windows() {
@@ -263,15 +265,33 @@ WPARAM ActivateParam(HWND h, WORD state) {
     return MAKEWPARAM(state, d && (d->style & WS_MINIMIZE) ? 1 : 0);
 }
 
+// Whether a window in a top-level window can have the focus: shown and enabled, its parents too.
+bool CanFocusIn(HWND top, HWND h) {
+    if (!IsWindow(h) || GetAncestor(h, GA_ROOT) != top || !IsWindowVisible(h)) return false;
+    for (HWND w = h; w && w != top; w = GetParent(w)) {
+        if (!IsWindowEnabled(w)) return false;
+    }
+    return true;
+}
+
 // Activation: the program's active window changes at once, as on Windows; the window that loses
-// it and the one that gains it hear WM_ACTIVATE before the call returns.
-void ActivateNow(HWND top) {
+// it and the one that gains it hear WM_ACTIVATE before the call returns. A window the activation
+// comes back to has the focus again where it was in it when it lost it (a frame's WM_ACTIVATE
+// gives it to its page; the trader had it in a bar), unless the caller gives it a focus itself.
+void ActivateNow(HWND top, bool restoreFocus = true) {
     WindowTableData& t = Windows();
     HWND old = IsWindow(t.active) ? t.active : nullptr;
     if (top == old) return;
     t.active = top;
+    if (top) {
+        std::erase(t.activated, top);
+        t.activated.insert(t.activated.begin(), top);
+    }
+    const WndData* d = top && restoreFocus ? Data(top) : nullptr;
+    const HWND back = d ? d->lastFocus : nullptr;  // taken before WM_ACTIVATE moves the focus
     if (old) CallProc(old, WM_ACTIVATE, ActivateParam(old, WA_INACTIVE), reinterpret_cast<LPARAM>(top));
     if (top && t.active == top) CallProc(top, WM_ACTIVATE, ActivateParam(top, WA_ACTIVE), reinterpret_cast<LPARAM>(old));
+    if (back && t.active == top && back != GetFocus() && CanFocusIn(top, back)) SetFocus(back);
 }
 
 // How long after a box goes the window system is held to the program's active window (on a
@@ -282,15 +302,20 @@ bool Holding() { return !Windows().holdUntil.hasExpired(); }
 
 // At the hold's end the window the window system has active then is the program's too, unless
 // it is disabled (a box holds it, and the window system has not yet followed a press on it that
-// brought the box forward): the program's window stays and the window system is asked again.
+// brought the box forward) or the program chose its window itself (one it showed, one the
+// activation went back to as another closed; a busy window manager follows late): the program's
+// window stays and the window system is asked again.
 void TakeActiveWindowAfterHold() {
     static QTimer* atHoldEnd = [] {
         auto* timer = new QTimer;  // the GUI thread's, for the process
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, [] {
+            WindowTableData& t = Windows();
+            // The program activated a window since and has yet to ask the window system for it.
+            if (t.followPosted) return;
             HWND now = HandleFromWidget(QApplication::activeWindow());
-            if (!now || now == Windows().active) return;
-            if (IsWindowEnabled(now)) ActivateNow(now);
+            if (!now || now == t.active) return;
+            if (IsWindowEnabled(now) && !t.holdKeeps) ActivateNow(now);
             else FollowActiveWindow();
         });
         return timer;
@@ -298,11 +323,37 @@ void TakeActiveWindowAfterHold() {
     atHoldEnd->start((int)std::max<qint64>(0, Windows().holdUntil.remainingTime()));
 }
 
+// Whether the active window is this top-level window or one it owns, which go with it.
+bool HasActivation(HWND h) {
+    const WndData* d = Data(h);
+    HWND active = Windows().active;
+    return d && IsTopLevel(d) && IsWindow(active) && (active == h || OwnedBy(active, h));
+}
+
+// The active window of ours closed (it went, or hid): the activation goes back to the window of
+// ours that had it before, where the keyboard was in it, rather than to whichever window the
+// window manager picks (the main window under a viewer the closed one covered). For a moment
+// the window system is held to it, as after a box.
+void ActivateAfterClosing(HWND closed) {
+    WindowTableData& t = Windows();
+    if (platform::QuitPending() || (IsWindow(t.active) && t.active != closed && !OwnedBy(t.active, closed))) return;
+    const std::vector<HWND> order = t.activated;
+    for (HWND h : order) {
+        const WndData* d = Data(h);
+        if (h == closed || !d || d->destroying || !d->widget || !d->widget->isVisible() || (d->style & (WS_DISABLED | WS_MINIMIZE)))
+            continue;
+        HoldActivation(true);
+        Activate(h);
+        return;
+    }
+}
+
 void FinishWindow(HWND h, bool rootOfDestroy) {
     WndData* d = Data(h);
     if (!d) return;
     KillWindowTimers(h);
     ForgetWindow(h);
+    WaitedWindowClosed(h);
     CWnd* platformObject = d->platformOwned ? d->wnd : nullptr;
     CallProc(h, WM_NCDESTROY, 0, 0);
     // The object may be gone now (PostNcDestroy); only the table entry is touched.
@@ -663,11 +714,21 @@ void ForgetWindow(HWND h) {
     WindowTableData& t = Windows();
     if (t.focus == h) t.focus = nullptr;
     if (t.active == h) t.active = nullptr;
+    std::erase(t.activated, h);
     if (t.capture == h) {
         t.capture = nullptr;
         if (WndData* d = Data(h); d && d->widget && QWidget::mouseGrabber() == d->widget) d->widget->releaseMouse();
     }
 }
+
+namespace {
+
+// Each top-level window keeps the window in it that had the focus last.
+void NoteFocus(HWND h) {
+    if (WndData* top = Data(GetAncestor(h, GA_ROOT))) top->lastFocus = h;
+}
+
+}  // namespace
 
 // Focus: the window that has it, kept here so that it is known at once (Qt's focus follows
 // with window activation).
@@ -681,6 +742,7 @@ void FocusChangedByQt(HWND gained, HWND lost) {
         if (t.focus == gained) return;
         HWND old = IsWindow(t.focus) ? t.focus : nullptr;
         t.focus = gained;
+        NoteFocus(gained);
         if (old) CallProc(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(gained), 0);
         if (t.focus == gained) CallProc(gained, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     } else if (lost && t.focus == lost) {
@@ -726,8 +788,8 @@ void RequestActivation(QWidget* w) {
 // The window system follows on the next turn of the loop (FollowActiveWindow), and its later
 // report of that window sends nothing more: the focus that code gives right after a box stays
 // where it put it.
-void Activate(HWND top) {
-    ActivateNow(top);
+void Activate(HWND top, bool restoreFocus) {
+    ActivateNow(top, restoreFocus);
     FollowActiveWindow();
 }
 
@@ -735,8 +797,11 @@ void Activate(HWND top) {
 // box's owner, the one it had before) on its way to the one the program activates after, and
 // that window's WM_ACTIVATE would take the focus. For a moment the window system is held to the
 // program's window: a report of another asks for it again, and what the window system still
-// has at the moment's end is taken.
-void HoldActivation() { Windows().holdUntil.setRemainingTime(kHoldMs); }
+// has at the moment's end is taken (unless the hold keeps the program's choice).
+void HoldActivation(bool keep) {
+    Windows().holdUntil.setRemainingTime(kHoldMs);
+    Windows().holdKeeps = keep;
+}
 
 // The window system's reports: a user's click on another window, another program taking the
 // keyboard, a toolkit box.
@@ -922,7 +987,9 @@ BOOL IsWindow(HWND hWnd) { return hWnd && IsAliveAnyThread(hWnd) ? TRUE : FALSE;
 
 BOOL DestroyWindow(HWND hWnd) {
     if (!platform::CheckGuiThread("DestroyWindow") || !Data(hWnd)) return FALSE;
+    const bool active = HasActivation(hWnd);
     DestroyTree(hWnd);
+    if (active) ActivateAfterClosing(hWnd);
     return TRUE;
 }
 
@@ -948,6 +1015,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         QWidget* w = d->widget;
         w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
         if (show) ApplyOwner(d);
+        const bool closes = !show && HasActivation(hWnd);
         switch (nCmdShow) {
         case SW_HIDE: w->hide(); break;
         case SW_SHOWMAXIMIZED:
@@ -964,11 +1032,16 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         case SW_SHOWDEFAULT: w->showNormal(); break;
         default: w->show(); break;
         }
+        if (closes) ActivateAfterClosing(hWnd);  // it passes on, as on Windows
+        if (!show && wasVisible) WaitedWindowClosed(hWnd);
         if (!alive()) return wasVisible;
         if (show && activate) {
             RaiseTopLevel(hWnd);
             Raise(d->widget);
             RaiseOwnedWindows(hWnd);
+            // A window shown to the user has the keyboard: the window manager's late report of
+            // another (the one it passed the keyboard to as a window of ours closed) is not taken.
+            if (!wasVisible) HoldActivation(true);
             Activate(hWnd);
             if (!alive()) return wasVisible;
         } else if (show && held) {
@@ -1462,10 +1535,11 @@ HWND SetFocus(HWND hWnd) {
     // its WM_ACTIVATE does with the focus comes before the focus asked for here.
     if (HWND root = hWnd ? GetAncestor(hWnd, GA_ROOT) : nullptr;
         root && root != GetActiveWindow() && IsWindowVisible(root) && IsWindowEnabled(root)) {
-        Activate(root);
+        Activate(root, false);
         if (!Data(hWnd)) return nullptr;
     }
     HWND old = IsWindow(t.focus) ? t.focus : nullptr;
+    if (hWnd) NoteFocus(hWnd);
     if (hWnd == old) {
         if (WndData* d = Data(hWnd)) QtFocus(d->widget);
         return old;
@@ -1484,6 +1558,15 @@ HWND SetFocus(HWND hWnd) {
 }
 
 HWND GetFocus() { return IsWindow(Windows().focus) ? Windows().focus : nullptr; }
+
+void platform::SetFocusWhenActivated(HWND hWnd) {
+    HWND root = GetAncestor(hWnd, GA_ROOT);
+    if (!root || root == GetActiveWindow()) {
+        SetFocus(hWnd);
+        return;
+    }
+    NoteFocus(hWnd);
+}
 
 HWND SetCapture(HWND hWnd) {
     WindowTableData& t = Windows();

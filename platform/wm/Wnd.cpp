@@ -1026,17 +1026,31 @@ struct WaitingCall {
 };
 std::deque<WaitingCall> g_waitingCalls;
 bool g_runningWaitingCalls = false;
+// The window a call that waited showed the user (a notice): the calls after it wait for it.
+HWND g_hWaitedWindow = nullptr;
+
+bool WaitingCallsHeld() { return !g_modals.empty() || (g_hWaitedWindow && ::IsWindowVisible(g_hWaitedWindow)); }
 
 void RunWaitingCalls() {
     if (g_runningWaitingCalls) return;  // the calls run already, further down the stack
     g_runningWaitingCalls = true;
-    // One that opens a box holds the rest until the box closes; its end asks again.
-    while (!g_waitingCalls.empty() && g_modals.empty() && !platform::QuitPending()) {
+    // One that opens a box holds the rest until the box closes, one that shows a window that
+    // takes the keyboard until that window closes; their ends ask again.
+    while (!g_waitingCalls.empty() && !WaitingCallsHeld() && !platform::QuitPending()) {
         WaitingCall next = std::move(g_waitingCalls.front());
         g_waitingCalls.pop_front();
-        if (::IsWindow(next.hWnd)) next.call();
+        if (!::IsWindow(next.hWnd)) continue;
+        const HWND hBefore = ::GetActiveWindow();
+        next.call();
+        const HWND hShown = ::GetActiveWindow();
+        if (g_modals.empty() && hShown && hShown != hBefore && ::IsWindowVisible(hShown)) g_hWaitedWindow = hShown;
     }
     g_runningWaitingCalls = false;
+}
+
+void RunWaitingCallsLater() {
+    if (!g_waitingCalls.empty() && QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &RunWaitingCalls, Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -1047,8 +1061,13 @@ bool ModalOpen() { return !g_modals.empty(); }
 
 void WhenNoBoxOpen(HWND hWnd, std::function<void()> call) {
     if (!CheckGuiThread("WhenNoBoxOpen") || !::IsWindow(hWnd)) return;
+    // Nothing waits: it runs now, and what it shows holds nothing back.
+    if (g_modals.empty() && g_waitingCalls.empty() && !g_runningWaitingCalls) {
+        call();
+        return;
+    }
     g_waitingCalls.push_back(WaitingCall {hWnd, std::move(call)});
-    if (g_modals.empty()) RunWaitingCalls();
+    if (!WaitingCallsHeld()) RunWaitingCalls();
 }
 
 HWND ModalWindow() { return InnermostModal(); }
@@ -1120,8 +1139,13 @@ platform::detail::ModalScope::~ModalScope() {
         ::IsWindowEnabled(m_hWasActive))
         ::SetActiveWindow(m_hWasActive);
     // What waited for the boxes runs once the code that asked this one has had its answer.
-    if (g_modals.empty() && !g_waitingCalls.empty() && QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &RunWaitingCalls, Qt::QueuedConnection);
+    if (g_modals.empty()) RunWaitingCallsLater();
+}
+
+void platform::detail::WaitedWindowClosed(HWND hWnd) {
+    if (!hWnd || hWnd != g_hWaitedWindow) return;
+    g_hWaitedWindow = nullptr;
+    if (g_modals.empty()) RunWaitingCallsLater();
 }
 
 void platform::detail::ModalScope::HoldNewWindow(HWND hWnd) {

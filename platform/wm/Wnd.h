@@ -497,13 +497,19 @@ LIRANO_EXPORT void ClearQuit();
 LIRANO_EXPORT bool ModalOpen();
 // What comes by itself and would open a box or a window (a notice, a viewer, the exit question
 // of a close asked meanwhile) waits for the boxes: `call` runs at once when no box or modal
-// dialog is open, else right after the last one has closed and the code that asked it has had
-// its answer. Calls run one at a time in the order asked: one that opens a box holds those
-// after it until its box closes. A call whose window is gone by then is dropped. GUI thread.
+// dialog is open and nothing waits, else right after the last one has closed and the code that
+// asked it has had its answer. Calls run one at a time in the order asked: one that opens a box
+// holds those after it until its box closes, and one that waited and showed a window that took
+// the keyboard (a notice) holds them until that window closes or hides, so that notices that
+// waited come one at a time. A call whose window is gone by then is dropped. GUI thread.
 LIRANO_EXPORT void WhenNoBoxOpen(HWND hWnd, std::function<void()> call);
 // The innermost box or modal dialog of ours open now (the toolkit's left out); null when none is.
 // A window that it asks for belongs to it: the box holds every other one.
 LIRANO_EXPORT HWND ModalWindow();
+// The focus for a window whose top-level window may not be the active one: at once when it is;
+// else the window has it when the activation comes back to its top-level window (another window
+// of ours the user reads keeps the keyboard meanwhile). SetFocus would activate that window.
+LIRANO_EXPORT void SetFocusWhenActivated(HWND hWnd);
 
 // For benches: called on the GUI thread each time a window procedure called from outside any
 // other has returned, so that a state is seen the moment a message made it, not when the loop

@@ -1,7 +1,7 @@
 // The keyboard around a box under a real X server: the code that asked puts the focus where the
-// next key belongs, and the window system's report of the owner's activation, which comes
-// later, does not take it away again; while the box is open, an activation the window system
-// gives a window the box holds goes on to the box.
+// next key belongs, or leaves it where it was before the box, and the window system's report of
+// the owner's activation, which comes later, does not take it away again; while the box is open,
+// an activation the window system gives a window the box holds goes on to the box.
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QWidget>
@@ -16,7 +16,7 @@
 
 #include "platform/dialogs/Dialog.h"
 #include "platform/wm/detail/WndImpl.h"
-#include "tests/platform/XSession.h"
+#include "tests/platform/PageFrame.h"
 
 namespace {
 
@@ -24,94 +24,6 @@ const DialogTemplate kConfirmTemplate[] = {
     {9310, "下单确认", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 160, 60, 9, "宋体", kAskButtons,
      std::size(kAskButtons)},
 };
-
-// A window whose hot key asks before it acts, then gives the keyboard to `m_hFocusAfter`, as
-// the trade bar gives it back to itself after its confirmation.
-class AskingBar : public RecordingWnd {
-public:
-    using RecordingWnd::RecordingWnd;
-
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_KEYDOWN && wParam == 'B' && !(lParam & (1 << 30))) {
-            m_answers.push_back(AskNow());
-            ::SetFocus(m_hFocusAfter);
-            return 0;
-        }
-        return RecordingWnd::WindowProc(message, wParam, lParam);
-    }
-
-    Ask m_ask { Ask::kBox };
-    HWND m_hFocusAfter { nullptr };
-    std::vector<int> m_answers;
-    bool m_bTimedOut { false };
-    std::function<void()> m_whileAsking;  // runs in the box's loop once the box has the keyboard
-
-    // With the keyboard in this bar, asks in a box as its hot key does, `whileOpen` running in the
-    // box's loop, and waits for the answer.
-    void AskAndWait(Ask ask, const std::function<void()>& whileOpen) {
-        SetFocus();
-        QWidget* self = platform::detail::WidgetFromHandle(m_hWnd);
-        EXPECT_TRUE(platform::PumpUntil([&] { return QApplication::focusWidget() == self; }, 5000));
-        m_ask = ask;
-        m_answers.clear();
-        m_bTimedOut = false;
-        m_whileAsking = whileOpen;
-        ::PostMessage(m_hWnd, WM_KEYDOWN, 'B', 0);
-        EXPECT_TRUE(platform::PumpUntil([&] { return !m_answers.empty(); }, 60000));
-        m_whileAsking = nullptr;
-    }
-
-private:
-    int AskNow() { return AskInBox(m_ask, this, 9310, m_whileAsking, &m_bTimedOut); }
-};
-
-// A frame that gives the keyboard to its page whenever it is activated, as the framework's
-// frame gives it to its active view; beside the page a bar that asks, and a floating window of
-// the frame's with a field.
-class PageFrame : public RecordingWnd {
-public:
-    PageFrame() : RecordingWnd(&m_keys) {}
-
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
-            m_page.SetFocus();
-            return 0;
-        }
-        return RecordingWnd::WindowProc(message, wParam, lParam);
-    }
-
-    bool Make(const std::string& title) {
-        return CreateEx(0, nullptr, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 450, 350), nullptr, 0) &&
-               m_page.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 200), this, 1) &&
-               m_bar.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 200, 400, 300), this, 2) &&
-               m_floating.CreateEx(0, nullptr, "panel", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(500, 60, 700, 200), this, 0) &&
-               m_field.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(10, 10, 150, 40), &m_floating, 3);
-    }
-
-    // Which window had the key-downs of one key.
-    std::string WhereKeyWent(UINT vk) const {
-        std::string where;
-        for (const Seen& s : m_keys) {
-            if (s.message != WM_KEYDOWN || s.wParam != vk) continue;
-            const char* name = s.hwnd == m_bar.m_hWnd     ? "bar"
-                               : s.hwnd == m_page.m_hWnd  ? "page"
-                               : s.hwnd == m_field.m_hWnd ? "field"
-                               : s.hwnd == m_hWnd         ? "frame"
-                                                          : "?";
-            where += std::string(where.empty() ? "" : " ") + name;
-        }
-        return where;
-    }
-
-    std::vector<Seen> m_keys;  // what the frame and its windows heard
-    RecordingWnd m_page { &m_keys };
-    AskingBar m_bar { &m_keys };
-    RecordingWnd m_floating { &m_keys };
-    AskingBar m_field { &m_keys };  // asks too, as an order panel of its own
-};
-
-// The window system's X window of one of ours, for xdotool.
-std::string XWindowOf(HWND hWnd) { return std::to_string(platform::detail::WidgetFromHandle(hWnd)->winId()); }
 
 }  // namespace
 
@@ -127,6 +39,7 @@ TEST(BoxFocusUnderX, TheKeyboardStaysWhereTheAskerPutItAfterTheBox_OwnProcess) {
         PageFrame f;
         const std::string title = "box-focus-" + std::to_string(getpid()) + (managed ? "-wm" : "");
         ASSERT_TRUE(f.Make(title));
+        f.m_bar.m_nDialogId = f.m_field.m_nDialogId = 9310;
         struct Case {
             Ask ask;
             HWND focusAfter;
@@ -136,9 +49,13 @@ TEST(BoxFocusUnderX, TheKeyboardStaysWhereTheAskerPutItAfterTheBox_OwnProcess) {
             {Ask::kBox, f.m_bar.m_hWnd, "bar"},
             {Ask::kDialog, f.m_bar.m_hWnd, "bar"},
             {Ask::kDialog, f.m_field.m_hWnd, "field"},  // another top-level window of ours
+            // The asker puts it nowhere: it goes back where it was before the box.
+            {Ask::kBox, nullptr, "bar"},
+            {Ask::kDialog, nullptr, "bar"},
         };
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.ask == Ask::kBox ? "the toolkit's box, " : "a dialog of ours, ") + c.where);
+            SCOPED_TRACE(std::string(c.ask == Ask::kBox ? "the toolkit's box, " : "a dialog of ours, ") +
+                         (c.focusAfter ? c.where : "the keyboard left where the box's end puts it"));
             x.Focus(title, &f.m_keys);
             // A window manager may report the frame's activation after xdotool returns (a new
             // window's first activation, its floating window's): the case starts once the
@@ -157,7 +74,7 @@ TEST(BoxFocusUnderX, TheKeyboardStaysWhereTheAskerPutItAfterTheBox_OwnProcess) {
             EXPECT_EQ(f.m_bar.m_answers, std::vector<int>({IDOK}));
             EXPECT_FALSE(f.m_bar.m_bTimedOut) << "the box never had the keyboard";
             EXPECT_EQ(f.WhereKeyWent('1'), c.where);
-            EXPECT_EQ(::GetFocus(), c.focusAfter);
+            EXPECT_EQ(::GetFocus(), c.focusAfter ? c.focusAfter : f.m_bar.m_hWnd);
         }
         f.m_floating.DestroyWindow();
         f.DestroyWindow();
@@ -177,6 +94,7 @@ TEST(BoxFocusUnderX, AnActivationOfAWindowTheBoxHoldsGoesOnToTheBox_OwnProcess) 
         PageFrame f;
         const std::string title = "box-activation-" + std::to_string(getpid()) + (managed ? "-wm" : "");
         ASSERT_TRUE(f.Make(title));
+        f.m_bar.m_nDialogId = f.m_field.m_nDialogId = 9310;
         f.m_bar.m_hFocusAfter = f.m_bar.m_hWnd;
         f.m_field.m_hFocusAfter = f.m_field.m_hWnd;
         QWidget* frameWidget = platform::detail::WidgetFromHandle(f.m_hWnd);
@@ -240,6 +158,7 @@ TEST(BoxFocusUnderX, AQuickTapAnswersTheBoxOnce_OwnProcess) {
     PageFrame f;
     const std::string title = "box-tap-" + std::to_string(getpid());
     ASSERT_TRUE(f.Make(title));
+    f.m_bar.m_nDialogId = f.m_field.m_nDialogId = 9310;
     x.Focus(title, &f.m_keys);
     f.m_bar.m_hFocusAfter = f.m_bar.m_hWnd;
     for (Ask ask : {Ask::kBox, Ask::kDialog}) {

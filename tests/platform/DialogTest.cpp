@@ -365,6 +365,43 @@ TEST_F(DialogTest, TheEndOfABoxsHoldLeavesTheModalInFront) {
     owner.DestroyWindow();
 }
 
+// A busy window manager passes the keyboard to a window of its own choosing late, after the
+// program showed a window for the user to read or gave the keyboard back to the one that had it
+// as another closed: when the moment the program holds it to its window ends before the window
+// manager has followed, the window the program chose keeps the keyboard.
+TEST_F(DialogTest, TheWindowTheProgramChoseKeepsTheKeyboardWhenTheWindowManagerFollowsLate) {
+    using std::chrono::milliseconds;
+    for (const bool backAfterClosing : {false, true}) {
+        SCOPED_TRACE(backAfterClosing ? "back as another closes" : "shown");
+        CWnd owner, reader, over;
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 80, 900, 680), nullptr, 0));
+        PumpUntil([] { return false; }, 400);  // past the moment an earlier window's show holds
+        ASSERT_TRUE(reader.CreateEx(0, nullptr, "快到期持仓汇总", WS_POPUP | WS_CAPTION, CRect(120, 100, 420, 300), &owner, 0));
+        auto chosen = std::chrono::steady_clock::now();
+        reader.ShowWindow(SW_SHOW);
+        if (backAfterClosing) {
+            ASSERT_TRUE(over.CreateEx(0, nullptr, "通知", WS_POPUP | WS_CAPTION, CRect(140, 120, 440, 320), &owner, 0));
+            over.ShowWindow(SW_SHOW);
+            PumpUntil([] { return false; }, 400);
+            chosen = std::chrono::steady_clock::now();
+            over.DestroyWindow();
+        }
+        std::this_thread::sleep_until(chosen + milliseconds(100));
+        Pump();
+        ASSERT_EQ(::GetActiveWindow(), reader.m_hWnd);
+        // The window manager's own choice, reported within the hold; the hold ends before the
+        // window manager has followed the program's ask to give the keyboard back.
+        platform::detail::WidgetFromHandle(owner.m_hWnd)->activateWindow();
+        std::this_thread::sleep_until(chosen + milliseconds(250));
+        Pump();
+        std::this_thread::sleep_until(chosen + milliseconds(400));
+        Pump();
+        EXPECT_EQ(::GetActiveWindow(), reader.m_hWnd);
+        reader.DestroyWindow();
+        owner.DestroyWindow();
+    }
+}
+
 // The window manager activates the window a modal dialog holds (a click on its title bar): the
 // dialog comes forward and keeps the keyboard, the window behind it is never made active.
 TEST_F(DialogTest, AWindowTheModalHoldsActivatedByTheWindowManagerBringsTheModalForward) {

@@ -124,10 +124,10 @@ struct AfterBoxCase {
 
 class FocusAfterBoxTest : public FrameTest, public ::testing::WithParamInterface<AfterBoxCase> {};
 
-// The window that was active before the box is active again as the box goes (the frame, its view
-// taking the focus as on Windows; a floating window, as the one whose key asked), before the code
-// that asked goes on; where that code puts the focus then is where it stays, whenever the toolkit
-// reports the activation.
+// The window that was active before the box is active again as the box goes (the frame; a
+// floating window, as the one whose key asked), with the focus back where it was in it, before the
+// code that asked goes on; where that code puts the focus then is where it stays, whenever the
+// toolkit reports the activation.
 TEST_P(FocusAfterBoxTest, TheFocusGivenAfterTheBoxStays) {
     const AfterBoxCase& c = GetParam();
     CFrameWnd* frame = OpenFrame();
@@ -158,7 +158,7 @@ TEST_P(FocusAfterBoxTest, TheFocusGivenAfterTheBoxStays) {
     }
     if (c.after != FocusAfter::kNothing) ::SetFocus(c.after == FocusAfter::kBar ? bar.m_hWnd : field.m_hWnd);
     PumpUntil([] { return false; }, 600);
-    const HWND expected = c.after == FocusAfter::kBar ? bar.m_hWnd : c.after == FocusAfter::kField ? field.m_hWnd : floating.m_hWnd;
+    const HWND expected = c.after == FocusAfter::kBar ? bar.m_hWnd : field.m_hWnd;  // nothing given: where it was
     EXPECT_EQ(::GetFocus(), expected);
     EXPECT_EQ(::GetActiveWindow(), ::GetAncestor(expected, GA_ROOT));
     floating.DestroyWindow();

@@ -449,18 +449,25 @@ void CTradeBar::ShiftStripPastTabs(int nRightLimit) {
 void CTradeBar::RestoreFocus() {
     if (IsShown(m_pOrderPanel) || !m_hWnd || !IsWindowVisible()) return;
     MarkActive();
+    CWnd* pTarget = nullptr;
     switch (m_nFocusMode) {
     case 1:
-        if (IsShown(m_pDlgList)) m_pDlgList->SetFocus();
-        else if (IsShown(m_pDlgOrderList)) m_pDlgOrderList->SetFocus();
+        if (IsShown(m_pDlgList)) pTarget = m_pDlgList;
+        else if (IsShown(m_pDlgOrderList)) pTarget = m_pDlgOrderList;
         break;
     case 2:
-        if (IsShown(m_pSidePanel)) m_pSidePanel->SetFocus();
+        if (IsShown(m_pSidePanel)) pTarget = m_pSidePanel;
         break;
     case 3:
-        if (IsShown(m_pQuickPanel)) m_pQuickPanel->SetFocus();
+        if (IsShown(m_pQuickPanel)) pTarget = m_pQuickPanel;
         break;
     }
+    if (!pTarget) return;
+    // Over a window of ours that the trader reads (the summary or a notice at the login's end),
+    // the keyboard comes to the bar once that window closes: it is not taken from it.
+    const HWND hActive = ::GetActiveWindow();
+    if (hActive && hActive != ::GetAncestor(m_hWnd, GA_ROOT)) platform::SetFocusWhenActivated(pTarget->m_hWnd);
+    else pTarget->SetFocus();
 }
 
 void CTradeBar::MarkActive() {

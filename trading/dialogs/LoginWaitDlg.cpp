@@ -12,3 +12,9 @@ void CLoginWaitDlg::OnCancel() {
     if (m_pTradeBar && m_pTradeBar->GetSafeHwnd()) m_pTradeBar->PostMessage(WM_TRADE_EVENT, TRADE_EVENT_LOGIN_CANCELLED, 0);
     DestroyWindow();
 }
+
+BOOL CLoginWaitDlg::PreTranslateMessage(MSG* pMsg) {
+    const bool bKey = pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP || pMsg->message == WM_CHAR;
+    if (bKey && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_SPACE)) return TRUE;  // '\r' and ' ' as characters
+    return CDialog::PreTranslateMessage(pMsg);
+}

@@ -15,6 +15,10 @@ public:
     int m_nGroup;
     CTradeBar* m_pTradeBar;
 
+    // Return and Space do nothing here: meant for the box before (the statement just confirmed)
+    // or the one after, they never cancel the login. Esc and a click on the button do.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
 protected:
     // "取消交易登录" (and Esc): the bar hears of it as event 0xFF02; the window closes.
     void OnCancel() override;

@@ -193,12 +193,14 @@ void CTradeListPage::SayListChanged() {
     if (m_pBar) m_pBar->LogError(kListMovedText);
 }
 
+// A window the action opened that took the keyboard (the order panel) keeps it: the focus comes
+// back here once that window closes.
 template <class Action>
 void CTradeListPage::WithFocusKept(const Action& action) {
     const HWND hFocus = ::GetFocus();
     action();
     if (hFocus && ::IsWindow(hFocus)) {
-        ::SetFocus(hFocus);
+        platform::SetFocusWhenActivated(hFocus);
         if (m_pBar) m_pBar->MarkActive();
     }
 }

@@ -34,6 +34,7 @@ struct WndData {
     LONG_PTR userData { 0 };
     HWND parent { nullptr };         // child windows
     HWND owner { nullptr };          // top-level windows
+    HWND lastFocus { nullptr };      // a top-level window's: the window in it that had the focus last
     CString text;
     bool destroying { false };
     HFONT font { nullptr };
@@ -96,14 +97,19 @@ void AttachObject(HWND hWnd, CWnd* wnd);
 void DetachObject(HWND hWnd, CWnd* wnd, bool replace);  // replace: a plain CWnd takes over
 void FocusChangedByQt(HWND gained, HWND lost);
 // Activation: Activate changes the program's active window at once (WM_ACTIVATE to the window
-// that loses it and the one that gains it) and has the window system follow; the window
+// that loses it and the one that gains it, then the focus back where it was in the window that
+// gains it, unless the caller gives it one) and has the window system follow; the window
 // system's own reports change it too, and a report of the window active already sends nothing.
-void Activate(HWND top);
-void HoldActivation();  // a box or modal dialog goes
+void Activate(HWND top, bool restoreFocus = true);
+// A box or modal dialog goes; keep: the program shows a window or goes back to one as another
+// closes, and keeps it against the window system's reports of others at the hold's end too.
+void HoldActivation(bool keep = false);
 void RequestActivation(QWidget* w);  // the window system gives w's top-level window the keyboard
 void GiveKeyboardNow(QWidget* w);    // the same at once, for a window taking it back from one of ours
 xcb_connection_t* XcbConnection();   // the toolkit's connection to the X server; null off X
 void ActivationChangedByQt(HWND top, bool active);
+// A top-level window closed or hid: the calls that waited for it (WhenNoBoxOpen) go on.
+void WaitedWindowClosed(HWND hWnd);
 HWND CaptureWindow();
 
 // Geometry of the Qt side.

@@ -25,6 +25,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/wm/SimInput.h"
 #include "resources/Resources.h"
 #include "tests/platform/TempDir.h"
 #include "tests/trading/HangWatch.h"
@@ -550,6 +551,44 @@ TEST_F(LoginFlowTest, TheWaitWindowShowsItsAccountsTextsAndItsCancelTellsTheBar)
     m_bar.ShowLoginWaitText(0, "10001", "too late");  // no window: the text is dropped
     Pump();
 }
+
+struct WaitKeyCase {
+    const char* name;
+    UINT vk;  // 0: a click on the button instead
+    bool bCancels;
+};
+class LoginWaitKeyTest : public LoginFlowTest, public ::testing::WithParamInterface<WaitKeyCase> {};
+
+// Return and Space meant for the statement's box (a second press, a held key) or for the next one
+// reach the wait window, whose one button cancels: the login goes on. Esc and a click cancel it.
+TEST_P(LoginWaitKeyTest, OnlyEscapeOrAClickCancelsTheLogin) {
+    const WaitKeyCase& c = GetParam();
+    WriteIni(1, "");
+    CreateBar();
+    m_bar.m_strLoginWaitAccount = "10001";
+    m_bar.m_pLoginWait.reset(g_pTradeBarDialogs->CreateLoginWait(m_bar, "10001", 0, 0, "正在登录, 请等待...", "请求查询持仓......"));
+    ASSERT_TRUE(m_bar.LoginWaitShown());
+    CWnd* pButton = m_bar.m_pLoginWait->GetDlgItem(IDCANCEL);
+    ASSERT_NE(pButton, nullptr);
+    ASSERT_EQ(::GetFocus(), pButton->GetSafeHwnd());  // the only control there takes the keyboard
+    if (c.vk) {
+        platform::SimulateKeyPress(pButton->GetSafeHwnd(), c.vk);
+    } else {
+        CRect r;
+        pButton->GetClientRect(&r);
+        platform::SimulateClick(pButton->GetSafeHwnd(), r.CenterPoint());
+    }
+    Pump();
+    EXPECT_EQ(m_bar.LoginWaitShown(), !c.bCancels);
+    EXPECT_EQ(m_bar.m_nCancels, c.bCancels ? 1 : 0);
+    m_bar.DestroyLoginWait();
+}
+INSTANTIATE_TEST_SUITE_P(Keys, LoginWaitKeyTest, ::testing::Values(
+    WaitKeyCase{"Return", VK_RETURN, false},
+    WaitKeyCase{"Space", VK_SPACE, false},
+    WaitKeyCase{"Escape", VK_ESCAPE, true},
+    WaitKeyCase{"Click", 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the function panel -------------------------------------------------------------------------
 

@@ -229,7 +229,7 @@ TEST_F(TradeEventTest, APlainNoticeGoesToATextWindowAndAnHtmlOneToTheViewerWitho
 
 // Nothing a notification brings opens over a box: the exchange's and the broker's notices and a
 // statement to confirm wait for the order's confirmation and come after it, in the order they
-// came, the statement's box after the notices are up.
+// came, one at a time: each once the one before is closed.
 TEST_F(TradeEventTest, NoticesAndAStatementWaitForTheBoxOpenWhenTheyCame) {
     AddCtpAccount(1, "10001", 7);
     std::vector<std::string> shown;
@@ -252,11 +252,15 @@ TEST_F(TradeEventTest, NoticesAndAStatementWaitForTheBoxOpenWhenTheyCame) {
     });
     EXPECT_EQ(::MessageBox(m_bar.m_hWnd, "合约: rb2510", "Lirano下单确认", MB_OKCANCEL), IDOK);
     EXPECT_EQ(nUnderTheBox, 0u);
-    ASSERT_TRUE(platform::PumpUntil([&] { return !shown.empty(); }, 3000));
-    EXPECT_EQ(shown, std::vector<std::string> {"结算单确认 over 2 viewers"});
-    ASSERT_NE(Viewer("交易通知"), nullptr);
-    EXPECT_EQ(Viewer("交易通知")->m_strText, "09:30:00 交易所公告");
-    ASSERT_NE(Viewer("通知"), nullptr);
+    for (const char* title : {"交易通知", "通知"}) {
+        ASSERT_TRUE(platform::PumpUntil([&] { return Viewer(title) != nullptr; }, 3000)) << title;
+        Pump(200);
+        EXPECT_EQ(Viewers().size(), 1u) << title << " came with another";
+        EXPECT_TRUE(shown.empty());
+        Viewer(title)->DestroyWindow();
+    }
+    EXPECT_TRUE(platform::PumpUntil([&] { return !shown.empty(); }, 3000));
+    EXPECT_EQ(shown, std::vector<std::string> {"结算单确认 over 0 viewers"});
     EXPECT_EQ(m_api.Calls("ReqSettlementInfoConfirm").size(), 1u);
 }
 
@@ -393,8 +397,12 @@ TEST_F(TradeEventTest, EveryCodeFromAnotherThreadIsHandledAndItsBlockTakenBack) 
     EXPECT_EQ(m_bar.m_nShownSeq[3], nSeq);  // refreshed
     EXPECT_EQ(m_bar.m_nShownSeq[1], 0);
     EXPECT_EQ(m_api.Calls("ReqQueryBankAccountMoneyByFuture").size(), 1u);
-    // Three text windows at most: the newest texts.
-    for (const char* title : {"期货=>银行转帐", "通知", "交易通知"}) EXPECT_NE(Viewer(title), nullptr) << title;
+    // Three text windows at most: the newest texts. The notices waited for the statement's box and
+    // come one at a time.
+    for (const char* title : {"期货=>银行转帐", "通知"}) EXPECT_NE(Viewer(title), nullptr) << title;
+    EXPECT_EQ(Viewer("交易通知"), nullptr);
+    if (CRichTextViewer* pNotice = Viewer("通知")) pNotice->DestroyWindow();
+    EXPECT_TRUE(platform::PumpUntil([&] { return Viewer("交易通知") != nullptr; }, 3000));
     // The later events ran while the statement was on screen; the failed login took the session,
     // so nothing was confirmed for it.
     EXPECT_EQ(modal, std::vector<std::string> {"结算单确认"});

@@ -65,7 +65,9 @@ public:
     }
     void OpenOrderPanel(const CodeItem&, int nSide, const char*, double, int nLots, BYTE nOffset, BYTE, int, int) override {
         calls.push_back("OpenOrderPanel " + std::to_string(nSide) + " " + std::to_string(nLots) + " " + std::to_string(nOffset));
+        if (whenPanelOpens) whenPanelOpens();
     }
+    std::function<void()> whenPanelOpens;  // shows the panel's window
     // The order box: confirmed, after what happens while it is open.
     std::function<void()> whileAsking;
     int ConfirmOrder(const OrderRecord&, const AccountRecord*, BYTE, BYTE) override {
@@ -607,6 +609,27 @@ TEST_F(TradeListPageTest, OtherPositionColumnsCloseTheSideAtTheOpposingPrice) {
     Page().ActOnPosition(0, 0);
     const std::vector<std::string> expected {"OpenOrderPanel 1 1 2", "QuickClose 1 1 2"};  // SHFE: today's lot
     EXPECT_EQ(m_bar.calls, expected);
+}
+
+// A double-click that opens the order panel leaves the panel the keyboard; the list has it back
+// once the panel closes.
+TEST_F(TradeListPageTest, APanelARowOpensKeepsTheKeyboardAndTheListHasItBackAfter) {
+    AddPosition(4, 0);
+    CreateBar();
+    Page().SetKind(1);
+    platform::AdvanceFakeClock(1000);
+    Grid().SetFocus();
+    ASSERT_EQ(::GetFocus(), Grid().GetSafeHwnd());
+    CWnd panel;
+    m_bar.whenPanelOpens = [&] {
+        panel.CreateEx(0, nullptr, "Lirano下单", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(50, 50, 300, 250), &m_frame, 0);
+    };
+    DoubleClick(1);
+    ASSERT_EQ(m_bar.calls.size(), 1u);
+    ASSERT_TRUE(::IsWindow(panel.GetSafeHwnd()));
+    EXPECT_EQ(::GetActiveWindow(), panel.GetSafeHwnd());
+    panel.DestroyWindow();
+    EXPECT_EQ(::GetFocus(), Grid().GetSafeHwnd());
 }
 
 // A quick close closes what is closable: lots a pending close holds are not closed again, so a
