@@ -202,7 +202,7 @@ bool RebuildStocks(CInitDataHost& frame, const StockReply& r) {
         return false;
     }
     InstallStockTables(std::move(set));
-    if (!frame.AppendLookupRows(rows)) {
+    if (!frame.AppendLookupRows(std::move(rows))) {
         frame.FatalStop("ProcZqInitData,Grid::SetRowCount() Error,系统退出!");
         return false;
     }
@@ -765,7 +765,7 @@ int ProcessFuturesReply(CInitDataHost& frame, const BYTE* p, int length) {
             InstallFuturesTables(std::move(b.tables));
             InstallFuturesOrder(std::move(b.order));
         }
-        if (!frame.AppendLookupRows(b.rows)) {
+        if (!frame.AppendLookupRows(std::move(b.rows))) {
             frame.FatalStop("ProcQhInitData,Grid::SetRowCount() Error,系统退出!");
             return 1;
         }

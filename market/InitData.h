@@ -115,7 +115,7 @@ public:
 
     // The code lookup list (CGridCtrl of the code lookup popup).
     virtual int DeleteLookupRows(UINT low, UINT high) = 0;           // DeleteRowsInKeyRange
-    virtual bool AppendLookupRows(const LookupRows& rows) = 0;  // false: cannot grow
+    virtual bool AppendLookupRows(LookupRows&& rows) = 0;  // takes the rows; false: cannot grow
     virtual void RewriteLookupRow(const LookupRow& row) = 0;          // FindRowByKey, SetRow
     virtual void SelectFirstLookupRow() = 0;
     virtual void ResetLookupScrollBars() = 0;

@@ -131,7 +131,7 @@ public:
     void RequestCareQuotes(BYTE mode) override;
     void AddMenuRowsToLookupList() override;
     int DeleteLookupRows(UINT low, UINT high) override;
-    bool AppendLookupRows(const LookupRows& rows) override;
+    bool AppendLookupRows(LookupRows&& rows) override;
     void RewriteLookupRow(const LookupRow& row) override;
     void SelectFirstLookupRow() override;
     void ResetLookupScrollBars() override;
