@@ -1,6 +1,7 @@
 #include "market/InitData.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -452,19 +453,38 @@ int SecondGroupMarket(const FuturesBuild& b, int e) {
     return b.tables.markets[(size_t)m].market;
 }
 
-// Sorts a section by a key made once per contract (the order the keys give, then the section's
-// own order: what a stable sort by the same rule gives). Comparing contracts in place read the
-// same records again at each of the sort's steps.
-template <class Key>
-void SortSectionByKeys(std::vector<int16_t>& section, Key key) {
-    using KeyType = decltype(key(int16_t {}));
-    platform::LargeVector<std::pair<KeyType, int>> keyed;
-    keyed.reserve(section.size());
-    for (size_t i = 0; i < section.size(); ++i) keyed.emplace_back(key(section[i]), (int)i);
-    std::sort(keyed.begin(), keyed.end());
+__extension__ using Uint128 = unsigned __int128;
+
+// Sorts a section by a key of N 64-bit words made once per contract, then by the section's own
+// order (what a stable sort by the same rule gives). Comparing contracts in place read the same
+// records again at each of the sort's steps. The section is sorted by the keys' first words,
+// each run of equal words then by the next: a word and a position make one 128-bit number,
+// which compares in one step where a pair of keys took a chain of branches.
+template <size_t N, class Key>
+void SortSectionByWords(std::vector<int16_t>& section, Key key) {
+    const size_t n = section.size();
+    platform::LargeVector<std::array<uint64_t, N>> keys;
+    keys.reserve(n);
+    for (int16_t e : section) keys.push_back(key(e));
+    platform::LargeVector<Uint128> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    auto position = [](Uint128 v) { return (size_t)(uint64_t)v; };
+    auto word = [](Uint128 v) { return (uint64_t)(v >> 64); };
+    auto sortRun = [&](auto& self, size_t from, size_t to, size_t w) -> void {
+        for (size_t i = from; i < to; ++i) order[i] = (Uint128)keys[position(order[i])][w] << 64 | position(order[i]);
+        std::sort(order.begin() + (long)from, order.begin() + (long)to);
+        if (w + 1 == N) return;
+        for (size_t i = from; i < to;) {
+            size_t j = i + 1;
+            while (j < to && word(order[j]) == word(order[i])) ++j;
+            if (j - i > 1) self(self, i, j, w + 1);
+            i = j;
+        }
+    };
+    sortRun(sortRun, 0, n, 0);
     std::vector<int16_t> sorted;
-    sorted.reserve(section.size());
-    for (const auto& k : keyed) sorted.push_back(section[(size_t)k.second]);
+    sorted.reserve(n);
+    for (Uint128 v : order) sorted.push_back(section[position(v)]);
     section = std::move(sorted);
 }
 
@@ -475,13 +495,10 @@ uint64_t KeyBytes(const BYTE* key, int from, int to) {
     return v;
 }
 
-// 16 bytes as one big-endian number.
-__extension__ using Uint128 = unsigned __int128;
-Uint128 BigEndian128(const BYTE* p) {
-    uint64_t hi, lo;
-    std::memcpy(&hi, p, 8);
-    std::memcpy(&lo, p + 8, 8);
-    return (Uint128)__builtin_bswap64(hi) << 64 | __builtin_bswap64(lo);
+uint64_t BigEndian64(const BYTE* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
 }
 
 void SortDisplaySections(FuturesBuild& b, std::vector<int16_t>& other, std::vector<int16_t>& futures,
@@ -490,15 +507,16 @@ void SortDisplaySections(FuturesBuild& b, std::vector<int16_t>& other, std::vect
     auto keyOf = [&](int e) { return (const BYTE*)&recs[(size_t)e].key; };
     auto hongKong = [](BYTE m) { return m >= 'P' && m <= 'S'; };
     // Other markets by the whole key; Hong Kong's markets ('P' to 'S') as one, by bytes 1 to 4.
-    SortSectionByKeys(other, [&](int16_t e) {
+    SortSectionByWords<1>(other, [&](int16_t e) {
         const BYTE* k = keyOf(e);
-        if (hongKong(k[0])) return (uint64_t)'P' << 48 | KeyBytes(k, 1, 5) << 16;
-        return KeyBytes(k, 0, sizeof(InstrumentKey));
+        if (hongKong(k[0])) return std::array<uint64_t, 1> { (uint64_t)'P' << 48 | KeyBytes(k, 1, 5) << 16 };
+        return std::array<uint64_t, 1> { KeyBytes(k, 0, sizeof(InstrumentKey)) };
     });
     // Futures by their first four key bytes, then the product's month rank, then the rest.
-    SortSectionByKeys(futures, [&](int16_t e) {
+    SortSectionByWords<1>(futures, [&](int16_t e) {
         const BYTE* k = keyOf(e);
-        return KeyBytes(k, 0, 4) << 32 | (uint64_t)ProductRank(b, e) << 24 | KeyBytes(k, 4, sizeof(InstrumentKey));
+        return std::array<uint64_t, 1> { KeyBytes(k, 0, 4) << 32 | (uint64_t)ProductRank(b, e) << 24 |
+                                         KeyBytes(k, 4, sizeof(InstrumentKey)) };
     });
     // The second group by market byte of the contract's market record (a bad index first), then
     // the instrument id, a proper prefix first: the market and the zero-filled id as four
@@ -511,10 +529,10 @@ void SortDisplaySections(FuturesBuild& b, std::vector<int16_t>& other, std::vect
         bytes[0] = (BYTE)(market >> 8);
         bytes[1] = (BYTE)market;
         std::memcpy(bytes + 2, c.instrumentId, IdLength(c));
-        return std::make_pair(BigEndian128(bytes), BigEndian128(bytes + 16));
+        return std::array<uint64_t, 4> { BigEndian64(bytes), BigEndian64(bytes + 8), BigEndian64(bytes + 16), BigEndian64(bytes + 24) };
     };
-    SortSectionByKeys(options, secondGroupKey);
-    SortSectionByKeys(rest, secondGroupKey);
+    SortSectionByWords<4>(options, secondGroupKey);
+    SortSectionByWords<4>(rest, secondGroupKey);
 }
 
 // The futures contract of the section whose key an option's id prefix (its first p bytes) makes,
