@@ -87,7 +87,7 @@ void CGridCtrl::SetFocusCellEx(int row, int col, BOOL bRedrawOld) {
 
 int CGridCtrl::SelectRowRange(int first, int last, BOOL bPaintNow, BOOL bSelect) {
     if (!m_bEnableSelection) return 0;
-    CDC* pDC = bPaintNow && m_hWnd ? GetDC() : nullptr;
+    CDC* pDC = bPaintNow && m_hWnd && IsWindowVisible() ? GetDC() : nullptr;
     if (first >= 0 && first < m_nFixedRows) first = m_nFixedRows;
     if (last >= 0 && last < m_nFixedRows) last = m_nFixedRows;
     if (first > last && last >= 0) std::swap(first, last);
