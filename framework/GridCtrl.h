@@ -408,8 +408,7 @@ private:
         size_t left { 0 };
     };
     void ReleaseTexts(RowTexts& r);
-    void ResizeTexts(RowTexts& r, int had, int n);  // own texts of n columns, the first kept
-    std::vector<RowTexts> m_Rows;
+    platform::LargeVector<RowTexts> m_Rows;
     std::vector<std::unique_ptr<GivenRows>> m_Given;  // a freed entry is null, taken again
     CArray<GridRowRecord> m_RowRecords;
     CArray<GridColumnRecord> m_ColRecords;

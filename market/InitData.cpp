@@ -202,6 +202,11 @@ std::vector<T, A> CopyRecords(const BYTE* p, int count) {
     return v;
 }
 
+// Tables of tens of thousands of records: in large blocks, whose fresh memory comes in huge pages.
+template <class T>
+platform::LargeVector<T> CopyLargeRecords(const BYTE* p, int count) {
+    return CopyRecords<T, platform::LargeBlockAllocator<T>>(p, count);
+}
 
 // The table stays; names, pinyin and the per-id figures of the reply are taken over in place.
 void UpdateStocksInPlace(CInitDataHost& frame, const StockReply& r) {
@@ -231,14 +236,14 @@ void UpdateStocksInPlace(CInitDataHost& frame, const StockReply& r) {
 // std::bad_alloc.
 void BuildStocks(const StockReply& r, StockBuild& b) {
     StockTableSet& set = b.set;
-    set.records = CopyRecords<InstrumentRecord, platform::LargeBlockAllocator<InstrumentRecord>>(r.records, r.total);
+    set.records = CopyLargeRecords<InstrumentRecord>(r.records, r.total);
     set.shCategories = r.sh;
     set.szCategories = r.sz;
     set.shIdIndex.assign((size_t)r.s0, -1);
     set.szIdIndex.assign((size_t)r.s1, -1);
-    set.idFloats = CopyRecords<StockIdFloatRecord>(r.floats, r.s0 + r.s1);
-    set.shFinance = CopyRecords<StockFinanceRecord>(r.shFinance, r.s0);
-    set.szFinance = CopyRecords<StockFinanceRecord>(r.szFinance, r.s1);
+    set.idFloats = CopyLargeRecords<StockIdFloatRecord>(r.floats, r.s0 + r.s1);
+    set.shFinance = CopyLargeRecords<StockFinanceRecord>(r.shFinance, r.s0);
+    set.szFinance = CopyLargeRecords<StockFinanceRecord>(r.szFinance, r.s1);
     b.rows.reserve((size_t)r.total);
     for (int n = 0; n < r.total; ++n) {
         const InstrumentRecord& rec = set.records[(size_t)n];
@@ -698,7 +703,7 @@ void BuildFutures(const FuturesReply& r, const Varieties& varieties, FuturesBuil
     if (r.UsesProducts()) {
         b.order.nGroup2Start = r.groupA;
         b.order.nGroup2Count = r.groupB;
-        b.tables.products = CopyRecords<FuturesProductRecord>(r.productRecords, r.products);
+        b.tables.products = CopyLargeRecords<FuturesProductRecord>(r.productRecords, r.products);
         b.tables.nProducts1 = r.products1;
     } else {
         b.order.nGroup2Start = count;
