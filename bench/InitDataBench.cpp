@@ -40,7 +40,7 @@ public:
     void RequestCareQuotes(BYTE) override {}
     void AddMenuRowsToLookupList() override {}
     int DeleteLookupRows(UINT low, UINT high) override { return m_Lookup.RemoveRowsInKeyRange(low, high); }
-    bool AppendLookupRows(const LookupRows& add) override { return m_Lookup.AddRows(add); }
+    bool AppendLookupRows(LookupRows&& add) override { return m_Lookup.AddRows(std::move(add)); }
     void RewriteLookupRow(const LookupRow& row) override { m_Lookup.RewriteRow(row); }
     void SelectFirstLookupRow() override { m_Lookup.SelectRow(m_Lookup.GetList().m_nFixedRows); }
     void ResetLookupScrollBars() override { m_Lookup.GetList().ResetScrollBars(); }

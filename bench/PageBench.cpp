@@ -53,7 +53,7 @@ public:
     void RequestCareQuotes(BYTE) override {}
     void AddMenuRowsToLookupList() override {}
     int DeleteLookupRows(UINT, UINT) override { return 0; }
-    bool AppendLookupRows(const LookupRows&) override { return true; }
+    bool AppendLookupRows(LookupRows&&) override { return true; }
     void RewriteLookupRow(const LookupRow&) override {}
     void SelectFirstLookupRow() override {}
     void ResetLookupScrollBars() override {}

@@ -1,8 +1,10 @@
 // The client's start as a user meets it: the real client started in a fresh copy of the shipped
-// program folder against the station simulator program serving 50,000 instruments, from the
-// initial-data requests' send (in the handler of the login's answer) to the instrument tables
-// built, against a plain blocking read of the same exchange in the same run, from its requests'
-// send to their last frame; and the time from the start to the requests.
+// program folder against a station serving 50,000 instruments, from the initial-data requests'
+// send (in the handler of the login's answer) to the instrument tables built, against a plain
+// blocking read of the same exchange in the same run, from its requests' send to their last
+// frame; and the time from the start to the requests. Three ways: the station simulator program
+// and the benches' plain reader, with the client started in the bench's process and each time in
+// a fresh process; and a station and a reader that share no code with the program.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -10,76 +12,111 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "bench/BenchFolder.h"
 #include "bench/BenchStation.h"
-#include "market/DataPackages.h"
+#include "bench/ClientStart.h"
 #include "market/InitData.h"
-#include "market/InstrumentTables.h"
-#include "platform/core/EventLoop.h"
-#include "platform/core/Ini.h"
-#include "platform/dialogs/Dialog.h"
-#include "platform/dialogs/MessageBox.h"
-#include "platform/dialogs/PropertySheet.h"
-#include "shell/ClientApp.h"
-#include "shell/MainFrame.h"
 
 extern char** environ;
 
 namespace {
 
-// `lirano-station --port 0 --instruments N` as a child process, on the port it reports.
-class CStationProgram {
+// A program started as a child process, its standard output read through a pipe (and its input
+// written through one when asked); ended when the object goes.
+class CChildProgram {
 public:
-    explicit CStationProgram(int nInstruments) {
-        int out[2];
+    explicit CChildProgram(std::vector<std::string> args, bool bInput = false) {
+        int out[2], in[2] = { -1, -1 };
         if (::pipe(out) != 0) return;
+        if (bInput && ::pipe(in) != 0) {
+            ::close(out[0]);
+            ::close(out[1]);
+            return;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string count = std::to_string(nInstruments);
-        const char* argv[] = { LIRANO_STATION, "--port", "0", "--instruments", count.c_str(), "--news-push", "0", nullptr };
-        const int failed = posix_spawn(&m_pid, LIRANO_STATION, &actions, nullptr, const_cast<char**>(argv), environ);
+        if (bInput) {
+            posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+            posix_spawn_file_actions_addclose(&actions, in[1]);
+        }
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int failed = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
+        if (bInput) ::close(in[0]);
         if (failed != 0) {
             m_pid = -1;
             ::close(out[0]);
+            if (bInput) ::close(in[1]);
             return;
         }
-        // "lirano-station: listening on 127.0.0.1:PORT"
-        if (FILE* f = ::fdopen(out[0], "r")) {
-            char line[256];
-            if (std::fgets(line, sizeof line, f)) {
-                const char* colon = std::strrchr(line, ':');
-                if (colon) m_nPort = (UINT)std::strtoul(colon + 1, nullptr, 10);
-            }
-            std::fclose(f);
-        } else {
-            ::close(out[0]);
+        m_pOut = ::fdopen(out[0], "r");
+        if (!m_pOut) ::close(out[0]);
+        m_nInput = bInput ? in[1] : -1;
+    }
+    ~CChildProgram() {
+        if (m_nInput >= 0) ::close(m_nInput);
+        if (m_pid > 0 && !m_bEnded) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
         }
+        if (m_pOut) std::fclose(m_pOut);
     }
-    ~CStationProgram() {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-    }
-    CStationProgram(const CStationProgram&) = delete;
-    CStationProgram& operator=(const CStationProgram&) = delete;
+    CChildProgram(const CChildProgram&) = delete;
+    CChildProgram& operator=(const CChildProgram&) = delete;
 
-    UINT Port() const { return m_nPort; }
+    // The next line of its output; empty at its end.
+    std::string ReadLine() {
+        char line[256];
+        return m_pOut && std::fgets(line, sizeof line, m_pOut) ? line : "";
+    }
+    bool WriteLine(const std::string& line) {
+        const std::string text = line + "\n";
+        return m_nInput >= 0 && ::write(m_nInput, text.data(), text.size()) == (ssize_t)text.size();
+    }
+    // Waits for the program to end: whether it ended with 0.
+    bool Succeeded() {
+        int status = 0;
+        if (m_pid <= 0 || ::waitpid(m_pid, &status, 0) != m_pid) return false;
+        m_bEnded = true;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
 
 private:
     pid_t m_pid { -1 };
+    bool m_bEnded { false };
+    FILE* m_pOut { nullptr };
+    int m_nInput { -1 };
+};
+
+// A station program that tells its port on its first line, after its last ':' or ' '.
+class CStationProgram : public CChildProgram {
+public:
+    explicit CStationProgram(std::vector<std::string> args) : CChildProgram(std::move(args)) {
+        const std::string line = ReadLine();
+        const size_t at = line.find_last_of(": ");
+        if (at != std::string::npos) m_nPort = (UINT)std::strtoul(line.c_str() + at + 1, nullptr, 10);
+    }
+    UINT Port() const { return m_nPort; }
+
+private:
     UINT m_nPort { 0 };
 };
+
+// `lirano-station --port 0 --instruments N`: "lirano-station: listening on 127.0.0.1:PORT".
+CStationProgram StationSimulator(int nInstruments) {
+    return CStationProgram({ LIRANO_STATION, "--port", "0", "--instruments", std::to_string(nInstruments), "--news-push", "0" });
+}
 
 // The plain side: a blocking socket that logs in as the link does, sends the two initial-data
 // requests the frame sends after its login and reads until both replies are in (64 KiB a recv()
@@ -103,142 +140,143 @@ double PlainStart(UINT port) {
     return read ? Seconds(sent, Clock::now()) : -1;
 }
 
+// The station builds its tables on the first request and each reply's bytes on its request;
+// its memory settles over the first few (a new block for each reply until the allocator keeps
+// them). Plain starts take those first rounds, so that neither side measured pays for them, the
+// client least of all, which otherwise meets the station first in each round.
 constexpr int kStationWarmStarts = 4;
 
-// The login dialog's answer: a user who logs in at once.
-int LogInAtOnce(CWnd*, const char*, const char*, LoginDialogResult& out) {
-    out.strUser = "trader";
-    out.strPassword = "pass123";
-    return IDOK;
-}
+// What the rounds of a start bench add up, and its counters: the client's time to the requests
+// and from them to the tables, the plain side's time, their ratio beside the target.
+struct StartRounds {
+    double toRequests { 0 }, toTables { 0 }, plain { 0 };
 
-// A fresh program folder from the shipped one, the current directory while the client runs.
-class CProgramFolder {
-public:
-    explicit CProgramFolder(UINT port) {
-        static int serial = 0;
-        m_Dir = std::filesystem::temp_directory_path() /
-                ("lirano-startbench-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        m_OldDir = std::filesystem::current_path();
-        EnterProgramFolder(m_Dir);
-        const std::string ini = (m_Dir / "vmClient.INI").string();
-        // No update server answers here: port 9 has none.
-        WritePrivateProfileString("System", "UpdateLink", "http://127.0.0.1:9/update/KOVA.exe", ini.c_str());
-        WritePrivateProfileString("System", "DeltaUpdLink", "http://127.0.0.1:9/update/KOVA_delta.exe", ini.c_str());
-        WritePrivateProfileString("行情主站", "可选站数", "1", ini.c_str());
-        WritePrivateProfileString("行情主站", "当前站", "0", ini.c_str());
-        WritePrivateProfileString("行情主站", "Port0", std::to_string(port).c_str(), ini.c_str());
-        WritePrivateProfileString("行情主站", "TestSpeed", "1", ini.c_str());
+    void Report(benchmark::State& state, double target) const {
+        const double n = (double)state.iterations();
+        state.counters["to_requests_ms"] = toRequests / n * 1e3;
+        state.counters["tables_ms"] = toTables / n * 1e3;
+        state.counters["recv_ms"] = plain / n * 1e3;
+        state.counters["times_recv"] = plain > 0 ? toTables / plain : 0;
+        state.counters["target_x"] = target;  // at most
     }
-    ~CProgramFolder() {
-        std::filesystem::current_path(m_OldDir);
-        std::error_code ec;
-        std::filesystem::remove_all(m_Dir, ec);
-    }
-
-private:
-    std::filesystem::path m_Dir, m_OldDir;
 };
 
-// One start of the client: the seconds from the start to the initial-data requests and from the
-// requests to the tables, or false when it did not get there. Both moments are taken when the
-// message that made them returns (the login's notification, whose handler sends the requests,
-// and the futures reply's), not when the pump next looks: the loop may first load the start
-// screen and repaint.
-bool StartClient(double* pToRequests, double* pToTables) {
-    CClientApp app;
-    char name[] = "vmClient";
-    char* argv[] = { name, nullptr };
-    app.SetCommandLine(1, argv);
-    Clock::time_point requested {}, tables {};
-    CMainFrame* pFrame = nullptr;
-    auto tablesReady = [&] {
-        return !pFrame->m_bStockInitPending && !pFrame->m_bFuturesInitPending && g_FuturesCount != 0;
-    };
-    platform::SetMessageObserver([&](HWND, UINT) {
-        if (!pFrame) return;
-        if (requested == Clock::time_point {} && pFrame->m_bLoggedIn) requested = Clock::now();
-        if (tables == Clock::time_point {} && tablesReady()) tables = Clock::now();
-    });
-    const Clock::time_point start = Clock::now();
-    bool ok = app.InitInstance();
-    pFrame = ok ? GetMainFrame() : nullptr;
-    ok = pFrame && PumpSleepingUntil([&] { return tables != Clock::time_point {}; }, 60000);
-    platform::SetMessageObserver(nullptr);
-    if (ok) {
-        *pToRequests = Seconds(start, requested);
-        *pToTables = Seconds(requested, tables);
+// Runs the rounds: a client start (startClient fills the two times), then the plain side's
+// exchange (plainStart answers its seconds, negative on failure), one after the other.
+template <class StartFn, class PlainFn>
+void RunRounds(benchmark::State& state, double target, StartFn startClient, PlainFn plainStart) {
+    StartRounds rounds;
+    for (auto _ : state) {
+        double requests = 0, tables = 0;
+        if (!startClient(&requests, &tables)) {
+            state.SkipWithError("client did not build its tables");
+            return;
+        }
+        state.SetIterationTime(requests + tables);
+        rounds.toRequests += requests;
+        rounds.toTables += tables;
+        const double p = plainStart();
+        if (p < 0) {
+            state.SkipWithError("plain start failed");
+            return;
+        }
+        rounds.plain += p;
     }
-    if (pFrame && g_pMainFrame == pFrame) {
-        pFrame->m_nReconnect = 1;
-        VMCloseAll(nullptr);
-    }
-    if (CWnd* pMain = AfxGetMainWnd()) pMain->DestroyWindow();
-    platform::ProcessPendingEvents();
-    FinishFileWrites();
-    FreeInstrumentTables();
-    return ok;
+    rounds.Report(state, target);
 }
 
-void BM_ClientStart(benchmark::State& state) {
-    CStationProgram station((int)state.range(0));
-    if (!station.Port()) {
+// The rounds with the client started in the bench's own process, start after start, in a fresh
+// program folder pointed at the station on the port.
+template <class PlainFn>
+void RunInProcessRounds(benchmark::State& state, double target, UINT port, PlainFn plainStart) {
+    AnswerEveryDialog();
+    RunRounds(
+        state, target,
+        [&](double* requests, double* tables) {
+            state.PauseTiming();
+            CProgramFolder folder(port);
+            state.ResumeTiming();
+            return StartClient(requests, tables);
+        },
+        plainStart);
+    StopAnsweringDialogs();
+}
+
+bool WarmStation(benchmark::State& state, UINT port) {
+    if (!port) {
         state.SkipWithError("station did not start");
-        return;
+        return false;
     }
-    platform::SetMessageBoxHook([](const CString&, const CString&, UINT) { return IDOK; });
-    platform::SetModalDialogHook([](CWnd* pDialog) {
-        if (auto* pSheet = dynamic_cast<CPropertySheet*>(pDialog)) pSheet->EndDialog(IDCANCEL);
-        else static_cast<CDialog*>(pDialog)->EndDialog(IDCANCEL);
-    });
-    g_pfnRunLoginDialog = &LogInAtOnce;
-    // The station builds its tables on the first request and each reply's bytes on its request;
-    // its memory settles over the first few (a new block for each reply until the allocator
-    // keeps them). Plain starts take those first rounds, so that neither side measured pays for
-    // them, the client least of all, which otherwise meets the station first in each round.
     for (int k = 0; k < kStationWarmStarts; ++k) {
-        if (PlainStart(station.Port()) < 0) {
+        if (PlainStart(port) < 0) {
             state.SkipWithError("no plain start");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The client started in the bench's own process, start after start.
+void BM_ClientStart(benchmark::State& state) {
+    CStationProgram station = StationSimulator((int)state.range(0));
+    if (!WarmStation(state, station.Port())) return;
+    RunInProcessRounds(state, 1.2, station.Port(), [&] { return PlainStart(station.Port()); });
+}
+
+// The client started as a user starts the program: each time in a process of its own, whose
+// first tables meet memory and code that no earlier start has touched.
+void BM_ClientStartCold(benchmark::State& state) {
+    CStationProgram station = StationSimulator((int)state.range(0));
+    if (!WarmStation(state, station.Port())) return;
+    RunRounds(
+        state, 1.3,
+        [&](double* requests, double* tables) {
+            CChildProgram client({ LIRANO_START_ONCE, std::to_string(station.Port()) });
+            const std::string line = client.ReadLine();
+            return client.Succeeded() && std::sscanf(line.c_str(), "%lf %lf", requests, tables) == 2;
+        },
+        [&] { return PlainStart(station.Port()); });
+}
+
+// The client as in BM_ClientStart, against a station and a reader that share no code with the
+// program (bench/IndependentPeer.cpp): the station holds the instruments the simulator gave and
+// builds each reply when it is asked, the reader is a process of its own that, each round, logs
+// in, asks for both replies and reads them. Both run from the bench's start to its end.
+void BM_ClientStartIndependent(benchmark::State& state) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("lirano-startbench-" + std::to_string(::getpid()) + ".replies")).string();
+    {
+        CStationProgram simulator = StationSimulator((int)state.range(0));
+        CChildProgram record({ LIRANO_INDEPENDENT_PEER, "record", std::to_string(simulator.Port()), file });
+        if (!simulator.Port() || !record.Succeeded()) {
+            state.SkipWithError("the simulator's replies were not recorded");
             return;
         }
     }
-    double toRequests = 0, toTables = 0, plain = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        CProgramFolder folder(station.Port());
-        state.ResumeTiming();
-        double requests = 0, tables = 0;
-        if (!StartClient(&requests, &tables)) {
-            state.SkipWithError("client did not build its tables");
-            break;
-        }
-        state.SetIterationTime(requests + tables);
-        toRequests += requests;
-        toTables += tables;
-        const double p = PlainStart(station.Port());
-        if (p < 0) {
-            state.SkipWithError("plain start failed");
-            break;
-        }
-        plain += p;
+    CStationProgram station({ LIRANO_INDEPENDENT_PEER, "station", file });
+    CChildProgram reader({ LIRANO_INDEPENDENT_PEER, "read", std::to_string(station.Port()) }, true);
+    auto read = [&] {
+        double seconds = -1;
+        if (!reader.WriteLine("go") || std::sscanf(reader.ReadLine().c_str(), "%lf", &seconds) != 1) return -1.0;
+        return seconds;
+    };
+    bool warm = station.Port() != 0;
+    for (int k = 0; warm && k < kStationWarmStarts; ++k) warm = read() >= 0;
+    std::filesystem::remove(file);
+    if (!warm) {
+        state.SkipWithError("the independent station did not answer");
+        return;
     }
-    platform::SetMessageBoxHook(nullptr);
-    platform::SetModalDialogHook(nullptr);
-    const double n = (double)state.iterations();
-    state.counters["to_requests_ms"] = toRequests / n * 1e3;
-    state.counters["tables_ms"] = toTables / n * 1e3;
-    state.counters["recv_ms"] = plain / n * 1e3;
-    state.counters["times_recv"] = plain > 0 ? toTables / plain : 0;
-    state.counters["target_x"] = 1.5;  // at most
+    RunInProcessRounds(state, 1.5, station.Port(), read);
 }
 
-BENCHMARK(BM_ClientStart)
-    ->ArgName("instruments")
-    ->Arg(50000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+void StartRoundsOf50k(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("instruments")->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
+    bench->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_ClientStart)->Apply(StartRoundsOf50k);
+BENCHMARK(BM_ClientStartCold)->Apply(StartRoundsOf50k);
+BENCHMARK(BM_ClientStartIndependent)->Apply(StartRoundsOf50k);
 
 }  // namespace

@@ -192,12 +192,7 @@ int CCodeLookupPopup::AddRow(UINT nKey, const CString* pTexts, BYTE textColour, 
     return m_List.SetRow(row, nKey, pTexts, textColour, backColour, extra);
 }
 
-bool CCodeLookupPopup::AddRows(const LookupRows& rows) {
-    int row = m_List.m_nRows;
-    if (!m_List.SetRowCount(row + (int)rows.size())) return false;
-    for (const LookupRow& r : rows) m_List.SetRow(row++, r.key, r.texts, r.textColour, r.backColour, r.extra);
-    return true;
-}
+bool CCodeLookupPopup::AddRows(LookupRows&& rows) { return m_List.AppendRows(std::move(rows)) != FALSE; }
 
 void CCodeLookupPopup::RewriteRow(const LookupRow& r) {
     int row = m_List.FindRowByKey(r.key);

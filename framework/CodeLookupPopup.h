@@ -45,7 +45,7 @@ public:
 
     // Rows of the list.
     int AddRow(UINT nKey, const CString* pTexts, BYTE textColour, BYTE backColour, BYTE extra = 0);
-    bool AddRows(const LookupRows& rows);  // false: the list cannot grow
+    bool AddRows(LookupRows&& rows);  // the list keeps the rows' texts; false: it cannot grow
     void RewriteRow(const LookupRow& row);               // the row of its key, when there is one
     int RemoveRowsInKeyRange(UINT low, UINT high);
     int RemoveRowsOfKey(UINT nKey);

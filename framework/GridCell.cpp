@@ -21,7 +21,7 @@ namespace {
 // Free slots in a list through their first bytes; blocks stay for the next rows, for the life
 // of the process (grids that outlive static destruction still give their slots back). Under
 // AddressSanitizer a free slot is poisoned, so that a use after its delete is still caught.
-// Cells and the rows' cell arrays come from these: a code list holds tens of thousands of rows.
+// The rows' text arrays come from these: a list holds tens of thousands of rows.
 class CSlotBlocks {
 public:
     explicit CSlotBlocks(size_t bytes) : m_nSlotBytes(RoundUp(bytes)) {}
@@ -73,17 +73,12 @@ private:
     std::vector<void*> m_Blocks;
 };
 
-CSlotBlocks& CellBlocks() {
-    static CSlotBlocks* blocks = new CSlotBlocks(sizeof(CGridCell));
-    return *blocks;
-}
+// Text arrays of rows up to this many columns come from blocks, one set per width.
+constexpr size_t kPooledRowTexts = 16;
 
-// Cell arrays of rows up to this many columns come from blocks, one set per width.
-constexpr size_t kPooledRowCells = 16;
-
-CSlotBlocks& RowCellBlocks(size_t n) {
-    static CSlotBlocks* blocks[kPooledRowCells + 1] = {};
-    if (!blocks[n]) blocks[n] = new CSlotBlocks(n * sizeof(CGridCell*));
+CSlotBlocks& RowTextBlocks(size_t n) {
+    static CSlotBlocks* blocks[kPooledRowTexts + 1] = {};
+    if (!blocks[n]) blocks[n] = new CSlotBlocks(n * sizeof(CString));
     return *blocks[n];
 }
 
@@ -127,37 +122,28 @@ void DrawSortArrow(CDC* pDC, const CRect& rect, int h, bool ascending) {
 
 }  // namespace
 
-void* CGridCell::operator new(size_t size) {
-    if (size != sizeof(CGridCell)) return ::operator new(size);  // a derived cell class
-    return CellBlocks().Take();
+CString* AllocateGridRowTexts(size_t n) {
+    void* p = n == 0 || n > kPooledRowTexts ? ::operator new(std::max<size_t>(n, 1) * sizeof(CString))
+                                            : RowTextBlocks(n).Take();
+    auto* texts = static_cast<CString*>(p);
+    for (size_t i = 0; i < n; ++i) new (texts + i) CString();  // empty strings do not throw
+    return texts;
 }
 
-void CGridCell::operator delete(void* p, size_t size) {
+void FreeGridRowTexts(CString* p, size_t n) {
     if (!p) return;
-    if (size != sizeof(CGridCell)) {
+    for (size_t i = 0; i < n; ++i) p[i].~CString();
+    if (n == 0 || n > kPooledRowTexts) {
         ::operator delete(p);
         return;
     }
-    CellBlocks().Give(p);
+    RowTextBlocks(n).Give(p);
 }
 
-void* AllocateGridRowCells(size_t n) {
-    if (n == 0 || n > kPooledRowCells) return ::operator new(n * sizeof(CGridCell*));
-    return RowCellBlocks(n).Take();
-}
-
-void FreeGridRowCells(void* p, size_t n) {
-    if (n == 0 || n > kPooledRowCells) {
-        ::operator delete(p);
-        return;
-    }
-    RowCellBlocks(n).Give(p);
-}
-
-void CGridCell::SetText(const char* text) { m_strText = text ? text : ""; }
-void CGridCell::SetText(const CString& text) { m_strText = text; }
-const char* CGridCell::GetText() const { return m_strText.c_str(); }
-void CGridCell::Reset() { m_strText.Empty(); }
+void CGridCell::SetText(const char* text) { *m_pText = text ? text : ""; }
+void CGridCell::SetText(const CString& text) { *m_pText = text; }
+const char* CGridCell::GetText() const { return m_pText->c_str(); }
+void CGridCell::Reset() { m_pText->Empty(); }
 
 BOOL CGridCell::GetTextRect(LPRECT) { return TRUE; }
 BOOL CGridCell::GetTipTextRect(LPRECT rect) { return GetTextRect(rect); }
@@ -175,8 +161,9 @@ BOOL CGridCell::OnSetCursor() {
 void CGridCell::OnClick(CPoint, int row, int col, const CRect& rect, CGridCtrl* pGrid) {
     if (!pGrid || row < pGrid->m_nFixedRows) return;
     const GridColumnRecord* c = pGrid->GetColumnRecord(col);
-    if (!c || c->type != GRID_COL_CHECK || m_strText.IsEmpty()) return;
-    m_strText.SetAt(0, m_strText[0] == '0' ? '1' : '0');
+    CString& text = *m_pText;
+    if (!c || c->type != GRID_COL_CHECK || text.IsEmpty()) return;
+    text.SetAt(0, text[0] == '0' ? '1' : '0');
     CRect r(rect.left, rect.top, rect.right + 1, rect.bottom + 1);
     pGrid->InvalidateRect(&r, TRUE);
 }
@@ -187,7 +174,7 @@ BOOL CGridCell::Draw(CGridCtrl* pGrid, CDC* pDC, int row, int col, CRect rect, B
     const GridColumnRecord* C = pGrid->GetColumnRecord(col);
     if (!R || !C) return FALSE;
 
-    const char* text = m_strText.c_str();
+    const char* text = m_pText->c_str();
     CString newsText;
     COLORREF T = 0, F = 0;
     BOOL fill = bEraseBk;

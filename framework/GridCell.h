@@ -1,42 +1,31 @@
 #pragma once
-// One cell of a grid: a text, drawn and measured by the grid's display mode.
+// One cell of a grid as the grid draws it and hands it the mouse: a text, drawn and measured by
+// the grid's display mode. The grid keeps its cells' texts in its rows and binds one cell object
+// to whichever cell it draws or hands an event, so that a list of tens of thousands of rows
+// needs no object per cell.
 #include "platform/gdi/DC.h"
 #include "platform/core/Object.h"
 #include "platform/core/String.h"
 
 class CGridCtrl;
 
-// The cell array of a grid row, n cells wide. A code list holds tens of thousands of rows, a
-// few cells each: arrays of up to 16 cells are carved from blocks instead of one allocation
-// each. GUI thread, like the cells.
-void* AllocateGridRowCells(size_t n);
-void FreeGridRowCells(void* p, size_t n);
-
-template <class T>
-struct GridRowCellsAllocator {
-    using value_type = T;
-    GridRowCellsAllocator() = default;
-    template <class U>
-    GridRowCellsAllocator(const GridRowCellsAllocator<U>&) {}
-    T* allocate(size_t n) {
-        static_assert(sizeof(T) == sizeof(void*));
-        return static_cast<T*>(AllocateGridRowCells(n));
-    }
-    void deallocate(T* p, size_t n) { FreeGridRowCells(p, n); }
-    template <class U>
-    bool operator==(const GridRowCellsAllocator<U>&) const { return true; }
-};
+// The texts of a grid row, n wide, all empty. A list holds tens of thousands of rows: arrays of
+// up to 16 texts are carved from blocks instead of one allocation each. GUI thread, like the
+// grids.
+CString* AllocateGridRowTexts(size_t n);
+void FreeGridRowTexts(CString* p, size_t n);
 
 class CGridCell : public CObject {
     DECLARE_DYNCREATE(CGridCell)
 public:
     CGridCell() = default;
     ~CGridCell() override = default;
+    CGridCell(const CGridCell&) = delete;
+    CGridCell& operator=(const CGridCell&) = delete;
 
-    // A code list holds three cells a row for tens of thousands of rows: cells of this class
-    // are carved from blocks instead of one allocation each. Cells live on the GUI thread.
-    static void* operator new(size_t size);
-    static void operator delete(void* p, size_t size);
+    // The text the cell shows and changes from now on: one that a grid keeps, or (null) the
+    // cell's own.
+    void Bind(CString* pText) { m_pText = pText ? pText : &m_strText; }
 
     virtual void SetText(const char* text);
     virtual void SetText(const CString& text);  // its length known: the code list's many rows
@@ -61,4 +50,5 @@ public:
 
 private:
     CString m_strText;
+    CString* m_pText { &m_strText };
 };

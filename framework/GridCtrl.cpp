@@ -3,7 +3,9 @@
 #include "framework/GridCtrl.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "market/AppMessages.h"
@@ -110,34 +112,64 @@ void CGridCtrl::ReportMemoryError() { AfxMessageBox("内存不足。", MB_ICONEX
 
 // ---- Cells ---------------------------------------------------------------------------------
 
-CGridCell* CGridCtrl::CreateCell(int, int) {
+CGridCell* CGridCtrl::CreateCell() {
     return m_pCellClass ? static_cast<CGridCell*>(m_pCellClass->CreateObject()) : nullptr;
 }
 
-void CGridCtrl::DestroyCell(int row, int col) {
-    // Only the cell goes: the row keeps its flags (a column count change must not deselect).
-    if (row < 0 || row >= (int)m_RowCells.size() || col < 0 || col >= (int)m_RowCells[row].size()) return;
-    delete m_RowCells[row][col];
-    m_RowCells[row][col] = nullptr;
+const CString* CGridCtrl::FindText(int row, int col) const {
+    static const CString none;
+    if (row < 0 || row >= (int)m_Rows.size() || col < 0 || col >= m_nCols) return nullptr;
+    const CString* texts = m_Rows[(size_t)row].texts;
+    return texts ? &texts[col] : &none;
 }
 
-CGridCell* CGridCtrl::GetCell(int row, int col) const {
-    if (row < 0 || row >= (int)m_RowCells.size() || col < 0 || col >= (int)m_RowCells[row].size()) return nullptr;
-    return m_RowCells[row][col];
+CString* CGridCtrl::TextToChange(int row, int col) {
+    if (row < 0 || row >= (int)m_Rows.size() || col < 0 || col >= m_nCols) return nullptr;
+    RowTexts& r = m_Rows[(size_t)row];
+    if (!r.texts) r.texts = AllocateGridRowTexts((size_t)m_nCols);
+    return &r.texts[col];
 }
 
-CGridCell* CGridCtrl::CellForDrawing(int row, int col) const {
+const char* CGridCtrl::GetCellText(int row, int col) const {
+    const CString* text = FindText(row, col);
+    return text ? text->c_str() : nullptr;
+}
+
+CGridCell* CGridCtrl::CellForDrawing(int row, int col) {
     static CGridCell empty;
-    CGridCell* cell = GetCell(row, col);
-    return cell ? cell : &empty;
+    const CString* text = FindText(row, col);
+    if (!text) return &empty;
+    if (!m_pCell) m_pCell.reset(CreateCell());
+    if (!m_pCell) return &empty;
+    // Drawing and the mouse never change a text: a row without texts lends the shared empty one.
+    m_pCell->Bind(const_cast<CString*>(text));
+    return m_pCell.get();
+}
+
+CGridCell* CGridCtrl::CellToChange(int row, int col) {
+    CString* text = TextToChange(row, col);
+    if (!text) return nullptr;
+    if (!m_pCell) m_pCell.reset(CreateCell());
+    if (m_pCell) m_pCell->Bind(text);
+    return m_pCell.get();
 }
 
 void CGridCtrl::SetCellText(int row, int col, const char* text) {
-    if (CGridCell* cell = GetCell(row, col)) cell->SetText(text);
+    if (CString* cell = TextToChange(row, col)) *cell = text ? text : "";
 }
 
 void CGridCtrl::SetCellText(int row, int col, const CString& text) {
-    if (CGridCell* cell = GetCell(row, col)) cell->SetText(text);
+    if (CString* cell = TextToChange(row, col)) *cell = text;
+}
+
+void CGridCtrl::ReleaseTexts(RowTexts& r) {
+    if (r.given >= 0) {
+        std::unique_ptr<GivenRows>& given = m_Given[(size_t)r.given];
+        if (--given->left == 0) given.reset();
+    } else {
+        FreeGridRowTexts(r.texts, (size_t)m_nCols);
+    }
+    r = RowTexts {};
 }
 
 GridRowRecord* CGridCtrl::GetRowRecord(int row) {
@@ -186,10 +218,8 @@ BOOL CGridCtrl::SetRowCount(int n) {
     if (m_idCurrentCell.row >= n) SetFocusCell(-1, -1);
     BOOL result = TRUE;
     if (n < m_nRows) {
-        for (int row = n; row < m_nRows; ++row) {
-            for (int col = 0; col < (int)m_RowCells[row].size(); ++col) DestroyCell(row, col);
-        }
-        m_RowCells.resize((size_t)n);
+        for (int row = n; row < m_nRows; ++row) ReleaseTexts(m_Rows[(size_t)row]);
+        m_Rows.resize((size_t)n);
         m_nRows = n;
         if (m_nSelectedRow >= n) m_nSelectedRow = -1;
         m_nNewsRowCache = -1;
@@ -198,18 +228,13 @@ BOOL CGridCtrl::SetRowCount(int n) {
         m_RowRecords.SetSize(n);
         // Room for a large growth at once, with an eighth to spare so that the few rows that
         // follow it (the menu rows after the instruments) do not move them all again; a row at
-        // a time still grows geometrically.
-        if ((size_t)n > m_RowCells.capacity())
-            m_RowCells.reserve(std::max((size_t)n + (size_t)n / 8, 2 * m_RowCells.capacity()));
-        while (m_nRows < n) {
-            m_RowCells.emplace_back((size_t)m_nCols, nullptr);
-            for (int col = 0; col < m_nCols; ++col) m_RowCells[m_nRows][col] = CreateCell(m_nRows, col);
-            ++m_nRows;
-        }
+        // a time still grows geometrically. New rows have no texts until one is set.
+        if ((size_t)n > m_Rows.capacity()) m_Rows.reserve(std::max((size_t)n + (size_t)n / 8, 2 * m_Rows.capacity()));
+        m_Rows.resize((size_t)n);
+        m_nRows = n;
     } catch (const std::bad_alloc&) {
         ReportMemoryError();
         result = FALSE;
-        m_RowCells.resize((size_t)m_nRows);
         m_RowRecords.SetSize(m_nRows);
     }
     ResetScrollBars();
@@ -220,34 +245,35 @@ BOOL CGridCtrl::SetRowCount(int n) {
 BOOL CGridCtrl::SetColumnCount(int n) {
     if (n == m_nCols) return TRUE;
     if (n < 0) return FALSE;
+    // Every row's texts are made again at the new width first: the grid changes only when all
+    // of them could be.
+    std::vector<CString*> resized;
+    try {
+        resized.reserve(m_Rows.size());
+        for (const RowTexts& r : m_Rows) resized.push_back(r.texts ? AllocateGridRowTexts((size_t)n) : nullptr);
+        m_arColWidths.SetSize(std::max(n, m_arColWidths.GetSize()));
+        m_ColRecords.SetSize(std::max(n, m_ColRecords.GetSize()));
+        m_arColOrder.SetSize(std::max(n, m_arColOrder.GetSize()));
+    } catch (const std::bad_alloc&) {
+        for (CString* texts : resized) FreeGridRowTexts(texts, (size_t)n);
+        ReportMemoryError();
+        return FALSE;
+    }
     m_idTopLeftCell = CCellID();
     if (m_nFixedCols > n) m_nFixedCols = n;
     if (m_idCurrentCell.col >= n) SetFocusCell(-1, -1);
-    BOOL result = TRUE;
-    if (n < m_nCols) {
-        for (int row = 0; row < m_nRows; ++row) {
-            for (int col = n; col < (int)m_RowCells[row].size(); ++col) DestroyCell(row, col);
-        }
+    for (size_t row = 0; row < m_Rows.size(); ++row) {
+        RowTexts& r = m_Rows[row];
+        if (!r.texts) continue;
+        for (int col = 0; col < std::min(m_nCols, n); ++col) resized[row][col] = std::move(r.texts[col]);
+        ReleaseTexts(r);
+        r.texts = resized[row];
     }
-    try {
-        int old = m_arColWidths.GetSize();
-        m_arColWidths.SetSize(n);
-        m_ColRecords.SetSize(n);
-        for (int col = old; col < n; ++col) {
-            m_arColWidths[col] = kNewColumnWidth;
-            m_ColRecords[col] = GridColumnRecord {kNewColumnFormat, 0, GRID_COL_TEXT};
-        }
-        for (int row = 0; row < m_nRows; ++row) {
-            RowCells& cells = m_RowCells[row];
-            size_t had = cells.size();
-            cells.resize((size_t)n, nullptr);
-            for (size_t col = had; col < (size_t)n; ++col) cells[col] = CreateCell(row, (int)col);
-        }
-    } catch (const std::bad_alloc&) {
-        ReportMemoryError();
-        result = FALSE;
+    for (int col = m_nCols; col < n; ++col) {
+        m_arColWidths[col] = kNewColumnWidth;
+        m_ColRecords[col] = GridColumnRecord {kNewColumnFormat, 0, GRID_COL_TEXT};
     }
-    // Whatever was completed, the column order starts again from the storage order.
+    // The column order starts again from the storage order.
     m_arColWidths.SetSize(n);
     m_ColRecords.SetSize(n);
     m_arColOrder.SetSize(n);
@@ -255,7 +281,7 @@ BOOL CGridCtrl::SetColumnCount(int n) {
     m_nCols = n;
     ResetScrollBars();
     if (m_hWnd) Invalidate();
-    return result;
+    return TRUE;
 }
 
 BOOL CGridCtrl::SetFixedRowCount(int n) {
@@ -447,10 +473,8 @@ void CGridCtrl::StoreLayoutAndClear() {
     m_nNewsRowCache = -1;
     m_nNewsTitleCache = -1;
     RowsMoved();
-    for (int row = 0; row < (int)m_RowCells.size(); ++row) {
-        for (int col = 0; col < (int)m_RowCells[row].size(); ++col) DestroyCell(row, col);
-    }
-    m_RowCells.clear();
+    for (RowTexts& r : m_Rows) ReleaseTexts(r);
+    m_Rows.clear();
     m_arColWidths.RemoveAll();
     m_ColRecords.RemoveAll();
     m_RowRecords.RemoveAll();
@@ -474,7 +498,7 @@ int CGridCtrl::InsertTextRow(const char* text, int pos) {
     try {
         m_RowRecords.InsertAt(pos, GridRowRecord {});
         try {
-            m_RowCells.insert(m_RowCells.begin() + pos, RowCells((size_t)m_nCols, nullptr));
+            m_Rows.insert(m_Rows.begin() + pos, RowTexts {});
         } catch (const std::bad_alloc&) {
             m_RowRecords.RemoveAt(pos);
             throw;
@@ -486,7 +510,6 @@ int CGridCtrl::InsertTextRow(const char* text, int pos) {
     ++m_nRows;
     m_idTopLeftCell = CCellID();
     RowsMoved();
-    for (int col = 0; col < m_nCols; ++col) m_RowCells[pos][col] = CreateCell(pos, col);
     if (text) SetCellText(pos, 0, text);
     if (!append) {
         if (m_idCurrentCell.row >= pos) ++m_idCurrentCell.row;
@@ -512,6 +535,65 @@ int CGridCtrl::InsertRow(UINT key, const CString* texts, BYTE textColour, BYTE b
         for (int col = 0; col < m_nCols; ++col) SetCellText(row, col, texts[col]);
     }
     return row;
+}
+
+BOOL CGridCtrl::AppendRows(LookupRows&& rows) {
+    const size_t n = rows.size();
+    if (n == 0) return TRUE;
+    if (n > (size_t)(INT_MAX - m_nRows)) return FALSE;
+    const int first = m_nRows;
+    const bool keep = m_nCols == (int)std::size(rows[0].texts);
+    int given = -1;
+    try {
+        m_RowRecords.SetSize(first + (int)n);
+        if (m_Rows.size() + n > m_Rows.capacity()) m_Rows.reserve(std::max(m_Rows.size() + n + n / 8, 2 * m_Rows.capacity()));
+        m_Rows.resize(m_Rows.size() + n);
+        if (keep) {
+            auto it = std::find(m_Given.begin(), m_Given.end(), nullptr);
+            if (it == m_Given.end()) it = m_Given.insert(it, nullptr);
+            *it = std::make_unique<GivenRows>();
+            given = (int)(it - m_Given.begin());
+        }
+    } catch (const std::bad_alloc&) {
+        m_Rows.resize((size_t)first);
+        m_RowRecords.SetSize(first);
+        ReportMemoryError();
+        return FALSE;
+    }
+    m_nRows = first + (int)n;
+    m_idTopLeftCell = CCellID();
+    RowsMoved();
+    GivenRows* pGiven = keep ? m_Given[(size_t)given].get() : nullptr;
+    if (pGiven) {
+        pGiven->rows = std::move(rows);
+        pGiven->left = n;
+    }
+    LookupRows& source = pGiven ? pGiven->rows : rows;
+    const bool codeList = m_nMode == GRID_MODE_CODELIST;
+    for (size_t i = 0; i < n; ++i) {
+        LookupRow& from = source[i];
+        const int row = first + (int)i;
+        GridRowRecord& r = m_RowRecords[row];
+        r.key = from.key;
+        r.textColour = from.textColour;
+        r.backColour = from.backColour;
+        if (codeList) r.extra = (BYTE)(from.extra | (m_nCols > 1 && from.texts[1].IsEmpty() ? ROW_NOPINYIN : 0));
+        if (pGiven) {
+            m_Rows[(size_t)row] = RowTexts { from.texts, given };
+            continue;
+        }
+        try {
+            for (int col = 0; col < std::min<int>(m_nCols, (int)std::size(from.texts)); ++col)
+                if (!from.texts[col].IsEmpty()) *TextToChange(row, col) = std::move(from.texts[col]);
+        } catch (const std::bad_alloc&) {
+            ReportMemoryError();
+            ResetScrollBars();
+            return FALSE;
+        }
+    }
+    ResetScrollBars();
+    if (m_bAllowDraw && m_hWnd) Invalidate();
+    return TRUE;
 }
 
 int CGridCtrl::InsertRowAt(int pos, UINT key, const char* texts, BYTE textColour, BYTE backColour) {
@@ -587,8 +669,7 @@ BOOL CGridCtrl::SetItemText(int row, int col, const char* text) {
 
 int CGridCtrl::GetItemText(int row, int col, char* buf, int n) const {
     if (!buf || n < 0 || !IsValidCell(row, col)) return 0;
-    CGridCell* cell = GetCell(row, col);
-    const char* text = cell ? cell->GetText() : "";
+    const char* text = GetCellText(row, col);
     int len = (int)strlen(text);
     if (len > n) len = n;
     memcpy(buf, text, (size_t)len);
@@ -651,8 +732,8 @@ int CGridCtrl::GetSelectedRow() const {
 
 BOOL CGridCtrl::DeleteRow(int row) {
     if (row < 0 || row >= m_nRows) return FALSE;
-    for (int col = 0; col < (int)m_RowCells[row].size(); ++col) DestroyCell(row, col);
-    m_RowCells.erase(m_RowCells.begin() + row);
+    ReleaseTexts(m_Rows[(size_t)row]);
+    m_Rows.erase(m_Rows.begin() + row);
     m_RowRecords.RemoveAt(row);
     --m_nRows;
     if (row < m_nFixedRows) --m_nFixedRows;
@@ -681,7 +762,7 @@ int CGridCtrl::DeleteRowsInKeyRange(UINT low, UINT high) {
     for (int row = 0; row < m_nRows; ++row) {
         const UINT key = records[row].key;
         if (key >= low && key < high) {
-            for (int col = 0; col < (int)m_RowCells[row].size(); ++col) DestroyCell(row, col);
+            ReleaseTexts(m_Rows[(size_t)row]);
             if (row == m_idCurrentCell.row) current = -1;
             if (row == m_nSelectedRow) selected = -1;
             if (row == m_nNewsRowCache) newsRow = -1;
@@ -692,14 +773,14 @@ int CGridCtrl::DeleteRowsInKeyRange(UINT low, UINT high) {
         if (row == m_nNewsRowCache) newsRow = kept;
         if (row < m_nFixedRows) ++fixedKept;
         if (kept != row) {
-            m_RowCells[(size_t)kept] = std::move(m_RowCells[(size_t)row]);
+            m_Rows[(size_t)kept] = m_Rows[(size_t)row];
             records[kept] = records[row];
         }
         ++kept;
     }
     const int deleted = m_nRows - kept;
     if (deleted > 0) {
-        m_RowCells.resize((size_t)kept);
+        m_Rows.resize((size_t)kept);
         m_RowRecords.SetSize(kept);
         m_nRows = kept;
         m_nFixedRows = fixedKept;
@@ -770,11 +851,8 @@ int CGridCtrl::InsertNewsRow(UINT serial) {
 BOOL CGridCtrl::SetCheck(int row, int col, BOOL bChecked) {
     if (row < m_nFixedRows || row >= m_nRows || col < 0 || col >= m_nCols) return FALSE;
     BOOL set = FALSE;
-    CGridCell* cell = GetCell(row, col);
-    if (cell && m_ColRecords[col].type == GRID_COL_CHECK && cell->GetText()[0]) {
-        CString text = cell->GetText();
-        text.SetAt(0, bChecked ? '1' : '0');
-        cell->SetText(text);
+    if (m_ColRecords[col].type == GRID_COL_CHECK && GetCellText(row, col)[0]) {
+        TextToChange(row, col)->SetAt(0, bChecked ? '1' : '0');
         set = TRUE;
     }
     // A cell scrolled out of view has nothing to repaint; the check is set all the same.
@@ -785,8 +863,7 @@ BOOL CGridCtrl::SetCheck(int row, int col, BOOL bChecked) {
 BOOL CGridCtrl::GetCheck(int row, int col) const {
     if (row < m_nFixedRows || row >= m_nRows || col < 0 || col >= m_nCols) return FALSE;
     if (m_ColRecords[col].type != GRID_COL_CHECK) return FALSE;
-    CGridCell* cell = GetCell(row, col);
-    return cell && cell->GetText()[0] == '1';
+    return GetCellText(row, col)[0] == '1';
 }
 
 // ---- Notifications -------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/GridCell.h"
+#include "market/InitData.h"
 #include "platform/core/Collections.h"
 #include "platform/wm/ControlDefs.h"
 #include "platform/wm/DragDrop.h"
@@ -125,7 +126,8 @@ struct GridColumnLayout {
     CGridCtrl* m_pBoundGrid { nullptr };
 };
 
-typedef int (*PFNGRIDCOMPARE)(const CGridCell* a, const CGridCell* b, LPARAM data);
+// Compares the texts of two cells (null: no cell).
+typedef int (*PFNGRIDCOMPARE)(const char* a, const char* b, LPARAM data);
 
 // The drop target of a grid window: drags over the grid that registered it go to the grid,
 // any other window's are refused.
@@ -211,10 +213,11 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void SetNotifyTarget(void* p) { m_pNotifyTarget = p; }
     void* GetNotifyTarget() const { return m_pNotifyTarget; }
-    // Cells are made of this class (CGridCell or a class derived from it; another class makes
-    // no cells).
+    // The cell object that draws the cells and takes their mouse events is of this class
+    // (CGridCell or a class derived from it; with another class the cells draw nothing).
     void SetCellClass(const CRuntimeClass* pClass) {
         m_pCellClass = pClass && pClass->IsDerivedFrom(RUNTIME_CLASS(CGridCell)) ? pClass : nullptr;
+        m_pCell.reset();
     }
     CFont* GetGridFont() const { return m_pFont; }
 
@@ -240,10 +243,13 @@ public:
     const GridColumnRecord* GetColumnRecord(int col) const;  // storage
     GridRowRecord* GetRowRecord(int row);
     const GridRowRecord* GetRowRecord(int row) const;
-    CGridCell* GetCell(int row, int col) const;  // storage column; null when absent
+    const char* GetCellText(int row, int col) const;  // storage column; null out of range
     const CUIntArray& GetColumnOrder() const { return m_arColOrder; }
 
     int InsertRow(UINT key, const CString* texts, BYTE textColour, BYTE backColour);
+    // Code-list rows appended as SetRow would set them; with three columns their texts stay
+    // where they are, in the rows' storage, which the grid keeps while any of them is left.
+    BOOL AppendRows(LookupRows&& rows);
     int InsertRowAt(int pos, UINT key, const char* texts, BYTE textColour, BYTE backColour);  // 50-byte fields
     int InsertTextRow(const char* text, int pos);
     int SetRow(int row, UINT key, const char* const* texts, BYTE textColour, BYTE backColour, BYTE extra);
@@ -312,7 +318,7 @@ public:
     void SortByColumn(int col, BOOL bAscending, LPARAM data = 0);  // storage column
     void Resort();
     BOOL SortItems(PFNGRIDCOMPARE pfnCompare, int col, BOOL bAscending, LPARAM data, int low, int high);
-    static int CompareCellText(const CGridCell* a, const CGridCell* b, LPARAM data);
+    static int CompareCellText(const char* a, const char* b, LPARAM data);
     int GetSortColumn() const { return m_nSortColumn; }
     BOOL GetSortAscending() const { return m_bAscending; }
     int FilterRowsByText(const char* text, int kind);
@@ -328,8 +334,8 @@ public:
     virtual BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point);
     virtual void OnFixedColumnClick(CCellID& cell);
     virtual void OnFixedRowClick(CCellID& cell);  // a header click for owners; the grid does not call it
-    virtual CGridCell* CreateCell(int row, int col);
-    virtual void DestroyCell(int row, int col);
+    // The cell object the grid binds to each cell it draws or hands an event.
+    virtual CGridCell* CreateCell();
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
@@ -367,7 +373,12 @@ private:
     void GridSetup();
     void WriteBackLayout();
     void ReportMemoryError();
-    CGridCell* CellForDrawing(int row, int col) const;  // an empty cell stands for an absent one
+    // The cell object bound to a cell's text; an empty cell stands for an absent one. One object
+    // serves every cell: it is good until the next call.
+    CGridCell* CellForDrawing(int row, int col);
+    CGridCell* CellToChange(int row, int col);  // null out of range
+    const CString* FindText(int row, int col) const;  // null out of range
+    CString* TextToChange(int row, int col);          // null out of range
     LRESULT SendNotify(int row, int col, UINT code);
     void PostToOwner(UINT message, WPARAM wParam, LPARAM lParam);
     int InsertNewsRowAt(int pos, UINT serial);
@@ -385,15 +396,27 @@ private:
     template <class Show>
     int FilterInstrumentRows(const Show& show);
 
-    // Rows of cells in storage order; a null cell counts as empty.
-    using RowCells = std::vector<CGridCell*, GridRowCellsAllocator<CGridCell*>>;
-    std::vector<RowCells> m_RowCells;
+    // A row's texts, one per storage column: an array of its own, or the texts of a code-list
+    // row given with AppendRows, left where they were made. Null: every text empty.
+    struct RowTexts {
+        CString* texts { nullptr };
+        int given { -1 };  // the given rows that hold the texts; -1: the row's own array
+    };
+    // Code-list rows given whole, kept while any of them is a row of the grid.
+    struct GivenRows {
+        LookupRows rows;
+        size_t left { 0 };
+    };
+    void ReleaseTexts(RowTexts& r);
+    platform::LargeVector<RowTexts> m_Rows;
+    std::vector<std::unique_ptr<GivenRows>> m_Given;  // a freed entry is null, taken again
     CArray<GridRowRecord> m_RowRecords;
     CArray<GridColumnRecord> m_ColRecords;
     CArray<int, int> m_arColWidths;  // storage order
     CUIntArray m_arColOrder;         // display position -> storage column
 
     const CRuntimeClass* m_pCellClass { RUNTIME_CLASS(CGridCell) };
+    std::unique_ptr<CGridCell> m_pCell;  // made at its first use
     int m_nGridLines { 3 };
     int m_nMargin { 2 };
     CFont* m_pFont { nullptr };            // the registry's or m_OwnFont

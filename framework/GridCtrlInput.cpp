@@ -87,7 +87,7 @@ void CGridCtrl::SetFocusCellEx(int row, int col, BOOL bRedrawOld) {
 
 int CGridCtrl::SelectRowRange(int first, int last, BOOL bPaintNow, BOOL bSelect) {
     if (!m_bEnableSelection) return 0;
-    CDC* pDC = bPaintNow && m_hWnd ? GetDC() : nullptr;
+    CDC* pDC = bPaintNow && m_hWnd && IsWindowVisible() ? GetDC() : nullptr;
     if (first >= 0 && first < m_nFixedRows) first = m_nFixedRows;
     if (last >= 0 && last < m_nFixedRows) last = m_nFixedRows;
     if (first > last && last >= 0) std::swap(first, last);
@@ -415,7 +415,7 @@ void CGridCtrl::OnLButtonUp(UINT nFlags, CPoint point) {
             int storage = StorageColumn(down.col);
             CRect downRect;
             GetCellRect(down.row, down.col, &downRect);
-            if (CGridCell* cell = GetCell(m_idCurrentCell.row, StorageColumn(m_idCurrentCell.col)))
+            if (CGridCell* cell = CellToChange(m_idCurrentCell.row, StorageColumn(m_idCurrentCell.col)))
                 cell->OnClick(rel, down.row, storage, downRect, this);
         }
         SendNotify(down.row, down.col, NM_CLICK);
@@ -712,10 +712,10 @@ void CGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 // ---- Sorting -------------------------------------------------------------------------------
 
-int CGridCtrl::CompareCellText(const CGridCell* a, const CGridCell* b, LPARAM) {
+int CGridCtrl::CompareCellText(const char* a, const char* b, LPARAM) {
     if (!a || !b) return 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(a->GetText());
-    const auto* q = reinterpret_cast<const unsigned char*>(b->GetText());
+    const auto* p = reinterpret_cast<const unsigned char*>(a);
+    const auto* q = reinterpret_cast<const unsigned char*>(b);
     for (;;) {
         int lp = 0, lq = 0;
         unsigned cp = GbkCharValue(p, &lp);
@@ -743,7 +743,7 @@ void CGridCtrl::Resort() {
 }
 
 void CGridCtrl::SwapRows(int a, int b) {
-    std::swap(m_RowCells[a], m_RowCells[b]);
+    std::swap(m_Rows[(size_t)a], m_Rows[(size_t)b]);
     std::swap(m_RowRecords[a], m_RowRecords[b]);
     RowsMoved();
 }
@@ -752,18 +752,19 @@ BOOL CGridCtrl::SortItems(PFNGRIDCOMPARE pfnCompare, int col, BOOL bAscending, L
     if (col < 0 || col >= m_nCols || !pfnCompare) return FALSE;
     if (high == -1) high = m_nRows - 1;
     if (low < 0 || high >= m_nRows || high <= low) return FALSE;
-    const CGridCell* pivot = GetCell((low + high) / 2, col);
+    // The texts stay where they are while their rows swap: the pivot's stays good.
+    const char* pivot = GetCellText((low + high) / 2, col);
     int lo = low, hi = high;
     while (lo <= hi) {
         if (bAscending) {
-            while (lo < high && pfnCompare(GetCell(lo, col), pivot, data) < 0) ++lo;
-            while (hi > low && pfnCompare(GetCell(hi, col), pivot, data) > 0) --hi;
+            while (lo < high && pfnCompare(GetCellText(lo, col), pivot, data) < 0) ++lo;
+            while (hi > low && pfnCompare(GetCellText(hi, col), pivot, data) > 0) --hi;
         } else {
-            while (lo < high && pfnCompare(GetCell(lo, col), pivot, data) > 0) ++lo;
-            while (hi > low && pfnCompare(GetCell(hi, col), pivot, data) < 0) --hi;
+            while (lo < high && pfnCompare(GetCellText(lo, col), pivot, data) > 0) ++lo;
+            while (hi > low && pfnCompare(GetCellText(hi, col), pivot, data) < 0) --hi;
         }
         if (lo <= hi) {
-            if (pfnCompare(GetCell(lo, col), GetCell(hi, col), data) != 0) SwapRows(lo, hi);
+            if (pfnCompare(GetCellText(lo, col), GetCellText(hi, col), data) != 0) SwapRows(lo, hi);
             ++lo;
             --hi;
         }
@@ -903,8 +904,8 @@ int CGridCtrl::FilterRowsByText(const char* text, int kind) {
             continue;
         }
         // The code text: column 0, or column 2 for rows that match by their instrument id.
-        CGridCell* codeCell = GetCell(row, (R.extra & 2) ? 2 : 0);
-        CString code = codeCell ? codeCell->GetText() : "";
+        const char* codeText = GetCellText(row, (R.extra & 2) ? 2 : 0);
+        CString code = codeText ? codeText : "";
         if (!code.IsEmpty() && islower((unsigned char)code[0])) code.MakeUpper();
         int len = code.GetLength();
         bool match = false;
@@ -926,8 +927,8 @@ int CGridCtrl::FilterRowsByText(const char* text, int kind) {
                 match = true;
         }
         if (!match && !(R.extra & ROW_NOPINYIN)) {
-            CGridCell* pinyinCell = GetCell(row, 1);
-            const char* pinyin = pinyinCell ? pinyinCell->GetText() : "";
+            const char* pinyin = GetCellText(row, 1);
+            if (!pinyin) pinyin = "";
             int pinyinLength = (int)strlen(pinyin);
             if (pinyinLength >= n && strncmp(pinyin, text, (size_t)n) == 0) {
                 match = true;

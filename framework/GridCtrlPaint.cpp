@@ -199,7 +199,9 @@ BOOL CGridCtrl::InvalidateCellRect(int row, int col) {
 // ---- Immediate repaints --------------------------------------------------------------------
 
 BOOL CGridCtrl::RedrawCell(int row, int col, CDC* pDC) {
-    if (!m_hWnd || !m_bAllowDraw || !IsCellVisible(row, col)) return FALSE;
+    // A hidden grid is painted whole when it shows: nothing to draw now (the code list is filled
+    // while its popup is hidden, and a first drawing loads the fonts).
+    if (!m_hWnd || !m_bAllowDraw || !IsWindowVisible() || !IsCellVisible(row, col)) return FALSE;
     CRect rect;
     if (!GetCellRect(row, col, &rect)) return FALSE;
     bool ownDC = pDC == nullptr;
@@ -231,7 +233,7 @@ BOOL CGridCtrl::RedrawCell(int row, int col, CDC* pDC) {
 }
 
 BOOL CGridCtrl::RedrawRow(int row, CDC* pDC) {
-    if (!m_hWnd || row < 0 || row >= m_nRows) return FALSE;
+    if (!m_hWnd || row < 0 || row >= m_nRows || !IsWindowVisible()) return FALSE;
     bool ownDC = pDC == nullptr;
     if (ownDC) pDC = GetDC();
     BOOL all = TRUE;

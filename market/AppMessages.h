@@ -22,6 +22,7 @@ constexpr UINT FRAME_REQUEST_QUOTES = 266;
 #define WM_FRAME_NOTICE (WM_USER + 142)
 #define WM_NEWS_STEP (WM_USER + 143)             // the information viewer's previous/next to a news page
 #define WM_WEB_PAGE_FETCHED (WM_USER + 144)      // to the frame: the web page it asked for came (or failed)
+#define WM_INIT_DATA_BUILT (WM_USER + 145)       // to the frame: an initial-data reply's build is done
 // The own-gateway link to the trade bar; wParam the account word (slot low, key high).
 #define WM_GATEWAY_PACKET (WM_USER + 150)         // sent: a complete message (GatewayDelivery*)
 #define WM_GATEWAY_SEND (WM_USER + 151)           // a send queued off the GUI thread: pump the link

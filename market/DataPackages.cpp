@@ -372,4 +372,6 @@ void WriteWholeFileLater(const void* data, size_t length, const char* path) {
     LaterWrites().Add(path, CLaterWrites::Bytes(data, length));
 }
 
+void WriteWholeFileLater(platform::CLargeBytes&& bytes, const char* path) { LaterWrites().Add(path, std::move(bytes)); }
+
 void FinishFileWrites() { LaterWrites().Finish(); }

@@ -3,6 +3,7 @@
 // text files, imported from the package files with a progress window kept alive between items.
 #include <cstddef>
 
+#include "platform/core/LargeBlock.h"
 #include "platform/core/Types.h"
 
 #pragma pack(push, 1)
@@ -53,5 +54,6 @@ void WriteWholeFile(const void* data, size_t length, const char* path);
 // copied, and a later write of the same file takes the place of one not begun yet. A write that
 // failed is tried once more by FinishFileWrites.
 void WriteWholeFileLater(const void* data, size_t length, const char* path);
+void WriteWholeFileLater(platform::CLargeBytes&& bytes, const char* path);  // the bytes taken over
 // Returns when every write queued so far is done (before such a file is read, and at exit).
 void FinishFileWrites();

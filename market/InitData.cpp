@@ -1,6 +1,7 @@
 #include "market/InitData.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -73,6 +74,57 @@ struct StockReply {
     const BYTE* shFinance { nullptr };
     const BYTE* szFinance { nullptr };
 };
+
+struct FuturesReply {
+    int32_t stamp { 0 };
+    int count { 0 };     // C
+    int markets { 0 };   // M
+    int varieties { 0 }; // V
+    const BYTE* records { nullptr };
+    const BYTE* marketRecords { nullptr };
+    const BYTE* varietyRecords { nullptr };
+    bool hasProductBlock { false };
+    int products { 0 };   // P
+    int products1 { 0 };  // P1
+    int groupA { 0 };
+    int groupB { 0 };
+    const BYTE* productRecords { nullptr };
+
+    // The product tables hold when the two groups add up to the contracts.
+    bool UsesProducts() const {
+        return hasProductBlock && products > 0 && groupA >= 0 && groupB >= 0 && groupA + groupB == count;
+    }
+};
+
+// The new stock tables and lookup rows of a stock reply.
+struct StockBuild {
+    StockTableSet set;
+    LookupRows rows;
+};
+
+// Everything a futures build makes, before it replaces the tables.
+struct FuturesBuild {
+    std::vector<FuturesVarietyRecord> varieties;  // the reply's own, in key order; none: the tables'
+    FuturesTableSet tables;
+    FuturesOrderSet order;
+    std::vector<VarietyContractSlotRow> slots;
+    LookupRows rows;
+};
+
+}  // namespace
+
+// What a reply's build made away from the GUI thread: the reply checked, and the tables and rows
+// it builds (none when the reply is built at its turn).
+struct InitDataPrepared {
+    bool bParsed { false };       // a reply that was not is logged already
+    bool bOutOfMemory { false };
+    StockReply stockReply;
+    FuturesReply futuresReply;
+    std::unique_ptr<StockBuild> stocks;
+    std::unique_ptr<FuturesBuild> futures;
+};
+
+namespace {
 
 // Every category of a market must lie inside the market's records.
 bool CategoriesFit(const MarketCategoryInfo& block, int count) {
@@ -150,6 +202,12 @@ std::vector<T, A> CopyRecords(const BYTE* p, int count) {
     return v;
 }
 
+// Tables of tens of thousands of records: in large blocks, whose fresh memory comes in huge pages.
+template <class T>
+platform::LargeVector<T> CopyLargeRecords(const BYTE* p, int count) {
+    return CopyRecords<T, platform::LargeBlockAllocator<T>>(p, count);
+}
+
 // The table stays; names, pinyin and the per-id figures of the reply are taken over in place.
 void UpdateStocksInPlace(CInitDataHost& frame, const StockReply& r) {
     LookupRows changed;
@@ -174,52 +232,68 @@ void UpdateStocksInPlace(CInitDataHost& frame, const StockReply& r) {
     for (const LookupRow& row : changed) frame.RewriteLookupRow(row);
 }
 
-// False when the process ran out of memory or the lookup list could not grow (the frame is
-// closing then).
-bool RebuildStocks(CInitDataHost& frame, const StockReply& r) {
+// The new stock tables and lookup rows of a reply, made from the reply alone. Throws
+// std::bad_alloc.
+void BuildStocks(const StockReply& r, StockBuild& b) {
+    StockTableSet& set = b.set;
+    set.records = CopyLargeRecords<InstrumentRecord>(r.records, r.total);
+    set.shCategories = r.sh;
+    set.szCategories = r.sz;
+    set.shIdIndex.assign((size_t)r.s0, -1);
+    set.szIdIndex.assign((size_t)r.s1, -1);
+    set.idFloats = CopyLargeRecords<StockIdFloatRecord>(r.floats, r.s0 + r.s1);
+    set.shFinance = CopyLargeRecords<StockFinanceRecord>(r.shFinance, r.s0);
+    set.szFinance = CopyLargeRecords<StockFinanceRecord>(r.szFinance, r.s1);
+    b.rows.reserve((size_t)r.total);
+    for (int n = 0; n < r.total; ++n) {
+        const InstrumentRecord& rec = set.records[(size_t)n];
+        FillStockRow(b.rows.emplace_back(), n, rec);
+        auto& ids = (rec.key.market & 0x10) ? set.shIdIndex : set.szIdIndex;
+        if (rec.id >= 0 && rec.id < (int)ids.size()) ids[(size_t)rec.id] = (int16_t)n;
+    }
+}
+
+// The tables and rows built already, or built now. False when the process ran out of memory or
+// the lookup list could not grow (the frame is closing then).
+bool RebuildStocks(CInitDataHost& frame, const StockReply& r, const InitDataPrepared* prepared) {
     // The old table goes when the new one is installed: readers never find none in between.
     if (g_StockTable) frame.DeleteLookupRows(LOOKUP_STOCK_ROWS, LOOKUP_FUTURES_ROWS);
-    StockTableSet set;
-    LookupRows rows;
+    std::unique_ptr<StockBuild> built;
+    StockBuild* b = prepared ? prepared->stocks.get() : nullptr;
     try {
-        set.records = CopyRecords<InstrumentRecord, platform::LargeBlockAllocator<InstrumentRecord>>(r.records, r.total);
-        set.shCategories = r.sh;
-        set.szCategories = r.sz;
-        set.shIdIndex.assign((size_t)r.s0, -1);
-        set.szIdIndex.assign((size_t)r.s1, -1);
-        set.idFloats = CopyRecords<StockIdFloatRecord>(r.floats, r.s0 + r.s1);
-        set.shFinance = CopyRecords<StockFinanceRecord>(r.shFinance, r.s0);
-        set.szFinance = CopyRecords<StockFinanceRecord>(r.szFinance, r.s1);
-        rows.reserve((size_t)r.total);
-        for (int n = 0; n < r.total; ++n) {
-            const InstrumentRecord& rec = set.records[(size_t)n];
-            FillStockRow(rows.emplace_back(), n, rec);
-            auto& ids = (rec.key.market & 0x10) ? set.shIdIndex : set.szIdIndex;
-            if (rec.id >= 0 && rec.id < (int)ids.size()) ids[(size_t)rec.id] = (int16_t)n;
+        if (!b && !(prepared && prepared->bOutOfMemory)) {
+            built = std::make_unique<StockBuild>();
+            BuildStocks(r, *built);
+            b = built.get();
         }
     } catch (const std::bad_alloc&) {
+        b = nullptr;
+    }
+    if (!b) {
         frame.FatalStop(OUT_OF_MEMORY);
         return false;
     }
-    InstallStockTables(std::move(set));
-    if (!frame.AppendLookupRows(rows)) {
+    InstallStockTables(std::move(b->set));
+    if (!frame.AppendLookupRows(std::move(b->rows))) {
         frame.FatalStop("ProcZqInitData,Grid::SetRowCount() Error,系统退出!");
         return false;
     }
     return true;
 }
 
-int ProcessStockReply(CInitDataHost& frame, const BYTE* p, int length) {
+int ProcessStockReply(CInitDataHost& frame, const BYTE* p, int length, const InitDataPrepared* prepared,
+                      const char** pCacheFile) {
     StockReply r;
-    if (!ParseStockReply(p, length, r)) return -1;
-    if (ReadAt<WORD>(p, 2) == 0) WriteWholeFileLater(p, (size_t)length, AppFile(STOCK_INIT_CACHE));
+    if (prepared ? !prepared->bParsed : !ParseStockReply(p, length, r)) return -1;
+    if (prepared) r = prepared->stockReply;
+    if (ReadAt<WORD>(p, 2) == 0) *pCacheFile = STOCK_INIT_CACHE;
     frame.m_nVersionStamp1 = r.version1;
     frame.m_nVersionStamp2 = r.version2;
 
     bool keep = g_StockTable && g_StockCount == r.total && g_StockIdCounts[0] == r.s0 && g_StockIdCounts[1] == r.s1;
     for (int n = 0; keep && n < r.total; ++n) keep = SameStockData(g_StockTable[n], StockRecordAt(r, n));
     if (keep) UpdateStocksInPlace(frame, r);
-    else if (!RebuildStocks(frame, r)) return 1;
+    else if (!RebuildStocks(frame, r, prepared)) return 1;
 
     frame.RefreshCarePanes(true);
     if (frame.m_nStockInitStamp != 0) frame.PostFrameCommand(2);
@@ -237,26 +311,6 @@ int ProcessStockReply(CInitDataHost& frame, const BYTE* p, int length) {
 // ---------------------------------------------------------------------------------------------
 // Futures reply 0x8101
 
-struct FuturesReply {
-    int32_t stamp { 0 };
-    int count { 0 };     // C
-    int markets { 0 };   // M
-    int varieties { 0 }; // V
-    const BYTE* records { nullptr };
-    const BYTE* marketRecords { nullptr };
-    const BYTE* varietyRecords { nullptr };
-    bool hasProductBlock { false };
-    int products { 0 };   // P
-    int products1 { 0 };  // P1
-    int groupA { 0 };
-    int groupB { 0 };
-    const BYTE* productRecords { nullptr };
-
-    // The product tables hold when the two groups add up to the contracts.
-    bool UsesProducts() const {
-        return hasProductBlock && products > 0 && groupA >= 0 && groupB >= 0 && groupA + groupB == count;
-    }
-};
 
 bool ParseFuturesReply(const BYTE* p, int length, FuturesReply& r) {
     if (length < FUTURES_INIT_RECORDS) {
@@ -363,9 +417,17 @@ void RemoveFromVarietyRow(VarietyContractSlotRow& row, int e) {
     }
 }
 
-int FindVarietyIndex(const InstrumentKey& key) {
-    for (int v = 0; v < g_FuturesVarietyCount; ++v) {
-        if (memcmp(g_FuturesVarieties[v].key, &key, 4) == 0) return v;
+// The varieties in key order a build places contracts in: the reply's own, or the tables'.
+struct Varieties {
+    const FuturesVarietyRecord* records;
+    int count;
+};
+
+Varieties TablesVarieties() { return Varieties { g_FuturesVarieties, g_FuturesVarieties ? g_FuturesVarietyCount : 0 }; }
+
+int FindVarietyIndex(const Varieties& varieties, const InstrumentKey& key) {
+    for (int v = 0; v < varieties.count; ++v) {
+        if (memcmp(varieties.records[v].key, &key, 4) == 0) return v;
     }
     return -1;
 }
@@ -373,11 +435,12 @@ int FindVarietyIndex(const InstrumentKey& key) {
 // The slot rule. A row holds each contract once; contracts beyond its 24 slots are left out
 // (the caller logs them), so that the last two slots keep bounding the unlisted stretch.
 // Returns false for a contract that found no room.
-bool ApplySlotRule(int e, const InstrumentRecord& rec, FuturesContractRecord& c, VarietyContractSlotRow* slots) {
+bool ApplySlotRule(int e, const InstrumentRecord& rec, FuturesContractRecord& c, VarietyContractSlotRow* slots,
+                   const Varieties& varieties) {
     if (c.kind & KIND_OPTION) return true;
     c.varietyIndex = -1;
     if (!(c.type & CONTRACT_IN_VARIETY_ROW) || !slots) return true;
-    int v = FindVarietyIndex(rec.key);
+    int v = FindVarietyIndex(varieties, rec.key);
     if (v < 0) return true;
     c.varietyIndex = (int16_t)v;
     VarietyContractSlotRow& row = slots[v];
@@ -428,13 +491,6 @@ LookupRow FuturesRow(int e, const InstrumentRecord& rec, const FuturesContractRe
     return row;
 }
 
-// Everything a build makes, before it replaces the tables.
-struct FuturesBuild {
-    FuturesTableSet tables;
-    FuturesOrderSet order;
-    std::vector<VarietyContractSlotRow> slots;
-    LookupRows rows;
-};
 
 int ProductRank(const FuturesBuild& b, int e) {
     int p = b.tables.contracts[(size_t)e].productIndex;
@@ -452,19 +508,38 @@ int SecondGroupMarket(const FuturesBuild& b, int e) {
     return b.tables.markets[(size_t)m].market;
 }
 
-// Sorts a section by a key made once per contract (the order the keys give, then the section's
-// own order: what a stable sort by the same rule gives). Comparing contracts in place read the
-// same records again at each of the sort's steps.
-template <class Key>
-void SortSectionByKeys(std::vector<int16_t>& section, Key key) {
-    using KeyType = decltype(key(int16_t {}));
-    platform::LargeVector<std::pair<KeyType, int>> keyed;
-    keyed.reserve(section.size());
-    for (size_t i = 0; i < section.size(); ++i) keyed.emplace_back(key(section[i]), (int)i);
-    std::sort(keyed.begin(), keyed.end());
+__extension__ using Uint128 = unsigned __int128;
+
+// Sorts a section by a key of N 64-bit words made once per contract, then by the section's own
+// order (what a stable sort by the same rule gives). Comparing contracts in place read the same
+// records again at each of the sort's steps. The section is sorted by the keys' first words,
+// each run of equal words then by the next: a word and a position make one 128-bit number,
+// which compares in one step where a pair of keys took a chain of branches.
+template <size_t N, class Key>
+void SortSectionByWords(std::vector<int16_t>& section, Key key) {
+    const size_t n = section.size();
+    platform::LargeVector<std::array<uint64_t, N>> keys;
+    keys.reserve(n);
+    for (int16_t e : section) keys.push_back(key(e));
+    platform::LargeVector<Uint128> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    auto position = [](Uint128 v) { return (size_t)(uint64_t)v; };
+    auto word = [](Uint128 v) { return (uint64_t)(v >> 64); };
+    auto sortRun = [&](auto& self, size_t from, size_t to, size_t w) -> void {
+        for (size_t i = from; i < to; ++i) order[i] = (Uint128)keys[position(order[i])][w] << 64 | position(order[i]);
+        std::sort(order.begin() + (long)from, order.begin() + (long)to);
+        if (w + 1 == N) return;
+        for (size_t i = from; i < to;) {
+            size_t j = i + 1;
+            while (j < to && word(order[j]) == word(order[i])) ++j;
+            if (j - i > 1) self(self, i, j, w + 1);
+            i = j;
+        }
+    };
+    sortRun(sortRun, 0, n, 0);
     std::vector<int16_t> sorted;
-    sorted.reserve(section.size());
-    for (const auto& k : keyed) sorted.push_back(section[(size_t)k.second]);
+    sorted.reserve(n);
+    for (Uint128 v : order) sorted.push_back(section[position(v)]);
     section = std::move(sorted);
 }
 
@@ -475,13 +550,10 @@ uint64_t KeyBytes(const BYTE* key, int from, int to) {
     return v;
 }
 
-// 16 bytes as one big-endian number.
-__extension__ using Uint128 = unsigned __int128;
-Uint128 BigEndian128(const BYTE* p) {
-    uint64_t hi, lo;
-    std::memcpy(&hi, p, 8);
-    std::memcpy(&lo, p + 8, 8);
-    return (Uint128)__builtin_bswap64(hi) << 64 | __builtin_bswap64(lo);
+uint64_t BigEndian64(const BYTE* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
 }
 
 void SortDisplaySections(FuturesBuild& b, std::vector<int16_t>& other, std::vector<int16_t>& futures,
@@ -490,15 +562,16 @@ void SortDisplaySections(FuturesBuild& b, std::vector<int16_t>& other, std::vect
     auto keyOf = [&](int e) { return (const BYTE*)&recs[(size_t)e].key; };
     auto hongKong = [](BYTE m) { return m >= 'P' && m <= 'S'; };
     // Other markets by the whole key; Hong Kong's markets ('P' to 'S') as one, by bytes 1 to 4.
-    SortSectionByKeys(other, [&](int16_t e) {
+    SortSectionByWords<1>(other, [&](int16_t e) {
         const BYTE* k = keyOf(e);
-        if (hongKong(k[0])) return (uint64_t)'P' << 48 | KeyBytes(k, 1, 5) << 16;
-        return KeyBytes(k, 0, sizeof(InstrumentKey));
+        if (hongKong(k[0])) return std::array<uint64_t, 1> { (uint64_t)'P' << 48 | KeyBytes(k, 1, 5) << 16 };
+        return std::array<uint64_t, 1> { KeyBytes(k, 0, sizeof(InstrumentKey)) };
     });
     // Futures by their first four key bytes, then the product's month rank, then the rest.
-    SortSectionByKeys(futures, [&](int16_t e) {
+    SortSectionByWords<1>(futures, [&](int16_t e) {
         const BYTE* k = keyOf(e);
-        return KeyBytes(k, 0, 4) << 32 | (uint64_t)ProductRank(b, e) << 24 | KeyBytes(k, 4, sizeof(InstrumentKey));
+        return std::array<uint64_t, 1> { KeyBytes(k, 0, 4) << 32 | (uint64_t)ProductRank(b, e) << 24 |
+                                         KeyBytes(k, 4, sizeof(InstrumentKey)) };
     });
     // The second group by market byte of the contract's market record (a bad index first), then
     // the instrument id, a proper prefix first: the market and the zero-filled id as four
@@ -511,10 +584,10 @@ void SortDisplaySections(FuturesBuild& b, std::vector<int16_t>& other, std::vect
         bytes[0] = (BYTE)(market >> 8);
         bytes[1] = (BYTE)market;
         std::memcpy(bytes + 2, c.instrumentId, IdLength(c));
-        return std::make_pair(BigEndian128(bytes), BigEndian128(bytes + 16));
+        return std::array<uint64_t, 4> { BigEndian64(bytes), BigEndian64(bytes + 8), BigEndian64(bytes + 16), BigEndian64(bytes + 24) };
     };
-    SortSectionByKeys(options, secondGroupKey);
-    SortSectionByKeys(rest, secondGroupKey);
+    SortSectionByWords<4>(options, secondGroupKey);
+    SortSectionByWords<4>(rest, secondGroupKey);
 }
 
 // The futures contract of the section whose key an option's id prefix (its first p bytes) makes,
@@ -620,30 +693,26 @@ void FindUnderlyings(FuturesBuild& b) {
     }
 }
 
-// Step 4 of the futures reply: the tables, slot rows, display order and lookup rows.
-bool BuildFutures(CInitDataHost& frame, const FuturesReply& r, FuturesBuild& b) {
+// Step 4 of the futures reply: the tables, slot rows, display order and lookup rows, placed in
+// the given varieties. Touches no table of the program. Throws std::bad_alloc.
+void BuildFutures(const FuturesReply& r, const Varieties& varieties, FuturesBuild& b) {
     const int count = r.count;
     std::vector<int16_t> other, futures, options, rest;
     std::vector<int> leftOut;  // per variety: contracts beyond its 24 slots
-    try {
-        b.tables.markets = CopyRecords<FuturesMarketRecord>(r.marketRecords, r.markets);
-        if (r.UsesProducts()) {
-            b.order.nGroup2Start = r.groupA;
-            b.order.nGroup2Count = r.groupB;
-            b.tables.products = CopyRecords<FuturesProductRecord>(r.productRecords, r.products);
-            b.tables.nProducts1 = r.products1;
-        } else {
-            b.order.nGroup2Start = count;
-        }
-        b.tables.records.assign((size_t)count, InstrumentRecord {});
-        b.tables.contracts.assign((size_t)count, FuturesContractRecord {});
-        b.tables.quotes.assign((size_t)count, FuturesQuote {});
-        b.slots.assign((size_t)g_FuturesVarietyCount, VarietyContractSlotRow {});
-        leftOut.assign((size_t)g_FuturesVarietyCount, 0);
-    } catch (const std::bad_alloc&) {
-        frame.FatalStop(OUT_OF_MEMORY);
-        return false;
+    b.tables.markets = CopyRecords<FuturesMarketRecord>(r.marketRecords, r.markets);
+    if (r.UsesProducts()) {
+        b.order.nGroup2Start = r.groupA;
+        b.order.nGroup2Count = r.groupB;
+        b.tables.products = CopyLargeRecords<FuturesProductRecord>(r.productRecords, r.products);
+        b.tables.nProducts1 = r.products1;
+    } else {
+        b.order.nGroup2Start = count;
     }
+    b.tables.records.assign((size_t)count, InstrumentRecord {});
+    b.tables.contracts.assign((size_t)count, FuturesContractRecord {});
+    b.tables.quotes.assign((size_t)count, FuturesQuote {});
+    b.slots.assign((size_t)varieties.count, VarietyContractSlotRow {});
+    leftOut.assign((size_t)varieties.count, 0);
 
     VarietyContractSlotRow* slots = b.slots.empty() ? nullptr : b.slots.data();
     for (int e = 0; e < count; ++e) {
@@ -655,7 +724,7 @@ bool BuildFutures(CInitDataHost& frame, const FuturesReply& r, FuturesBuild& b) 
         c.varietyIndex = -1;
         c.futVarityIndex = -1;
         FillContract(e, init, rec, c, b.tables.quotes[(size_t)e].word[QUOTE_OPEN_INTEREST]);
-        if (!ApplySlotRule(e, rec, c, slots)) ++leftOut[(size_t)c.varietyIndex];
+        if (!ApplySlotRule(e, rec, c, slots, varieties)) ++leftOut[(size_t)c.varietyIndex];
         if (IsOtherMarket(rec.key.market)) other.push_back((int16_t)e);
         else if (c.kind & KIND_FUTURES) futures.push_back((int16_t)e);
         else if ((c.kind & KIND_GROUP2) && (c.kind & KIND_OPTION)) options.push_back((int16_t)e);
@@ -665,7 +734,7 @@ bool BuildFutures(CInitDataHost& frame, const FuturesReply& r, FuturesBuild& b) 
         if (leftOut[(size_t)v] == 0) continue;
         CString line;
         line.Format("ProcQhInitData: variety %.4s lists more than 24 contracts, %d left out of its row",
-                    (const char*)g_FuturesVarieties[v].key, leftOut[(size_t)v]);
+                    (const char*)varieties.records[v].key, leftOut[(size_t)v]);
         WriteLogLine(line.c_str());
     }
 
@@ -699,7 +768,15 @@ bool BuildFutures(CInitDataHost& frame, const FuturesReply& r, FuturesBuild& b) 
         }
     }
     FindUnderlyings(b);
-    return true;
+}
+
+// The reply's varieties in the order the tables keep them (InstallFuturesVarieties's).
+std::vector<FuturesVarietyRecord> SortedVarieties(const FuturesReply& r) {
+    std::vector<FuturesVarietyRecord> v = CopyRecords<FuturesVarietyRecord>(r.varietyRecords, r.varieties);
+    std::stable_sort(v.begin(), v.end(), [](const FuturesVarietyRecord& a, const FuturesVarietyRecord& b) {
+        return memcmp(a.key, b.key, sizeof a.key) < 0;
+    });
+    return v;
 }
 
 bool SameBytes(const void* a, const void* b, size_t n) { return n == 0 || memcmp(a, b, n) == 0; }
@@ -711,10 +788,7 @@ bool SameFuturesFrame(const FuturesReply& r) {
         !SameBytes(g_FuturesMarkets, r.marketRecords, (size_t)r.markets * MARKET_RECORD))
         return false;
     if (r.varieties != 0) {
-        std::vector<FuturesVarietyRecord> v = CopyRecords<FuturesVarietyRecord>(r.varietyRecords, r.varieties);
-        std::stable_sort(v.begin(), v.end(), [](const FuturesVarietyRecord& a, const FuturesVarietyRecord& b) {
-            return memcmp(a.key, b.key, sizeof a.key) < 0;
-        });
+        std::vector<FuturesVarietyRecord> v = SortedVarieties(r);
         if (g_FuturesVarietyCount != r.varieties || !SameBytes(g_FuturesVarieties, v.data(), v.size() * VARIETY_RECORD))
             return false;
     }
@@ -736,13 +810,15 @@ bool ContractDiffers(int e, const FuturesInitRecord& init) {
            memcmp(&c, &g_FuturesContracts[e], offsetof(FuturesContractRecord, varietyIndex)) != 0;
 }
 
-int ProcessFuturesReply(CInitDataHost& frame, const BYTE* p, int length) {
+int ProcessFuturesReply(CInitDataHost& frame, const BYTE* p, int length, InitDataPrepared* prepared,
+                        const char** pCacheFile) {
     FuturesReply r;
-    if (!ParseFuturesReply(p, length, r)) return -1;
+    if (prepared ? !prepared->bParsed : !ParseFuturesReply(p, length, r)) return -1;
+    if (prepared) r = prepared->futuresReply;
 
     if (frame.m_bStockInitPending) LoadCachedInitData(frame, STOCK_INIT_CACHE);
     frame.m_bQuotesReady = 1;
-    if (ReadAt<WORD>(p, 2) == 0) WriteWholeFileLater(p, (size_t)length, AppFile(FUTURES_INIT_CACHE));
+    if (ReadAt<WORD>(p, 2) == 0) *pCacheFile = FUTURES_INIT_CACHE;
     frame.m_bFuturesInitPending = 0;
 
     bool refreshOnly = g_FuturesTable && g_FuturesCount == r.count && SameFuturesFrame(r);
@@ -754,18 +830,35 @@ int ProcessFuturesReply(CInitDataHost& frame, const BYTE* p, int length) {
         frame.ResetLookupScrollBars();
     } else {
         if (g_FuturesTable) frame.DeleteLookupRows(LOOKUP_FUTURES_ROWS, LOOKUP_INSTRUMENT_ROWS_END);
-        FuturesBuild b;
+        std::unique_ptr<FuturesBuild> built;
+        FuturesBuild* b = prepared ? prepared->futures.get() : nullptr;
+        if (prepared && prepared->bOutOfMemory) {
+            frame.FatalStop(OUT_OF_MEMORY);
+            return 1;
+        }
         {
             // Readers see the old tables or the new ones, never a mix.
             CInstrumentTablesWriteLock lock;
-            if (r.varieties != 0) InstallFuturesVarieties(CopyRecords<FuturesVarietyRecord>(r.varietyRecords, r.varieties));
-            if (!BuildFutures(frame, r, b)) return 1;
-            if (g_VarietyContractSlots && !b.slots.empty())
-                memcpy((void*)g_VarietyContractSlots, b.slots.data(), b.slots.size() * sizeof b.slots[0]);
-            InstallFuturesTables(std::move(b.tables));
-            InstallFuturesOrder(std::move(b.order));
+            if (b) {
+                // Built in the reply's own varieties, which become the tables'.
+                if (r.varieties != 0) InstallFuturesVarieties(std::move(b->varieties));
+            } else {
+                try {
+                    if (r.varieties != 0) InstallFuturesVarieties(CopyRecords<FuturesVarietyRecord>(r.varietyRecords, r.varieties));
+                    built = std::make_unique<FuturesBuild>();
+                    BuildFutures(r, TablesVarieties(), *built);
+                } catch (const std::bad_alloc&) {
+                    frame.FatalStop(OUT_OF_MEMORY);
+                    return 1;
+                }
+                b = built.get();
+            }
+            if (g_VarietyContractSlots && !b->slots.empty())
+                memcpy((void*)g_VarietyContractSlots, b->slots.data(), b->slots.size() * sizeof b->slots[0]);
+            InstallFuturesTables(std::move(b->tables));
+            InstallFuturesOrder(std::move(b->order));
         }
-        if (!frame.AppendLookupRows(b.rows)) {
+        if (!frame.AppendLookupRows(std::move(b->rows))) {
             frame.FatalStop("ProcQhInitData,Grid::SetRowCount() Error,系统退出!");
             return 1;
         }
@@ -842,18 +935,81 @@ void InsertFutVarity(const FutVarityRecord& v) {
 
 }  // namespace
 
-int ProcessInitData(CInitDataHost& frame, const BYTE* reply, int length) {
+namespace {
+
+// A reply processed with what its build prepared (none: built here); *pCacheFile names the cache
+// file the reply goes to once processed.
+int ProcessReply(CInitDataHost& frame, const BYTE* reply, int length, InitDataPrepared* prepared, const char** pCacheFile) {
     if (!reply || length < 2) return 0;
     switch (ReadAt<WORD>(reply, 0)) {
     case INIT_STOCK_REPLY:
-        return ProcessStockReply(frame, reply, length);
+        return ProcessStockReply(frame, reply, length, prepared, pCacheFile);
     case INIT_FUTURES_REPLY:
-        return ProcessFuturesReply(frame, reply, length);
+        return ProcessFuturesReply(frame, reply, length, prepared, pCacheFile);
     case INIT_FUTURES_UPDATE:
         return ProcessFuturesUpdate(frame, reply, length);
     default:
         return 0;
     }
+}
+
+}  // namespace
+
+int ProcessInitData(CInitDataHost& frame, const BYTE* reply, int length) {
+    const char* cache = nullptr;
+    const int result = ProcessReply(frame, reply, length, nullptr, &cache);
+    // Written once the reply has been processed, whatever the processing ended in.
+    if (cache) WriteWholeFileLater(reply, (size_t)length, AppFile(cache));
+    return result;
+}
+
+CInitDataBuild::CInitDataBuild(platform::CLargeBytes reply) : m_Reply(std::move(reply)) {}
+
+CInitDataBuild::~CInitDataBuild() = default;
+
+void CInitDataBuild::Build() {
+    const BYTE* p = (const BYTE*)m_Reply.data();
+    const int length = (int)m_Reply.size();
+    if (length < 2) return;
+    auto prepared = std::make_unique<InitDataPrepared>();
+    try {
+        switch (ReadAt<WORD>(p, 0)) {
+        case INIT_STOCK_REPLY:
+            prepared->bParsed = ParseStockReply(p, length, prepared->stockReply);
+            if (!prepared->bParsed) break;
+            prepared->stocks = std::make_unique<StockBuild>();
+            BuildStocks(prepared->stockReply, *prepared->stocks);
+            break;
+        case INIT_FUTURES_REPLY: {
+            prepared->bParsed = ParseFuturesReply(p, length, prepared->futuresReply);
+            // Without varieties of its own the reply is placed in the tables' at its turn.
+            const FuturesReply& r = prepared->futuresReply;
+            if (!prepared->bParsed || r.varieties == 0) break;
+            prepared->futures = std::make_unique<FuturesBuild>();
+            prepared->futures->varieties = SortedVarieties(r);
+            const Varieties own { prepared->futures->varieties.data(), (int)prepared->futures->varieties.size() };
+            BuildFutures(r, own, *prepared->futures);
+            break;
+        }
+        default:
+            return;  // processed at its turn
+        }
+    } catch (const std::bad_alloc&) {
+        prepared->stocks.reset();
+        prepared->futures.reset();
+        prepared->bOutOfMemory = true;
+    }
+    m_pPrepared = std::move(prepared);
+}
+
+int CInitDataBuild::Apply(CInitDataHost& frame) {
+    return ProcessReply(frame, (const BYTE*)m_Reply.data(), (int)m_Reply.size(), m_pPrepared.get(), &m_pszCacheFile);
+}
+
+void CInitDataBuild::WriteCacheLater() {
+    if (!m_pszCacheFile) return;
+    WriteWholeFileLater(std::move(m_Reply), AppFile(m_pszCacheFile));
+    m_pszCacheFile = nullptr;
 }
 
 void RefreshFuturesContract(CInitDataHost& frame, const FuturesInitRecord& record, int index) {
@@ -874,7 +1030,7 @@ void RefreshFuturesContract(CInitDataHost& frame, const FuturesInitRecord& recor
             (!staysListed || memcmp(g_FuturesVarieties[oldVariety].key, &rec.key, 4) != 0))
             RemoveFromVarietyRow(g_VarietyContractSlots[oldVariety], index);
         if ((c.kind & KIND_OPTION) && !wasOption) c.varietyIndex = -1;  // no underlying known yet
-        if (!ApplySlotRule(index, rec, c, g_VarietyContractSlots)) {
+        if (!ApplySlotRule(index, rec, c, g_VarietyContractSlots, TablesVarieties())) {
             CString line;
             line.Format("ProcQhInitData: no room for contract %d in the row of variety %.4s", index,
                         (const char*)g_FuturesVarieties[c.varietyIndex].key);

@@ -7,9 +7,11 @@
 //
 // Every count of a reply or cache file is checked against its bytes before anything changes:
 // a reply that does not hold what it declares is logged and leaves the tables as they were.
+#include <memory>
 #include <vector>
 
 #include "market/InstrumentTables.h"
+#include "platform/core/LargeBlock.h"
 #include "platform/core/String.h"
 
 enum : WORD {
@@ -115,7 +117,7 @@ public:
 
     // The code lookup list (CGridCtrl of the code lookup popup).
     virtual int DeleteLookupRows(UINT low, UINT high) = 0;           // DeleteRowsInKeyRange
-    virtual bool AppendLookupRows(const LookupRows& rows) = 0;  // false: cannot grow
+    virtual bool AppendLookupRows(LookupRows&& rows) = 0;  // takes the rows; false: cannot grow
     virtual void RewriteLookupRow(const LookupRow& row) = 0;          // FindRowByKey, SetRow
     virtual void SelectFirstLookupRow() = 0;
     virtual void ResetLookupScrollBars() = 0;
@@ -127,6 +129,32 @@ public:
 // One reply of type 0x102, 0x8101 or 0x8106 (the received length; written to the cache file
 // when bytes 2-3 are 0). 1 processed, 0 another type, -1 rejected (logged, nothing changed).
 int ProcessInitData(CInitDataHost& frame, const BYTE* reply, int length);
+
+struct InitDataPrepared;
+
+// A reply worked out away from the GUI thread while the link goes on receiving: Build makes, from
+// a copy of the reply alone, the tables and lookup rows it would build (on any thread, touching
+// no table and no window); Apply, on the GUI thread and in the order the replies came, does what
+// ProcessInitData does with the reply, taking what was built as it is. A reply its build cannot
+// place without the tables held now (a futures reply without varieties) is built at its turn.
+class CInitDataBuild {
+public:
+    explicit CInitDataBuild(platform::CLargeBytes reply);
+    ~CInitDataBuild();
+    CInitDataBuild(const CInitDataBuild&) = delete;
+    CInitDataBuild& operator=(const CInitDataBuild&) = delete;
+
+    void Build();
+    int Apply(CInitDataHost& frame);  // ProcessInitData's result
+    // After Apply: the reply's bytes go to its cache file when it has one (the copy is handed
+    // over, the reply read no more).
+    void WriteCacheLater();
+
+private:
+    platform::CLargeBytes m_Reply;
+    std::unique_ptr<InitDataPrepared> m_pPrepared;  // none: nothing built ahead
+    const char* m_pszCacheFile { nullptr };
+};
 
 // Refreshes contract `index` from one init record in place: fill rule, zeroed quote, slot
 // row, lookup row. Nothing happens for an index outside the table.

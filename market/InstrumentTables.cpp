@@ -59,12 +59,12 @@ struct TableStore {
     platform::LargeVector<InstrumentRecord> stocks;
     platform::LargeVector<StockQuote> stockQuotes;
     std::vector<int16_t> stockIds[2];
-    std::vector<StockIdFloatRecord> idFloats;
-    std::vector<StockFinanceRecord> finance[2];
+    platform::LargeVector<StockIdFloatRecord> idFloats;
+    platform::LargeVector<StockFinanceRecord> finance[2];
     platform::LargeVector<InstrumentRecord> futures;
     platform::LargeVector<FuturesContractRecord> contracts;
     platform::LargeVector<FuturesQuote> futuresQuotes;
-    std::vector<FuturesProductRecord> products;
+    platform::LargeVector<FuturesProductRecord> products;
     std::vector<FuturesMarketRecord> markets;
     std::vector<int16_t> order;
     std::vector<FuturesVarietyRecord> varieties;

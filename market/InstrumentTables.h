@@ -101,16 +101,16 @@ struct StockTableSet {
     MarketCategoryInfo szCategories {};  // first indexes already absolute
     std::vector<int16_t> shIdIndex;
     std::vector<int16_t> szIdIndex;
-    std::vector<StockIdFloatRecord> idFloats;
-    std::vector<StockFinanceRecord> shFinance;  // empty, or one per Shanghai id
-    std::vector<StockFinanceRecord> szFinance;
+    platform::LargeVector<StockIdFloatRecord> idFloats;
+    platform::LargeVector<StockFinanceRecord> shFinance;  // empty, or one per Shanghai id
+    platform::LargeVector<StockFinanceRecord> szFinance;
 };
 
 // A futures table as the futures initial data build it.
 struct FuturesTableSet {
     platform::LargeVector<InstrumentRecord> records;
     platform::LargeVector<FuturesContractRecord> contracts;  // parallel; padded with zero records
-    std::vector<FuturesProductRecord> products;    // the first table, then the second
+    platform::LargeVector<FuturesProductRecord> products;  // the first table, then the second
     int nProducts1 { 0 };
     platform::LargeVector<FuturesQuote> quotes;    // parallel, or empty for zero-filled quotes
     std::vector<FuturesMarketRecord> markets;

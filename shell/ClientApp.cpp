@@ -6,6 +6,7 @@
 #include "market/Startup.h"
 #include "platform/afx/DocTemplate.h"
 #include "platform/core/File.h"
+#include "platform/core/LargeBlock.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/net/SingleInstance.h"
 #include "platform/net/WinSock.h"
@@ -55,6 +56,7 @@ void CClientApp::MakeProfilePathAbsolute() {
 
 BOOL CClientApp::InitInstance() {
     RegisterResources();
+    platform::KeepFreedMemory();
     // 1. Sockets.
     if (!AfxSocketInit()) return FALSE;
 

@@ -11,6 +11,7 @@
 #include "link/VmTcp.h"
 #include "market/FrameGlobals.h"
 #include "market/InitData.h"
+#include "market/InitDataQueue.h"
 #include "market/PageDescriptor.h"
 #include "platform/afx/DialogBar.h"
 #include "platform/afx/FrameWnd.h"
@@ -131,7 +132,7 @@ public:
     void RequestCareQuotes(BYTE mode) override;
     void AddMenuRowsToLookupList() override;
     int DeleteLookupRows(UINT low, UINT high) override;
-    bool AppendLookupRows(const LookupRows& rows) override;
+    bool AppendLookupRows(LookupRows&& rows) override;
     void RewriteLookupRow(const LookupRow& row) override;
     void SelectFirstLookupRow() override;
     void ResetLookupScrollBars() override;
@@ -143,6 +144,7 @@ public:
     int m_nHeldRequestLen { 0 };
     time_t m_tInitRequested { 0 };           // 0: no initial-data reply awaited
     BYTE m_bInitFromCache { 0 };
+    CInitDataQueue m_InitData;               // replies of the initial data built off the link's step
     CRichTextViewer* m_pStationMsgViewer { nullptr };
 
     void OnConnect();     // command 32771, also frame command 0
@@ -160,6 +162,7 @@ public:
     int GetPaneId(CVmSplitWnd* pSplitWnd) override;
     void PostToTradeBar(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg LRESULT OnLinkMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnInitDataBuilt(WPARAM wParam, LPARAM lParam);
     // Link steps of the one-second frame timer: alive sign, initial-data time-out, views' tick.
     void OnLinkTimer();
 
@@ -422,6 +425,8 @@ private:
     BOOL NeedFullStockInit() const;
     void OnLinkLoggedIn(const VMNotifyLoggedIn* pRecord);
     void OnLinkData(const VMNotifyData* pRecord, LPARAM lParam);
+    void OnLinkReply(const VMNotifyData* pRecord, LPARAM lParam, CInitDataBuild* pBuild);
+    static bool IsDataReply(WORD wType);
     void OnStationMessage(const BYTE* pReply, int nLength);
     void OnEnterKey();
     int StepIndexPage(int nStep);

@@ -171,6 +171,26 @@ void CMainFrame::OnLinkData(const VMNotifyData* pRecord, LPARAM lParam) {
 
     const int nLength = pRecord->total;
     if (nLength < 2 || !pReply) return;
+    // The stock and futures replies of the initial data are built on threads of their own while
+    // the link reads on; a reply that comes meanwhile waits for them: every reply is handled in
+    // the order it came, and the start screen's progress ends as each reply arrives.
+    if (IsDataReply(platform::ReadU16(pReply))) DestroyConnectDlg();
+    if (m_InitData.Take(*pRecord, m_hWnd, WM_INIT_DATA_BUILT)) return;
+    OnLinkReply(pRecord, lParam, nullptr);
+}
+
+// The replies that go to the initial-data processing and then to the view that asked: the
+// types below 0x9000 that no handler of the frame takes.
+bool CMainFrame::IsDataReply(WORD wType) {
+    return wType <= 0x9000 && !(wType >= 0x0B10 && wType <= 0x0B1F) && !(wType >= 0x0B40 && wType <= 0x0B5F) &&
+           wType != 0x0A01 && wType != 0x0A02 && wType != 0x0A04 && wType != 0x6A08 && wType != QUOTE_PUSH &&
+           wType != 0x0C00 && wType != 0x0CE0;
+}
+
+// A complete reply, at once or at its turn: pBuild holds what its initial data built already.
+void CMainFrame::OnLinkReply(const VMNotifyData* pRecord, LPARAM lParam, CInitDataBuild* pBuild) {
+    const BYTE* pReply = pRecord->data;
+    const int nLength = pRecord->total;
     const WORD wType = platform::ReadU16(pReply);
     if (wType >= 0x0B10 && wType <= 0x0B1F) {
         OnCompanyInfoReply(pReply, nLength);
@@ -191,8 +211,8 @@ void CMainFrame::OnLinkData(const VMNotifyData* pRecord, LPARAM lParam) {
     } else if (wType == 0xDFFF) {
         OnFileTransferData(pRecord);
     } else if (wType <= 0x9000) {
-        DestroyConnectDlg();
-        ProcessInitData(*this, pReply, nLength);
+        if (pBuild) pBuild->Apply(*this);
+        else ProcessInitData(*this, pReply, nLength);
         // The reply goes on to the view that asked, when it is still there.
         if (nLength >= (int)sizeof(RequestHeader)) {
             const DWORD nRequester = platform::ReadU32(pReply + 4);
@@ -201,6 +221,13 @@ void CMainFrame::OnLinkData(const VMNotifyData* pRecord, LPARAM lParam) {
                 static_cast<CWnd*>(pRequester)->SendMessage(g_WmLinkNotify, 0, lParam);
         }
     }
+}
+
+LRESULT CMainFrame::OnInitDataBuilt(WPARAM, LPARAM) {
+    m_InitData.HandleBuilt([this](const VMNotifyData& record, CInitDataBuild* pBuild) {
+        OnLinkReply(&record, reinterpret_cast<LPARAM>(&record), pBuild);
+    });
+    return 0;
 }
 
 // A text of the station: offset 8 its sequence (100 marks a notice), 10 the length, 14 the text.

@@ -142,7 +142,7 @@ void CMainFrame::RegisterFormulaCodes() {
 // ---- The lookup list as the initial data and the menus fill it ------------------------------
 
 int CMainFrame::DeleteLookupRows(UINT low, UINT high) { return m_CodeLookup.RemoveRowsInKeyRange(low, high); }
-bool CMainFrame::AppendLookupRows(const LookupRows& rows) { return m_CodeLookup.AddRows(rows); }
+bool CMainFrame::AppendLookupRows(LookupRows&& rows) { return m_CodeLookup.AddRows(std::move(rows)); }
 void CMainFrame::RewriteLookupRow(const LookupRow& row) { m_CodeLookup.RewriteRow(row); }
 void CMainFrame::SelectFirstLookupRow() { m_CodeLookup.SelectRow(m_CodeLookup.GetList().m_nFixedRows); }
 void CMainFrame::ResetLookupScrollBars() { m_CodeLookup.GetList().ResetScrollBars(); }

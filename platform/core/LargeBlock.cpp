@@ -1,5 +1,6 @@
 #include "platform/core/LargeBlock.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -134,6 +135,11 @@ void FreeLargeBlock(void* block, size_t bytes) {
         return;
     }
     Mappings().GiveBack(block);
+}
+
+void KeepFreedMemory() {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 CLargeBytes::CLargeBytes(const void* data, size_t size) {

@@ -20,6 +20,11 @@ LIRANO_EXPORT void* AllocateLargeBlock(size_t bytes);
 // bytes as given to AllocateLargeBlock.
 LIRANO_EXPORT void FreeLargeBlock(void* block, size_t bytes);
 
+// The process's allocator keeps what buffers of up to 64 MiB give back for the next ones instead
+// of handing it to the system, which maps it afresh at the next: a reply of megabytes is received
+// and freed at every login, and each fresh page costs a fault when it is first touched.
+LIRANO_EXPORT void KeepFreedMemory();
+
 // A standard allocator on the two functions above.
 template <class T>
 struct LargeBlockAllocator {

@@ -2,6 +2,8 @@
 // bound column layout.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -341,6 +343,81 @@ TEST_F(GridModelTest, CodeListRowsWithoutPinyinAreMarked) {
     EXPECT_EQ(grid.SetRowTexts(2, 0x20002, fields.data(), 0, 0), 2);
     EXPECT_EQ(grid.GetRowRecord(2)->extra, ROW_NOPINYIN);
     EXPECT_EQ(Text(grid, 2, 2), "沪深300");
+}
+
+namespace {
+
+// Code-list rows as the initial data hand them over.
+LookupRows CodeRows(std::initializer_list<std::array<const char*, 4>> rows) {
+    LookupRows out;
+    for (const auto& r : rows) {
+        LookupRow& row = out.emplace_back();
+        row.key = (UINT)std::strtoul(r[0], nullptr, 16);
+        for (int col = 0; col < 3; ++col) row.texts[col] = r[(size_t)col + 1];
+        row.textColour = 1;
+    }
+    return out;
+}
+
+std::vector<std::string> Column(const CGridCtrl& grid, int col) {
+    std::vector<std::string> texts;
+    for (int row = 0; row < grid.m_nRows; ++row) texts.push_back(Text(grid, row, col));
+    return texts;
+}
+
+}  // namespace
+
+// The rows given whole keep their texts where they were made: every change of the rows after
+// that (deletes, rewrites, sorting, new columns) must leave each row its own texts.
+TEST_F(GridModelTest, CodeListRowsGivenWholeKeepTheirTextsThroughEveryChange) {
+    CGridCtrl grid(0, 3, 0, 0);
+    grid.m_nMode = GRID_MODE_CODELIST;
+    ASSERT_TRUE(grid.AppendRows(CodeRows({{"10000", "600000", "PFYH", "浦发银行"},
+                                          {"10001", "000001", "PAYH", "平安银行"},
+                                          {"20000", "期权", "", "m2405-C-3000"}})));
+    ASSERT_TRUE(grid.AppendRows(CodeRows({{"20001", "cu2412", "TQ", "沪铜2412"},
+                                          {"10000010", "61", "", "沪A涨幅"}})));
+    EXPECT_EQ(Keys(grid), (std::vector<UINT> {0x10000, 0x10001, 0x20000, 0x20001, 0x10000010}));
+    EXPECT_EQ(Column(grid, 0), (std::vector<std::string> {"600000", "000001", "期权", "cu2412", "61"}));
+    EXPECT_EQ(grid.GetRowRecord(2)->extra, ROW_NOPINYIN);
+    EXPECT_EQ(grid.GetRowRecord(0)->extra, 0);
+    EXPECT_EQ(grid.GetRowRecord(3)->textColour, 1);
+
+    // The stocks go, the rest of their rows stay.
+    EXPECT_EQ(grid.DeleteRowsInKeyRange(0x10000, 0x20000), 2);
+    EXPECT_EQ(Column(grid, 2), (std::vector<std::string> {"m2405-C-3000", "沪铜2412", "沪A涨幅"}));
+    const char* rewritten[] = {"cu2501", "TQ", "沪铜2501"};
+    EXPECT_EQ(grid.SetRow(1, 0x20001, rewritten, 1, 0, 0), 1);
+    grid.SortByColumn(0, TRUE);
+    EXPECT_EQ(Column(grid, 0), (std::vector<std::string> {"61", "cu2501", "期权"}));
+    EXPECT_EQ(Keys(grid), (std::vector<UINT> {0x10000010, 0x20001, 0x20000}));
+
+    // A fourth column, then two: the texts of the columns that stay stay with their rows.
+    ASSERT_TRUE(grid.SetColumnCount(4));
+    grid.SetItemText(2, 3, "x");
+    EXPECT_EQ(Column(grid, 2), (std::vector<std::string> {"沪A涨幅", "沪铜2501", "m2405-C-3000"}));
+    EXPECT_EQ(Column(grid, 3), (std::vector<std::string> {"", "", "x"}));
+    ASSERT_TRUE(grid.SetColumnCount(2));
+    EXPECT_EQ(Column(grid, 1), (std::vector<std::string> {"", "TQ", ""}));
+    EXPECT_EQ(grid.GetCellText(0, 2), nullptr);
+    ASSERT_TRUE(grid.AppendRows(CodeRows({{"20002", "rb2501", "LW", "螺纹2501"}})));  // two of three texts
+    EXPECT_EQ(Column(grid, 0), (std::vector<std::string> {"61", "cu2501", "期权", "rb2501"}));
+    EXPECT_EQ(Column(grid, 1), (std::vector<std::string> {"", "TQ", "", "LW"}));
+    EXPECT_TRUE(grid.DeleteNonFixedRows());
+    EXPECT_EQ(grid.m_nRows, 0);
+}
+
+TEST_F(GridModelTest, RowsWithoutTextsReadEmptyUntilOneIsSet) {
+    CGridCtrl grid(3, 2, 1, 0);
+    EXPECT_STREQ(grid.GetCellText(2, 1), "");
+    EXPECT_EQ(grid.GetCellText(3, 0), nullptr);
+    EXPECT_EQ(grid.GetCellText(0, 2), nullptr);
+    EXPECT_TRUE(grid.SetItemText(2, 1, "b"));
+    EXPECT_STREQ(grid.GetCellText(2, 1), "b");
+    EXPECT_STREQ(grid.GetCellText(2, 0), "");
+    EXPECT_TRUE(grid.SetRowCount(1));
+    EXPECT_TRUE(grid.SetRowCount(3));
+    EXPECT_STREQ(grid.GetCellText(2, 1), "");
 }
 
 // ---- Selection follows the rows ----

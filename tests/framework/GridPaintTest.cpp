@@ -166,6 +166,23 @@ TEST_F(GridPaintTest, ASelectionPaintsItsRowAtOnce) {
     EXPECT_EQ(dc.GetPixel(s.x, s.y), GetSysColor(COLOR_HIGHLIGHT));
 }
 
+// A grid filled and selected while hidden (the code list in its popup) shows its selection when
+// it shows.
+TEST_F(GridPaintTest, ASelectionMadeWhileHiddenShowsWithTheGrid) {
+    CGridCtrl grid;
+    MakeGrid(grid, 5, 3);
+    owner.ShowWindow(SW_HIDE);
+    Pump();
+    grid.SelectRows(3, TRUE, TRUE);
+    grid.SelectRows(2, FALSE, TRUE);
+    owner.ShowWindow(SW_SHOW);
+    Pump();
+    auto canvas = Paint(grid);
+    POINT now = Blank(2, 1), before = Blank(3, 1);
+    EXPECT_EQ(canvas->At(now.x, now.y), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_NE(canvas->At(before.x, before.y), GetSysColor(COLOR_HIGHLIGHT));
+}
+
 }  // namespace
 
 // ---- News lists ----

@@ -79,17 +79,13 @@ INSTANTIATE_TEST_SUITE_P(Columns, SortTest, ::testing::Values(
     SortCase{"equal texts", {"b", "a", "b", "a", "b"}, {"a", "a", "b", "b", "b"}}));
 
 TEST(CompareCellTextTest, ADoubleByteCharacterCountsAsOneValue) {
-    CGridCell a, b;
-    a.SetText("\xFF");      // a single byte that leads nothing
-    b.SetText("\x81\x40");  // one character of value 0x8140
-    EXPECT_LT(CGridCtrl::CompareCellText(&a, &b, 0), 0);
-    EXPECT_GT(CGridCtrl::CompareCellText(&b, &a, 0), 0);
-    a.SetText("ab");
-    b.SetText("ab");
-    EXPECT_EQ(CGridCtrl::CompareCellText(&a, &b, 0), 0);
-    b.SetText("abc");
-    EXPECT_LT(CGridCtrl::CompareCellText(&a, &b, 0), 0);
-    EXPECT_EQ(CGridCtrl::CompareCellText(&a, nullptr, 0), 0);
+    const char* lone = "\xFF";        // a single byte that leads nothing
+    const char* wide = "\x81\x40";    // one character of value 0x8140
+    EXPECT_LT(CGridCtrl::CompareCellText(lone, wide, 0), 0);
+    EXPECT_GT(CGridCtrl::CompareCellText(wide, lone, 0), 0);
+    EXPECT_EQ(CGridCtrl::CompareCellText("ab", "ab", 0), 0);
+    EXPECT_LT(CGridCtrl::CompareCellText("ab", "abc", 0), 0);
+    EXPECT_EQ(CGridCtrl::CompareCellText("ab", nullptr, 0), 0);
 }
 
 TEST(GridSortTest, ResortAppliesTheSortAgainAfterARefill) {

@@ -39,9 +39,9 @@ public:
                    rows.end());
         return (int)(before - rows.size());
     }
-    bool AppendLookupRows(const LookupRows& add) override {
+    bool AppendLookupRows(LookupRows&& add) override {
         if (failGrow) return false;
-        rows.insert(rows.end(), add.begin(), add.end());
+        rows.insert(rows.end(), std::make_move_iterator(add.begin()), std::make_move_iterator(add.end()));
         return true;
     }
     void RewriteLookupRow(const LookupRow& row) override {

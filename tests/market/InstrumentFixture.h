@@ -118,7 +118,7 @@ public:
     int Count() const { return (int)m_set.records.size(); }
     void Install() {
         m_set.nProducts1 = (int)m_products1.size();
-        m_set.products = m_products1;
+        m_set.products.assign(m_products1.begin(), m_products1.end());
         m_set.products.insert(m_set.products.end(), m_products2.begin(), m_products2.end());
         InstallFuturesTables(std::move(m_set));
     }

@@ -55,7 +55,7 @@ protected:
     }
     CCodeLookupPopup& Popup() { return m_pFrame->m_CodeLookup; }
     CGridCtrl& List() { return Popup().GetList(); }
-    std::string Code(int row) { return row < 0 ? "" : List().GetCell(row, 0)->GetText(); }
+    std::string Code(int row) { return row < 0 ? "" : List().GetCellText(row, 0); }
     std::string Code(UINT key) { return Code(List().FindRowByKey(key)); }
     bool Shown(int row) { return List().GetRowHeight(row) > 0; }
     // The codes (column 0) of the rows shown.
@@ -513,7 +513,7 @@ TEST_F(CodeLookupTest, FormulasOfTheWizardsTypesBecomeRows) {
     g_FormulaCount = nSaved;
     EXPECT_EQ(Code(0x10001000u), "MACDXYZAB");
     int row = List().FindRowByKey(0x10001000u);
-    EXPECT_STREQ(List().GetCell(row, 2)->GetText(), "平滑异同移动平均线");
+    EXPECT_STREQ(List().GetCellText(row, 2), "平滑异同移动平均线");
     EXPECT_EQ(List().GetRowRecord(row)->textColour, 4);
     EXPECT_EQ(List().FindRowByKey(0x10001001u), -1);
     EXPECT_EQ(List().FindRowByKey(0x10001002u), -1);

@@ -33,7 +33,7 @@ protected:
         int row = list.FindRowByKey(key);
         if (row < 0) return std::nullopt;
         std::array<std::string, 3> texts;
-        for (int col = 0; col < 3; ++col) texts[(size_t)col] = list.GetCell(row, col)->GetText();
+        for (int col = 0; col < 3; ++col) texts[(size_t)col] = list.GetCellText(row, col);
         return texts;
     }
     int RowCount(UINT key) {
