@@ -26,6 +26,14 @@ void LogPush(int nLength, const char* why) {
     WriteLogLine(line.c_str());
 }
 
+// Bits set, counted in halves, nibbles and bytes: without the popcnt instruction in the
+// processor baseline the builtin is a call into the compiler's runtime, three an item here.
+int CountBits(DWORD v) {
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return (int)((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
 // The mask bits that carry a value for this kind of item.
 DWORD ValueBits(bool bStock, BYTE flags, DWORD mask) {
     if (!bStock) return mask;
@@ -203,8 +211,9 @@ void MergeItem(bool bStock, const QuotePushItemHead& item, const QuoteRef& ref, 
         if (bFull && !(bits & PUSH_BIT_REF_PRICE) && g_FuturesTable) g_FuturesTable[ref.futuresIndex].refPrice = 0;
     }
     const BYTE* p = pValues;
-    for (int bit = 0; bit < 32; ++bit) {
-        if (!(bits & (1u << bit))) continue;
+    // The values follow their bits upward: only the set bits are visited.
+    for (DWORD rest = bits; rest; rest &= rest - 1) {
+        const int bit = __builtin_ctz(rest);
         const auto value = platform::ReadUnaligned<int32_t>(p);
         p += 4;
         if (bit == 0) {
@@ -267,7 +276,7 @@ void AdvanceQuotePushCycle() {
 }
 
 int QuotePushValueCount(bool bStock, BYTE flags, DWORD mask) {
-    return __builtin_popcount(ValueBits(bStock, flags, mask));
+    return CountBits(ValueBits(bStock, flags, mask));
 }
 
 int MergeQuotePush(const BYTE* pPush, int nLength, ITradeBarHooks* pTradeBar) {

@@ -403,4 +403,27 @@ TEST(ExchangeStatusSlotTest, MapsMarketsAndFinancialKinds) {
     EXPECT_EQ(ExchangeStatusSlot('P', "HSI2403"), 255);
 }
 
+TEST(QuotePushValueCountTest, CountsTheValuesEachKindCarries) {
+    struct Case {
+        bool stock;
+        BYTE flags;
+        DWORD mask;
+        int values;
+    };
+    const Case cases[] = {
+        { false, 0, 0, 0 },
+        { false, 0, 0xFFFFFFFFu, 32 },
+        { false, 0, 0x80000001u, 2 },
+        { false, 0, 0x12345678u, 13 },
+        { false, 0, 0xF0F0F0F0u, 16 },
+        // Stocks carry no reference price nor open interest change, and their trade volumes
+        // only in a full snapshot.
+        { true, 0, 0xFFFFFFFFu, 27 },
+        { true, PUSH_FULL, 0xFFFFFFFFu, 30 },
+        { true, 0, PUSH_BIT_REF_PRICE | PUSH_BIT_OI_CHANGE | PUSH_BIT_LAST_VOLUME, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuotePushValueCount(c.stock, c.flags, c.mask), c.values) << std::hex << c.mask << " stock " << c.stock;
+}
+
 }  // namespace
