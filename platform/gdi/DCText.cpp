@@ -57,6 +57,7 @@ struct TextEntry {
     bool reachesEdge { false };  // ink at the edge of what was rasterised: it may go on beyond
     bool drawnOnce { false };    // a text is rasterised when it comes again, not on its first draw
     std::vector<InkSpan> spans;
+    QRect inkBox;  // what the spans cover, from the cell's top left
 };
 
 struct TextKey {
@@ -179,7 +180,10 @@ void Rasterise(const DeviceFont& f, TextEntry& e) {
             x = end;
         }
     }
+    QRect ink;
+    for (const InkSpan& s : spans) ink |= QRect(QPoint(s.x0, s.dy), QPoint(s.x1 - 1, s.dy));
     e.spans = std::move(spans);
+    e.inkBox = ink;
     e.reachesEdge = edge;
     e.ink = TextEntry::Ink::Spans;
 }
@@ -196,6 +200,12 @@ void PaintSpans(QImage* target, const TextEntry& e, QPoint at, const QRect* firs
         QRect box = limit ? r.intersected(*limit) : r;
         box = box.intersected(QRect(0, 0, width, height));
         if (box.isEmpty()) continue;
+        // A text wholly inside, as a cell's nearly always is, needs no clipping span by span.
+        if (box.contains(e.inkBox.translated(at))) {
+            for (const InkSpan& s : e.spans)
+                std::fill_n(reinterpret_cast<QRgb*>(bits + stride * (at.y() + s.dy)) + at.x() + s.x0, s.x1 - s.x0, colour);
+            continue;
+        }
         for (const InkSpan& s : e.spans) {
             const int y = at.y() + s.dy;
             if (y < box.top() || y > box.bottom()) continue;

@@ -304,6 +304,24 @@ INSTANTIATE_TEST_SUITE_P(Texts, KeptTextTest, ::testing::Values(
     KeptTextCase{"Arial", 15, FW_NORMAL, 0, 1, "Under_line", 0},
     KeptTextCase{"宋体", 16, FW_NORMAL, 0, 0, "涨跌 -9.09%", 2}));
 
+// A kept text slid pixel by pixel over each edge of the canvas: whole, cut, and gone.
+TEST(KeptText, TextsAtTheCanvasEdgesShowWhatQtDraws) {
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(-13, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_CHARACTER_PRECIS, CLIP_DEFAULT_PRECIS,
+                                DEFAULT_QUALITY, DEFAULT_PITCH, "Arial"));
+    const char* text = "77314.5";
+    std::vector<QPoint> at;
+    for (int x = -50; x <= 8; ++x) at.emplace_back(x, 8);
+    for (int x = 60; x <= 122; ++x) at.emplace_back(x, 8);
+    for (int y = -16; y <= 4; ++y) at.emplace_back(6, y);
+    for (int y = 22; y <= 42; ++y) at.emplace_back(6, y);
+    for (const QPoint& p : at) {
+        SCOPED_TRACE(testing::Message() << "at " << p.x() << ", " << p.y());
+        const std::vector<COLORREF> expected = QtDrawn(font, 1.0, 120, 40, kGreen, p.x(), p.y(), text, kRed, QRegion());
+        ExpectKeptPixels(font, nullptr, expected, [&](CDC& dc) { dc.TextOut(p.x(), p.y(), text); });
+    }
+}
+
 // DrawText keeps to its box and to the DC's clip at once: one rectangle, two, or none they share.
 struct BoxedTextCase {
     const char* name;
