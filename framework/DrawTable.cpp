@@ -172,6 +172,10 @@ int CDrawTable::MeasureCellText(CDC* pDC, const CTableColumn& record, const char
 }
 
 int CDrawTable::SetCellText(int nColumn, int nRow, const char* pszText, CDC* pDC, int nNoStamp) {
+    return StoreCellText(nColumn, nRow, pszText, pDC, nNoStamp, true);
+}
+
+int CDrawTable::StoreCellText(int nColumn, int nRow, const char* pszText, CDC* pDC, int nNoStamp, bool bNoteCell) {
     const int index = CellIndex(nColumn, nRow);
     if (index < 0) return 0;
     const CTableColumn* record = CellRecord(nColumn, nRow);
@@ -190,7 +194,7 @@ int CDrawTable::SetCellText(int nColumn, int nRow, const char* pszText, CDC* pDC
         // A first value never flashes.
         m_ChangeStamps[(size_t)index] = m_ChangeStamps[(size_t)index] ? (DWORD)g_CurTimeT : 1;
     }
-    GetCellRect(nColumn, nRow, m_rcInvalid);
+    if (bNoteCell) GetCellRect(nColumn, nRow, m_rcInvalid);
     return grew;
 }
 

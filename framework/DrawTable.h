@@ -273,6 +273,8 @@ protected:
     CTableColumn* CellRecord(int nColumn, int nRow) const;
     // Width a cell text needs in its column (sign, arrow, marker and gaps included).
     int MeasureCellText(CDC* pDC, const CTableColumn& record, const char* pszText);
+    // SetCellText, the cell's rectangle left in m_rcInvalid only when `bNoteCell`.
+    int StoreCellText(int nColumn, int nRow, const char* pszText, CDC* pDC, int nNoStamp, bool bNoteCell);
     CString ColumnTitle(const CTableColumn& column) const;  // with the sort arrow
     int IsRowVisible(int nRow) const;
     CRect RowStrip(int nRow);  // the row across its page column, with the selection bar

@@ -228,7 +228,8 @@ void CDrawTable::Refresh(CBasePageView* pView) {
             const std::string kept = platform::GbkCut((const char*)current, sizeof text - 1);
             std::memcpy(text, kept.c_str(), kept.size() + 1);
             if (!FieldText(*record, text) || current == text) continue;
-            if (SetCellText(column, row, text, pDC, counter == 0)) grew = true;
+            // The whole table is invalidated below: no cell's own rectangle is needed.
+            if (StoreCellText(column, row, text, pDC, counter == 0, false)) grew = true;
             changed = true;
         }
     }
