@@ -110,11 +110,18 @@ TEST(LargeBlockTest, PreparedMemoryIsSharedOutToSeveralTables) {
 }
 
 TEST(LargeBlockThreadTest, TablesAreTakenAndGivenBackWhileTheMemoryIsPrepared) {
+    // What earlier tests left kept is taken first, so that the memory is prepared afresh, and
+    // given back while it is.
+    std::vector<void*> taken;
+    while (platform::KeptLargeBlockBytes() > 0 && taken.size() < 64)
+        taken.push_back(platform::AllocateLargeBlock(platform::kLargeBlockMin));
+    ASSERT_EQ(platform::KeptLargeBlockBytes(), 0u);
     platform::PrepareLargeBlocks();
     for (int round = 0; round < 20; ++round) {
         auto blocks = FillBlocks({ (size_t)(3 << 20) + 5, platform::kLargeBlockMin });
         for (const auto& [p, size] : blocks) platform::FreeLargeBlock(p, size);
     }
+    for (void* p : taken) platform::FreeLargeBlock(p, platform::kLargeBlockMin);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (platform::KeptLargeBlockBytes() < ((size_t)16 << 20) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
