@@ -57,6 +57,7 @@ void CClientApp::MakeProfilePathAbsolute() {
 BOOL CClientApp::InitInstance() {
     RegisterResources();
     platform::KeepFreedMemory();
+    platform::PrepareLargeBlocks();
     // 1. Sockets.
     if (!AfxSocketInit()) return FALSE;
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -32,17 +34,23 @@ void Unmap(void* block, size_t size) {
 // login, and memory touched once costs nothing the second time. Any thread may give one back.
 class CBlockMappings {
 public:
-    // A kept mapping of at least `size` bytes and at most twice that, or null; *pMapped its size.
+    // The smallest kept mapping of at least `size` bytes (whole huge pages), or null; *pMapped
+    // its size. One of more than twice that is split: the rest stays kept.
     void* Reuse(size_t size, size_t* pMapped) {
         std::lock_guard<std::mutex> guard(m_Lock);
         size_t best = m_Kept.size();
         for (size_t i = 0; i < m_Kept.size(); ++i) {
             const size_t have = m_Kept[i].second;
-            if (have >= size && have <= 2 * size && (best == m_Kept.size() || have < m_Kept[best].second)) best = i;
+            if (have >= size && (best == m_Kept.size() || have < m_Kept[best].second)) best = i;
         }
         if (best == m_Kept.size()) return nullptr;
-        const auto kept = m_Kept[best];
-        m_Kept.erase(m_Kept.begin() + (long)best);
+        auto kept = m_Kept[best];
+        if (kept.second > 2 * size) {
+            m_Kept[best] = { (char*)kept.first + size, kept.second - size };
+            kept.second = size;
+        } else {
+            m_Kept.erase(m_Kept.begin() + (long)best);
+        }
         m_nKeptBytes -= kept.second;
         if (!Note(kept.first, kept.second)) {
             Unmap(kept.first, kept.second);
@@ -70,6 +78,27 @@ public:
         if (it == m_Live.end()) return;  // not one of ours: nothing safe to do
         const size_t size = it->second;
         m_Live.erase(it);
+        KeepLocked(block, size);
+    }
+    // A fresh mapping of whole huge pages, kept as far as the limit leaves room (blocks given
+    // back meanwhile count), the rest unmapped.
+    void Keep(void* block, size_t size) {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        const size_t room = m_nKeptBytes < kKeepBytes ? (kKeepBytes - m_nKeptBytes) / kLargeBlockHugePage * kLargeBlockHugePage : 0;
+        if (size > room) {
+            munmap((char*)block + room, size - room);
+            size = room;
+        }
+        if (size > 0) KeepLocked(block, size);
+    }
+    size_t KeptBytes() {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return m_nKeptBytes;
+    }
+    static constexpr size_t kKeepBytes = 48 << 20;
+
+private:
+    void KeepLocked(void* block, size_t size) {
         if (m_nKeptBytes + size <= kKeepBytes) {
             try {
                 m_Kept.emplace_back(block, size);
@@ -82,13 +111,26 @@ public:
         Unmap(block, size);
     }
 
-private:
-    static constexpr size_t kKeepBytes = 32 << 20;
     std::mutex m_Lock;
     std::unordered_map<void*, size_t> m_Live;
     std::vector<std::pair<void*, size_t>> m_Kept;
     size_t m_nKeptBytes { 0 };
 };
+
+// Mapped with a huge page of slack, then trimmed to an aligned start and a whole number of huge
+// pages; null without memory.
+void* MapHugePages(size_t size) {
+    void* raw = mmap(nullptr, size + kLargeBlockHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t start = (uintptr_t)raw;
+    const uintptr_t aligned = RoundToHugePages(start);
+    if (aligned > start) munmap(raw, aligned - start);
+    const uintptr_t end = start + size + kLargeBlockHugePage;
+    if (end > aligned + size) munmap((void*)(aligned + size), end - (aligned + size));
+    // Only advice: without huge pages the block is the same memory in small pages.
+    madvise((void*)aligned, size, MADV_HUGEPAGE);
+    return (void*)aligned;
+}
 
 CBlockMappings& Mappings() {
     static CBlockMappings* mappings = new CBlockMappings;  // blocks may come back during static destruction
@@ -108,24 +150,39 @@ void* AllocateLargeBlock(size_t bytes) {
         PoisonMemory((char*)kept + bytes, mapped - bytes);
         return kept;
     }
-    // Mapped with a huge page of slack, then trimmed to an aligned start and a whole number of
-    // huge pages.
-    void* raw = mmap(nullptr, size + kLargeBlockHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return nullptr;
-    const uintptr_t start = (uintptr_t)raw;
-    const uintptr_t aligned = RoundToHugePages(start);
-    if (aligned > start) munmap(raw, aligned - start);
-    const uintptr_t end = start + size + kLargeBlockHugePage;
-    if (end > aligned + size) munmap((void*)(aligned + size), end - (aligned + size));
-    // Only advice: without huge pages the block is the same memory in small pages.
-    madvise((void*)aligned, size, MADV_HUGEPAGE);
-    if (!Mappings().NoteLocked((void*)aligned, size)) {
-        munmap((void*)aligned, size);
+    void* block = MapHugePages(size);
+    if (!block) return nullptr;
+    if (!Mappings().NoteLocked(block, size)) {
+        munmap(block, size);
         return nullptr;
     }
-    PoisonMemory((char*)aligned + bytes, size - bytes);
-    return (void*)aligned;
+    PoisonMemory((char*)block + bytes, size - bytes);
+    return block;
 }
+
+void PrepareLargeBlocksNow() {
+    // What is kept already needs no second mapping (a second start in the same process).
+    const size_t kept = Mappings().KeptBytes();
+    if (kept >= CBlockMappings::kKeepBytes) return;
+    const size_t size = (CBlockMappings::kKeepBytes - kept) / kLargeBlockHugePage * kLargeBlockHugePage;
+    if (size == 0) return;
+    void* block = MapHugePages(size);
+    if (!block) return;
+    // Written once a small page: the system clears each page at its first touch, here instead of
+    // in the first table's build.
+    for (size_t at = 0; at < size; at += 4096) static_cast<volatile char*>(block)[at] = 0;
+    Mappings().Keep(block, size);
+}
+
+void PrepareLargeBlocks() {
+    try {
+        std::thread(&PrepareLargeBlocksNow).detach();
+    } catch (const std::system_error&) {
+        // Only a head start: the tables map their memory as they need it.
+    }
+}
+
+size_t KeptLargeBlockBytes() { return Mappings().KeptBytes(); }
 
 void FreeLargeBlock(void* block, size_t bytes) {
     if (!block) return;

@@ -2,7 +2,7 @@
 // Memory for tables of a quarter megabyte and more that are filled at once (instrument tables,
 // quote arrays, lookup rows, a reply kept for its cache file): mapped on their own, 2 MiB
 // aligned and advised for huge pages, so that the first touch costs one fault per 2 MiB instead
-// of one per 4 KiB page, and kept for the next table when given back (up to 32 MiB). Smaller
+// of one per 4 KiB page, and kept for the next table when given back (up to 48 MiB). Smaller
 // requests go to the ordinary allocator.
 #include <cstddef>
 #include <new>
@@ -24,6 +24,16 @@ LIRANO_EXPORT void FreeLargeBlock(void* block, size_t bytes);
 // of handing it to the system, which maps it afresh at the next: a reply of megabytes is received
 // and freed at every login, and each fresh page costs a fault when it is first touched.
 LIRANO_EXPORT void KeepFreedMemory();
+
+// Maps as much memory as is kept for the next tables and touches it, on a thread of its own, so
+// that the first tables of a fresh process find it ready: clearing fresh pages at their first
+// touch is most of the building of the instrument tables at a start. Called as the program
+// starts, long before the initial data arrives; a table that comes first maps its own.
+LIRANO_EXPORT void PrepareLargeBlocks();
+// The same on the calling thread.
+LIRANO_EXPORT void PrepareLargeBlocksNow();
+// The bytes kept for the next tables.
+LIRANO_EXPORT size_t KeptLargeBlockBytes();
 
 // A standard allocator on the two functions above.
 template <class T>

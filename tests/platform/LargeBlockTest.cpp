@@ -2,7 +2,12 @@
 
 #include <cstring>
 #include <numeric>
+#include <chrono>
+#include <initializer_list>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/core/LargeBlock.h"
 
@@ -67,6 +72,60 @@ TEST(LargeBlockTest, BytesAreACopyThatMovesItsOwnership) {
     platform::CLargeBytes empty(nullptr, 0);
     EXPECT_EQ(empty.size(), 0u);
     EXPECT_STREQ(empty.data(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Blocks of these sizes, each filled with its own byte, hold it while the others are filled.
+std::vector<std::pair<unsigned char*, size_t>> FillBlocks(std::initializer_list<size_t> sizes) {
+    std::vector<std::pair<unsigned char*, size_t>> blocks;
+    unsigned char value = 1;
+    for (size_t size : sizes) {
+        auto* p = static_cast<unsigned char*>(platform::AllocateLargeBlock(size));
+        EXPECT_NE(p, nullptr);
+        if (!p) continue;
+        std::memset(p, value++, size);
+        blocks.emplace_back(p, size);
+    }
+    value = 1;
+    for (const auto& [p, size] : blocks) {
+        EXPECT_EQ(p[0], value);
+        EXPECT_EQ(p[size - 1], value);
+        ++value;
+    }
+    return blocks;
+}
+
+TEST(LargeBlockTest, PreparedMemoryIsSharedOutToSeveralTables) {
+    platform::PrepareLargeBlocksNow();
+    const size_t kept = platform::KeptLargeBlockBytes();
+    ASSERT_GE(kept, (size_t)16 << 20);
+    auto blocks = FillBlocks({ (size_t)(3 << 20) + 5, platform::kLargeBlockMin, (size_t)5 << 20 });
+    // Taken from what was kept, a piece each in whole huge pages (4 MiB, 2 and 6), not mapped afresh.
+    EXPECT_EQ(platform::KeptLargeBlockBytes(), kept - ((size_t)12 << 20));
+    for (const auto& [p, size] : blocks) platform::FreeLargeBlock(p, size);
+    EXPECT_EQ(platform::KeptLargeBlockBytes(), kept);
+}
+
+TEST(LargeBlockThreadTest, TablesAreTakenAndGivenBackWhileTheMemoryIsPrepared) {
+    // What earlier tests left kept is taken first, so that the memory is prepared afresh, and
+    // given back while it is.
+    std::vector<void*> taken;
+    while (platform::KeptLargeBlockBytes() > 0 && taken.size() < 64)
+        taken.push_back(platform::AllocateLargeBlock(platform::kLargeBlockMin));
+    ASSERT_EQ(platform::KeptLargeBlockBytes(), 0u);
+    platform::PrepareLargeBlocks();
+    for (int round = 0; round < 20; ++round) {
+        auto blocks = FillBlocks({ (size_t)(3 << 20) + 5, platform::kLargeBlockMin });
+        for (const auto& [p, size] : blocks) platform::FreeLargeBlock(p, size);
+    }
+    for (void* p : taken) platform::FreeLargeBlock(p, platform::kLargeBlockMin);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (platform::KeptLargeBlockBytes() < ((size_t)16 << 20) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_GE(platform::KeptLargeBlockBytes(), (size_t)16 << 20);
 }
 
 }  // namespace
