@@ -141,6 +141,9 @@ TEST_F(ReadingWindowUnderX, AWindowShownToReadHasTheKeyboardWhateverClosesBeside
             if (order == Order::kFrameBetween) platform::PumpUntil([&] { return HasKeyboard(m_pFrame->m_hWnd); }, 1000);
             ASSERT_TRUE(summary.Open(m_pFrame.get()));
             if (order == Order::kSummaryFirst) wait.DestroyWindow();
+            // The user reads it before he answers: a busy window manager takes a moment to
+            // give it the keyboard.
+            EXPECT_TRUE(platform::PumpUntil([&] { return HasKeyboard(summary.m_hWnd); }, 5000)) << "the summary never had the keyboard";
             PressReturn();
             EXPECT_FALSE(summary.Shown()) << "Return went elsewhere";
             // Back where it was before the wait window.
