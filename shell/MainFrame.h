@@ -426,7 +426,8 @@ private:
     void OnLinkLoggedIn(const VMNotifyLoggedIn* pRecord);
     void OnLinkData(const VMNotifyData* pRecord, LPARAM lParam);
     void OnLinkReply(const VMNotifyData* pRecord, LPARAM lParam, CInitDataBuild* pBuild);
-    static bool IsDataReply(WORD wType);
+    enum class ReplyKind { kCompanyInfo, kInfoPage, kNewsTitles, kNewsText, kQuotePush, kStationMessage, kFileTransfer, kData, kDropped };
+    static ReplyKind KindOfReply(WORD wType);
     void OnStationMessage(const BYTE* pReply, int nLength);
     void OnEnterKey();
     int StepIndexPage(int nStep);

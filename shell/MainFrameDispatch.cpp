@@ -174,43 +174,55 @@ void CMainFrame::OnLinkData(const VMNotifyData* pRecord, LPARAM lParam) {
     // The stock and futures replies of the initial data are built on threads of their own while
     // the link reads on; a reply that comes meanwhile waits for them: every reply is handled in
     // the order it came, and the start screen's progress ends as each reply arrives.
-    if (IsDataReply(platform::ReadU16(pReply))) DestroyConnectDlg();
+    if (KindOfReply(platform::ReadU16(pReply)) == ReplyKind::kData) DestroyConnectDlg();
     if (m_InitData.Take(*pRecord, m_hWnd, WM_INIT_DATA_BUILT)) return;
     OnLinkReply(pRecord, lParam, nullptr);
 }
 
-// The replies that go to the initial-data processing and then to the view that asked: the
-// types below 0x9000 that no handler of the frame takes.
-bool CMainFrame::IsDataReply(WORD wType) {
-    return wType <= 0x9000 && !(wType >= 0x0B10 && wType <= 0x0B1F) && !(wType >= 0x0B40 && wType <= 0x0B5F) &&
-           wType != 0x0A01 && wType != 0x0A02 && wType != 0x0A04 && wType != 0x6A08 && wType != QUOTE_PUSH &&
-           wType != 0x0C00 && wType != 0x0CE0;
+// Which of the frame's handlers a complete reply goes to, by its type.
+CMainFrame::ReplyKind CMainFrame::KindOfReply(WORD wType) {
+    if (wType >= 0x0B10 && wType <= 0x0B1F) return ReplyKind::kCompanyInfo;
+    if (wType >= 0x0B40 && wType <= 0x0B5F) return ReplyKind::kInfoPage;
+    if (wType == 0x0A01 || wType == 0x0A02) return ReplyKind::kNewsTitles;
+    if (wType == 0x0A04 || wType == 0x6A08) return ReplyKind::kNewsText;
+    if (wType == QUOTE_PUSH) return ReplyKind::kQuotePush;
+    if (wType == 0x0C00) return ReplyKind::kStationMessage;
+    if (wType == 0x0CE0) return ReplyKind::kDropped;
+    if (wType == 0xDFFF) return ReplyKind::kFileTransfer;
+    // The rest below 0x9000 go to the initial-data processing and then to the view that asked.
+    if (wType <= 0x9000) return ReplyKind::kData;
+    return ReplyKind::kDropped;
 }
 
 // A complete reply, at once or at its turn: pBuild holds what its initial data built already.
 void CMainFrame::OnLinkReply(const VMNotifyData* pRecord, LPARAM lParam, CInitDataBuild* pBuild) {
     const BYTE* pReply = pRecord->data;
     const int nLength = pRecord->total;
-    const WORD wType = platform::ReadU16(pReply);
-    if (wType >= 0x0B10 && wType <= 0x0B1F) {
+    switch (KindOfReply(platform::ReadU16(pReply))) {
+    case ReplyKind::kCompanyInfo:
         OnCompanyInfoReply(pReply, nLength);
-    } else if (wType >= 0x0B40 && wType <= 0x0B5F) {
+        break;
+    case ReplyKind::kInfoPage:
         if (nLength >= (int)sizeof(RequestHeader) && g_pInfoView && ::IsWindow(g_pInfoView->GetSafeHwnd())
             && FindRequester(platform::ReadU32(pReply + 4)) == g_pInfoView)
             g_pInfoView->SendMessage(g_WmLinkNotify, 0, lParam);
-    } else if (wType == 0x0A01 || wType == 0x0A02) {
+        break;
+    case ReplyKind::kNewsTitles:
         OnNewsTitlesReply(pRecord);
-    } else if (wType == 0x0A04 || wType == 0x6A08) {
+        break;
+    case ReplyKind::kNewsText:
         OnNewsTextReply(pRecord);
-    } else if (wType == QUOTE_PUSH) {
+        break;
+    case ReplyKind::kQuotePush:
         OnQuotesPush(pRecord);
-    } else if (wType == 0x0C00) {
+        break;
+    case ReplyKind::kStationMessage:
         OnStationMessage(pReply, nLength);
-    } else if (wType == 0x0CE0) {
-        // dropped
-    } else if (wType == 0xDFFF) {
+        break;
+    case ReplyKind::kFileTransfer:
         OnFileTransferData(pRecord);
-    } else if (wType <= 0x9000) {
+        break;
+    case ReplyKind::kData:
         if (pBuild) pBuild->Apply(*this);
         else ProcessInitData(*this, pReply, nLength);
         // The reply goes on to the view that asked, when it is still there.
@@ -220,6 +232,9 @@ void CMainFrame::OnLinkReply(const VMNotifyData* pRecord, LPARAM lParam, CInitDa
             if (pRequester && IsLiveView(pRequester))
                 static_cast<CWnd*>(pRequester)->SendMessage(g_WmLinkNotify, 0, lParam);
         }
+        break;
+    case ReplyKind::kDropped:
+        break;
     }
 }
 

@@ -1,35 +1,32 @@
 #include "platform/core/HeapReserve.h"
 
-#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/core/LargeBlock.h"
 #include "platform/core/MemoryPoison.h"
 
 namespace platform {
 namespace {
 
-// The largest block the allocator can be told to take from its heap rather than map on its own.
-constexpr size_t kLargestHeapBlock = 32u << 20;
+// Each piece well under the largest block KeepFreedMemory has the allocator take from its heap.
+constexpr size_t kPiece = 16u << 20;
 
 }  // namespace
 
 void ReserveHeap(size_t nBytes) {
     if (kMemoryChecked || nBytes == 0) return;
-    // Blocks up to the largest come from the heap, where a block given back is kept for the next
-    // one, and the heap is never trimmed: no page, once written, is handed back to the system.
-    mallopt(M_MMAP_THRESHOLD, (int)kLargestHeapBlock);
-    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    // The pieces come from the heap, which keeps what is given back for the next blocks.
+    KeepFreedMemory();
     const size_t page = (size_t)sysconf(_SC_PAGESIZE);
     std::vector<char*> pieces;
     for (size_t taken = 0; taken < nBytes;) {
-        const size_t size = std::min(nBytes - taken, kLargestHeapBlock / 2);
+        const size_t size = std::min(nBytes - taken, kPiece);
         auto* piece = static_cast<char*>(std::malloc(size));
         if (!piece) break;
         pieces.push_back(piece);
