@@ -510,6 +510,58 @@ int SecondGroupMarket(const FuturesBuild& b, int e) {
 
 __extension__ using Uint128 = unsigned __int128;
 
+// A long run is put in order by its distinct words where they repeat (the options of one
+// underlying share their first bytes): positions counted out by their word's rank, keeping their
+// order within it, cost a pass where sorting them all took a comparison per position and level.
+constexpr size_t kGroupedRunAtLeast = 256;
+
+// Orders [from, to) of `order` by word w of each position's key as (word << 64 | position)
+// values, as sorting them would, when at most one in eight of the words is distinct; false
+// (nothing changed) when more are.
+template <size_t N>
+bool GroupRunByWord(platform::LargeVector<Uint128>& order, size_t from, size_t to, size_t w,
+                    const platform::LargeVector<std::array<uint64_t, N>>& keys) {
+    const size_t n = to - from, mostDistinct = n / 8;
+    size_t slots = 16;
+    while (slots < 2 * mostDistinct) slots *= 2;
+    struct Slot {
+        uint64_t word;
+        int group;  // -1: free
+    };
+    std::vector<Slot> table(slots, Slot { 0, -1 });
+    std::vector<uint64_t> words;  // by group
+    std::vector<int> groupOf(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t word = keys[(size_t)(uint64_t)order[from + i]][w];
+        size_t at = (size_t)((word * 0x9E3779B97F4A7C15ull) >> 32) & (slots - 1);
+        while (table[at].group >= 0 && table[at].word != word) at = (at + 1) & (slots - 1);
+        if (table[at].group < 0) {
+            if (words.size() == mostDistinct) return false;
+            table[at] = Slot { word, (int)words.size() };
+            words.push_back(word);
+        }
+        groupOf[i] = table[at].group;
+    }
+    std::vector<int> byWord(words.size());
+    for (size_t g = 0; g < byWord.size(); ++g) byWord[g] = (int)g;
+    std::sort(byWord.begin(), byWord.end(), [&](int a, int b) { return words[(size_t)a] < words[(size_t)b]; });
+    std::vector<size_t> start(words.size());  // by group: where its next position goes
+    std::vector<size_t> count(words.size(), 0);
+    for (int g : groupOf) ++count[(size_t)g];
+    size_t next = 0;
+    for (int g : byWord) {
+        start[(size_t)g] = next;
+        next += count[(size_t)g];
+    }
+    std::vector<Uint128> placed(n);
+    for (size_t i = 0; i < n; ++i) {
+        const int g = groupOf[i];
+        placed[start[(size_t)g]++] = (Uint128)words[(size_t)g] << 64 | (uint64_t)order[from + i];
+    }
+    std::copy(placed.begin(), placed.end(), order.begin() + (long)from);
+    return true;
+}
+
 // Sorts a section by a key of N 64-bit words made once per contract, then by the section's own
 // order (what a stable sort by the same rule gives). Comparing contracts in place read the same
 // records again at each of the sort's steps. The section is sorted by the keys' first words,
@@ -526,8 +578,11 @@ void SortSectionByWords(std::vector<int16_t>& section, Key key) {
     auto position = [](Uint128 v) { return (size_t)(uint64_t)v; };
     auto word = [](Uint128 v) { return (uint64_t)(v >> 64); };
     auto sortRun = [&](auto& self, size_t from, size_t to, size_t w) -> void {
-        for (size_t i = from; i < to; ++i) order[i] = (Uint128)keys[position(order[i])][w] << 64 | position(order[i]);
-        std::sort(order.begin() + (long)from, order.begin() + (long)to);
+        // Positions enter a run in their order: grouped, they keep it among equal words.
+        if (to - from < kGroupedRunAtLeast || !GroupRunByWord<N>(order, from, to, w, keys)) {
+            for (size_t i = from; i < to; ++i) order[i] = (Uint128)keys[position(order[i])][w] << 64 | position(order[i]);
+            std::sort(order.begin() + (long)from, order.begin() + (long)to);
+        }
         if (w + 1 == N) return;
         for (size_t i = from; i < to;) {
             size_t j = i + 1;
