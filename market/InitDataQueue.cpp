@@ -1,5 +1,6 @@
 #include "market/InitDataQueue.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <system_error>
@@ -11,9 +12,12 @@ CInitDataQueue::~CInitDataQueue() {
     AbandonPartReply();
     for (auto& pending : m_Pending)
         if (pending->worker.joinable()) pending->worker.join();
+    JoinEnded();
+    WriteHandledCaches();
 }
 
 bool CInitDataQueue::Take(const VMNotifyData& reply, HWND hNotify, UINT message) {
+    JoinEnded();
     if (m_pPartReply) {
         Pending* p = std::exchange(m_pPartReply, nullptr);
         CInitDataBuild& build = *p->build;
@@ -79,6 +83,7 @@ void CInitDataQueue::TakePart(const VMNotifyData& part, HWND hNotify, UINT messa
     if (!m_pPartReply) {
         const WORD type = platform::ReadU16(part.data);
         if (type != INIT_STOCK_REPLY && type != INIT_FUTURES_REPLY) return;
+        JoinEnded();
         try {
             auto pending = std::make_unique<Pending>();
             pending->build = std::make_unique<CInitDataBuild>((size_t)part.total);
@@ -114,9 +119,24 @@ void CInitDataQueue::HandleBuilt(const std::function<void(const VMNotifyData&, C
     while (!m_Pending.empty() && m_Pending.front()->done.load(std::memory_order_acquire)) {
         std::unique_ptr<Pending> pending = std::move(m_Pending.front());
         m_Pending.pop_front();
-        if (pending->worker.joinable()) pending->worker.join();
+        // Its thread has posted its last message and ends; joined when it surely has, not while
+        // it may still wait for a core.
+        if (pending->worker.joinable()) m_Ended.push_back(std::move(pending->worker));
         handle(pending->record, pending->build.get());
-        if (pending->build) pending->build->WriteCacheLater();
+        if (pending->build) m_Handled.push_back(std::move(pending->build));
     }
+    // The cache files are written once no build is left: the writer would take turns with the
+    // builds still running.
+    if (std::none_of(m_Pending.begin(), m_Pending.end(), [](const auto& p) { return p->build != nullptr; })) WriteHandledCaches();
     m_bHandling = false;
+}
+
+void CInitDataQueue::WriteHandledCaches() {
+    for (auto& build : m_Handled) build->WriteCacheLater();
+    m_Handled.clear();
+}
+
+void CInitDataQueue::JoinEnded() {
+    for (std::thread& worker : m_Ended) worker.join();
+    m_Ended.clear();
 }

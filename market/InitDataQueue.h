@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "link/VmTcp.h"
 #include "market/InitData.h"
@@ -37,7 +38,7 @@ public:
     void AbandonPartReply();
     // Hands each reply whose build is done to `handle`, in order, up to the first one still
     // building: its record, whose data is the copy taken, and its build (null for a reply that
-    // waited). A reply's cache file is written after it is handled.
+    // waited). A reply's cache file is written after it is handled, once no build is left.
     void HandleBuilt(const std::function<void(const VMNotifyData&, CInitDataBuild*)>& handle);
     bool IsEmpty() const { return m_Pending.empty(); }
 
@@ -46,6 +47,8 @@ private:
     // Starts the build of a reply on a thread of its own that posts the message when it ends;
     // false when no thread is to be had.
     static bool StartWorker(Pending* p, HWND hNotify, UINT message);
+    void WriteHandledCaches();
+    void JoinEnded();
 
     struct Pending {
         VMNotifyData record {};
@@ -57,5 +60,7 @@ private:
 
     std::deque<std::unique_ptr<Pending>> m_Pending;
     Pending* m_pPartReply { nullptr };  // the last of m_Pending while its parts come
+    std::vector<std::unique_ptr<CInitDataBuild>> m_Handled;  // their cache files not written yet
+    std::vector<std::thread> m_Ended;  // the threads of builds handled
     bool m_bHandling { false };
 };

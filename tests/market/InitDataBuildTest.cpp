@@ -365,6 +365,19 @@ TEST_F(InitDataQueueTest, AReplyWhoseRestNeverComesIsGivenUp) {
     platform::ProcessPendingEvents();
 }
 
+// A reply's cache file waits while another reply is still built, and is written with it.
+TEST_F(InitDataQueueTest, CacheFilesAreWrittenOnceNoBuildIsLeft) {
+    const std::vector<BYTE> stocks = SampleStockReply().Build(), futures = ManyFutures().Build();
+    ASSERT_TRUE(Take(stocks));
+    owner.queue.TakePart(PartOf(futures, 100000), owner.GetSafeHwnd(), WM_INIT_DATA_BUILT);
+    ASSERT_TRUE(platform::PumpUntil([&] { return owner.handled.size() == 1; }, 10000));
+    EXPECT_EQ(File(STOCK_INIT_CACHE), "");
+    ASSERT_TRUE(Take(futures));
+    ASSERT_TRUE(platform::PumpUntil([&] { return owner.queue.IsEmpty(); }, 10000));
+    EXPECT_EQ(File(STOCK_INIT_CACHE), std::string(stocks.begin(), stocks.end()));
+    EXPECT_EQ(File(FUTURES_INIT_CACHE), std::string(futures.begin(), futures.end()));
+}
+
 TEST_F(InitDataQueueTest, AQueueThatGoesWaitsForItsBuildsAndHandlesNothing) {
     {
         CInitDataQueue queue;
