@@ -549,8 +549,6 @@ struct LongSectionCase {
     std::function<std::string(std::mt19937&)> id;
 };
 
-void PrintTo(const LongSectionCase& c, std::ostream* os) { *os << c.what; }
-
 class LongSectionTest : public InitDataTest, public ::testing::WithParamInterface<LongSectionCase> {};
 
 TEST_P(LongSectionTest, FollowsTheDisplayOrderRules) {
@@ -566,6 +564,7 @@ TEST_P(LongSectionTest, FollowsTheDisplayOrderRules) {
         if (i % 97 == 0) f.contracts[(size_t)k].marketIndex = 40;  // no such market record
         if (i % 89 == 0) f.contracts[(size_t)k].marketIndex = (BYTE)(rnd() % 4);  // not the key's own market
     }
+    SCOPED_TRACE(GetParam().what);
     ASSERT_EQ(Process(f.Build()), 1);
     ASSERT_GT(g_FuturesOrderOptionCount, 256);
     ExpectDisplayOrderFollowsItsRules();
