@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <new>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/Unaligned.h"
 #include "platform/wm/Wnd.h"
