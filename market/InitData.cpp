@@ -109,6 +109,10 @@ struct FuturesBuild {
     FuturesOrderSet order;
     std::vector<VarietyContractSlotRow> slots;
     LookupRows rows;
+    // While the contracts are filled in: the other-market, futures, option and rest sections in
+    // reply order, and how many contracts are filled.
+    std::vector<int16_t> other, futures, options, rest;
+    int nFilled { 0 };
 };
 
 }  // namespace
@@ -122,6 +126,7 @@ struct InitDataPrepared {
     FuturesReply futuresReply;
     std::unique_ptr<StockBuild> stocks;
     std::unique_ptr<FuturesBuild> futures;
+    std::unique_ptr<FuturesBuild> filled;  // the contracts filled in as they came, while building
 };
 
 namespace {
@@ -510,6 +515,58 @@ int SecondGroupMarket(const FuturesBuild& b, int e) {
 
 __extension__ using Uint128 = unsigned __int128;
 
+// A long run is put in order by its distinct words where they repeat (the options of one
+// underlying share their first bytes): positions counted out by their word's rank, keeping their
+// order within it, cost a pass where sorting them all took a comparison per position and level.
+constexpr size_t kGroupedRunAtLeast = 256;
+
+// Orders [from, to) of `order` by word w of each position's key as (word << 64 | position)
+// values, as sorting them would, when at most one in eight of the words is distinct; false
+// (nothing changed) when more are.
+template <size_t N>
+bool GroupRunByWord(platform::LargeVector<Uint128>& order, size_t from, size_t to, size_t w,
+                    const platform::LargeVector<std::array<uint64_t, N>>& keys) {
+    const size_t n = to - from, mostDistinct = n / 8;
+    size_t slots = 16;
+    while (slots < 2 * mostDistinct) slots *= 2;
+    struct Slot {
+        uint64_t word;
+        int group;  // -1: free
+    };
+    std::vector<Slot> table(slots, Slot { 0, -1 });
+    std::vector<uint64_t> words;  // by group
+    std::vector<int> groupOf(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t word = keys[(size_t)(uint64_t)order[from + i]][w];
+        size_t at = (size_t)((word * 0x9E3779B97F4A7C15ull) >> 32) & (slots - 1);
+        while (table[at].group >= 0 && table[at].word != word) at = (at + 1) & (slots - 1);
+        if (table[at].group < 0) {
+            if (words.size() == mostDistinct) return false;
+            table[at] = Slot { word, (int)words.size() };
+            words.push_back(word);
+        }
+        groupOf[i] = table[at].group;
+    }
+    std::vector<int> byWord(words.size());
+    for (size_t g = 0; g < byWord.size(); ++g) byWord[g] = (int)g;
+    std::sort(byWord.begin(), byWord.end(), [&](int a, int b) { return words[(size_t)a] < words[(size_t)b]; });
+    std::vector<size_t> start(words.size());  // by group: where its next position goes
+    std::vector<size_t> count(words.size(), 0);
+    for (int g : groupOf) ++count[(size_t)g];
+    size_t next = 0;
+    for (int g : byWord) {
+        start[(size_t)g] = next;
+        next += count[(size_t)g];
+    }
+    std::vector<Uint128> placed(n);
+    for (size_t i = 0; i < n; ++i) {
+        const int g = groupOf[i];
+        placed[start[(size_t)g]++] = (Uint128)words[(size_t)g] << 64 | (uint64_t)order[from + i];
+    }
+    std::copy(placed.begin(), placed.end(), order.begin() + (long)from);
+    return true;
+}
+
 // Sorts a section by a key of N 64-bit words made once per contract, then by the section's own
 // order (what a stable sort by the same rule gives). Comparing contracts in place read the same
 // records again at each of the sort's steps. The section is sorted by the keys' first words,
@@ -526,8 +583,11 @@ void SortSectionByWords(std::vector<int16_t>& section, Key key) {
     auto position = [](Uint128 v) { return (size_t)(uint64_t)v; };
     auto word = [](Uint128 v) { return (uint64_t)(v >> 64); };
     auto sortRun = [&](auto& self, size_t from, size_t to, size_t w) -> void {
-        for (size_t i = from; i < to; ++i) order[i] = (Uint128)keys[position(order[i])][w] << 64 | position(order[i]);
-        std::sort(order.begin() + (long)from, order.begin() + (long)to);
+        // Positions enter a run in their order: grouped, they keep it among equal words.
+        if (to - from < kGroupedRunAtLeast || !GroupRunByWord<N>(order, from, to, w, keys)) {
+            for (size_t i = from; i < to; ++i) order[i] = (Uint128)keys[position(order[i])][w] << 64 | position(order[i]);
+            std::sort(order.begin() + (long)from, order.begin() + (long)to);
+        }
         if (w + 1 == N) return;
         for (size_t i = from; i < to;) {
             size_t j = i + 1;
@@ -693,11 +753,38 @@ void FindUnderlyings(FuturesBuild& b) {
     }
 }
 
-// Step 4 of the futures reply: the tables, slot rows, display order and lookup rows, placed in
-// the given varieties. Touches no table of the program. Throws std::bad_alloc.
-void BuildFutures(const FuturesReply& r, const Varieties& varieties, FuturesBuild& b) {
+// Step 4 of the futures reply in three steps, which a build that takes the contracts as they
+// arrive calls apart: the tables of `count` contracts; the contracts filled in; the rest. Each
+// touches no table of the program and throws std::bad_alloc.
+void StartFutures(int count, FuturesBuild& b) {
+    b.tables.records.assign((size_t)count, InstrumentRecord {});
+    b.tables.contracts.assign((size_t)count, FuturesContractRecord {});
+    b.tables.quotes.assign((size_t)count, FuturesQuote {});
+}
+
+// The fill rule for the next contracts up to `to` and the sections they go to. Their slots
+// wait for the whole reply, whose varieties come after the contracts.
+void FillFutures(const BYTE* records, int to, FuturesBuild& b) {
+    for (int e = b.nFilled; e < to; ++e) {
+        FuturesInitRecord init = InitRecordAt(records, e);
+        InstrumentRecord& rec = b.tables.records[(size_t)e];
+        FuturesContractRecord& c = b.tables.contracts[(size_t)e];
+        rec.volumeUnit = 1;
+        c.productIndex = -1;
+        c.varietyIndex = -1;
+        c.futVarityIndex = -1;
+        FillContract(e, init, rec, c, b.tables.quotes[(size_t)e].word[QUOTE_OPEN_INTEREST]);
+        if (IsOtherMarket(rec.key.market)) b.other.push_back((int16_t)e);
+        else if (c.kind & KIND_FUTURES) b.futures.push_back((int16_t)e);
+        else if ((c.kind & KIND_GROUP2) && (c.kind & KIND_OPTION)) b.options.push_back((int16_t)e);
+        else if (c.kind & KIND_GROUP2) b.rest.push_back((int16_t)e);
+    }
+    b.nFilled = std::max(b.nFilled, to);
+}
+
+// The rest of step 4 once the whole reply is there, every contract filled in.
+void FinishFutures(const FuturesReply& r, const Varieties& varieties, FuturesBuild& b) {
     const int count = r.count;
-    std::vector<int16_t> other, futures, options, rest;
     std::vector<int> leftOut;  // per variety: contracts beyond its 24 slots
     b.tables.markets = CopyRecords<FuturesMarketRecord>(r.marketRecords, r.markets);
     if (r.UsesProducts()) {
@@ -708,27 +795,13 @@ void BuildFutures(const FuturesReply& r, const Varieties& varieties, FuturesBuil
     } else {
         b.order.nGroup2Start = count;
     }
-    b.tables.records.assign((size_t)count, InstrumentRecord {});
-    b.tables.contracts.assign((size_t)count, FuturesContractRecord {});
-    b.tables.quotes.assign((size_t)count, FuturesQuote {});
     b.slots.assign((size_t)varieties.count, VarietyContractSlotRow {});
     leftOut.assign((size_t)varieties.count, 0);
 
     VarietyContractSlotRow* slots = b.slots.empty() ? nullptr : b.slots.data();
     for (int e = 0; e < count; ++e) {
-        FuturesInitRecord init = InitRecordAt(r.records, e);
-        InstrumentRecord& rec = b.tables.records[(size_t)e];
-        FuturesContractRecord& c = b.tables.contracts[(size_t)e];
-        rec.volumeUnit = 1;
-        c.productIndex = -1;
-        c.varietyIndex = -1;
-        c.futVarityIndex = -1;
-        FillContract(e, init, rec, c, b.tables.quotes[(size_t)e].word[QUOTE_OPEN_INTEREST]);
-        if (!ApplySlotRule(e, rec, c, slots, varieties)) ++leftOut[(size_t)c.varietyIndex];
-        if (IsOtherMarket(rec.key.market)) other.push_back((int16_t)e);
-        else if (c.kind & KIND_FUTURES) futures.push_back((int16_t)e);
-        else if ((c.kind & KIND_GROUP2) && (c.kind & KIND_OPTION)) options.push_back((int16_t)e);
-        else if (c.kind & KIND_GROUP2) rest.push_back((int16_t)e);
+        if (!ApplySlotRule(e, b.tables.records[(size_t)e], b.tables.contracts[(size_t)e], slots, varieties))
+            ++leftOut[(size_t)b.tables.contracts[(size_t)e].varietyIndex];
     }
     for (int v = 0; v < (int)leftOut.size(); ++v) {
         if (leftOut[(size_t)v] == 0) continue;
@@ -738,6 +811,10 @@ void BuildFutures(const FuturesReply& r, const Varieties& varieties, FuturesBuil
         WriteLogLine(line.c_str());
     }
 
+    std::vector<int16_t>& other = b.other;
+    std::vector<int16_t>& futures = b.futures;
+    std::vector<int16_t>& options = b.options;
+    std::vector<int16_t>& rest = b.rest;
     SortDisplaySections(b, other, futures, options, rest);
     auto& order = b.order.order;
     order.insert(order.end(), other.begin(), other.end());
@@ -768,6 +845,14 @@ void BuildFutures(const FuturesReply& r, const Varieties& varieties, FuturesBuil
         }
     }
     FindUnderlyings(b);
+}
+
+// Step 4 of the futures reply: the tables, slot rows, display order and lookup rows, placed in
+// the given varieties. Touches no table of the program. Throws std::bad_alloc.
+void BuildFutures(const FuturesReply& r, const Varieties& varieties, FuturesBuild& b) {
+    StartFutures(r.count, b);
+    FillFutures(r.records, r.count, b);
+    FinishFutures(r, varieties, b);
 }
 
 // The reply's varieties in the order the tables keep them (InstallFuturesVarieties's).
@@ -963,36 +1048,109 @@ int ProcessInitData(CInitDataHost& frame, const BYTE* reply, int length) {
     return result;
 }
 
-CInitDataBuild::CInitDataBuild(platform::CLargeBytes reply) : m_Reply(std::move(reply)) {}
+namespace {
+
+// A build that takes its reply as it comes is woken by the quarter megabyte, not at each part of
+// a few kilobytes the link hands on: a wake-up costs more than filling in a part's contracts.
+constexpr size_t kWakeBytes = 256 << 10;
+
+}  // namespace
+
+CInitDataBuild::CInitDataBuild(platform::CLargeBytes reply) : m_Reply(std::move(reply)), m_nReceived(m_Reply.size()) {}
+
+CInitDataBuild::CInitDataBuild(size_t length) : m_Reply(length) {}
 
 CInitDataBuild::~CInitDataBuild() = default;
 
-void CInitDataBuild::Build() {
-    const BYTE* p = (const BYTE*)m_Reply.data();
-    const int length = (int)m_Reply.size();
-    if (length < 2) return;
-    auto prepared = std::make_unique<InitDataPrepared>();
+void CInitDataBuild::Receive(const BYTE* data, size_t done) {
+    const size_t from = m_nReceived.load(std::memory_order_relaxed);
+    done = std::min(done, m_Reply.size());
+    if (done <= from) return;
+    std::memcpy(m_Reply.Writable() + from, data + from, done - from);
+    if (done / kWakeBytes == from / kWakeBytes && done < m_Reply.size()) {
+        m_nReceived.store(done, std::memory_order_release);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_nReceived.store(done, std::memory_order_release);
+    }
+    m_Arrived.notify_one();
+}
+
+void CInitDataBuild::Abandon() {
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_bAbandoned = true;
+    }
+    m_Arrived.notify_one();
+}
+
+bool CInitDataBuild::WaitFor(size_t n) {
+    if (m_nReceived.load(std::memory_order_acquire) >= n) return true;
+    std::unique_lock<std::mutex> lock(m_Lock);
+    m_Arrived.wait(lock, [&] { return m_bAbandoned || m_nReceived.load(std::memory_order_acquire) >= n; });
+    return m_nReceived.load(std::memory_order_acquire) >= n;
+}
+
+bool CInitDataBuild::FillFuturesAsTheyCome(InitDataPrepared& prepared) {
+    const size_t length = m_Reply.size();
+    if (length < FUTURES_INIT_RECORDS || !WaitFor(FUTURES_INIT_RECORDS)) return WaitFor(length);
+    const BYTE* p = Bytes();
+    const int count = ReadAt<int16_t>(p, FUTURES_INIT_COUNT);
+    const int markets = ReadAt<int16_t>(p, FUTURES_INIT_MARKETS);
+    const int varieties = ReadAt<int16_t>(p, FUTURES_INIT_VARIETIES);
+    // Only a reply whose counts fit and which the build places by itself: any other is checked
+    // and built whole, once it is there.
+    const long long end = FUTURES_INIT_RECORDS + (long long)count * INIT_RECORD + (long long)markets * MARKET_RECORD +
+                          (long long)varieties * VARIETY_RECORD;
+    if (count <= 0 || markets < 0 || varieties <= 0 || end > (long long)length) return WaitFor(length);
     try {
-        switch (ReadAt<WORD>(p, 0)) {
-        case INIT_STOCK_REPLY:
-            prepared->bParsed = ParseStockReply(p, length, prepared->stockReply);
-            if (!prepared->bParsed) break;
-            prepared->stocks = std::make_unique<StockBuild>();
-            BuildStocks(prepared->stockReply, *prepared->stocks);
-            break;
-        case INIT_FUTURES_REPLY: {
-            prepared->bParsed = ParseFuturesReply(p, length, prepared->futuresReply);
-            // Without varieties of its own the reply is placed in the tables' at its turn.
-            const FuturesReply& r = prepared->futuresReply;
-            if (!prepared->bParsed || r.varieties == 0) break;
-            prepared->futures = std::make_unique<FuturesBuild>();
-            prepared->futures->varieties = SortedVarieties(r);
-            const Varieties own { prepared->futures->varieties.data(), (int)prepared->futures->varieties.size() };
-            BuildFutures(r, own, *prepared->futures);
-            break;
+        auto b = std::make_unique<FuturesBuild>();
+        StartFutures(count, *b);
+        while (b->nFilled < count) {
+            if (!WaitFor(FUTURES_INIT_RECORDS + (size_t)(b->nFilled + 1) * INIT_RECORD)) return false;
+            const size_t have = m_nReceived.load(std::memory_order_acquire);
+            FillFutures(p + FUTURES_INIT_RECORDS, std::min(count, (int)((have - FUTURES_INIT_RECORDS) / INIT_RECORD)), *b);
+            m_nTaken.store(FUTURES_INIT_RECORDS + (size_t)b->nFilled * INIT_RECORD, std::memory_order_relaxed);
         }
-        default:
-            return;  // processed at its turn
+        prepared.filled = std::move(b);
+    } catch (const std::bad_alloc&) {
+        // Built whole at the end, as a reply that came whole.
+    }
+    return WaitFor(length);
+}
+
+void CInitDataBuild::Build() {
+    const size_t length = m_Reply.size();
+    if (length < 2 || !WaitFor(2)) return;
+    const BYTE* p = Bytes();
+    const WORD type = ReadAt<WORD>(p, 0);
+    if (type != INIT_STOCK_REPLY && type != INIT_FUTURES_REPLY) return;  // processed at its turn
+    auto prepared = std::make_unique<InitDataPrepared>();
+    if (type == INIT_FUTURES_REPLY ? !FillFuturesAsTheyCome(*prepared) : !WaitFor(length)) return;
+    try {
+        if (type == INIT_STOCK_REPLY) {
+            prepared->bParsed = ParseStockReply(p, (int)length, prepared->stockReply);
+            if (prepared->bParsed) {
+                prepared->stocks = std::make_unique<StockBuild>();
+                BuildStocks(prepared->stockReply, *prepared->stocks);
+            }
+        } else {
+            prepared->bParsed = ParseFuturesReply(p, (int)length, prepared->futuresReply);
+            const FuturesReply& r = prepared->futuresReply;
+            std::unique_ptr<FuturesBuild> filled = std::move(prepared->filled);
+            // Without varieties of its own the reply is placed in the tables' at its turn.
+            if (prepared->bParsed && r.varieties != 0) {
+                const bool wasFilled = filled != nullptr;
+                prepared->futures = wasFilled ? std::move(filled) : std::make_unique<FuturesBuild>();
+                FuturesBuild& b = *prepared->futures;
+                b.varieties = SortedVarieties(r);
+                const Varieties own { b.varieties.data(), (int)b.varieties.size() };
+                if (!wasFilled) StartFutures(r.count, b);
+                FillFutures(r.records, r.count, b);
+                FinishFutures(r, own, b);
+            }
         }
     } catch (const std::bad_alloc&) {
         prepared->stocks.reset();

@@ -7,7 +7,10 @@
 //
 // Every count of a reply or cache file is checked against its bytes before anything changes:
 // a reply that does not hold what it declares is logged and leaves the tables as they were.
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "market/InstrumentTables.h"
@@ -137,12 +140,28 @@ struct InitDataPrepared;
 // no table and no window); Apply, on the GUI thread and in the order the replies came, does what
 // ProcessInitData does with the reply, taking what was built as it is. A reply its build cannot
 // place without the tables held now (a futures reply without varieties) is built at its turn.
+//
+// A build may begin with the reply's first bytes: Receive copies each part as the link hands it
+// on, and Build takes the futures contracts as their records are there, waiting for the rest.
 class CInitDataBuild {
 public:
-    explicit CInitDataBuild(platform::CLargeBytes reply);
+    explicit CInitDataBuild(platform::CLargeBytes reply);  // the whole reply
+    explicit CInitDataBuild(size_t length);                // a reply of that length to come
     ~CInitDataBuild();
     CInitDataBuild(const CInitDataBuild&) = delete;
     CInitDataBuild& operator=(const CInitDataBuild&) = delete;
+
+    // The reply's first `done` bytes are at `data` (the link's payload so far): those not copied
+    // yet are taken.
+    void Receive(const BYTE* data, size_t done);
+    // The rest will never come: a Build waiting for it returns, building nothing.
+    void Abandon();
+    bool IsComplete() const { return m_nReceived.load(std::memory_order_acquire) == m_Reply.size(); }
+    size_t Received() const { return m_nReceived.load(std::memory_order_relaxed); }
+    // The bytes of the reply its build has taken in so far.
+    size_t Taken() const { return m_nTaken.load(std::memory_order_relaxed); }
+    size_t Length() const { return m_Reply.size(); }
+    const BYTE* Bytes() const { return (const BYTE*)m_Reply.data(); }
 
     void Build();
     int Apply(CInitDataHost& frame);  // ProcessInitData's result
@@ -151,9 +170,19 @@ public:
     void WriteCacheLater();
 
 private:
+    // Waits until the reply's first n bytes are there; false when it was abandoned.
+    bool WaitFor(size_t n);
+    // The contracts of a futures reply filled in as they arrive; false when it was abandoned.
+    bool FillFuturesAsTheyCome(InitDataPrepared& prepared);
+
     platform::CLargeBytes m_Reply;
     std::unique_ptr<InitDataPrepared> m_pPrepared;  // none: nothing built ahead
     const char* m_pszCacheFile { nullptr };
+    std::atomic<size_t> m_nReceived { 0 };
+    std::atomic<size_t> m_nTaken { 0 };
+    std::mutex m_Lock;  // over the wake-ups below
+    std::condition_variable m_Arrived;
+    bool m_bAbandoned { false };
 };
 
 // Refreshes contract `index` from one init record in place: fill rule, zeroed quote, slot

@@ -1,17 +1,37 @@
 #include "market/InitDataQueue.h"
 
+#include <algorithm>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/Unaligned.h"
 #include "platform/wm/Wnd.h"
 
 CInitDataQueue::~CInitDataQueue() {
+    AbandonPartReply();
     for (auto& pending : m_Pending)
         if (pending->worker.joinable()) pending->worker.join();
+    JoinEnded();
+    WriteHandledCaches();
 }
 
 bool CInitDataQueue::Take(const VMNotifyData& reply, HWND hNotify, UINT message) {
+    JoinEnded();
+    if (m_pPartReply) {
+        Pending* p = std::exchange(m_pPartReply, nullptr);
+        CInitDataBuild& build = *p->build;
+        if (reply.data && (size_t)reply.total == build.Length() && reply.total >= 2 &&
+            platform::ReadU16(reply.data) == platform::ReadU16(build.Bytes())) {
+            build.Receive(reply.data, (size_t)reply.total);
+            p->record = reply;
+            p->record.data = build.Bytes();
+            return true;
+        }
+        // Not the reply whose parts came.
+        m_pPartReply = p;
+        AbandonPartReply();
+    }
     if (!reply.data || reply.total < 2) return false;
     const WORD type = platform::ReadU16(reply.data);
     const bool build = type == INIT_STOCK_REPLY || type == INIT_FUTURES_REPLY;
@@ -32,8 +52,16 @@ bool CInitDataQueue::Take(const VMNotifyData& reply, HWND hNotify, UINT message)
     }
     if (!build) {
         p->done = true;
-        return true;
+    } else if (!StartWorker(p, hNotify, message)) {
+        // No thread to be had: built here, handled at its turn all the same.
+        p->build->Build();
+        p->done = true;
+        ::PostMessage(hNotify, message, 0, 0);
     }
+    return true;
+}
+
+bool CInitDataQueue::StartWorker(Pending* p, HWND hNotify, UINT message) {
     try {
         p->worker = std::thread([p, hNotify, message] {
             p->build->Build();
@@ -41,12 +69,46 @@ bool CInitDataQueue::Take(const VMNotifyData& reply, HWND hNotify, UINT message)
             ::PostMessage(hNotify, message, 0, 0);
         });
     } catch (const std::system_error&) {
-        // No thread to be had: built here, handled at its turn all the same.
-        p->build->Build();
-        p->done = true;
-        ::PostMessage(hNotify, message, 0, 0);
+        return false;
     }
     return true;
+}
+
+void CInitDataQueue::TakePart(const VMNotifyData& part, HWND hNotify, UINT message) {
+    if (!part.data || part.done < 2 || part.total <= 0) return;
+    // Parts of another reply than the one taken: that one will not be completed.
+    if (m_pPartReply && ((size_t)part.total != m_pPartReply->build->Length() ||
+                         (size_t)part.done < m_pPartReply->build->Received()))
+        AbandonPartReply();
+    if (!m_pPartReply) {
+        const WORD type = platform::ReadU16(part.data);
+        if (type != INIT_STOCK_REPLY && type != INIT_FUTURES_REPLY) return;
+        JoinEnded();
+        try {
+            auto pending = std::make_unique<Pending>();
+            pending->build = std::make_unique<CInitDataBuild>((size_t)part.total);
+            m_Pending.push_back(std::move(pending));
+        } catch (const std::bad_alloc&) {
+            return;  // taken whole at its end, if at all
+        }
+        m_pPartReply = m_Pending.back().get();
+        m_pPartReply->build->Receive(part.data, (size_t)part.done);
+        // Without a thread to wait for the bytes, the reply is built when they are all there.
+        if (!StartWorker(m_pPartReply, hNotify, message)) {
+            m_Pending.pop_back();
+            m_pPartReply = nullptr;
+        }
+        return;
+    }
+    m_pPartReply->build->Receive(part.data, (size_t)part.done);
+}
+
+void CInitDataQueue::AbandonPartReply() {
+    if (!m_pPartReply) return;
+    m_pPartReply->build->Abandon();
+    if (m_pPartReply->worker.joinable()) m_pPartReply->worker.join();
+    m_pPartReply = nullptr;
+    m_Pending.pop_back();
 }
 
 void CInitDataQueue::HandleBuilt(const std::function<void(const VMNotifyData&, CInitDataBuild*)>& handle) {
@@ -57,9 +119,24 @@ void CInitDataQueue::HandleBuilt(const std::function<void(const VMNotifyData&, C
     while (!m_Pending.empty() && m_Pending.front()->done.load(std::memory_order_acquire)) {
         std::unique_ptr<Pending> pending = std::move(m_Pending.front());
         m_Pending.pop_front();
-        if (pending->worker.joinable()) pending->worker.join();
+        // Its thread has posted its last message and ends; joined when it surely has, not while
+        // it may still wait for a core.
+        if (pending->worker.joinable()) m_Ended.push_back(std::move(pending->worker));
         handle(pending->record, pending->build.get());
-        if (pending->build) pending->build->WriteCacheLater();
+        if (pending->build) m_Handled.push_back(std::move(pending->build));
     }
+    // The cache files are written once no build is left: the writer would take turns with the
+    // builds still running.
+    if (std::none_of(m_Pending.begin(), m_Pending.end(), [](const auto& p) { return p->build != nullptr; })) WriteHandledCaches();
     m_bHandling = false;
+}
+
+void CInitDataQueue::WriteHandledCaches() {
+    for (auto& build : m_Handled) build->WriteCacheLater();
+    m_Handled.clear();
+}
+
+void CInitDataQueue::JoinEnded() {
+    for (std::thread& worker : m_Ended) worker.join();
+    m_Ended.clear();
 }

@@ -46,6 +46,7 @@ LRESULT CMainFrame::OnLinkMessage(WPARAM wParam, LPARAM lParam) {
         // the live one.
         if (m_hLink && pNotify->connection != m_hLink) return 0;
         const auto* pFailed = reinterpret_cast<const VMNotifyFailed*>(pNotify);
+        m_InitData.AbandonPartReply();
         DestroyConnectDlg();
         m_hLink = nullptr;
         if (pFailed->text)
@@ -59,6 +60,7 @@ LRESULT CMainFrame::OnLinkMessage(WPARAM wParam, LPARAM lParam) {
         // The titles pushed on this connection are known from now on.
         if (g_LastPushedNewsSerial > g_NewsNum) g_NewsNum = g_LastPushedNewsSerial;
         g_FirstPushedNewsSerial = g_LastPushedNewsSerial = 0;
+        m_InitData.AbandonPartReply();
         m_bLoggedIn = 0;
         m_hLink = nullptr;
         DestroyConnectDlg();
@@ -161,11 +163,15 @@ void CMainFrame::OnLinkData(const VMNotifyData* pRecord, LPARAM lParam) {
         const WORD wType = platform::ReadU16(pReply);
         if (wType == 0xDFFF) {
             OnFileTransferData(pRecord);
-        } else if (wType == INIT_FUTURES_REPLY && !m_pConnectDlg) {
+            return;
+        }
+        if (wType == INIT_FUTURES_REPLY && !m_pConnectDlg) {
             m_pConnectDlg = new CConnectProgressDlg(m_hLink, &m_pConnectDlg, this);
             m_pConnectDlg->SetText("正在传输财经初始化数据...");
             m_pConnectDlg->SetMode(2);
         }
+        // The initial data's replies are built as their parts come.
+        if (pRecord->event == VMN_DATA_PART) m_InitData.TakePart(*pRecord, m_hWnd, WM_INIT_DATA_BUILT);
         return;
     }
 

@@ -207,6 +207,13 @@ CLargeBytes::CLargeBytes(const void* data, size_t size) {
     m_nSize = size;
 }
 
+CLargeBytes::CLargeBytes(size_t size) {
+    if (size == 0) return;
+    m_pBytes = static_cast<char*>(AllocateLargeBlock(size));
+    if (!m_pBytes) throw std::bad_alloc();
+    m_nSize = size;
+}
+
 CLargeBytes::CLargeBytes(CLargeBytes&& other) noexcept
     : m_pBytes(std::exchange(other.m_pBytes, nullptr)), m_nSize(std::exchange(other.m_nSize, 0)) {}
 

@@ -61,6 +61,7 @@ class LIRANO_EXPORT CLargeBytes {
 public:
     CLargeBytes() = default;
     CLargeBytes(const void* data, size_t size);  // std::bad_alloc without memory
+    explicit CLargeBytes(size_t size);           // room for size bytes, not cleared (written through Writable)
     CLargeBytes(CLargeBytes&& other) noexcept;
     CLargeBytes& operator=(CLargeBytes&& other) noexcept;
     CLargeBytes(const CLargeBytes&) = delete;
@@ -68,6 +69,7 @@ public:
     ~CLargeBytes();
 
     const char* data() const { return m_pBytes ? m_pBytes : ""; }
+    char* Writable() { return m_pBytes; }  // null when empty
     size_t size() const { return m_nSize; }
 
 private:

@@ -125,6 +125,79 @@ TEST_P(BuiltRepliesTest, DoWhatProcessingThemAtOnceDoes) {
     EXPECT_EQ(Observe(built, results), atOnce) << GetParam().what;
 }
 
+// A futures reply whose contracts its build takes in as they come (more than its first wake-up).
+bool ManyContracts(const std::vector<BYTE>& reply) {
+    if (reply.size() < FUTURES_INIT_RECORDS || (reply[0] | reply[1] << 8) != INIT_FUTURES_REPLY) return false;
+    return (reply[14] | reply[15] << 8) > 5000;
+}
+
+// The same, each reply's build begun before its bytes and given them in parts, as the link hands
+// them on, cut at the places a part may end: in the header, inside a record, at a record's end,
+// byte by byte for a stretch, in pieces of a few kilobytes and in one piece.
+TEST_P(BuiltRepliesTest, DoWhatProcessingThemAtOnceDoesWhenBuiltAsTheirPartsCome) {
+    const Replies replies = GetParam().replies();
+    std::vector<int> results;
+    for (const auto& reply : replies) results.push_back(Process(reply));
+    const Outcome atOnce = Observe(host, results);
+
+    using Cuts = std::function<std::vector<size_t>(size_t length)>;  // where the parts end
+    const std::pair<const char*, Cuts> cuttings[] = {
+        { "in the header, then inside and at the ends of records",
+          [](size_t n) { return std::vector<size_t> { 1, 2, 21, 22, 23, 70, 71, 72, 120, 4096, n - 1, n }; } },
+        { "byte by byte", [](size_t n) {
+             std::vector<size_t> cuts;
+             for (size_t at = 1; at <= std::min<size_t>(n, 300); ++at) cuts.push_back(at);
+             cuts.push_back(n);
+             return cuts;
+         } },
+        { "in parts of a few kilobytes", [](size_t n) {
+             std::vector<size_t> cuts;
+             for (size_t at = 4093; at < n; at += 4093) cuts.push_back(at);
+             cuts.push_back(n);
+             return cuts;
+         } },
+        { "whole", [](size_t n) { return std::vector<size_t> { n }; } },
+        // The build takes in what is there (past its first wake-up) before the rest comes.
+        { "in two, the first part taken in first",
+          [](size_t n) { return std::vector<size_t> { std::min<size_t>(n, (256 << 10) + 1000), 0, n }; } },
+    };
+    for (const auto& [how, cuts] : cuttings) {
+        StartOver();
+        CTestInitHost built;
+        results.clear();
+        for (const auto& reply : replies) {
+            CInitDataBuild build(reply.size());
+            std::thread builder([&] { build.Build(); });
+            size_t last = 0;
+            for (size_t at : cuts(reply.size())) {
+                if (at == 0) {
+                    // Waits until the build has taken in the records there, when it takes any.
+                    const size_t records = FUTURES_INIT_RECORDS + (last - FUTURES_INIT_RECORDS) / sizeof(FuturesInitRecord) * sizeof(FuturesInitRecord);
+                    if (ManyContracts(reply)) {
+                        ASSERT_TRUE(platform::PumpUntil([&] { return build.Taken() == records; }, 10000));
+                    }
+                    continue;
+                }
+                build.Receive(reply.data(), last = std::min(at, reply.size()));
+            }
+            builder.join();
+            EXPECT_TRUE(build.IsComplete());
+            results.push_back(build.Apply(built));
+            build.WriteCacheLater();
+        }
+        EXPECT_EQ(Observe(built, results), atOnce) << GetParam().what << ", cut " << how;
+    }
+}
+
+FuturesReplyBuilder ManyFutures() {
+    FuturesReplyBuilder f = SampleFuturesReply();
+    for (int i = 0; i < 9000; ++i) {
+        const std::string id = "m26" + std::to_string(10 + i % 3) + "-C-" + std::to_string(2000 + i);
+        f.AddSecondGroup('1', "mO0009", id.c_str(), KIND_OPTION);
+    }
+    return f;
+}
+
 FuturesReplyBuilder MoreFutures() {
     FuturesReplyBuilder f = SampleFuturesReply();
     f.AddSecondGroup('1', "mO0004", "m2605-C-3100", KIND_OPTION);
@@ -160,6 +233,13 @@ INSTANTIATE_TEST_SUITE_P(Sequences, BuiltRepliesTest, ::testing::Values(
                        InitContract changed = f.contracts[4];
                        changed.refPrice = 2980;
                        return Replies { SampleStockReply().Build(), f.Build(), f.Update({ { 4, changed } }, 1700000999) };
+                   } },
+    SequenceCase { "thousands of contracts, more than a build's wake-up holds",
+                   [] { return Replies { SampleStockReply().Build(), ManyFutures().Build() }; } },
+    SequenceCase { "a futures reply with its product block cut is rejected whole",
+                   [] {
+                       const std::vector<BYTE> f = SampleFuturesReply().Build();
+                       return Replies { Cut(f, f.size() - 3) };
                    } },
     SequenceCase { "a replayed reply writes no cache",
                    [] {
@@ -227,6 +307,75 @@ TEST_F(InitDataQueueTest, RepliesTakenBackToBackAreHandledInTheOrderTheyCame) {
     // With nothing taken before it, a reply that builds nothing is the caller's to handle at once.
     EXPECT_FALSE(Take(push));
     EXPECT_FALSE(Take(f.Update({ { 4, f.contracts[4] } }, 1700001000)));
+}
+
+// The link's parts of a reply: the record of a frame whose first `done` bytes are there.
+VMNotifyData PartOf(const std::vector<BYTE>& reply, size_t done) {
+    return VMNotifyData { (int32_t)sizeof(VMNotifyData), VMN_DATA, nullptr, VMN_DATA_PART, 0, (int32_t)reply.size(),
+                          (int32_t)done, reply.data() };
+}
+
+TEST_F(InitDataQueueTest, RepliesTakenFromTheirFirstPartAreHandledInTheOrderTheyCame) {
+    const std::vector<BYTE> push { 0x00, 0x05, 0, 0 };
+    const Replies replies { SampleStockReply().Build(), push, ManyFutures().Build() };
+    std::vector<int> results;
+    for (const auto& reply : replies) results.push_back(Process(reply));
+    Outcome atOnce = Observe(host, results);
+    StartOver();
+
+    for (const auto& reply : replies) {
+        // The link hands on parts only of a reply that takes more than one receive.
+        if (reply.size() > push.size())
+            for (size_t done = 1; done < reply.size(); done += 3000) owner.queue.TakePart(PartOf(reply, done), owner.GetSafeHwnd(), WM_INIT_DATA_BUILT);
+        ASSERT_TRUE(Take(reply));
+    }
+    ASSERT_TRUE(platform::PumpUntil([&] { return owner.queue.IsEmpty(); }, 10000));
+    EXPECT_EQ(owner.handled, (std::vector<WORD> { INIT_STOCK_REPLY, 0x0500, INIT_FUTURES_REPLY }));
+    atOnce.results.clear();
+    EXPECT_EQ(Observe(owner.host, {}), atOnce);
+}
+
+// A reply whose parts stop coming (the link closed) is given up: nothing of it is handled, and
+// the replies after it are handled as if it had never begun.
+TEST_F(InitDataQueueTest, AReplyWhoseRestNeverComesIsGivenUp) {
+    const std::vector<BYTE> futures = ManyFutures().Build(), stocks = SampleStockReply().Build();
+    const std::pair<const char*, std::function<void()>> endings[] = {
+        { "the link closed", [&] { owner.queue.AbandonPartReply(); } },
+        { "another reply's parts came", [&] { owner.queue.TakePart(PartOf(stocks, 100), owner.GetSafeHwnd(), WM_INIT_DATA_BUILT); } },
+        { "another reply came whole", [] {} },
+    };
+    for (const auto& [how, end] : endings) {
+        StartOver();
+        owner.host = CTestInitHost {};
+        owner.handled.clear();
+        owner.queue.TakePart(PartOf(futures, 100000), owner.GetSafeHwnd(), WM_INIT_DATA_BUILT);
+        EXPECT_FALSE(owner.queue.IsEmpty()) << how;
+        end();
+        ASSERT_TRUE(Take(stocks)) << how;
+        ASSERT_TRUE(platform::PumpUntil([&] { return owner.queue.IsEmpty(); }, 10000)) << how;
+        EXPECT_EQ(owner.handled, (std::vector<WORD> { INIT_STOCK_REPLY })) << how;
+        EXPECT_EQ(g_FuturesTable, nullptr) << how;
+        EXPECT_NE(g_StockTable, nullptr) << how;
+    }
+    // A queue that goes while a reply's parts come gives it up.
+    {
+        CInitDataQueue queue;
+        queue.TakePart(PartOf(futures, 5000), owner.GetSafeHwnd(), WM_INIT_DATA_BUILT);
+    }
+    platform::ProcessPendingEvents();
+}
+
+// A reply's cache file waits while another reply is still built, and is written with it.
+TEST_F(InitDataQueueTest, CacheFilesAreWrittenOnceNoBuildIsLeft) {
+    const std::vector<BYTE> stocks = SampleStockReply().Build(), futures = ManyFutures().Build();
+    ASSERT_TRUE(Take(stocks));
+    owner.queue.TakePart(PartOf(futures, 100000), owner.GetSafeHwnd(), WM_INIT_DATA_BUILT);
+    ASSERT_TRUE(platform::PumpUntil([&] { return owner.handled.size() == 1; }, 10000));
+    EXPECT_EQ(File(STOCK_INIT_CACHE), "");
+    ASSERT_TRUE(Take(futures));
+    ASSERT_TRUE(platform::PumpUntil([&] { return owner.queue.IsEmpty(); }, 10000));
+    EXPECT_EQ(File(STOCK_INIT_CACHE), std::string(stocks.begin(), stocks.end()));
+    EXPECT_EQ(File(FUTURES_INIT_CACHE), std::string(futures.begin(), futures.end()));
 }
 
 TEST_F(InitDataQueueTest, AQueueThatGoesWaitsForItsBuildsAndHandlesNothing) {

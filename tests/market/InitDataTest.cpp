@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -454,42 +455,8 @@ TEST_F(InitDataTest, ChangedReferencePriceRefreshesOnlyThatContract) {
     EXPECT_GE(host.scrollResets, 1);
 }
 
-// The display order of many contracts with ties, Hong Kong's markets, month ranks, bad market
-// indexes and ids that are prefixes of each other: what a stable sort by its rules gives.
-TEST_F(InitDataTest, DisplayOrderOfManyContractsFollowsItsRules) {
-    FuturesReplyBuilder f;
-    f.markets = "012345PQRSZ";
-    std::mt19937 rnd(11);
-    auto pick = [&](const char* from) { return from[rnd() % std::strlen(from)]; };
-    auto text = [&](const char* alphabet, int n) {
-        std::string t;
-        for (int i = 0; i < n; ++i) t += pick(alphabet);
-        return t;
-    };
-    for (int i = 0; i < 150; ++i) {
-        const BYTE market = (BYTE)(i % 3 == 0 ? pick("PQRS") : pick("6Z:0123"));
-        const std::string code = text("ab", 3) + text("0 1", 3);
-        f.AddFutures(market, code.c_str(), ("x" + code).c_str(), "X", (BYTE)(rnd() % 4));
-    }
-    // GBK bytes order above every ASCII byte.
-    const char* ids[] = { "m26", "m2609", "m2609-C", "m2609-C-3000", "m2609-C-300", "c2609", "",
-                          "\xb6\xb9\xc6\xc9" "2609", "m\xb6" "2609" };
-    for (int i = 0; i < 120; ++i) {
-        const BYTE market = (BYTE)pick("0123");
-        const int k = f.AddSecondGroup(market, ("o" + text("01", 5)).c_str(), ids[rnd() % std::size(ids)], i % 2 ? KIND_OPTION : 0);
-        if (i % 11 == 0) f.contracts[(size_t)k].marketIndex = 40;  // no such market record
-    }
-    // Combinations whose ids fill their 24 bytes and go on, so that only the bytes past the 24th
-    // tell them apart.
-    const char* more[] = { "3000a", "3000b", "3000", "", "300", "3000ab" };
-    for (int i = 0; i < 48; ++i) {
-        const BYTE market = (BYTE)pick("01");
-        f.AddSecondGroup(market, ("s" + text("01", 5)).c_str(), "SP m2609-C-3000&m2609-P-", KIND_COMBINATION, 50,
-                         more[rnd() % std::size(more)]);
-    }
-    ASSERT_EQ(Process(f.Build()), 1);
-
-    // The rules, on the tables as installed.
+// The display order of the tables as installed against what a stable sort by its rules gives.
+void ExpectDisplayOrderFollowsItsRules() {
     auto key = [](int e) { return (const BYTE*)&g_FuturesTable[e].key; };
     auto rank = [](int e) {
         const int p = g_FuturesContracts[e].productIndex;
@@ -527,15 +494,101 @@ TEST_F(InitDataTest, DisplayOrderOfManyContractsFollowsItsRules) {
     std::stable_sort(futures.begin(), futures.end(), futuresLess);
     std::stable_sort(options.begin(), options.end(), secondLess);
     std::stable_sort(rest.begin(), rest.end(), secondLess);
-    ASSERT_GT(other.size(), 40u);
-    ASSERT_GT(futures.size(), 40u);
-    ASSERT_GT(options.size(), 40u);
-    ASSERT_GT(rest.size(), 40u);
     EXPECT_EQ(Section(g_FuturesOrder, g_FuturesOrderOtherMarketCount), other);
     EXPECT_EQ(Section(g_FuturesOrderFutures, g_FuturesOrderFuturesCount), futures);
     EXPECT_EQ(Section(g_FuturesOrderOptions, g_FuturesOrderOptionCount), options);
     EXPECT_EQ(Section(g_FuturesOrderRest, g_FuturesOrderRestCount), rest);
 }
+
+// The display order of many contracts with ties, Hong Kong's markets, month ranks, bad market
+// indexes and ids that are prefixes of each other: what a stable sort by its rules gives.
+TEST_F(InitDataTest, DisplayOrderOfManyContractsFollowsItsRules) {
+    FuturesReplyBuilder f;
+    f.markets = "012345PQRSZ";
+    std::mt19937 rnd(11);
+    auto pick = [&](const char* from) { return from[rnd() % std::strlen(from)]; };
+    auto text = [&](const char* alphabet, int n) {
+        std::string t;
+        for (int i = 0; i < n; ++i) t += pick(alphabet);
+        return t;
+    };
+    for (int i = 0; i < 150; ++i) {
+        const BYTE market = (BYTE)(i % 3 == 0 ? pick("PQRS") : pick("6Z:0123"));
+        const std::string code = text("ab", 3) + text("0 1", 3);
+        f.AddFutures(market, code.c_str(), ("x" + code).c_str(), "X", (BYTE)(rnd() % 4));
+    }
+    // GBK bytes order above every ASCII byte.
+    const char* ids[] = { "m26", "m2609", "m2609-C", "m2609-C-3000", "m2609-C-300", "c2609", "",
+                          "\xb6\xb9\xc6\xc9" "2609", "m\xb6" "2609" };
+    for (int i = 0; i < 120; ++i) {
+        const BYTE market = (BYTE)pick("0123");
+        const int k = f.AddSecondGroup(market, ("o" + text("01", 5)).c_str(), ids[rnd() % std::size(ids)], i % 2 ? KIND_OPTION : 0);
+        if (i % 11 == 0) f.contracts[(size_t)k].marketIndex = 40;  // no such market record
+    }
+    // Combinations whose ids fill their 24 bytes and go on, so that only the bytes past the 24th
+    // tell them apart.
+    const char* more[] = { "3000a", "3000b", "3000", "", "300", "3000ab" };
+    for (int i = 0; i < 48; ++i) {
+        const BYTE market = (BYTE)pick("01");
+        f.AddSecondGroup(market, ("s" + text("01", 5)).c_str(), "SP m2609-C-3000&m2609-P-", KIND_COMBINATION, 50,
+                         more[rnd() % std::size(more)]);
+    }
+    ASSERT_EQ(Process(f.Build()), 1);
+    ASSERT_GT(g_FuturesOrderOtherMarketCount, 40);
+    ASSERT_GT(g_FuturesOrderFuturesCount, 40);
+    ASSERT_GT(g_FuturesOrderOptionCount, 40);
+    ASSERT_GT(g_FuturesOrderRestCount, 40);
+    ExpectDisplayOrderFollowsItsRules();
+}
+
+// Sections of thousands, in which runs of keys that share their first bytes are ordered by
+// their distinct bytes and runs of keys that do not are sorted whole: the same order either way.
+struct LongSectionCase {
+    const char* what;
+    int count;
+    std::function<std::string(std::mt19937&)> id;
+};
+
+class LongSectionTest : public InitDataTest, public ::testing::WithParamInterface<LongSectionCase> {};
+
+TEST_P(LongSectionTest, FollowsTheDisplayOrderRules) {
+    FuturesReplyBuilder f;
+    f.markets = "0123";
+    std::mt19937 rnd(7);
+    f.AddFutures('1', "282609", "m2609", "m2609", 1);
+    for (int i = 0; i < GetParam().count; ++i) {
+        const BYTE market = (BYTE)"0123"[rnd() % 4];
+        const std::string id = GetParam().id(rnd);
+        const int k = f.AddSecondGroup(market, "o00001", id.substr(0, 24).c_str(), i % 3 ? KIND_OPTION : KIND_COMBINATION,
+                                       50, id.size() > 24 ? id.substr(24, 6).c_str() : "");
+        if (i % 97 == 0) f.contracts[(size_t)k].marketIndex = 40;  // no such market record
+        if (i % 89 == 0) f.contracts[(size_t)k].marketIndex = (BYTE)(rnd() % 4);  // not the key's own market
+    }
+    SCOPED_TRACE(GetParam().what);
+    ASSERT_EQ(Process(f.Build()), 1);
+    ASSERT_GT(g_FuturesOrderOptionCount, 256);
+    ExpectDisplayOrderFollowsItsRules();
+}
+
+std::string Strike(std::mt19937& rnd, int strikes) { return std::to_string(2000 + 50 * (int)(rnd() % (unsigned)strikes)); }
+
+INSTANTIATE_TEST_SUITE_P(Sections, LongSectionTest, ::testing::Values(
+    LongSectionCase { "options of a few underlyings", 3000,
+                      [](std::mt19937& rnd) {
+                          const char* months[] = { "m2609", "m2605", "c2609", "m2611", "SR609", "IO2606" };
+                          return std::string(months[rnd() % 6]) + (rnd() % 2 ? "-C-" : "-P-") + Strike(rnd, 12);
+                      } },
+    LongSectionCase { "ids alike in their first sixteen bytes, told apart after them", 2000,
+                      [](std::mt19937& rnd) {
+                          const char* tails[] = { "", "a", "ab", "b", "-LONGER-TAIL", "-LONGER-TAIL-TO-THIRTY", "-LONGER-TAIL-TO-THIRTX" };
+                          return std::string(rnd() % 2 ? "m2609-C-300000" : "m2609-C-300001") + tails[rnd() % 7];
+                      } },
+    LongSectionCase { "ids of which few share their first bytes", 1500,
+                      [](std::mt19937& rnd) {
+                          std::string id;
+                          for (int n = 3 + (int)(rnd() % 12); n > 0; --n) id += (char)('0' + rnd() % 43);
+                          return id;
+                      } }));
 
 TEST_F(InitDataTest, ChangedContractCountRebuildsFutures) {
     ASSERT_EQ(Process(SampleFuturesReply().Build()), 1);
