@@ -160,7 +160,9 @@ void VMConnection::SendStep() {
             } else if (IsLoggedIn()) {
                 NotifyData(VMN_SEND, VMN_SEND_PART, item.total, item.total, item.buffer.data());
             }
-            if (m_pSocket) m_pSocket->AsyncSelect(LIRANO_FD_ALL);  // brings the next writable event
+            // The next writable event carries on with what waits; with nothing left, its
+            // notifier stays off (each switch of it costs the event loop a wake-up).
+            if (m_pSocket && m_bSending) m_pSocket->AsyncSelect(LIRANO_FD_ALL);
         } else if (nSent == SOCKET_ERROR && CAsyncSocket::GetLastError() == WSAEWOULDBLOCK) {
             // The next writable event continues this frame.
         } else {

@@ -100,6 +100,10 @@ private:
     QSocketNotifier m_write;
     QSocketNotifier m_except;
     static constexpr int kReadAhead = CAsyncSocket::kReadAhead;
+    // Room for the bytes kept in place (less than a read-ahead) and a whole read-ahead behind
+    // them: a read after a kept frame's head takes as much as any other, and the head moves to
+    // the front only when the room behind it runs out.
+    static constexpr int kAheadRoom = 3 * kReadAhead;
     static constexpr int kEventsAtOnce = 64;
     // How long a round of receive handlers goes on reading the descriptor itself.
     static constexpr std::chrono::microseconds kRoundTime { 2000 };
@@ -134,7 +138,7 @@ bool AsyncSocketCore::TakeBuffered(void* buf, int len, int flags, int* pResult, 
         // A receive as large as a read-ahead reads straight into its buffer, unless it takes the
         // bytes in place: then the read-ahead costs no copy, and the round reads on behind it.
         if ((flags & MSG_PEEK) || (len >= kReadAhead && !ppInPlace)) return false;
-        if (!m_ahead) m_ahead.reset(new char[kReadAhead]);
+        if (!m_ahead) m_ahead.reset(new char[kAheadRoom]);
         const int n = FillAhead();
         if (n <= 0) {
             *pResult = n;
@@ -153,16 +157,18 @@ bool AsyncSocketCore::TakeBuffered(void* buf, int len, int flags, int* pResult, 
 }
 
 int AsyncSocketCore::FillAhead() {
-    // Bytes kept in place go to the front, and the read comes right behind them.
+    // Bytes kept in place stay where they are while a whole read fits behind them, else they go
+    // to the front; the read comes right behind them.
     const int keep = m_nKeep;
-    if (keep > 0 && m_aheadStart != keep) {
-        std::memmove(m_ahead.get(), m_ahead.get() + m_aheadStart - keep, (size_t)keep);
-        m_aheadStart = m_aheadEnd = keep;
+    int at = keep > 0 ? m_aheadStart : 0;
+    if (at + kReadAhead > kAheadRoom) {
+        std::memmove(m_ahead.get(), m_ahead.get() + at - keep, (size_t)keep);
+        m_aheadStart = m_aheadEnd = at = keep;
     }
-    const int n = SysReceive(m_fd, m_ahead.get() + keep, (size_t)(kReadAhead - keep), 0, false, nullptr);
+    const int n = SysReceive(m_fd, m_ahead.get() + at, (size_t)kReadAhead, 0, false, nullptr);
     if (n > 0) {
-        m_aheadStart = keep;
-        m_aheadEnd = keep + n;
+        m_aheadStart = at;
+        m_aheadEnd = at + n;
         m_nKeep = 0;
     }
     return n;

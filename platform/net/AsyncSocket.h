@@ -79,10 +79,11 @@ public:
     // Bytes a stream read ahead and has not handed out yet, on the socket's own thread (else 0):
     // while there are some, bytes handed out in place stay where they are.
     int BytesReadAhead() const;
-    // The last nCount bytes handed out in place stay valid when the stream reads again, moved to
-    // the front of its buffer: the next receive in place hands out bytes right behind them, so
-    // that *ppData - nCount points at them (a frame that a read cut stays in one piece, fewer
-    // than kReadAhead bytes of it). It holds until the next receive.
+    // The last nCount bytes handed out in place stay valid when the stream reads again, which
+    // still reads a whole read-ahead, right behind them (they move to the front of its buffer
+    // once the room behind them runs out): the next receive in place hands out bytes right
+    // behind them, so that *ppData - nCount points at them (a frame that a read cut stays in one
+    // piece, fewer than kReadAhead bytes of it). It holds until the next receive.
     void KeepInPlace(int nCount);
     // A null host sends to the broadcast address.
     int SendTo(const void* lpBuf, int nBufLen, UINT nHostPort, LPCTSTR lpszHostAddress = nullptr,

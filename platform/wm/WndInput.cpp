@@ -32,8 +32,6 @@ namespace platform::detail {
 
 bool DispatchKey(QWidget* w, QKeyEvent* k);
 
-namespace {
-
 // One Qt input event while the messages made from it are handled.
 struct InputCtx {
     HWND hwnd { nullptr };
@@ -47,11 +45,14 @@ struct InputCtx {
     bool translate { false };     // TranslateMessage asked for the characters of a swallowed key
     bool plainPress { false };    // a double-click whose first press went elsewhere, a press here
 };
-InputCtx* g_ctx = nullptr;
+InputCtx* g_inputCtx = nullptr;
+POINT g_lastMouse {0, 0};
+
+namespace {
 
 struct CtxScope {
-    explicit CtxScope(InputCtx* c) : saved(g_ctx) { g_ctx = c; }
-    ~CtxScope() { g_ctx = saved; }
+    explicit CtxScope(InputCtx* c) : saved(g_inputCtx) { g_inputCtx = c; }
+    ~CtxScope() { g_inputCtx = saved; }
     InputCtx* saved;
 };
 
@@ -73,7 +74,6 @@ void SendThrough(QWidget* w, QEvent* e) {
 
 std::array<std::atomic<uint8_t>, 256> g_keys {};  // bit 0x80 down, bit 1 toggled
 InputHook g_inputHook;
-POINT g_lastMouse {0, 0};
 
 bool Same(const MSG& a, const MSG& b) {
     return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam;
@@ -985,20 +985,17 @@ bool SynthesizeInput(WndData* d, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-InputScope::InputScope(const MSG* keepFor) : saved(g_ctx) {
-    if (!(g_ctx && keepFor && g_ctx->hasActive && Same(g_ctx->active, *keepFor))) g_ctx = nullptr;
+bool InputScope::Handling(const MSG& msg) {
+    return g_inputCtx && g_inputCtx->hasActive && Same(g_inputCtx->active, msg);
 }
-
-InputScope::~InputScope() { g_ctx = static_cast<InputCtx*>(saved); }
 
 bool RequestCharacters(const MSG* keyDown) {
-    if (!g_ctx || !g_ctx->hasActive || !Same(g_ctx->active, *keyDown)) return false;
+    if (!g_inputCtx || !g_inputCtx->hasActive || !Same(g_inputCtx->active, *keyDown)) return false;
     if (keyDown->message != WM_KEYDOWN && keyDown->message != WM_SYSKEYDOWN) return false;
-    g_ctx->translate = true;
-    return g_ctx->textPending;
+    g_inputCtx->translate = true;
+    return g_inputCtx->textPending;
 }
 
-POINT LastMousePos() { return g_lastMouse; }
 
 bool IsInputMessage(UINT message) {
     return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
@@ -1006,7 +1003,7 @@ bool IsInputMessage(UINT message) {
 }
 
 bool ForwardInputDefault(WndData* d, UINT message, WPARAM wParam, LPARAM lParam) {
-    InputCtx* c = g_ctx;
+    InputCtx* c = g_inputCtx;
     if (c && c->hwnd == d->hwnd && c->hasActive && c->active.message == message && c->active.wParam == wParam &&
         c->active.lParam == lParam) {
         switch (message) {

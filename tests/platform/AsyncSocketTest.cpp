@@ -334,7 +334,8 @@ TEST_F(AsyncSocketTest, ReceiveInPlaceHandsOutTheBytesReadAheadInOrder) {
 
 // A handler that takes in place all the stream read ahead at once and keeps the head of the
 // frame it has not seen whole (frames of a fixed size, the last at most a read-ahead) finds
-// that head right before each next receive's bytes, every byte in order, none of it copied.
+// that head right before each next receive's bytes, every byte in order, none of it copied; the
+// read behind a kept head still takes a whole read-ahead when the peer has sent that much.
 struct KeepCase {
     const char* name;
     size_t frame;
@@ -347,7 +348,7 @@ TEST_P(KeepInPlaceTest, KeptBytesComeRightBeforeTheNextReceives) {
     std::string sent;
     for (size_t i = 0; i < (1u << 20) + 12345; ++i) sent += (char)(i * 7 % 251);
     std::string got;
-    int copied = 0, headsWrong = 0, kept = 0;
+    int copied = 0, headsWrong = 0, kept = 0, wholeAfterKept = 0;
     client.onReceive = [&](TestSocket& s) {
         char buf[100];
         const BYTE* p = nullptr;
@@ -357,6 +358,7 @@ TEST_P(KeepInPlaceTest, KeptBytesComeRightBeforeTheNextReceives) {
         const size_t head = got.size() % c.frame;
         headsWrong += std::memcmp(p - head, got.data() + got.size() - head, head) != 0 ? 1 : 0;
         kept += head > 0 ? 1 : 0;
+        wholeAfterKept += head > 0 && n == CAsyncSocket::kReadAhead ? 1 : 0;
         got.append((const char*)p, (size_t)n);
         s.KeepInPlace((int)(got.size() % c.frame));
     };
@@ -365,6 +367,7 @@ TEST_P(KeepInPlaceTest, KeptBytesComeRightBeforeTheNextReceives) {
     EXPECT_EQ(copied, 0);
     EXPECT_EQ(headsWrong, 0);
     EXPECT_GT(kept, 10);
+    EXPECT_GT(wholeAfterKept, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, KeepInPlaceTest, ::testing::Values(

@@ -141,16 +141,24 @@ QObject* Router();
 bool HandleWidgetEvent(QWidget* w, QEvent* e);
 // While a message made from a Qt event is handled, DefWindowProc of a Qt control hands that
 // event to the widget. A scope hides the event from messages that are not that one (a message
-// sent by a handler).
+// sent by a handler). Inline: every notification a window gets passes one.
+struct InputCtx;
+extern InputCtx* g_inputCtx;  // the Qt input event whose messages are being handled, if any
 struct InputScope {
-    explicit InputScope(const MSG* keepFor);
-    ~InputScope();
+    explicit InputScope(const MSG* keepFor) : saved(g_inputCtx) {
+        if (!keepFor || !Handling(*keepFor)) g_inputCtx = nullptr;
+    }
+    ~InputScope() { g_inputCtx = saved; }
     InputScope(const InputScope&) = delete;
     InputScope& operator=(const InputScope&) = delete;
-    void* saved;
+    InputCtx* saved;
+
+private:
+    static bool Handling(const MSG& msg);  // msg is the message made from the event
 };
 bool RequestCharacters(const MSG* keyDown);  // TranslateMessage of a key being handled
-POINT LastMousePos();
+extern POINT g_lastMouse;                    // in screen coordinates
+inline POINT LastMousePos() { return g_lastMouse; }
 bool IsInputMessage(UINT message);
 // DefWindowProc of a Qt control for an input message: the toolkit's own handling.
 bool ForwardInputDefault(WndData* d, UINT message, WPARAM wParam, LPARAM lParam);
