@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "link/VMSocket.h"
@@ -13,10 +14,8 @@
 
 namespace {
 
-// First room for a payload; it grows with the bytes that really arrive.
+// First room for a small payload; it grows with the bytes that really arrive.
 constexpr DWORD kPayloadReserve = 64 * 1024;
-// A payload block up to this size is kept for the next frame; a larger one is given back.
-constexpr DWORD kPayloadKept = 1024 * 1024;
 
 // The close records are posted, so they must outlive the connection. Several connections may
 // close before the owner reads the first record: each kind keeps a ring, not a single slot.
@@ -366,6 +365,15 @@ void VMConnection::ResetReceive() {
 bool VMConnection::CPayload::Start(DWORD nTotal) {
     m_nTotal = nTotal;
     m_nSize = 0;
+    m_Large = platform::CLargeBytes();
+    if (nTotal >= platform::kLargeBlockMin) {
+        try {
+            m_Large = platform::CLargeBytes(nTotal);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
     if (!m_pBytes) {
         m_nCapacity = std::max<DWORD>(1, std::min(nTotal, kPayloadReserve));
         m_pBytes = static_cast<BYTE*>(std::malloc(m_nCapacity));
@@ -380,12 +388,17 @@ bool VMConnection::CPayload::Start(DWORD nTotal) {
 
 const BYTE* VMConnection::CPayload::Whole(const BYTE* pBytes, DWORD nCount) {
     if (!CopiesWhole()) return pBytes;
-    return Start(nCount) && Append(pBytes, nCount) ? m_pBytes : nullptr;
+    return Start(nCount) && Append(pBytes, nCount) ? Data() : nullptr;
 }
 
 bool VMConnection::CPayload::Append(const BYTE* pBytes, DWORD nCount) {
-    if (m_nSize + nCount > m_nCapacity && !Grow(nCount)) return false;
-    std::memcpy(m_pBytes + m_nSize, pBytes, nCount);
+    if (m_Large.size()) {
+        if (nCount > m_Large.size() - m_nSize) return false;  // never past the declared size
+        std::memcpy(m_Large.Writable() + m_nSize, pBytes, nCount);
+    } else {
+        if (m_nSize + nCount > m_nCapacity && !Grow(nCount)) return false;
+        std::memcpy(m_pBytes + m_nSize, pBytes, nCount);
+    }
     m_nSize += nCount;
     return true;
 }
@@ -403,11 +416,7 @@ bool VMConnection::CPayload::Grow(DWORD nCount) {
 
 void VMConnection::CPayload::Reset() {
     m_nSize = m_nTotal = 0;
-    if (m_nCapacity > kPayloadKept) {
-        std::free(m_pBytes);
-        m_pBytes = nullptr;
-        m_nCapacity = 0;
-    }
+    m_Large = platform::CLargeBytes();
     ShowFrame();
 }
 

@@ -9,6 +9,7 @@
 #include "link/LinkFrame.h"
 #include "link/ProxyNegotiation.h"
 #include "link/VmTcp.h"
+#include "platform/core/LargeBlock.h"
 #include "platform/core/MemoryPoison.h"
 #include "platform/core/String.h"
 #include "platform/net/AsyncSocket.h"
@@ -115,10 +116,12 @@ private:
     BYTE m_bSending { 0 };
     CFrameHeaderReader m_HeaderReader;
     BYTE m_bInPayload { 0 };
-    // The frame being received, once it cannot stay where the socket read it. It grows with the
-    // bytes received, never ahead of them to the declared size, by realloc: a large block moves
-    // its pages instead of copying its bytes. The block is kept for the next frame unless it grew
-    // large.
+    // The frame being received, once it cannot stay where the socket read it. A small frame's
+    // block grows with the bytes received, never ahead of them to the declared size, by realloc,
+    // and is kept for the next frame. A frame of the large blocks' size takes one of its declared
+    // size at once (a reply of megabytes, received once at a start): memory mapped for it is
+    // touched only as its bytes come, or was kept touched for such tables, where heap pages grown
+    // block by block each cost a fault and a move.
     class CPayload {
     public:
         CPayload() = default;
@@ -135,17 +138,18 @@ private:
         // Whether Whole copies: where the memory checker would not see a read past the frame.
         static bool CopiesWhole() { return platform::kMemoryChecked && platform::CopiesForChecking(); }
         void Reset();
-        const BYTE* Data() const { return m_pBytes; }
+        const BYTE* Data() const { return m_Large.size() ? reinterpret_cast<const BYTE*>(m_Large.data()) : m_pBytes; }
         DWORD Size() const { return m_nSize; }
 
     private:
         bool Grow(DWORD nCount);
         void ShowFrame();
 
-        BYTE* m_pBytes { nullptr };
+        BYTE* m_pBytes { nullptr };  // the small frames' block
         DWORD m_nSize { 0 };
         DWORD m_nCapacity { 0 };
         DWORD m_nTotal { 0 };
+        platform::CLargeBytes m_Large;  // a large frame's, of its declared size
     };
     CPayload m_Payload;
     DWORD m_nPayloadTotal { 0 };

@@ -1,6 +1,9 @@
-// Counts the largest single allocation of the process, so that a test can show that a length
-// claimed by a peer is not allocated before its bytes arrive.
+// Counts the largest single allocation of the process and reads its resident memory, so that a
+// test can show that a length claimed by a peer is not allocated before its bytes arrive.
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -12,6 +15,15 @@ std::atomic<size_t> g_nLargest { 0 };
 
 void ResetLargestAllocation() { g_nLargest = 0; }
 size_t LargestAllocation() { return g_nLargest; }
+
+size_t ResidentBytes() {
+    unsigned long size = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%lu %lu", &size, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return (size_t)resident * (size_t)sysconf(_SC_PAGESIZE);
+}
 
 namespace {
 

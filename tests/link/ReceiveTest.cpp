@@ -157,12 +157,15 @@ INSTANTIATE_TEST_SUITE_P(Lengths, HostileLengthTest, ::testing::Values(
 TEST_F(LinkTest, ClaimedLengthIsNotAllocatedBeforeItsBytesArrive) {
     ConnectAndLogIn();
     ResetLargestAllocation();
+    const size_t resident = ResidentBytes();
     Session().SendRaw(Concat({ StationFrameHeader(64u << 20), Pattern(3000) }));
     ASSERT_TRUE(Pump([&] {
         const std::vector<Note> data = owner.Of(VMN_DATA);
         return !data.empty() && data.back().event == VMN_DATA_PART && data.back().done == 3000;  // all of it arrived
     }));
     EXPECT_LT(LargestAllocation(), 1u << 20);
+    // Room mapped for the whole frame takes memory only as its bytes come.
+    EXPECT_LT(ResidentBytes(), resident + (16u << 20));
 }
 
 TEST_F(LinkTest, HostileLengthInTheLoginReplyFailsDuringLogin) {
