@@ -6,7 +6,7 @@
 #include "market/Startup.h"
 #include "platform/afx/DocTemplate.h"
 #include "platform/core/File.h"
-#include "platform/core/LargeBlock.h"
+#include "platform/core/HeapReserve.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/net/SingleInstance.h"
 #include "platform/net/WinSock.h"
@@ -21,6 +21,10 @@ BEGIN_MESSAGE_MAP(CClientApp, CWinApp)
 END_MESSAGE_MAP()
 
 namespace {
+
+// The ordinary allocator's memory written ahead of the start: the windows' first blocks and the
+// initial data's rows, texts and sort keys (a start at 50,000 instruments writes some 12 MB of it).
+constexpr size_t kStartHeapBytes = 16u << 20;
 
 bool TitleContains(HWND hWnd, const char* text) {
     char title[256] = {};
@@ -56,8 +60,7 @@ void CClientApp::MakeProfilePathAbsolute() {
 
 BOOL CClientApp::InitInstance() {
     RegisterResources();
-    platform::KeepFreedMemory();
-    platform::PrepareLargeBlocks();
+    platform::PrepareStartMemory(kStartHeapBytes);
     // 1. Sockets.
     if (!AfxSocketInit()) return FALSE;
 

@@ -1,11 +1,16 @@
 #include "platform/core/HeapReserve.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/LargeBlock.h"
@@ -17,28 +22,63 @@ namespace {
 // Each piece well under the largest block KeepFreedMemory has the allocator take from its heap.
 constexpr size_t kPiece = 16u << 20;
 
+using Pieces = std::vector<std::pair<char*, size_t>>;
+
+// nBytes of the heap in pieces, as far as there is memory.
+Pieces TakePieces(size_t nBytes) {
+    Pieces pieces;
+    for (size_t taken = 0; taken < nBytes;) {
+        const size_t size = std::min(nBytes - taken, kPiece);
+        auto* piece = static_cast<char*>(std::malloc(size));
+        if (!piece) break;
+        pieces.emplace_back(piece, size);
+        taken += size;
+    }
+    return pieces;
+}
+
+// Every page written once, then given back to the heap, which keeps them for the next blocks.
+// The whole huge pages inside a piece are advised as such: one fault clears each, where on a
+// virtual machine a small page costs a fault at its first touch even after the kernel filled the
+// page tables ahead (MADV_POPULATE_WRITE).
+void TouchAndGiveBack(const Pieces& pieces) {
+    constexpr uintptr_t kHugePage = 2u << 20;
+    const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    for (const auto& [piece, size] : pieces) {
+        const uintptr_t first = ((uintptr_t)piece + kHugePage - 1) / kHugePage * kHugePage;
+        const uintptr_t end = ((uintptr_t)piece + size) / kHugePage * kHugePage;
+        if (end > first) madvise((void*)first, end - first, MADV_HUGEPAGE);  // only advice
+        for (size_t i = 0; i < size; i += page) static_cast<volatile char*>(piece)[i] = 0;
+    }
+    for (const auto& piece : pieces) std::free(piece.first);
+}
+
 }  // namespace
 
 void ReserveHeap(size_t nBytes) {
     if (kMemoryChecked || nBytes == 0) return;
     // The pieces come from the heap, which keeps what is given back for the next blocks.
     KeepFreedMemory();
-    const size_t page = (size_t)sysconf(_SC_PAGESIZE);
-    std::vector<char*> pieces;
-    for (size_t taken = 0; taken < nBytes;) {
-        const size_t size = std::min(nBytes - taken, kPiece);
-        auto* piece = static_cast<char*>(std::malloc(size));
-        if (!piece) break;
-        pieces.push_back(piece);
-        taken += size;
-        // The kernel fills the page tables in one call where it can; otherwise a write to each page.
-        const uintptr_t first = ((uintptr_t)piece + page - 1) / page * page;
-        const uintptr_t end = ((uintptr_t)piece + size) / page * page;
-        if (end <= first || madvise((void*)first, end - first, MADV_POPULATE_WRITE) != 0) {
-            for (size_t i = 0; i < size; i += page) static_cast<volatile char*>(piece)[i] = 0;
-        }
+    TouchAndGiveBack(TakePieces(nBytes));
+}
+
+void PrepareStartMemory(size_t nHeapBytes) {
+    KeepFreedMemory();
+    static std::atomic<bool> s_bHeapTaken { false };  // a later start in the process finds it kept
+    Pieces pieces;
+    if (!kMemoryChecked && nHeapBytes > 0 && !s_bHeapTaken.exchange(true)) {
+        mallopt(M_ARENA_MAX, 1);
+        // Taken here, from the heap every thread now shares: a thread's own first block could
+        // come from an arena that some thread made before.
+        pieces = TakePieces(nHeapBytes);
     }
-    for (char* piece : pieces) std::free(piece);
+    PrepareLargeBlocks();
+    if (pieces.empty()) return;
+    try {
+        std::thread(&TouchAndGiveBack, pieces).detach();
+    } catch (const std::system_error&) {
+        for (const auto& piece : pieces) std::free(piece.first);  // only a head start
+    }
 }
 
 }  // namespace platform

@@ -15,4 +15,11 @@ namespace platform {
 // does nothing under the memory checker, whose allocator is its own.
 LIRANO_EXPORT void ReserveHeap(size_t nBytes);
 
+// The memory of a program's start, made ready while the program loads: the allocator keeps what
+// is given back, every thread takes its blocks from the one heap (the threads that build a start's
+// first tables met fresh pages in each block of their own arenas), nHeapBytes of it are taken
+// from the system and the memory kept for large tables is mapped (PrepareLargeBlocks), all
+// written on threads of their own. For a program with few threads, as it starts, before them.
+LIRANO_EXPORT void PrepareStartMemory(size_t nHeapBytes);
+
 }  // namespace platform
