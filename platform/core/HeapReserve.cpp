@@ -62,12 +62,16 @@ void ReserveHeap(size_t nBytes) {
     TouchAndGiveBack(TakePieces(nBytes));
 }
 
+void ShareOneHeap() {
+    if (!kMemoryChecked) mallopt(M_ARENA_MAX, 1);
+}
+
 void PrepareStartMemory(size_t nHeapBytes) {
     KeepFreedMemory();
     static std::atomic<bool> s_bHeapTaken { false };  // a later start in the process finds it kept
     Pieces pieces;
     if (!kMemoryChecked && nHeapBytes > 0 && !s_bHeapTaken.exchange(true)) {
-        mallopt(M_ARENA_MAX, 1);
+        ShareOneHeap();
         // Taken here, from the heap every thread now shares: a thread's own first block could
         // come from an arena that some thread made before.
         pieces = TakePieces(nHeapBytes);

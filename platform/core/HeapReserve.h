@@ -15,11 +15,16 @@ namespace platform {
 // does nothing under the memory checker, whose allocator is its own.
 LIRANO_EXPORT void ReserveHeap(size_t nBytes);
 
+// Has every thread take its blocks from the one heap instead of an arena of its own, whose pages
+// are all fresh (the threads that build a start's first tables met a fault in each block). For a
+// program with few threads, before its first: a thread that took an arena before keeps it, and
+// later threads take turns between the arenas there are.
+LIRANO_EXPORT void ShareOneHeap();
+
 // The memory of a program's start, made ready while the program loads: the allocator keeps what
-// is given back, every thread takes its blocks from the one heap (the threads that build a start's
-// first tables met fresh pages in each block of their own arenas), nHeapBytes of it are taken
-// from the system and the memory kept for large tables is mapped (PrepareLargeBlocks), all
-// written on threads of their own. For a program with few threads, as it starts, before them.
+// is given back, every thread takes its blocks from the one heap (ShareOneHeap), nHeapBytes of it
+// are taken from the system and the memory kept for large tables is mapped (PrepareLargeBlocks),
+// all written on threads of their own. For a program with few threads, as it starts.
 LIRANO_EXPORT void PrepareStartMemory(size_t nHeapBytes);
 
 }  // namespace platform
