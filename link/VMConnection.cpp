@@ -8,14 +8,19 @@
 #include <string>
 
 #include "link/VMSocket.h"
+#include "platform/core/LargeBlock.h"
 #include "platform/core/MemoryPoison.h"
 #include "platform/wm/Wnd.h"
 
 namespace {
 
-// First room for a payload; it grows with the bytes that really arrive.
+// First room for a payload; it grows with the bytes that really arrive. A payload of a large
+// block's size and more is gathered in one of its whole size: a large block's memory is kept
+// touched from one such frame to the next, where the heap's end gave a fresh page every 4 KiB
+// of the bytes (a fault each), and what was mapped is only touched as the bytes come.
 constexpr DWORD kPayloadReserve = 64 * 1024;
-// A payload block up to this size is kept for the next frame; a larger one is given back.
+// A payload block up to this size is kept for the next frame; a larger one is given back (a
+// large block to be kept for the next).
 constexpr DWORD kPayloadKept = 1024 * 1024;
 
 // The close records are posted, so they must outlive the connection. Several connections may
@@ -366,7 +371,13 @@ void VMConnection::ResetReceive() {
 bool VMConnection::CPayload::Start(DWORD nTotal) {
     m_nTotal = nTotal;
     m_nSize = 0;
-    if (!m_pBytes) {
+    if (nTotal >= platform::kLargeBlockMin && (!m_bLarge || m_nCapacity < nTotal)) {
+        Release();
+        m_pBytes = static_cast<BYTE*>(platform::AllocateLargeBlock(nTotal));
+        if (!m_pBytes) return false;
+        m_nCapacity = nTotal;
+        m_bLarge = true;
+    } else if (!m_pBytes) {
         m_nCapacity = std::max<DWORD>(1, std::min(nTotal, kPayloadReserve));
         m_pBytes = static_cast<BYTE*>(std::malloc(m_nCapacity));
         if (!m_pBytes) {
@@ -391,6 +402,7 @@ bool VMConnection::CPayload::Append(const BYTE* pBytes, DWORD nCount) {
 }
 
 bool VMConnection::CPayload::Grow(DWORD nCount) {
+    if (m_bLarge) return false;  // of the frame's whole size already
     const DWORD capacity = (DWORD)std::min<uint64_t>(m_nTotal, std::max<uint64_t>((uint64_t)m_nCapacity * 2, m_nSize + nCount));
     platform::UnpoisonMemory(m_pBytes, m_nCapacity);  // realloc reads the whole block
     auto* grown = static_cast<BYTE*>(std::realloc(m_pBytes, capacity));
@@ -403,18 +415,23 @@ bool VMConnection::CPayload::Grow(DWORD nCount) {
 
 void VMConnection::CPayload::Reset() {
     m_nSize = m_nTotal = 0;
-    if (m_nCapacity > kPayloadKept) {
-        std::free(m_pBytes);
-        m_pBytes = nullptr;
-        m_nCapacity = 0;
-    }
+    if (m_nCapacity > kPayloadKept) Release();
     ShowFrame();
 }
 
-VMConnection::CPayload::~CPayload() {
-    platform::UnpoisonMemory(m_pBytes, m_nCapacity);
-    std::free(m_pBytes);
+void VMConnection::CPayload::Release() {
+    if (m_bLarge) {
+        platform::FreeLargeBlock(m_pBytes, m_nCapacity);
+    } else {
+        platform::UnpoisonMemory(m_pBytes, m_nCapacity);
+        std::free(m_pBytes);
+    }
+    m_pBytes = nullptr;
+    m_nCapacity = 0;
+    m_bLarge = false;
 }
+
+VMConnection::CPayload::~CPayload() { Release(); }
 
 // What the block holds beyond the frame is poisoned under the memory checker, so that reading
 // past a frame is caught as it is past a block of the frame's own size.

@@ -141,11 +141,13 @@ private:
     private:
         bool Grow(DWORD nCount);
         void ShowFrame();
+        void Release();
 
         BYTE* m_pBytes { nullptr };
         DWORD m_nSize { 0 };
         DWORD m_nCapacity { 0 };
         DWORD m_nTotal { 0 };
+        bool m_bLarge { false };  // a large block of the frame's size, never grown
     };
     CPayload m_Payload;
     DWORD m_nPayloadTotal { 0 };
