@@ -240,25 +240,44 @@ void UpdateStocksInPlace(CInitDataHost& frame, const StockReply& r) {
     for (const LookupRow& row : changed) frame.RewriteLookupRow(row);
 }
 
-// The new stock tables and lookup rows of a reply, made from the reply alone. Throws
+// The new stock tables and lookup rows of a reply, made from the reply alone, in three steps
+// that a build taking the reply as it comes calls apart: the tables of the header's counts; the
+// stocks up to `to` (the records there); the per-id figures after the stocks. Each throws
 // std::bad_alloc.
-void BuildStocks(const StockReply& r, StockBuild& b) {
+void StartStocks(const StockReply& r, StockBuild& b) {
     StockTableSet& set = b.set;
-    set.records = CopyLargeRecords<InstrumentRecord>(r.records, r.total);
+    set.records.resize((size_t)r.total);
     set.shCategories = r.sh;
     set.szCategories = r.sz;
     set.shIdIndex.assign((size_t)r.s0, -1);
     set.szIdIndex.assign((size_t)r.s1, -1);
-    set.idFloats = CopyLargeRecords<StockIdFloatRecord>(r.floats, r.s0 + r.s1);
-    set.shFinance = CopyLargeRecords<StockFinanceRecord>(r.shFinance, r.s0);
-    set.szFinance = CopyLargeRecords<StockFinanceRecord>(r.szFinance, r.s1);
     b.rows.reserve((size_t)r.total);
-    for (int n = 0; n < r.total; ++n) {
+}
+
+void FillStocks(const StockReply& r, int to, StockBuild& b) {
+    StockTableSet& set = b.set;
+    const int from = (int)b.rows.size();
+    if (to <= from) return;
+    std::memcpy(&set.records[(size_t)from], r.records + (size_t)from * STOCK_RECORD, (size_t)(to - from) * STOCK_RECORD);
+    for (int n = from; n < to; ++n) {
         const InstrumentRecord& rec = set.records[(size_t)n];
         FillStockRow(b.rows.emplace_back(), n, rec);
         auto& ids = (rec.key.market & 0x10) ? set.shIdIndex : set.szIdIndex;
         if (rec.id >= 0 && rec.id < (int)ids.size()) ids[(size_t)rec.id] = (int16_t)n;
     }
+}
+
+void FinishStocks(const StockReply& r, StockBuild& b) {
+    StockTableSet& set = b.set;
+    set.idFloats = CopyLargeRecords<StockIdFloatRecord>(r.floats, r.s0 + r.s1);
+    set.shFinance = CopyLargeRecords<StockFinanceRecord>(r.shFinance, r.s0);
+    set.szFinance = CopyLargeRecords<StockFinanceRecord>(r.szFinance, r.s1);
+}
+
+void BuildStocks(const StockReply& r, StockBuild& b) {
+    StartStocks(r, b);
+    FillStocks(r, r.total, b);
+    FinishStocks(r, b);
 }
 
 // The tables and rows built already, or built now. False when the process ran out of memory or
@@ -1118,6 +1137,31 @@ bool CInitDataBuild::WaitFor(size_t n) {
     return m_nReceived.load(std::memory_order_acquire) >= n;
 }
 
+bool CInitDataBuild::BuildStocksAsTheyCome(InitDataPrepared& prepared) {
+    const size_t length = m_Reply.size();
+    // The header's counts, checked against the reply's length as the whole reply's are.
+    if (!WaitFor(std::min<size_t>(length, STOCK_INIT_RECORDS))) return false;
+    const BYTE* p = Bytes();
+    prepared.bParsed = ParseStockReply(p, (int)length, prepared.stockReply);
+    if (!prepared.bParsed) return WaitFor(length);
+    const StockReply& r = prepared.stockReply;
+    try {
+        auto b = std::make_unique<StockBuild>();
+        StartStocks(r, *b);
+        while ((int)b->rows.size() < r.total) {
+            if (!WaitFor(STOCK_INIT_RECORDS + (b->rows.size() + 1) * STOCK_RECORD)) return false;
+            const size_t have = m_nReceived.load(std::memory_order_acquire);
+            FillStocks(r, std::min(r.total, (int)((have - STOCK_INIT_RECORDS) / STOCK_RECORD)), *b);
+        }
+        if (!WaitFor(length)) return false;
+        FinishStocks(r, *b);
+        prepared.stocks = std::move(b);
+    } catch (const std::bad_alloc&) {
+        prepared.bOutOfMemory = true;
+    }
+    return WaitFor(length);
+}
+
 bool CInitDataBuild::FillFuturesAsTheyCome(InitDataPrepared& prepared) {
     const size_t length = m_Reply.size();
     if (length < FUTURES_INIT_RECORDS || !WaitFor(FUTURES_INIT_RECORDS)) return WaitFor(length);
@@ -1159,32 +1203,27 @@ void CInitDataBuild::Build() {
     const WORD type = ReadAt<WORD>(p, 0);
     if (type != INIT_STOCK_REPLY && type != INIT_FUTURES_REPLY) return;  // processed at its turn
     auto prepared = std::make_unique<InitDataPrepared>();
-    if (type == INIT_FUTURES_REPLY ? !FillFuturesAsTheyCome(*prepared) : !WaitFor(length)) return;
+    if (type == INIT_STOCK_REPLY) {
+        if (BuildStocksAsTheyCome(*prepared)) m_pPrepared = std::move(prepared);
+        return;
+    }
+    if (!FillFuturesAsTheyCome(*prepared)) return;
     try {
-        if (type == INIT_STOCK_REPLY) {
-            prepared->bParsed = ParseStockReply(p, (int)length, prepared->stockReply);
-            if (prepared->bParsed) {
-                prepared->stocks = std::make_unique<StockBuild>();
-                BuildStocks(prepared->stockReply, *prepared->stocks);
-            }
-        } else {
-            prepared->bParsed = ParseFuturesReply(p, (int)length, prepared->futuresReply);
-            const FuturesReply& r = prepared->futuresReply;
-            std::unique_ptr<FuturesBuild> filled = std::move(prepared->filled);
-            // Without varieties of its own the reply is placed in the tables' at its turn.
-            if (prepared->bParsed && r.varieties != 0) {
-                const bool wasFilled = filled != nullptr;
-                prepared->futures = wasFilled ? std::move(filled) : std::make_unique<FuturesBuild>();
-                FuturesBuild& b = *prepared->futures;
-                b.varieties = SortedVarieties(r);
-                const Varieties own { b.varieties.data(), (int)b.varieties.size() };
-                if (!wasFilled) StartFutures(r.count, b);
-                FillFutures(r.records, r.count, b);
-                FinishFutures(r, own, b);
-            }
+        prepared->bParsed = ParseFuturesReply(p, (int)length, prepared->futuresReply);
+        const FuturesReply& r = prepared->futuresReply;
+        std::unique_ptr<FuturesBuild> filled = std::move(prepared->filled);
+        // Without varieties of its own the reply is placed in the tables' at its turn.
+        if (prepared->bParsed && r.varieties != 0) {
+            const bool wasFilled = filled != nullptr;
+            prepared->futures = wasFilled ? std::move(filled) : std::make_unique<FuturesBuild>();
+            FuturesBuild& b = *prepared->futures;
+            b.varieties = SortedVarieties(r);
+            const Varieties own { b.varieties.data(), (int)b.varieties.size() };
+            if (!wasFilled) StartFutures(r.count, b);
+            FillFutures(r.records, r.count, b);
+            FinishFutures(r, own, b);
         }
     } catch (const std::bad_alloc&) {
-        prepared->stocks.reset();
         prepared->futures.reset();
         prepared->bOutOfMemory = true;
     }
