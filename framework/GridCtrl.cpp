@@ -173,11 +173,11 @@ void CGridCtrl::ReleaseTexts(RowTexts& r) {
 }
 
 GridRowRecord* CGridCtrl::GetRowRecord(int row) {
-    return row >= 0 && row < m_RowRecords.GetSize() ? &m_RowRecords[row] : nullptr;
+    return row >= 0 && row < (int)m_RowRecords.size() ? &m_RowRecords[(size_t)row] : nullptr;
 }
 
 const GridRowRecord* CGridCtrl::GetRowRecord(int row) const {
-    return row >= 0 && row < m_RowRecords.GetSize() ? &m_RowRecords[row] : nullptr;
+    return row >= 0 && row < (int)m_RowRecords.size() ? &m_RowRecords[(size_t)row] : nullptr;
 }
 
 const GridColumnRecord* CGridCtrl::GetColumnRecord(int col) const {
@@ -225,17 +225,19 @@ BOOL CGridCtrl::SetRowCount(int n) {
         m_nNewsRowCache = -1;
     }
     try {
-        m_RowRecords.SetSize(n);
         // Room for a large growth at once, with an eighth to spare so that the few rows that
         // follow it (the menu rows after the instruments) do not move them all again; a row at
         // a time still grows geometrically. New rows have no texts until one is set.
+        if ((size_t)n > m_RowRecords.capacity())
+            m_RowRecords.reserve(std::max((size_t)n + (size_t)n / 8, 2 * m_RowRecords.capacity()));
+        m_RowRecords.resize((size_t)n);
         if ((size_t)n > m_Rows.capacity()) m_Rows.reserve(std::max((size_t)n + (size_t)n / 8, 2 * m_Rows.capacity()));
         m_Rows.resize((size_t)n);
         m_nRows = n;
     } catch (const std::bad_alloc&) {
         ReportMemoryError();
         result = FALSE;
-        m_RowRecords.SetSize(m_nRows);
+        m_RowRecords.resize((size_t)m_nRows);
     }
     ResetScrollBars();
     if (m_bAllowDraw && m_hWnd) Invalidate();
@@ -477,7 +479,7 @@ void CGridCtrl::StoreLayoutAndClear() {
     m_Rows.clear();
     m_arColWidths.RemoveAll();
     m_ColRecords.RemoveAll();
-    m_RowRecords.RemoveAll();
+    m_RowRecords.clear();
     m_arColOrder.RemoveAll();
     m_nRows = m_nFixedRows = m_nCols = m_nFixedCols = 0;
 }
@@ -496,11 +498,11 @@ int CGridCtrl::InsertTextRow(const char* text, int pos) {
     bool append = pos < 0;
     if (append) pos = m_nRows;
     try {
-        m_RowRecords.InsertAt(pos, GridRowRecord {});
+        m_RowRecords.insert(m_RowRecords.begin() + pos, GridRowRecord {});
         try {
             m_Rows.insert(m_Rows.begin() + pos, RowTexts {});
         } catch (const std::bad_alloc&) {
-            m_RowRecords.RemoveAt(pos);
+            m_RowRecords.erase(m_RowRecords.begin() + pos);
             throw;
         }
     } catch (const std::bad_alloc&) {
@@ -545,7 +547,11 @@ BOOL CGridCtrl::AppendRows(LookupRows&& rows) {
     const bool keep = m_nCols == (int)std::size(rows[0].texts);
     int given = -1;
     try {
-        m_RowRecords.SetSize(first + (int)n);
+        // An eighth more room, as the texts' rows get: the few menu rows that follow the
+        // instruments' tens of thousands would copy every row's record again.
+        if (m_RowRecords.size() + n > m_RowRecords.capacity())
+            m_RowRecords.reserve(std::max(m_RowRecords.size() + n + n / 8, 2 * m_RowRecords.capacity()));
+        m_RowRecords.resize((size_t)first + n);
         if (m_Rows.size() + n > m_Rows.capacity()) m_Rows.reserve(std::max(m_Rows.size() + n + n / 8, 2 * m_Rows.capacity()));
         m_Rows.resize(m_Rows.size() + n);
         if (keep) {
@@ -556,7 +562,7 @@ BOOL CGridCtrl::AppendRows(LookupRows&& rows) {
         }
     } catch (const std::bad_alloc&) {
         m_Rows.resize((size_t)first);
-        m_RowRecords.SetSize(first);
+        m_RowRecords.resize((size_t)first);
         ReportMemoryError();
         return FALSE;
     }
@@ -734,7 +740,7 @@ BOOL CGridCtrl::DeleteRow(int row) {
     if (row < 0 || row >= m_nRows) return FALSE;
     ReleaseTexts(m_Rows[(size_t)row]);
     m_Rows.erase(m_Rows.begin() + row);
-    m_RowRecords.RemoveAt(row);
+    m_RowRecords.erase(m_RowRecords.begin() + row);
     --m_nRows;
     if (row < m_nFixedRows) --m_nFixedRows;
     m_idTopLeftCell = CCellID();
@@ -758,7 +764,7 @@ BOOL CGridCtrl::DeleteNonFixedRows() {
 int CGridCtrl::DeleteRowsInKeyRange(UINT low, UINT high) {
     int kept = 0, fixedKept = 0;
     int current = m_idCurrentCell.row, selected = m_nSelectedRow, newsRow = m_nNewsRowCache;
-    GridRowRecord* records = m_RowRecords.GetData();
+    GridRowRecord* records = m_RowRecords.data();
     for (int row = 0; row < m_nRows; ++row) {
         const UINT key = records[row].key;
         if (key >= low && key < high) {
@@ -781,7 +787,7 @@ int CGridCtrl::DeleteRowsInKeyRange(UINT low, UINT high) {
     const int deleted = m_nRows - kept;
     if (deleted > 0) {
         m_Rows.resize((size_t)kept);
-        m_RowRecords.SetSize(kept);
+        m_RowRecords.resize((size_t)kept);
         m_nRows = kept;
         m_nFixedRows = fixedKept;
         m_idTopLeftCell = CCellID();

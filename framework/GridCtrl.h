@@ -410,7 +410,7 @@ private:
     void ReleaseTexts(RowTexts& r);
     platform::LargeVector<RowTexts> m_Rows;
     std::vector<std::unique_ptr<GivenRows>> m_Given;  // a freed entry is null, taken again
-    CArray<GridRowRecord> m_RowRecords;
+    platform::LargeVector<GridRowRecord> m_RowRecords;  // tens of thousands in the code lookup list
     CArray<GridColumnRecord> m_ColRecords;
     CArray<int, int> m_arColWidths;  // storage order
     CUIntArray m_arColOrder;         // display position -> storage column

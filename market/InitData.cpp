@@ -113,6 +113,9 @@ struct FuturesBuild {
     // reply order, and how many contracts are filled.
     std::vector<int16_t> other, futures, options, rest;
     int nFilled { 0 };
+    // The other-market and second-group sections are in order, and the second group's rows made
+    // at their places behind the first two sections' (OrderSecondGroup).
+    bool bSecondGroupOrdered { false };
 };
 
 }  // namespace
@@ -237,25 +240,44 @@ void UpdateStocksInPlace(CInitDataHost& frame, const StockReply& r) {
     for (const LookupRow& row : changed) frame.RewriteLookupRow(row);
 }
 
-// The new stock tables and lookup rows of a reply, made from the reply alone. Throws
+// The new stock tables and lookup rows of a reply, made from the reply alone, in three steps
+// that a build taking the reply as it comes calls apart: the tables of the header's counts; the
+// stocks up to `to` (the records there); the per-id figures after the stocks. Each throws
 // std::bad_alloc.
-void BuildStocks(const StockReply& r, StockBuild& b) {
+void StartStocks(const StockReply& r, StockBuild& b) {
     StockTableSet& set = b.set;
-    set.records = CopyLargeRecords<InstrumentRecord>(r.records, r.total);
+    set.records.resize((size_t)r.total);
     set.shCategories = r.sh;
     set.szCategories = r.sz;
     set.shIdIndex.assign((size_t)r.s0, -1);
     set.szIdIndex.assign((size_t)r.s1, -1);
-    set.idFloats = CopyLargeRecords<StockIdFloatRecord>(r.floats, r.s0 + r.s1);
-    set.shFinance = CopyLargeRecords<StockFinanceRecord>(r.shFinance, r.s0);
-    set.szFinance = CopyLargeRecords<StockFinanceRecord>(r.szFinance, r.s1);
     b.rows.reserve((size_t)r.total);
-    for (int n = 0; n < r.total; ++n) {
+}
+
+void FillStocks(const StockReply& r, int to, StockBuild& b) {
+    StockTableSet& set = b.set;
+    const int from = (int)b.rows.size();
+    if (to <= from) return;
+    std::memcpy(&set.records[(size_t)from], r.records + (size_t)from * STOCK_RECORD, (size_t)(to - from) * STOCK_RECORD);
+    for (int n = from; n < to; ++n) {
         const InstrumentRecord& rec = set.records[(size_t)n];
         FillStockRow(b.rows.emplace_back(), n, rec);
         auto& ids = (rec.key.market & 0x10) ? set.shIdIndex : set.szIdIndex;
         if (rec.id >= 0 && rec.id < (int)ids.size()) ids[(size_t)rec.id] = (int16_t)n;
     }
+}
+
+void FinishStocks(const StockReply& r, StockBuild& b) {
+    StockTableSet& set = b.set;
+    set.idFloats = CopyLargeRecords<StockIdFloatRecord>(r.floats, r.s0 + r.s1);
+    set.shFinance = CopyLargeRecords<StockFinanceRecord>(r.shFinance, r.s0);
+    set.szFinance = CopyLargeRecords<StockFinanceRecord>(r.szFinance, r.s1);
+}
+
+void BuildStocks(const StockReply& r, StockBuild& b) {
+    StartStocks(r, b);
+    FillStocks(r, r.total, b);
+    FinishStocks(r, b);
 }
 
 // The tables and rows built already, or built now. False when the process ran out of memory or
@@ -582,7 +604,20 @@ void SortSectionByWords(std::vector<int16_t>& section, Key key) {
     for (size_t i = 0; i < n; ++i) order[i] = i;
     auto position = [](Uint128 v) { return (size_t)(uint64_t)v; };
     auto word = [](Uint128 v) { return (uint64_t)(v >> 64); };
+    // Whether the run's keys from word w on rise already in its order, as the options of one
+    // underlying mostly come (by strike): a run's positions rise, so it then stays as it is.
+    auto inOrder = [&](size_t from, size_t to, size_t w) {
+        for (size_t i = from + 1; i < to; ++i) {
+            const auto& a = keys[position(order[i - 1])];
+            const auto& b = keys[position(order[i])];
+            size_t k = w;
+            while (k < N && a[k] == b[k]) ++k;
+            if (k < N && a[k] > b[k]) return false;
+        }
+        return true;
+    };
     auto sortRun = [&](auto& self, size_t from, size_t to, size_t w) -> void {
+        if (inOrder(from, to, w)) return;
         // Positions enter a run in their order: grouped, they keep it among equal words.
         if (to - from < kGroupedRunAtLeast || !GroupRunByWord<N>(order, from, to, w, keys)) {
             for (size_t i = from; i < to; ++i) order[i] = (Uint128)keys[position(order[i])][w] << 64 | position(order[i]);
@@ -616,22 +651,25 @@ uint64_t BigEndian64(const BYTE* p) {
     return __builtin_bswap64(v);
 }
 
-void SortDisplaySections(FuturesBuild& b, std::vector<int16_t>& other, std::vector<int16_t>& futures,
-                         std::vector<int16_t>& options, std::vector<int16_t>& rest) {
-    const auto& recs = b.tables.records;
-    auto keyOf = [&](int e) { return (const BYTE*)&recs[(size_t)e].key; };
-    auto hongKong = [](BYTE m) { return m >= 'P' && m <= 'S'; };
-    // Other markets by the whole key; Hong Kong's markets ('P' to 'S') as one, by bytes 1 to 4.
-    SortSectionByWords<1>(other, [&](int16_t e) {
-        const BYTE* k = keyOf(e);
-        if (hongKong(k[0])) return std::array<uint64_t, 1> { (uint64_t)'P' << 48 | KeyBytes(k, 1, 5) << 16 };
-        return std::array<uint64_t, 1> { KeyBytes(k, 0, sizeof(InstrumentKey)) };
-    });
-    // Futures by their first four key bytes, then the product's month rank, then the rest.
-    SortSectionByWords<1>(futures, [&](int16_t e) {
-        const BYTE* k = keyOf(e);
+const BYTE* KeyOf(const FuturesBuild& b, int e) { return (const BYTE*)&b.tables.records[(size_t)e].key; }
+
+// Futures by their first four key bytes, then the product's month rank, then the rest.
+void SortFuturesSection(FuturesBuild& b) {
+    SortSectionByWords<1>(b.futures, [&](int16_t e) {
+        const BYTE* k = KeyOf(b, e);
         return std::array<uint64_t, 1> { KeyBytes(k, 0, 4) << 32 | (uint64_t)ProductRank(b, e) << 24 |
                                          KeyBytes(k, 4, sizeof(InstrumentKey)) };
+    });
+}
+
+// The sections whose order needs no more than the contracts and the markets' records.
+void SortOtherAndSecondGroup(FuturesBuild& b) {
+    auto hongKong = [](BYTE m) { return m >= 'P' && m <= 'S'; };
+    // Other markets by the whole key; Hong Kong's markets ('P' to 'S') as one, by bytes 1 to 4.
+    SortSectionByWords<1>(b.other, [&](int16_t e) {
+        const BYTE* k = KeyOf(b, e);
+        if (hongKong(k[0])) return std::array<uint64_t, 1> { (uint64_t)'P' << 48 | KeyBytes(k, 1, 5) << 16 };
+        return std::array<uint64_t, 1> { KeyBytes(k, 0, sizeof(InstrumentKey)) };
     });
     // The second group by market byte of the contract's market record (a bad index first), then
     // the instrument id, a proper prefix first: the market and the zero-filled id as four
@@ -646,8 +684,8 @@ void SortDisplaySections(FuturesBuild& b, std::vector<int16_t>& other, std::vect
         std::memcpy(bytes + 2, c.instrumentId, IdLength(c));
         return std::array<uint64_t, 4> { BigEndian64(bytes), BigEndian64(bytes + 8), BigEndian64(bytes + 16), BigEndian64(bytes + 24) };
     };
-    SortSectionByWords<4>(options, secondGroupKey);
-    SortSectionByWords<4>(rest, secondGroupKey);
+    SortSectionByWords<4>(b.options, secondGroupKey);
+    SortSectionByWords<4>(b.rest, secondGroupKey);
 }
 
 // The futures contract of the section whose key an option's id prefix (its first p bytes) makes,
@@ -782,11 +820,26 @@ void FillFutures(const BYTE* records, int to, FuturesBuild& b) {
     b.nFilled = std::max(b.nFilled, to);
 }
 
+// The other-market and second-group sections put in order, and the second group's rows made at
+// their places behind the first two sections' (the rows of contracts that turn out outside the
+// second group are dropped at the end). A build that takes the reply as it comes does this once
+// the markets' records are there, while the product block still comes: sorting and making the
+// rows of tens of thousands of options after the reply's last byte was most of the build.
+void OrderSecondGroup(const BYTE* marketRecords, int markets, FuturesBuild& b) {
+    b.tables.markets = CopyRecords<FuturesMarketRecord>(marketRecords, markets);
+    SortOtherAndSecondGroup(b);
+    size_t at = b.other.size() + b.futures.size();
+    b.rows.resize(at + b.options.size() + b.rest.size());
+    for (const std::vector<int16_t>* section : { &b.options, &b.rest })
+        for (int16_t e : *section) FillSecondGroupRow(b.rows[at++], e, b.tables.contracts[(size_t)e]);
+    b.bSecondGroupOrdered = true;
+}
+
 // The rest of step 4 once the whole reply is there, every contract filled in.
 void FinishFutures(const FuturesReply& r, const Varieties& varieties, FuturesBuild& b) {
     const int count = r.count;
     std::vector<int> leftOut;  // per variety: contracts beyond its 24 slots
-    b.tables.markets = CopyRecords<FuturesMarketRecord>(r.marketRecords, r.markets);
+    if (!b.bSecondGroupOrdered) OrderSecondGroup(r.marketRecords, r.markets, b);
     if (r.UsesProducts()) {
         b.order.nGroup2Start = r.groupA;
         b.order.nGroup2Count = r.groupB;
@@ -811,39 +864,30 @@ void FinishFutures(const FuturesReply& r, const Varieties& varieties, FuturesBui
         WriteLogLine(line.c_str());
     }
 
-    std::vector<int16_t>& other = b.other;
-    std::vector<int16_t>& futures = b.futures;
-    std::vector<int16_t>& options = b.options;
-    std::vector<int16_t>& rest = b.rest;
-    SortDisplaySections(b, other, futures, options, rest);
+    SortFuturesSection(b);
     auto& order = b.order.order;
-    order.insert(order.end(), other.begin(), other.end());
-    order.insert(order.end(), futures.begin(), futures.end());
-    order.insert(order.end(), options.begin(), options.end());
-    order.insert(order.end(), rest.begin(), rest.end());
-    b.order.nOtherMarkets = (int)other.size();
-    b.order.nFutures = (int)futures.size();
-    b.order.nOptions = (int)options.size();
-    b.order.nRest = (int)rest.size();
+    for (const std::vector<int16_t>* section : { &b.other, &b.futures, &b.options, &b.rest })
+        order.insert(order.end(), section->begin(), section->end());
+    b.order.nOtherMarkets = (int)b.other.size();
+    b.order.nFutures = (int)b.futures.size();
+    b.order.nOptions = (int)b.options.size();
+    b.order.nRest = (int)b.rest.size();
 
-    int firstSections = b.order.nOtherMarkets + b.order.nFutures;
-    b.rows.reserve(order.size());
+    // The first two sections' rows made at their places; a contract without a row drops its place.
+    const int firstSections = b.order.nOtherMarkets + b.order.nFutures;
+    size_t kept = 0;
     for (int i = 0; i < (int)order.size(); ++i) {
-        int e = order[(size_t)i];
-        if (i < firstSections) {
-            if (e < 0 || e >= count) {
-                WriteLogLine("FixPzSortArray Error!");
-                continue;
-            }
-            FillPlainFuturesRow(b.rows.emplace_back(), e, b.tables.records[(size_t)e], b.tables.contracts[(size_t)e]);
-        } else {
-            if (e < b.order.nGroup2Start || e >= count) {
-                WriteLogLine("ExtPzSortArray Error!");
-                continue;
-            }
-            FillSecondGroupRow(b.rows.emplace_back(), e, b.tables.contracts[(size_t)e]);
+        const int e = order[(size_t)i];
+        const bool first = i < firstSections;
+        if (first ? e < 0 || e >= count : e < b.order.nGroup2Start || e >= count) {
+            WriteLogLine(first ? "FixPzSortArray Error!" : "ExtPzSortArray Error!");
+            continue;
         }
+        if (first) FillPlainFuturesRow(b.rows[(size_t)i], e, b.tables.records[(size_t)e], b.tables.contracts[(size_t)e]);
+        if (kept != (size_t)i) b.rows[kept] = std::move(b.rows[(size_t)i]);
+        ++kept;
     }
+    b.rows.resize(kept);
     FindUnderlyings(b);
 }
 
@@ -1093,6 +1137,31 @@ bool CInitDataBuild::WaitFor(size_t n) {
     return m_nReceived.load(std::memory_order_acquire) >= n;
 }
 
+bool CInitDataBuild::BuildStocksAsTheyCome(InitDataPrepared& prepared) {
+    const size_t length = m_Reply.size();
+    // The header's counts, checked against the reply's length as the whole reply's are.
+    if (!WaitFor(std::min<size_t>(length, STOCK_INIT_RECORDS))) return false;
+    const BYTE* p = Bytes();
+    prepared.bParsed = ParseStockReply(p, (int)length, prepared.stockReply);
+    if (!prepared.bParsed) return WaitFor(length);
+    const StockReply& r = prepared.stockReply;
+    try {
+        auto b = std::make_unique<StockBuild>();
+        StartStocks(r, *b);
+        while ((int)b->rows.size() < r.total) {
+            if (!WaitFor(STOCK_INIT_RECORDS + (b->rows.size() + 1) * STOCK_RECORD)) return false;
+            const size_t have = m_nReceived.load(std::memory_order_acquire);
+            FillStocks(r, std::min(r.total, (int)((have - STOCK_INIT_RECORDS) / STOCK_RECORD)), *b);
+        }
+        if (!WaitFor(length)) return false;
+        FinishStocks(r, *b);
+        prepared.stocks = std::move(b);
+    } catch (const std::bad_alloc&) {
+        prepared.bOutOfMemory = true;
+    }
+    return WaitFor(length);
+}
+
 bool CInitDataBuild::FillFuturesAsTheyCome(InitDataPrepared& prepared) {
     const size_t length = m_Reply.size();
     if (length < FUTURES_INIT_RECORDS || !WaitFor(FUTURES_INIT_RECORDS)) return WaitFor(length);
@@ -1114,6 +1183,12 @@ bool CInitDataBuild::FillFuturesAsTheyCome(InitDataPrepared& prepared) {
             FillFutures(p + FUTURES_INIT_RECORDS, std::min(count, (int)((have - FUTURES_INIT_RECORDS) / INIT_RECORD)), *b);
             m_nTaken.store(FUTURES_INIT_RECORDS + (size_t)b->nFilled * INIT_RECORD, std::memory_order_relaxed);
         }
+        // The markets' records follow the contracts; the product block, much of the reply, comes
+        // after them.
+        const size_t marketsAt = FUTURES_INIT_RECORDS + (size_t)count * INIT_RECORD;
+        if (!WaitFor(marketsAt + (size_t)markets * MARKET_RECORD)) return false;
+        OrderSecondGroup(p + marketsAt, markets, *b);
+        m_nTaken.store(marketsAt + (size_t)markets * MARKET_RECORD, std::memory_order_relaxed);
         prepared.filled = std::move(b);
     } catch (const std::bad_alloc&) {
         // Built whole at the end, as a reply that came whole.
@@ -1128,32 +1203,27 @@ void CInitDataBuild::Build() {
     const WORD type = ReadAt<WORD>(p, 0);
     if (type != INIT_STOCK_REPLY && type != INIT_FUTURES_REPLY) return;  // processed at its turn
     auto prepared = std::make_unique<InitDataPrepared>();
-    if (type == INIT_FUTURES_REPLY ? !FillFuturesAsTheyCome(*prepared) : !WaitFor(length)) return;
+    if (type == INIT_STOCK_REPLY) {
+        if (BuildStocksAsTheyCome(*prepared)) m_pPrepared = std::move(prepared);
+        return;
+    }
+    if (!FillFuturesAsTheyCome(*prepared)) return;
     try {
-        if (type == INIT_STOCK_REPLY) {
-            prepared->bParsed = ParseStockReply(p, (int)length, prepared->stockReply);
-            if (prepared->bParsed) {
-                prepared->stocks = std::make_unique<StockBuild>();
-                BuildStocks(prepared->stockReply, *prepared->stocks);
-            }
-        } else {
-            prepared->bParsed = ParseFuturesReply(p, (int)length, prepared->futuresReply);
-            const FuturesReply& r = prepared->futuresReply;
-            std::unique_ptr<FuturesBuild> filled = std::move(prepared->filled);
-            // Without varieties of its own the reply is placed in the tables' at its turn.
-            if (prepared->bParsed && r.varieties != 0) {
-                const bool wasFilled = filled != nullptr;
-                prepared->futures = wasFilled ? std::move(filled) : std::make_unique<FuturesBuild>();
-                FuturesBuild& b = *prepared->futures;
-                b.varieties = SortedVarieties(r);
-                const Varieties own { b.varieties.data(), (int)b.varieties.size() };
-                if (!wasFilled) StartFutures(r.count, b);
-                FillFutures(r.records, r.count, b);
-                FinishFutures(r, own, b);
-            }
+        prepared->bParsed = ParseFuturesReply(p, (int)length, prepared->futuresReply);
+        const FuturesReply& r = prepared->futuresReply;
+        std::unique_ptr<FuturesBuild> filled = std::move(prepared->filled);
+        // Without varieties of its own the reply is placed in the tables' at its turn.
+        if (prepared->bParsed && r.varieties != 0) {
+            const bool wasFilled = filled != nullptr;
+            prepared->futures = wasFilled ? std::move(filled) : std::make_unique<FuturesBuild>();
+            FuturesBuild& b = *prepared->futures;
+            b.varieties = SortedVarieties(r);
+            const Varieties own { b.varieties.data(), (int)b.varieties.size() };
+            if (!wasFilled) StartFutures(r.count, b);
+            FillFutures(r.records, r.count, b);
+            FinishFutures(r, own, b);
         }
     } catch (const std::bad_alloc&) {
-        prepared->stocks.reset();
         prepared->futures.reset();
         prepared->bOutOfMemory = true;
     }

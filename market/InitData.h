@@ -142,7 +142,8 @@ struct InitDataPrepared;
 // place without the tables held now (a futures reply without varieties) is built at its turn.
 //
 // A build may begin with the reply's first bytes: Receive copies each part as the link hands it
-// on, and Build takes the futures contracts as their records are there, waiting for the rest.
+// on, and Build takes the stocks and the futures contracts as their records are there, waiting
+// for the rest.
 class CInitDataBuild {
 public:
     explicit CInitDataBuild(platform::CLargeBytes reply);  // the whole reply
@@ -172,6 +173,8 @@ public:
 private:
     // Waits until the reply's first n bytes are there; false when it was abandoned.
     bool WaitFor(size_t n);
+    // The stocks of a stock reply built as they arrive; false when it was abandoned.
+    bool BuildStocksAsTheyCome(InitDataPrepared& prepared);
     // The contracts of a futures reply filled in as they arrive; false when it was abandoned.
     bool FillFuturesAsTheyCome(InitDataPrepared& prepared);
 

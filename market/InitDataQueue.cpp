@@ -10,14 +10,45 @@
 
 CInitDataQueue::~CInitDataQueue() {
     AbandonPartReply();
-    for (auto& pending : m_Pending)
-        if (pending->worker.joinable()) pending->worker.join();
-    JoinEnded();
+    if (m_Builder.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_JobsLock);
+            m_bStopBuilder = true;
+        }
+        m_JobsWake.notify_one();
+        m_Builder.join();  // once the builds taken have ended
+    }
     WriteHandledCaches();
 }
 
+void CInitDataQueue::StartBuilder() {
+    if (m_Builder.joinable()) return;
+    try {
+        m_Builder = std::thread([this] { RunBuilder(); });
+    } catch (const std::system_error&) {
+        // Tried again at the next build.
+    }
+}
+
+void CInitDataQueue::RunBuilder() {
+    std::unique_lock<std::mutex> lock(m_JobsLock);
+    for (;;) {
+        m_JobsWake.wait(lock, [this] { return m_bStopBuilder || !m_Jobs.empty(); });
+        if (m_Jobs.empty()) return;  // stopping
+        const Job job = m_Jobs.front();
+        m_Jobs.pop_front();
+        m_pBuilding = job.pending;
+        lock.unlock();
+        job.pending->build->Build();
+        job.pending->done.store(true, std::memory_order_release);
+        ::PostMessage(job.hNotify, job.message, 0, 0);
+        lock.lock();
+        m_pBuilding = nullptr;
+        m_JobEnded.notify_all();
+    }
+}
+
 bool CInitDataQueue::Take(const VMNotifyData& reply, HWND hNotify, UINT message) {
-    JoinEnded();
     if (m_pPartReply) {
         Pending* p = std::exchange(m_pPartReply, nullptr);
         CInitDataBuild& build = *p->build;
@@ -52,7 +83,7 @@ bool CInitDataQueue::Take(const VMNotifyData& reply, HWND hNotify, UINT message)
     }
     if (!build) {
         p->done = true;
-    } else if (!StartWorker(p, hNotify, message)) {
+    } else if (!StartBuild(p, hNotify, message)) {
         // No thread to be had: built here, handled at its turn all the same.
         p->build->Build();
         p->done = true;
@@ -61,16 +92,14 @@ bool CInitDataQueue::Take(const VMNotifyData& reply, HWND hNotify, UINT message)
     return true;
 }
 
-bool CInitDataQueue::StartWorker(Pending* p, HWND hNotify, UINT message) {
-    try {
-        p->worker = std::thread([p, hNotify, message] {
-            p->build->Build();
-            p->done.store(true, std::memory_order_release);
-            ::PostMessage(hNotify, message, 0, 0);
-        });
-    } catch (const std::system_error&) {
-        return false;
+bool CInitDataQueue::StartBuild(Pending* p, HWND hNotify, UINT message) {
+    StartBuilder();
+    if (!m_Builder.joinable()) return false;
+    {
+        std::lock_guard<std::mutex> lock(m_JobsLock);
+        m_Jobs.push_back(Job { p, hNotify, message });
     }
+    m_JobsWake.notify_one();
     return true;
 }
 
@@ -83,7 +112,6 @@ void CInitDataQueue::TakePart(const VMNotifyData& part, HWND hNotify, UINT messa
     if (!m_pPartReply) {
         const WORD type = platform::ReadU16(part.data);
         if (type != INIT_STOCK_REPLY && type != INIT_FUTURES_REPLY) return;
-        JoinEnded();
         try {
             auto pending = std::make_unique<Pending>();
             pending->build = std::make_unique<CInitDataBuild>((size_t)part.total);
@@ -94,7 +122,7 @@ void CInitDataQueue::TakePart(const VMNotifyData& part, HWND hNotify, UINT messa
         m_pPartReply = m_Pending.back().get();
         m_pPartReply->build->Receive(part.data, (size_t)part.done);
         // Without a thread to wait for the bytes, the reply is built when they are all there.
-        if (!StartWorker(m_pPartReply, hNotify, message)) {
+        if (!StartBuild(m_pPartReply, hNotify, message)) {
             m_Pending.pop_back();
             m_pPartReply = nullptr;
         }
@@ -106,7 +134,13 @@ void CInitDataQueue::TakePart(const VMNotifyData& part, HWND hNotify, UINT messa
 void CInitDataQueue::AbandonPartReply() {
     if (!m_pPartReply) return;
     m_pPartReply->build->Abandon();
-    if (m_pPartReply->worker.joinable()) m_pPartReply->worker.join();
+    {
+        // Not built at all when it still waits its turn; a build that runs returns at once.
+        std::unique_lock<std::mutex> lock(m_JobsLock);
+        for (auto it = m_Jobs.begin(); it != m_Jobs.end();)
+            it = it->pending == m_pPartReply ? m_Jobs.erase(it) : it + 1;
+        m_JobEnded.wait(lock, [this] { return m_pBuilding != m_pPartReply; });
+    }
     m_pPartReply = nullptr;
     m_Pending.pop_back();
 }
@@ -119,9 +153,6 @@ void CInitDataQueue::HandleBuilt(const std::function<void(const VMNotifyData&, C
     while (!m_Pending.empty() && m_Pending.front()->done.load(std::memory_order_acquire)) {
         std::unique_ptr<Pending> pending = std::move(m_Pending.front());
         m_Pending.pop_front();
-        // Its thread has posted its last message and ends; joined when it surely has, not while
-        // it may still wait for a core.
-        if (pending->worker.joinable()) m_Ended.push_back(std::move(pending->worker));
         handle(pending->record, pending->build.get());
         if (pending->build) m_Handled.push_back(std::move(pending->build));
     }
@@ -134,9 +165,4 @@ void CInitDataQueue::HandleBuilt(const std::function<void(const VMNotifyData&, C
 void CInitDataQueue::WriteHandledCaches() {
     for (auto& build : m_Handled) build->WriteCacheLater();
     m_Handled.clear();
-}
-
-void CInitDataQueue::JoinEnded() {
-    for (std::thread& worker : m_Ended) worker.join();
-    m_Ended.clear();
 }

@@ -120,6 +120,8 @@ void CMainFrame::OnLinkLoggedIn(const VMNotifyLoggedIn* pRecord) {
         return;
     }
 
+    // The replies' builder waits for them before they are asked for.
+    m_InitData.StartBuilder();
     if (NeedFullStockInit()) {
         m_tInitRequested = platform::Now();
         if (m_pConnectDlg) {

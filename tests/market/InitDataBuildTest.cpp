@@ -236,6 +236,20 @@ INSTANTIATE_TEST_SUITE_P(Sequences, BuiltRepliesTest, ::testing::Values(
                    } },
     SequenceCase { "thousands of contracts, more than a build's wake-up holds",
                    [] { return Replies { SampleStockReply().Build(), ManyFutures().Build() }; } },
+    // The second group is ordered and its rows made before the product block says where the
+    // group begins: rows of contracts that turn out outside it are dropped.
+    SequenceCase { "thousands of options in groups that do not add up: no second group",
+                   [] {
+                       FuturesReplyBuilder f = ManyFutures();
+                       f.groupA = 5;
+                       return Replies { f.Build() };
+                   } },
+    SequenceCase { "thousands of options, the reply without its product block",
+                   [] {
+                       FuturesReplyBuilder f = ManyFutures();
+                       f.productBlock = false;
+                       return Replies { SampleStockReply().Build(), f.Build() };
+                   } },
     SequenceCase { "a futures reply with its product block cut is rejected whole",
                    [] {
                        const std::vector<BYTE> f = SampleFuturesReply().Build();
