@@ -26,6 +26,14 @@ constexpr int kGridFontId = 25;
 // A 50-byte field that may fill its whole width without a terminator.
 CString FieldText(const char* field) { return CString(field, (int)strnlen(field, kTextFieldSize)); }
 
+// Room for `size` elements, with `spare` more when it must grow, so that the few rows that follow
+// a large growth (the menu rows after the instruments) do not move them all again; a row at a
+// time still grows geometrically. Throws std::bad_alloc.
+template <class Vector>
+void ReserveRoom(Vector& v, size_t size, size_t spare) {
+    if (size > v.capacity()) v.reserve(std::max(size + spare, 2 * v.capacity()));
+}
+
 }  // namespace
 
 // ---- Creation and lifetime -----------------------------------------------------------------
@@ -225,13 +233,11 @@ BOOL CGridCtrl::SetRowCount(int n) {
         m_nNewsRowCache = -1;
     }
     try {
-        // Room for a large growth at once, with an eighth to spare so that the few rows that
-        // follow it (the menu rows after the instruments) do not move them all again; a row at
-        // a time still grows geometrically. New rows have no texts until one is set.
-        if ((size_t)n > m_RowRecords.capacity())
-            m_RowRecords.reserve(std::max((size_t)n + (size_t)n / 8, 2 * m_RowRecords.capacity()));
+        // Room for a large growth at once, with an eighth to spare. New rows have no texts until
+        // one is set.
+        ReserveRoom(m_RowRecords, (size_t)n, (size_t)n / 8);
         m_RowRecords.resize((size_t)n);
-        if ((size_t)n > m_Rows.capacity()) m_Rows.reserve(std::max((size_t)n + (size_t)n / 8, 2 * m_Rows.capacity()));
+        ReserveRoom(m_Rows, (size_t)n, (size_t)n / 8);
         m_Rows.resize((size_t)n);
         m_nRows = n;
     } catch (const std::bad_alloc&) {
@@ -547,12 +553,10 @@ BOOL CGridCtrl::AppendRows(LookupRows&& rows) {
     const bool keep = m_nCols == (int)std::size(rows[0].texts);
     int given = -1;
     try {
-        // An eighth more room, as the texts' rows get: the few menu rows that follow the
-        // instruments' tens of thousands would copy every row's record again.
-        if (m_RowRecords.size() + n > m_RowRecords.capacity())
-            m_RowRecords.reserve(std::max(m_RowRecords.size() + n + n / 8, 2 * m_RowRecords.capacity()));
+        // An eighth of the rows appended to spare, for the records as for the texts.
+        ReserveRoom(m_RowRecords, m_RowRecords.size() + n, n / 8);
         m_RowRecords.resize((size_t)first + n);
-        if (m_Rows.size() + n > m_Rows.capacity()) m_Rows.reserve(std::max(m_Rows.size() + n + n / 8, 2 * m_Rows.capacity()));
+        ReserveRoom(m_Rows, m_Rows.size() + n, n / 8);
         m_Rows.resize(m_Rows.size() + n);
         if (keep) {
             auto it = std::find(m_Given.begin(), m_Given.end(), nullptr);
