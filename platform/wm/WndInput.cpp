@@ -985,17 +985,16 @@ bool SynthesizeInput(WndData* d, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-bool InputScope::Handling(const MSG& msg) {
+bool HandlingInputOf(const MSG& msg) {
     return g_inputCtx && g_inputCtx->hasActive && Same(g_inputCtx->active, msg);
 }
 
 bool RequestCharacters(const MSG* keyDown) {
-    if (!g_inputCtx || !g_inputCtx->hasActive || !Same(g_inputCtx->active, *keyDown)) return false;
+    if (!HandlingInputOf(*keyDown)) return false;
     if (keyDown->message != WM_KEYDOWN && keyDown->message != WM_SYSKEYDOWN) return false;
     g_inputCtx->translate = true;
     return g_inputCtx->textPending;
 }
-
 
 bool IsInputMessage(UINT message) {
     return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||

@@ -144,17 +144,15 @@ bool HandleWidgetEvent(QWidget* w, QEvent* e);
 // sent by a handler). Inline: every notification a window gets passes one.
 struct InputCtx;
 extern InputCtx* g_inputCtx;  // the Qt input event whose messages are being handled, if any
+bool HandlingInputOf(const MSG& msg);  // msg is the message made from that event
 struct InputScope {
     explicit InputScope(const MSG* keepFor) : saved(g_inputCtx) {
-        if (!keepFor || !Handling(*keepFor)) g_inputCtx = nullptr;
+        if (!keepFor || !HandlingInputOf(*keepFor)) g_inputCtx = nullptr;
     }
     ~InputScope() { g_inputCtx = saved; }
     InputScope(const InputScope&) = delete;
     InputScope& operator=(const InputScope&) = delete;
     InputCtx* saved;
-
-private:
-    static bool Handling(const MSG& msg);  // msg is the message made from the event
 };
 bool RequestCharacters(const MSG* keyDown);  // TranslateMessage of a key being handled
 extern POINT g_lastMouse;                    // in screen coordinates
