@@ -1137,6 +1137,16 @@ bool CInitDataBuild::WaitFor(size_t n) {
     return m_nReceived.load(std::memory_order_acquire) >= n;
 }
 
+template <class Fill>
+bool CInitDataBuild::TakeRecordsAsTheyCome(size_t at, size_t size, int count, Fill fill) {
+    for (int had = 0; had < count;) {
+        if (!WaitFor(at + (size_t)(had + 1) * size)) return false;
+        const size_t have = m_nReceived.load(std::memory_order_acquire);
+        had = fill(std::min(count, (int)((have - at) / size)));
+    }
+    return true;
+}
+
 bool CInitDataBuild::BuildStocksAsTheyCome(InitDataPrepared& prepared) {
     const size_t length = m_Reply.size();
     // The header's counts, checked against the reply's length as the whole reply's are.
@@ -1148,11 +1158,11 @@ bool CInitDataBuild::BuildStocksAsTheyCome(InitDataPrepared& prepared) {
     try {
         auto b = std::make_unique<StockBuild>();
         StartStocks(r, *b);
-        while ((int)b->rows.size() < r.total) {
-            if (!WaitFor(STOCK_INIT_RECORDS + (b->rows.size() + 1) * STOCK_RECORD)) return false;
-            const size_t have = m_nReceived.load(std::memory_order_acquire);
-            FillStocks(r, std::min(r.total, (int)((have - STOCK_INIT_RECORDS) / STOCK_RECORD)), *b);
-        }
+        if (!TakeRecordsAsTheyCome(STOCK_INIT_RECORDS, STOCK_RECORD, r.total, [&](int to) {
+                FillStocks(r, to, *b);
+                return (int)b->rows.size();
+            }))
+            return false;
         if (!WaitFor(length)) return false;
         FinishStocks(r, *b);
         prepared.stocks = std::move(b);
@@ -1177,12 +1187,12 @@ bool CInitDataBuild::FillFuturesAsTheyCome(InitDataPrepared& prepared) {
     try {
         auto b = std::make_unique<FuturesBuild>();
         StartFutures(count, *b);
-        while (b->nFilled < count) {
-            if (!WaitFor(FUTURES_INIT_RECORDS + (size_t)(b->nFilled + 1) * INIT_RECORD)) return false;
-            const size_t have = m_nReceived.load(std::memory_order_acquire);
-            FillFutures(p + FUTURES_INIT_RECORDS, std::min(count, (int)((have - FUTURES_INIT_RECORDS) / INIT_RECORD)), *b);
-            m_nTaken.store(FUTURES_INIT_RECORDS + (size_t)b->nFilled * INIT_RECORD, std::memory_order_relaxed);
-        }
+        if (!TakeRecordsAsTheyCome(FUTURES_INIT_RECORDS, INIT_RECORD, count, [&](int to) {
+                FillFutures(p + FUTURES_INIT_RECORDS, to, *b);
+                m_nTaken.store(FUTURES_INIT_RECORDS + (size_t)b->nFilled * INIT_RECORD, std::memory_order_relaxed);
+                return b->nFilled;
+            }))
+            return false;
         // The markets' records follow the contracts; the product block, much of the reply, comes
         // after them.
         const size_t marketsAt = FUTURES_INIT_RECORDS + (size_t)count * INIT_RECORD;
@@ -1201,7 +1211,7 @@ void CInitDataBuild::Build() {
     if (length < 2 || !WaitFor(2)) return;
     const BYTE* p = Bytes();
     const WORD type = ReadAt<WORD>(p, 0);
-    if (type != INIT_STOCK_REPLY && type != INIT_FUTURES_REPLY) return;  // processed at its turn
+    if (!IsBuiltAhead(type)) return;  // processed at its turn
     auto prepared = std::make_unique<InitDataPrepared>();
     if (type == INIT_STOCK_REPLY) {
         if (BuildStocksAsTheyCome(*prepared)) m_pPrepared = std::move(prepared);

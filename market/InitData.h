@@ -25,6 +25,9 @@ enum : WORD {
     INIT_FUTURES_UPDATE = 0x8106,
 };
 
+// The replies of the initial data built on a thread of their own ahead of their turn.
+inline bool IsBuiltAhead(WORD type) { return type == INIT_STOCK_REPLY || type == INIT_FUTURES_REPLY; }
+
 // Offsets of the stock reply.
 enum {
     STOCK_INIT_STAMP = 10,
@@ -173,6 +176,10 @@ public:
 private:
     // Waits until the reply's first n bytes are there; false when it was abandoned.
     bool WaitFor(size_t n);
+    // Hands fill(to) the first `to` of `count` records of `size` bytes from `at`, more as they
+    // arrive, until it answers that it has them all; false when the reply was abandoned.
+    template <class Fill>
+    bool TakeRecordsAsTheyCome(size_t at, size_t size, int count, Fill fill);
     // The stocks of a stock reply built as they arrive; false when it was abandoned.
     bool BuildStocksAsTheyCome(InitDataPrepared& prepared);
     // The contracts of a futures reply filled in as they arrive; false when it was abandoned.

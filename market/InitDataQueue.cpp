@@ -65,7 +65,7 @@ bool CInitDataQueue::Take(const VMNotifyData& reply, HWND hNotify, UINT message)
     }
     if (!reply.data || reply.total < 2) return false;
     const WORD type = platform::ReadU16(reply.data);
-    const bool build = type == INIT_STOCK_REPLY || type == INIT_FUTURES_REPLY;
+    const bool build = IsBuiltAhead(type);
     if (!build && m_Pending.empty()) return false;
     Pending* p = nullptr;
     try {
@@ -111,7 +111,7 @@ void CInitDataQueue::TakePart(const VMNotifyData& part, HWND hNotify, UINT messa
         AbandonPartReply();
     if (!m_pPartReply) {
         const WORD type = platform::ReadU16(part.data);
-        if (type != INIT_STOCK_REPLY && type != INIT_FUTURES_REPLY) return;
+        if (!IsBuiltAhead(type)) return;
         try {
             auto pending = std::make_unique<Pending>();
             pending->build = std::make_unique<CInitDataBuild>((size_t)part.total);
