@@ -892,9 +892,10 @@ void FinishFutures(const FuturesReply& r, const Varieties& varieties, FuturesBui
 }
 
 // Step 4 of the futures reply: the tables, slot rows, display order and lookup rows, placed in
-// the given varieties. Touches no table of the program. Throws std::bad_alloc.
+// the given varieties; a build whose contracts were filled in as they came (its tables made)
+// goes on from there. Touches no table of the program. Throws std::bad_alloc.
 void BuildFutures(const FuturesReply& r, const Varieties& varieties, FuturesBuild& b) {
-    StartFutures(r.count, b);
+    if (b.tables.records.size() != (size_t)r.count) StartFutures(r.count, b);
     FillFutures(r.records, r.count, b);
     FinishFutures(r, varieties, b);
 }
@@ -1224,14 +1225,10 @@ void CInitDataBuild::Build() {
         std::unique_ptr<FuturesBuild> filled = std::move(prepared->filled);
         // Without varieties of its own the reply is placed in the tables' at its turn.
         if (prepared->bParsed && r.varieties != 0) {
-            const bool wasFilled = filled != nullptr;
-            prepared->futures = wasFilled ? std::move(filled) : std::make_unique<FuturesBuild>();
+            prepared->futures = filled ? std::move(filled) : std::make_unique<FuturesBuild>();
             FuturesBuild& b = *prepared->futures;
             b.varieties = SortedVarieties(r);
-            const Varieties own { b.varieties.data(), (int)b.varieties.size() };
-            if (!wasFilled) StartFutures(r.count, b);
-            FillFutures(r.records, r.count, b);
-            FinishFutures(r, own, b);
+            BuildFutures(r, Varieties { b.varieties.data(), (int)b.varieties.size() }, b);
         }
     } catch (const std::bad_alloc&) {
         prepared->futures.reset();
