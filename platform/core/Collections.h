@@ -2,6 +2,8 @@
 // The MFC collections the system's code is written with: CArray and its typed relatives,
 // POSITION-based lists and maps.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <type_traits>
@@ -49,8 +51,8 @@ public:
     void SetAt(int i, ARG_TYPE e) { m_v[(size_t)i] = e; }
     TYPE& ElementAt(int i) { return m_v[(size_t)i]; }
     const TYPE& ElementAt(int i) const { return m_v[(size_t)i]; }
-    TYPE& operator[](int i) { return m_v[(size_t)i]; }
-    const TYPE& operator[](int i) const { return m_v[(size_t)i]; }
+    TYPE& operator[](int i) { return m_v[Checked(i)]; }
+    const TYPE& operator[](int i) const { return m_v[Checked(i)]; }
     const TYPE* GetData() const { return m_v.data(); }
     TYPE* GetData() { return m_v.data(); }
 
@@ -100,6 +102,12 @@ public:
     typename std::vector<TYPE>::const_iterator end() const { return m_v.end(); }
 
 private:
+    size_t Checked(int i) const {
+#if LIRANO_LOCK_CHECKS
+        if (i < 0 || i >= (int)m_v.size()) { fprintf(stderr, "CArray index %d outside %d\n", i, (int)m_v.size()); abort(); }
+#endif
+        return (size_t)i;
+    }
     void Reserve(size_t need) {
         if (need <= m_v.capacity()) return;
         size_t grow = (size_t)m_nGrowBy;

@@ -188,18 +188,24 @@ void CTradeBar::SendFiring(std::span<const int> orders, const BookRecordRef& ori
         steps[k] = PrepareSend(*o, account);
     }
     std::vector<int> at(n);
+    std::vector<OrderRecord> prepared(n);
     std::vector<BookRecordRef> refs;
     for (size_t k = 0; k < n; ++k) {
         at[k] = orders[k];
         for (size_t j = 0; j < n; ++j)
             if (steps[j] == SEND_GONE && orders[j] < orders[k]) --at[k];
-        if (steps[k] != SEND_GONE) refs.push_back({ BOOK_ORDERS, at[k], &before[k] });
+        if (steps[k] == SEND_GONE) continue;
+        refs.push_back({ BOOK_ORDERS, at[k], &before[k] });
+        prepared[k] = m_arOrders[at[k]];
     }
     // Every order of the firing with the record's new stage in one entry, before the first leaves.
     refs.push_back(origin);
     RecordSend(refs, true);
-    for (size_t k = 0; k < n; ++k)
-        if (steps[k] == SEND_TRANSMIT) TransmitOrder(m_arOrders[at[k]], account);
+    // A request refused at once takes its order out of the list: each is found by what names it.
+    for (size_t k = 0; k < n; ++k) {
+        if (steps[k] != SEND_TRANSMIT) continue;
+        if (OrderRecord* o = FindOrderAgain(at[k], prepared[k])) TransmitOrder(*o, account);
+    }
     m_bOrdersDirty = 1;
     PostListRefresh(2, false);
 }
@@ -224,12 +230,15 @@ void CTradeBar::ResendWaitingOrders(BYTE market, BYTE slot) {
         if (market == '5' && ExchangeStatusSlot(market, order.instrumentId) != slot) continue;
         // Held on, cancel and all, while the account's front is on an earlier day than the book.
         if (EarlierFrontDay(m_arAccounts[nAccount]) != 0) continue;
-        // Held on until the account's login is done, which sends them then.
-        if (order.status == ORDER_WAIT_OPEN && TakesOrdersNow(m_arAccounts[nAccount])) {
+        // Held on until the account's login is done, which sends them then. A held order has no
+        // cancel waiting; one refused at once leaves the list, and its place is another order's.
+        if (order.status == ORDER_WAIT_OPEN) {
+            if (!TakesOrdersNow(m_arAccounts[nAccount])) continue;
             SendOrder(order, m_arAccounts[nAccount]);
             bSent = true;
+            continue;
         }
-        if (i < m_arOrders.GetSize() && m_arOrders[i].cancelMark == CANCEL_AT_OPEN) CancelOrder(m_arOrders[i], 1);
+        if (order.cancelMark == CANCEL_AT_OPEN) CancelOrder(order, 1);
     }
     // Held orders that went out are no longer shown waiting for the opening.
     if (bSent) PostListRefresh(2, true);

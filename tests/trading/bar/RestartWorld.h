@@ -1,0 +1,287 @@
+#pragma once
+// A trade bar with one CTP account on a simulated front, and the same client started again on
+// its trade folder, as after a kill: the front keeps what reached it across the runs, can take a
+// request and list it only later (a loaded front), or never get one (a kill before it left), and
+// answers a restarted session's order query from what it lists. The session's refusals reach the
+// bar itself, as in the client. The test installs the futures table: SHFE rb2410, DCE m2409,
+// SHFE rb2501.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "market/AppPaths.h"
+#include "market/InstrumentTables.h"
+#include "market/TradeState.h"
+#include "market/Utilities.h"
+#include "platform/core/Clock.h"
+#include "tests/market/InstrumentFixture.h"
+#include "tests/platform/TempDir.h"
+#include "tests/trading/ctp/FakeTraderApi.h"
+#include "trading/bar/TradeBar.h"
+#include "trading/book/OrderStatus.h"
+#include "trading/book/TradeGlobals.h"
+#include "trading/ctp/CtpSession.h"
+
+namespace restartworld {
+
+constexpr time_t kMorning = 1781056800;  // 10:00 China time on a trading day
+constexpr int32_t kDay = 20260610, kNextDay = 20260611;
+constexpr int16_t kKey = 7;
+constexpr int32_t kFrontId = 1;
+enum { kRebar = 0, kMeal = 1, kRebarNext = 2 };  // SHFE rb2410, DCE m2409, SHFE rb2501
+
+// An order the front has, with what its query and returns tell of it.
+struct FrontOrder {
+    int32_t sessionId { 0 }, orderRef { 0 };
+    std::string instrument;
+    char direction { 0 }, offset { 0 };
+    int32_t lots { 0 };
+    double price { 0 };
+    bool bListed { true };  // a held request is taken and shown only later
+};
+
+// The broker front, whatever run of the client talks to it.
+struct CFront {
+    std::vector<FrontOrder> orders;
+    bool bHold { false };  // new requests are taken and not listed yet
+    bool bDrop { false };  // new requests never arrive: the client was killed before they left
+    // The orders of the contract and lots it has, listed or not.
+    int Count(const char* instrument, int32_t lots) const {
+        int n = 0;
+        for (const FrontOrder& o : orders) n += o.instrument == instrument && o.lots == lots;
+        return n;
+    }
+};
+
+class CFrontApi : public CFakeTraderApi {
+public:
+    explicit CFrontApi(CFront& front) : m_front(front) {}
+    int ReqOrderInsert(CThostFtdcInputOrderField* p, int id) override {
+        const int result = CFakeTraderApi::ReqOrderInsert(p, id);
+        if (result != 0 || m_front.bDrop) return result;
+        FrontOrder o;
+        o.sessionId = m_nSessionId;
+        o.orderRef = std::atoi(p->OrderRef);
+        o.instrument = p->InstrumentID;
+        o.direction = p->Direction;
+        o.offset = p->CombOffsetFlag[0];
+        o.lots = p->VolumeTotalOriginal;
+        o.price = p->LimitPrice;
+        o.bListed = !m_front.bHold;
+        m_front.orders.push_back(o);
+        return 0;
+    }
+    int32_t m_nSessionId { 0 };
+
+private:
+    CFront& m_front;
+};
+
+inline void SetQuote(int index, int32_t last) {
+    FuturesQuote& q = g_FuturesQuotes[index];
+    q.word[QUOTE_STAMP] = 1;
+    q.word[QUOTE_LAST_PRICE] = last;
+    q.word[QUOTE_BID_PRICE] = last - 1;
+    q.word[QUOTE_ASK_PRICE] = last + 1;
+    q.word[19] = last + 300;
+    q.word[21] = last - 300;
+}
+
+// One run of the client on the trade folder.
+class CWorld {
+public:
+    CWorld(const std::filesystem::path& folder, CFront& front, int32_t nSession) : m_front(front), m_api(front) {
+        std::filesystem::create_directories(folder / "LrTrade");
+        g_TradeDir = (folder.string() + "/LrTrade/").c_str();
+        g_TradeIniPath = (folder / "LrTrade.ini").c_str();
+        g_TradeErrLogPath = (folder / "TradeErrlog.txt").c_str();
+        g_LogPath = (folder / "log.txt").c_str();
+        g_CfLogPath = (folder / "Cf.txt").c_str();
+        m_api.m_nSessionId = nSession;
+        AccountRecord& a = bar.m_arAccounts[bar.AddAccount()];
+        a.accountKey = kKey;
+        a.brokerIndex = 0;
+        a.brokerFlags = BROKER_FLAG_CTP;
+        std::snprintf(a.accountId, sizeof a.accountId, "%s", "10001");
+        a.pCtpSession.reset(new CCtpSession);
+        a.pCtpSession->m_pApi = &m_api;
+        CtpSessionAccount s;
+        s.accountKey = kKey;
+        std::snprintf(s.accountId, sizeof s.accountId, "%s", "10001");
+        a.pCtpSession->m_pSpi = std::make_unique<CCtpTraderSpi>("", &m_api, "9999", s, &bar);
+        CCtpTraderSpi& spi = *a.pCtpSession->m_pSpi;
+        spi.m_nFrontId = kFrontId;
+        spi.m_nSessionId = nSession;
+        spi.m_nNextOrderRef = nSession * 100;  // references of one session never meet another's
+        spi.m_bSettlementConfirmed = 1;
+    }
+    ~CWorld() { bar.m_arAccounts.RemoveAll(); }
+    CWorld(const CWorld&) = delete;
+    CWorld& operator=(const CWorld&) = delete;
+
+    AccountRecord& Account() { return bar.m_arAccounts[0]; }
+    CFrontApi& Api() { return m_api; }
+    int32_t Session() const { return m_api.m_nSessionId; }
+    void OpenDay(int32_t nDay) {
+        Account().tradingDay = nDay;
+        bar.OpenTradingDay(nDay);
+    }
+    // The periodic save, written through.
+    void Save() {
+        bar.SaveChangedBookLists();
+        bar.FlushOrderBook();
+        bar.WaitSendRecordFlushed();
+    }
+    OrderRecord Order(int index, BYTE flags, int lots) const {
+        OrderRecord o {};
+        o.code = MakeItem(g_FuturesTable[index].key.market, "", (int16_t)index);
+        o.code.key = g_FuturesTable[index].key;
+        o.accountKey = kKey;
+        o.market = (char)o.code.key.market;
+        GetExchangeInstrumentId(&g_FuturesTable[index], (int16_t)index, o.instrumentId);
+        o.flags = flags;
+        o.lots = lots;
+        o.price = 3500;
+        o.decimals = g_FuturesContracts[index].decimals;
+        return o;
+    }
+    // An order the trader places (sent, or held while its exchange takes none).
+    void Place(const OrderRecord& o) { bar.AddAndSendOrder(o, Account()); }
+    // A trigger the trader made; its index.
+    int Trigger(int index, double trigger, int32_t created) {
+        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
+        ConditionalOrderRecord& c = *bar.AppendConditional();
+        c.order = Order(index, 0, 1);
+        c.order.stopFlags = STOP_TRIGGER;
+        c.triggerPrice = trigger;
+        c.createTime = created;
+        bar.m_bConditionalDirty = 1;
+        bar.RecordChange(BOOK_CONDITIONAL, bar.m_arConditional.GetSize() - 1);
+        return bar.m_arConditional.GetSize() - 1;
+    }
+    // A stop of a long position of rb2410 whose lots are today's and older ones: its firing sends
+    // a close of each.
+    int SplitPositionStop(int32_t nWhole, int32_t nToday) {
+        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
+        ConditionalOrderRecord& c = *bar.AppendConditional();
+        c.order = Order(kRebar, 0, nWhole);
+        c.order.fillPrice = 3500;
+        c.order.stopFlags = STOP_LOSS;
+        c.order.stopLossPrice = 3450;
+        c.order.createTime = nWhole;  // a position stop keeps the whole side here
+        c.order.cancelTime = nToday;  // and today's lots here
+        c.stage = COND_FILLED;
+        c.kind = COND_KIND_POSITION_STOP;
+        c.createTime = (int32_t)kMorning;
+        bar.m_bConditionalDirty = 1;
+        bar.RecordChange(BOOK_CONDITIONAL, bar.m_arConditional.GetSize() - 1);
+        return bar.m_arConditional.GetSize() - 1;
+    }
+    // A row or a return of the front's order as CTP gives it.
+    CThostFtdcOrderField Row(const FrontOrder& f, int nSequence) const {
+        CThostFtdcOrderField o {};
+        std::snprintf(o.InstrumentID, sizeof o.InstrumentID, "%s", f.instrument.c_str());
+        std::snprintf(o.ExchangeID, sizeof o.ExchangeID, "%s", f.instrument[0] == 'm' ? "DCE" : "SHFE");
+        std::snprintf(o.OrderRef, sizeof o.OrderRef, "%d", f.orderRef);
+        o.Direction = f.direction;
+        o.CombOffsetFlag[0] = f.offset;
+        o.CombHedgeFlag[0] = '1';
+        o.LimitPrice = f.price;
+        o.VolumeTotalOriginal = f.lots;
+        o.TimeCondition = '3';
+        o.VolumeCondition = '1';
+        std::snprintf(o.OrderLocalID, sizeof o.OrderLocalID, "%12d", 900 + nSequence);
+        std::snprintf(o.OrderSysID, sizeof o.OrderSysID, "%12d", 5000 + nSequence);
+        o.OrderStatus = '3';
+        o.VolumeTotal = f.lots;
+        std::snprintf(o.InsertDate, sizeof o.InsertDate, "%d", (int)bar.m_nTradingDay.load());
+        std::snprintf(o.InsertTime, sizeof o.InsertTime, "%s", "10:00:00");
+        o.SequenceNo = nSequence;
+        o.FrontID = kFrontId;
+        o.SessionID = f.sessionId;
+        return o;
+    }
+    // The session's order query as the front answers it now, then what the bar does after its
+    // last row: the orders it settled to go out are sent.
+    void QueryOrders() {
+        int row = 0;
+        for (const FrontOrder& f : m_front.orders) {
+            if (!f.bListed) continue;
+            const CThostFtdcOrderField o = Row(f, ++row);
+            bar.SfitRtnOrder(0, "10001", &o, row);
+        }
+        if (bar.MarkUnreceivedOrders(0, "10001", kFrontId, Session())) bar.ResendOrdersOfOpenExchanges();
+    }
+    // The front lets the requests it held go: each one's return comes through the session.
+    void ReleaseHeld() {
+        for (FrontOrder& f : m_front.orders) {
+            if (f.bListed) continue;
+            f.bListed = true;
+            const CThostFtdcOrderField o = Row(f, 50 + f.orderRef % 50);
+            bar.SfitRtnOrder(0, "10001", &o, -1);
+        }
+    }
+    // Every text of the message ring, one a line.
+    std::string Said() {
+        CSingleLock lock(&bar.m_mtxMessages, TRUE);
+        std::string all;
+        for (const TradeMessage& m : bar.m_arMessages) all += std::string(m.text) + "\n";
+        return all;
+    }
+
+    CTradeBar bar;
+
+private:
+    CFront& m_front;
+    CFrontApi m_api;
+};
+
+// The futures table, the clock and the exchanges as a test of these runs starts them; the trade
+// folder's globals are put back afterwards.
+class RestartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetFakeClock(kMorning, 0);
+        FuturesTableBuilder b;
+        b.AddFutures('0', "rb0410", "螺纹2410", "rb2410", 1);
+        b.AddFutures('1', "m00409", "豆粕2409", "m2409", 1);
+        b.AddFutures('0', "rb0501", "螺纹2501", "rb2501", 2);
+        b.Install();
+        for (int i = 0; i < 3; ++i) SetQuote(i, 4000);
+        g_ShfeDots = 10;
+        g_TradeTab = -1;
+        g_NextLocalNo = 100;
+        g_BatchCounter = 1;
+        std::memset(g_TradeBaseOptions, 0, sizeof g_TradeBaseOptions);
+        std::memset(g_ExchangeStateTime, 0, sizeof g_ExchangeStateTime);
+        for (BYTE& s : g_ExchangeState) s = 8;
+    }
+    void TearDown() override {
+        platform::UseRealClock();
+        std::memset(g_ExchangeState, 0, sizeof g_ExchangeState);
+        g_TradeDir = m_saved[0];
+        g_TradeIniPath = m_saved[1];
+        g_TradeErrLogPath = m_saved[2];
+        g_LogPath = m_saved[3];
+        g_CfLogPath = m_saved[4];
+    }
+    // A run of the client on the test's folder, logged in to the day.
+    std::unique_ptr<CWorld> Run(int32_t nSession, int32_t nDay = kDay) {
+        auto w = std::make_unique<CWorld>(m_dir.path(), m_front, nSession);
+        w->OpenDay(nDay);
+        return w;
+    }
+
+    TempDir m_dir;
+    CFront m_front;
+
+private:
+    std::vector<CString> m_saved { g_TradeDir, g_TradeIniPath, g_TradeErrLogPath, g_LogPath, g_CfLogPath };
+};
+
+}  // namespace restartworld
