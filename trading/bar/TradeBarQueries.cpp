@@ -284,13 +284,26 @@ void CTradeBar::RepriceOne(int nIndex, double dPrice, bool bCancelOnly, EarlierD
         ResendRest(*p, nIndex);
         return;
     }
-    // The price goes with a cancel that has left or waits for the opening: on one that did not,
-    // it would send the rest when the trader cancels the order himself later. The book's lock,
-    // held throughout, keeps the cancel's answer out until then.
-    if (!CancelOrder(*p, 1) || bCancelOnly) return;
+    if (bCancelOnly) {
+        CancelOrder(*p, 1);
+        return;
+    }
+    // The rest and its price are on record before the cancel leaves: a kill right after it still
+    // sends the rest once the restarted client hears of the cancel. They go only with a cancel
+    // that has left or waits for the opening: on one that did not, the rest would go when the
+    // trader cancels the order himself later. The book's lock, held throughout, keeps the
+    // cancel's answer out until then.
+    const OrderRecord before = *p;
+    p->resendPrice = dPrice;
+    p->handlingFlags |= HANDLING_RESEND_REST;
+    m_bOrdersDirty = 1;
+    RecordChange(BOOK_ORDERS, nIndex, &before);
+    if (CancelOrder(*p, 1)) return;
     if (OrderRecord* pOrder = OrderAt(nIndex)) {
-        pOrder->resendPrice = dPrice;
-        pOrder->handlingFlags |= HANDLING_RESEND_REST;
+        const OrderRecord marked = *pOrder;
+        pOrder->resendPrice = before.resendPrice;
+        pOrder->handlingFlags = before.handlingFlags;
+        RecordChange(BOOK_ORDERS, nIndex, &marked);
     }
 }
 

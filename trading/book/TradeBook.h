@@ -147,8 +147,9 @@ public:
     // written is reported and the send goes on: a stop that does not go out costs more than a
     // send twice after a crash on a full disk. Nothing while the trading day is 0.
     void RecordSend(std::span<const BookRecordRef> records, bool bAutomatic);
-    // A conditional or arbitrage order the trader made, changed or cancelled, into the send
-    // record the same way: a crash neither loses it nor brings it back as it was (a cancelled
+    // A record made or changed outside a send into the send record the same way (a conditional
+    // or arbitrage order the trader made, changed or cancelled; the rest a re-price sends once its
+    // cancel is answered): a crash neither loses it nor brings it back as it was (a cancelled
     // trigger watching again). pBefore as in BookRecordRef. The caller holds m_mtxOrderBook.
     void RecordChange(OrderBookList list, int nIndex, const void* pBefore = nullptr, bool bAutomatic = false);
     // The order at the index leaves the orders list: the records after it move down. The caller

@@ -43,6 +43,7 @@ struct FrontOrder {
     int32_t lots { 0 };
     double price { 0 };
     bool bListed { true };  // a held request is taken and shown only later
+    char status { '3' };    // as CTP gives it: queued, or cancelled once a cancel came
 };
 
 // The broker front, whatever run of the client talks to it.
@@ -74,6 +75,13 @@ public:
         o.price = p->LimitPrice;
         o.bListed = !m_front.bHold;
         m_front.orders.push_back(o);
+        return 0;
+    }
+    int ReqOrderAction(CThostFtdcInputOrderActionField* p, int id) override {
+        const int result = CFakeTraderApi::ReqOrderAction(p, id);
+        if (result != 0 || m_front.bDrop) return result;
+        for (FrontOrder& o : m_front.orders)
+            if (o.sessionId == p->SessionID && o.orderRef == std::atoi(p->OrderRef)) o.status = '5';
         return 0;
     }
     int32_t m_nSessionId { 0 };
@@ -197,8 +205,8 @@ public:
         o.VolumeCondition = '1';
         std::snprintf(o.OrderLocalID, sizeof o.OrderLocalID, "%12d", 900 + nSequence);
         std::snprintf(o.OrderSysID, sizeof o.OrderSysID, "%12d", 5000 + nSequence);
-        o.OrderStatus = '3';
-        o.VolumeTotal = f.lots;
+        o.OrderStatus = f.status;
+        o.VolumeTotal = f.status == '3' ? f.lots : 0;
         std::snprintf(o.InsertDate, sizeof o.InsertDate, "%d", (int)bar.m_nTradingDay.load());
         std::snprintf(o.InsertTime, sizeof o.InsertTime, "%s", "10:00:00");
         o.SequenceNo = nSequence;

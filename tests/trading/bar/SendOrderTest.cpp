@@ -15,6 +15,7 @@
 #include "platform/dialogs/MessageBox.h"
 #include "resources/Resources.h"
 #include "platform/core/File.h"
+#include "tests/trading/bar/RepricePrompt.h"
 #include "tests/trading/book/BookFilesProbe.h"
 #include "tests/trading/book/TradeFolderFixture.h"
 #include "tests/trading/ctp/FakeTraderApi.h"
@@ -391,15 +392,6 @@ TEST_F(EarlierFrontTest, ARestAndAReverseDueWhileBehindGoOutOnceTheFrontHasTheDa
 // A re-price cancels the order and sends its unfilled rest at the new price once the cancel is
 // answered. One whose cancel does not leave (the front on an earlier day, or down) leaves the
 // order as it was: when the trader later cancels it himself, no rest goes out at that price.
-class CRepricePrompt : public ITradeBarDialogs {
-public:
-    bool RunLoginDialog(CTradeBar&, TradeLoginChoice&) override { return false; }
-    CWnd* CreateLoginWait(CTradeBar&, const char*, BYTE, int, const char*, const char*) override { return nullptr; }
-    int AskPrice(CTradeBar&, const char*, const char*, const char*, CString& text, bool) override {
-        text = "3600";
-        return TRADE_PROMPT_OK;
-    }
-};
 struct FrontRepriceCase {
     const char* name;
     bool behind, down;

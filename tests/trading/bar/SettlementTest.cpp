@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/trading/bar/RepricePrompt.h"
 #include "tests/trading/bar/RestartWorld.h"
 
 namespace restartworld {
@@ -30,6 +31,35 @@ TEST_F(SettlementTest, ARequestRefusedAtOnceInsideAFiringLeavesTheNextItsOwnOrde
     EXPECT_EQ(w->bar.m_arOrders[0].orderRef, std::atoi(calls[1].As<CThostFtdcInputOrderField>().OrderRef));
     lock.Unlock();
     EXPECT_NE(w->Said().find("报单失败: rb2410"), std::string::npos) << w->Said();
+}
+
+// A re-price lets the order's cancel leave and sends its rest at the new price once the cancel is
+// answered: the rest and its price are on record before the cancel leaves, so that a kill right
+// after it still sends the rest when the restarted client hears of the cancel.
+TEST_F(SettlementTest, ARepriceKilledAfterItsCancelLeftSendsTheRestAfterTheRestart) {
+    CRepricePrompt prompt;
+    ITradeBarDialogs* const pSaved = g_pTradeBarDialogs;
+    g_pTradeBarDialogs = &prompt;
+    {
+        auto w = Run(100);
+        w->Place(w->Order(kRebar, 0, 4));
+        w->Save();
+        {
+            CSingleLock lock(&w->bar.m_mtxOrderBook, TRUE);
+            w->bar.m_arOrders[0].orderNo = 901;
+            w->bar.m_arOrders[0].status = ORDER_QUEUED;
+        }
+        w->bar.RepriceOrders(0, w->bar.m_arOrders[0], 0);
+        ASSERT_EQ(w->Api().Calls("ReqOrderAction").size(), 1u);
+    }  // killed: the lists were not saved again
+    g_pTradeBarDialogs = pSaved;
+    auto again = Run(200);
+    again->QueryOrders();
+    again->QueryOrders();
+    ASSERT_EQ(m_front.orders.size(), 2u) << again->Said();
+    EXPECT_EQ(m_front.orders[0].status, '5');
+    EXPECT_EQ(m_front.orders[1].lots, 4);
+    EXPECT_EQ(m_front.orders[1].price, 3600);
 }
 
 }  // namespace
