@@ -216,6 +216,8 @@ public:
     void LogError(const char* pszText, int16_t nLength = 0, const void* pBytes = nullptr, int nCount = 0);
     void PostNotice(const char* pszText);
     void PostErrorBox(const char* pszText, const char* pszCaption, BYTE nSpare);
+    // The book's loud fault, in a box too.
+    void SayLoud(const char* pszText, const char* pszCaption) override;
     void ShowLatestMessage();
     void SaveMessageLog();
     void ShowMessageSummary();
@@ -876,6 +878,8 @@ private:
     void RunDeferredQuery(int32_t now);
     void SaveDirtyBookLists();
     void CheckUnansweredOrders(int32_t now);
+    // The order queries after a restart that settle what the first one of an account did not list.
+    void AskDueRechecks(int32_t now);
     bool WalkAccounts(int32_t now);
     void EndTrading();
     bool MarkPositionsToMarket();

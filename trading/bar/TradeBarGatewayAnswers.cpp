@@ -89,8 +89,7 @@ void CTradeBar::OnGatewayInsertAnswer(const BYTE* p, const GatewayAnswer& a) {
     int nIndex = -1;
     for (int i = 0; i < m_arOrders.GetSize(); ++i) {
         const OrderRecord& o = m_arOrders[i];
-        if ((WORD)o.orderRef == a.localNo && o.orderNo == 0 && o.accountKey == a.key &&
-            (o.status == ORDER_SENT || o.status == ORDER_UNCONFIRMED) && o.orderTime >= m_tNumberingStart) {
+        if ((WORD)o.orderRef == a.localNo && o.accountKey == a.key && IsSentUnanswered(o) && o.orderTime >= m_tNumberingStart) {
             nIndex = i;
             break;
         }

@@ -106,6 +106,11 @@ void CTradeBar::PostErrorBox(const char* pszText, const char* pszCaption, BYTE n
     PostNoticeBlock(FRAME_NOTICE_ERROR_BOX, MakeTradeErrorBox(MessageWindow(), pszText, pszCaption, nSpare));
 }
 
+void CTradeBar::SayLoud(const char* pszText, const char* pszCaption) {
+    CTradeBook::SayLoud(pszText, pszCaption);
+    PostErrorBox(pszText, pszCaption, 0);
+}
+
 void CTradeBar::ShowLatestMessage() {
     TradeMessage m;
     if (!TakeMessageToShow(m, platform::Now())) return;

@@ -1,7 +1,8 @@
 // The bar's 200 ms clock: the list pages' catch-up, the deferred list queries, the periodic save
 // of the order book, the one-key strip, the order panel's deadline, unconfirmed and aged one-key
-// orders, the account walk that runs the CTP sessions' query scheduler, keeps the own-gateway
+// orders, the order queries that settle a restart's unlisted orders, the account walk that runs the CTP sessions' query scheduler, keeps the own-gateway
 // links and removes failed accounts, the end of trading and the positions' mark-to-market.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,7 @@ void CTradeBar::OnTimer(UINT_PTR nIDEvent) {
     CheckOrderPanelDeadline(now);
     // 7.
     CheckUnansweredOrders(now);
+    AskDueRechecks(now);
     // 8.
     const bool bRemoved = WalkAccounts(now);
     // 9.
@@ -116,6 +118,22 @@ void CTradeBar::CheckUnansweredOrders(int32_t now) {
     }
     // The list shows what the orders are now, not what they were before the check.
     if (bMarked) PostListRefresh(2, true);
+}
+
+void CTradeBar::AskDueRechecks(int32_t now) {
+    const std::vector<int16_t> due = TakeDueRechecks(now);
+    if (due.empty()) return;
+    // Asked once the table's lock is let go; only this thread removes accounts and their sessions.
+    std::vector<CCtpTraderSpi*> sessions;
+    {
+        CSingleLock lock(&m_mtxAccounts, TRUE);
+        for (const AccountRecord& account : m_arAccounts) {
+            const int16_t nKey = account.accountKey;  // the record is packed: no reference to its fields
+            if (std::find(due.begin(), due.end(), nKey) != due.end() && account.pCtpSession && account.pCtpSession->m_pSpi)
+                sessions.push_back(account.pCtpSession->m_pSpi.get());
+        }
+    }
+    for (CCtpTraderSpi* pSpi : sessions) pSpi->QueryOrders();
 }
 
 bool CTradeBar::WalkAccounts(int32_t now) {

@@ -1,7 +1,11 @@
 // The CTP order and trade merges: returns and query rows become order and fill records, orders
 // CTP refused leave the book, and each change is told to the message line and the lists.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <span>
 #include <vector>
@@ -9,9 +13,11 @@
 #include "framework/ValueText.h"
 #include "market/FrameGlobals.h"
 #include "market/InstrumentTables.h"
+#include "platform/core/Clock.h"
 #include "trading/book/CtpValues.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeBook.h"
+#include "trading/book/TradeOptions.h"
 
 namespace {
 
@@ -29,8 +35,6 @@ BYTE CtpOrderAttributes(const CThostFtdcOrderField& o, BYTE bTas) {
     else if (o.TimeCondition == '1') a = o.VolumeCondition == '3' ? ORDER_ATTR_FOK : ORDER_ATTR_FAK;
     return bTas ? (BYTE)(a | ORDER_ATTR_TAS) : a;
 }
-
-bool SameAccountOrder(const OrderRecord& r, const AccountRecord& a) { return r.accountKey == a.accountKey; }
 
 // The average price of the account's fills of the order (its local number on its exchange); 0
 // while none is known. The caller holds m_mtxFills.
@@ -77,6 +81,7 @@ void CTradeBook::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const
     if (!p) return;
     const bool bReturn = nRow < 0;
     CInstrumentTablesReadLock tables;
+    CLoudAfterLocks late(*this, "程序退出前发出的委托迟到");  // said once every lock below is let go
     CSingleLock lockPositions(&m_mtxPositions, TRUE);  // the adjustment below needs it first
     CSingleLock lockFills(&m_mtxFills, TRUE);          // the price of fills that came first
     CSingleLock lockOrders(&m_mtxOrderBook, TRUE);
@@ -102,21 +107,26 @@ void CTradeBook::SfitRtnOrder(BYTE nBrokerIndex, const char* pszAccountId, const
     if (tCancel != 0 && tInsert != 0 && tCancel < tInsert) tCancel += 86400;
     if (tCancel == 0 && state.bCancelStamp && bReturn && p->CancelTime[0] == 0) tCancel = (int32_t)g_CurTimeT;
 
-    // 2. The order of this account with the same reference, front and session.
+    // 2. The order of this account with the same reference, front and session. One an earlier
+    // run sent that a restart settled as never arrived came late after all: its record comes
+    // back, and the trader hears of it at once.
+    const OrderFrontKey key { pAccount->accountKey, p->FrontID, p->SessionID, nOrderRef };
     int nIndex = -1;
-    for (int i = 0; i < m_arOrders.GetSize(); ++i) {
-        const OrderRecord& r = m_arOrders[i];
-        if (SameAccountOrder(r, *pAccount) && r.orderRef == nOrderRef && r.frontId == p->FrontID && r.sessionId == p->SessionID) {
-            nIndex = i;
-            break;
-        }
-    }
+    if (const OrderRecord* pFound = FindFrontOrder(key)) nIndex = (int)(pFound - m_arOrders.GetData());
+    else nIndex = TakeBackLateOrder(key, late.text);
 
     bool bStatusChanged = true;
     bool bTradedChanged = false;
     if (nIndex >= 0) {
         // 3. Update.
         OrderRecord& r = m_arOrders[nIndex];
+        // Held again by a restart's settlement, and not sent again yet: the request came late,
+        // and this record is its order.
+        if (r.status == ORDER_WAIT_OPEN) {
+            m_Settled.erase(key);
+            FormatOrderMessage(r, late.text, "报单迟到", 0, "程序退出前发出的委托迟到到达交易前置, 已不再重新发出");
+            r.status = ORDER_SENT;
+        }
         bStatusChanged = r.status != state.status;
         const int32_t nTradedBefore = r.lotsFilled;
         // A stale return: an earlier state, or the same state with fewer lots filled (a replayed
@@ -326,10 +336,9 @@ bool CTradeBook::MarkUnreceivedOrders(BYTE nBrokerIndex, const char* pszAccountI
             // Sent through an earlier login of the session (one of this login is still on its way)
             // and neither answered nor listed. The list can lag the path the order took (a loaded
             // front, another front of the broker): the order stays open, its lots held, and its
-            // returns apply whenever they come.
-            const bool bUnanswered = r.orderNo == 0 && (r.status == ORDER_SENT || r.status == ORDER_UNCONFIRMED);
-            if (r.accountKey != nKey || !bUnanswered || r.frontId == 0 || (r.frontId == nFrontId && r.sessionId == nSessionId)) continue;
-            if (!MarkNotListed(r)) continue;
+            // returns apply whenever they come. One of an earlier run is the settlement's.
+            if (r.accountKey != nKey || !IsSentUnanswered(r) || r.frontId == 0 || (r.frontId == nFrontId && r.sessionId == nSessionId)) continue;
+            if (AwaitsEarlierRunSettling(r) || !MarkNotListed(r)) continue;
             SetOrderStatus(r, ORDER_UNCONFIRMED);
             m_bOrdersDirty = 1;
             CString line;
@@ -346,8 +355,6 @@ bool CTradeBook::MarkUnreceivedOrders(BYTE nBrokerIndex, const char* pszAccountI
 
 namespace {
 
-bool IsUnanswered(const OrderRecord& o) { return o.orderNo == 0 && (o.status == ORDER_SENT || o.status == ORDER_UNCONFIRMED); }
-
 template <class T>
 T DecodedImage(const std::string& bytes) {
     T record;
@@ -355,125 +362,292 @@ T DecodedImage(const std::string& bytes) {
     return record;
 }
 
+// The stage of a conditional or arbitrage order's image.
+BYTE StageOfImage(const CSendRecord::Item& item, const std::string& bytes) {
+    return item.list == BOOK_CONDITIONAL ? DecodedImage<ConditionalOrderRecord>(bytes).stage : DecodedImage<ArbitrageOrderRecord>(bytes).stage;
+}
+
+// The record the item names in its list: at its index when it is still there, else where the
+// record of its identity stands now; -1 when it is gone.
+template <class T>
+int FindNamed(const CArray<T>& records, const CSendRecord::Item& item) {
+    if (item.index >= 0 && item.index < records.GetSize() && RecordIdentity(records[item.index]) == item.identity) return item.index;
+    for (int i = 0; i < records.GetSize(); ++i)
+        if (RecordIdentity(records[i]) == item.identity) return i;
+    return -1;
+}
+
+// The order's text for the trader: its exchange number, or its reference while it has none.
+CString OrderName(const OrderRecord& o) {
+    CString name;
+    if (o.orderNo != 0) name.Format("委托号%d", o.orderNo);
+    else name.Format("引用%d", o.orderRef);
+    return name;
+}
+
 }  // namespace
 
+// One settlement's decisions, made in memory and then put on record as one entry: the changes
+// with the records as they were, then the orders that leave, the highest index first.
+class CTradeBook::CSettlement {
+public:
+    void Change(OrderBookList list, int index, const OrderRecord& before) { Keep(m_orders, list, index, before); }
+    void Change(OrderBookList list, int index, const ConditionalOrderRecord& before) { Keep(m_conditional, list, index, before); }
+    void Change(OrderBookList list, int index, const ArbitrageOrderRecord& before) { Keep(m_arbitrage, list, index, before); }
+    void Remove(int index) { m_removed.push_back(index); }
+    bool Empty() const { return m_refs.empty() && m_removed.empty(); }
+    // On record, then the orders removed from the list; the caller holds m_mtxOrderBook.
+    void Commit(CTradeBook& book) {
+        std::sort(m_removed.begin(), m_removed.end(), std::greater<int>());
+        m_removed.erase(std::unique(m_removed.begin(), m_removed.end()), m_removed.end());
+        std::vector<BookRecordRef> refs = m_refs;
+        for (int i : m_removed) refs.push_back({ BOOK_ORDERS, i, nullptr, true });
+        book.RecordSend(refs, true, true);
+        for (int i : m_removed) book.m_arOrders.RemoveAt(i);
+        book.m_bOrdersDirty = 1;
+    }
+
+private:
+    template <class T>
+    void Keep(std::deque<T>& copies, OrderBookList list, int index, const T& before) {
+        copies.push_back(before);
+        m_refs.push_back({ list, index, &copies.back() });
+    }
+    std::deque<OrderRecord> m_orders;
+    std::deque<ConditionalOrderRecord> m_conditional;
+    std::deque<ArbitrageOrderRecord> m_arbitrage;
+    std::vector<BookRecordRef> m_refs;
+    std::vector<int> m_removed;
+};
+
 bool CTradeBook::SettleEarlierRunOrders(int16_t nAccountKey) {
-    std::vector<CString> lines;
+    const int32_t now = (int32_t)platform::Now();
+    std::vector<CString> checking, lines;
     bool bHeld = false;
     {
         CSingleLock lock(&m_mtxOrderBook, TRUE);
-        // The account's orders of an earlier run the query did not list, by the entry that sent
-        // them; the query has answered for each, listed or not, once.
-        std::map<size_t, std::vector<NotListedKey>> unlisted;
+        // The account's orders of an earlier run that are still unanswered, by the entry that sent
+        // them; one the front answered meanwhile is settled by that.
+        std::map<size_t, std::vector<OrderFrontKey>> unlisted;
         for (auto it = m_EarlierRunOrders.begin(); it != m_EarlierRunOrders.end();) {
             if (it->first.accountKey != nAccountKey) {
                 ++it;
                 continue;
             }
-            if (const OrderRecord* o = FindSentOrder(it->first); o && IsUnanswered(*o)) unlisted[it->second].push_back(it->first);
-            it = m_EarlierRunOrders.erase(it);
-        }
-        for (const auto& [nEntry, keys] : unlisted) {
-            static const std::vector<CSendRecord::Item> kNoItems;
-            const CSendRecord::Entry* pEntry = nEntry < m_EarlierSends.size() ? &m_EarlierSends[nEntry] : nullptr;
-            const std::vector<CSendRecord::Item>& items = pEntry ? pEntry->items : kNoItems;
-            const bool bAutomatic = pEntry && (pEntry->flags & CSendRecord::ENTRY_AUTOMATIC);
-            // The firing's record, and whether none of its orders arrived.
-            const CSendRecord::Item* pOrigin = nullptr;
-            size_t nSent = 0;
-            for (const CSendRecord::Item& item : items) {
-                if ((item.list == BOOK_CONDITIONAL || item.list == BOOK_ARBITRAGE) && !item.before.empty() && !item.after.empty()) pOrigin = &item;
-                if (item.list == BOOK_ORDERS && !item.after.empty() && DecodedImage<OrderRecord>(item.after).status == ORDER_SENT) ++nSent;
-            }
-            if (bAutomatic && pOrigin && keys.size() == nSent && PutBackFiring(*pOrigin)) {
-                for (const NotListedKey& key : keys) {
-                    OrderRecord* o = FindSentOrder(key);
-                    if (!o) continue;
-                    CString line;
-                    FormatOrderMessage(*o, line, pOrigin->list == BOOK_ARBITRAGE ? "套利单委托未送达" : "条件单委托未送达", 0,
-                                       "程序退出前未送达交易前置, 已恢复监控, 条件满足时重新发出");
-                    lines.push_back(line);
-                    const int i = (int)(o - m_arOrders.GetData());
-                    RecordOrderRemoval(i);
-                    m_arOrders.RemoveAt(i);
-                }
-                m_bOrdersDirty = 1;
+            const OrderRecord* o = FindFrontOrder(it->first);
+            if (!o || !IsSentUnanswered(*o)) {
+                it = m_EarlierRunOrders.erase(it);
                 continue;
             }
-            for (const NotListedKey& key : keys) {
-                OrderRecord* o = FindSentOrder(key);
-                if (!o) continue;
-                const int i = (int)(o - m_arOrders.GetData());
-                const OrderRecord sent = *o;
-                // The order as the entry had it before it went out, when it was held.
-                const CSendRecord::Item* pItem = nullptr;
-                for (const CSendRecord::Item& item : items) {
-                    if (item.list != BOOK_ORDERS || item.after.empty() || item.before.empty()) continue;
-                    const OrderRecord after = DecodedImage<OrderRecord>(item.after);
-                    if (after.frontId == key.frontId && after.sessionId == key.sessionId && after.orderRef == key.orderRef) pItem = &item;
-                }
-                const OrderRecord before = pItem ? DecodedImage<OrderRecord>(pItem->before) : OrderRecord {};
-                CString line;
-                if (pItem && before.status == ORDER_WAIT_OPEN && RecordIdentity(before) == RecordIdentity(sent)) {
-                    *o = before;
-                    FormatOrderMessage(*o, line, "等待开盘委托未送达", 0, "程序退出前未送达交易前置, 重新等待发出");
-                } else if (bAutomatic) {
-                    o->status = ORDER_WAIT_OPEN;
-                    FormatOrderMessage(*o, line, "自动委托未送达", 0, "程序退出前未送达交易前置, 等待重新发出");
-                } else {
-                    FormatOrderMessage(*o, line, "报单失败", 0, "程序退出前未送达交易前置, 未成交");
-                    lines.push_back(line);
-                    RecordOrderRemoval(i);
-                    m_arOrders.RemoveAt(i);
+            unlisted[it->second].push_back(it->first);
+            ++it;
+        }
+        const auto due = m_RecheckAt.find(nAccountKey);
+        if (unlisted.empty()) {
+            if (due != m_RecheckAt.end()) m_RecheckAt.erase(due);
+            m_RecheckAsked.erase(nAccountKey);
+            return false;
+        }
+        if (due == m_RecheckAt.end() && g_UnlistedRecheckSecs > 0) {
+            // In doubt until the front has had time to show them: asked for again later.
+            m_RecheckAt[nAccountKey] = now + g_UnlistedRecheckSecs;
+            CString detail;
+            detail.Format("程序退出前已发出, 交易前置尚未列出, %d秒后再次查询", g_UnlistedRecheckSecs);
+            for (const auto& [nEntry, keys] : unlisted) {
+                for (const OrderFrontKey& key : keys) {
+                    OrderRecord* o = FindFrontOrder(key);
+                    SetOrderStatus(*o, ORDER_UNCONFIRMED);
                     m_bOrdersDirty = 1;
-                    continue;
+                    checking.emplace_back();
+                    FormatOrderMessage(*o, checking.back(), "报单核对中", 0, detail);
                 }
-                lines.push_back(line);
-                const BookRecordRef ref { BOOK_ORDERS, i, &sent };
-                RecordSend(std::span(&ref, 1), bAutomatic);
-                m_bOrdersDirty = 1;
-                bHeld = true;
             }
+        } else if (due != m_RecheckAt.end() && now < due->second) {
+            return false;
+        } else {
+            if (due != m_RecheckAt.end()) m_RecheckAt.erase(due);
+            m_RecheckAsked.erase(nAccountKey);
+            for (auto it = m_EarlierRunOrders.begin(); it != m_EarlierRunOrders.end();)
+                it = it->first.accountKey == nAccountKey ? m_EarlierRunOrders.erase(it) : std::next(it);
+            CSettlement settlement;
+            for (const auto& [nEntry, keys] : unlisted) bHeld |= SettleSend(nEntry, keys, settlement, lines);
+            if (!settlement.Empty()) settlement.Commit(*this);
         }
     }
-    if (lines.empty()) return false;
+    if (!checking.empty()) PostListRefresh(2, true);
+    for (const CString& line : checking) AddMessage(line, TRADE_MSG_ERROR, 1);
+    if (lines.empty()) return bHeld;
     PostListRefresh(2, true);
     PostListRefresh(5, false);
     for (const CString& line : lines) AddMessage(line, TRADE_MSG_ERROR, 1);
     return bHeld;
 }
 
+bool CTradeBook::SettleSend(size_t nEntry, const std::vector<OrderFrontKey>& keys, CSettlement& settlement, std::vector<CString>& lines) {
+    static const std::vector<CSendRecord::Item> kNoItems;
+    const CSendRecord::Entry* pEntry = nEntry < m_EarlierSends.size() ? &m_EarlierSends[nEntry] : nullptr;
+    const std::vector<CSendRecord::Item>& items = pEntry ? pEntry->items : kNoItems;
+    const bool bAutomatic = pEntry && (pEntry->flags & CSendRecord::ENTRY_AUTOMATIC);
+    // The record the entry fired (its stage moved in it), and whether every order the entry sent
+    // or held is among those that never arrived: a firing held by a closed exchange is not.
+    const CSendRecord::Item* pOrigin = nullptr;
+    bool bWholeFiring = true;
+    for (const CSendRecord::Item& item : items) {
+        if ((item.list == BOOK_CONDITIONAL || item.list == BOOK_ARBITRAGE) && !item.before.empty() && !item.after.empty() &&
+            StageOfImage(item, item.before) != StageOfImage(item, item.after))
+            pOrigin = &item;
+        if (item.list != BOOK_ORDERS || item.after.empty()) continue;
+        const OrderRecord after = DecodedImage<OrderRecord>(item.after);
+        bWholeFiring &= after.status == ORDER_SENT && std::find(keys.begin(), keys.end(), OrderFrontKey::Of(after)) != keys.end();
+    }
+    if (bAutomatic && pOrigin && bWholeFiring && PutBackFiring(*pOrigin, settlement)) {
+        // As the settlement's entry has it: fired before, watching after.
+        CSendRecord::Item putBack = *pOrigin;
+        std::swap(putBack.before, putBack.after);
+        for (const OrderFrontKey& key : keys) {
+            const OrderRecord* o = FindFrontOrder(key);
+            lines.emplace_back();
+            FormatOrderMessage(*o, lines.back(), pOrigin->list == BOOK_ARBITRAGE ? "套利单委托未送达" : "条件单委托未送达", 0,
+                               "程序退出前未送达交易前置, 已恢复监控, 条件满足时重新发出");
+            m_Settled[key] = { *o, SETTLED_FIRING, putBack };
+            settlement.Remove((int)(o - m_arOrders.GetData()));
+        }
+        return false;
+    }
+    bool bHeld = false;
+    for (const OrderFrontKey& key : keys) {
+        OrderRecord* o = FindFrontOrder(key);
+        const int i = (int)(o - m_arOrders.GetData());
+        const OrderRecord sent = *o;
+        // The order as the entry had it before it went out.
+        const CSendRecord::Item* pItem = nullptr;
+        for (const CSendRecord::Item& item : items)
+            if (item.list == BOOK_ORDERS && !item.after.empty() && !item.before.empty() && OrderFrontKey::Of(DecodedImage<OrderRecord>(item.after)).Names(sent))
+                pItem = &item;
+        const OrderRecord before = pItem ? DecodedImage<OrderRecord>(pItem->before) : OrderRecord {};
+        lines.emplace_back();
+        if (pItem && before.status == ORDER_WAIT_OPEN && RecordIdentity(before) == RecordIdentity(sent)) {
+            // Sent from being held (an opening): held again, whatever fired it.
+            *o = before;
+            FormatOrderMessage(*o, lines.back(), "等待开盘委托未送达", 0, "程序退出前未送达交易前置, 重新等待发出");
+        } else if (bAutomatic) {
+            o->status = ORDER_WAIT_OPEN;
+            FormatOrderMessage(*o, lines.back(), "自动委托未送达", 0, "程序退出前未送达交易前置, 等待重新发出");
+        } else {
+            FormatOrderMessage(*o, lines.back(), "报单失败", 0, "程序退出前未送达交易前置, 未成交");
+            m_Settled[key] = { sent, SETTLED_FAILED, {} };
+            settlement.Remove(i);
+            continue;
+        }
+        // It keeps the key it was sent with until it goes again: a return that comes late finds it.
+        o->frontId = sent.frontId;
+        o->sessionId = sent.sessionId;
+        o->orderRef = sent.orderRef;
+        m_Settled[key] = { sent, SETTLED_HELD, {} };
+        settlement.Change(BOOK_ORDERS, i, sent);
+        bHeld = true;
+    }
+    return bHeld;
+}
+
 namespace {
 
-// The record as the firing left it, nothing moved since, back as it was before it fired, on record.
+// The record as the firing left it, nothing moved since, back as it was before it fired.
 template <class T>
-bool PutBackRecord(CTradeBook& book, T* r, const CSendRecord::Item& origin, BYTE& dirty) {
-    const T after = DecodedImage<T>(origin.after);
-    if (!r || RecordIdentity(*r) != origin.identity || r->stage != after.stage) return false;
-    const T fired = *r;
-    *r = DecodedImage<T>(origin.before);
+bool PutBackRecord(CArray<T>& records, const CSendRecord::Item& origin, BYTE& dirty, CTradeBook::CSettlement& settlement) {
+    const int i = FindNamed(records, origin);
+    if (i < 0 || records[i].stage != DecodedImage<T>(origin.after).stage) return false;
+    settlement.Change((OrderBookList)origin.list, i, records[i]);
+    records[i] = DecodedImage<T>(origin.before);
     dirty = 1;
-    book.RecordChange((OrderBookList)origin.list, origin.index, &fired, true);
     return true;
 }
 
 }  // namespace
 
-bool CTradeBook::PutBackFiring(const CSendRecord::Item& origin) {
-    if (origin.list == BOOK_CONDITIONAL) return PutBackRecord(*this, ConditionalAt(origin.index), origin, m_bConditionalDirty);
-    return PutBackRecord(*this, ArbitrageAt(origin.index), origin, m_bArbitrageDirty);
+bool CTradeBook::PutBackFiring(const CSendRecord::Item& origin, CSettlement& settlement) {
+    if (origin.list == BOOK_CONDITIONAL) return PutBackRecord(m_arConditional, origin, m_bConditionalDirty, settlement);
+    return PutBackRecord(m_arArbitrage, origin, m_bArbitrageDirty, settlement);
+}
+
+int CTradeBook::TakeBackLateOrder(const OrderFrontKey& key, CString& said) {
+    const auto it = m_Settled.find(key);
+    if (it == m_Settled.end()) return -1;
+    const SettledOrder settled = it->second;
+    m_Settled.erase(it);
+    OrderRecord order = settled.sent;
+    order.status = ORDER_SENT;
+    // What it doubles: what was sent in its place since, newest first.
+    const OrderRecord* pDouble = nullptr;
+    const auto newest = [&](auto&& doubles) {
+        for (int i = m_arOrders.GetSize() - 1; i >= 0 && !pDouble; --i)
+            if (!key.Names(m_arOrders[i]) && m_arOrders[i].status != ORDER_WAIT_OPEN && doubles(m_arOrders[i])) pDouble = &m_arOrders[i];
+    };
+    std::vector<BookRecordRef> refs;
+    ConditionalOrderRecord conditional;
+    ArbitrageOrderRecord arbitrage;
+    bool bFiringBack = false;
+    if (settled.how == SETTLED_FIRING) {
+        // The record that fired it takes it back; put back to watching and not fired again since,
+        // it stands as fired again, and sends nothing more.
+        const CSendRecord::Item& origin = settled.origin;
+        const int at = origin.list == BOOK_CONDITIONAL ? FindNamed(m_arConditional, origin) : FindNamed(m_arArbitrage, origin);
+        if (at >= 0) {
+            order.originIndex = (int16_t)at;
+            const BYTE put = StageOfImage(origin, origin.after);
+            if (origin.list == BOOK_CONDITIONAL && m_arConditional[at].stage == put) {
+                conditional = m_arConditional[at];
+                m_arConditional[at] = DecodedImage<ConditionalOrderRecord>(origin.before);
+                m_bConditionalDirty = 1;
+                refs.push_back({ BOOK_CONDITIONAL, at, &conditional });
+                bFiringBack = true;
+            } else if (origin.list == BOOK_ARBITRAGE && m_arArbitrage[at].stage == put) {
+                arbitrage = m_arArbitrage[at];
+                m_arArbitrage[at] = DecodedImage<ArbitrageOrderRecord>(origin.before);
+                m_bArbitrageDirty = 1;
+                refs.push_back({ BOOK_ARBITRAGE, at, &arbitrage });
+                bFiringBack = true;
+            }
+            const BYTE originFlag = origin.list == BOOK_CONDITIONAL ? ORIGIN_CONDITIONAL : ORIGIN_ARBITRAGE;
+            newest([&](const OrderRecord& o) {
+                return (o.originFlags & originFlag) && o.originIndex == at && o.originStage == order.originStage && o.arbitrageLeg == order.arbitrageLeg;
+            });
+        }
+    } else {
+        const uint32_t identity = RecordIdentity(order);
+        newest([&](const OrderRecord& o) { return RecordIdentity(o) == identity && o.createTime >= settled.sent.createTime; });
+    }
+    *AppendOrder() = order;
+    const int nIndex = m_arOrders.GetSize() - 1;
+    refs.push_back({ BOOK_ORDERS, nIndex });
+    RecordSend(refs, true);
+    CString detail;
+    if (pDouble) detail.Format("程序退出前发出的委托迟到到达交易前置, 与%s的委托重复, 请立即核对处理", (const char*)OrderName(*pDouble));
+    else if (bFiringBack) detail = "程序退出前发出的委托迟到到达交易前置, 已不再重新发出";
+    else detail = "程序退出前发出的委托迟到到达交易前置, 曾报未送达, 现已生效, 请核对";
+    FormatOrderMessage(order, said, "报单迟到", 0, detail);
+    return nIndex;
+}
+
+std::vector<int16_t> CTradeBook::TakeDueRechecks(int32_t now) {
+    CSingleLock lock(&m_mtxOrderBook, TRUE);
+    std::vector<int16_t> due;
+    for (const auto& [nKey, at] : m_RecheckAt)
+        if (at <= now && m_RecheckAsked.insert(nKey).second) due.push_back(nKey);
+    return due;
+}
+
+void CTradeBook::SayLoud(const char* pszText, const char* /*pszCaption*/) {
+    AddMessage(pszText, TRADE_MSG_ERROR, 1);
+    LogBookError(pszText);
 }
 
 void CTradeBook::OnOrderInsertRefused(const OrderRecord& order) {
     CSingleLock lock(&m_mtxOrderBook, TRUE);
-    for (int i = m_arOrders.GetSize() - 1; i >= 0; --i) {
-        const OrderRecord& r = m_arOrders[i];
-        if (r.orderRef == order.orderRef && r.frontId == order.frontId && r.sessionId == order.sessionId && r.orderNo == 0) {
-            const OrderRecord copy = r;
-            RemoveFailedOrder(i, copy, nullptr);
-            return;
-        }
-    }
+    const OrderRecord* r = FindFrontOrder({ 0, order.frontId, order.sessionId, order.orderRef });
+    if (!r || r->orderNo != 0) return;
+    const OrderRecord copy = *r;
+    RemoveFailedOrder((int)(r - m_arOrders.GetData()), copy, nullptr);
 }
 
 void CTradeBook::OnOrderInsertError(const CThostFtdcInputOrderField* pInput, const CThostFtdcRspInfoField* pInfo, int32_t nFrontId,
@@ -483,14 +657,10 @@ void CTradeBook::OnOrderInsertError(const CThostFtdcInputOrderField* pInput, con
     char detail[81] {};
     if (pInfo) CopyId(detail, pInfo->ErrorMsg, sizeof pInfo->ErrorMsg);
     CSingleLock lock(&m_mtxOrderBook, TRUE);
-    for (int i = m_arOrders.GetSize() - 1; i >= 0; --i) {
-        const OrderRecord& r = m_arOrders[i];
-        if (r.orderRef == nOrderRef && r.frontId == nFrontId && r.sessionId == nSessionId && r.orderNo == 0) {
-            const OrderRecord copy = r;
-            RemoveFailedOrder(i, copy, detail);
-            return;
-        }
-    }
+    const OrderRecord* r = FindFrontOrder({ 0, nFrontId, nSessionId, nOrderRef });
+    if (!r || r->orderNo != 0) return;
+    const OrderRecord copy = *r;
+    RemoveFailedOrder((int)(r - m_arOrders.GetData()), copy, detail);
 }
 
 void CTradeBook::RemoveFailedOrder(int nIndex, const OrderRecord& order, const char* pszDetail) {

@@ -657,21 +657,38 @@ unsigned CTradeBook::LoadOrderBook() {
 void CTradeBook::TakeEarlierRunSends(std::vector<CSendRecord::Entry>& entries) {
     m_EarlierSends.clear();
     m_EarlierRunOrders.clear();
+    m_RecheckAt.clear();
+    m_RecheckAsked.clear();
+    m_Settled.clear();
     // Every order sent and not answered was sent by an earlier run: this one has sent nothing yet.
-    for (const OrderRecord& o : m_arOrders) {
-        if (o.orderNo != 0 || (o.status != ORDER_SENT && o.status != ORDER_UNCONFIRMED) || o.frontId == 0) continue;
-        m_EarlierRunOrders[{ o.accountKey, o.frontId, o.sessionId, o.orderRef }] = kNoSendEntry;
-    }
-    // With the entry that sent each, the last one that did.
+    for (const OrderRecord& o : m_arOrders)
+        if (IsSentUnanswered(o) && o.frontId != 0) m_EarlierRunOrders[OrderFrontKey::Of(o)] = kNoSendEntry;
     for (CSendRecord::Entry& e : entries) {
         if (e.kind != CSendRecord::ENTRY_RECORDS) continue;
+        // The orders an earlier settlement took for never arrived, as they were sent: a return
+        // that comes late takes its record back.
+        if (e.flags & CSendRecord::ENTRY_SETTLEMENT) {
+            const CSendRecord::Item* pOrigin = nullptr;
+            for (const CSendRecord::Item& item : e.items)
+                if (item.list != BOOK_ORDERS && !item.before.empty() && !item.after.empty()) pOrigin = &item;
+            for (const CSendRecord::Item& item : e.items) {
+                if (item.list != BOOK_ORDERS || item.before.empty()) continue;
+                OrderRecord sent;
+                DecodeRecord((const BYTE*)item.before.data(), sent);
+                if (!IsSentUnanswered(sent) || sent.frontId == 0) continue;
+                const SettledHow how = !item.after.empty() ? SETTLED_HELD : pOrigin ? SETTLED_FIRING : SETTLED_FAILED;
+                m_Settled[OrderFrontKey::Of(sent)] = { sent, how, how == SETTLED_FIRING ? *pOrigin : CSendRecord::Item {} };
+            }
+            continue;
+        }
+        // With the entry that sent each, the last one that did.
         bool bKept = false;
         for (const CSendRecord::Item& item : e.items) {
             if (item.list != BOOK_ORDERS || item.after.empty()) continue;
             OrderRecord o;
             DecodeRecord((const BYTE*)item.after.data(), o);
             if (o.status != ORDER_SENT) continue;
-            const auto it = m_EarlierRunOrders.find({ o.accountKey, o.frontId, o.sessionId, o.orderRef });
+            const auto it = m_EarlierRunOrders.find(OrderFrontKey::Of(o));
             if (it == m_EarlierRunOrders.end()) continue;
             it->second = m_EarlierSends.size();
             bKept = true;
@@ -684,15 +701,14 @@ bool CTradeBook::AwaitsEarlierRunSettling(const OrderRecord& order) const {
     return m_EarlierRunOrders.count({ order.accountKey, order.frontId, order.sessionId, order.orderRef }) != 0;
 }
 
-OrderRecord* CTradeBook::FindSentOrder(const NotListedKey& key) {
-    for (int i = m_arOrders.GetSize() - 1; i >= 0; --i) {
-        OrderRecord& o = m_arOrders[i];
-        if (o.orderRef == key.orderRef && o.sessionId == key.sessionId && o.frontId == key.frontId && o.accountKey == key.accountKey) return &o;
-    }
+OrderRecord* CTradeBook::FindFrontOrder(const OrderFrontKey& key) {
+    for (int i = m_arOrders.GetSize() - 1; i >= 0; --i)
+        if (key.Names(m_arOrders[i])) return &m_arOrders[i];
     return nullptr;
 }
 
 bool CTradeBook::OpenTradingDay(int32_t nDay) {
+    CLoudAfterLocks unsettled(*this, "上一交易日的委托未能核实");
     CSingleLock positions(&m_mtxPositions, TRUE);
     CSingleLock fills(&m_mtxFills, TRUE);
     CSingleLock orders(&m_mtxOrderBook, TRUE);
@@ -718,8 +734,13 @@ bool CTradeBook::OpenTradingDay(int32_t nDay) {
     pCarry->nDay = nDay;
     const int32_t nFrom = LatestBookDayBefore(nDay);
     const bool bFromBook = nOld != 0 && nOld >= nFrom;
+    // What an earlier run sent on that day and no order query settled: the front of a later day
+    // lists that day's orders no more, so it is said, never silently gone.
+    std::vector<OrderRecord> unsettledSends;
     if (bFromBook) {
         TakeDayCarry(nOld, m_arOrders, m_arConditional, m_arParked, m_arArbitrage, pCarry->carry);
+        for (const OrderRecord& o : m_arOrders)
+            if (AwaitsEarlierRunSettling(o)) unsettledSends.push_back(o);
     } else if (nFrom != 0) {
         CArray<OrderRecord> dayOrders, dayParked;
         CArray<ConditionalOrderRecord> dayConditional;
@@ -731,14 +752,18 @@ bool CTradeBook::OpenTradingDay(int32_t nDay) {
         ReadDayList(nFrom, BOOK_ARBITRAGE, dayArbitrage, &files[2]);
         // What went out from that day is in its send record, not yet in its files.
         CSendRecord::Contents record;
-        std::set<NotListedKey> marks;
+        std::set<OrderFrontKey> marks;
         CSendRecord::Read(DayFilePath(nFrom, kSendRecordSuffix), record);
         PlaySendRecord(record.entries, { dayOrders, dayConditional, dayArbitrage, { &files[0], &files[1], &files[2] } }, marks);
         TakeDayCarry(nFrom, dayOrders, dayConditional, dayParked, dayArbitrage, pCarry->carry);
+        // Every order of an earlier run: this one has sent nothing on that day.
+        for (const OrderRecord& o : dayOrders)
+            if (IsSentUnanswered(o) && o.frontId != 0) unsettledSends.push_back(o);
     }
     // 3. The new day's files.
     m_nTradingDay = nDay;
     const unsigned read = LoadOrderBook();
+    SayUnsettledSends(unsettledSends, bFromBook ? nOld : nFrom, unsettled.text);
     // The positions kept from the book's old day hold their stops by the old day's indexes: the
     // stops that go on are found again where they land, the others are gone.
     if (bFromBook && !(read & (1u << BOOK_POSITIONS))) {
@@ -756,6 +781,23 @@ bool CTradeBook::OpenTradingDay(int32_t nDay) {
     m_pPendingCarry = std::move(pCarry);
     CarryIntoDay();
     return true;
+}
+
+void CTradeBook::SayUnsettledSends(const std::vector<OrderRecord>& sends, int32_t nFromDay, CString& summary) {
+    // Said once: the day's send record keeps each one as named.
+    CString detail;
+    detail.Format("程序退出前于交易日%d发出, 交易前置已到交易日%d, 查不到该日委托, 程序不再发出, 请核对该日成交", (int)nFromDay,
+                  (int)m_nTradingDay);
+    int nSaid = 0;
+    for (const OrderRecord& o : sends) {
+        if (!MarkNotListed(o)) continue;
+        CString line;
+        FormatOrderMessage(o, line, "委托未能核实", 0, detail);
+        AddMessage(line, TRADE_MSG_ERROR, 1);
+        LogBookError(line);
+        ++nSaid;
+    }
+    if (nSaid > 0) summary.Format("交易日%d程序退出前发出的%d笔委托未能核实是否送达, 程序不再发出, 请核对该日成交(见信息栏)", (int)nFromDay, nSaid);
 }
 
 void CTradeBook::CarryIntoDay() {
@@ -912,12 +954,15 @@ void AddChange(CSendRecord& record, OrderBookList list, int index, const void* p
 
 }  // namespace
 
-void CTradeBook::RecordSend(std::span<const BookRecordRef> records, bool bAutomatic) {
+void CTradeBook::RecordSend(std::span<const BookRecordRef> records, bool bAutomatic, bool bSettlement) {
     CSingleLock lock(&m_mtxOrderBook, TRUE);
     if (!OpenSendRecord()) return;
-    m_pSendRecord->Begin(CSendRecord::ENTRY_RECORDS, bAutomatic ? CSendRecord::ENTRY_AUTOMATIC : 0);
+    m_pSendRecord->Begin(CSendRecord::ENTRY_RECORDS,
+                         (BYTE)((bAutomatic ? CSendRecord::ENTRY_AUTOMATIC : 0) | (bSettlement ? CSendRecord::ENTRY_SETTLEMENT : 0)));
     for (const BookRecordRef& r : records) {
-        if (r.list == BOOK_ORDERS && OrderAt(r.index)) AddChange(*m_pSendRecord, r.list, r.index, r.pBefore, m_arOrders[r.index]);
+        if (r.bRemoved) {
+            if (r.list == BOOK_ORDERS && OrderAt(r.index)) m_pSendRecord->Add(BOOK_ORDERS, r.index, &m_arOrders[r.index], nullptr);
+        } else if (r.list == BOOK_ORDERS && OrderAt(r.index)) AddChange(*m_pSendRecord, r.list, r.index, r.pBefore, m_arOrders[r.index]);
         else if (r.list == BOOK_CONDITIONAL && ConditionalAt(r.index)) AddChange(*m_pSendRecord, r.list, r.index, r.pBefore, m_arConditional[r.index]);
         else if (r.list == BOOK_ARBITRAGE && ArbitrageAt(r.index)) AddChange(*m_pSendRecord, r.list, r.index, r.pBefore, m_arArbitrage[r.index]);
     }
@@ -937,7 +982,7 @@ void CTradeBook::RecordOrderRemoval(int nIndex) {
 }
 
 bool CTradeBook::MarkNotListed(const OrderRecord& order) {
-    const NotListedKey key { order.accountKey, order.frontId, order.sessionId, order.orderRef };
+    const OrderFrontKey key { order.accountKey, order.frontId, order.sessionId, order.orderRef };
     if (!m_NotListed.insert(key).second) return false;
     if (OpenSendRecord()) {
         m_pSendRecord->Begin(CSendRecord::ENTRY_NOT_LISTED);

@@ -30,6 +30,8 @@ enum : char { CANCEL_AT_OPEN = 'h' };
 
 // The statuses after which an order no longer changes: C, X, b, c, d, f, k, m, q.
 bool IsFinalOrderStatus(char status);
+// Sent and not answered yet: no order number, sent or not confirmed.
+inline bool IsSentUnanswered(const OrderRecord& o) { return o.orderNo == 0 && (o.status == ORDER_SENT || o.status == ORDER_UNCONFIRMED); }
 // The text of a status character; "未知" for one not listed.
 const char* OrderStatusText(char status);
 // The text an order shows: "待开盘撤" while a cancel waits for the open and the status is not final.

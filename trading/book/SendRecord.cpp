@@ -306,8 +306,8 @@ public:
         return i;
     }
     // The record named leaves the list; the records after its index move down, whether it was
-    // here or not. Nothing else changes when it is not here.
-    void Remove(int32_t index, uint32_t identity) {
+    // here or not. Nothing else changes when it is not here. Where it stood; -1 when not here.
+    int Remove(int32_t index, uint32_t identity) {
         const int i = Where(index, identity);
         if (i >= 0) {
             m_records.RemoveAt(i);
@@ -317,6 +317,7 @@ public:
         }
         for (int32_t& at : m_at)
             if (at > index) --at;
+        return i;
     }
     T& operator[](int i) { return m_records[i]; }
     bool Changed() const { return m_bChanged; }
@@ -461,7 +462,7 @@ void CSendRecord::Add(BYTE list, int32_t index, const ArbitrageOrderRecord* pBef
     AddImages(AddItem(list, index, identity, pBefore ? sizeof *pBefore : 0, pAfter ? sizeof *pAfter : 0), pBefore, pAfter);
 }
 
-void CSendRecord::Add(const NotListedKey& key) {
+void CSendRecord::Add(const OrderFrontKey& key) {
     const KeyBytes bytes { key.accountKey, key.frontId, key.sessionId, key.orderRef };
     m_entry.append((const char*)&bytes, sizeof bytes);
     ++m_nItems;
@@ -548,7 +549,7 @@ bool CSendRecord::AppendWritten(const char* pszPath, BYTE list, uint32_t nSeq, u
     return true;
 }
 
-unsigned PlaySendRecord(const std::vector<CSendRecord::Entry>& entries, SendRecordLists lists, std::set<NotListedKey>& notListed,
+unsigned PlaySendRecord(const std::vector<CSendRecord::Entry>& entries, SendRecordLists lists, std::set<OrderFrontKey>& notListed,
                         unsigned* pUnmatched) {
     // 1. Which entries each list's file holds: the writer marks every file it writes while the
     // day has entries, with the file's length and check, before the file takes its name. A file
@@ -601,7 +602,16 @@ unsigned PlaySendRecord(const std::vector<CSendRecord::Entry>& entries, SendReco
         if (e.kind != CSendRecord::ENTRY_RECORDS) continue;
         placed.clear();
         for (const CSendRecord::Item& item : e.items) {
-            if (e.seq <= written[item.list] || item.after.empty()) continue;
+            if (e.seq <= written[item.list]) continue;
+            // A record the entry took out of its list, after its changes.
+            if (item.after.empty()) {
+                if (item.list == BOOK_ORDERS) {
+                    const int gone = orders.Remove(item.index, item.identity);
+                    for (int& i : placed)
+                        if (gone >= 0 && i > gone) --i;
+                }
+                continue;
+            }
             if (item.list == BOOK_CONDITIONAL) conditional.Put(item.index, item.identity, Decoded<ConditionalOrderRecord>(item.after));
             else if (item.list == BOOK_ARBITRAGE) arbitrage.Put(item.index, item.identity, Decoded<ArbitrageOrderRecord>(item.after));
             else if (item.list == BOOK_ORDERS) placed.push_back(orders.Put(item.index, item.identity, Decoded<OrderRecord>(item.after)));

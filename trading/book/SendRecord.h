@@ -37,15 +37,22 @@
 #include "platform/core/Types.h"
 #include "trading/book/OrderBookRecords.h"
 
-// A sent CTP order as its front knows it, for the not-listed mark.
-struct NotListedKey {
+// A sent CTP order as its front knows it: its account, front, session and reference.
+struct OrderFrontKey {
     int16_t accountKey { 0 };
     int32_t frontId { 0 };
     int32_t sessionId { 0 };
     int32_t orderRef { 0 };
-    bool operator<(const NotListedKey& o) const {
+    static OrderFrontKey Of(const OrderRecord& o) { return { o.accountKey, o.frontId, o.sessionId, o.orderRef }; }
+    // The order is the one of the key; an account key of 0 stands for any account (a refusal
+    // names none).
+    bool Names(const OrderRecord& o) const {
+        return o.orderRef == orderRef && o.sessionId == sessionId && o.frontId == frontId && (accountKey == 0 || o.accountKey == accountKey);
+    }
+    bool operator<(const OrderFrontKey& o) const {
         return std::tie(accountKey, frontId, sessionId, orderRef) < std::tie(o.accountKey, o.frontId, o.sessionId, o.orderRef);
     }
+    bool operator==(const OrderFrontKey&) const = default;
 };
 
 class CSendRecord {
@@ -63,14 +70,16 @@ public:
         ENTRY_DAMAGE_SEEN = 5,  // a damaged stretch of the file was said: it is not said again
     };
     enum EntryFlags : BYTE {
-        ENTRY_AUTOMATIC = 0x01,  // the program sent it by itself (a trigger, a held order, a follow-up)
+        ENTRY_AUTOMATIC = 0x01,   // the program sent it by itself (a trigger, a held order, a follow-up)
+        ENTRY_SETTLEMENT = 0x02,  // a restart settled orders an earlier run sent that never arrived
     };
     struct Item {
         BYTE list { 0 };         // OrderBookList
         int32_t index { 0 };     // in the list as it stood when the entry was written
         uint32_t identity { 0 }; // RecordIdentity of the record
         std::string before;      // its file bytes before the change; none for a record made by it
-        std::string after;       // after it; none for a removed record
+        std::string after;       // after it; none for a record the entry removes, which comes
+                                 // after the changes, the highest index first
     };
     struct Entry {
         BYTE kind { 0 };
@@ -81,7 +90,7 @@ public:
         uint32_t fileCheck { 0 };  // ENTRY_WRITTEN: CrcUpdate of the file's bytes
         uint64_t fileLength { 0 }; // ENTRY_WRITTEN; ENTRY_DAMAGE_SEEN: the damaged stretch's length
         uint64_t offset { 0 };     // ENTRY_DAMAGE_SEEN: where the stretch starts
-        NotListedKey key;          // ENTRY_NOT_LISTED
+        OrderFrontKey key;          // ENTRY_NOT_LISTED
         std::vector<Item> items;
     };
     // A stretch of the file that holds no whole entry (bytes a damaged disk or an edit changed).
@@ -117,7 +126,7 @@ public:
     void Add(BYTE list, int32_t index, const OrderRecord* pBefore, const OrderRecord* pAfter);
     void Add(BYTE list, int32_t index, const ConditionalOrderRecord* pBefore, const ConditionalOrderRecord* pAfter);
     void Add(BYTE list, int32_t index, const ArbitrageOrderRecord* pBefore, const ArbitrageOrderRecord* pAfter);
-    void Add(const NotListedKey& key);
+    void Add(const OrderFrontKey& key);
     // False when it could not be written whole (nothing was added, the file is not open, a full
     // disk). Its flush to the disk follows on the record's own thread.
     bool Commit();
@@ -173,5 +182,5 @@ struct SendRecordLists {
 // Plays the entries that the lists' files lack over the lists read from them, and gathers the
 // not-listed marks. The lists it changed, as bits (1 << OrderBookList); the files that match no
 // mark of the writer (a file an earlier build wrote, or one written by hand) in unmatched.
-unsigned PlaySendRecord(const std::vector<CSendRecord::Entry>& entries, SendRecordLists lists, std::set<NotListedKey>& notListed,
+unsigned PlaySendRecord(const std::vector<CSendRecord::Entry>& entries, SendRecordLists lists, std::set<OrderFrontKey>& notListed,
                         unsigned* pUnmatched = nullptr);

@@ -137,6 +137,9 @@ public:
         OrderBookList list;
         int index;
         const void* pBefore { nullptr };
+        // The order leaves the list right after the entry: removals come after the changes, the
+        // highest index first, and the caller removes them in that order.
+        bool bRemoved { false };
     };
     // The records, as they stand now, into the day's send record, in one entry: what a send or a
     // firing changed goes there before its first request leaves, and a restart then finds it
@@ -145,8 +148,9 @@ public:
     // m_mtxOrderBook, under which the write (a few hundred bytes; the flush follows on the
     // record's thread) is made; a record outside its list is left out. A record that cannot be
     // written is reported and the send goes on: a stop that does not go out costs more than a
-    // send twice after a crash on a full disk. Nothing while the trading day is 0.
-    void RecordSend(std::span<const BookRecordRef> records, bool bAutomatic);
+    // send twice after a crash on a full disk. Nothing while the trading day is 0. bSettlement:
+    // the restart's settlement of what an earlier run sent (every record one decision changes).
+    void RecordSend(std::span<const BookRecordRef> records, bool bAutomatic, bool bSettlement = false);
     // A record made or changed outside a send into the send record the same way (a conditional
     // or arbitrage order the trader made, changed or cancelled; the rest a re-price sends once its
     // cancel is answered): a crash neither loses it nor brings it back as it was (a cancelled
@@ -157,6 +161,8 @@ public:
     void RecordOrderRemoval(int nIndex);
     // The order was named as not found at its front; true the first time (m_mtxOrderBook held).
     bool MarkNotListed(const OrderRecord& order);
+    // The newest order of the key; null when the list has none. m_mtxOrderBook held.
+    OrderRecord* FindFrontOrder(const OrderFrontKey& key);
     // The file of the day's send record.
     CString SendRecordPath() const;
     // Waits until every entry of the send record is flushed to the disk (tests, the bench).
@@ -216,18 +222,49 @@ private:
     bool CommitSendEntry();
     // The day's send record and its marks, m_mtxOrderBook's.
     std::unique_ptr<CSendRecord> m_pSendRecord;
-    std::set<NotListedKey> m_NotListed;
+    std::set<OrderFrontKey> m_NotListed;
     bool m_bSendRecordFailed { false };
     // The entries of the day's send record in which an earlier run of the program sent an order
     // the front has not answered, and those orders by the key the front knows them by (to their
-    // entry): the front's order query settles them. m_mtxOrderBook's.
+    // entry): the front's order queries settle them. m_mtxOrderBook's.
     std::vector<CSendRecord::Entry> m_EarlierSends;
-    std::map<NotListedKey, size_t> m_EarlierRunOrders;
+    std::map<OrderFrontKey, size_t> m_EarlierRunOrders;
     static constexpr size_t kNoSendEntry = SIZE_MAX;  // an order no entry names (a lost entry)
-    // Keeps the entries of sends still unanswered after the day's files were read and played.
+    // Per account, when the order query that settles its unlisted orders of an earlier run is
+    // due, and whether it was asked for. m_mtxOrderBook's.
+    std::map<int16_t, int32_t> m_RecheckAt;
+    std::set<int16_t> m_RecheckAsked;
+    // An order of an earlier run the settlement took for never arrived, by its key: as it was
+    // sent, and how it was settled, for its return should it come late after all.
+    enum SettledHow : BYTE { SETTLED_FAILED, SETTLED_HELD, SETTLED_FIRING };
+    struct SettledOrder {
+        OrderRecord sent;
+        SettledHow how { SETTLED_FAILED };
+        CSendRecord::Item origin;  // SETTLED_FIRING: the record that fired, put back (before: fired)
+    };
+    std::map<OrderFrontKey, SettledOrder> m_Settled;  // m_mtxOrderBook's
+    // Keeps the entries of sends still unanswered after the day's files were read and played, and
+    // the orders earlier settlements of the day took for never arrived.
     void TakeEarlierRunSends(std::vector<CSendRecord::Entry>& entries);
-    // The sent order of the key; null when the list has none. m_mtxOrderBook held.
-    OrderRecord* FindSentOrder(const NotListedKey& key);
+    // The return of a settled order that came late: its record back with its origin, said at
+    // once with the order that doubles it. The record's index; -1 when the key is not settled.
+    // m_mtxOrderBook held.
+    int TakeBackLateOrder(const OrderFrontKey& key, CString& said);
+    // A text said loudly once the book's locks taken after it are let go: a box may open for it.
+    class CLoudAfterLocks {
+    public:
+        CLoudAfterLocks(CTradeBook& book, const char* pszCaption) : m_book(book), m_pszCaption(pszCaption) {}
+        ~CLoudAfterLocks() {
+            if (!text.IsEmpty()) m_book.SayLoud(text, m_pszCaption);
+        }
+        CLoudAfterLocks(const CLoudAfterLocks&) = delete;
+        CLoudAfterLocks& operator=(const CLoudAfterLocks&) = delete;
+        CString text;
+
+    private:
+        CTradeBook& m_book;
+        const char* m_pszCaption;
+    };
 
     // The seven lists handed to the writer when they hold the trading day's records.
     void QueueDayLists();
@@ -239,6 +276,9 @@ private:
     bool ReportWriteFailures();
     // The waiting carry into the day, in once its ledger is on disk; every list's lock held.
     void CarryIntoDay();
+    // The orders an earlier run sent on an earlier day that no query settled, said once in the
+    // book's day; the summary for a box when any was said.
+    void SayUnsettledSends(const std::vector<OrderRecord>& sends, int32_t nFromDay, CString& summary);
     std::unique_ptr<CBookWriter> m_pBookWriter;
     std::unique_ptr<PendingCarry> m_pPendingCarry;  // every list's lock
     std::atomic<bool> m_bCarryWaiting { false };    // m_pPendingCarry waits for its ledger
@@ -338,19 +378,33 @@ public:
     // True when an order was put back to go: the bar sends what is held.
     bool MarkUnreceivedOrders(BYTE nBrokerIndex, const char* pszAccountId, int32_t nFrontId, int32_t nSessionId);
     // After the account's order query, the orders an earlier run of the program sent that the
-    // front does not list: they never arrived, as a killed program's request cannot come after
-    // the new session's query. Each goes back to what it was before its send, on record, and the
-    // trader is told once which order of which record: a firing none of whose orders arrived
-    // lets its conditional or arbitrage order watch again; a held order is held again, and any
-    // other order the program sent by itself is held until it can go; the trader's own order
-    // leaves the list as failed. True when an order is held to go.
+    // front does not list. The list can lag the requests (a loaded front, bytes of the killed
+    // process still on their way): after the first query they are being checked, said once and
+    // sent nothing of, until the query asked for g_UnlistedRecheckSecs later (TakeDueRechecks).
+    // What that one does not list either is settled as never arrived, every decision with every
+    // record it changes in one entry, and the trader told which order of which record: a firing
+    // none of whose orders arrived lets its conditional or arbitrage order watch again; an order
+    // sent from being held is held again; any other order the program sent by itself is held
+    // until it can go; the trader's own order leaves the list as failed. A return that comes
+    // later still takes its record back (TakeBackLateOrder). True when an order is held to go.
     bool SettleEarlierRunOrders(int16_t nAccountKey);
-    // An order an earlier run sent that its account's order query has not settled yet: its send
-    // time is that run's, so no wait for its answer has begun. m_mtxOrderBook held.
+    // An order an earlier run sent that its account's order queries have not settled yet: its
+    // send time is that run's, so no wait for its answer has begun. m_mtxOrderBook held.
     bool AwaitsEarlierRunSettling(const OrderRecord& order) const;
+    // The accounts whose second order query after a restart is due now (each once): the query
+    // that settles what the first one did not list. Takes m_mtxOrderBook.
+    std::vector<int16_t> TakeDueRechecks(int32_t now);
+    // A fault the trader must see at once: the message line in red with a beep, and the error
+    // log; the bar shows it in a box too. Any thread, no lock held.
+    virtual void SayLoud(const char* pszText, const char* pszCaption);
+    // The decisions of one settlement, on record in one entry (CtpOrderMerge.cpp).
+    class CSettlement;
+    // The orders an entry of an earlier run sent that never arrived, settled into the settlement;
+    // true when one is held to go. m_mtxOrderBook held.
+    bool SettleSend(size_t nEntry, const std::vector<OrderFrontKey>& keys, CSettlement& settlement, std::vector<CString>& lines);
     // The conditional or arbitrage order of a firing none of whose orders arrived, back as it was
-    // before it fired, on record; false when something moved it since. m_mtxOrderBook held.
-    bool PutBackFiring(const CSendRecord::Item& origin);
+    // before it fired; false when something moved it since. m_mtxOrderBook held.
+    bool PutBackFiring(const CSendRecord::Item& origin, CSettlement& settlement);
     // Removes the order at nIndex with an error message; the caller holds m_mtxOrderBook.
     void RemoveFailedOrder(int nIndex, const OrderRecord& order, const char* pszDetail);
     // The one-line order text of the message line ("报单回报: ...").

@@ -14,6 +14,7 @@ int g_PriceMoreDots = 0;
 int g_GuajiaMoreDots = 0;
 BYTE g_OrderFocusField = 0;
 BYTE g_DeclareRisk = 0;
+int g_UnlistedRecheckSecs = 30;
 KeypadDefaultVariety g_KeypadDefaultVariety {};
 
 void NormaliseTradeOptions(BYTE* pOptions, size_t nCount) {
@@ -64,6 +65,8 @@ void ReadTradeSystemKeys(const char* pszIni) {
     const BYTE focus = (BYTE)SystemInt("WtFocus", 0, pszIni);
     g_OrderFocusField = focus >= 8 ? 0 : focus;
     g_DeclareRisk = (BYTE)SystemInt("DeclareRisk", 0, pszIni);
+    const int recheckSecs = SystemInt("UnlistedRecheckSecs", 30, pszIni);
+    g_UnlistedRecheckSecs = (unsigned)recheckSecs > 600 ? 30 : recheckSecs;
     char variety[100] = {};
     GetPrivateProfileString("System", "VaritySmlKbdDefault", "", variety, sizeof variety, pszIni);
     if (variety[0]) ParseKeypadDefaultVariety(variety, g_KeypadDefaultVariety);

@@ -21,6 +21,10 @@ extern int g_PriceMoreDots;          // "PriceMoreDots": up to 100 (0)
 extern int g_GuajiaMoreDots;         // "GuajiaMoreDots": 0..100 (0)
 extern BYTE g_OrderFocusField;       // "WtFocus": 0..7 (0)
 extern BYTE g_DeclareRisk;           // "DeclareRisk"
+// "UnlistedRecheckSecs": 0..600 (30). After a restart, the seconds between the front's order
+// query and the one that settles the earlier run's orders the first did not list: a loaded front
+// lists a request only some time after it took it.
+extern int g_UnlistedRecheckSecs;
 // "VaritySmlKbdDefault": the keypad mode's default variety, set when key[0] is not 0.
 struct KeypadDefaultVariety {
     BYTE key[4];

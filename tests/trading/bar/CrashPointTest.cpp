@@ -37,6 +37,7 @@
 #include "trading/bar/TradeBar.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
+#include "trading/book/TradeOptions.h"
 #include "trading/ctp/CtpSession.h"
 
 // A namespace of its own: the test sources of a binary share units, and these names are common.
@@ -557,9 +558,12 @@ protected:
         std::memset(g_TradeBaseOptions, 0, sizeof g_TradeBaseOptions);
         std::memset(g_ExchangeStateTime, 0, sizeof g_ExchangeStateTime);
         m_saved = { g_TradeDir, g_TradeIniPath, g_TradeErrLogPath, g_LogPath, g_CfLogPath };
+        // The restart's one order query settles what it does not list: its front never lags.
+        g_UnlistedRecheckSecs = 0;
     }
     void TearDown() override {
         platform::UseRealClock();
+        g_UnlistedRecheckSecs = 30;
         std::memset(g_ExchangeState, 0, sizeof g_ExchangeState);
         g_TradeDir = m_saved[0];
         g_TradeIniPath = m_saved[1];

@@ -25,6 +25,7 @@
 #include "trading/bar/TradeBar.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
+#include "trading/book/TradeOptions.h"
 #include "trading/ctp/CtpSession.h"
 
 namespace restartworld {
@@ -265,6 +266,7 @@ protected:
         g_TradeTab = -1;
         g_NextLocalNo = 100;
         g_BatchCounter = 1;
+        g_UnlistedRecheckSecs = 30;
         std::memset(g_TradeBaseOptions, 0, sizeof g_TradeBaseOptions);
         std::memset(g_ExchangeStateTime, 0, sizeof g_ExchangeStateTime);
         for (BYTE& s : g_ExchangeState) s = 8;

@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "tests/trading/bar/TradeBarFixture.h"
+#include "tests/trading/ctp/FakeTraderApi.h"
+#include "trading/book/TradeOptions.h"
+#include "trading/ctp/CtpSession.h"
 
 namespace {
 
@@ -106,6 +109,50 @@ TEST_F(TradeBarTimerTest, AnOrderOfAnEarlierRunWaitsForItsFrontsQuery) {
     const std::string said = m_bar.MessageSummary(platform::Now()).c_str();
     const size_t first = said.find("委托超过10秒未确认");
     EXPECT_TRUE(first != std::string::npos && said.find("委托超过10秒未确认", first + 1) == std::string::npos) << said;
+}
+
+// What the restart's first order query did not list of an earlier run is asked for again once the
+// front has had time to show it: the clock sends the account's order query then, once.
+TEST_F(TradeBarTimerTest, AnUnlistedOrderOfAnEarlierRunIsAskedForAgainAfterTheDelay) {
+    std::filesystem::create_directories(m_dir.path() / "LrTrade");
+    CFakeTraderApi api;
+    {
+        const int i = m_bar.AddAccount();
+        AccountRecord& a = m_bar.m_arAccounts[i];
+        a.accountKey = 3;
+        a.brokerFlags = BROKER_FLAG_CTP;
+        std::snprintf(a.accountId, sizeof a.accountId, "%s", "10001");
+        a.pCtpSession.reset(new CCtpSession);
+        a.pCtpSession->m_pApi = &api;
+        CtpSessionAccount s;
+        s.accountKey = 3;
+        std::snprintf(s.accountId, sizeof s.accountId, "%s", "10001");
+        a.pCtpSession->m_pSpi = std::make_unique<CCtpTraderSpi>("", &api, "9999", s, &m_bar);
+    }
+    m_bar.m_nTradingDay = 20261218;
+    m_bar.LoadOrderBook();
+    AddOrder(0, 'g', 60);
+    {
+        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
+        OrderRecord& o = m_bar.m_arOrders[0];
+        o.accountKey = 3;
+        o.frontId = 1;
+        o.sessionId = 7;
+        o.orderRef = 41;
+        m_bar.m_bOrdersDirty = 1;
+    }
+    m_bar.SaveOrderBook();
+    m_bar.LoadOrderBook();  // started again
+    m_bar.MarkUnreceivedOrders(0, "10001", 1, 8);
+    Ticks(5);
+    EXPECT_TRUE(api.Calls("ReqQryOrder").empty());
+    platform::AdvanceFakeClock((DWORD)g_UnlistedRecheckSecs * 1000 + 1000);
+    Ticks(10);
+    EXPECT_EQ(api.Calls("ReqQryOrder").size(), 1u);
+    platform::AdvanceFakeClock(5000);
+    Ticks(10);
+    EXPECT_EQ(api.Calls("ReqQryOrder").size(), 1u);
+    m_bar.m_arAccounts.RemoveAll();
 }
 
 }  // namespace

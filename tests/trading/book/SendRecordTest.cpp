@@ -15,6 +15,7 @@
 #include "tests/trading/book/TradeFolderFixture.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeBook.h"
+#include "trading/book/TradeOptions.h"
 
 namespace {
 
@@ -344,7 +345,7 @@ TEST_F(SendRecordTest, AnEntryTheDiskCutShortTakesNothingBackThatCameAfterIt) {
 // The mark that the front's order query did not list an order is said once and never lands in
 // the orders file, whose format has no bit for it; a file an earlier build wrote with the bit is
 // read and written again without it. After a restart the order is one an earlier run sent: the
-// new session's query settles it, once, and it is unconfirmed no longer.
+// new session's queries settle it, once, and it is unconfirmed no longer.
 using NotListedMarkTest = CtpBookTest;
 
 TEST_F(NotListedMarkTest, IsSaidOnceAcrossARestartAndStaysOutOfTheFiles) {
@@ -371,6 +372,12 @@ TEST_F(NotListedMarkTest, IsSaidOnceAcrossARestartAndStaysOutOfTheFiles) {
     restarted.m_nTradingDay = kSendDay;
     restarted.LoadOrderBook();
     ASSERT_EQ(restarted.m_arOrders.GetSize(), 1);
+    RingWatch checking(restarted);
+    restarted.MarkUnreceivedOrders(0, "10001", 1, 9);
+    EXPECT_NE(checking.Text().find("核对中"), std::string::npos) << checking.Text();
+    EXPECT_EQ(restarted.m_arOrders.GetSize(), 1);
+    // Not listed by the query asked for once the front has had time to show it either.
+    platform::AdvanceFakeClock((DWORD)g_UnlistedRecheckSecs * 1000);
     RingWatch again(restarted);
     restarted.MarkUnreceivedOrders(0, "10001", 1, 9);
     EXPECT_NE(again.Text().find("程序退出前未送达交易前置"), std::string::npos) << again.Text();

@@ -56,7 +56,9 @@ protected:
         g_PriceMoreDots = g_GuajiaMoreDots = 0;
         g_OrderFocusField = 0;
         g_PriceEditDigits = 2;
+        g_UnlistedRecheckSecs = 30;
     }
+    void TearDown() override { g_UnlistedRecheckSecs = 30; }
     TempDir m_dir;
 };
 
@@ -69,6 +71,7 @@ int Global(const char* key) {
     if (k == "WtFocus") return g_OrderFocusField;
     if (k == "PriceMaskDigtals") return g_PriceEditDigits;
     if (k == "DeclareRisk") return g_DeclareRisk;
+    if (k == "UnlistedRecheckSecs") return g_UnlistedRecheckSecs;
     return -9999;
 }
 
@@ -94,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, SystemKeyTest, ::testing::Values(
     SystemKeyCase{"WtFocus", "7", 7},
     SystemKeyCase{"WtFocus", "259", 3},  // read as a byte
     SystemKeyCase{"PriceMaskDigtals", "3", 3},
-    SystemKeyCase{"DeclareRisk", "1", 1}));
+    SystemKeyCase{"DeclareRisk", "1", 1},
+    SystemKeyCase{"UnlistedRecheckSecs", "-1", 30},
+    SystemKeyCase{"UnlistedRecheckSecs", "601", 30},
+    SystemKeyCase{"UnlistedRecheckSecs", "0", 0},
+    SystemKeyCase{"UnlistedRecheckSecs", "120", 120}));
 
 TEST(KeypadDefaultVarietyTest, IsReadIntoBoundedFields) {
     KeypadDefaultVariety v {};
