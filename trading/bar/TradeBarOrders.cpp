@@ -233,7 +233,7 @@ void CTradeBar::ResendWaitingOrders(BYTE market, BYTE slot) {
         // Held on until the account's login is done, which sends them then. A held order has no
         // cancel waiting; one refused at once leaves the list, and its place is another order's.
         if (order.status == ORDER_WAIT_OPEN) {
-            if (!TakesOrdersNow(m_arAccounts[nAccount])) continue;
+            if (!TakesOrdersNow(m_arAccounts[nAccount]) || IsHeldForTrader(order)) continue;
             SendOrder(order, m_arAccounts[nAccount]);
             bSent = true;
             continue;

@@ -631,12 +631,12 @@ unsigned CTradeBook::LoadOrderBook() {
         LogBookError(text);
     }
     m_NotListed.clear();
-    unsigned unmatched = 0;
+    SendRecordPlayed filesHeld;
     const unsigned played = PlaySendRecord(record.entries, { m_arOrders, m_arConditional, m_arArbitrage, { &sentFiles[0], &sentFiles[1], &sentFiles[2] } },
-                                           m_NotListed, &unmatched);
+                                           m_NotListed, &filesHeld);
     for (OrderBookList list : { BOOK_ORDERS, BOOK_CONDITIONAL, BOOK_ARBITRAGE }) {
         if (played & (1u << list)) DirtyFlag(*this, list) = 1;
-        if (!(unmatched & (1u << list))) continue;
+        if (!(filesHeld.unmatched & (1u << list))) continue;
         CString text;
         text.Format("交易记录文件%s不是本程序最后写入的版本, 已按交易记录重放", (const char*)OrderBookFilePath(list));
         LogBookError(text);
@@ -648,10 +648,41 @@ unsigned CTradeBook::LoadOrderBook() {
         order.progressFlags &= (BYTE)~kOldNotListedBit;
         m_bOrdersDirty = 1;
     }
+    LeaveUncertainHeldOrders(record, filesHeld);
     TakeEarlierRunSends(record.entries);
     if (g_BatchCounter == 1) g_BatchCounter = m_arOrders.GetSize() + 1;
     for (const OrderRecord& order : m_arOrders) RaiseBatchCounter(order);
     return read;
+}
+
+void CTradeBook::LeaveUncertainHeldOrders(const CSendRecord::Contents& record, const SendRecordPlayed& filesHeld) {
+    m_HeldForTrader.clear();
+    for (const CSendRecord::Entry& e : record.entries)
+        if (e.kind == CSendRecord::ENTRY_HELD_FOR_TRADER) m_HeldForTrader.insert(e.held);
+    // An entry lost to damage after what the orders file holds may have sent any held order.
+    bool bUncertain = false;
+    for (const auto& [nFrom, nTo] : record.lost) bUncertain |= nTo > filesHeld.written[BOOK_ORDERS];
+    if (!bUncertain) return;
+    for (const OrderRecord& o : m_arOrders) {
+        if (o.status != ORDER_WAIT_OPEN || !HoldForTrader(o)) continue;
+        CString line;
+        FormatOrderMessage(o, line, "无法确认是否已发出", 0, "交易记录文件损坏, 此单可能已发出, 程序不再自动发出, 请核对后撤单或自行下单");
+        AddMessage(line, TRADE_MSG_ERROR, 1);
+        LogBookError(line);
+    }
+}
+
+bool CTradeBook::IsHeldForTrader(const OrderRecord& order) const { return m_HeldForTrader.count(HeldOrderMark::Of(order)) != 0; }
+
+bool CTradeBook::HoldForTrader(const OrderRecord& order) {
+    const HeldOrderMark mark = HeldOrderMark::Of(order);
+    if (!m_HeldForTrader.insert(mark).second) return false;
+    if (OpenSendRecord()) {
+        m_pSendRecord->Begin(CSendRecord::ENTRY_HELD_FOR_TRADER);
+        m_pSendRecord->Add(mark);
+        CommitSendEntry();
+    }
+    return true;
 }
 
 void CTradeBook::TakeEarlierRunSends(std::vector<CSendRecord::Entry>& entries) {
@@ -737,10 +768,13 @@ bool CTradeBook::OpenTradingDay(int32_t nDay) {
     // What an earlier run sent on that day and no order query settled: the front of a later day
     // lists that day's orders no more, so it is said, never silently gone.
     std::vector<OrderRecord> unsettledSends;
+    // The held orders left to the trader stay his in the new day.
+    std::set<HeldOrderMark> heldForTrader;
     if (bFromBook) {
         TakeDayCarry(nOld, m_arOrders, m_arConditional, m_arParked, m_arArbitrage, pCarry->carry);
         for (const OrderRecord& o : m_arOrders)
             if (AwaitsEarlierRunSettling(o)) unsettledSends.push_back(o);
+        heldForTrader = m_HeldForTrader;
     } else if (nFrom != 0) {
         CArray<OrderRecord> dayOrders, dayParked;
         CArray<ConditionalOrderRecord> dayConditional;
@@ -759,11 +793,16 @@ bool CTradeBook::OpenTradingDay(int32_t nDay) {
         // Every order of an earlier run: this one has sent nothing on that day.
         for (const OrderRecord& o : dayOrders)
             if (IsSentUnanswered(o) && o.frontId != 0) unsettledSends.push_back(o);
+        for (const CSendRecord::Entry& e : record.entries)
+            if (e.kind == CSendRecord::ENTRY_HELD_FOR_TRADER) heldForTrader.insert(e.held);
     }
     // 3. The new day's files.
     m_nTradingDay = nDay;
     const unsigned read = LoadOrderBook();
     SayUnsettledSends(unsettledSends, bFromBook ? nOld : nFrom, unsettled.text);
+    // On record in the new day before the held orders are: none goes out there by itself.
+    for (const auto& held : pCarry->carry.held)
+        if (heldForTrader.count(HeldOrderMark::Of(held.record))) HoldForTrader(held.record);
     // The positions kept from the book's old day hold their stops by the old day's indexes: the
     // stops that go on are found again where they land, the others are gone.
     if (bFromBook && !(read & (1u << BOOK_POSITIONS))) {

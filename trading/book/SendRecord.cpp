@@ -4,6 +4,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <numeric>
 #include <utility>
 
@@ -47,6 +48,10 @@ struct DamageItem {
     uint64_t offset;
     uint64_t length;
 };
+struct HeldItem {
+    uint32_t identity;
+    int32_t createTime;
+};
 // An earlier build's entry: one image after each item's list and index, no identity.
 struct LegacyHead {
     uint32_t length;
@@ -66,6 +71,8 @@ static_assert(sizeof(ItemHead) == 10);
 static_assert(sizeof(WrittenItem) == 17);
 static_assert(sizeof(KeyBytes) == 14);
 static_assert(sizeof(DamageItem) == 16);
+static_assert(sizeof(HeldItem) == 8);
+static_assert(std::size(SendRecordPlayed {}.written) == BOOK_LIST_COUNT);
 static_assert(sizeof(LegacyHead) == 16);
 static_assert(sizeof(LegacyItemHead) == 5);
 
@@ -150,6 +157,14 @@ bool ParseItems(const char* p, size_t nLength, size_t at, int nCount, CSendRecor
             std::memcpy(&k, p + at, sizeof k);
             at += sizeof k;
             entry.key = { k.accountKey, k.frontId, k.sessionId, k.orderRef };
+            break;
+        }
+        case CSendRecord::ENTRY_HELD_FOR_TRADER: {
+            HeldItem h;
+            if (nCount != 1 || nLength - at < sizeof h) return false;
+            std::memcpy(&h, p + at, sizeof h);
+            at += sizeof h;
+            entry.held = { h.identity, h.createTime };
             break;
         }
         case CSendRecord::ENTRY_DAMAGE_SEEN: {
@@ -382,7 +397,10 @@ bool CSendRecord::Read(const char* pszPath, Contents& contents) {
         at += n;
         if (entry.seq != 0 && entry.kind != ENTRY_WRITTEN) {
             if (entry.seq <= nLastSeq) continue;  // the copy of one read already
-            if (entry.seq > nLastSeq + 1 && !damage.empty()) damage.back().bLost = true;
+            if (entry.seq > nLastSeq + 1 && !damage.empty()) {
+                damage.back().bLost = true;
+                contents.lost.emplace_back(nLastSeq + 1, entry.seq - 1);
+            }
             nLastSeq = entry.seq;
         } else if (raw == lastMark) {
             continue;
@@ -468,6 +486,12 @@ void CSendRecord::Add(const OrderFrontKey& key) {
     ++m_nItems;
 }
 
+void CSendRecord::Add(const HeldOrderMark& held) {
+    const HeldItem item { held.identity, held.createTime };
+    m_entry.append((const char*)&item, sizeof item);
+    ++m_nItems;
+}
+
 bool CSendRecord::Commit() {
     if (m_nItems == 0 || m_path.IsEmpty()) return false;
     bool bMade = false;
@@ -550,7 +574,7 @@ bool CSendRecord::AppendWritten(const char* pszPath, BYTE list, uint32_t nSeq, u
 }
 
 unsigned PlaySendRecord(const std::vector<CSendRecord::Entry>& entries, SendRecordLists lists, std::set<OrderFrontKey>& notListed,
-                        unsigned* pUnmatched) {
+                        SendRecordPlayed* pPlayed) {
     // 1. Which entries each list's file holds: the writer marks every file it writes while the
     // day has entries, with the file's length and check, before the file takes its name. A file
     // no mark names was written before the first entry (or by hand): it holds none. A file of an
@@ -581,7 +605,10 @@ unsigned PlaySendRecord(const std::vector<CSendRecord::Entry>& entries, SendReco
         if (bLegacy && !bMarked) search |= 1u << list;
         if (bMarked && !bMatched && !bytes.empty()) unmatched |= 1u << list;
     }
-    if (pUnmatched) *pUnmatched = unmatched;
+    if (pPlayed) {
+        pPlayed->unmatched = unmatched;
+        std::copy(std::begin(written), std::end(written), pPlayed->written);
+    }
     // 2. What they lack, in the order it came.
     CPlayedList<OrderRecord> orders(lists.orders, search & (1u << BOOK_ORDERS));
     CPlayedList<ConditionalOrderRecord> conditional(lists.conditional, search & (1u << BOOK_CONDITIONAL));

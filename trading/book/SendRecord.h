@@ -23,6 +23,7 @@
 // The file also keeps what the lists' format has no room for: the orders a front's order query
 // did not list, so that the message line says so once.
 #include <condition_variable>
+#include <utility>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -55,6 +56,14 @@ struct OrderFrontKey {
     bool operator==(const OrderFrontKey&) const = default;
 };
 
+// A held order as a mark names it: its identity and creation time, which stay while it is held.
+struct HeldOrderMark {
+    uint32_t identity { 0 };
+    int32_t createTime { 0 };
+    static HeldOrderMark Of(const OrderRecord& o) { return { RecordIdentity(o), o.createTime }; }
+    bool operator<(const HeldOrderMark& o) const { return std::tie(identity, createTime) < std::tie(o.identity, o.createTime); }
+};
+
 class CSendRecord {
 public:
     CSendRecord();
@@ -68,6 +77,8 @@ public:
         ENTRY_WRITTEN = 3,      // a list's file of the length and check holds every entry up to seq
         ENTRY_NOT_LISTED = 4,   // the order of the key was named as not listed by its front
         ENTRY_DAMAGE_SEEN = 5,  // a damaged stretch of the file was said: it is not said again
+        ENTRY_HELD_FOR_TRADER = 6,  // the held order of the identity and creation time is the
+                                    // trader's to send: the record cannot tell whether it went
     };
     enum EntryFlags : BYTE {
         ENTRY_AUTOMATIC = 0x01,   // the program sent it by itself (a trigger, a held order, a follow-up)
@@ -91,6 +102,7 @@ public:
         uint64_t fileLength { 0 }; // ENTRY_WRITTEN; ENTRY_DAMAGE_SEEN: the damaged stretch's length
         uint64_t offset { 0 };     // ENTRY_DAMAGE_SEEN: where the stretch starts
         OrderFrontKey key;          // ENTRY_NOT_LISTED
+        HeldOrderMark held;         // ENTRY_HELD_FOR_TRADER
         std::vector<Item> items;
     };
     // A stretch of the file that holds no whole entry (bytes a damaged disk or an edit changed).
@@ -102,6 +114,8 @@ public:
     struct Contents {
         std::vector<Entry> entries;  // each once, in the order written
         std::vector<Damage> damage;  // not said before
+        // The numbers of entries no copy of survived, first and last of each run, said or not.
+        std::vector<std::pair<uint32_t, uint32_t>> lost;
         uint64_t nWhole { 0 };       // the bytes up to the end of the last whole entry
         uint64_t nLength { 0 };      // the file's bytes
     };
@@ -127,6 +141,7 @@ public:
     void Add(BYTE list, int32_t index, const ConditionalOrderRecord* pBefore, const ConditionalOrderRecord* pAfter);
     void Add(BYTE list, int32_t index, const ArbitrageOrderRecord* pBefore, const ArbitrageOrderRecord* pAfter);
     void Add(const OrderFrontKey& key);
+    void Add(const HeldOrderMark& held);
     // False when it could not be written whole (nothing was added, the file is not open, a full
     // disk). Its flush to the disk follows on the record's own thread.
     bool Commit();
@@ -179,8 +194,14 @@ struct SendRecordLists {
     const std::string* files[3];  // the orders', conditional and arbitrage files' bytes
 };
 
+// What the lists' files held, as the playing found it: the files that match no mark of the
+// writer (a file an earlier build wrote, or one written by hand), as bits (1 << OrderBookList),
+// and per list the last entry its file holds.
+struct SendRecordPlayed {
+    unsigned unmatched { 0 };
+    uint32_t written[7] {};  // per OrderBookList
+};
 // Plays the entries that the lists' files lack over the lists read from them, and gathers the
-// not-listed marks. The lists it changed, as bits (1 << OrderBookList); the files that match no
-// mark of the writer (a file an earlier build wrote, or one written by hand) in unmatched.
+// not-listed marks. The lists it changed, as bits (1 << OrderBookList).
 unsigned PlaySendRecord(const std::vector<CSendRecord::Entry>& entries, SendRecordLists lists, std::set<OrderFrontKey>& notListed,
-                        unsigned* pUnmatched = nullptr);
+                        SendRecordPlayed* pPlayed = nullptr);

@@ -163,6 +163,11 @@ public:
     bool MarkNotListed(const OrderRecord& order);
     // The newest order of the key; null when the list has none. m_mtxOrderBook held.
     OrderRecord* FindFrontOrder(const OrderFrontKey& key);
+    // A held order the record cannot tell went out or not: it is the trader's to send or cancel,
+    // never sent by the program itself. m_mtxOrderBook held.
+    bool IsHeldForTrader(const OrderRecord& order) const;
+    // Marks it so, on record; true the first time. m_mtxOrderBook held.
+    bool HoldForTrader(const OrderRecord& order);
     // The file of the day's send record.
     CString SendRecordPath() const;
     // Waits until every entry of the send record is flushed to the disk (tests, the bench).
@@ -243,6 +248,12 @@ private:
         CSendRecord::Item origin;  // SETTLED_FIRING: the record that fired, put back (before: fired)
     };
     std::map<OrderFrontKey, SettledOrder> m_Settled;  // m_mtxOrderBook's
+    // The held orders left to the trader, by identity and creation time. m_mtxOrderBook's.
+    std::set<HeldOrderMark> m_HeldForTrader;
+    // After the day's files were read and played: the marks of held orders left to the trader, and
+    // every held order when an entry lost to damage (both copies gone) came after what the orders
+    // file holds, said once.
+    void LeaveUncertainHeldOrders(const CSendRecord::Contents& record, const SendRecordPlayed& filesHeld);
     // Keeps the entries of sends still unanswered after the day's files were read and played, and
     // the orders earlier settlements of the day took for never arrived.
     void TakeEarlierRunSends(std::vector<CSendRecord::Entry>& entries);

@@ -380,5 +380,51 @@ std::string SentName(const ::testing::TestParamInfo<Sent>& info) {
 }
 INSTANTIATE_TEST_SUITE_P(Sends, NextDayRestartTest, ::testing::Values(Sent::Trigger, Sent::HeldAtOpening, Sent::TradersOrder), SentName);
 
+// Both copies of the entry that sent a held order at the opening damaged: the record cannot
+// establish whether it went out. The program sends nothing of it by itself: the order is shown
+// held and said, for the trader to decide, and a second start finds the same book.
+TEST_F(SettlementTest, AHeldOrderWhoseSendIsLostToDamageIsLeftToTheTrader) {
+    const std::filesystem::path sent = m_dir / ("LrTrade/" + std::to_string(kDay) + "Sent");
+    uint64_t from = 0;
+    {
+        auto w = Run(100);
+        g_ExchangeState[0] = 9;
+        w->Place(w->Order(kRebar, 0, 2));
+        w->Save();
+        from = std::filesystem::file_size(sent);
+        w->bar.OnExchangeStatus(0, 8, 0);
+        w->Place(w->Order(kMeal, 0, 1));  // an entry after it tells that one is missing
+    }
+    ASSERT_EQ(m_front.Count("rb2410", 2), 1);
+    std::string bytes = TempDir::Read(sent.string());
+    const std::vector<uint64_t> ends = EntryEnds(bytes, from);
+    ASSERT_GE(ends.size(), 2u);
+    bytes[from + 20] ^= 0x5A;                           // the entry
+    bytes[from + (ends[0] - from) / 2 + 20] ^= 0x5A;   // and its copy
+    std::ofstream(sent, std::ios::binary | std::ios::trunc) << bytes;
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start ? "the second start" : "the first start");
+        auto w = Run(200 + start);
+        w->QueryOrders();
+        platform::AdvanceFakeClock(40000);
+        w->QueryOrders();
+        RunOn(*w);
+        EXPECT_EQ(m_front.Count("rb2410", 2), 1) << w->Said();
+        const std::string said = w->Said() + TempDir::Read(m_dir / "TradeErrlog.txt");
+        EXPECT_NE(said.find("无法确认是否已发出: rb2410"), std::string::npos) << said;
+        CSingleLock lock(&w->bar.m_mtxOrderBook, TRUE);
+        int held = 0;
+        for (const OrderRecord& o : w->bar.m_arOrders) held += o.status == ORDER_WAIT_OPEN && o.lots == 2;
+        EXPECT_EQ(held, 1);
+    }
+    // Carried into the next day, it is still his.
+    auto w = Run(300, kNextDay);
+    RunOn(*w);
+    EXPECT_EQ(m_front.Count("rb2410", 2), 1) << w->Said();
+    CSingleLock lock(&w->bar.m_mtxOrderBook, TRUE);
+    ASSERT_EQ(w->bar.m_arOrders.GetSize(), 1);
+    EXPECT_EQ(w->bar.m_arOrders[0].status, ORDER_WAIT_OPEN);
+}
+
 }  // namespace
 }  // namespace restartworld
