@@ -405,30 +405,53 @@ int FindCarried(CarryPlan& plan, int32_t nFromDay, OrderBookList list, int nFrom
     return found;
 }
 
-// The day's record of the identity that no other carried record claimed, at the place given when
-// it is there; -1 when the day holds none.
+// When a record was made (an order: made or held); with its identity, what tells a record the
+// carry put into a day, an untouched copy, from one made there like it.
+int32_t MadeAt(const OrderRecord& r) { return r.createTime; }
+int32_t MadeAt(const ConditionalOrderRecord& r) { return r.createTime; }
+int32_t MadeAt(const ArbitrageOrderRecord& r) { return r.createTime; }
 template <class T>
-int HeldInDay(const CArray<T>& day, uint32_t identity, int nPlace, std::vector<bool>& claimed) {
-    if (nPlace >= 0 && nPlace < day.GetSize() && !claimed[(size_t)nPlace] && RecordIdentity(day[nPlace]) == identity) {
+bool IsCopyOf(const T& day, const T& carried) {
+    return RecordIdentity(day) == RecordIdentity(carried) && MadeAt(day) == MadeAt(carried);
+}
+
+// The day's copy of the carried record that no other carried record claimed, at the place given
+// when it is there; -1 when the day holds none.
+template <class T>
+int HeldInDay(const CArray<T>& day, const T& carried, int nPlace, std::vector<bool>& claimed) {
+    if (nPlace >= 0 && nPlace < day.GetSize() && !claimed[(size_t)nPlace] && IsCopyOf(day[nPlace], carried)) {
         claimed[(size_t)nPlace] = true;
         return nPlace;
     }
     for (int i = 0; i < day.GetSize(); ++i) {
-        if (claimed[(size_t)i] || RecordIdentity(day[i]) != identity) continue;
+        if (claimed[(size_t)i] || !IsCopyOf(day[i], carried)) continue;
         claimed[(size_t)i] = true;
         return i;
     }
     return -1;
 }
 
-// Sorts one list's carried records into those the day has (landed, or planned and held by the
-// day's list, or held by it with no entry of a lost ledger) and those that go in (in, in order
-// after the day's records); each gets its place and, when new to the ledger, its entry. The
-// landed ones claim their records of the day first, so that a record carried later with the
-// same identity is not taken for one of them.
+// A carried held order the day's send record names as it was carried in (it went out, or left,
+// in the day): it was in the day, whatever the day's list holds now. Each mark names one.
+bool NamedInDay(std::multiset<HeldOrderMark>* pNamed, const OrderRecord& carried) {
+    if (!pNamed) return false;
+    const auto it = pNamed->find(HeldOrderMark::Of(carried));
+    if (it == pNamed->end()) return false;
+    pNamed->erase(it);
+    return true;
+}
+bool NamedInDay(std::multiset<HeldOrderMark>*, const ConditionalOrderRecord&) { return false; }
+bool NamedInDay(std::multiset<HeldOrderMark>*, const ArbitrageOrderRecord&) { return false; }
+
+// Sorts one list's carried records into those the day has (landed; or planned, or with no entry
+// of a lost ledger, and held by the day's list as carried or named by its send record) and those
+// that go in (in, in order after the day's records); each gets its place and, when new to the
+// ledger, its entry. The landed ones claim their records of the day first, so that a record
+// carried later with the same identity is not taken for one of them; a record made in the day
+// like a carried one is never taken for it.
 template <class T>
 void PlanList(CarryPlan& plan, OrderBookList list, const std::vector<CarriedRecord<T>>& records, const CArray<T>& day,
-              std::vector<const CarriedRecord<T>*>& in) {
+              std::vector<const CarriedRecord<T>*>& in, std::multiset<HeldOrderMark>* pNamed = nullptr) {
     std::vector<bool> claimed((size_t)day.GetSize());
     std::vector<int> entry(records.size(), -1);
     for (size_t k = 0; k < records.size(); ++k) {
@@ -438,7 +461,7 @@ void PlanList(CarryPlan& plan, OrderBookList list, const std::vector<CarriedReco
         // An earlier build's entry names no identity: it holds only where the day has a record.
         if (e >= 0 && plan.legacy[(size_t)e] && plan.entries[(size_t)e].toIndex >= day.GetSize()) plan.entries[(size_t)e].state = CARRY_PLANNED;
         if (e < 0 || plan.entries[(size_t)e].state != CARRY_LANDED) continue;
-        HeldInDay(day, identity, plan.entries[(size_t)e].toIndex, claimed);
+        HeldInDay(day, r.record, plan.entries[(size_t)e].toIndex, claimed);
         plan.places.push_back({ r.fromDay, list, r.fromIndex, plan.entries[(size_t)e].toIndex });
     }
     for (size_t k = 0; k < records.size(); ++k) {
@@ -446,10 +469,14 @@ void PlanList(CarryPlan& plan, OrderBookList list, const std::vector<CarriedReco
         const int e = entry[k];
         if (e >= 0 && plan.entries[(size_t)e].state == CARRY_LANDED) continue;
         const uint32_t identity = RecordIdentity(r.record);
-        int to = HeldInDay(day, identity, e >= 0 ? plan.entries[(size_t)e].toIndex : -1, claimed);
-        // In the day's file already: the crash came before its landing was written, or the
-        // ledger was lost.
-        const bool bHeld = to >= 0;
+        int to = HeldInDay(day, r.record, e >= 0 ? plan.entries[(size_t)e].toIndex : -1, claimed);
+        // In the day's file already, or gone on from it: the crash came before its landing was
+        // written, or the ledger was lost.
+        bool bHeld = to >= 0;
+        if (!bHeld && NamedInDay(pNamed, r.record)) {
+            bHeld = true;
+            to = e >= 0 ? plan.entries[(size_t)e].toIndex : 0;
+        }
         if (!bHeld) {
             to = day.GetSize() + (int)in.size();
             in.push_back(&r);
@@ -513,7 +540,8 @@ void CTradeBook::SaveOrderBook() {
     m_nSavedLocalNo = g_NextLocalNo;
     if (!g_TradeIniPath.IsEmpty()) m_pBookWriter->QueueLocalNumber(g_TradeIniPath, g_NextLocalNo);
     m_pBookWriter->RetryFailed();
-    FlushOrderBook();
+    // A landing that waited for the day's lists follows them now they are on disk.
+    if (FlushOrderBook()) RetryCarry();
 }
 
 void CTradeBook::QueueDayLists() {
@@ -649,6 +677,17 @@ unsigned CTradeBook::LoadOrderBook() {
         m_bOrdersDirty = 1;
     }
     LeaveUncertainHeldOrders(record, filesHeld);
+    // The held orders the day's entries name as they stood before a change: what a carry put in
+    // the day and went on from there (sent, refused, removed) is named so.
+    m_HeldNamedInDay.clear();
+    for (const CSendRecord::Entry& e : record.entries) {
+        for (const CSendRecord::Item& item : e.items) {
+            if (item.list != BOOK_ORDERS || item.before.empty()) continue;
+            OrderRecord o;
+            DecodeRecord((const BYTE*)item.before.data(), o);
+            if (o.status == ORDER_WAIT_OPEN) m_HeldNamedInDay.insert(HeldOrderMark::Of(o));
+        }
+    }
     TakeEarlierRunSends(record.entries);
     if (g_BatchCounter == 1) g_BatchCounter = m_arOrders.GetSize() + 1;
     for (const OrderRecord& order : m_arOrders) RaiseBatchCounter(order);
@@ -864,7 +903,7 @@ void CTradeBook::CarryIntoDay() {
     PlanList(plan, BOOK_CONDITIONAL, carry.conditional, m_arConditional, conditional);
     PlanList(plan, BOOK_ARBITRAGE, carry.arbitrage, m_arArbitrage, arbitrage);
     PlanList(plan, BOOK_PARKED, carry.parked, m_arParked, parked);
-    PlanList(plan, BOOK_ORDERS, carry.held, m_arOrders, held);
+    PlanList(plan, BOOK_ORDERS, carry.held, m_arOrders, held, &m_HeldNamedInDay);
     const CString ledgerPath = DayFilePath(nDay, kCarriedSuffix);
     // 1. The ledger plans them on disk before they are in the day: a record the day has sent, or
     // carried on again, is never carried into it a second time. Without it they wait outside the

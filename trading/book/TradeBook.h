@@ -84,8 +84,8 @@ public:
 
     // The files are written by the book's writer thread: a list's records are copied under its
     // lock and handed over, and the encoding, the write and the flushes to disk happen there.
-    // Writes the seven files of the trading day and "TaIndex" (always), and waits until they are
-    // on disk.
+    // Writes the seven files of the trading day and "TaIndex" (always), waits until they are on
+    // disk, and then lands a carry that waited for them.
     void SaveOrderBook();
     // Empties the book and reads the seven files of the trading day, once what was handed to the
     // writer is on disk, and plays the day's send record over them; nothing while the day is 0.
@@ -292,6 +292,9 @@ private:
     void SayUnsettledSends(const std::vector<OrderRecord>& sends, int32_t nFromDay, CString& summary);
     std::unique_ptr<CBookWriter> m_pBookWriter;
     std::unique_ptr<PendingCarry> m_pPendingCarry;  // every list's lock
+    // The held orders the day's send record names as they were before a change (LoadOrderBook):
+    // a carried one named so was in the day. Every list's lock.
+    std::multiset<HeldOrderMark> m_HeldNamedInDay;
     std::atomic<bool> m_bCarryWaiting { false };    // m_pPendingCarry waits for its ledger
     // The ledger of a carry whose records are in the day, with them landed, to be written once
     // the day's lists are on disk; every list's lock.

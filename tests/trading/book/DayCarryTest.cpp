@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -252,6 +253,102 @@ TEST_F(DayCarryTest, ACarryWhoseLedgerCannotBeWrittenWaitsOutsideTheDayUntilItCa
     ASSERT_TRUE(started.OpenTradingDay(kNext));
     ExpectCarried(started, 1000);
 }
+
+// A carried held order went out in the new day and was refused there, so it left the day's list
+// before the day's lists and the ledger's landing reached the disk (it was full): a start after a
+// crash then does not carry it in a second time, to be sent again. The day's send record tells
+// it went in.
+TEST_F(DayCarryTest, AHeldOrderThatLeftTheDayBeforeItsLandingIsNotCarriedAgain) {
+    {
+        CTradeBook running;
+        FillDay(running, kDay, 1000);
+        FillDisk(running, kNext);
+        ASSERT_TRUE(running.OpenTradingDay(kNext));
+        CSingleLock lock(&running.m_mtxOrderBook, TRUE);
+        ASSERT_EQ(running.m_arOrders.GetSize(), 1);
+        const OrderRecord held = running.m_arOrders[0];
+        OrderRecord& sent = running.m_arOrders[0];
+        sent.status = ORDER_SENT;
+        sent.createTime = 2000;
+        sent.orderRef = 41;
+        sent.frontId = 1;
+        sent.sessionId = 7;
+        const CTradeBook::BookRecordRef ref[] = { { BOOK_ORDERS, 0, &held } };
+        running.RecordSend(ref, true);
+        const OrderRecord refused = running.m_arOrders[0];
+        running.RemoveFailedOrder(0, refused, "资金不足");
+        running.FlushOrderBook();
+        running.WaitSendRecordFlushed();
+    }  // killed before the disk had room again
+    FreeDisk();
+    CTradeBook started;
+    ASSERT_TRUE(started.OpenTradingDay(kNext));
+    CSingleLock lock(&started.m_mtxOrderBook, TRUE);
+    EXPECT_EQ(started.m_arOrders.GetSize(), 0);
+    EXPECT_EQ(started.m_arConditional.GetSize(), 2);
+}
+
+// A record made in the day is never taken for a carried one: after a day change whose ledger could
+// not be written, the trader places an order like the held one; when the disk has room, or at a
+// start after a crash meanwhile, the held order still goes in. Two like orders made in the same
+// second go on as two.
+enum class Alike { TradersOrderThenRoom, TradersOrderThenStart, TwoInTheSameSecond };
+class DayCarryAlikeTest : public DayCarryTest, public ::testing::WithParamInterface<Alike> {};
+
+TEST_P(DayCarryAlikeTest, EachRecordGoesOnItselfOnce) {
+    const Alike c = GetParam();
+    CTradeBook running;
+    FillDay(running, kDay, 1000);
+    if (c == Alike::TwoInTheSameSecond) {
+        CSingleLock lock(&running.m_mtxOrderBook, TRUE);
+        *running.AppendOrder() = running.m_arOrders[1];  // the held order's twin
+    } else {
+        std::filesystem::create_directory(folder.DayFile(kNext, "Carried"));  // where the ledger would go
+    }
+    ASSERT_TRUE(running.OpenTradingDay(kNext));
+    if (c != Alike::TwoInTheSameSecond) {
+        CSingleLock lock(&running.m_mtxOrderBook, TRUE);
+        ASSERT_EQ(running.m_arOrders.GetSize(), 0);
+        OrderRecord& o = *running.AppendOrder();
+        o = CarryOrder(3000, ORDER_WAIT_OPEN);
+        o.originFlags = ORIGIN_CONDITIONAL;  // as the held order has it
+        o.originStage = COND_SENT;
+        const OrderRecord made {};
+        const CTradeBook::BookRecordRef ref[] = { { BOOK_ORDERS, 0, &made } };
+        running.RecordSend(ref, false);
+        lock.Unlock();
+        running.SaveChangedBookLists();
+        running.FlushOrderBook();
+        std::filesystem::remove(folder.DayFile(kNext, "Carried"));
+    }
+    const auto expect = [&](CTradeBook& book) {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        ASSERT_EQ(book.m_arOrders.GetSize(), 2);
+        EXPECT_EQ(book.m_arOrders[0].status, ORDER_WAIT_OPEN);
+        EXPECT_EQ(book.m_arOrders[1].status, ORDER_WAIT_OPEN);
+        const std::set<int32_t> times { book.m_arOrders[0].createTime, book.m_arOrders[1].createTime };
+        const std::set<int32_t> expected = c == Alike::TwoInTheSameSecond ? std::set<int32_t> { 1001 } : std::set<int32_t> { 1001, 3000 };
+        EXPECT_EQ(times, expected);
+        EXPECT_EQ(book.m_arConditional.GetSize(), 2);
+    };
+    if (c == Alike::TradersOrderThenRoom) {
+        running.SaveChangedBookLists();
+        expect(running);
+    }
+    if (c == Alike::TwoInTheSameSecond) {
+        expect(running);
+        running.SaveOrderBook();
+    }
+    CTradeBook started;
+    ASSERT_TRUE(started.OpenTradingDay(kNext));
+    expect(started);
+}
+std::string AlikeName(const ::testing::TestParamInfo<Alike>& info) {
+    static const char* const names[] = { "TradersOrderThenRoom", "TradersOrderThenStart", "TwoInTheSameSecond" };
+    return names[(int)info.param];
+}
+INSTANTIATE_TEST_SUITE_P(Cases, DayCarryAlikeTest,
+                         ::testing::Values(Alike::TradersOrderThenRoom, Alike::TradersOrderThenStart, Alike::TwoInTheSameSecond), AlikeName);
 
 // A record the earlier day got after its records went on (an earlier build opened that day again
 // and the trader parked an order there) goes on at the next start into the later day, once, and
