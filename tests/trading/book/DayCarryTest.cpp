@@ -256,9 +256,11 @@ TEST_F(DayCarryTest, ACarryWhoseLedgerCannotBeWrittenWaitsOutsideTheDayUntilItCa
 
 // A carried held order went out in the new day and was refused there, so it left the day's list
 // before the day's lists and the ledger's landing reached the disk (it was full): a start after a
-// crash then does not carry it in a second time, to be sent again. The day's send record tells
-// it went in.
-TEST_F(DayCarryTest, AHeldOrderThatLeftTheDayBeforeItsLandingIsNotCarriedAgain) {
+// crash then does not carry it in a second time, to be sent again, nor with the ledger damaged
+// since. The day's send record tells it went in.
+class DayCarryLeftTest : public DayCarryTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DayCarryLeftTest, AHeldOrderThatLeftTheDayBeforeItsLandingIsNotCarriedAgain) {
     {
         CTradeBook running;
         FillDay(running, kDay, 1000);
@@ -281,12 +283,15 @@ TEST_F(DayCarryTest, AHeldOrderThatLeftTheDayBeforeItsLandingIsNotCarriedAgain) 
         running.WaitSendRecordFlushed();
     }  // killed before the disk had room again
     FreeDisk();
+    if (GetParam()) TempDir::Write(folder.DayFile(kNext, "Carried"), "LCL2 not a ledger");
     CTradeBook started;
     ASSERT_TRUE(started.OpenTradingDay(kNext));
     CSingleLock lock(&started.m_mtxOrderBook, TRUE);
     EXPECT_EQ(started.m_arOrders.GetSize(), 0);
     EXPECT_EQ(started.m_arConditional.GetSize(), 2);
 }
+INSTANTIATE_TEST_SUITE_P(Ledgers, DayCarryLeftTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Damaged" : "Planned"); });
 
 // A record made in the day is never taken for a carried one: after a day change whose ledger could
 // not be written, the trader places an order like the held one; when the disk has room, or at a
