@@ -545,7 +545,7 @@ void CTradeBook::SaveOrderBook() {
 }
 
 void CTradeBook::QueueDayLists() {
-    if (m_nTradingDay == 0 || m_nBookDay != m_nTradingDay) return;
+    if (m_nTradingDay == 0 || m_nBookDay != m_nTradingDay || DayUnreported()) return;
     for (int i = 0; i < BOOK_LIST_COUNT; ++i) {
         const OrderBookList list = (OrderBookList)i;
         CSingleLock lock(ListLock(*this, list), TRUE);
@@ -575,6 +575,7 @@ void CTradeBook::HandOverList(OrderBookList list, std::unique_ptr<IBookRecords> 
 }
 
 void CTradeBook::SaveChangedBookList(OrderBookList list) {
+    if (DayUnreported()) return;
     int nRecords = 0;
     {
         CSingleLock lock(ListLock(*this, list), TRUE);
@@ -649,9 +650,11 @@ unsigned CTradeBook::LoadOrderBook() {
     }
 
     CSingleLock lock(&m_mtxOrderBook, TRUE);
-    // What was sent after the files were written, and the marks the files have no room for.
+    // What was sent after the files were written, and the marks the files have no room for; read
+    // only while no front has reported the day.
     CSendRecord::Contents record;
-    if (!m_pSendRecord->Open(SendRecordPath(), record)) LogBookError(WriteFailureText(SendRecordPath()));
+    if (DayUnreported()) CSendRecord::Read(SendRecordPath(), record);
+    else if (!m_pSendRecord->Open(SendRecordPath(), record)) LogBookError(WriteFailureText(SendRecordPath()));
     for (const CSendRecord::Damage& d : record.damage) {
         CString text;
         text.Format("交易记录文件%s第%llu字节起%llu字节损坏, 已跳过%s", (const char*)SendRecordPath(), (unsigned long long)d.offset,
@@ -779,14 +782,24 @@ OrderRecord* CTradeBook::FindFrontOrder(const OrderFrontKey& key) {
 
 bool CTradeBook::OpenTradingDay(int32_t nDay) {
     CLoudAfterLocks unsettled(*this, "上一交易日的委托未能核实");
+    CLoudAfterLocks unreported(*this, "交易记录的交易日晚于交易前置");
     CSingleLock positions(&m_mtxPositions, TRUE);
     CSingleLock fills(&m_mtxFills, TRUE);
     CSingleLock orders(&m_mtxOrderBook, TRUE);
     CSingleLock exercise(&m_mtxExercise, TRUE);
     // The book's day never goes back, from the start on: a front that answers a day before the
-    // newest one the trade folder holds finds the book on that newest day.
+    // newest one the trade folder holds finds the book on that newest day, shown only until a
+    // front reports it.
+    const int32_t nFrontDay = nDay;
     if (m_nTradingDay == 0 && nDay != 0) nDay = std::max(nDay, NewestBookDay());
-    if (nDay <= m_nTradingDay) return false;
+    if (nDay <= m_nTradingDay) {
+        // A front now reports the day the book showed: what waited for that goes in.
+        if (nFrontDay == m_nTradingDay && DayUnreported()) {
+            m_nShownOnlyDay = 0;
+            if (m_pPendingCarry && !m_bCarryWaiting) CarryIntoDay();
+        }
+        return false;
+    }
     // 1. The old day, written under its name.
     const int32_t nOld = m_nTradingDay;
     // Its files that cannot be written are reported once the day has moved: the writer writes
@@ -837,7 +850,13 @@ bool CTradeBook::OpenTradingDay(int32_t nDay) {
     }
     // 3. The new day's files.
     m_nTradingDay = nDay;
+    m_nShownOnlyDay = nDay > nFrontDay ? nDay : 0;
     const unsigned read = LoadOrderBook();
+    if (DayUnreported()) {
+        unreported.text.Format("交易记录目录%s中有交易日%d的交易记录(%s), 而交易前置在交易日%d: 该日记录只显示, 不结转也不写入, "
+                               "待交易前置登录到交易日%d后才处理. 若不是本帐户的记录, 请将这些文件移出该目录后重新启动",
+                               (const char*)g_TradeDir, (int)nDay, (const char*)BookDayFileNames(), (int)nFrontDay, (int)nDay);
+    }
     SayUnsettledSends(unsettledSends, bFromBook ? nOld : nFrom, unsettled.text);
     // On record in the new day before the held orders are: none goes out there by itself.
     for (const auto& held : pCarry->carry.held)
@@ -879,6 +898,8 @@ void CTradeBook::SayUnsettledSends(const std::vector<OrderRecord>& sends, int32_
 }
 
 void CTradeBook::CarryIntoDay() {
+    // Nothing goes into a day no front has reported: it waits for one.
+    if (DayUnreported()) return;
     std::unique_ptr<PendingCarry> pCarry = std::move(m_pPendingCarry);
     m_bCarryWaiting = false;
     if (!pCarry || pCarry->nDay != m_nTradingDay) return;
@@ -1012,7 +1033,7 @@ bool CTradeBook::ClearOrderBookLists() {
 }
 
 bool CTradeBook::OpenSendRecord() {
-    if (m_nTradingDay == 0) return false;
+    if (m_nTradingDay == 0 || DayUnreported()) return false;
     if (m_pSendRecord->Path() != SendRecordPath()) {
         // A day the book was not loaded for (nothing plays it back now): appended to as it is.
         CSendRecord::Contents contents;

@@ -115,8 +115,9 @@ public:
     // and is on disk before the records are in the day; when it cannot be written they wait
     // outside the day for RetryCarry. Nothing for a day not after the book's; from a start on,
     // the book's day is no earlier than the newest one the trade folder holds a book of, so a
-    // day before that opens the newest one. Holds every list's lock throughout; true when the
-    // day moved.
+    // day before that opens the newest one, shown and named but never carried into, written or
+    // settled until a front reports it (m_nShownOnlyDay). Holds every list's lock throughout;
+    // true when the day moved.
     bool OpenTradingDay(int32_t nDay);
     // Puts a carry that waits for its ledger into the day once the ledger can be written; true
     // when none waits any more. Takes every list's lock when one waits.
@@ -216,6 +217,11 @@ public:
     // them with its records; read by any thread.
     std::atomic<int32_t> m_nTradingDay { 0 };  // yyyymmdd, 0 until a login tells it; names the files
     std::atomic<int32_t> m_nBookDay { 0 };     // the trading day the lists hold records of
+    // The book's day while no front has reported it (a later day's files found at a start), else
+    // 0: that day is shown only; nothing is carried into it, written or settled until a front
+    // reports it.
+    std::atomic<int32_t> m_nShownOnlyDay { 0 };
+    bool DayUnreported() const { return m_nShownOnlyDay != 0 && m_nShownOnlyDay == m_nTradingDay; }
     uint16_t m_nSavedLocalNo { 0 };  // "TaIndex" as last handed to the writer; GUI thread
     // ---- end of the order book ----------------------------------------------------------
 

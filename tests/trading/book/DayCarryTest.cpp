@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/core/Clock.h"
+#include "tests/trading/RingWatch.h"
 #include "tests/trading/book/TradeFolderFixture.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeBook.h"
@@ -453,6 +454,67 @@ TEST_F(DayCarryTest, ALaterDayWithinTheLongestClosingIsTheBooksDay) {
     CTradeBook started;
     ASSERT_TRUE(started.OpenTradingDay(kDay));
     EXPECT_EQ(started.m_nTradingDay, 20240625);
+}
+
+// A later day's files that no front of the client has reported (within the twenty days a front
+// could be ahead, real records copied in): a start whose front is on the real day shows that day's
+// book and names its files, and writes nothing into it or the real day; once the trader moves
+// those files out, the next start opens the real day as it was.
+TEST_F(DayCarryTest, ALaterDayNoFrontReportedIsShownAndNamedButNeverWritten) {
+    platform::SetFakeClock(CTime(2024, 6, 5, 10, 0, 0).GetTime(), 0);  // kDay's morning
+    {
+        CTradeBook book;
+        FillDay(book, kDay, 1000);
+        book.SaveOrderBook();
+    }
+    std::vector<std::string> copied;
+    for (const char* suffix : { "Wt", "Cf", "Ymd", "Taoli", "Cc" }) {
+        if (!std::filesystem::exists(folder.DayFile(kDay, suffix))) continue;
+        std::filesystem::copy_file(folder.DayFile(kDay, suffix), folder.DayFile(kNext, suffix));
+        copied.push_back(folder.DayFile(kNext, suffix));
+    }
+    const auto before = TradeFolder();
+    {
+        CTradeBook started;
+        RingWatch ring(started);
+        ASSERT_TRUE(started.OpenTradingDay(kDay));
+        EXPECT_EQ(started.m_nTradingDay, kNext);
+        EXPECT_EQ(started.m_arOrders.GetSize(), 2);  // the later day's records, shown
+        const std::string said = ring.Text() + ErrorLog();
+        EXPECT_NE(said.find(std::to_string(kNext) + "Wt"), std::string::npos) << said;
+        {
+            CSingleLock lock(&started.m_mtxOrderBook, TRUE);
+            started.m_arOrders[0].status = ORDER_CANCELLED;  // a return of the earlier day's front is kept out; a change anyway
+            started.m_bOrdersDirty = 1;
+            const CTradeBook::BookRecordRef ref[] = { { BOOK_ORDERS, 0 } };
+            started.RecordSend(ref, false);
+        }
+        started.SaveChangedBookLists();
+        started.SaveOrderBook();
+    }
+    EXPECT_TRUE(TradeFolder() == before) << "a file of the trade folder was written";
+    {
+        // A front logs in on that day: it is the book's own from then on, carried into once.
+        const TempDir saved;
+        std::filesystem::copy(dir.path() / "LrTrade", saved.path() / "LrTrade", std::filesystem::copy_options::recursive);
+        CTradeBook started;
+        ASSERT_TRUE(started.OpenTradingDay(kDay));
+        EXPECT_FALSE(started.OpenTradingDay(kNext));
+        started.SaveOrderBook();
+        EXPECT_TRUE(std::filesystem::exists(folder.DayFile(kNext, "Carried")));
+        EXPECT_EQ(started.m_arOrders.GetSize(), 2);
+        EXPECT_EQ(started.m_arConditional.GetSize(), 3);
+        std::filesystem::remove_all(dir.path() / "LrTrade");
+        std::filesystem::copy(saved.path() / "LrTrade", dir.path() / "LrTrade", std::filesystem::copy_options::recursive);
+    }
+    for (const std::string& path : copied) std::filesystem::remove(path);
+    CTradeBook again;
+    ASSERT_TRUE(again.OpenTradingDay(kDay));
+    EXPECT_EQ(again.m_nTradingDay, kDay);
+    CSingleLock lock(&again.m_mtxOrderBook, TRUE);
+    ASSERT_EQ(again.m_arOrders.GetSize(), 2);
+    EXPECT_EQ(again.m_arOrders[0].status, ORDER_QUEUED);
+    EXPECT_EQ(again.m_arConditional.GetSize(), 3);
 }
 
 // A day with nothing to go on carries nothing, and a book that never had a day carries from the
