@@ -138,7 +138,7 @@ void CTradeBar::SendOrder(OrderRecord& order, AccountRecord& account) {
     const SendStep step = PrepareSend(order, account);
     if (step == SEND_GONE) return;
     // On disk as sent, or as held, before it leaves: a restart then settles it from the front's
-    // order query and never sends it again.
+    // order queries and never sends it again.
     RecordOrderSend(order, before);
     if (step == SEND_TRANSMIT) TransmitOrder(order, account);
     // 9.

@@ -1,7 +1,8 @@
 #pragma once
 // The order book's files written on a thread of their own: a list's records come as a copy taken
 // under the list's lock, and the encoding, the write and the flushes to disk happen here, so that
-// no thread holding a list waits for the disk.
+// no thread holding a list waits for the disk. The mark, write and rename of each file in the
+// book's commit protocol: trading/book/README.md.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>

@@ -1,7 +1,9 @@
 #pragma once
 // What goes on from a trading day into the next, and the ledger that lets each record go on once
 // however often the day is opened: "<day>Carried" in the trade folder, beside the day's lists.
+// Its place in the book's commit protocol: trading/book/README.md.
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "market/Instrument.h"
@@ -69,4 +71,5 @@ struct PendingCarry {
     int32_t nDay { 0 };
     DayCarry carry;
     std::vector<CarriedStop> stops;
+    std::set<HeldOrderMark> heldForTrader;  // held orders left to the trader where they leave
 };

@@ -821,12 +821,12 @@ bool CTradeBook::OpenTradingDay(int32_t nDay) {
     // lists that day's orders no more, so it is said, never silently gone.
     std::vector<OrderRecord> unsettledSends;
     // The held orders left to the trader stay his in the new day.
-    std::set<HeldOrderMark> heldForTrader;
+    std::set<HeldOrderMark>& heldForTrader = pCarry->heldForTrader;
     if (bFromBook) {
         TakeDayCarry(nOld, m_arOrders, m_arConditional, m_arParked, m_arArbitrage, pCarry->carry);
         for (const OrderRecord& o : m_arOrders)
             if (AwaitsEarlierRunSettling(o)) unsettledSends.push_back(o);
-        heldForTrader = m_HeldForTrader;
+        heldForTrader.insert(m_HeldForTrader.begin(), m_HeldForTrader.end());
     } else if (nFrom != 0) {
         CArray<OrderRecord> dayOrders, dayParked;
         CArray<ConditionalOrderRecord> dayConditional;
@@ -858,9 +858,6 @@ bool CTradeBook::OpenTradingDay(int32_t nDay) {
                                (const char*)g_TradeDir, (int)nDay, (const char*)BookDayFileNames(), (int)nFrontDay, (int)nDay);
     }
     SayUnsettledSends(unsettledSends, bFromBook ? nOld : nFrom, unsettled.text);
-    // On record in the new day before the held orders are: none goes out there by itself.
-    for (const auto& held : pCarry->carry.held)
-        if (heldForTrader.count(HeldOrderMark::Of(held.record))) HoldForTrader(held.record);
     // The positions kept from the book's old day hold their stops by the old day's indexes: the
     // stops that go on are found again where they land, the others are gone.
     if (bFromBook && !(read & (1u << BOOK_POSITIONS))) {
@@ -936,6 +933,10 @@ void CTradeBook::CarryIntoDay() {
         return;
     }
     const bool bIn = !(conditional.empty() && arbitrage.empty() && parked.empty() && held.empty());
+    // A held order left to the trader is marked so in the day before it is there: none goes out
+    // by itself.
+    for (const auto* r : held)
+        if (pCarry->heldForTrader.count(HeldOrderMark::Of(r->record))) HoldForTrader(r->record);
     if (bIn) {
         // 2. Into the day, and the day's lists on disk with them.
         for (const auto* r : conditional) *AppendConditional() = r->record;

@@ -382,6 +382,14 @@ uint32_t RecordIdentity(const OrderRecord& record);
 uint32_t RecordIdentity(const ConditionalOrderRecord& record);
 uint32_t RecordIdentity(const ArbitrageOrderRecord& record);
 
+// A held order as a mark names it: its identity and creation time, which stay while it is held.
+struct HeldOrderMark {
+    uint32_t identity { 0 };
+    int32_t createTime { 0 };
+    static HeldOrderMark Of(const OrderRecord& o) { return { RecordIdentity(o), o.createTime }; }
+    bool operator<(const HeldOrderMark& o) const { return identity != o.identity ? identity < o.identity : createTime < o.createTime; }
+};
+
 // Lots counts a peer sent (the own gateway, the CTP front), kept to what a count can mean before
 // the book adds or subtracts them: none below 0, no more of today's lots than the side holds,
 // and no more filled than ordered. A fill's lots after it (-1 while its order is not found)

@@ -21,14 +21,17 @@
 // from the file but a torn end, before anything else appends to it.
 //
 // The file also keeps what the lists' format has no room for: the orders a front's order query
-// did not list, so that the message line says so once.
+// did not list, so that the message line says so once, and the held orders left to the trader.
+//
+// How the record, the lists' files, the marks and the carry ledger make one commit protocol:
+// trading/book/README.md.
 #include <condition_variable>
-#include <utility>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Collections.h"
@@ -54,14 +57,6 @@ struct OrderFrontKey {
         return std::tie(accountKey, frontId, sessionId, orderRef) < std::tie(o.accountKey, o.frontId, o.sessionId, o.orderRef);
     }
     bool operator==(const OrderFrontKey&) const = default;
-};
-
-// A held order as a mark names it: its identity and creation time, which stay while it is held.
-struct HeldOrderMark {
-    uint32_t identity { 0 };
-    int32_t createTime { 0 };
-    static HeldOrderMark Of(const OrderRecord& o) { return { RecordIdentity(o), o.createTime }; }
-    bool operator<(const HeldOrderMark& o) const { return std::tie(identity, createTime) < std::tie(o.identity, o.createTime); }
 };
 
 class CSendRecord {

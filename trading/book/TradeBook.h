@@ -2,6 +2,10 @@
 // The trade bar's tables without its window: the order book, the accounts and the message ring
 // with the mutexes that guard them. The bar derives from it, so the members keep the bar's names,
 // and the sessions below the bar (CTP callbacks, the own-gateway answers) work on it alone.
+//
+// What of the book is on disk when (the send record's entries and marks, the lists' files and
+// their renames, the carry ledger, the restart's settlement): trading/book/README.md, the one
+// statement of the book's commit protocol.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -144,8 +148,8 @@ public:
     };
     // The records, as they stand now, into the day's send record, in one entry: what a send or a
     // firing changed goes there before its first request leaves, and a restart then finds it
-    // sent and never sends it again, or finds at the front's order query that it never arrived
-    // and puts it back. bAutomatic: the program sent it by itself. The caller holds
+    // sent and never sends it again; the front's order queries settle it (SettleEarlierRunOrders).
+    // bAutomatic: the program sent it by itself. The caller holds
     // m_mtxOrderBook, under which the write (a few hundred bytes; the flush follows on the
     // record's thread) is made; a record outside its list is left out. A record that cannot be
     // written is reported and the send goes on: a stop that does not go out costs more than a

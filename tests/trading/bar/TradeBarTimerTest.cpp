@@ -84,7 +84,7 @@ TEST_F(TradeBarTimerTest, UnconfirmedOrdersAndFailedAccountsOnTheFifthTick) {
 }
 
 // After a restart an order an earlier run sent carries that run's send time: its front's order
-// query settles it (listed, or never arrived and put back), not the 10 s check.
+// queries settle it (listed, or never arrived and put back), not the 10 s check.
 TEST_F(TradeBarTimerTest, AnOrderOfAnEarlierRunWaitsForItsFrontsQuery) {
     std::filesystem::create_directories(m_dir.path() / "LrTrade");
     m_bar.m_nTradingDay = 20261218;
