@@ -717,10 +717,14 @@ void CTradeBook::LeaveUncertainHeldOrders(const CSendRecord::Contents& record, c
 bool CTradeBook::IsHeldForTrader(const OrderRecord& order) const { return m_HeldForTrader.count(HeldOrderMark::Of(order)) != 0; }
 
 bool CTradeBook::HoldForTrader(const OrderRecord& order) {
-    const HeldOrderMark mark = HeldOrderMark::Of(order);
-    if (!m_HeldForTrader.insert(mark).second) return false;
+    return RecordMarkOnce(m_HeldForTrader, HeldOrderMark::Of(order), CSendRecord::ENTRY_HELD_FOR_TRADER);
+}
+
+template <class Mark>
+bool CTradeBook::RecordMarkOnce(std::set<Mark>& marks, const Mark& mark, CSendRecord::EntryKind kind) {
+    if (!marks.insert(mark).second) return false;
     if (OpenSendRecord()) {
-        m_pSendRecord->Begin(CSendRecord::ENTRY_HELD_FOR_TRADER);
+        m_pSendRecord->Begin(kind);
         m_pSendRecord->Add(mark);
         CommitSendEntry();
     }
@@ -1082,14 +1086,7 @@ void CTradeBook::RecordOrderRemoval(int nIndex) {
 }
 
 bool CTradeBook::MarkNotListed(const OrderRecord& order) {
-    const OrderFrontKey key { order.accountKey, order.frontId, order.sessionId, order.orderRef };
-    if (!m_NotListed.insert(key).second) return false;
-    if (OpenSendRecord()) {
-        m_pSendRecord->Begin(CSendRecord::ENTRY_NOT_LISTED);
-        m_pSendRecord->Add(key);
-        CommitSendEntry();
-    }
-    return true;
+    return RecordMarkOnce(m_NotListed, OrderFrontKey::Of(order), CSendRecord::ENTRY_NOT_LISTED);
 }
 
 bool CTradeBook::CommitSendEntry() {

@@ -235,6 +235,10 @@ private:
     // Writes the send record's entry built; one that could not be written is reported, once until
     // one is written again. True when written.
     bool CommitSendEntry();
+    // A mark the lists' format has no room for, into its set and, the first time, the send record
+    // as an entry of its kind; true the first time.
+    template <class Mark>
+    bool RecordMarkOnce(std::set<Mark>& marks, const Mark& mark, CSendRecord::EntryKind kind);
     // The day's send record and its marks, m_mtxOrderBook's.
     std::unique_ptr<CSendRecord> m_pSendRecord;
     std::set<OrderFrontKey> m_NotListed;

@@ -21,6 +21,7 @@
 #include "platform/core/Clock.h"
 #include "tests/market/InstrumentFixture.h"
 #include "tests/platform/TempDir.h"
+#include "tests/trading/bar/CtpTestAccount.h"
 #include "tests/trading/ctp/FakeTraderApi.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/OrderStatus.h"
@@ -112,18 +113,7 @@ public:
         g_LogPath = (folder / "log.txt").c_str();
         g_CfLogPath = (folder / "Cf.txt").c_str();
         m_api.m_nSessionId = nSession;
-        AccountRecord& a = bar.m_arAccounts[bar.AddAccount()];
-        a.accountKey = kKey;
-        a.brokerIndex = 0;
-        a.brokerFlags = BROKER_FLAG_CTP;
-        std::snprintf(a.accountId, sizeof a.accountId, "%s", "10001");
-        a.pCtpSession.reset(new CCtpSession);
-        a.pCtpSession->m_pApi = &m_api;
-        CtpSessionAccount s;
-        s.accountKey = kKey;
-        std::snprintf(s.accountId, sizeof s.accountId, "%s", "10001");
-        a.pCtpSession->m_pSpi = std::make_unique<CCtpTraderSpi>("", &m_api, "9999", s, &bar);
-        CCtpTraderSpi& spi = *a.pCtpSession->m_pSpi;
+        CCtpTraderSpi& spi = AddCtpTestAccount(bar, kKey, "10001", m_api);
         spi.m_nFrontId = kFrontId;
         spi.m_nSessionId = nSession;
         spi.m_nNextOrderRef = nSession * 100;  // references of one session never meet another's
@@ -172,6 +162,27 @@ public:
         bar.m_bConditionalDirty = 1;
         bar.RecordChange(BOOK_CONDITIONAL, bar.m_arConditional.GetSize() - 1);
         return bar.m_arConditional.GetSize() - 1;
+    }
+    // A spread of two copies, buying rb2410 and selling rb2501; its index.
+    int Spread() {
+        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
+        ArbitrageOrderRecord& a = *bar.AppendArbitrage();
+        for (int n = 0; n < 2; ++n) {
+            const int index = n ? kRebarNext : kRebar;
+            ArbitrageLeg& leg = a.leg[n];
+            leg.code.key = g_FuturesTable[index].key;
+            leg.code.index = (int16_t)index;
+            GetExchangeInstrumentId(&g_FuturesTable[index], (int16_t)index, leg.instrumentId);
+            leg.ratio = 1;
+            leg.decimals = g_FuturesContracts[index].decimals;
+            leg.priceDivisor = 1;
+        }
+        a.accountKey = kKey;
+        a.copies = 2;
+        a.createTime = (int32_t)kMorning;
+        bar.m_bArbitrageDirty = 1;
+        bar.RecordChange(BOOK_ARBITRAGE, bar.m_arArbitrage.GetSize() - 1);
+        return bar.m_arArbitrage.GetSize() - 1;
     }
     // A stop of a long position of rb2410 whose lots are today's and older ones: its firing sends
     // a close of each.

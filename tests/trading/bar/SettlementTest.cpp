@@ -295,25 +295,9 @@ TEST_P(HeldFiringTest, KilledBeforeItsRequestLeftAtTheOpeningItGoesOnceAtTheOpen
         case Firing::Trigger:
             w->Trigger(kRebar, 3500, (int32_t)kMorning);
             break;
-        case Firing::Spread: {
-            CSingleLock lock(&w->bar.m_mtxOrderBook, TRUE);
-            ArbitrageOrderRecord& a = *w->bar.AppendArbitrage();
-            for (int n = 0; n < 2; ++n) {
-                const int index = n ? kRebarNext : kRebar;
-                a.leg[n].code.key = g_FuturesTable[index].key;
-                a.leg[n].code.index = (int16_t)index;
-                GetExchangeInstrumentId(&g_FuturesTable[index], (int16_t)index, a.leg[n].instrumentId);
-                a.leg[n].ratio = 1;
-                a.leg[n].decimals = g_FuturesContracts[index].decimals;
-                a.leg[n].priceDivisor = 1;
-            }
-            a.accountKey = kKey;
-            a.copies = 2;
-            a.createTime = (int32_t)kMorning;
-            w->bar.m_bArbitrageDirty = 1;
-            w->bar.RecordChange(BOOK_ARBITRAGE, 0);
+        case Firing::Spread:
+            w->Spread();
             break;
-        }
         case Firing::SplitStop:
             w->SplitPositionStop(8, 5);
             break;

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
+#include "tests/trading/bar/CtpTestAccount.h"
 #include "tests/trading/bar/TradeBarFixture.h"
 #include "tests/trading/ctp/FakeTraderApi.h"
 #include "trading/book/TradeOptions.h"
-#include "trading/ctp/CtpSession.h"
 
 namespace {
 
@@ -50,6 +50,25 @@ protected:
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) m_bar.OnTimer(TRADE_BAR_TIMER);
     }
+    // The book started again on a day in which an earlier run sent an order of account 3 through
+    // front 1, session 7, that nothing answered.
+    void StartAfterAnEarlierRunSent() {
+        std::filesystem::create_directories(m_dir.path() / "LrTrade");
+        m_bar.m_nTradingDay = 20261218;
+        m_bar.LoadOrderBook();
+        AddOrder(0, 'g', 60);
+        {
+            CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
+            OrderRecord& o = m_bar.m_arOrders[0];
+            o.accountKey = 3;
+            o.frontId = 1;
+            o.sessionId = 7;
+            o.orderRef = 41;
+            m_bar.m_bOrdersDirty = 1;
+        }
+        m_bar.SaveOrderBook();
+        m_bar.LoadOrderBook();
+    }
 };
 
 TEST_F(TradeBarTimerTest, UnconfirmedOrdersAndFailedAccountsOnTheFifthTick) {
@@ -86,21 +105,7 @@ TEST_F(TradeBarTimerTest, UnconfirmedOrdersAndFailedAccountsOnTheFifthTick) {
 // After a restart an order an earlier run sent carries that run's send time: its front's order
 // queries settle it (listed, or never arrived and put back), not the 10 s check.
 TEST_F(TradeBarTimerTest, AnOrderOfAnEarlierRunWaitsForItsFrontsQuery) {
-    std::filesystem::create_directories(m_dir.path() / "LrTrade");
-    m_bar.m_nTradingDay = 20261218;
-    m_bar.LoadOrderBook();
-    AddOrder(0, 'g', 60);
-    {
-        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
-        OrderRecord& o = m_bar.m_arOrders[0];
-        o.accountKey = 3;
-        o.frontId = 1;
-        o.sessionId = 7;
-        o.orderRef = 41;
-        m_bar.m_bOrdersDirty = 1;
-    }
-    m_bar.SaveOrderBook();
-    m_bar.LoadOrderBook();  // started again
+    StartAfterAnEarlierRunSent();
     ASSERT_EQ(m_bar.m_arOrders.GetSize(), 1);
     AddOrder(0, 'g', 60);  // and one this run sent
     Ticks(5);
@@ -114,35 +119,9 @@ TEST_F(TradeBarTimerTest, AnOrderOfAnEarlierRunWaitsForItsFrontsQuery) {
 // What the restart's first order query did not list of an earlier run is asked for again once the
 // front has had time to show it: the clock sends the account's order query then, once.
 TEST_F(TradeBarTimerTest, AnUnlistedOrderOfAnEarlierRunIsAskedForAgainAfterTheDelay) {
-    std::filesystem::create_directories(m_dir.path() / "LrTrade");
+    StartAfterAnEarlierRunSent();
     CFakeTraderApi api;
-    {
-        const int i = m_bar.AddAccount();
-        AccountRecord& a = m_bar.m_arAccounts[i];
-        a.accountKey = 3;
-        a.brokerFlags = BROKER_FLAG_CTP;
-        std::snprintf(a.accountId, sizeof a.accountId, "%s", "10001");
-        a.pCtpSession.reset(new CCtpSession);
-        a.pCtpSession->m_pApi = &api;
-        CtpSessionAccount s;
-        s.accountKey = 3;
-        std::snprintf(s.accountId, sizeof s.accountId, "%s", "10001");
-        a.pCtpSession->m_pSpi = std::make_unique<CCtpTraderSpi>("", &api, "9999", s, &m_bar);
-    }
-    m_bar.m_nTradingDay = 20261218;
-    m_bar.LoadOrderBook();
-    AddOrder(0, 'g', 60);
-    {
-        CSingleLock lock(&m_bar.m_mtxOrderBook, TRUE);
-        OrderRecord& o = m_bar.m_arOrders[0];
-        o.accountKey = 3;
-        o.frontId = 1;
-        o.sessionId = 7;
-        o.orderRef = 41;
-        m_bar.m_bOrdersDirty = 1;
-    }
-    m_bar.SaveOrderBook();
-    m_bar.LoadOrderBook();  // started again
+    AddCtpTestAccount(m_bar, 3, "10001", api);
     m_bar.MarkUnreceivedOrders(0, "10001", 1, 8);
     Ticks(5);
     EXPECT_TRUE(api.Calls("ReqQryOrder").empty());
