@@ -527,8 +527,11 @@ bool CTradeBook::SettleSend(size_t nEntry, const std::vector<OrderFrontKey>& key
         const OrderRecord before = pItem ? DecodedImage<OrderRecord>(pItem->before) : OrderRecord {};
         lines.emplace_back();
         if (pItem && before.status == ORDER_WAIT_OPEN && RecordIdentity(before) == RecordIdentity(sent)) {
-            // Sent from being held (an opening): held again, whatever fired it.
+            // Sent from being held (an opening): held again, whatever fired it. The indexes it
+            // keeps are the list's now, not the entry's.
             *o = before;
+            o->originIndex = sent.originIndex;
+            o->followUp = sent.followUp;
             FormatOrderMessage(*o, lines.back(), "等待开盘委托未送达", 0, "程序退出前未送达交易前置, 重新等待发出");
         } else if (bAutomatic) {
             o->status = ORDER_WAIT_OPEN;

@@ -42,7 +42,10 @@ TEST_F(SettlementTest, ARequestRefusedAtOnceInsideAFiringLeavesTheNextItsOwnOrde
 // after it still sends the rest when the restarted client hears of the cancel.
 TEST_F(SettlementTest, ARepriceKilledAfterItsCancelLeftSendsTheRestAfterTheRestart) {
     CRepricePrompt prompt;
-    ITradeBarDialogs* const pSaved = g_pTradeBarDialogs;
+    struct PromptInstalled {
+        ITradeBarDialogs* pSaved { g_pTradeBarDialogs };
+        ~PromptInstalled() { g_pTradeBarDialogs = pSaved; }
+    } installed;
     g_pTradeBarDialogs = &prompt;
     {
         auto w = Run(100);
@@ -56,7 +59,6 @@ TEST_F(SettlementTest, ARepriceKilledAfterItsCancelLeftSendsTheRestAfterTheResta
         w->bar.RepriceOrders(0, w->bar.m_arOrders[0], 0);
         ASSERT_EQ(w->Api().Calls("ReqOrderAction").size(), 1u);
     }  // killed: the lists were not saved again
-    g_pTradeBarDialogs = pSaved;
     auto again = Run(200);
     again->QueryOrders();
     again->QueryOrders();
@@ -65,7 +67,6 @@ TEST_F(SettlementTest, ARepriceKilledAfterItsCancelLeftSendsTheRestAfterTheResta
     EXPECT_EQ(m_front.orders[1].lots, 4);
     EXPECT_EQ(m_front.orders[1].price, 3600);
 }
-
 
 // ---- what an earlier run sent, settled at the restart ----------------------------------------
 
