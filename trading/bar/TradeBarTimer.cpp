@@ -1,7 +1,8 @@
 // The bar's 200 ms clock: the list pages' catch-up, the deferred list queries, the periodic save
 // of the order book, the one-key strip, the order panel's deadline, unconfirmed and aged one-key
-// orders, the order queries that settle a restart's unlisted orders, the account walk that runs the CTP sessions' query scheduler, keeps the own-gateway
-// links and removes failed accounts, the end of trading and the positions' mark-to-market.
+// orders, the order queries that settle a restart's unlisted orders, the account walk that runs
+// the CTP sessions' query scheduler, keeps the own-gateway links and removes failed accounts, the
+// end of trading and the positions' mark-to-market.
 #include <algorithm>
 #include <memory>
 #include <vector>
