@@ -329,7 +329,10 @@ BOOL CCodeLookupPopup::RouteTo(CWnd& target, MSG* pMsg) {
     // Characters are made only while their key is handled: asked for now, they follow to the
     // old window and come this way again.
     if (pMsg->message == WM_KEYDOWN && ::TranslateMessage(pMsg)) return TRUE;
-    ::PostMessage(target.m_hWnd, pMsg->message, pMsg->wParam, pMsg->lParam);
+    // Handled now, as the keys typed after it will be: posted, it would come after them.
+    MSG routed = *pMsg;
+    routed.hwnd = target.m_hWnd;
+    if (!CWnd::WalkPreTranslateTree(nullptr, &routed)) ::DispatchMessage(&routed);
     return TRUE;
 }
 
@@ -343,6 +346,21 @@ BOOL CCodeLookupPopup::PreTranslateMessage(MSG* pMsg) {
         return FALSE;
     }
     if (!IsKeyMessage(m)) return CDialog::PreTranslateMessage(pMsg);
+    // A key that reaches the popup after it went (the window system gives the keys to the window
+    // it last knew to have the keyboard) belongs to the window that has it now: a line no one
+    // sees takes none.
+    if (!IsWindowVisible()) {
+        HWND hTo = ::GetFocus();
+        if (!hTo || IsOwnWindow(hTo) || !::IsWindowVisible(hTo)) hTo = Owner() ? Owner()->GetSafeHwnd() : nullptr;
+        if (hTo) {
+            MSG passed = *pMsg;
+            passed.hwnd = hTo;
+            if (!CWnd::WalkPreTranslateTree(nullptr, &passed)) ::DispatchMessage(&passed);
+        }
+        // Its character is made now and comes this way too.
+        if (pMsg->message == WM_KEYDOWN) ::TranslateMessage(pMsg);
+        return TRUE;
+    }
 
     if (m == WM_CHAR && IsOrderKey((UINT)pMsg->wParam)) {
         if (Pick((UINT)pMsg->wParam)) return TRUE;
