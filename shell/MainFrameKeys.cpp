@@ -113,8 +113,7 @@ bool CMainFrame::PassKeyToCodeLookup(UINT message, UINT nKey) {
     const HWND hInput = m_CodeLookup.GetInputWnd();
     if (!hInput || ::GetFocus() != hInput || !m_CodeLookup.IsWindowVisible()) return false;
     // Through the popup's own handling of keys, as the line's own keys go.
-    MSG msg {hInput, message, nKey, kKeyFromPage, GetTickCount(), {}};
-    if (!CWnd::WalkPreTranslateTree(nullptr, &msg)) ::DispatchMessage(&msg);
+    PassKeyNow(hInput, MSG {hInput, message, nKey, kKeyFromPage, GetTickCount(), {}});
     return true;
 }
 

@@ -1,8 +1,9 @@
-// Codes typed fast on a page of the running client under a real X server on a busy machine, as a
-// trader types them: the first key opens the keyboard wizard, and every key reaches its line in
-// the order typed, so that Return opens the instrument typed.
+// Codes typed fast on a page or a panel of the running client under a real X server on a busy
+// machine, as a trader types them: the first key opens the keyboard wizard, and every key reaches
+// its line in the order typed, so that Return opens the instrument typed.
 #include <sched.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -160,6 +161,27 @@ protected:
         return "the line read \"" + line + "\", the page shows " + (pView ? std::string(pView->m_Page.code.key.code, 6) : "nothing");
     }
 
+    // The code typed at `delayMs` a key on the contract button of the panel the command opens,
+    // which hands every key to the popup it holds: what went wrong ("" when the line reads it).
+    std::string TypeOnPanel(UINT nCommand, UINT nPanelId, const TypedCode& code, int delayMs) {
+        m_pFrame->SendMessage(WM_COMMAND, nCommand, 0);
+        platform::ProcessPendingEvents();
+        CWnd* pPanel = m_pFrame->m_pPanels[nPanelId - 0x800].get();
+        if (!pPanel || !pPanel->GetDlgItem(1295)) return "no panel";
+        m_x.FocusWindow(platform::detail::WidgetFromHandle(pPanel->GetSafeHwnd())->winId(), &m_marks.m_keys);
+        pPanel->GetDlgItem(1295)->SetFocus();
+        CCodeLookupPopup& lookup = m_pFrame->m_CodeLookup;
+        lookup.SetInput("");
+        std::string problem;
+        if (!Xdo({"type", "--delay", std::to_string(delayMs), code.text})) problem = "xdotool failed";
+        else if (!platform::PumpUntil([&] { return std::strlen(lookup.GetInput()) == code.text.size(); }, 5000) ||
+                 strcasecmp(lookup.GetInput(), code.text.c_str()) != 0)
+            problem = std::string("the line read \"") + lookup.GetInput() + "\"";
+        pPanel->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        platform::ProcessPendingEvents();
+        return problem;
+    }
+
     XSession m_x;
     F12Marks m_marks;
 };
@@ -180,6 +202,25 @@ TEST_F(CodeLookupXTest, CodesTypedFastOnABusyMachineOpenTheirInstruments_OwnProc
             const size_t downAfter = i % 3 == 2 ? 2 : 0;
             EXPECT_EQ(TypeAndOpen(codes[i], delayMs, downAfter), "")
                 << codes[i].text << " at " << delayMs << " ms a key" << (downAfter ? ", Down after two" : "");
+        }
+    }
+}
+
+TEST_F(CodeLookupXTest, CodesTypedFastOnAPanelsContractButtonReachTheLineInOrder_OwnProcess) {
+    const std::vector<TypedCode> codes = Codes(2, 2, 2);
+    const struct {
+        UINT command, panelId;
+    } panels[] = { { 32997, 2049 }, { 35005, 2050 }, { 35319, 2051 } };
+    for (bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+        if (managed) {
+            ASSERT_NO_FATAL_FAILURE(m_x.StartWindowManager());
+        }
+        BusyCores busy;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const int delayMs = 1 + (int)(i % 5);
+            EXPECT_EQ(TypeOnPanel(panels[i % 3].command, panels[i % 3].panelId, codes[i], delayMs), "")
+                << codes[i].text << " at " << delayMs << " ms a key on panel " << panels[i % 3].panelId;
         }
     }
 }
