@@ -4,7 +4,9 @@
 #include <sched.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -43,7 +45,8 @@ public:
 };
 
 // A busy loop on every core the test may run on, as long as it lives: the machine of a trader
-// whose other programs keep it busy.
+// whose other programs keep it busy. At the lowest priority, so that the tests beside this one
+// keep their pace.
 class BusyCores {
 public:
     BusyCores() {
@@ -51,6 +54,7 @@ public:
         const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 2;
         for (int i = 0; i < cores; ++i)
             m_threads.emplace_back([this] {
+                setpriority(PRIO_PROCESS, (id_t)gettid(), 19);
                 volatile unsigned n = 0;
                 while (!m_bStop.load(std::memory_order_relaxed)) n = n + 1;
             });
