@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,6 +187,19 @@ protected:
         return problem;
     }
 
+    // Codes 0 to count - 1 typed in turn at 1 to 5 ms a key, on a bare virtual screen and then
+    // under a window manager, with every core busy.
+    void TypeEach(size_t count, const std::function<void(size_t i, int delayMs)>& type) {
+        for (bool managed : {false, true}) {
+            SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+            if (managed) {
+                ASSERT_NO_FATAL_FAILURE(m_x.StartWindowManager());
+            }
+            BusyCores busy;
+            for (size_t i = 0; i < count; ++i) type(i, 1 + (int)(i % 5));
+        }
+    }
+
     XSession m_x;
     F12Marks m_marks;
 };
@@ -195,19 +209,11 @@ protected:
 TEST_F(CodeLookupXTest, CodesTypedFastOnABusyMachineOpenTheirInstruments_OwnProcess) {
     const std::vector<TypedCode> codes = Codes(10, 8, 6);
     ASSERT_EQ(codes.size(), 24u);
-    for (bool managed : {false, true}) {
-        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
-        if (managed) {
-            ASSERT_NO_FATAL_FAILURE(m_x.StartWindowManager());
-        }
-        BusyCores busy;
-        for (size_t i = 0; i < codes.size(); ++i) {
-            const int delayMs = 1 + (int)(i % 5);
-            const size_t downAfter = i % 3 == 2 ? 2 : 0;
-            EXPECT_EQ(TypeAndOpen(codes[i], delayMs, downAfter), "")
-                << codes[i].text << " at " << delayMs << " ms a key" << (downAfter ? ", Down after two" : "");
-        }
-    }
+    TypeEach(codes.size(), [&](size_t i, int delayMs) {
+        const size_t downAfter = i % 3 == 2 ? 2 : 0;
+        EXPECT_EQ(TypeAndOpen(codes[i], delayMs, downAfter), "")
+            << codes[i].text << " at " << delayMs << " ms a key" << (downAfter ? ", Down after two" : "");
+    });
 }
 
 TEST_F(CodeLookupXTest, CodesTypedFastOnAPanelsContractButtonReachTheLineInOrder_OwnProcess) {
@@ -215,16 +221,8 @@ TEST_F(CodeLookupXTest, CodesTypedFastOnAPanelsContractButtonReachTheLineInOrder
     const struct {
         UINT command, panelId;
     } panels[] = { { 32997, 2049 }, { 35005, 2050 }, { 35319, 2051 } };
-    for (bool managed : {false, true}) {
-        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
-        if (managed) {
-            ASSERT_NO_FATAL_FAILURE(m_x.StartWindowManager());
-        }
-        BusyCores busy;
-        for (size_t i = 0; i < codes.size(); ++i) {
-            const int delayMs = 1 + (int)(i % 5);
-            EXPECT_EQ(TypeOnPanel(panels[i % 3].command, panels[i % 3].panelId, codes[i], delayMs), "")
-                << codes[i].text << " at " << delayMs << " ms a key on panel " << panels[i % 3].panelId;
-        }
-    }
+    TypeEach(codes.size(), [&](size_t i, int delayMs) {
+        EXPECT_EQ(TypeOnPanel(panels[i % 3].command, panels[i % 3].panelId, codes[i], delayMs), "")
+            << codes[i].text << " at " << delayMs << " ms a key on panel " << panels[i % 3].panelId;
+    });
 }
