@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/core/Clock.h"
-#include "tools/station/DayTicks.h"
+#include "tools/station/MarketDay.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/ReplyBytes.h"
@@ -172,37 +172,38 @@ std::vector<StationBar> StationStockMinuteBars(const StationStock& stock, int nS
     return WalkMinutes(StockWalk(stock, nStock, nSeed), nDate, days);
 }
 
-std::vector<StationBar> StockMinuteBarsToday(const StationStock& stock, int nStock, DWORD nSeed,
-                                             const StationQuote& quote, time_t now) {
-    now = StockDayClock(now);
-    const int date = DateNumber(now);
-    const time_t day = LocalMidnight(date);
+std::vector<StationBar> MinuteBarsToday(CStationMarket& market, const StationQuoteKey& key, time_t t) {
+    CMarketDay& day = market.DayAt(key, t);
+    const CTradingDay& calendar = day.Calendar();
+    // A stock's bar j holds its point j + 1, the opening auction (point 0) going into the first;
+    // the hours an always-open day trades after its sessions go into the last bar.
+    const int lastBar = (key.stock ? calendar.SessionMinutes() - 1 : calendar.SessionMinutes()) - 1;
     std::vector<StationBar> bars;
-    if (quote.last <= 0) return bars;
-    for (const Span& span : kFinancialDay) {
-        for (int m = span.from; m < span.to && day + m * 60 <= now; ++m) {
+    int32_t close = 0;
+    const std::vector<MarketMinute> minutes = day.MinutesTo(t);
+    for (size_t i = 0; i < minutes.size(); ++i) {
+        const MarketMinute& m = minutes[i];
+        const int at = std::min(key.stock ? std::max(0, (int)i - 1) : (int)i, lastBar);
+        if (at == (int)bars.size()) {
             StationBar b {};
-            b.time = (int32_t)(day + m * 60);
-            b.tradingDate = date;
+            b.time = (int32_t)(key.stock ? calendar.Label(at + 1) - 60 : calendar.Label(at));
+            b.tradingDate = day.Date();
+            b.open = b.high = b.low = b.close = close;
             bars.push_back(b);
         }
-    }
-    if (bars.empty()) return bars;
-    const Walk w = StockWalk(stock, nStock, nSeed);
-    CRandom random(w.salt ^ (DWORD)date);
-    const int32_t open = quote.open > 0 ? quote.open : quote.last;
-    const std::vector<int32_t> path = DayPath(open, quote.last, quote.low > 0 ? quote.low : quote.last, quote.high,
-                                              w.tick, bars.size() + 1, random);
-    // Volumes adding up to the day's; each minute from the last price of the one before.
-    const std::vector<int32_t> volumes = SplitVolume(quote.volume, bars.size(), 0.4, 1.6, random);
-    for (size_t i = 0; i < bars.size(); ++i) {
-        StationBar& b = bars[i];
-        b.open = path[i];
-        b.close = path[i + 1];
-        b.high = std::max(b.open, b.close);
-        b.low = std::min(b.open, b.close);
-        b.volume = volumes[i];
-        b.openInterest = (int32_t)std::llround(b.volume * w.lotYuan * b.close / 10000.0);
+        StationBar& b = bars.back();
+        if (m.close) {
+            if (b.volume == 0) {
+                b.open = m.open;
+                b.high = m.high;
+                b.low = m.low;
+            }
+            b.high = std::max(b.high, m.high);
+            b.low = std::min(b.low, m.low);
+            b.close = close = m.close;
+        }
+        b.volume += m.volume;
+        b.openInterest = key.stock ? b.openInterest + (int32_t)std::llround(m.amount) : m.end.openInterest;
     }
     return bars;
 }
@@ -265,9 +266,9 @@ StationQuoteKey CStationBarBook::RequestInstrument(const CStationInitialData& da
 }
 
 const std::vector<StationBar>& CStationBarBook::Minutes(const CStationInitialData& data, DWORD nSeed,
-                                                        StationQuoteKey key, int nStockDate) {
-    // A stock's history ends the weekday before the stock day served, which moves at 9:30.
-    const int date = key.stock && nStockDate ? nStockDate : data.TradingDate();
+                                                        StationQuoteKey key, int nServedDate) {
+    // The history ends the weekday before the day the instrument shows, which its market gives.
+    const int date = nServedDate ? nServedDate : data.TradingDate();
     History& history = m_Minutes[key];
     if (history.date != date) {
         const size_t i = (size_t)key.index;
@@ -281,7 +282,7 @@ const std::vector<StationBar>& CStationBarBook::Minutes(const CStationInitialDat
 std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD nSeed, int nSession,
                                          const BYTE* pRequest, int nLength, int32_t nRunVolume, int32_t nRunAmount,
                                          const std::vector<std::pair<int32_t, int32_t>>& todayMinutes,
-                                         const std::vector<StationBar>& todayBars, int nStockDate) {
+                                         const std::vector<StationBar>& todayBars, int nServedDate) {
     CBytes out;
     WORD type = nLength >= 2 ? (WORD)(pRequest[0] | pRequest[1] << 8) : 0;
     const StationQuoteKey key = RequestInstrument(data, pRequest, nLength);
@@ -298,7 +299,7 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
     int from = 0;
     if (key.index >= 0 && count < 0) {
         const std::vector<StationBar> series =
-            AggregateBars(Minutes(data, nSeed, key, nStockDate), nibble, custom, key.stock);
+            AggregateBars(Minutes(data, nSeed, key, nServedDate), nibble, custom, key.stock);
         // A spread's legs keep their own place apart from a chart of the same contract.
         const int place = (nibble == 0x30 || nibble == 0x90 ? custom : 0) | (spreadLeg ? 0x10000 : 0);
         int& sent = m_Sent[{ nSession, key, nibble, place }];
@@ -341,17 +342,11 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
     return out.Take();
 }
 
-std::vector<std::pair<int32_t, int32_t>> StockMinutesToday(const StationQuote& quote, time_t now, DWORD nSalt) {
-    now = StockDayClock(now);
-    // 9:30 is point 0, 11:30 point 120, 13:01 point 121, 15:00 point 240.
-    const int n = StockPointsAt(now);
+std::vector<std::pair<int32_t, int32_t>> StockMinutesToday(CStationMarket& market, const StationQuoteKey& key, time_t t) {
+    std::vector<int32_t> volumes;
+    const std::vector<int32_t> closes = market.PointCloses(key, t, &volumes);
     std::vector<std::pair<int32_t, int32_t>> out;
-    if (quote.last <= 0) return out;
-    CRandom random(nSalt ^ (DWORD)(now / 86400));
-    const int32_t open = quote.open > 0 ? quote.open : quote.last;
-    const int32_t low = quote.low > 0 ? quote.low : std::min(open, quote.last);
-    const std::vector<int32_t> path = DayPath(open, quote.last, low, quote.high, 1, (size_t)n, random);
-    for (int i = 0; i < n; ++i) out.emplace_back(path[(size_t)i], (int32_t)((int64_t)quote.volume * (i + 1) / n));
+    for (size_t i = 0; i < closes.size(); ++i) out.emplace_back(closes[i], volumes[i]);
     return out;
 }
 
@@ -363,20 +358,18 @@ void RegisterBarHandlers(CStationServer& server) {
         int32_t runVolume = 0, runAmount = 0;
         std::vector<std::pair<int32_t, int32_t>> today;
         std::vector<StationBar> todayBars;
+        int served = 0;
         if (key.index >= 0) {
             const StationQuote& q = s->QuoteFeed().Quote(key);
+            const time_t t = s->QuoteFeed().Clock(key);
             runVolume = q.volume;
             runAmount = (int32_t)std::min(q.amount, 2147483647.0);
-            if (key.stock) {
-                const StationStock& stock = s->InitialData().Stocks()[(size_t)key.index];
-                DWORD salt = 0;
-                for (char ch : stock.code) salt = salt * 131 + (BYTE)ch;
-                today = StockMinutesToday(q, platform::Now(), s->Config().nSeed ^ salt);
-                todayBars = StockMinuteBarsToday(stock, key.index, s->Config().nSeed, q, platform::Now());
-            }
+            served = q.date;
+            todayBars = MinuteBarsToday(s->Market(), key, t);
+            if (key.stock) today = StockMinutesToday(s->Market(), key, t);
         }
         session.SendFrame(book->Reply(s->InitialData(), s->Config().nSeed, session.Id(), p, n, runVolume, runAmount,
-                                      today, todayBars, DateNumber(StockDayClock(platform::Now()))));
+                                      today, todayBars, served));
         // A charted instrument is pushed from now on: its quote panel and live bar follow the market.
         if (key.index >= 0) s->QuoteFeed().Watch(session, { key });
     };

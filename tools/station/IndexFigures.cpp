@@ -14,24 +14,10 @@ namespace {
 // 13:01 point 121, 15:00 point 240.
 int PointMinute(int nPoint) { return nPoint <= 120 ? 570 + nPoint : 780 + (nPoint - 120); }
 
-// Smooth noise in about [-1, 1] that drifts from minute to minute: a walk of its own.
-double Drift(DWORD nSeed, const std::string& name, int64_t nStep) {
-    constexpr int32_t kRef = 100000;
-    return (WalkPrice(nSeed, name, kRef, 1, nStep) - kRef) / (kRef * 0.05);
-}
-
 }  // namespace
 
-int32_t IndexTick(int32_t nRef) { return std::max<int32_t>(1, nRef / 8000); }
-
-int32_t IndexPointValue(const StationStock& index, DWORD nSeed, int nDate, int nPoint) {
-    const int32_t ref = std::max<int32_t>(1, index.refPrice);
-    const int64_t step = (int64_t)LocalMidnight(nDate) + PointMinute(nPoint) * 60 + 59;
-    return WalkPrice(nSeed, char(index.market) + index.code, ref, IndexTick(ref), step);
-}
-
 std::vector<IndexFigures> IndexDayFigures(const CStationInitialData& data, const StationStock& index, DWORD nSeed,
-                                          int nDate, int nPoints) {
+                                          int nDate, const std::vector<int32_t>& closes) {
     std::vector<IndexFigures> day;
     int total = 0;
     for (const StationStock& s : data.Stocks())
@@ -41,10 +27,10 @@ std::vector<IndexFigures> IndexDayFigures(const CStationInitialData& data, const
     const time_t midnight = LocalMidnight(nDate);
     const double base = 15000.0 * std::max(1, total);
     int32_t adl = 0;
-    for (int k = 0; k < nPoints; ++k) {
-        const int64_t step = (int64_t)midnight + PointMinute(k) * 60 + 59;
-        const double move = (IndexPointValue(index, nSeed, nDate, k) - ref) / (double)ref;
-        const double mood = Drift(nSeed, id + ":mood", step), book = Drift(nSeed, id + ":book", step);
+    for (size_t k = 0; k < closes.size(); ++k) {
+        const int64_t step = (int64_t)midnight + PointMinute((int)k) * 60;
+        const double move = (closes[k] - ref) / (double)ref;
+        const double mood = WalkDrift(nSeed, id + ":mood", step), book = WalkDrift(nSeed, id + ":book", step);
         IndexFigures f;
         f.total = total;
         const int flat = (int)std::lround(total * (0.04 + 0.04 * std::fabs(book)));

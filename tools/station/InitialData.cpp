@@ -11,6 +11,7 @@
 #include "tools/station/ReplyBytes.h"
 #include "tools/station/StationDates.h"
 #include "tools/station/StationServer.h"
+#include "tools/station/TradingCalendar.h"
 
 namespace {
 
@@ -833,7 +834,7 @@ int CStationInitialData::FindProduct(BYTE market, const std::string& letters) co
 }
 
 std::vector<BYTE> CStationInitialData::StockReply(const BYTE* pRequest, int nLength, time_t now) const {
-    const int date = DateNumber(StockDayClock(now ? now : (time_t)m_nStamp));
+    const int date = TradingDateAt(StockSchedule(), now ? now : (time_t)m_nStamp);
     CBytes out;
     ReplyHeader(out, 0x102, pRequest, nLength);
     out.i32(m_nStamp);

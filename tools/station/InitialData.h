@@ -127,8 +127,8 @@ public:
     int TradingDate() const { return m_nDate; }  // yyyymmdd
 
     // The replies to an initial-data request (its header is echoed).
-    // The stock tables; their category blocks carry the date of the stock day served at now
-    // (StockDayClock; 0: at the tables' making), the finished day before the opening.
+    // The stock tables; their category blocks carry the date of the stock day shown at now (0:
+    // at the tables' making), the finished day before the opening.
     std::vector<BYTE> StockReply(const BYTE* pRequest, int nLength, time_t now = 0) const;
     std::vector<BYTE> FuturesReply(const BYTE* pRequest, int nLength) const;
 
