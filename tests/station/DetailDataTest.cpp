@@ -13,7 +13,7 @@
 namespace {
 
 template <class T>
-T ReadAt(const std::vector<BYTE>& v, size_t offset) {
+T DetailAt(const std::vector<BYTE>& v, size_t offset) {
     T value {};
     std::memcpy(&value, &v[offset], sizeof value);
     return value;
@@ -37,8 +37,8 @@ TEST_F(StationDetailTest, DealsAreTheStocksTradesOfTheDaySoFar) {
     const StationQuote q = market.QuoteAt(pufa, at);
     int lastPoint = 0, lastVolume = 0;
     for (size_t i = 0; i < deals.size(); i += 18) {
-        const uint16_t point = ReadAt<uint16_t>(deals, i);
-        const int32_t price = ReadAt<int32_t>(deals, i + 2), volume = ReadAt<int32_t>(deals, i + 6);
+        const uint16_t point = DetailAt<uint16_t>(deals, i);
+        const int32_t price = DetailAt<int32_t>(deals, i + 2), volume = DetailAt<int32_t>(deals, i + 6);
         const int m = point & ~0x6000;
         EXPECT_NE(point & 0x6000, 0x6000);  // never both a buy and a sell
         EXPECT_GE(m, lastPoint);
@@ -46,12 +46,12 @@ TEST_F(StationDetailTest, DealsAreTheStocksTradesOfTheDaySoFar) {
         EXPECT_GT(volume, lastVolume);
         EXPECT_GE(price, q.low);
         EXPECT_LE(price, q.high);
-        EXPECT_LT(ReadAt<int32_t>(deals, i + 10), ReadAt<int32_t>(deals, i + 14));  // bid below ask
+        EXPECT_LT(DetailAt<int32_t>(deals, i + 10), DetailAt<int32_t>(deals, i + 14));  // bid below ask
         lastPoint = m;
         lastVolume = volume;
     }
     EXPECT_EQ(lastVolume, q.volume);
-    EXPECT_EQ(ReadAt<int32_t>(deals, deals.size() - 16), q.last);
+    EXPECT_EQ(DetailAt<int32_t>(deals, deals.size() - 16), q.last);
 }
 
 // An index's points: one a minute from the opening, each at the index's close of the minute, with
@@ -62,14 +62,14 @@ TEST_F(StationDetailTest, IndexPointsCoverTheDaySoFar) {
     const std::vector<BYTE> points = StationIndexMinutes(market, index, at);
     ASSERT_EQ(points.size(), 92u * 16);  // 9:30 to the point under way, 11:01
     const StationQuote q = market.QuoteAt(index, at);
-    EXPECT_EQ(ReadAt<int32_t>(points, 0), q.open);
-    EXPECT_EQ(ReadAt<int32_t>(points, 91 * 16), q.last);
-    EXPECT_EQ(ReadAt<int32_t>(points, 91 * 16 + 4), q.volume);
-    EXPECT_EQ(ReadAt<int32_t>(points, 91 * 16 + 8), (int32_t)q.amount);
+    EXPECT_EQ(DetailAt<int32_t>(points, 0), q.open);
+    EXPECT_EQ(DetailAt<int32_t>(points, 91 * 16), q.last);
+    EXPECT_EQ(DetailAt<int32_t>(points, 91 * 16 + 4), q.volume);
+    EXPECT_EQ(DetailAt<int32_t>(points, 91 * 16 + 8), (int32_t)q.amount);
     for (size_t i = 0; i < points.size(); i += 16) {
-        EXPECT_GE(ReadAt<int32_t>(points, i), q.low);
-        EXPECT_LE(ReadAt<int32_t>(points, i), q.high);
-        EXPECT_GT(ReadAt<int16_t>(points, i + 12) + ReadAt<int16_t>(points, i + 14), 0);
+        EXPECT_GE(DetailAt<int32_t>(points, i), q.low);
+        EXPECT_LE(DetailAt<int32_t>(points, i), q.high);
+        EXPECT_GT(DetailAt<int16_t>(points, i + 12) + DetailAt<int16_t>(points, i + 14), 0);
     }
 }
 
@@ -91,16 +91,16 @@ TEST_F(StationDetailTest, BigDealsAreTradesWithinTheirMinutesRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lastPoint);
         const std::vector<BYTE> reply = StationBigDeals(market, request.data(), (int)request.size(), c.now);
-        const int16_t n = ReadAt<int16_t>(reply, 10);
+        const int16_t n = DetailAt<int16_t>(reply, 10);
         ASSERT_GT(n, 10);
         ASSERT_EQ(reply.size(), 12u + 13u * n);
         int previous = c.lastPoint;
         for (int i = 0; i < n; ++i) {
             const size_t at = 12 + 13 * (size_t)i;
-            const uint16_t id = ReadAt<uint16_t>(reply, at);
-            const int point = ReadAt<uint16_t>(reply, at + 2);
-            const int32_t price = ReadAt<int32_t>(reply, at + 4);
-            EXPECT_GE(ReadAt<float>(reply, at + 8), 500.0f);
+            const uint16_t id = DetailAt<uint16_t>(reply, at);
+            const int point = DetailAt<uint16_t>(reply, at + 2);
+            const int32_t price = DetailAt<int32_t>(reply, at + 4);
+            EXPECT_GE(DetailAt<float>(reply, at + 8), 500.0f);
             EXPECT_TRUE(reply[at + 12] == 0x20 || reply[at + 12] == 0x10);
             EXPECT_LE(point, previous);
             previous = point;

@@ -1,7 +1,7 @@
 // The day the station serves at every hour of China time. Stocks: from 9:30 on a weekday the day
 // so far; before the opening and at a weekend the last weekday's, finished and whole. A contract
-// without a night session serves its last day whole until its first session begins, its quote
-// at the close. Quotes, minutes, deals, big deals and the tables' date agree on it. And every request that shows one
+// without a night session serves its last day whole until its first session begins; its quote
+// carries the clock while it trades, and in a break or after the close the end of its last minute. Quotes, minutes, deals, big deals and the tables' date agree on it. And every request that shows one
 // instrument has the station push it from then on, whichever page asked.
 #include <gtest/gtest.h>
 
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     ChinaHours, ServedDayTest,
     ::testing::Values(HourCase { "BeforeTheOpening", 10, 3, 0, 20260309, 240, 240, March(9, 15, 0) },
                       HourCase { "Morning", 10, 10, 0, 20260310, 30, 31, 0 },
-                      HourCase { "Lunch", 10, 12, 0, 20260310, 120, 120, 0 },
+                      HourCase { "Lunch", 10, 12, 0, 20260310, 120, 120, March(10, 11, 30) },
                       HourCase { "Afternoon", 10, 14, 0, 20260310, 180, 181, 0 },
                       HourCase { "AfterTheClose", 10, 16, 0, 20260310, 240, 240, March(10, 15, 0) },
                       HourCase { "MondayMorning", 9, 8, 0, 20260306, 240, 240, March(6, 15, 0) },

@@ -15,9 +15,9 @@
 namespace {
 
 // 2026-12-15 is a Tuesday.
-time_t At(int day, int h, int m, int s = 0) { return CTime(2026, 12, day, h, m, s).GetTime(); }
+time_t December(int day, int h, int m, int s = 0) { return CTime(2026, 12, day, h, m, s).GetTime(); }
 
-int Nearest(const CStationInitialData& data, BYTE market, const char* letters) {
+int NearestMonth(const CStationInitialData& data, BYTE market, const char* letters) {
     return data.Products()[(size_t)data.FindProduct(market, letters)].contracts.front();
 }
 
@@ -35,7 +35,7 @@ class TradingDayTest : public ::testing::TestWithParam<DayCase> {};
 TEST_P(TradingDayTest, AMomentShowsTheLatestDayBegunAndItsMinutesSoFar) {
     const DayCase& c = GetParam();
     const TradingSchedule schedule = c.market ? ProductSchedule(c.market, c.letters) : StockSchedule();
-    const time_t t = At(c.day, c.h, c.m);
+    const time_t t = December(c.day, c.h, c.m);
     ASSERT_EQ(TradingDateAt(schedule, t), c.date);
     const CTradingDay day(schedule, c.date, false);
     EXPECT_EQ(day.MinuteAt(t) + 1, c.begun);
@@ -75,23 +75,23 @@ TEST(TradingCalendarTest, StockPointsEndTheirMinutes) {
         int point;
     } cases[] = { { 9, 29, 0, 0 },   { 9, 30, 0, 0 },   { 9, 30, 1, 1 },    { 9, 31, 0, 1 },   { 11, 30, 0, 120 },
                   { 12, 30, 0, 120 }, { 13, 0, 1, 121 }, { 14, 59, 59, 240 }, { 15, 0, 0, 240 }, { 20, 0, 0, 240 } };
-    for (const auto& c : cases) EXPECT_EQ(StockPointAt(day, At(15, c.h, c.m, c.s)), c.point) << c.h << ":" << c.m << ":" << c.s;
-    EXPECT_EQ(day.Label(121), At(15, 13, 1));
-    EXPECT_EQ(day.Close(), At(15, 15, 0));
+    for (const auto& c : cases) EXPECT_EQ(StockPointAt(day, December(15, c.h, c.m, c.s)), c.point) << c.h << ":" << c.m << ":" << c.s;
+    EXPECT_EQ(day.Label(121), December(15, 13, 1));
+    EXPECT_EQ(day.Close(), December(15, 15, 0));
 }
 
 // An always-open day goes on trading after its sessions, up to the next day's first second.
 TEST(TradingCalendarTest, AnAlwaysOpenDayTradesUntilTheNextOne) {
     const TradingSchedule rb = ProductSchedule(STATION_SHFE, "rb");
     const CTradingDay friday(rb, 20261218, true);
-    EXPECT_EQ(friday.Last(), At(18, 21, 0) - 1);
-    EXPECT_EQ(CTradingDay(rb, 20261218, false).Last(), At(18, 15, 0) - 1);
-    const int m = friday.MinuteAt(At(18, 18, 0, 30));
-    EXPECT_EQ(friday.Minute(m).first, At(18, 18, 0));
-    EXPECT_EQ(friday.Minute(m).index, friday.SecondsTo(At(18, 18, 0)) - 1);
+    EXPECT_EQ(friday.Last(), December(18, 21, 0) - 1);
+    EXPECT_EQ(CTradingDay(rb, 20261218, false).Last(), December(18, 15, 0) - 1);
+    const int m = friday.MinuteAt(December(18, 18, 0, 30));
+    EXPECT_EQ(friday.Minute(m).first, December(18, 18, 0));
+    EXPECT_EQ(friday.Minute(m).index, friday.SecondsTo(December(18, 18, 0)) - 1);
     const CTradingDay stocks(StockSchedule(), 20261218, true);
-    EXPECT_EQ(stocks.Last(), At(21, 9, 30) - 1);  // Monday's opening
-    EXPECT_EQ(StockPointAt(stocks, At(19, 10, 0)), 240);
+    EXPECT_EQ(stocks.Last(), December(21, 9, 30) - 1);  // Monday's opening
+    EXPECT_EQ(StockPointAt(stocks, December(19, 10, 0)), 240);
 }
 
 // Options and spreads trade when their product does: a spread's id begins with the exchange's
@@ -109,7 +109,7 @@ TEST(TradingCalendarTest, OptionsAndSpreadsKeepTheirProductsSessions) {
         ++checked;
     }
     EXPECT_GT(checked, 100);
-    EXPECT_EQ(ContractSchedule(data.Contracts()[(size_t)Nearest(data, STATION_CFFEX, "IF")]).nightClose, 0);
+    EXPECT_EQ(ContractSchedule(data.Contracts()[(size_t)NearestMonth(data, STATION_CFFEX, "IF")]).nightClose, 0);
 }
 
 // The night of every product the station lists is the one the client ships in "NightTrade.cfg"

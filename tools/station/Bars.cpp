@@ -175,18 +175,15 @@ std::vector<StationBar> StationStockMinuteBars(const StationStock& stock, int nS
 std::vector<StationBar> MinuteBarsToday(CStationMarket& market, const StationQuoteKey& key, time_t t) {
     CMarketDay& day = market.DayAt(key, t);
     const CTradingDay& calendar = day.Calendar();
-    // A stock's bar j holds its point j + 1, the opening auction (point 0) going into the first;
-    // the hours an always-open day trades after its sessions go into the last bar.
-    const int lastBar = (key.stock ? calendar.SessionMinutes() - 1 : calendar.SessionMinutes()) - 1;
     std::vector<StationBar> bars;
     int32_t close = 0;
-    const std::vector<MarketMinute> minutes = day.MinutesTo(t);
-    for (size_t i = 0; i < minutes.size(); ++i) {
-        const MarketMinute& m = minutes[i];
-        const int at = std::min(key.stock ? std::max(0, (int)i - 1) : (int)i, lastBar);
-        if (at == (int)bars.size()) {
+    for (const MarketMinute& m : day.MinutesTo(t)) {
+        // A stock's bar j holds its point j + 1, the opening auction (point 0) going into the
+        // first; the minutes an always-open day trades outside its sessions go into the bar before.
+        const bool own = key.stock ? m.point >= 1 && m.point > (int)bars.size() : m.session >= 0;
+        if (bars.empty() || own) {
             StationBar b {};
-            b.time = (int32_t)(key.stock ? calendar.Label(at + 1) - 60 : calendar.Label(at));
+            b.time = (int32_t)(key.stock ? calendar.Label(std::max(1, m.point)) - 60 : calendar.Label(std::max(0, m.session)));
             b.tradingDate = day.Date();
             b.open = b.high = b.low = b.close = close;
             bars.push_back(b);
@@ -343,10 +340,8 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
 }
 
 std::vector<std::pair<int32_t, int32_t>> StockMinutesToday(CStationMarket& market, const StationQuoteKey& key, time_t t) {
-    std::vector<int32_t> volumes;
-    const std::vector<int32_t> closes = market.PointCloses(key, t, &volumes);
     std::vector<std::pair<int32_t, int32_t>> out;
-    for (size_t i = 0; i < closes.size(); ++i) out.emplace_back(closes[i], volumes[i]);
+    for (const MarketPoint& p : market.Points(key, t)) out.emplace_back(p.close, p.volume);
     return out;
 }
 

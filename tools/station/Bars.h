@@ -35,7 +35,7 @@ std::vector<StationBar> StationStockMinuteBars(const StationStock& stock, int nS
 // The minutes of the trading day an instrument shows at t, begun by then, as one-minute bars of
 // its market (MarketDay.h): a stock's 240 from 9:30 (the opening auction in the first), a
 // contract's at their starts; a stock's amount and a contract's open interest in the seventh
-// field. The hours an always-open day trades after its sessions go into the last bar.
+// field. The minutes an always-open day trades outside its sessions go into the bar before.
 std::vector<StationBar> MinuteBarsToday(CStationMarket& market, const StationQuoteKey& key, time_t t);
 // The bars of a request nibble (0x10 ... 0xB0; 0x30 custom minutes, 0x90 with a custom length:
 // that many trading days). bSumSeventh: the seventh field is an amount (summed), not the open

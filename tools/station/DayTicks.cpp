@@ -30,16 +30,12 @@ std::vector<BYTE> DayTickReply(CStationServer& server, time_t t, const BYTE* p, 
         int32_t open, high, low, close, volume, openInterest;
     };
     std::vector<Bar> bars;
-    const int sessionMinutes = day.Calendar().SessionMinutes();
-    bool afterHours = false;
-    for (size_t i = 0; i < minutes.size(); ++i) {
-        const MarketMinute& m = minutes[i];
+    for (const MarketMinute& m : minutes) {
         if (!m.volume) continue;  // a minute without trades: the client carries the one before
-        if ((int)i < sessionMinutes || !afterHours) {
-            // The hours after the sessions come at the chart's last point.
-            afterHours = (int)i >= sessionMinutes;
-            const time_t time = afterHours ? day.Calendar().Close() - 1 : m.lastTime;
-            bars.push_back({ time, m.open, m.high, m.low, m.close, m.volume, m.end.openInterest });
+        // The minutes an always-open day trades outside its sessions go into the bar before,
+        // where the client's chart has a point.
+        if (m.session >= 0 || bars.empty()) {
+            bars.push_back({ m.lastTime, m.open, m.high, m.low, m.close, m.volume, m.end.openInterest });
             continue;
         }
         Bar& b = bars.back();

@@ -12,8 +12,8 @@ class CStationServer;
 // minutes up to t as one-minute bars (28 bytes: the time of the minute's last trade, its open,
 // high, low, close, volume and the open interest at its end), at most the request's count (as
 // -count) of the latest, then on a first request the day's volume and 24 zero bytes; the header
-// with no bars for an unknown contract. The hours an always-open day trades after its sessions
-// go into its last bar, where the client's chart ends.
+// with no bars for an unknown contract. The minutes an always-open day trades outside its
+// sessions go into the bar before, where the client's chart has a point.
 std::vector<BYTE> DayTickReply(CStationServer& server, time_t t, const BYTE* pRequest, int nLength);
 void RegisterDayTickHandlers(CStationServer& server);
 

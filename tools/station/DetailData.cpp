@@ -39,17 +39,13 @@ void SetCount(std::vector<BYTE>& reply, int n) {
 }  // namespace
 
 std::vector<BYTE> StationIndexMinutes(CStationMarket& market, const StationQuoteKey& key, time_t t) {
-    std::vector<int32_t> volumes;
-    const std::vector<int32_t> closes = market.PointCloses(key, t, &volumes);
-    const std::vector<MarketMinute> minutes = market.DayAt(key, t).MinutesTo(t);
+    const std::vector<MarketPoint> points = market.Points(key, t);
     const std::vector<IndexFigures> figures = market.FiguresTo(key, t);
     std::vector<BYTE> out;
-    for (size_t i = 0; i < closes.size(); ++i) {
-        // An always-open day's hours after the close are at its last point.
-        const double amount = i + 1 == closes.size() ? minutes.back().end.amount : minutes[i].end.amount;
-        DetailPut<int32_t>(out, closes[i]);
-        DetailPut<int32_t>(out, volumes[i]);
-        DetailPut<int32_t>(out, (int32_t)std::min(amount, 2147483647.0));  // ten thousands
+    for (size_t i = 0; i < points.size(); ++i) {
+        DetailPut<int32_t>(out, points[i].close);
+        DetailPut<int32_t>(out, points[i].volume);
+        DetailPut<int32_t>(out, (int32_t)std::min(points[i].amount, 2147483647.0));  // ten thousands
         DetailPut<int16_t>(out, (int16_t)figures[i].rising);
         DetailPut<int16_t>(out, (int16_t)figures[i].falling);
     }
@@ -62,7 +58,7 @@ std::vector<BYTE> StationDeals(CStationMarket& market, const StationQuoteKey& ke
     if (trades.size() > (size_t)kMostDeals) trades.erase(trades.begin(), trades.end() - kMostDeals);
     std::vector<BYTE> out;
     for (const MarketTrade& trade : trades) {
-        const uint16_t point = (uint16_t)(std::min(trade.minute, 240) | (trade.side == 0x10 ? 0x2000 : trade.side == 0x20 ? 0x4000 : 0));
+        const uint16_t point = (uint16_t)(trade.point | (trade.side == 0x10 ? 0x2000 : trade.side == 0x20 ? 0x4000 : 0));
         DetailPut<uint16_t>(out, point);
         DetailPut<int32_t>(out, trade.price);
         DetailPut<int32_t>(out, trade.volume);
@@ -93,7 +89,7 @@ std::vector<BYTE> StationBigDeals(CStationMarket& market, const BYTE* pRequest, 
     for (const Deal& d : deals) {
         const uint16_t shortId = (uint16_t)(d.stock->id + ((d.stock->market & 0xF0) == 0x20 ? 10000 : 0));
         DetailPut<uint16_t>(reply, shortId);
-        DetailPut<uint16_t>(reply, (uint16_t)std::min(d.trade.minute, 240));
+        DetailPut<uint16_t>(reply, (uint16_t)d.trade.point);
         DetailPut<int32_t>(reply, d.trade.price);
         DetailPut<float>(reply, (float)d.trade.lots);
         reply.push_back(d.trade.side);

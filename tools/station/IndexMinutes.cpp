@@ -24,12 +24,11 @@ std::vector<BYTE> IndexMinuteReply(CStationServer& server, time_t t, const BYTE*
     const StationQuoteKey key { true, index };
     CStationMarket& market = server.Market();
     const StationQuote q = market.QuoteAt(key, t);
-    std::vector<int32_t> volumes;
-    const std::vector<int32_t> closes = market.PointCloses(key, t, &volumes);
+    const std::vector<MarketPoint> points = market.Points(key, t);
     const std::vector<IndexFigures> figures = market.FiguresTo(key, t);
-    out.i32(q.high).i32(q.low).i16((int)closes.size());
-    for (size_t i = 0; i < closes.size(); ++i) {
-        out.i32(closes[i]).i32(volumes[i]);
+    out.i32(q.high).i32(q.low).i16((int)points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        out.i32(points[i].close).i32(points[i].volume);
         const IndexFigures& figure = figures[i];
         switch (type) {
         case 0x601:

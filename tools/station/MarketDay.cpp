@@ -38,11 +38,15 @@ MarketState CMarketDay::Start() const {
 void CMarketDay::Fold(int nMinute, time_t t, MarketState& s, MarketMinute* pMinute, std::vector<MarketTrade>* pTrades,
                       std::vector<MarketBigTrade>* pBig) {
     const TradingMinute m = m_Day.Minute(nMinute);
+    if (pMinute) {
+        pMinute->session = m.session;
+        pMinute->point = m.point;
+    }
     const int32_t tick = std::max(1, m_In.tick);
     for (time_t second = m.first; second <= std::min(t, m.last); ++second) {
         const int64_t index = m.index + (second - m.first);
         WalkTrade w;
-        if (!m_Walk.TradeAt(index, nMinute, &w)) continue;
+        if (!m_Walk.TradeAt(index, m.session, &w)) continue;
         const int32_t price = w.price, lots = w.lots;
         // The side of the book the trade took, as the client tells it from the book it met.
         BYTE side = 0;
@@ -99,12 +103,12 @@ void CMarketDay::Fold(int nMinute, time_t t, MarketState& s, MarketMinute* pMinu
             mm.lastTime = second;
         }
         if (pTrades)
-            pTrades->push_back({ second, price, lots, side, s.volume, s.bid, s.ask, s.openInterest, s.change, nMinute });
+            pTrades->push_back({ second, price, lots, side, s.volume, s.bid, s.ask, s.openInterest, s.change, nMinute, m.point });
         if (pBig && m_bBigOrders && side != 0) {
             const int32_t diff = AmountWord(s.amount) - amountBefore;
             for (int level = 0; level < kBigOrderLevels; ++level) {
                 if (BigOrderValue(level, lots, price, diff) < 0) continue;
-                pBig->push_back({ second, nMinute, price, lots, side, diff });
+                pBig->push_back({ second, m.point, price, lots, side, diff });
                 break;
             }
         }
@@ -126,13 +130,17 @@ void CMarketDay::MakeTo(time_t t) {
 std::vector<MarketMinute> CMarketDay::MinutesTo(time_t t) {
     MakeTo(t);
     const int at = m_Day.MinuteAt(t);
-    std::vector<MarketMinute> out(m_Minutes.begin(), m_Minutes.begin() + std::min(at + 1, (int)m_Minutes.size()));
-    if (at >= 0 && at >= (int)m_Minutes.size()) {
-        // The minute under way, as far as it has come.
-        MarketState state = at ? m_Minutes[(size_t)at - 1].end : Start();
-        MarketMinute minute;
-        Fold(at, t, state, &minute, nullptr, nullptr);
-        out.push_back(minute);
+    std::vector<MarketMinute> out(m_Minutes.begin(), m_Minutes.begin() + std::min(at, (int)m_Minutes.size()));
+    if (at >= 0) {
+        // The minute under way, as far as it has come (kept whole when a later moment made it).
+        if (t >= m_Day.Minute(at).last) {
+            out.push_back(m_Minutes[(size_t)at]);
+        } else {
+            MarketState state = at ? m_Minutes[(size_t)at - 1].end : Start();
+            MarketMinute minute;
+            Fold(at, t, state, &minute, nullptr, nullptr);
+            out.push_back(minute);
+        }
     }
     return out;
 }
@@ -141,7 +149,7 @@ MarketState CMarketDay::StateAt(time_t t) {
     MakeTo(t);
     const int at = m_Day.MinuteAt(t);
     if (at < 0) return Start();
-    if (at < (int)m_Minutes.size()) return m_Minutes[(size_t)at].end;
+    if (t >= m_Day.Minute(at).last) return m_Minutes[(size_t)at].end;
     MarketState state = at ? m_Minutes[(size_t)at - 1].end : Start();
     Fold(at, t, state, nullptr, nullptr, nullptr);
     return state;
@@ -167,6 +175,7 @@ std::vector<MarketBigTrade> CMarketDay::BigTradesTo(time_t t) {
         if (b.time <= t) out.push_back(b);
     const int at = m_Day.MinuteAt(t);
     if (m_bBigOrders && at >= (int)m_Minutes.size()) {
+        // The minute under way, which no moment made yet.
         MarketState state = at ? m_Minutes[(size_t)at - 1].end : Start();
         Fold(at, t, state, nullptr, nullptr, &out);
     }
@@ -228,8 +237,10 @@ StationQuote CStationMarket::QuoteAt(const StationQuoteKey& key, time_t t) {
     q.shortOpen = s.shortOpen;
     q.shortClose = s.shortClose;
     const CTradingDay& calendar = day.Calendar();
-    // A stock's quote stands at the point of its day, a contract's at the clock within its day.
-    q.time = key.stock ? StockPointAt(calendar, t) : (int32_t)std::min<time_t>(t, calendar.Last() + 1);
+    // A stock's quote stands at the point of its day, a contract's at the clock while it trades,
+    // else at the end of its last minute.
+    const int at = calendar.MinuteAt(t);
+    q.time = key.stock ? StockPointAt(calendar, t) : (int32_t)std::min<time_t>(t, at < 0 ? t : calendar.Minute(at).last + 1);
     if (!key.stock) WalkLimits(in.ref, in.tick, q.lowerLimit, q.upperLimit);
     q.fiveMinutesAgo = day.PriceAt(t - 300);
 
@@ -272,28 +283,26 @@ bool CStationMarket::IsOpen(const StationQuoteKey& key, time_t t) {
     return i >= 0 && t <= day.Minute(i).last;
 }
 
-std::vector<int32_t> CStationMarket::PointCloses(const StationQuoteKey& key, time_t t, std::vector<int32_t>* pVolumes) {
-    CMarketDay& day = DayAt(key, t);
-    const std::vector<MarketMinute> minutes = day.MinutesTo(t);
-    std::vector<int32_t> closes;
-    if (pVolumes) pVolumes->clear();
+std::vector<MarketPoint> CStationMarket::Points(const StationQuoteKey& key, time_t t) {
+    std::vector<MarketPoint> points;
     int32_t close = 0;
-    for (size_t i = 0; i < minutes.size(); ++i) {
-        if (minutes[i].close) close = minutes[i].close;
-        // An always-open day's hours after the close go on at its last point.
-        if (i > 240) {
-            closes.back() = close;
-            if (pVolumes) pVolumes->back() = minutes[i].end.volume;
-            continue;
-        }
-        closes.push_back(close);
-        if (pVolumes) pVolumes->push_back(minutes[i].end.volume);
+    for (const MarketMinute& m : DayAt(key, t).MinutesTo(t)) {
+        // The minutes of one point: always open, a break's and the hours after the close.
+        if (points.empty() || m.point >= (int)points.size()) points.resize((size_t)m.point + 1, MarketPoint { close });
+        if (m.close) close = m.close;
+        MarketPoint& p = points.back();
+        p.close = close;
+        p.volume = m.end.volume;
+        p.amount = m.end.amount;
+        p.bought += m.buy;
+        p.sold += m.sell;
     }
-    return closes;
+    return points;
 }
 
 std::vector<IndexFigures> CStationMarket::FiguresTo(const StationQuoteKey& key, time_t t) {
-    const std::vector<int32_t> closes = PointCloses(key, t);
+    std::vector<int32_t> closes;
+    for (const MarketPoint& p : Points(key, t)) closes.push_back(p.close);
     const int date = DayAt(key, t).Date();
     return IndexDayFigures(m_Data, m_Data.Stocks()[(size_t)key.index], m_nSeed, date, closes);
 }

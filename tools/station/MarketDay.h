@@ -40,6 +40,7 @@ struct MarketTrade {
     int32_t bid { 0 }, ask { 0 };
     int32_t openInterest { 0 }, change { 0 };
     int minute { 0 };          // of the day
+    int point { 0 };           // a stock's chart point, a contract's minute
 };
 
 // One minute of the day: its own trades' prices and volumes, and the day at its end.
@@ -49,13 +50,24 @@ struct MarketMinute {
     double amount { 0 };
     int32_t buy { 0 }, sell { 0 };
     time_t lastTime { 0 };     // its last trade's
+    int session { -1 };        // its place among the sessions' minutes; -1 outside them
+    int point { 0 };           // a stock's chart point, a contract's minute
     MarketState end;
+};
+
+// A stock's chart point of its day: the close of its minutes, the running volume and amount at
+// its end and the lots bought and sold in it.
+struct MarketPoint {
+    int32_t close { 0 };
+    int32_t volume { 0 };
+    double amount { 0 };
+    int32_t bought { 0 }, sold { 0 };
 };
 
 // A stock's trade that counts as a big order at some level.
 struct MarketBigTrade {
     time_t time { 0 };
-    int minute { 0 };
+    int point { 0 };           // the stock's chart point
     int32_t price { 0 }, lots { 0 };
     BYTE side { 0 };
     int32_t amountDiff { 0 };  // what it added to the amount word
@@ -109,9 +121,8 @@ public:
     StationQuote QuoteAt(const StationQuoteKey& key, time_t t);
     // Whether the instrument trades at t: t lies in one of its sessions (any time, always open).
     bool IsOpen(const StationQuoteKey& key, time_t t);
-    // The closes of a stock or index's points of the day up to t, the last one as far as it
-    // has come; with their running volumes when asked.
-    std::vector<int32_t> PointCloses(const StationQuoteKey& key, time_t t, std::vector<int32_t>* pVolumes = nullptr);
+    // A stock or index's points of the day up to t, the last one as far as it has come.
+    std::vector<MarketPoint> Points(const StationQuoteKey& key, time_t t);
     // An index's figures of its day's points up to t.
     std::vector<IndexFigures> FiguresTo(const StationQuoteKey& key, time_t t);
     const CStationInitialData& Data() const { return m_Data; }

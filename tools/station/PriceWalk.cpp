@@ -76,10 +76,10 @@ double FreshOffset(uint64_t key, int64_t step) {
     return OffsetAt(key, step, knots, nearValues, farValues, &fresh);
 }
 
-// How busy a minute of the day is: more after the opening and before the close; the hours an
-// always-open day trades after its sessions are quiet.
+// How busy a session minute of the day is: more after the opening and before the close; the
+// hours an always-open day trades outside its sessions (-1) are quiet.
 double Shape(int minute, int sessionMinutes) {
-    if (minute >= sessionMinutes) return 0.1;
+    if (minute < 0) return 0.1;
     return 1 + 0.8 * std::exp(-minute / 25.0) + 0.5 * std::exp(-(sessionMinutes - 1 - minute) / 25.0);
 }
 
@@ -113,7 +113,7 @@ MarketInstrument StockMarketInstrument(const StationStock& stock, uint32_t nSeed
     in.schedule = StockSchedule();
     in.dayLots = std::max(1, stock.avgDailyVolume);
     // The exchanges' snapshots come every three seconds.
-    in.tradeShare = std::clamp(in.dayLots / (kMinMeanLots * 14400), 0.02, 0.3);
+    in.tradeShare = std::clamp(in.dayLots / (kMinMeanLots * 14400), 0.001, 0.3);
     // An index lot is a hundred shares at a market's average price.
     in.lotYuan = in.index ? 1250.0 / in.ref : 100.0 / divisor;
     in.bookLots = in.index ? 400000 : std::max(1, stock.avgDailyVolume / 4000);
@@ -134,7 +134,7 @@ MarketInstrument ContractMarketInstrument(const StationContract& c, uint32_t nSe
     in.dayLots = std::max(300.0, 0.6 * c.openInterest);
     int minutes = in.schedule.nightClose ? in.schedule.nightClose - 21 * 60 : 0;
     for (const auto& [open, close] : in.schedule.day) minutes += close - open;
-    in.tradeShare = std::clamp(in.dayLots / (kMinMeanLots * 60 * std::max(1, minutes)), 0.02, 0.7);
+    in.tradeShare = std::clamp(in.dayLots / (kMinMeanLots * 60 * std::max(1, minutes)), 0.001, 0.7);
     in.openInterest = c.kind != 0x44;
     in.prevOpenInterest = std::max(0, c.openInterest);
     int divisor = 1;
@@ -151,8 +151,7 @@ CDayWalk::CDayWalk(const MarketInstrument& in, const CTradingDay& day) : m_In(in
     m_nKey = NameKey(in.seed, in.id);
     m_nBase = (int64_t)LocalMidnight(day.Date());
     m_nSessionMinutes = day.SessionMinutes();
-    const TradingMinute last = day.Minute(m_nSessionMinutes - 1);
-    m_nCloseIndex = last.index + (last.last - last.first);
+    m_nCloseIndex = day.SecondsTo(day.SessionMinute(m_nSessionMinutes - 1).last) - 1;
     const int32_t tick = std::max(1, in.tick);
     const int32_t ref = std::max(in.ref, tick);
     m_dReach = std::max(kSpread * ref, (double)kMinReachTicks * tick);
@@ -170,7 +169,7 @@ CDayWalk::CDayWalk(const MarketInstrument& in, const CTradingDay& day) : m_In(in
     const double activity = 0.75 + 0.5 * Draw(m_nKey, day.Date(), kDayDraw + 1);
     double shaped = 0;
     for (int i = 0; i < m_nSessionMinutes; ++i) {
-        const TradingMinute m = day.Minute(i);
+        const TradingMinute& m = day.SessionMinute(i);
         shaped += Shape(i, m_nSessionMinutes) * (double)(m.last - m.first + 1);
     }
     m_dLotsPerShape = in.dayLots * activity / (std::max(1e-6, in.tradeShare) * std::max(1.0, shaped));
@@ -191,13 +190,13 @@ int32_t CDayWalk::PriceOf(int64_t nIndex) {
     return std::clamp(price, m_nLower, m_nUpper);
 }
 
-bool CDayWalk::TradeAt(int64_t nIndex, int nMinute, WalkTrade* pTrade) {
+bool CDayWalk::TradeAt(int64_t nIndex, int nSession, WalkTrade* pTrade) {
     if (!Trades(nIndex)) return false;
     const int64_t step = m_nBase + nIndex;
     pTrade->price = PriceOf(nIndex);
     // The auctions gather many orders into one trade.
     const double auction = nIndex == 0 ? 12.0 : nIndex == m_nCloseIndex && m_Day.Stock() ? 6.0 : 1.0;
-    const double mean = m_dLotsPerShape * Shape(nMinute, m_nSessionMinutes) * auction;
+    const double mean = m_dLotsPerShape * Shape(nSession, m_nSessionMinutes) * auction;
     pTrade->lots = (int32_t)std::clamp<double>(std::llround(mean * LotsFactor(Draw(m_nKey, step, kLotsDraw))), 1, 1e8);
     pTrade->interestUnit = Draw(m_nKey, step, kInterestDraw);
     return true;

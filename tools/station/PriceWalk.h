@@ -55,8 +55,9 @@ class CDayWalk {
 public:
     CDayWalk(const MarketInstrument& instrument, const CTradingDay& day);
 
-    // The trade of the trading second at index nIndex of minute nMinute, if it trades.
-    bool TradeAt(int64_t nIndex, int nMinute, WalkTrade* pTrade);
+    // The trade of the trading second at index nIndex, in the session minute nSession (-1 none),
+    // if it trades.
+    bool TradeAt(int64_t nIndex, int nSession, WalkTrade* pTrade);
     bool Trades(int64_t nIndex) const;
     int32_t PriceOf(int64_t nIndex);
     // The price of the last trade at or before t, on the day; its first trade's before it.

@@ -22,21 +22,16 @@ struct MinuteRecord {
 };
 
 // The day's minutes up to t: each at its close (the one before when it had no trade), the day's
-// running volume at its end and its own bought and sold lots. A stock's hours after the close,
-// which an always-open day trades, go on at its last point.
-std::vector<MinuteRecord> MinuteRecords(CMarketDay& day, time_t t, bool stock) {
+// running volume at its end and its own bought and sold lots; a stock's by its chart points.
+std::vector<MinuteRecord> MinuteRecords(CStationMarket& market, const StationQuoteKey& key, time_t t) {
     std::vector<MinuteRecord> records;
+    if (key.stock) {
+        for (const MarketPoint& p : market.Points(key, t)) records.push_back({ p.close, p.volume, p.bought, p.sold });
+        return records;
+    }
     int32_t close = 0;
-    for (const MarketMinute& m : day.MinutesTo(t)) {
+    for (const MarketMinute& m : market.DayAt(key, t).MinutesTo(t)) {
         if (m.close) close = m.close;
-        if (stock && records.size() == 241) {
-            MinuteRecord& r = records.back();
-            r.price = close;
-            r.volume = m.end.volume;
-            r.bought += m.buy;
-            r.sold += m.sell;
-            continue;
-        }
         records.push_back({ close, m.end.volume, m.buy, m.sell });
     }
     return records;
@@ -80,7 +75,7 @@ std::vector<BYTE> MinuteTickReply(CStationServer& server, time_t t, const BYTE* 
     const StationQuoteKey key = nLength >= 19 ? StationKeyInstrument(server.InitialData(), pRequest + 12) : StationQuoteKey { false, -1 };
     if (key.index < 0) return out.i16(0).Take();
     CMarketDay& day = server.Market().DayAt(key, t);
-    const std::vector<MinuteRecord> minutes = MinuteRecords(day, t, key.stock);
+    const std::vector<MinuteRecord> minutes = MinuteRecords(server.Market(), key, t);
     out.i16((int)minutes.size());
     if (type == 0x402) {
         // The bought and sold volumes alone (as 0x403 carries them), for a page that has the minutes.
@@ -99,7 +94,7 @@ std::vector<BYTE> MinuteTickReply(CStationServer& server, time_t t, const BYTE* 
         const MarketTrade& trade = trades[(size_t)k];
         if (key.stock) {
             // Stocks carry the day's running volume and the point of the trade.
-            const int flags = (trade.side == 0x20 ? 0x4000 : trade.side == 0x10 ? 0x2000 : 0) | std::min(trade.minute, 240);
+            const int flags = (trade.side == 0x20 ? 0x4000 : trade.side == 0x10 ? 0x2000 : 0) | trade.point;
             out.i16(flags).i32(trade.price).i32(trade.volume).i32((int32_t)trade.time).i32(0);
         } else {
             const char direction = trade.side == 0x20 ? '+' : trade.side == 0x10 ? '-' : ' ';

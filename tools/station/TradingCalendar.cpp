@@ -76,11 +76,13 @@ int TradingDateAt(const TradingSchedule& s, time_t t) {
     return DateNumber(day);
 }
 
-CTradingDay::CTradingDay(const TradingSchedule& s, int nDate, bool bAlwaysOpen) : m_nDate(nDate), m_bStock(s.stock) {
+CTradingDay::CTradingDay(const TradingSchedule& s, int nDate, bool bAlwaysOpen)
+    : m_nDate(nDate), m_bStock(s.stock), m_bAlwaysOpen(bAlwaysOpen) {
     const time_t midnight = LocalMidnight(nDate);
     int64_t index = 0;
     auto add = [&](time_t first, time_t last) {
-        m_Minutes.push_back({ first, last, index });
+        const int i = (int)m_Sessions.size();
+        m_Sessions.push_back({ first, last, index, i, i });
         index += last - first + 1;
     };
     if (s.stock) {
@@ -88,7 +90,7 @@ CTradingDay::CTradingDay(const TradingSchedule& s, int nDate, bool bAlwaysOpen) 
         add(MinuteOfDay(midnight, 570), MinuteOfDay(midnight, 570));
         for (const auto& [open, close] : s.day)
             for (int m = open; m < close; ++m) add(MinuteOfDay(midnight, m) + 1, MinuteOfDay(midnight, m + 1));
-        m_tClose = m_Minutes.back().last;
+        m_tClose = m_Sessions.back().last;
     } else {
         if (s.nightClose) {
             const time_t evening = PreviousWeekday(midnight);
@@ -96,43 +98,48 @@ CTradingDay::CTradingDay(const TradingSchedule& s, int nDate, bool bAlwaysOpen) 
         }
         for (const auto& [open, close] : s.day)
             for (int m = open; m < close; ++m) add(MinuteOfDay(midnight, m), MinuteOfDay(midnight, m) + 59);
-        m_tClose = m_Minutes.back().last + 1;
+        m_tClose = m_Sessions.back().last + 1;
     }
-    m_tLast = m_Minutes.back().last;
+    m_tLast = m_Sessions.back().last;
     if (bAlwaysOpen) m_tLast = TradingDayFirst(s, DateNumber(NextWeekday(midnight))) - 1;
 }
 
+// Always open, a stock's day is its opening second, then minutes ending a minute on; a
+// contract's minutes start at its first second. Both meet the sessions' minutes.
 int CTradingDay::MinuteCount() const {
-    const time_t sessionLast = m_Minutes.back().last;
-    return SessionMinutes() + (int)((m_tLast - sessionLast + 59) / 60);
+    if (!m_bAlwaysOpen) return SessionMinutes();
+    const time_t span = m_tLast - First() + 1;
+    return m_bStock ? 1 + (int)((span - 1 + 59) / 60) : (int)((span + 59) / 60);
 }
 
 TradingMinute CTradingDay::Minute(int i) const {
-    if (i < SessionMinutes()) return m_Minutes[(size_t)i];
-    // The hours after the sessions, when the day goes on trading.
-    const TradingMinute& end = m_Minutes.back();
-    const int64_t k = i - SessionMinutes();
+    if (!m_bAlwaysOpen) return m_Sessions[(size_t)i];
     TradingMinute m;
-    m.first = end.last + 1 + 60 * k;
-    m.last = std::min<time_t>(m.first + 59, m_tLast);
-    m.index = end.index + (end.last - end.first + 1) + 60 * k;
+    m.first = m_bStock ? (i == 0 ? First() : First() + 60 * (time_t)(i - 1) + 1) : First() + 60 * (time_t)i;
+    m.last = std::min<time_t>(m_bStock && i == 0 ? m.first : m.first + 59, m_tLast);
+    m.index = m.first - First();
+    const int session = SessionMinuteAt(m.last);
+    m.session = session >= 0 && m_Sessions[(size_t)session].first == m.first ? session : -1;
+    m.point = m_bStock ? std::clamp(session, 0, 240) : i;
     return m;
 }
 
-int CTradingDay::MinuteAt(time_t t) const {
-    if (m_Minutes.empty() || t < First()) return -1;
-    const time_t sessionLast = m_Minutes.back().last;
-    if (t > sessionLast) {
-        if (m_tLast == sessionLast) return SessionMinutes() - 1;
-        return SessionMinutes() + (int)((std::min(t, m_tLast) - sessionLast - 1) / 60);
-    }
-    auto it = std::upper_bound(m_Minutes.begin(), m_Minutes.end(), t,
+int CTradingDay::SessionMinuteAt(time_t t) const {
+    if (m_Sessions.empty() || t < First()) return -1;
+    auto it = std::upper_bound(m_Sessions.begin(), m_Sessions.end(), t,
                                [](time_t value, const TradingMinute& m) { return value < m.first; });
-    return (int)(it - m_Minutes.begin()) - 1;
+    return (int)(it - m_Sessions.begin()) - 1;
 }
 
-time_t CTradingDay::Label(int i) const {
-    const TradingMinute m = Minute(i);
+int CTradingDay::MinuteAt(time_t t) const {
+    if (!m_bAlwaysOpen) return SessionMinuteAt(t);
+    if (m_Sessions.empty() || t < First()) return -1;
+    const time_t since = std::min(t, m_tLast) - First();
+    return m_bStock ? (since == 0 ? 0 : 1 + (int)((since - 1) / 60)) : (int)(since / 60);
+}
+
+time_t CTradingDay::Label(int nSession) const {
+    const TradingMinute& m = m_Sessions[(size_t)nSession];
     return m_bStock ? m.last : m.first;
 }
 
@@ -143,4 +150,4 @@ int64_t CTradingDay::SecondsTo(time_t t) const {
     return m.index + (std::min(t, m.last) - m.first + 1);
 }
 
-int StockPointAt(const CTradingDay& day, time_t t) { return std::clamp(day.MinuteAt(t), 0, 240); }
+int StockPointAt(const CTradingDay& day, time_t t) { return std::clamp(day.SessionMinuteAt(t), 0, 240); }

@@ -37,38 +37,45 @@ std::string ContractLetters(const StationContract& contract);
 struct TradingMinute {
     time_t first { 0 }, last { 0 };
     int64_t index { 0 };  // the day's trading seconds before it
+    int session { -1 };   // its place among the minutes of the sessions; -1 outside them
+    int point { 0 };      // a stock's chart point (0 to 240), a contract's minute of the day
 };
 
 class CTradingDay {
 public:
     CTradingDay() = default;
-    // With bAlwaysOpen the day goes on trading after its sessions, up to the next one's first
-    // second, in minutes of its own.
+    // With bAlwaysOpen the day trades every second from its first up to the next trading day's,
+    // in whole minutes; the breaks and the hours after its sessions are minutes of no session.
     CTradingDay(const TradingSchedule& schedule, int nDate, bool bAlwaysOpen);
 
     int Date() const { return m_nDate; }
     bool Stock() const { return m_bStock; }
-    time_t First() const { return m_Minutes.empty() ? 0 : m_Minutes.front().first; }
+    time_t First() const { return m_Sessions.empty() ? 0 : m_Sessions.front().first; }
     // The end of its sessions: the closing second of stocks, the second after a contract's last.
     time_t Close() const { return m_tClose; }
-    // The last second it trades: its sessions' last, or with bAlwaysOpen the one before the next
+    // The last second it trades: its sessions' last, or always open the one before the next
     // trading day's first.
     time_t Last() const { return m_tLast; }
-    // Minutes of its sessions, and with bAlwaysOpen of the hours after them too.
-    int SessionMinutes() const { return (int)m_Minutes.size(); }
+    // The minutes of its sessions.
+    int SessionMinutes() const { return (int)m_Sessions.size(); }
+    const TradingMinute& SessionMinute(int i) const { return m_Sessions[(size_t)i]; }
+    // The minutes it trades in: those of its sessions, or always open every minute.
     int MinuteCount() const;
     TradingMinute Minute(int i) const;
     // The minute that holds t or, in a break, the last one before it; -1 before the first.
     int MinuteAt(time_t t) const;
-    // The time a minute is shown at: a stock's point time, a contract's minute start.
-    time_t Label(int i) const;
+    // The session minute that holds t or the last one before it; -1 before the first.
+    int SessionMinuteAt(time_t t) const;
+    // The time a session minute is shown at: a stock's point time, a contract's minute start.
+    time_t Label(int nSession) const;
     // The trading seconds up to t (the index of the next one).
     int64_t SecondsTo(time_t t) const;
 
 private:
     int m_nDate { 0 };
     bool m_bStock { false };
-    std::vector<TradingMinute> m_Minutes;
+    bool m_bAlwaysOpen { false };
+    std::vector<TradingMinute> m_Sessions;
     time_t m_tClose { 0 }, m_tLast { 0 };
 };
 
