@@ -20,10 +20,16 @@ struct IndexFigures {
     int32_t longs { 0 }, shorts { 0 };
 };
 
-// The figures of the points of an index's stock day of nDate (yyyymmdd) whose closes are given,
-// from point 0 on.
-std::vector<IndexFigures> IndexDayFigures(const CStationInitialData& data, const StationStock& index, DWORD nSeed,
-                                          int nDate, const std::vector<int32_t>& closes);
+// The noise of an index's figures at a point of its stock day of nDate (yyyymmdd).
+struct IndexNoise {
+    double mood { 0 }, book { 0 };
+};
+IndexNoise IndexPointNoise(const StationStock& index, DWORD nSeed, int nDate, int nPoint);
+// The stocks of the index's exchange, which its figures count.
+int IndexStockCount(const CStationInitialData& data, const StationStock& index);
+// The figures of a point from its close and noise; nAdl: the advance/decline line before it.
+IndexFigures IndexPointFigures(const StationStock& index, int nTotal, int32_t nClose, const IndexNoise& noise,
+                               int32_t nAdl);
 
 // The index quote words that carry them (the client's StockQuote layout of an index).
 enum {

@@ -966,10 +966,16 @@ std::vector<BYTE> CStationInitialData::FuturesReply(const BYTE* pRequest, int nL
 
 void RegisterInitialDataHandlers(CStationServer& server) {
     CStationServer* s = &server;
-    // After its stock tables a client can take the quotes of the default instruments.
+    // After its stock tables a client can take the quotes of the default instruments, once the
+    // requests that came with them are answered: a start's futures tables wait for no market.
     auto stocks = [s](CStationSession& session, const BYTE* p, int n) {
         session.SendFrame(s->InitialData().StockReply(p, n, platform::Now()));
-        s->QuoteFeed().WatchDefaults(session);
+        std::weak_ptr<char> life = s->Alive();
+        CStationServer::After(1, [s, life, id = session.Id()] {
+            if (life.expired()) return;
+            CStationSession* pSession = s->Session(id);
+            if (pSession && pSession->IsOpen() && pSession->IsLoggedIn()) s->QuoteFeed().WatchDefaults(*pSession);
+        });
     };
     server.SetHandler(0x101, stocks);
     server.SetHandler(0x111, stocks);

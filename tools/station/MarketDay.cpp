@@ -27,6 +27,7 @@ double BigOrderValue(int level, int32_t lots, int32_t price, int32_t amountDiff)
 CMarketDay::CMarketDay(const MarketInstrument& instrument, int nDate)
     : m_In(instrument), m_Day(instrument.schedule, nDate, instrument.alwaysOpen), m_Walk(m_In, m_Day) {
     m_bBigOrders = m_In.schedule.stock && !m_In.index;
+    m_Minutes.reserve((size_t)m_Day.SessionMinutes());
 }
 
 MarketState CMarketDay::Start() const {
@@ -301,8 +302,21 @@ std::vector<MarketPoint> CStationMarket::Points(const StationQuoteKey& key, time
 }
 
 std::vector<IndexFigures> CStationMarket::FiguresTo(const StationQuoteKey& key, time_t t) {
-    std::vector<int32_t> closes;
-    for (const MarketPoint& p : Points(key, t)) closes.push_back(p.close);
+    const std::vector<MarketPoint> points = Points(key, t);
     const int date = DayAt(key, t).Date();
-    return IndexDayFigures(m_Data, m_Data.Stocks()[(size_t)key.index], m_nSeed, date, closes);
+    Entry& e = Find(key);
+    const StationStock& index = m_Data.Stocks()[(size_t)key.index];
+    if (e.stockCount < 0) e.stockCount = IndexStockCount(m_Data, index);
+    if (e.noiseDate != date) {
+        e.noise.clear();
+        e.noiseDate = date;
+    }
+    while (e.noise.size() < points.size()) e.noise.push_back(IndexPointNoise(index, m_nSeed, date, (int)e.noise.size()));
+    std::vector<IndexFigures> figures;
+    int32_t adl = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        figures.push_back(IndexPointFigures(index, e.stockCount, points[i].close, e.noise[i], adl));
+        adl = figures.back().adl;
+    }
+    return figures;
 }

@@ -132,6 +132,10 @@ private:
     struct Entry {
         MarketInstrument instrument;
         std::map<int, std::unique_ptr<CMarketDay>> days;
+        // An index's: the stocks its figures count, and the noise of its day's points.
+        int stockCount { -1 };
+        int noiseDate { 0 };
+        std::vector<IndexNoise> noise;
     };
     Entry& Find(const StationQuoteKey& key);
 

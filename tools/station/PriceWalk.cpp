@@ -11,7 +11,7 @@ namespace {
 constexpr double kSpread = 0.05;       // the walk's reach around the day's anchor, as a share of the reference
 constexpr int kMinReachTicks = 12;     // cheap instruments still move by whole ticks
 constexpr double kOpeningGap = 0.005;  // the most a day opens away from the previous close
-constexpr double kMinMeanLots = 3;     // a thin instrument trades seldom rather than in slivers
+constexpr double kMinMeanLots = 1.5;   // a thin instrument trades seldom rather than in slivers
 
 uint64_t Mix(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -39,11 +39,13 @@ double Knot(uint64_t key, int level, int64_t knot) {
 
 struct Weights {
     double weight[CDayWalk::kLevels];
+    double inverse[CDayWalk::kLevels];  // of each scale's length, a power of two: exact
     double sum { 0 };
     Weights() {
         // Each scale weighs the square root of its length, as a walk's spread grows.
         for (int level = 0; level < CDayWalk::kLevels; ++level) {
             weight[level] = std::sqrt((double)(int64_t(1) << level));
+            inverse[level] = 1.0 / (double)(int64_t(1) << level);
             sum += weight[level];
         }
     }
@@ -55,14 +57,13 @@ const Weights kWeights;
 double OffsetAt(uint64_t key, int64_t step, int64_t* knots, double* nearValues, double* farValues, bool* pFresh) {
     double sum = 0;
     for (int level = 0; level < CDayWalk::kLevels; ++level) {
-        const int64_t span = int64_t(1) << level;
-        const int64_t knot = step >= 0 ? step / span : -((-step + span - 1) / span);
+        const int64_t knot = step >> level;  // floored, below 0 too
         if (!*pFresh || knots[level] != knot) {
             nearValues[level] = *pFresh && knots[level] + 1 == knot ? farValues[level] : Knot(key, level, knot);
             farValues[level] = Knot(key, level, knot + 1);
             knots[level] = knot;
         }
-        const double frac = (double)(step - knot * span) / (double)span;
+        const double frac = (double)(step - (knot << level)) * kWeights.inverse[level];
         sum += kWeights.weight[level] * (nearValues[level] * (1 - frac) + farValues[level] * frac);
     }
     *pFresh = true;
