@@ -238,6 +238,23 @@ INSTANTIATE_TEST_SUITE_P(
                       GapCase { "OptionAtLunch", "option", Tuesday(11, 30), Tuesday(13, 29, 59) }),
     [](const ::testing::TestParamInfo<GapCase>& info) { return std::string(info.param.name); });
 
+// The months of a futures product move together, each from its own reference: a trader sees the
+// same change on every month, not a spread that opens wide in a day.
+TEST(MarketPriceTest, AProductsMonthsMoveTogether) {
+    const CStationInitialData& data = Tables();
+    CStationMarket market(data, 7, false);
+    for (const char* letters : { "rb", "IF", "au" }) {
+        const BYTE exchange = letters[0] == 'I' ? STATION_CFFEX : STATION_SHFE;
+        const std::vector<int>& months = data.Products()[(size_t)data.FindProduct(exchange, letters)].contracts;
+        ASSERT_GE(months.size(), 3u);
+        for (time_t t : { Tuesday(9, 45), Tuesday(11, 0), Tuesday(14, 50) }) {
+            const StationQuote a = market.QuoteAt({ false, months[0] }, t), b = market.QuoteAt({ false, months[2] }, t);
+            const double moveA = (a.last - a.ref) / (double)a.ref, moveB = (b.last - b.ref) / (double)b.ref;
+            EXPECT_NEAR(moveA, moveB, 0.002) << letters << " at " << CTime(t).Format("%H:%M").c_str();
+        }
+    }
+}
+
 // The simulated brokers fill at the walk's last price without the station's path: it is the
 // last price of the station's quote at every moment, in a session, between them and always open.
 TEST(MarketPriceTest, TheBrokersPriceIsTheQuotesLastPrice) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -232,6 +234,48 @@ TEST_F(StationTickListTest, TheTickListReadsTheStationsTradesThroughTheLink) {
     CString nature;
     list.GetCellText(4, 0, nature);
     EXPECT_FALSE(nature.IsEmpty());
+    VMCloseAll(nullptr);
+    platform::ProcessPendingEvents();
+}
+
+// A stock chart's first bar reply carries the day's last trades where the page's tick list reads
+// them: the same as the minute replies'.
+TEST_F(StationTickListTest, AStocksFirstBarReplyCarriesItsLastTrades) {
+    CStationServer station;
+    CReplyCatcher catcher;
+    VMHANDLE link = ConnectToStation(station, dir / "vmClient.ini", catcher);
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(Process(station.InitialData().StockReply(nullptr, 0)), 1);
+    CodeItem code { kPufa, -1, 0 };
+    ASSERT_NE(FindInstrument(&code, false), nullptr);
+    const std::vector<BYTE> request = ReplyBuilder().u16(0x0993).u16(0).u32(0).u16(22).i16(-100).raw(&kPufa, 7).zeros(2).Take();
+    VMSendData(link, request.data(), (int)request.size());
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& r : catcher.replies)
+            if (r.size() > 2 && r[1] == 0x09) return true;
+        return false;
+    }));
+    std::vector<BYTE> bars;
+    for (const auto& r : catcher.replies)
+        if (r.size() > 2 && r[1] == 0x09) bars = r;
+
+    CBasePageView view;
+    view.m_nReqSeq = 22;
+    CDrawTickList list(CRect(0, 0, 300, 400));
+    list.m_nMarketClass = 0;
+    list.Build(nullptr);
+    list.SetCodes(&code, 1, nullptr);
+    LinkReply reply(bars);
+    list.OnLinkNotify(reply.Notify(), &view);
+    ASSERT_EQ(list.m_nUsedRows, STATION_TICKS - 1);  // the first gives the running volume before them
+    const StationQuoteKey key { true, station.InitialData().FindStock((const BYTE*)&kPufa) };
+    const std::vector<MarketTrade> trades = station.Market().DayAt(key, kWednesday).TradesTo(kWednesday);
+    // The cells carry the sign of the price against the reference and of the side.
+    CString price, volume;
+    list.GetCellText(1, STATION_TICKS - 2, price);
+    EXPECT_DOUBLE_EQ(std::fabs(std::atof(price.c_str())), trades.back().price / 100.0) << price.c_str();
+    list.GetCellText(2, STATION_TICKS - 2, volume);
+    EXPECT_EQ(std::abs(std::atoi(volume.c_str())), trades.back().lots) << volume.c_str();
     VMCloseAll(nullptr);
     platform::ProcessPendingEvents();
 }

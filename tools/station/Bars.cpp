@@ -14,6 +14,7 @@
 #include "tools/station/StationDates.h"
 #include "tools/station/StationServer.h"
 #include "tools/station/StationSession.h"
+#include "tools/station/Ticks.h"
 
 namespace {
 
@@ -279,7 +280,8 @@ const std::vector<StationBar>& CStationBarBook::Minutes(const CStationInitialDat
 std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD nSeed, int nSession,
                                          const BYTE* pRequest, int nLength, int32_t nRunVolume, int32_t nRunAmount,
                                          const std::vector<std::pair<int32_t, int32_t>>& todayMinutes,
-                                         const std::vector<StationBar>& todayBars, int nServedDate) {
+                                         const std::vector<StationBar>& todayBars, int nServedDate,
+                                         const std::vector<BYTE>& lastTicks) {
     CBytes out;
     WORD type = nLength >= 2 ? (WORD)(pRequest[0] | pRequest[1] << 8) : 0;
     const StationQuoteKey key = RequestInstrument(data, pRequest, nLength);
@@ -331,7 +333,9 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
         out.i32(time).i32(b.open).i32(b.high).i32(b.low).i32(b.close).i32(b.volume).i32(b.openInterest);
     }
     if (key.stock && !spreadLeg && (type & 3) == 3) {
-        out.i32(nRunVolume).i32(nRunAmount).i16((int)todayMinutes.size()).zeros(198);
+        out.i32(nRunVolume).i32(nRunAmount).i16((int)todayMinutes.size());
+        if (lastTicks.size() == 198) out.Raw(lastTicks.data(), lastTicks.size());
+        else out.zeros(198);
         for (const auto& [price, volume] : todayMinutes) out.i32(price).i32(volume);
     } else if (type & 1) {
         out.i32(nRunVolume).i32(key.stock ? nRunAmount : 0).zeros(20);
@@ -353,6 +357,7 @@ void RegisterBarHandlers(CStationServer& server) {
         int32_t runVolume = 0, runAmount = 0;
         std::vector<std::pair<int32_t, int32_t>> today;
         std::vector<StationBar> todayBars;
+        std::vector<BYTE> ticks;
         int served = 0;
         if (key.index >= 0) {
             const StationQuote& q = s->QuoteFeed().Quote(key);
@@ -361,10 +366,13 @@ void RegisterBarHandlers(CStationServer& server) {
             runAmount = (int32_t)std::min(q.amount, 2147483647.0);
             served = q.date;
             todayBars = MinuteBarsToday(s->Market(), key, t);
-            if (key.stock) today = StockMinutesToday(s->Market(), key, t);
+            if (key.stock) {
+                today = StockMinutesToday(s->Market(), key, t);
+                ticks = LastTickRecords(s->Market(), key, t);
+            }
         }
         session.SendFrame(book->Reply(s->InitialData(), s->Config().nSeed, session.Id(), p, n, runVolume, runAmount,
-                                      today, todayBars, served));
+                                      today, todayBars, served, ticks));
         // A charted instrument is pushed from now on: its quote panel and live bar follow the market.
         if (key.index >= 0) s->QuoteFeed().Watch(session, { key });
     };

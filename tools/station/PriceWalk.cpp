@@ -127,6 +127,8 @@ MarketInstrument StockMarketInstrument(const StationStock& stock, uint32_t nSeed
 MarketInstrument ContractMarketInstrument(const StationContract& c, uint32_t nSeed, int nTablesDate, bool bAlwaysOpen) {
     MarketInstrument in;
     in.id = c.instrumentId;
+    // A product's months move together.
+    if (c.kind == 0x01) in.walkName = std::string(1, (char)c.market) + ":" + ContractLetters(c);
     in.tick = std::max(1, c.tickNumerator);
     in.ref = std::max(c.refPrice, in.tick);
     in.schedule = ContractSchedule(c);
@@ -150,6 +152,7 @@ MarketInstrument ContractMarketInstrument(const StationContract& c, uint32_t nSe
 
 CDayWalk::CDayWalk(const MarketInstrument& in, const CTradingDay& day) : m_In(in), m_Day(day) {
     m_nKey = NameKey(in.seed, in.id);
+    m_nWalkKey = NameKey(in.seed, in.walkName.empty() ? in.id : in.walkName);
     m_nBase = (int64_t)LocalMidnight(day.Date());
     m_nSessionMinutes = day.SessionMinutes();
     m_nCloseIndex = day.SecondsTo(day.SessionMinute(m_nSessionMinutes - 1).last) - 1;
@@ -160,11 +163,11 @@ CDayWalk::CDayWalk(const MarketInstrument& in, const CTradingDay& day) : m_In(in
     if (day.Date() < in.tablesDate) {
         // The day the reference price closed.
         m_dAnchor = ref;
-        m_dAnchorOffset = FreshOffset(m_nKey, m_nBase + m_nCloseIndex);
+        m_dAnchorOffset = FreshOffset(m_nWalkKey, m_nBase + m_nCloseIndex);
     } else {
-        const double gap = kOpeningGap * (2 * Draw(m_nKey, day.Date(), kDayDraw) - 1);
+        const double gap = kOpeningGap * (2 * Draw(m_nWalkKey, day.Date(), kDayDraw) - 1);
         m_dAnchor = ref * (1 + gap);
-        m_dAnchorOffset = FreshOffset(m_nKey, m_nBase);
+        m_dAnchorOffset = FreshOffset(m_nWalkKey, m_nBase);
     }
     // Busy and quiet days; every trade's lots are drawn around the mean that gives the day's.
     const double activity = 0.75 + 0.5 * Draw(m_nKey, day.Date(), kDayDraw + 1);
@@ -176,7 +179,7 @@ CDayWalk::CDayWalk(const MarketInstrument& in, const CTradingDay& day) : m_In(in
     m_dLotsPerShape = in.dayLots * activity / (std::max(1e-6, in.tradeShare) * std::max(1.0, shaped));
 }
 
-double CDayWalk::Offset(int64_t nStep) { return OffsetAt(m_nKey, nStep, m_Knot, m_Near, m_Far, &m_bKnots); }
+double CDayWalk::Offset(int64_t nStep) { return OffsetAt(m_nWalkKey, nStep, m_Knot, m_Near, m_Far, &m_bKnots); }
 
 bool CDayWalk::Trades(int64_t nIndex) const {
     // The opening trades whatever the day, and a stock's closing auction too.

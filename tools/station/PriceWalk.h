@@ -7,8 +7,9 @@
 // A trading day's prices walk from the reference price (a day before the tables' date ends at
 // it instead, being the close the reference stands for): smoothed noise at sixteen time scales
 // of trading seconds, from one second to half a day, which moves a liquid contract a tick or two
-// a second and a day by a few percent, within the day's limits. The walk counts trading seconds,
-// so the breaks and the nights do not move it. Each day trades about its instrument's ordinary
+// a second and a day by a few percent, within the day's limits; a futures product's months by the
+// same noise, each from its own reference. The walk counts trading seconds, so the breaks and the
+// nights do not move it. Each day trades about its instrument's ordinary
 // volume, more after the opening and before the close, a few large lots among many small ones.
 #include <cstdint>
 #include <string>
@@ -22,7 +23,8 @@ struct StationStock;
 
 // What the walk needs of an instrument.
 struct MarketInstrument {
-    std::string id;              // the walk's name: "rb2605", a stock's market byte and code
+    std::string id;              // its name: "rb2605", a stock's market byte and code
+    std::string walkName;        // of the noise its prices walk by; empty: its own
     int32_t ref { 1 };           // the previous close or settlement, scaled
     int32_t tick { 1 };
     TradingSchedule schedule;
@@ -71,7 +73,8 @@ private:
 
     const MarketInstrument& m_In;
     const CTradingDay& m_Day;
-    uint64_t m_nKey { 0 };
+    uint64_t m_nKey { 0 };         // its trades' draws
+    uint64_t m_nWalkKey { 0 };     // its prices' noise
     int64_t m_nBase { 0 };         // the walk's step of the day's first trading second
     int64_t m_nCloseIndex { 0 };   // the index of its sessions' last second
     double m_dAnchor { 0 }, m_dAnchorOffset { 0 }, m_dReach { 0 };

@@ -74,7 +74,6 @@ std::vector<BYTE> MinuteTickReply(CStationServer& server, time_t t, const BYTE* 
     ReplyHeader(out, type, pRequest, nLength);
     const StationQuoteKey key = nLength >= 19 ? StationKeyInstrument(server.InitialData(), pRequest + 12) : StationQuoteKey { false, -1 };
     if (key.index < 0) return out.i16(0).Take();
-    CMarketDay& day = server.Market().DayAt(key, t);
     const std::vector<MinuteRecord> minutes = MinuteRecords(server.Market(), key, t);
     out.i16((int)minutes.size());
     if (type == 0x402) {
@@ -83,8 +82,18 @@ std::vector<BYTE> MinuteTickReply(CStationServer& server, time_t t, const BYTE* 
         return out.Take();
     }
 
-    // The last trades, the oldest first; a day of fewer leaves the first ones empty.
-    const std::vector<MarketTrade> trades = day.TradesTo(t);
+    const std::vector<BYTE> ticks = LastTickRecords(server.Market(), key, t);
+    out.Raw(ticks.data(), ticks.size());
+    for (const MinuteRecord& m : minutes) {
+        out.i32(m.price).i32(m.volume);
+        if (type == 0x403) out.i32(m.bought).i32(m.sold);
+    }
+    return out.Take();
+}
+
+std::vector<BYTE> LastTickRecords(CStationMarket& market, const StationQuoteKey& key, time_t t) {
+    CBytes out;
+    const std::vector<MarketTrade> trades = market.DayAt(key, t).TradesTo(t);
     for (int i = 0; i < STATION_TICKS; ++i) {
         const int k = (int)trades.size() - STATION_TICKS + i;
         if (k < 0) {
@@ -100,10 +109,6 @@ std::vector<BYTE> MinuteTickReply(CStationServer& server, time_t t, const BYTE* 
             const char direction = trade.side == 0x20 ? '+' : trade.side == 0x10 ? '-' : ' ';
             out.u8(direction).u8(0).i32(trade.price).i32(trade.lots).i32((int32_t)trade.time).i32(trade.change);
         }
-    }
-    for (const MinuteRecord& m : minutes) {
-        out.i32(m.price).i32(m.volume);
-        if (type == 0x403) out.i32(m.bought).i32(m.sold);
     }
     return out.Take();
 }

@@ -10,6 +10,7 @@
 #include "tools/station/StationQuote.h"
 
 class CStationInitialData;
+class CStationMarket;
 class CStationServer;
 
 enum { STATION_TICKS = 11, STATION_MINUTES_AT = 210 };
@@ -22,6 +23,9 @@ StationQuoteKey StationKeyInstrument(const CStationInitialData& data, const BYTE
 // InstrumentKey at 12} with the day up to t; the header alone for a request too short or an
 // instrument the station does not list.
 std::vector<BYTE> MinuteTickReply(CStationServer& server, time_t t, const BYTE* pRequest, int nLength);
+// The day's last eleven trades up to t, as those replies and a stock's first bar reply carry
+// them (18 bytes each, the oldest first; a day of fewer leaves the first ones empty).
+std::vector<BYTE> LastTickRecords(CStationMarket& market, const StationQuoteKey& key, time_t t);
 // The reply to a tick chart request (0x09D0 stocks, 0x89D0 futures; low bits 3 or 1 a first
 // request, 0 an older piece) {header, count -n at 10, instrument at 12}: the day's trades up to
 // t, the n before the `nSent` newest already sent, oldest first, 28 bytes each; a first reply
