@@ -154,7 +154,7 @@ TEST(StationBarsTest, ASessionGetsTheNewestPieceThenOlderOnes) {
     std::vector<StationBar> first, second;
     std::vector<BYTE> reply = book.Reply(data, 7, 1, Request(0x0993, 200, c).data(), 21, 5555);
     ASSERT_EQ(parse(reply, &type, &first), 200);
-    EXPECT_EQ(reply.size(), 12u + 200 * 28 + 28);  // running totals after the bars
+    EXPECT_EQ(reply.size(), 12u + 200 * 28 + 10 + 198);  // running totals and the last trades after the bars
     int32_t run = 0;
     std::memcpy(&run, reply.data() + 12 + 200 * 28, 4);
     EXPECT_EQ(run, 5555);
@@ -312,7 +312,7 @@ TEST(StationBarsTest, UnknownInstrumentsGetNoBars) {
     int16_t n = -1;
     std::memcpy(&n, reply.data() + 10, 2);
     EXPECT_EQ(n, 0);
-    EXPECT_EQ(book.Reply(data, 7, 1, r.data(), 11, 0).size(), 12u + 28);
+    EXPECT_EQ(book.Reply(data, 7, 1, r.data(), 11, 0).size(), 12u + 10 + 198);
 }
 
 // A stock's chart: date numbers in the time field, the history ending at its previous close,

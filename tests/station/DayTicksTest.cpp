@@ -83,7 +83,7 @@ TEST(DayTicksTest, ReplyEchoesTheRequestAndKeepsTheLatestMinutes) {
     int16_t n;
     std::memcpy(&n, reply.data() + 10, 2);
     ASSERT_EQ(n, 10);
-    ASSERT_EQ(reply.size(), 12u + 28u * 10 + 28u);  // the running totals of a first request
+    ASSERT_EQ(reply.size(), 12u + 28u * 10 + 10u + 198u);  // a first request's totals and last trades
     EXPECT_EQ(reply[8], 42);                          // the sequence echoed
     // A position of another market gives no minutes.
     const std::vector<BYTE> none = DayTickReply(server, At(14, 0), DayRequest(index, STATION_SHFE + 1, -10).data(), 19);

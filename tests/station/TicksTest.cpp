@@ -199,86 +199,89 @@ protected:
     }
 };
 
-TEST_F(StationTickListTest, TheTickListReadsTheStationsTradesThroughTheLink) {
-    CStationServer station;
-    CReplyCatcher catcher;
-    VMHANDLE link = ConnectToStation(station, dir / "vmClient.ini", catcher);
-    ASSERT_NE(link, nullptr);
-    ASSERT_EQ(Process(station.InitialData().FuturesReply(nullptr, 0)), 1);
-    CodeItem code {};
-    ASSERT_NE(FindContractByInstrumentId(&code, "rb2605"), nullptr);
-    g_FuturesQuotes[code.index].word[1] = (int32_t)kWednesday;  // the contract has traded today
+// A request whose reply a page's tick list reads: a contract's by its table index, a stock's
+// by its key.
+struct TickListCase {
+    const char* name;
+    WORD type;
+    bool stock;
+};
 
-    const std::vector<BYTE> request = Request(0x401, 21, code.key);
-    VMSendData(link, request.data(), (int)request.size());
-    ASSERT_TRUE(PumpUntil([&] { return !catcher.replies.empty(); }));
+class StationTickListReplyTest : public StationTickListTest, public ::testing::WithParamInterface<TickListCase> {};
 
-    CBasePageView view;
-    view.m_nReqSeq = 21;
-    CDrawTickList list(CRect(0, 0, 300, 400));
-    list.m_nMarketClass = 2;
-    list.Build(nullptr);
-    list.SetCodes(&code, 1, nullptr);
-    LinkReply reply(catcher.replies[0]);
-    list.OnLinkNotify(reply.Notify(), &view);
-    ASSERT_EQ(list.m_nUsedRows, STATION_TICKS);
-    // The rows are the station's last trades.
-    const StationQuoteKey key { false, station.InitialData().FindContract("rb2605") };
-    const std::vector<MarketTrade> trades = station.Market().DayAt(key, kWednesday).TradesTo(kWednesday);
-    ASSERT_GE(trades.size(), (size_t)STATION_TICKS);
-    for (int row : { 0, STATION_TICKS - 1 }) {
-        CString time, price;
-        list.GetCellText(0, row, time);
-        EXPECT_EQ(time, CTime(trades[trades.size() - STATION_TICKS + (size_t)row].time).Format("%H:%M"));
-    }
-    CString nature;
-    list.GetCellText(4, 0, nature);
-    EXPECT_FALSE(nature.IsEmpty());
-    VMCloseAll(nullptr);
-    platform::ProcessPendingEvents();
-}
-
-// A stock chart's first bar reply carries the day's last trades where the page's tick list reads
-// them: the same as the minute replies'.
-TEST_F(StationTickListTest, AStocksFirstBarReplyCarriesItsLastTrades) {
+// Whatever reply brings them, the tick list shows the station's last trades: their times, their
+// prices and their lots (a stock's first record gives the running volume before the others).
+TEST_P(StationTickListReplyTest, TheTickListReadsTheStationsLastTrades) {
+    const TickListCase& c = GetParam();
     CStationServer station;
     CReplyCatcher catcher;
     VMHANDLE link = ConnectToStation(station, dir / "vmClient.ini", catcher);
     ASSERT_NE(link, nullptr);
     ASSERT_EQ(Process(station.InitialData().StockReply(nullptr, 0)), 1);
-    CodeItem code { kPufa, -1, 0 };
-    ASSERT_NE(FindInstrument(&code, false), nullptr);
-    const std::vector<BYTE> request = ReplyBuilder().u16(0x0993).u16(0).u32(0).u16(22).i16(-100).raw(&kPufa, 7).zeros(2).Take();
+    ASSERT_EQ(Process(station.InitialData().FuturesReply(nullptr, 0)), 1);
+    CodeItem code {};
+    if (c.stock) {
+        code.key = kPufa;
+        ASSERT_NE(FindInstrument(&code, false), nullptr);
+    } else {
+        ASSERT_NE(FindContractByInstrumentId(&code, "rb2605"), nullptr);
+        g_FuturesQuotes[code.index].word[1] = (int32_t)kWednesday;  // the contract has traded today
+    }
+    ReplyBuilder r;
+    r.u16(c.type).u16(0).u32(0).u16(21).i16(c.type == 0x401 ? 1 : -100);
+    if (c.type & 0x8000) r.u8(code.key.market).i32(code.index).zeros(2);
+    else r.raw(&code.key, sizeof code.key).zeros(2);
+    const std::vector<BYTE> request = r.Take();
     VMSendData(link, request.data(), (int)request.size());
-    ASSERT_TRUE(PumpUntil([&] {
+    auto reply = [&]() -> const std::vector<BYTE>* {
         for (const auto& r : catcher.replies)
-            if (r.size() > 2 && r[1] == 0x09) return true;
-        return false;
-    }));
-    std::vector<BYTE> bars;
-    for (const auto& r : catcher.replies)
-        if (r.size() > 2 && r[1] == 0x09) bars = r;
+            if (r.size() > 2 && ((r[0] | r[1] << 8) & 0x0FFB) == (c.type & 0x0FFB)) return &r;
+        return nullptr;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return reply() != nullptr; }));
 
     CBasePageView view;
-    view.m_nReqSeq = 22;
+    view.m_nReqSeq = 21;
     CDrawTickList list(CRect(0, 0, 300, 400));
-    list.m_nMarketClass = 0;
+    list.m_nMarketClass = c.stock ? 0 : 2;
     list.Build(nullptr);
     list.SetCodes(&code, 1, nullptr);
-    LinkReply reply(bars);
-    list.OnLinkNotify(reply.Notify(), &view);
-    ASSERT_EQ(list.m_nUsedRows, STATION_TICKS - 1);  // the first gives the running volume before them
-    const StationQuoteKey key { true, station.InitialData().FindStock((const BYTE*)&kPufa) };
+    LinkReply notice(*reply());
+    list.OnLinkNotify(notice.Notify(), &view);
+    const int rows = c.stock ? STATION_TICKS - 1 : STATION_TICKS;
+    ASSERT_EQ(list.m_nUsedRows, rows);
+    const StationQuoteKey key = c.stock ? StationQuoteKey { true, station.InitialData().FindStock((const BYTE*)&kPufa) }
+                                        : StationQuoteKey { false, station.InitialData().FindContract("rb2605") };
     const std::vector<MarketTrade> trades = station.Market().DayAt(key, kWednesday).TradesTo(kWednesday);
-    // The cells carry the sign of the price against the reference and of the side.
-    CString price, volume;
-    list.GetCellText(1, STATION_TICKS - 2, price);
-    EXPECT_DOUBLE_EQ(std::fabs(std::atof(price.c_str())), trades.back().price / 100.0) << price.c_str();
-    list.GetCellText(2, STATION_TICKS - 2, volume);
-    EXPECT_EQ(std::abs(std::atoi(volume.c_str())), trades.back().lots) << volume.c_str();
+    ASSERT_GE(trades.size(), (size_t)STATION_TICKS);
+    for (int row : { 0, rows - 1 }) {
+        const MarketTrade& trade = trades[trades.size() - (size_t)rows + (size_t)row];
+        // The cells carry the sign of the price against the reference and of the side.
+        CString time, price, volume;
+        list.GetCellText(0, row, time);
+        if (!c.stock) {
+            EXPECT_EQ(time, CTime(trade.time).Format("%H:%M"));
+        }
+        list.GetCellText(1, row, price);
+        EXPECT_DOUBLE_EQ(std::fabs(std::atof(price.c_str())), trade.price / (c.stock ? 100.0 : 1.0)) << price.c_str();
+        list.GetCellText(2, row, volume);
+        EXPECT_EQ(std::abs(std::atoi(volume.c_str())), trade.lots) << volume.c_str();
+    }
+    if (!c.stock) {
+        CString nature;
+        list.GetCellText(4, 0, nature);
+        EXPECT_FALSE(nature.IsEmpty());
+    }
     VMCloseAll(nullptr);
     platform::ProcessPendingEvents();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, StationTickListReplyTest,
+    ::testing::Values(TickListCase { "ContractMinutes", 0x401, false }, TickListCase { "ContractsDay", 0x8913, false },
+                      TickListCase { "ContractChart", 0x8913 | 0x80, false }, TickListCase { "ContractTicks", 0x89D3, false },
+                      TickListCase { "StockChart", 0x0993, true }, TickListCase { "StockTicks", 0x09D3, true }),
+    [](const ::testing::TestParamInfo<TickListCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -332,10 +332,8 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
         }
         out.i32(time).i32(b.open).i32(b.high).i32(b.low).i32(b.close).i32(b.volume).i32(b.openInterest);
     }
-    if (key.stock && !spreadLeg && (type & 3) == 3) {
-        out.i32(nRunVolume).i32(nRunAmount).i16((int)todayMinutes.size());
-        if (lastTicks.size() == 198) out.Raw(lastTicks.data(), lastTicks.size());
-        else out.zeros(198);
+    if (!spreadLeg && (type & 3) == 3) {
+        PutRunningTotals(out, nRunVolume, key.stock ? nRunAmount : 0, (int)todayMinutes.size(), lastTicks);
         for (const auto& [price, volume] : todayMinutes) out.i32(price).i32(volume);
     } else if (type & 1) {
         out.i32(nRunVolume).i32(key.stock ? nRunAmount : 0).zeros(20);
@@ -366,10 +364,8 @@ void RegisterBarHandlers(CStationServer& server) {
             runAmount = (int32_t)std::min(q.amount, 2147483647.0);
             served = q.date;
             todayBars = MinuteBarsToday(s->Market(), key, t);
-            if (key.stock) {
-                today = StockMinutesToday(s->Market(), key, t);
-                ticks = LastTickRecords(s->Market(), key, t);
-            }
+            ticks = LastTickRecords(s->Market(), key, t);
+            if (key.stock) today = StockMinutesToday(s->Market(), key, t);
         }
         session.SendFrame(book->Reply(s->InitialData(), s->Config().nSeed, session.Id(), p, n, runVolume, runAmount,
                                       today, todayBars, served, ticks));

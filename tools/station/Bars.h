@@ -50,12 +50,12 @@ class CStationBarBook {
 public:
     // The reply to a bar request {type, header, i16 -count at 10, instrument at 12, i16 custom
     // at 19}; the running volume (and a stock's amount) go into the totals of a first request.
-    // A stock's first request for a new instrument (low bits 3) also carries today's minutes
-    // {price, running volume} behind its last trades, for the page's small minute chart.
+    // A first request (low bits 3) carries the day's last trades after its totals, and a stock's
+    // today's minutes {price, running volume} behind them, for the page's small minute chart.
     // todayBars: the minutes of the day shown so far, which end the first piece of a minute
     // period. nServedDate: that day (yyyymmdd), whose weekday before ends the history; 0 the
-    // station's trading date. lastTicks: the day's last eleven trades (198 bytes) before a
-    // stock's minutes, where the tick list reads them; else empty records.
+    // station's trading date. lastTicks: the day's last eleven trades (198 bytes) that a first
+    // request's totals carry, where the tick list reads them; else empty records.
     std::vector<BYTE> Reply(const CStationInitialData& data, DWORD nSeed, int nSession, const BYTE* pRequest,
                             int nLength, int32_t nRunVolume, int32_t nRunAmount = 0,
                             const std::vector<std::pair<int32_t, int32_t>>& todayMinutes = {},

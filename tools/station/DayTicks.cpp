@@ -10,6 +10,7 @@
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/ReplyBytes.h"
 #include "tools/station/StationServer.h"
+#include "tools/station/Ticks.h"
 
 std::vector<BYTE> DayTickReply(CStationServer& server, time_t t, const BYTE* p, int nLength) {
     CBytes out;
@@ -51,7 +52,9 @@ std::vector<BYTE> DayTickReply(CStationServer& server, time_t t, const BYTE* p, 
     for (const Bar& b : bars)
         out.i32((int32_t)b.time).i32(b.open).i32(b.high).i32(b.low).i32(b.close).i32(b.volume).i32(b.openInterest);
     // A first request's reply ends with the running totals, as the bar replies do.
-    if (type & 1) out.i32(minutes.empty() ? 0 : minutes.back().end.volume).zeros(24);
+    const int32_t volume = minutes.empty() ? 0 : minutes.back().end.volume;
+    if ((type & 3) == 3) PutRunningTotals(out, volume, 0, 0, LastTickRecords(server.Market(), { false, position }, t));
+    else if (type & 1) out.i32(volume).zeros(24);
     return out.Take();
 }
 

@@ -11,7 +11,8 @@ class CStationServer;
 // The reply to 0x8913 {header, market at 12, contract position at 13}: the trading day's
 // minutes up to t as one-minute bars (28 bytes: the time of the minute's last trade, its open,
 // high, low, close, volume and the open interest at its end), at most the request's count (as
-// -count) of the latest, then on a first request the day's volume and 24 zero bytes; the header
+// -count) of the latest, then on a first request the day's volume and its last trades for the
+// page's tick list (Ticks.h, PutRunningTotals); the header
 // with no bars for an unknown contract. The minutes an always-open day trades outside its
 // sessions go into the bar before, where the client's chart has a point.
 std::vector<BYTE> DayTickReply(CStationServer& server, time_t t, const BYTE* pRequest, int nLength);

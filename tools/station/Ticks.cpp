@@ -113,6 +113,12 @@ std::vector<BYTE> LastTickRecords(CStationMarket& market, const StationQuoteKey&
     return out.Take();
 }
 
+void PutRunningTotals(CBytes& out, int32_t nVolume, int32_t nAmount, int nMinutes, const std::vector<BYTE>& lastTicks) {
+    out.i32(nVolume).i32(nAmount).i16(nMinutes);
+    if (lastTicks.size() == 18 * STATION_TICKS) out.Raw(lastTicks.data(), lastTicks.size());
+    else out.zeros(18 * STATION_TICKS);
+}
+
 std::vector<BYTE> TickChartReply(CStationServer& server, time_t t, const BYTE* pRequest, int nLength, int nSent,
                                  int* pSent) {
     CBytes out;
@@ -141,7 +147,9 @@ std::vector<BYTE> TickChartReply(CStationServer& server, time_t t, const BYTE* p
         out.i32((int32_t)tr.time).i32(interest ? tr.openInterest - before : 0).i32(tr.volume).i16(tr.change).u8(0).u8((BYTE)side)
             .i32(tr.price).i32(tr.lots).i32(interest ? tr.openInterest : 0);
     }
-    if (type & 1) out.i32(trades.empty() ? 0 : trades.back().volume).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0);
+    const int32_t volume = trades.empty() ? 0 : trades.back().volume;
+    if ((type & 3) == 3) PutRunningTotals(out, volume, 0, 0, LastTickRecords(server.Market(), key, t));
+    else if (type & 1) out.i32(volume).zeros(24);
     if (pSent) *pSent = nSent + (last - first);
     return out.Take();
 }

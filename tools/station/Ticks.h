@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Types.h"
+#include "tools/station/ReplyBytes.h"
 #include "tools/station/StationQuote.h"
 
 class CStationInitialData;
@@ -26,6 +27,10 @@ std::vector<BYTE> MinuteTickReply(CStationServer& server, time_t t, const BYTE* 
 // The day's last eleven trades up to t, as those replies and a stock's first bar reply carry
 // them (18 bytes each, the oldest first; a day of fewer leaves the first ones empty).
 std::vector<BYTE> LastTickRecords(CStationMarket& market, const StationQuoteKey& key, time_t t);
+// The running totals that end a first reply of a page with a tick list (a chart's, a contract's
+// day, a tick chart): the day's volume, an amount (or 0), a count of minutes that follow (or 0),
+// then the last trades (198 bytes; empty records without them), where the tick list reads them.
+void PutRunningTotals(CBytes& out, int32_t nVolume, int32_t nAmount, int nMinutes, const std::vector<BYTE>& lastTicks);
 // The reply to a tick chart request (0x09D0 stocks, 0x89D0 futures; low bits 3 or 1 a first
 // request, 0 an older piece) {header, count -n at 10, instrument at 12}: the day's trades up to
 // t, the n before the `nSent` newest already sent, oldest first, 28 bytes each; a first reply
