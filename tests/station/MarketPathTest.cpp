@@ -238,6 +238,35 @@ INSTANTIATE_TEST_SUITE_P(
                       GapCase { "OptionAtLunch", "option", Tuesday(11, 30), Tuesday(13, 29, 59) }),
     [](const ::testing::TestParamInfo<GapCase>& info) { return std::string(info.param.name); });
 
+// The reference price is the previous close of the day the tables' moment shows (made at 8:00
+// on Tuesday: Monday's for the stocks, whose Tuesday has not begun, Tuesday's for rebar, whose
+// night has); each day after opens from the close of the one before, which its quote's reference
+// shows, and the one before ends at the reference.
+TEST(MarketPriceTest, ADayOpensFromTheCloseOfTheDayBefore) {
+    const CStationInitialData& data = Tables();
+    CStationMarket market(data, 7, false);
+    const time_t monday = Tuesday(15, 30) - 86400;
+    struct Case {
+        const char* instrument;
+        time_t tablesDay, before, after;  // a moment of the tables' day, of the one before and of the one after
+    } cases[] = { { "\x11" "600519", monday, monday - 3 * 86400, Tuesday(10, 0) },
+                  { "rb2605", Tuesday(15, 30), monday, Tuesday(22, 0) } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.instrument);
+        const StationQuoteKey key = KeyOf(data, c.instrument);
+        ASSERT_GE(key.index, 0);
+        const int32_t ref = market.Instrument(key).ref;
+        const StationQuote day = market.QuoteAt(key, c.tablesDay), before = market.QuoteAt(key, c.before),
+                           after = market.QuoteAt(key, c.after);
+        EXPECT_EQ(day.ref, ref);
+        EXPECT_NE(day.last, ref);  // it moved
+        EXPECT_EQ(before.last, ref);
+        EXPECT_EQ(after.ref, day.last);
+        EXPECT_NEAR(after.open, day.last, day.last * 0.006);
+        EXPECT_GT(after.date, day.date);
+    }
+}
+
 // The months of a futures product move together, each from its own reference: a trader sees the
 // same change on every month, not a spread that opens wide in a day.
 TEST(MarketPriceTest, AProductsMonthsMoveTogether) {
@@ -264,7 +293,7 @@ TEST(MarketPriceTest, TheBrokersPriceIsTheQuotesLastPrice) {
         for (const char* name : { "rb2605", "au2606", "IF2604", "option", "spread" }) {
             const StationQuoteKey key = KeyOf(data, name);
             ASSERT_GE(key.index, 0) << name;
-            const MarketInstrument in = ContractMarketInstrument(data.Contracts()[(size_t)key.index], 7, data.TradingDate(), alwaysOpen);
+            const MarketInstrument in = ContractMarketInstrument(data.Contracts()[(size_t)key.index], 7, data.MadeAt(), alwaysOpen);
             for (time_t t : { Tuesday(9, 0), Tuesday(9, 0, 1), Tuesday(10, 20), Tuesday(14, 59, 59), Tuesday(16, 0),
                               Tuesday(21, 0, 7), Tuesday(23, 30), CTime(2026, 3, 28, 12, 0, 0).GetTime() }) {
                 EXPECT_EQ(MarketPriceAt(in, t), market.QuoteAt(key, t).last) << name << " at " << CTime(t).Format("%d %H:%M:%S").c_str();

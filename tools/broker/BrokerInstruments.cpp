@@ -70,7 +70,7 @@ void CBrokerInstruments::Load(const CStationInitialData& data, uint32_t nSeed, b
         in.ref = std::max(c.refPrice, in.tick);
         in.multiplier = std::max(1, c.multiplier);
         in.expiry = c.expiryDate;
-        in.walk = ContractMarketInstrument(c, nSeed, data.TradingDate(), bAlwaysOpen);
+        in.walk = ContractMarketInstrument(c, nSeed, data.MadeAt(), bAlwaysOpen);
         const bool cffex = c.market == STATION_CFFEX;
         if (c.kind == 0x42) {
             in.productClass = THOST_FTDC_PC_Options;

@@ -191,8 +191,8 @@ CStationMarket::Entry& CStationMarket::Find(const StationQuoteKey& key) {
     if (it != m_Entries.end()) return it->second;
     Entry& e = m_Entries[key];
     const size_t i = (size_t)key.index;
-    e.instrument = key.stock ? StockMarketInstrument(m_Data.Stocks()[i], m_nSeed, m_Data.TradingDate(), m_bAlwaysOpen)
-                             : ContractMarketInstrument(m_Data.Contracts()[i], m_nSeed, m_Data.TradingDate(), m_bAlwaysOpen);
+    e.instrument = key.stock ? StockMarketInstrument(m_Data.Stocks()[i], m_nSeed, m_Data.MadeAt(), m_bAlwaysOpen)
+                             : ContractMarketInstrument(m_Data.Contracts()[i], m_nSeed, m_Data.MadeAt(), m_bAlwaysOpen);
     return e;
 }
 
@@ -215,7 +215,7 @@ StationQuote CStationMarket::QuoteAt(const StationQuoteKey& key, time_t t) {
     const MarketInstrument& in = day.Instrument();
     const MarketState s = day.StateAt(t);
     StationQuote q;
-    q.ref = in.ref;
+    q.ref = day.Reference();
     q.date = day.Date();
     q.open = s.open;
     q.high = s.high;

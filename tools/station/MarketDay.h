@@ -82,6 +82,8 @@ public:
     int Date() const { return m_Day.Date(); }
     const CTradingDay& Calendar() const { return m_Day; }
     const MarketInstrument& Instrument() const { return m_In; }
+    // Its previous close.
+    int32_t Reference() const { return m_Walk.Reference(); }
 
     // The minutes begun by t; the last one, when it has not ended, as far as it has come.
     std::vector<MarketMinute> MinutesTo(time_t t);

@@ -102,7 +102,7 @@ double WalkDrift(uint32_t nSeed, std::string_view name, int64_t nStep) { return 
 
 double WalkUnit(uint32_t nSeed, std::string_view name, int64_t nStep) { return Draw(NameKey(nSeed, name), nStep, 0); }
 
-MarketInstrument StockMarketInstrument(const StationStock& stock, uint32_t nSeed, int nTablesDate, bool bAlwaysOpen) {
+MarketInstrument StockMarketInstrument(const StationStock& stock, uint32_t nSeed, time_t tTables, bool bAlwaysOpen) {
     MarketInstrument in;
     in.id = char(stock.market) + stock.code;
     in.index = (stock.market & 0x0F) == 0;
@@ -119,12 +119,12 @@ MarketInstrument StockMarketInstrument(const StationStock& stock, uint32_t nSeed
     in.lotYuan = in.index ? 1250.0 / in.ref : 100.0 / divisor;
     in.bookLots = in.index ? 400000 : std::max(1, stock.avgDailyVolume / 4000);
     in.seed = nSeed;
-    in.tablesDate = nTablesDate;
+    in.referenceDate = TradingDateAt(in.schedule, tTables);
     in.alwaysOpen = bAlwaysOpen;
     return in;
 }
 
-MarketInstrument ContractMarketInstrument(const StationContract& c, uint32_t nSeed, int nTablesDate, bool bAlwaysOpen) {
+MarketInstrument ContractMarketInstrument(const StationContract& c, uint32_t nSeed, time_t tTables, bool bAlwaysOpen) {
     MarketInstrument in;
     in.id = c.instrumentId;
     // A product's months move together.
@@ -145,7 +145,7 @@ MarketInstrument ContractMarketInstrument(const StationContract& c, uint32_t nSe
     in.lotYuan = (double)std::max(1, c.multiplier) / divisor;
     in.bookLots = std::max(1, c.openInterest / 3000);
     in.seed = nSeed;
-    in.tablesDate = nTablesDate;
+    in.referenceDate = TradingDateAt(in.schedule, tTables);
     in.alwaysOpen = bAlwaysOpen;
     return in;
 }
@@ -160,13 +160,21 @@ CDayWalk::CDayWalk(const MarketInstrument& in, const CTradingDay& day) : m_In(in
     const int32_t ref = std::max(in.ref, tick);
     m_dReach = std::max(kSpread * ref, (double)kMinReachTicks * tick);
     WalkLimits(ref, tick, m_nLower, m_nUpper);
-    if (day.Date() < in.tablesDate) {
+    const double gap = kOpeningGap * (2 * Draw(m_nWalkKey, day.Date(), kDayDraw) - 1);
+    if (day.Date() < in.referenceDate) {
         // The day the reference price closed.
+        m_nReference = ref;
         m_dAnchor = ref;
         m_dAnchorOffset = FreshOffset(m_nWalkKey, m_nBase + m_nCloseIndex);
     } else {
-        const double gap = kOpeningGap * (2 * Draw(m_nWalkKey, day.Date(), kDayDraw) - 1);
-        m_dAnchor = ref * (1 + gap);
+        // Each later day opens from the close of the one before.
+        m_nReference = ref;
+        if (day.Date() > in.referenceDate) {
+            const CTradingDay before(in.schedule, DateNumber(PreviousWeekday(LocalMidnight(day.Date()))), in.alwaysOpen);
+            CDayWalk walk(in, before);
+            m_nReference = walk.LastPriceAt(before.Last());
+        }
+        m_dAnchor = m_nReference * (1 + gap);
         m_dAnchorOffset = FreshOffset(m_nWalkKey, m_nBase);
     }
     // Busy and quiet days; every trade's lots are drawn around the mean that gives the day's.

@@ -4,8 +4,9 @@
 // and the simulated brokers fill orders at it, so that they agree for the same seed without
 // talking.
 //
-// A trading day's prices walk from the reference price (a day before the tables' date ends at
-// it instead, being the close the reference stands for): smoothed noise at sixteen time scales
+// A trading day's prices walk from its previous close: the reference price for the day shown
+// when the tables were made (the day before it ends at the reference instead, being the close it
+// stands for), the close of the day before for each later one. Smoothed noise at sixteen time scales
 // of trading seconds, from one second to half a day, which moves a liquid contract a tick or two
 // a second and a day by a few percent, within the day's limits; a futures product's months by the
 // same noise, each from its own reference. The walk counts trading seconds, so the breaks and the
@@ -36,12 +37,14 @@ struct MarketInstrument {
     double lotYuan { 1 };        // yuan a lot trades for at a price of one scaled unit
     int32_t bookLots { 1 };      // lots an order of its book holds, about
     uint32_t seed { 0 };
-    int tablesDate { 0 };        // yyyymmdd the reference price is the previous close of
+    int referenceDate { 0 };     // yyyymmdd of the day the reference price is the previous close of
     bool alwaysOpen { false };   // it trades outside its sessions too
 };
 
-MarketInstrument StockMarketInstrument(const StationStock& stock, uint32_t nSeed, int nTablesDate, bool bAlwaysOpen);
-MarketInstrument ContractMarketInstrument(const StationContract& contract, uint32_t nSeed, int nTablesDate,
+// tTables: the moment the reference prices are of (the tables' making): the day shown then is
+// the one they are the previous close of.
+MarketInstrument StockMarketInstrument(const StationStock& stock, uint32_t nSeed, time_t tTables, bool bAlwaysOpen);
+MarketInstrument ContractMarketInstrument(const StationContract& contract, uint32_t nSeed, time_t tTables,
                                           bool bAlwaysOpen);
 
 // One trading second's trade.
@@ -65,6 +68,8 @@ public:
     // The price of the last trade at or before t, on the day; its first trade's before it.
     int32_t LastPriceAt(time_t t);
     const CTradingDay& Day() const { return m_Day; }
+    // The day's previous close, which its quote's reference shows.
+    int32_t Reference() const { return m_nReference; }
 
     static constexpr int kLevels = 16;
 
@@ -78,6 +83,7 @@ private:
     int64_t m_nBase { 0 };         // the walk's step of the day's first trading second
     int64_t m_nCloseIndex { 0 };   // the index of its sessions' last second
     double m_dAnchor { 0 }, m_dAnchorOffset { 0 }, m_dReach { 0 };
+    int32_t m_nReference { 0 };
     int32_t m_nLower { 0 }, m_nUpper { 0 };
     double m_dLotsPerShape { 0 };
     int m_nSessionMinutes { 0 };

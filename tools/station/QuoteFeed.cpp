@@ -293,6 +293,8 @@ bool CStationQuoteFeed::Advance(const StationQuoteKey& key, int64_t nStep) {
     const std::vector<int32_t> before = QuoteWords(s.quote, key.stock, s.index, s.divisor, s.multiplier);
     const StationQuote q = m_Server.Market().QuoteAt(key, t);
     s.reopened = q.date != s.quote.date;
+    // A new day goes out whole, its reference price with it.
+    if (s.reopened) s.full = true;
     const int32_t trades = s.reopened ? q.trades : q.trades - s.quote.trades;
     // The client counts a stock's trade sides and big orders from push to push: trades it could
     // not tell apart go out as a full snapshot, the station's own counts with it.
