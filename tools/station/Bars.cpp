@@ -190,7 +190,7 @@ std::vector<StationBar> MinuteBarsToday(CStationMarket& market, const StationQuo
             bars.push_back(b);
         }
         StationBar& b = bars.back();
-        if (m.close) {
+        if (m.last) {
             if (b.volume == 0) {
                 b.open = m.open;
                 b.high = m.high;
@@ -198,12 +198,20 @@ std::vector<StationBar> MinuteBarsToday(CStationMarket& market, const StationQuo
             }
             b.high = std::max(b.high, m.high);
             b.low = std::min(b.low, m.low);
-            b.close = close = m.close;
+            b.close = close = m.last;
         }
         b.volume += m.volume;
         b.openInterest = key.stock ? b.openInterest + (int32_t)std::llround(m.amount) : m.end.openInterest;
     }
     return bars;
+}
+
+void ExtendBar(StationBar& bar, const StationBar& next, bool bSumSeventh) {
+    bar.high = std::max(bar.high, next.high);
+    bar.low = std::min(bar.low, next.low);
+    bar.close = next.close;
+    bar.volume += next.volume;
+    bar.openInterest = bSumSeventh ? bar.openInterest + next.openInterest : next.openInterest;
 }
 
 std::vector<StationBar> AggregateBars(const std::vector<StationBar>& minutes, int nNibble, int nCustom,
@@ -233,12 +241,7 @@ std::vector<StationBar> AggregateBars(const std::vector<StationBar>& minutes, in
             out.push_back(b);
             continue;
         }
-        StationBar& b = out.back();
-        b.high = std::max(b.high, m.high);
-        b.low = std::min(b.low, m.low);
-        b.close = m.close;
-        b.volume += m.volume;
-        b.openInterest = bSumSeventh ? b.openInterest + m.openInterest : m.openInterest;
+        ExtendBar(out.back(), m, bSumSeventh);
     }
     return out;
 }

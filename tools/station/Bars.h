@@ -37,6 +37,9 @@ std::vector<StationBar> StationStockMinuteBars(const StationStock& stock, int nS
 // contract's at their starts; a stock's amount and a contract's open interest in the seventh
 // field. The minutes an always-open day trades outside its sessions go into the bar before.
 std::vector<StationBar> MinuteBarsToday(CStationMarket& market, const StationQuoteKey& key, time_t t);
+// A bar's next minute: its high and low widen, its close and volume follow, the seventh field
+// adds up (an amount) or follows (the open interest).
+void ExtendBar(StationBar& bar, const StationBar& next, bool bSumSeventh);
 // The bars of a request nibble (0x10 ... 0xB0; 0x30 custom minutes, 0x90 with a custom length:
 // that many trading days). bSumSeventh: the seventh field is an amount (summed), not the open
 // interest (the last one kept).

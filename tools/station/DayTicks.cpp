@@ -26,31 +26,19 @@ std::vector<BYTE> DayTickReply(CStationServer& server, time_t t, const BYTE* p, 
         return out.i16(0).Take();
     CMarketDay& day = server.Market().DayAt({ false, position }, t);
     const std::vector<MarketMinute> minutes = day.MinutesTo(t);
-    struct Bar {
-        time_t time;
-        int32_t open, high, low, close, volume, openInterest;
-    };
-    std::vector<Bar> bars;
+    std::vector<StationBar> bars;
     for (const MarketMinute& m : minutes) {
         if (!m.volume) continue;  // a minute without trades: the client carries the one before
+        const StationBar bar { (int32_t)m.lastTime, m.open, m.high, m.low, m.last, m.volume, m.end.openInterest, day.Date() };
         // The minutes an always-open day trades outside its sessions go into the bar before,
         // where the client's chart has a point.
-        if (m.session >= 0 || bars.empty()) {
-            bars.push_back({ m.lastTime, m.open, m.high, m.low, m.close, m.volume, m.end.openInterest });
-            continue;
-        }
-        Bar& b = bars.back();
-        b.high = std::max(b.high, m.high);
-        b.low = std::min(b.low, m.low);
-        b.close = m.close;
-        b.volume += m.volume;
-        b.openInterest = m.end.openInterest;
+        if (m.session >= 0 || bars.empty()) bars.push_back(bar);
+        else ExtendBar(bars.back(), bar, false);
     }
     // A negative count asks for that many of the latest bars.
     if (count < 0 && bars.size() > (size_t)-count) bars.erase(bars.begin(), bars.end() - (-count));
     out.i16((int)bars.size());
-    for (const Bar& b : bars)
-        out.i32((int32_t)b.time).i32(b.open).i32(b.high).i32(b.low).i32(b.close).i32(b.volume).i32(b.openInterest);
+    for (const StationBar& b : bars) out.i32(b.time).i32(b.open).i32(b.high).i32(b.low).i32(b.close).i32(b.volume).i32(b.openInterest);
     // A first request's reply ends with the running totals, as the bar replies do.
     const int32_t volume = minutes.empty() ? 0 : minutes.back().end.volume;
     if ((type & 3) == 3) PutRunningTotals(out, volume, 0, 0, LastTickRecords(server.Market(), { false, position }, t));

@@ -14,6 +14,21 @@ constexpr size_t kDaysKept = 3;  // a day, the one before and the one after
 
 }  // namespace
 
+void MarketTotals::Add(int32_t price, int32_t lots, BYTE side, double lotYuan) {
+    if (open == 0) open = high = low = price;
+    high = std::max(high, price);
+    low = std::min(low, price);
+    last = price;
+    volume = (int32_t)std::min<int64_t>((int64_t)volume + lots, INT32_MAX);
+    amount += (double)lots * lotYuan * price / 10000.0;
+    if (side == 0x20) bought += lots;
+    else if (side == 0x10) sold += lots;
+    else {
+        sold += lots / 2;
+        bought += lots - lots / 2;
+    }
+}
+
 double BigOrderValue(int level, int32_t lots, int32_t price, int32_t amountDiff) {
     static constexpr double kValues[5] = { 50, 100, 200, 300, 500 };
     if (lots <= 100) return -1;
@@ -53,18 +68,7 @@ void CMarketDay::Fold(int nMinute, time_t t, MarketState& s, MarketMinute* pMinu
         BYTE side = 0;
         if (s.bid != s.ask) side = s.ask != 0 && price >= s.ask ? 0x20 : price <= s.bid ? 0x10 : 0;
         const int32_t amountBefore = AmountWord(s.amount);
-        s.last = price;
-        if (s.open == 0) s.open = s.high = s.low = price;
-        s.high = std::max(s.high, price);
-        s.low = std::min(s.low, price);
-        s.volume = (int32_t)std::min<int64_t>((int64_t)s.volume + lots, INT32_MAX);
-        s.amount += (double)lots * m_In.lotYuan * price / 10000.0;
-        if (side == 0x20) s.outer += lots;
-        else if (side == 0x10) s.inner += lots;
-        else {
-            s.inner += lots / 2;
-            s.outer += lots - lots / 2;
-        }
+        s.Add(price, lots, side, m_In.lotYuan);
         // The book closes in behind the trade.
         if (side == 0x20) {
             s.ask = price;
@@ -88,20 +92,8 @@ void CMarketDay::Fold(int nMinute, time_t t, MarketState& s, MarketMinute* pMinu
         s.side = side;
         ++s.trades;
         if (pMinute) {
-            MarketMinute& mm = *pMinute;
-            if (mm.open == 0) mm.open = mm.high = mm.low = price;
-            mm.high = std::max(mm.high, price);
-            mm.low = std::min(mm.low, price);
-            mm.close = price;
-            mm.volume += lots;
-            mm.amount += (double)lots * m_In.lotYuan * price / 10000.0;
-            if (side == 0x20) mm.buy += lots;
-            else if (side == 0x10) mm.sell += lots;
-            else {
-                mm.sell += lots / 2;
-                mm.buy += lots - lots / 2;
-            }
-            mm.lastTime = second;
+            pMinute->Add(price, lots, side, m_In.lotYuan);
+            pMinute->lastTime = second;
         }
         if (pTrades)
             pTrades->push_back({ second, price, lots, side, s.volume, s.bid, s.ask, s.openInterest, s.change, nMinute, m.point });
@@ -223,8 +215,8 @@ StationQuote CStationMarket::QuoteAt(const StationQuoteKey& key, time_t t) {
     q.last = s.last;
     q.volume = s.volume;
     q.amount = s.amount;
-    q.outerVolume = s.outer;
-    q.innerVolume = s.inner;
+    q.outerVolume = s.bought;
+    q.innerVolume = s.sold;
     q.lastVolume = s.lastVolume;
     q.side = s.side;
     q.trades = s.trades;
@@ -290,13 +282,13 @@ std::vector<MarketPoint> CStationMarket::Points(const StationQuoteKey& key, time
     for (const MarketMinute& m : DayAt(key, t).MinutesTo(t)) {
         // The minutes of one point: always open, a break's and the hours after the close.
         if (points.empty() || m.point >= (int)points.size()) points.resize((size_t)m.point + 1, MarketPoint { close });
-        if (m.close) close = m.close;
+        if (m.last) close = m.last;
         MarketPoint& p = points.back();
         p.close = close;
         p.volume = m.end.volume;
         p.amount = m.end.amount;
-        p.bought += m.buy;
-        p.sold += m.sell;
+        p.bought += m.bought;
+        p.sold += m.sold;
     }
     return points;
 }

@@ -15,12 +15,17 @@
 class CStationInitialData;
 struct StationStock;
 
-// The day's market after one of its seconds, a quote's figures without the book's volumes.
-struct MarketState {
+// Trades added up: their prices, lots, amount and the lots bought and sold.
+struct MarketTotals {
     int32_t open { 0 }, high { 0 }, low { 0 }, last { 0 };  // 0 before the first trade
     int32_t volume { 0 };
-    double amount { 0 };
-    int32_t outer { 0 }, inner { 0 };
+    double amount { 0 };             // ten thousand yuan
+    int32_t bought { 0 }, sold { 0 };  // a trade of neither side half each
+    void Add(int32_t price, int32_t lots, BYTE side, double lotYuan);
+};
+
+// The day's market after one of its seconds, a quote's figures without the book's volumes.
+struct MarketState : MarketTotals {
     int32_t lastVolume { 0 };
     time_t lastTime { 0 };
     int64_t lastIndex { -1 };  // the trading second of the last trade
@@ -43,12 +48,8 @@ struct MarketTrade {
     int point { 0 };           // a stock's chart point, a contract's minute
 };
 
-// One minute of the day: its own trades' prices and volumes, and the day at its end.
-struct MarketMinute {
-    int32_t open { 0 }, high { 0 }, low { 0 }, close { 0 };  // 0 when nothing traded in it
-    int32_t volume { 0 };
-    double amount { 0 };
-    int32_t buy { 0 }, sell { 0 };
+// One minute of the day: its own trades added up, and the day at its end.
+struct MarketMinute : MarketTotals {
     time_t lastTime { 0 };     // its last trade's
     int session { -1 };        // its place among the sessions' minutes; -1 outside them
     int point { 0 };           // a stock's chart point, a contract's minute

@@ -31,8 +31,8 @@ std::vector<MinuteRecord> MinuteRecords(CStationMarket& market, const StationQuo
     }
     int32_t close = 0;
     for (const MarketMinute& m : market.DayAt(key, t).MinutesTo(t)) {
-        if (m.close) close = m.close;
-        records.push_back({ close, m.end.volume, m.buy, m.sell });
+        if (m.last) close = m.last;
+        records.push_back({ close, m.end.volume, m.bought, m.sold });
     }
     return records;
 }
