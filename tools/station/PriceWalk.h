@@ -80,7 +80,7 @@ private:
     const CTradingDay& m_Day;
     uint64_t m_nKey { 0 };         // its trades' draws
     uint64_t m_nWalkKey { 0 };     // its prices' noise
-    int64_t m_nBase { 0 };         // the walk's step of the day's first trading second
+    int64_t m_nBase { 0 };         // the noise's step of the day's first trading second
     int64_t m_nCloseIndex { 0 };   // the index of its sessions' last second
     double m_dAnchor { 0 }, m_dAnchorOffset { 0 }, m_dReach { 0 };
     int32_t m_nReference { 0 };

@@ -132,7 +132,7 @@ void CStationServer::StepQuotesLater() {
         if (life.expired()) return;
         m_bQuoteSteps = false;
         if (!m_pListener) return;
-        // The walk's step is the clock's second: the prices shown never run ahead of it.
+        // The market shown is the clock's second's: it never runs ahead of the clock.
         m_pQuoteFeed->Step(platform::Now());
         StepQuotesLater();
     });
