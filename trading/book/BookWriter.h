@@ -67,6 +67,9 @@ public:
     // Called on the writer's thread before each stretch of a file it writes and before each flush
     // to the disk: it waits while something more urgent (the send record) is being flushed.
     void SetPause(std::function<void()> pause);
+    // Called on the writer's thread before it tells the send record which of its entries a file
+    // holds: those entries are in the send record's file first.
+    void SetBeforeMark(std::function<void()> beforeMark);
 
 private:
     enum : int { JOB_LOCAL_NUMBER = -1 };
@@ -88,10 +91,12 @@ private:
     std::deque<Job> m_queue;                           // m_mtx
     uint64_t m_nQueued { 0 };                          // m_mtx: jobs queued so far
     uint64_t m_nWritten { 0 };                         // m_mtx: of those, the ones on disk
+    uint64_t m_nWanted { 0 };                          // m_mtx: stepped tests: what a Flush waits for
     bool m_bStop { false };                            // m_mtx
     std::vector<std::pair<int, CString>> m_failures;   // m_mtx
     std::function<void(const char*)> m_fnWriteHook;    // m_mtx
     std::function<void()> m_fnPause;                   // set before the first job
+    std::function<void()> m_fnBeforeMark;              // set before the first job
     std::vector<std::unique_ptr<IBookRecords>> m_spares;  // m_mtx, by list
     std::vector<Job> m_failed;                         // m_mtx: list files not written, for RetryFailed
     std::string m_bytes;                               // the writer thread's: the file being written

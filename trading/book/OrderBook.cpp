@@ -948,7 +948,9 @@ bool CTradeBook::MarkNotListed(const OrderRecord& order) {
 }
 
 bool CTradeBook::CommitSendEntry() {
-    const bool bWritten = m_pSendRecord->Commit();
+    // A copy on to the day's file that failed is said as a write that failed: its entries wait
+    // in the staging, which a kill does not lose but a power loss would.
+    const bool bWritten = m_pSendRecord->Commit() && !m_pSendRecord->TakeCopyFailure();
     if (!bWritten && !m_bSendRecordFailed) LogBookError(WriteFailureText(m_pSendRecord->Path()));
     m_bSendRecordFailed = !bWritten;
     return bWritten;

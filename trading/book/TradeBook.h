@@ -162,6 +162,8 @@ public:
     void WaitSendRecordFlushed();
     // The times from entries' writes to their flushes since the last call, in microseconds.
     std::vector<int64_t> TakeSendRecordFlushTimes();
+    // Whether the entries go through the staging in the runtime folder (SendRecord.h).
+    bool SendRecordStaged() const { return m_pSendRecord->IsStaged(); }
 
     // The records an index of another record names; null when it lies outside its list, as
     // a record read from a file may say anything. The caller holds the list's lock.
