@@ -173,7 +173,9 @@ bool CBookWriter::Write(const Job& job, std::vector<const Job*>& renamed) {
     }
     if (hook) hook(job.path);
     m_bytes.clear();
-    if (job.pRecords) job.pRecords->Encode(m_bytes);
+    static const std::function<void()> kNoPause = [] {};
+    const std::function<void()>& pause = m_fnPause ? m_fnPause : kNoPause;
+    if (job.pRecords) job.pRecords->Encode(m_bytes, pause);
     // The send record learns which of its entries the file holds before the file takes its name,
     // with the bytes' length and check: a crash at any point leaves a file the loading can place.
     // Those entries are in its file before the mark, which is then never ahead of them.
@@ -192,6 +194,5 @@ bool CBookWriter::Write(const Job& job, std::vector<const Job*>& renamed) {
     if (!PathIsDirectory(job.folder)) CreateDirectoryTree(job.folder);
     // Written whole to a new file that then takes the old one's name: a crash leaves one or the
     // other. A stretch at a time, so that the send record's flush never waits long behind it.
-    static const std::function<void()> kNoPause = [] {};
-    return ReplaceFileContentsPaced(job.path, m_bytes.data(), m_bytes.size(), m_fnPause ? m_fnPause : kNoPause) != FALSE;
+    return ReplaceFileContentsPaced(job.path, m_bytes.data(), m_bytes.size(), pause) != FALSE;
 }

@@ -19,8 +19,9 @@
 class IBookRecords {
 public:
     virtual ~IBookRecords() = default;
-    // The records' file bytes into out, whose memory the writer keeps from file to file.
-    virtual void Encode(std::string& out) const = 0;
+    // The records' file bytes into out, whose memory the writer keeps from file to file; pause is
+    // called before each stretch of them.
+    virtual void Encode(std::string& out, const std::function<void()>& pause) const = 0;
     // The records it can take without growing.
     virtual size_t Room() const = 0;
 };
@@ -64,8 +65,9 @@ public:
     std::unique_ptr<IBookRecords> TakeSpare(int nList);
     // Tests: called on the writer's thread with each list file's path before it is written.
     void SetWriteHook(std::function<void(const char*)> hook);
-    // Called on the writer's thread before each stretch of a file it writes and before each flush
-    // to the disk: it waits while something more urgent (the send record) is being flushed.
+    // Called on the writer's thread before each stretch of a file it encodes and writes and before
+    // each flush to the disk: it waits while something more urgent (the send record) is being
+    // flushed. That flush took several times as long beside a large list's encoding as alone.
     void SetPause(std::function<void()> pause);
     // Called on the writer's thread before it tells the send record which of its entries a file
     // holds: those entries are in the send record's file first.

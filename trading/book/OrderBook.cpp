@@ -69,9 +69,14 @@ public:
     }
     void Take(const CArray<T>& records) { m_records.assign(records.GetData(), records.GetData() + records.GetSize()); }
     size_t Room() const override { return m_records.capacity(); }
-    void Encode(std::string& out) const override {
+    void Encode(std::string& out, const std::function<void()>& pause) const override {
         out.resize(m_records.size() * sizeof(T));
-        for (size_t i = 0; i < m_records.size(); ++i) EncodeRecord(m_records[i], (BYTE*)out.data() + i * sizeof(T));
+        // A stretch at a time, as the file is written (see CBookWriter::SetPause).
+        constexpr size_t kStretch = 256 * 1024 / sizeof(T) + 1;
+        for (size_t i = 0; i < m_records.size(); ++i) {
+            if (i % kStretch == 0) pause();
+            EncodeRecord(m_records[i], (BYTE*)out.data() + i * sizeof(T));
+        }
     }
 
 private:
