@@ -240,6 +240,15 @@ int32_t LatestBookDayBefore(int32_t nDay) {
         f.path = g_TradeDir + finder.GetFileName();
         files.push_back(std::move(f));
     }
+    // A killed run's day may hold its entries in the send record's staging alone.
+    if (const CString staged = CSendRecord::StagedDayFile(g_TradeDir); !staged.IsEmpty() && !PathFileExists(staged)) {
+        Found f {};
+        const CString name = staged.Mid(g_TradeDir.GetLength());
+        if (BookFileDay(name, f.day, f.kind, f.list) && f.day <= nLast) {
+            f.path = staged;
+            files.push_back(std::move(f));
+        }
+    }
     // The newest day first, its send record last: only what can decide is read.
     std::sort(files.begin(), files.end(), [](const Found& a, const Found& b) {
         return a.day != b.day ? a.day > b.day : (a.kind == BOOK_FILE_SEND_RECORD) < (b.kind == BOOK_FILE_SEND_RECORD);

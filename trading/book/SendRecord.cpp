@@ -352,8 +352,11 @@ namespace {
 // The staging's head; the ring of entries follows it.
 struct StageHead {
     char magic[8];
-    uint64_t fileDevice;  // the day's file once it is there; 0 before it is made. A staging whose
-    uint64_t fileInode;   // file is gone or is another file now is no longer its day's
+    // The day's file once it holds an entry, by the check of its first (kFirstBound with it); 0
+    // before. A staging whose file is gone or another file now is no longer that day's; a copy of
+    // the file put back is the file.
+    uint64_t fileFirst;
+    uint64_t unused;
     uint32_t ringBytes;
     uint32_t pathLength;
     uint32_t check;       // CrcUpdate of ringBytes, pathLength and the path
@@ -361,7 +364,8 @@ struct StageHead {
 };
 #pragma pack(pop)
 static_assert(sizeof(StageHead) == 4096);
-static_assert(offsetof(StageHead, fileDevice) % 8 == 0 && offsetof(StageHead, fileInode) % 8 == 0);
+static_assert(offsetof(StageHead, fileFirst) % 8 == 0);  // one store: a kill leaves it old or new
+constexpr uint64_t kFirstBound = 1ull << 32;
 
 constexpr char kStageMagic[8] = { 'L', 'R', 'S', 'T', 'A', 'G', 'E', '1' };
 // Room for four of the largest entries; a stall of the disk that fills it makes the sending wait.
@@ -402,11 +406,10 @@ bool ReadHead(const std::string& bytes, StageHead& head) {
 
 std::string HeadPath(const StageHead& head) { return std::string(head.path, head.pathLength); }
 
-// Whether the head's day's file is still the file it staged for (the program path of it).
-bool StillItsFile(const StageHead& head, const char* pszPath) {
-    if (head.fileInode == 0) return true;
-    uint64_t device = 0, inode = 0;
-    return platform::FileIdentity(pszPath, device, inode) && device == head.fileDevice && inode == head.fileInode;
+// Whether the day's file, whose first entry has the check (0: it has none), is still the file the
+// staging is for.
+bool StillItsFile(const StageHead& head, uint32_t nFirstCheck) {
+    return head.fileFirst == 0 || head.fileFirst == (kFirstBound | nFirstCheck);
 }
 
 // The entries of a staging's ring that follow on from nLastSeq, in order, as sealed. The ring
@@ -451,11 +454,12 @@ CString SiblingPath(const char* pszPath, const std::string& name) {
     return CString((std::string(path.substr(0, sep == std::string_view::npos ? 0 : sep + 1)) + name).c_str());
 }
 
-// The day's file alone; its last sequence number into nLastSeq. False when it cannot be read (a
-// missing file holds nothing).
-bool ReadDayFile(const char* pszPath, CSendRecord::Contents& contents, uint32_t& nLastSeq) {
+// The day's file alone; its last sequence number into nLastSeq, the check of its first whole
+// entry into nFirstCheck (0 for none). False when it cannot be read (a missing file holds nothing).
+bool ReadDayFile(const char* pszPath, CSendRecord::Contents& contents, uint32_t& nLastSeq, uint32_t& nFirstCheck) {
     contents = CSendRecord::Contents {};
     nLastSeq = 0;
+    nFirstCheck = 0;
     std::string bytes;
     if (!ReadFileBytes(pszPath, bytes)) return GetFileSizeByName(pszPath) < 0;
     contents.nLength = bytes.size();
@@ -477,6 +481,7 @@ bool ReadDayFile(const char* pszPath, CSendRecord::Contents& contents, uint32_t&
             continue;
         }
         const std::string_view raw(p + at, n);
+        if (nFirstCheck == 0) std::memcpy(&nFirstCheck, p + at + offsetof(EntryHead, crc), sizeof nFirstCheck);
         contents.nWhole = at + n;
         at += n;
         if (entry.seq != 0 && entry.kind != CSendRecord::ENTRY_WRITTEN) {
@@ -503,10 +508,11 @@ bool CopyOnStaged(const std::string& bytes, const char* pszPath) {
     StageHead head;
     if (!ReadHead(bytes, head) || SplitNative(HeadPath(head)).first != SplitNative(platform::AbsoluteNativePath(pszPath)).first) return true;
     const CString target = SiblingPath(pszPath, SplitNative(HeadPath(head)).second);
-    if (target.IsEmpty() || !StillItsFile(head, target)) return true;
+    if (target.IsEmpty()) return true;
     CSendRecord::Contents contents;
-    uint32_t nLastSeq = 0;
-    if (!ReadDayFile(target, contents, nLastSeq)) return false;
+    uint32_t nLastSeq = 0, nFirstCheck = 0;
+    if (!ReadDayFile(target, contents, nLastSeq, nFirstCheck)) return false;
+    if (!StillItsFile(head, nFirstCheck)) return true;
     const std::vector<std::string> staged = StagedAfter(bytes, head, nLastSeq);
     if (staged.empty()) return true;
     const bool bMade = GetFileSizeByName(target) < 0;
@@ -543,22 +549,45 @@ CSendRecord::~CSendRecord() {
     }
 }
 
-bool CSendRecord::Read(const char* pszPath, Contents& contents) {
-    uint32_t nLastSeq = 0;
-    if (!ReadDayFile(pszPath, contents, nLastSeq)) return false;
-    // What is staged for the file and not in it yet (a killed run's, or a live one's on its way).
+namespace {
+
+// The day's file with what is staged for it and not in it yet (a killed run's, or a live one's on
+// its way); the check of the file's first entry into nFirstCheck.
+bool ReadDay(const char* pszPath, CSendRecord::Contents& contents, uint32_t& nFirstCheck) {
+    // The staging first: a live record binds it to its file only once the file has the entry, and
+    // takes nothing from the file, so the file read after it is never older than its binding.
     const std::string native = platform::AbsoluteNativePath(pszPath);
     std::string staging;
+    const bool bStaged = CRuntimeFile::Read(StageName(native).c_str(), staging);
+    uint32_t nLastSeq = 0;
+    if (!ReadDayFile(pszPath, contents, nLastSeq, nFirstCheck)) return false;
     StageHead head;
-    if (!CRuntimeFile::Read(StageName(native).c_str(), staging) || !ReadHead(staging, head) || HeadPath(head) != native ||
-        !StillItsFile(head, pszPath))
-        return true;
-    Entry entry;
+    if (!bStaged || !ReadHead(staging, head) || HeadPath(head) != native || !StillItsFile(head, nFirstCheck)) return true;
+    CSendRecord::Entry entry;
     for (const std::string& raw : StagedAfter(staging, head, nLastSeq)) {
         ParseEntry(raw.data(), raw.size(), entry);
         contents.entries.push_back(std::move(entry));
     }
     return true;
+}
+
+}  // namespace
+
+bool CSendRecord::Read(const char* pszPath, Contents& contents) {
+    uint32_t nFirstCheck = 0;
+    return ReadDay(pszPath, contents, nFirstCheck);
+}
+
+CString CSendRecord::StagedDayFile(const char* pszFolder) {
+    // A name in the folder stands for it: the staging is named from the folder of a day's file.
+    const CString inFolder = CString(pszFolder) + "x";
+    const std::string native = platform::AbsoluteNativePath(inFolder);
+    std::string staging;
+    StageHead head;
+    if (!CRuntimeFile::Read(StageName(native).c_str(), staging) || !ReadHead(staging, head) ||
+        SplitNative(HeadPath(head)).first != SplitNative(native).first)
+        return CString();
+    return SiblingPath(inFolder, SplitNative(HeadPath(head)).second);
 }
 
 bool CSendRecord::Open(const CString& path, Contents& contents) {
@@ -579,7 +608,8 @@ bool CSendRecord::Open(const CString& path, Contents& contents) {
     }
     m_file.Close();
     m_path = path;
-    const bool bRead = Read(path, contents);
+    uint32_t nFirstCheck = 0;
+    const bool bRead = ReadDay(path, contents, nFirstCheck);
     m_nSeq = LastSeqOf(contents.entries);
     const LONGLONG nLength = GetFileSizeByName(path);
     bool bOpen = true;
@@ -598,7 +628,7 @@ bool CSendRecord::Open(const CString& path, Contents& contents) {
         m_aCopied = 0;
         m_aWanted = 0;
         m_aCopyFailed = false;
-        if (m_stage.IsOpen() && !OpenStaging(path)) m_stage.Close();
+        if (m_stage.IsOpen() && !OpenStaging(path, nFirstCheck)) m_stage.Close();
     }
     // Unstaged, the file is made by the first entry.
     if (!m_stage.IsOpen() && nLength >= 0 && bOpen) bOpen = m_file.Open(path, CFile::modeWrite | CFile::modeNoTruncate | CFile::modeAppend);
@@ -619,7 +649,7 @@ bool CSendRecord::Open(const CString& path, Contents& contents) {
     return bRead;
 }
 
-bool CSendRecord::OpenStaging(const CString& path) {
+bool CSendRecord::OpenStaging(const CString& path, uint32_t nFirstCheck) {
     const std::string native = platform::AbsoluteNativePath(path);
     StageHead head {};
     std::memcpy(head.magic, kStageMagic, sizeof kStageMagic);
@@ -627,7 +657,9 @@ bool CSendRecord::OpenStaging(const CString& path) {
     head.ringBytes = kStageRing;
     head.pathLength = (uint32_t)native.size();
     std::memcpy(head.path, native.data(), native.size());
-    platform::FileIdentity(path, head.fileDevice, head.fileInode);
+    // A file with an entry binds it now; an empty or missing one, with the first entry copied on.
+    m_bBound = nFirstCheck != 0;
+    head.fileFirst = m_bBound ? kFirstBound | nFirstCheck : 0;
     head.check = HeadCheck(head);
     // The ring starts empty: whatever an earlier lap left is not read as this day's.
     std::memset(m_stage.Data() + sizeof head, 0, kStageRing);
@@ -801,13 +833,20 @@ bool CSendRecord::CopyOn(uint64_t nFrom, uint64_t nTo, CFile& file, CString& ope
     }
     bool ok = file.IsOpen();
     if (ok && bStaged) {
-        // Bound to the file, once it is there: a staging whose file was moved away is not its day's.
-        uint64_t ids[2] {};
-        if (bMade && platform::FileIdentity(path, ids[0], ids[1])) {
-            CSingleLock relock(&m_mtxFlush, TRUE);
-            if (m_nGeneration == nGeneration && m_stage.IsOpen()) m_stage.Store(offsetof(StageHead, fileDevice), ids, sizeof ids);
-        }
+        const bool bFirst = !m_copy.empty() && file.GetLength() == 0;
         ok = m_copy.empty() || file.Write(m_copy.data(), (UINT)m_copy.size());
+        // Bound to the file by its first entry once that is in it (a kill before leaves the
+        // staging unbound, taken by whatever file is there): a staging whose file was moved away
+        // is no longer its day's.
+        if (ok && bFirst) {
+            uint64_t first = kFirstBound;
+            uint32_t check = 0;
+            std::memcpy(&check, m_copy.data() + offsetof(EntryHead, crc), sizeof check);
+            first |= check;
+            CSingleLock relock(&m_mtxFlush, TRUE);
+            if (m_nGeneration == nGeneration && m_stage.IsOpen() && !m_bBound)
+                m_bBound = m_stage.Store(offsetof(StageHead, fileFirst), &first, sizeof first);
+        }
     }
     if (ok && (bFolder || bMade)) ok = FlushDirectoryOf(path) != FALSE;
     if (ok) file.Flush();

@@ -18,7 +18,8 @@
 // copies each entry on to the day's file right away and flushes it (and its folder, when the
 // copy made the file), so only a power loss within those milliseconds can lose one. Reading a
 // day takes the staged entries its file lacks, by their sequence numbers, and opening it copies
-// them on first; a staging whose file is gone or replaced is not the day's any more. Without a
+// them on first; a staging whose file is gone, or is another file now, is not the day's any more
+// (a copy of the file put back is the file: the staging knows it by its first entry). Without a
 // runtime folder of the user's own the entries go straight to the day's file, as they did.
 //
 // Each entry is written twice in one write, so that a damaged byte leaves the other copy; a
@@ -104,8 +105,12 @@ public:
         uint64_t nLength { 0 };      // the file's bytes
     };
 
-    // What a file holds; false when it cannot be read (a missing file holds nothing).
+    // What a day's file holds, with what is staged for it; false when it cannot be read (a missing
+    // file holds nothing).
     static bool Read(const char* pszPath, Contents& contents);
+    // The day's file in the folder that the folder's staging is for, whether it is there or not (a
+    // killed run's entries may be staged only); empty when there is no staging.
+    static CString StagedDayFile(const char* pszFolder);
     // Makes the day's file the one appended to, with what it holds read into contents. What a
     // killed run staged and did not copy on goes into the file it was for first (this day's or
     // an earlier one's). A torn end, which only a crash in the middle of a write leaves, is cut
@@ -158,8 +163,9 @@ private:
     BYTE* AddItem(BYTE list, int32_t index, uint32_t identity, size_t nBefore, size_t nAfter);
     // The sealed entry into the staging ring; false when there is no room.
     bool Stage(const std::string& entry);
-    // Makes the staging the one for the day's file at the path; false when it cannot be.
-    bool OpenStaging(const CString& path);
+    // Makes the staging the one for the day's file at the path, whose first entry has the check
+    // (0: it has none yet); false when it cannot be.
+    bool OpenStaging(const CString& path, uint32_t nFirstCheck);
     void RunFlusher();
     // The record's thread: the staged bytes from..to on to the day's file (or, unstaged, the
     // file's entries) flushed to the disk.
@@ -196,6 +202,7 @@ private:
     std::atomic<bool> m_aCopyFailed { false };
     uint64_t m_nFailures { 0 };       // m_mtxFlush: copies that failed
     uint64_t m_nGeneration { 0 };     // m_mtxFlush: Opens so far; a copy counts for the one it began in
+    bool m_bBound { false };          // m_mtxFlush: the staging's head names the day's file's first entry
     CString m_flushPath;              // m_mtxFlush: the day's file
     bool m_bFlushFolder { false };    // m_mtxFlush, unstaged: the file is new: its name goes to the disk too
     std::string m_copy;               // the flusher's: the entries and their copies it writes

@@ -364,7 +364,8 @@ protected:
     // In a process of its own: a book on the folder sends its held order nSends times (each with a
     // new reference), its thread copying the entries on to the day's file only after every
     // nCopyEvery sends, and is killed. Whether the trade folder saw anything during the last send.
-    bool KilledAfterSends(int nSends, int nCopyEvery) {
+    // bHeld: the order's entries hold it for the opening, and no list of the day was saved.
+    bool KilledAfterSends(int nSends, int nCopyEvery, bool bHeld = false) {
         int fds[2];
         if (pipe(fds) != 0) return true;
         const pid_t child = fork();
@@ -377,7 +378,7 @@ protected:
                 CSingleLock lock(&b->m_mtxOrderBook, TRUE);
                 *b->AppendOrder() = BookOrder("rb2605", 3, 1, ORDER_WAIT_OPEN);
             }
-            b->SaveOrderBook();
+            if (!bHeld) b->SaveOrderBook();
             std::atomic<bool> touched { false };
             for (int n = 0; n < nSends; ++n) {
                 if (n == nSends - 1) platform::SetFileOpHook((dir.path() / "LrTrade").string() + "/", [&](platform::FileOp, const std::string&) {
@@ -385,7 +386,7 @@ protected:
                     return true;
                 });
                 CSingleLock lock(&b->m_mtxOrderBook, TRUE);
-                Stamp(b->m_arOrders[0], 1000 + n);
+                if (!bHeld) Stamp(b->m_arOrders[0], 1000 + n);
                 const CTradeBook::BookRecordRef ref[] = { { BOOK_ORDERS, 0 } };
                 b->RecordSend(ref, true);
                 lock.Unlock();
@@ -439,21 +440,53 @@ TEST_F(StagedSendRecordTest, AKillLosesNoEntryAndTheNextStartPutsThemIntoTheDays
 // A start on the next day reads the killed run's day for what goes on: the held order it sent,
 // staged only, is not carried into the new day to go out again, and its entry goes into its own
 // day's file.
-TEST_F(StagedSendRecordTest, TheNextDaysStartCarriesNothingAKilledRunSent) {
-    KilledAfterSends(1, 1);
-    ASSERT_FALSE(std::filesystem::exists(folder.DayFile(kSendDay, "Sent")));
-    CTradeBook restarted;
-    restarted.OpenTradingDay(kSendDay + 1);
-    EXPECT_EQ(restarted.m_arOrders.GetSize(), 0) << "a sent order carried in as held";
-    EXPECT_EQ(EntriesInDayFile(), 1u);
-}
-
-TEST_F(StagedSendRecordTest, AStagingWhoseDayFileWentIsNotThatDaysAnyMore) {
+TEST_F(StagedSendRecordTest, TheNextDaysStartCarriesWhatAKilledRunHeldAndNothingItSent) {
     struct Case {
         const char* what;
-        bool bCopyBack;  // the trader put a copy of the file back
+        bool bHeld;
+        int nCarried;
     };
-    for (const Case c : { Case { "moved away", false }, Case { "moved away and copied back", true } }) {
+    for (const Case c : { Case { "sent, its day's lists saved before", false, 0 }, Case { "held, nothing of its day saved", true, 1 } }) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.path() / "LrTrade");
+        std::filesystem::create_directories(dir.path() / "LrTrade");
+        KilledAfterSends(1, 1, c.bHeld);
+        ASSERT_FALSE(std::filesystem::exists(folder.DayFile(kSendDay, "Sent")));
+        CTradeBook restarted;
+        restarted.OpenTradingDay(kSendDay + 1);
+        EXPECT_EQ(restarted.m_nTradingDay, kSendDay + 1);
+        EXPECT_EQ(restarted.m_arOrders.GetSize(), c.nCarried);
+        EXPECT_EQ(EntriesInDayFile(), 1u);
+    }
+}
+
+// The staging knows its day's file by the file's first entry: a copy of the file put back is
+// the file and takes what was staged for it; another file of the day does not.
+TEST_F(StagedSendRecordTest, AStagingWhoseDayFileWentIsNotThatDaysAnyMore) {
+    // A day's file another book made, with another first entry.
+    std::string another;
+    {
+        CTradeFolder other;
+        CTradeBook b;
+        b.m_nTradingDay = kSendDay;
+        b.LoadOrderBook();
+        CSingleLock lock(&b.m_mtxOrderBook, TRUE);
+        *b.AppendOrder() = BookOrder("ag2606", 3, 1, ORDER_WAIT_OPEN);
+        Stamp(b.m_arOrders[0], 2000);
+        const CTradeBook::BookRecordRef ref[] = { { BOOK_ORDERS, 0 } };
+        b.RecordSend(ref, true);
+        lock.Unlock();
+        b.WaitSendRecordFlushed();
+        another = TempDir::Read(other.DayFile(kSendDay, "Sent"));
+        ASSERT_FALSE(another.empty());
+    }
+    struct Case {
+        const char* what;
+        enum { kGone, kCopyBack, kAnother } put;
+        int32_t lastRef;  // of the order the book finds sent; 0 none
+    };
+    for (const Case c : { Case { "moved away", Case::kGone, 0 }, Case { "moved away and a copy put back", Case::kCopyBack, 1001 },
+                          Case { "another file of the day in its place", Case::kAnother, 0 } }) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(dir.path() / "LrTrade");
         std::filesystem::create_directories(dir.path() / "LrTrade");
@@ -462,17 +495,17 @@ TEST_F(StagedSendRecordTest, AStagingWhoseDayFileWentIsNotThatDaysAnyMore) {
         std::filesystem::remove_all(moved);
         std::filesystem::rename(dir.path() / "LrTrade", moved);
         std::filesystem::create_directories(dir.path() / "LrTrade");
-        if (c.bCopyBack) std::filesystem::copy(moved, dir.path() / "LrTrade", std::filesystem::copy_options::recursive);
+        if (c.put == Case::kCopyBack) std::filesystem::copy(moved, dir.path() / "LrTrade", std::filesystem::copy_options::recursive);
+        if (c.put == Case::kAnother) TempDir::Write(folder.DayFile(kSendDay, "Sent"), another);
         CTradeBook restarted;
         restarted.m_nTradingDay = kSendDay;
         restarted.LoadOrderBook();
-        if (!c.bCopyBack) {
-            EXPECT_EQ(restarted.m_arOrders.GetSize(), 0);
-            EXPECT_FALSE(std::filesystem::exists(folder.DayFile(kSendDay, "Sent")));
-            continue;
+        int32_t ref = 0;
+        for (const OrderRecord& o : restarted.m_arOrders) {
+            if (std::strcmp(o.instrumentId, "rb2605") == 0) ref = o.orderRef;
         }
-        ASSERT_EQ(restarted.m_arOrders.GetSize(), 1);
-        EXPECT_EQ(restarted.m_arOrders[0].orderRef, 1000);
+        EXPECT_EQ(ref, c.lastRef);
+        EXPECT_EQ(std::filesystem::exists(folder.DayFile(kSendDay, "Sent")), c.put != Case::kGone);
     }
 }
 
