@@ -166,6 +166,29 @@ std::string* Disk::Find(const std::string& path) {
     return nullptr;
 }
 
+int Disk::LoseRequests(int32_t nSession, int n) {
+    std::string* front = Find("front");
+    if (!front) return 0;
+    // Unanswered: an order taken (a refusal may have been answered already) at the end of the
+    // file, no later state of it after it.
+    int lost = 0;
+    while (lost < n && front->size() >= sizeof(FrontOrder)) {
+        FrontOrder last;
+        std::memcpy(&last, front->data() + front->size() - sizeof last, sizeof last);
+        if (last.sessionId != nSession || last.status != '3') break;
+        bool bFirstLine = true;
+        for (size_t at = 0; at + sizeof last < front->size(); at += sizeof last) {
+            FrontOrder o;
+            std::memcpy(&o, front->data() + at, sizeof o);
+            bFirstLine &= !(o.frontId == last.frontId && o.sessionId == last.sessionId && o.orderRef == last.orderRef);
+        }
+        if (!bFirstLine) break;
+        front->resize(front->size() - sizeof last);
+        ++lost;
+    }
+    return lost;
+}
+
 bool CEventLog::See(Event event) {
     static std::mutex mtx;  // the book's threads take turns, but the log is theirs to share
     std::lock_guard lock(mtx);

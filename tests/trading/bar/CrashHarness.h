@@ -84,6 +84,9 @@ struct Disk {
     // The folder emptied and given exactly these files.
     void Put(const std::filesystem::path& folder) const;
     std::string* Find(const std::string& path);
+    // The front never got the session's last n orders that it took without a word back yet (bytes
+    // the killed program's socket still held): they leave the front's file. The number lost.
+    int LoseRequests(int32_t nSession, int n);
 };
 
 // What a run does at its events: tells of each, takes the folder before each, or makes one fail

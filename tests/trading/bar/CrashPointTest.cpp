@@ -247,7 +247,6 @@ protected:
         whole.bSnapshots = true;
         m_lab.Run(from, nSession, nDay, run, whole);
         ASSERT_FALSE(whole.events.empty());
-        if (getenv("CRASH_EVENTS")) for (size_t k = 0; k < whole.events.size(); ++k) printf("%zu %s day %d\n", k, whole.events[k].Text().c_str(), whole.days[k]);
         // The same events at every run: a point is the same point each time.
         CEventLog second(m_lab.Folder());
         m_lab.Run(from, nSession, nDay, run, second);
@@ -258,11 +257,14 @@ protected:
         const size_t n = whole.events.size();
         std::set<uint64_t> seen;
         for (size_t k = 0; k <= n; ++k) {
-            const Disk& at = k < n ? whole.before[k] : whole.end;
-            if (!seen.insert(at.Hash()).second) continue;
-            Check(s, at, nCheckDay, std::string(s.name) + ": " + what + " killed " +
-                                        (k < n ? "before event " + std::to_string(k) + " of " + std::to_string(n) + " (" + whole.events[k].Text() + ")"
-                                               : "at its end"));
+            const std::string point = std::string(s.name) + ": " + what + " killed " +
+                                      (k < n ? "before event " + std::to_string(k) + " of " + std::to_string(n) + " (" + whole.events[k].Text() + ")"
+                                             : "at its end");
+            Disk at = k < n ? whole.before[k] : whole.end;
+            if (seen.insert(at.Hash()).second) Check(s, at, nCheckDay, point);
+            if (HasFailure()) return;
+            // The last request still in the killed program's socket, never at the front.
+            if (at.LoseRequests(nSession, 1) == 1 && seen.insert(at.Hash()).second) Check(s, at, nCheckDay, point + ", its last request lost");
             if (HasFailure()) return;
         }
         for (size_t k = 0; k < n; ++k) {
