@@ -118,13 +118,18 @@ bool CRuntimeFile::Remove(const char* name) {
     return unlink(native.c_str()) == 0;
 }
 
-bool CRuntimeFile::Read(const char* name, std::string& out) {
+bool CRuntimeFile::Read(const char* name, std::string& out, size_t nMost) {
     out.clear();
     const std::string native = PathOf(name);
     if (native.empty()) return false;
     const int fd = open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = IsOwnPrivateFile(fd) && platform::detail::ReadWholeFd(fd, out);
+    struct stat st;
+    bool ok = IsOwnPrivateFile(fd) && fstat(fd, &st) == 0;
+    if (ok) {
+        out.resize(std::min((size_t)st.st_size, nMost));
+        out.resize(platform::detail::ReadFull(fd, out.data(), out.size()));
+    }
     close(fd);
     if (!ok) out.clear();
     return ok;

@@ -33,8 +33,9 @@ public:
     bool Store(size_t at, const void* p, size_t n);
     // Removes the file of the name; true when it is gone.
     static bool Remove(const char* name);
-    // The whole file of the name, held or not; false when there is none the user alone owns.
-    static bool Read(const char* name, std::string& out);
+    // The file of the name (its first nMost bytes at most), held or not; false when there is none
+    // the user alone owns.
+    static bool Read(const char* name, std::string& out, size_t nMost = SIZE_MAX);
     // The runtime folder's native path (made when missing); empty when there is none to use.
     static std::string Folder();
 

@@ -396,12 +396,12 @@ uint32_t HeadCheck(const StageHead& head) {
     return CrcUpdate(bytes.data(), (int)bytes.size());
 }
 
-// The head of staging bytes, when they are a whole staging.
-bool ReadHead(const std::string& bytes, StageHead& head) {
+// The head of staging bytes, when they are a whole staging (or its head alone, without bRing).
+bool ReadHead(const std::string& bytes, StageHead& head, bool bRing = true) {
     if (bytes.size() < sizeof head) return false;
     std::memcpy(&head, bytes.data(), sizeof head);
     return std::memcmp(head.magic, kStageMagic, sizeof kStageMagic) == 0 && head.pathLength <= sizeof head.path &&
-           head.ringBytes <= bytes.size() - sizeof head && HeadCheck(head) == head.check;
+           (!bRing || head.ringBytes <= bytes.size() - sizeof head) && HeadCheck(head) == head.check;
 }
 
 std::string HeadPath(const StageHead& head) { return std::string(head.path, head.pathLength); }
@@ -416,15 +416,19 @@ bool StillItsFile(const StageHead& head, uint32_t nFirstCheck) {
 // holds earlier laps' entries too, copied on long ago, and a kill may have torn the last one.
 std::vector<std::string> StagedAfter(const std::string& bytes, const StageHead& head, uint32_t nLastSeq) {
     std::map<uint32_t, std::string> bySeq;
-    const char* ring = bytes.data() + sizeof head;
+    const std::string_view ring(bytes.data() + sizeof head, head.ringBytes);
+    static constexpr char kMark[2] = { (char)(kMagic & 0xFF), (char)(kMagic >> 8) };
     CSendRecord::Entry entry;
-    for (size_t at = 0; at + sizeof(EntryHead) <= head.ringBytes;) {
-        const size_t n = ParseEntry(ring + at, head.ringBytes - at, entry);
+    for (size_t at = 0; at + sizeof(EntryHead) <= ring.size();) {
+        const size_t n = ParseEntry(ring.data() + at, ring.size() - at, entry);
         if (n == 0) {
-            ++at;
+            // On to the next place an entry's mark could be: the ring is mostly zeros.
+            const size_t mark = ring.find(std::string_view(kMark, 2), at + offsetof(EntryHead, magic) + 1);
+            if (mark == std::string_view::npos) break;
+            at = mark - offsetof(EntryHead, magic);
             continue;
         }
-        if (entry.seq > nLastSeq && entry.kind != CSendRecord::ENTRY_WRITTEN) bySeq[entry.seq].assign(ring + at, n);
+        if (entry.seq > nLastSeq && entry.kind != CSendRecord::ENTRY_WRITTEN) bySeq[entry.seq].assign(ring.data() + at, n);
         at += n;
     }
     std::vector<std::string> out;
@@ -584,7 +588,7 @@ CString CSendRecord::StagedDayFile(const char* pszFolder) {
     const std::string native = platform::AbsoluteNativePath(inFolder);
     std::string staging;
     StageHead head;
-    if (!CRuntimeFile::Read(StageName(native).c_str(), staging) || !ReadHead(staging, head) ||
+    if (!CRuntimeFile::Read(StageName(native).c_str(), staging, sizeof head) || !ReadHead(staging, head, false) ||
         SplitNative(HeadPath(head)).first != SplitNative(native).first)
         return CString();
     return SiblingPath(inFolder, SplitNative(HeadPath(head)).second);

@@ -39,9 +39,9 @@ void AppendBytes(const std::string& path, const void* p, size_t n) {
     close(fd);
 }
 
-// A temporary file's name without the process and counter that make it unique
-// (".20260610Wt.4711.3.tmp" is ".20260610Wt.tmp"): the same event at every run.
-std::string StableName(const std::string& path) {
+}  // namespace
+
+std::string StableFileName(const std::string& path) {
     const size_t slash = path.rfind('/');
     std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) {
@@ -55,6 +55,8 @@ std::string StableName(const std::string& path) {
     }
     return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
 }
+
+namespace {
 
 // The book's own files: the trade folder's, the runtime folder's and the trade INI. The logs
 // beside them are not the book's state.
@@ -122,6 +124,7 @@ uint64_t Disk::Hash() const {
     for (const File& f : files) {
         mix(f.path);
         mix(f.bytes);
+        mix(std::to_string(f.size));
     }
     return h;
 }
@@ -137,6 +140,8 @@ Disk Disk::Take(const fs::path& folder) {
         std::ostringstream s;
         s << in.rdbuf();
         f.bytes = s.str();
+        f.size = f.bytes.size();
+        f.bytes.resize(f.bytes.find_last_not_of('\0') == std::string::npos ? 0 : f.bytes.find_last_not_of('\0') + 1);
         f.mode = (unsigned)fs::status(it->path(), ec).permissions() & 0777;
         disk.files.push_back(std::move(f));
     }
@@ -155,7 +160,7 @@ void Disk::Put(const fs::path& folder) const {
     for (const File& f : files) {
         const fs::path path = folder / f.path;
         fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << f.bytes;
+        std::ofstream(path, std::ios::binary) << f.bytes << std::string(f.size - f.bytes.size(), '\0');
         chmod(path.c_str(), f.mode);
     }
 }
@@ -166,7 +171,7 @@ std::string* Disk::Find(const std::string& path) {
     return nullptr;
 }
 
-int Disk::LoseRequests(int32_t nSession, int n) {
+int Disk::LoseRequests(int32_t nSession, int n, int32_t nDay) {
     std::string* front = Find("front");
     if (!front) return 0;
     // Unanswered: an order taken (a refusal may have been answered already) at the end of the
@@ -175,7 +180,7 @@ int Disk::LoseRequests(int32_t nSession, int n) {
     while (lost < n && front->size() >= sizeof(FrontOrder)) {
         FrontOrder last;
         std::memcpy(&last, front->data() + front->size() - sizeof last, sizeof last);
-        if (last.sessionId != nSession || last.status != '3') break;
+        if (last.sessionId != nSession || last.status != '3' || (nDay != 0 && last.day != nDay)) break;
         bool bFirstLine = true;
         for (size_t at = 0; at + sizeof last < front->size(); at += sizeof last) {
             FrontOrder o;
@@ -194,7 +199,7 @@ bool CEventLog::See(Event event) {
     std::lock_guard lock(mtx);
     const int k = (int)events.size();
     events.push_back(std::move(event));
-    if (bSnapshots) before.push_back(Disk::Take(m_folder));
+    before.push_back(bSnapshots || (snapshotBefore && snapshotBefore((size_t)k)) ? Disk::Take(m_folder) : Disk {});
     days.push_back(dayNow ? dayNow() : 0);
     if (k == nKillAt) raise(SIGKILL);
     return k != nFailAt;
@@ -487,7 +492,7 @@ void CCrashLab::Run(const Disk* from, int32_t nSession, int32_t nDay, const std:
     platform::SetFileOpHook(prefix, [&](platform::FileOp op, const std::string& path) {
         const std::string relative = path.substr(std::min(path.size(), prefix.size()));
         if (!IsBookFile(relative)) return true;
-        return log.See({ (uint8_t)op, StableName(relative) });
+        return log.See({ (uint8_t)op, StableFileName(relative) });
     });
     world->OpenDay(nDay);
     fn(*world);

@@ -62,6 +62,10 @@ private:
 
 // ---- events and the folder as a kill leaves it ---------------------------------------------
 
+// A file's path under a world's folder, a temporary file's name without what makes it unique
+// (".20260610Wt.4711.3.tmp" is ".20260610Wt.tmp"): the same at every run.
+std::string StableFileName(const std::string& path);
+
 struct Event {
     static constexpr uint8_t kRequest = 0xFF;  // an order request; else a platform::FileOp
     uint8_t kind { 0 };
@@ -75,7 +79,8 @@ struct Event {
 struct Disk {
     struct File {
         std::string path;  // under the folder
-        std::string bytes;
+        std::string bytes;  // without the zeros at its end (most of a staging's ring)
+        size_t size { 0 };
         unsigned mode { 0644 };
     };
     std::vector<File> files;
@@ -85,8 +90,9 @@ struct Disk {
     void Put(const std::filesystem::path& folder) const;
     std::string* Find(const std::string& path);
     // The front never got the session's last n orders that it took without a word back yet (bytes
-    // the killed program's socket still held): they leave the front's file. The number lost.
-    int LoseRequests(int32_t nSession, int n);
+    // the killed program's socket still held), of the day or of any day (0): they leave the
+    // front's file. The number lost.
+    int LoseRequests(int32_t nSession, int n, int32_t nDay = 0);
 };
 
 // What a run does at its events: tells of each, takes the folder before each, or makes one fail
@@ -94,11 +100,12 @@ struct Disk {
 class CEventLog {
 public:
     explicit CEventLog(std::filesystem::path folder) : m_folder(std::move(folder)) {}
-    bool bSnapshots { false };
+    bool bSnapshots { false };                  // the folder before every event
+    std::function<bool(size_t)> snapshotBefore;  // or before those it picks
     int nFailAt { -1 };   // the event that fails
     int nKillAt { -1 };   // the event before which the process kills itself
     std::vector<Event> events;
-    std::vector<Disk> before;        // with bSnapshots: per event, the folder before it
+    std::vector<Disk> before;        // per event, the folder before it (empty where not taken)
     std::vector<int32_t> days;       // per event, the front's trading day then
     Disk end;                        // the folder at the end of the run
     int32_t endDay { 0 };

@@ -8,8 +8,13 @@
 // again, and for every point: each intent reached the front once (refused ones at most once; the
 // trader's own order that never left is said in its own message instead), each order a trigger
 // sent names its own conditional order, and what went on into a new day is there once.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -307,6 +312,40 @@ TEST_P(CrashPointTest, EveryPointLeavesABookThatSendsEachIntentOnce_OwnProcess) 
         if (!sent || sent->empty()) break;
         (*sent)[sent->size() * quarter / 4] ^= 0x5A;
         Check(s, damaged, s.restartDay, std::string(s.name) + ": a byte changed at " + std::to_string(quarter) + "/4 of the send record");
+        if (HasFailure()) return;
+    }
+}
+
+// The harness's folder before an event is what a real kill there leaves: a child process run to
+// that event and killed (SIGKILL) leaves the same files (by name, temporary ones without what
+// makes them unique, and bytes) as the run took there, at every event of a scenario with a
+// firing's two requests. So a point is also the same point in a process of its own.
+TEST(CrashHarnessTest, AKillLeavesTheFolderTheRunTookBeforeTheEvent_OwnProcess) {
+    const Scenario s = Scenarios()[2];  // the spread's legs
+    CCrashLab lab;
+    CEventLog whole(lab.Folder());
+    whole.bSnapshots = true;
+    lab.Run(nullptr, kRunSession, s.day, s.run, whole);
+    const auto book = [](const Disk& d) {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const Disk::File& f : d.files)
+            if (f.path.rfind("LrTrade", 0) == 0 || f.path.rfind("run/", 0) == 0 || f.path == "front" || f.path == "made")
+                files.emplace_back(StableFileName(f.path), f.bytes);
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    for (size_t k = 0; k < whole.events.size(); ++k) {
+        const pid_t child = fork();
+        if (child == 0) {
+            CEventLog killed(lab.Folder());
+            killed.nKillAt = (int)k;
+            lab.Run(nullptr, kRunSession, s.day, s.run, killed);
+            _exit(0);  // not reached
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "event " << k;
+        EXPECT_EQ(book(Disk::Take(lab.Folder())), book(whole.before[k])) << "killed before event " << k << " (" << whole.events[k].Text() << ")";
         if (HasFailure()) return;
     }
 }
