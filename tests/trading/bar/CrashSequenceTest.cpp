@@ -7,7 +7,7 @@
 // down to the fewest steps that still fail and printed with its seed.
 //
 // CI runs a few hundred sequences from fixed seeds; LIRANO_CRASH_SEQUENCES=N and
-// LIRANO_CRASH_SEED=S run N of them from S instead (scripts/crash-sequences), and
+// LIRANO_CRASH_SEED=S run N of them from S instead (scripts/crash-sequences N S), and
 // LIRANO_CRASH_EVERY_POINT=1 starts each again on every one of its points.
 //
 // An operation is a function that adds a step to the sequence (what it does to the world) and the
@@ -537,8 +537,7 @@ TEST_P(CrashSequenceTest, EachSequenceKilledAnywhereSendsEachIntentOnce_OwnProce
             CEventLog shortest(lab.Folder());
             runner.Run(s, shortest);
             runner.Check(s, shortest, fails);  // its failures, in full
-            ADD_FAILURE() << "sequence " << seed << " fails (LIRANO_CRASH_SEQUENCES=1 LIRANO_CRASH_SEED=" << seed
-                          << " scripts/crash-sequences); its fewest failing steps:\n"
+            ADD_FAILURE() << "sequence " << seed << " fails (scripts/crash-sequences 1 " << seed << " runs it alone); its fewest failing steps:\n"
                           << Describe(s, shortest, fails);
             return;
         }
