@@ -65,6 +65,16 @@ bool IsBookFile(const std::string& relative) {
            relative.rfind(".LrTrade.ini", 0) == 0;
 }
 
+// The record the trader just made at the end of its list, marked changed and on record, as the
+// order panels do: its index.
+template <class T>
+int Recorded(CTradeBar& bar, const CArray<T>& list, BYTE& dirty, OrderBookList which) {
+    dirty = 1;
+    const int nIndex = list.GetSize() - 1;
+    bar.RecordChange(which, nIndex);
+    return nIndex;
+}
+
 }  // namespace
 
 void SetQuote(int index, int32_t last) {
@@ -296,9 +306,7 @@ int CCrashWorld::Trigger(int index, double trigger, int32_t created, int lots) {
     c.order.stopFlags = STOP_TRIGGER;
     c.triggerPrice = trigger;
     c.createTime = created;
-    bar.m_bConditionalDirty = 1;
-    bar.RecordChange(BOOK_CONDITIONAL, bar.m_arConditional.GetSize() - 1);
-    return bar.m_arConditional.GetSize() - 1;
+    return Recorded(bar, bar.m_arConditional, bar.m_bConditionalDirty, BOOK_CONDITIONAL);
 }
 
 int CCrashWorld::Spread(int32_t copies, int32_t created) {
@@ -316,10 +324,7 @@ int CCrashWorld::Spread(int32_t copies, int32_t created) {
     a.accountKey = kKey;
     a.copies = copies;
     a.createTime = created;
-    bar.m_bArbitrageDirty = 1;
-    const int nIndex = bar.m_arArbitrage.GetSize() - 1;
-    bar.RecordChange(BOOK_ARBITRAGE, nIndex);
-    return nIndex;
+    return Recorded(bar, bar.m_arArbitrage, bar.m_bArbitrageDirty, BOOK_ARBITRAGE);
 }
 
 int CCrashWorld::PositionStop(int32_t whole, int32_t today, int32_t created) {
@@ -334,10 +339,7 @@ int CCrashWorld::PositionStop(int32_t whole, int32_t today, int32_t created) {
     c.stage = COND_FILLED;
     c.kind = COND_KIND_POSITION_STOP;
     c.createTime = created;
-    bar.m_bConditionalDirty = 1;
-    const int nIndex = bar.m_arConditional.GetSize() - 1;
-    bar.RecordChange(BOOK_CONDITIONAL, nIndex);
-    return nIndex;
+    return Recorded(bar, bar.m_arConditional, bar.m_bConditionalDirty, BOOK_CONDITIONAL);
 }
 
 void CCrashWorld::Made(const std::string& what) const {
