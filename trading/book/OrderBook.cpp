@@ -970,7 +970,7 @@ bool CTradeBook::CommitSendEntry() {
     return bWritten;
 }
 
-void CTradeBook::WaitSendRecordFlushed() { m_pSendRecord->WaitFlushed(); }
+bool CTradeBook::WaitSendRecordFlushed() { return m_pSendRecord->WaitFlushed(); }
 
 std::vector<int64_t> CTradeBook::TakeSendRecordFlushTimes() { return m_pSendRecord->TakeFlushTimes(); }
 

@@ -42,6 +42,8 @@ void AppendBytes(const std::string& path, const void* p, size_t n) {
 }  // namespace
 
 std::string StableFileName(const std::string& path) {
+    // The staging is named from the trade folder's path, which each run's folder makes its own.
+    if (path.rfind("run/lirano/sent-", 0) == 0) return "run/lirano/sent-*";
     const size_t slash = path.rfind('/');
     std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) {

@@ -63,7 +63,8 @@ private:
 // ---- events and the folder as a kill leaves it ---------------------------------------------
 
 // A file's path under a world's folder, a temporary file's name without what makes it unique
-// (".20260610Wt.4711.3.tmp" is ".20260610Wt.tmp"): the same at every run.
+// (".20260610Wt.4711.3.tmp" is ".20260610Wt.tmp"), the staging's without the folder it is
+// named from: the same at every run.
 std::string StableFileName(const std::string& path);
 
 struct Event {

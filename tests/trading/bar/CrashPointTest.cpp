@@ -260,6 +260,11 @@ protected:
             ASSERT_EQ(whole.events[k], second.events[k]) << what << ": event " << k << " " << whole.events[k].Text() << " was "
                                                          << second.events[k].Text() << " the second time";
         const size_t n = whole.events.size();
+        // The events in the test's output, to compare runs in other processes (--gtest_output=xml).
+        std::string list;
+        for (const Event& e : whole.events) list += (list.empty() ? "" : "; ") + e.Text();
+        RecordProperty(std::string(what) == "the run" ? "events" : "settlement_events", (int)n);
+        RecordProperty(std::string(what) == "the run" ? "event_list" : "settlement_event_list", list);
         std::set<uint64_t> seen;
         for (size_t k = 0; k <= n; ++k) {
             const std::string point = std::string(s.name) + ": " + what + " killed " +

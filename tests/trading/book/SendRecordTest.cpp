@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
+#include "tests/trading/HangWatch.h"
 #include "tests/trading/RingWatch.h"
 #include "tests/trading/book/CtpBookFixture.h"
 #include "tests/trading/book/TradeFileBits.h"
@@ -350,6 +352,48 @@ TEST_F(SendRecordTest, AnEntryTheDiskCutShortTakesNothingBackThatCameAfterIt) {
     Restart();
     EXPECT_EQ(restarted->m_arOrders[0].orderRef, 44);
     EXPECT_EQ(restarted->m_bOrdersDirty, 0);  // the last file is placed by its mark: nothing played
+}
+
+// The sending thread stages entries while the writer saves the orders list (waiting for the
+// record's thread before each of its marks) and another thread waits for the record's flushes:
+// every entry reaches the day's file, in order, the staging's ring going round many times, and
+// nothing hangs.
+TEST_F(SendRecordTest, EntriesStagedWhileTheListsAreSavedAllReachTheDaysFileInOrder) {
+    CHangWatch watch("the send record's staging against the writer and a waiter");
+    constexpr int kOrders = 50, kSends = 3000;
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        for (int i = 0; i < kOrders; ++i) *book.AppendOrder() = BookOrder("rb2605", 3, 1 + i, ORDER_WAIT_OPEN);
+    }
+    std::atomic<bool> bDone { false };
+    std::thread waiter([&] {
+        while (!bDone) book.WaitSendRecordFlushed();
+    });
+    for (int n = 0; n < kSends; ++n) {
+        {
+            CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+            Stamp(book.m_arOrders[n % kOrders], 1000 + n);
+            book.m_bOrdersDirty = 1;
+        }
+        Record({ { BOOK_ORDERS, n % kOrders } });
+        if (n % 100 == 0) book.SaveChangedBookList(BOOK_ORDERS);
+    }
+    bDone = true;
+    waiter.join();
+    book.FlushOrderBook();
+    ASSERT_TRUE(book.WaitSendRecordFlushed());
+    EXPECT_TRUE(book.SendRecordStaged());
+    CSendRecord::Contents contents;
+    ASSERT_TRUE(CSendRecord::Read(folder.DayFile(kSendDay, "Sent").c_str(), contents));
+    uint32_t nSeq = 0;
+    for (const CSendRecord::Entry& e : contents.entries) {
+        if (e.kind != CSendRecord::ENTRY_RECORDS) continue;
+        ASSERT_EQ(e.seq, nSeq + 1);
+        nSeq = e.seq;
+    }
+    EXPECT_EQ(nSeq, (uint32_t)kSends);
+    Restart();
+    for (int i = 0; i < kOrders; ++i) EXPECT_EQ(restarted->m_arOrders[i].orderRef, 1000 + kSends - kOrders + i) << i;
 }
 
 // An entry is the kernel's once staged, before the trade folder sees anything of it: a kill then
