@@ -2,7 +2,9 @@
 // only a folder and files of the user's alone, in memory, are ever used, and a file is held by
 // one open at a time.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -26,7 +28,10 @@ class RuntimeFolderTest : public ::testing::Test {
 protected:
     RuntimeFolderTest() : m_base(std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "") {}
     void SetUp() override {
-        if (m_base.empty() || !fs::is_directory(m_base)) GTEST_SKIP() << "no runtime folder";
+        // A machine without a memory folder (no /dev/shm) has no runtime folder to test.
+        struct statfs s;
+        if (m_base.empty() || statfs(m_base.c_str(), &s) != 0 || (s.f_type != TMPFS_MAGIC && s.f_type != RAMFS_MAGIC))
+            GTEST_SKIP() << "no runtime folder in memory";
     }
     // A fresh folder of the mode, named for the test.
     std::string Folder(const std::string& name, mode_t mode) {

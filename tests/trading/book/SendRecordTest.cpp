@@ -21,6 +21,7 @@
 #include "tests/trading/book/TradeFileBits.h"
 #include "tests/trading/book/TradeFolderFixture.h"
 #include "platform/core/File.h"
+#include "platform/core/RuntimeFile.h"
 #include "trading/book/BookThreads.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeBook.h"
@@ -265,8 +266,9 @@ TEST_F(SendRecordTest, ATornEntryIsCutOffAndWhatFollowsIsRead) {
         out << whole.substr(0, whole.size() / 4);  // the first half of one copy of the same entry again
     }
     Restart();
-    // The first book holds the staging: the second writes straight into the day's file.
-    EXPECT_TRUE(book.SendRecordStaged());
+    // The first book holds the staging (where the machine has a runtime folder): the second writes
+    // straight into the day's file.
+    EXPECT_EQ(book.SendRecordStaged(), !CRuntimeFile::Folder().empty());
     EXPECT_FALSE(restarted->SendRecordStaged());
     EXPECT_EQ(restarted->m_arOrders[0].orderRef, 41);
     EXPECT_EQ(std::filesystem::file_size(path), whole.size());
@@ -382,7 +384,7 @@ TEST_F(SendRecordTest, EntriesStagedWhileTheListsAreSavedAllReachTheDaysFileInOr
     waiter.join();
     book.FlushOrderBook();
     ASSERT_TRUE(book.WaitSendRecordFlushed());
-    EXPECT_TRUE(book.SendRecordStaged());
+    EXPECT_EQ(book.SendRecordStaged(), !CRuntimeFile::Folder().empty());
     CSendRecord::Contents contents;
     ASSERT_TRUE(CSendRecord::Read(folder.DayFile(kSendDay, "Sent").c_str(), contents));
     uint32_t nSeq = 0;
@@ -402,7 +404,11 @@ TEST_F(SendRecordTest, EntriesStagedWhileTheListsAreSavedAllReachTheDaysFileInOr
 // that day's any more.
 class StagedSendRecordTest : public TradeFolderTest {
 protected:
-    void SetUp() override { g_bBookThreadsStepped = true; }
+    void SetUp() override {
+        // Without a runtime folder in memory (no /dev/shm) every entry goes straight to the day's file.
+        if (CRuntimeFile::Folder().empty()) GTEST_SKIP() << "no runtime folder to stage in";
+        g_bBookThreadsStepped = true;
+    }
     void TearDown() override { g_bBookThreadsStepped = false; }
 
     // In a process of its own: a book on the folder sends its held order nSends times (each with a
