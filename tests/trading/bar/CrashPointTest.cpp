@@ -355,8 +355,9 @@ TEST(CrashHarnessTest, AKillLeavesTheFolderTheRunTookBeforeTheEvent_OwnProcess) 
     }
 }
 
-// The scenarios whose settlement holds today: the others wait below for it to write each of its
-// decisions as one entry.
+// The scenarios whose settlement holds today. The settlement's own points wait below: it writes the
+// trigger's return to watching and its order's removal as entries of their own, and a kill between
+// them sends the trigger's order twice; they run once each settlement decision is one entry.
 INSTANTIATE_TEST_SUITE_P(Scenarios, CrashPointTest, ::testing::Range<size_t>(0, 6), ScenarioName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Settlement, CrashPointTest, ::testing::Range<size_t>(6, 7), ScenarioName);
 
