@@ -450,11 +450,11 @@ CCrashLab::CCrashLab() {
     std::random_device rd;
     m_folder = fs::path(base && *base ? base : fs::temp_directory_path().c_str()) / ("crash-" + std::to_string(rd()));
     fs::create_directories(m_folder);
-    g_bBookThreadsStepped = true;
+    m_bStepped = StepBookThreads(true);
 }
 
 CCrashLab::~CCrashLab() {
-    g_bBookThreadsStepped = false;
+    StepBookThreads(false);
     platform::SetFileOpHook("", nullptr);
     platform::UseRealClock();
     std::memset(g_ExchangeState, 0, sizeof g_ExchangeState);

@@ -231,6 +231,9 @@ bool CanFail(const Event& e) { return e.kind != Event::kRequest && !e.IsSync() &
 
 class CrashPointTest : public ::testing::TestWithParam<size_t> {
 protected:
+    void SetUp() override {
+        if (!m_lab.Stepped()) GTEST_SKIP() << "a build without the test hooks";
+    }
     // The book started again on the folder a crash left, logged in on the front's day, run on,
     // and checked.
     void Check(const Scenario& s, const Disk& at, int32_t nDay, const std::string& point) {
@@ -328,6 +331,7 @@ TEST_P(CrashPointTest, EveryPointLeavesABookThatSendsEachIntentOnce_OwnProcess) 
 TEST(CrashHarnessTest, AKillLeavesTheFolderTheRunTookBeforeTheEvent_OwnProcess) {
     const Scenario s = Scenarios()[2];  // the spread's legs
     CCrashLab lab;
+    if (!lab.Stepped()) GTEST_SKIP() << "a build without the test hooks";
     CEventLog whole(lab.Folder());
     whole.bSnapshots = true;
     lab.Run(nullptr, kRunSession, s.day, s.run, whole);

@@ -494,6 +494,7 @@ TEST_P(CrashSequenceTest, EachSequenceKilledAnywhereSendsEachIntentOnce_OwnProce
     const uint64_t first = bChosen ? EnvNumber("LIRANO_CRASH_SEED", kFirstSeed) : kFirstSeed + (uint64_t)GetParam() * kPerShard;
     const bool bEveryPoint = EnvNumber("LIRANO_CRASH_EVERY_POINT", 0) != 0;
     CCrashLab lab;
+    if (!lab.Stepped()) GTEST_SKIP() << "a build without the test hooks";
     const CSequenceRunner runner(lab);
     for (uint64_t seed = first; seed < first + nSequences; ++seed) {
         Sequence s = MakeSequence(seed);

@@ -407,9 +407,9 @@ protected:
     void SetUp() override {
         // Without a runtime folder in memory (no /dev/shm) every entry goes straight to the day's file.
         if (CRuntimeFile::Folder().empty()) GTEST_SKIP() << "no runtime folder to stage in";
-        g_bBookThreadsStepped = true;
+        if (!StepBookThreads(true)) GTEST_SKIP() << "a build without the test hooks";
     }
-    void TearDown() override { g_bBookThreadsStepped = false; }
+    void TearDown() override { StepBookThreads(false); }
 
     // In a process of its own: a book on the folder sends its held order nSends times (each with a
     // new reference), its thread copying the entries on to the day's file only after every
