@@ -11,6 +11,7 @@
 
 #include "ctp/CtpWire.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Gbk.h"
 #include "tools/broker/BrokerText.h"
 #include "tools/station/InitialData.h"
 
@@ -29,7 +30,8 @@ const std::vector<BrokerBank>& CBrokerBook::Banks() {
     return banks;
 }
 
-CBrokerBook::CBrokerBook(uint32_t seed, std::vector<BrokerAccountConfig> accounts) : m_nSeed(seed) {
+CBrokerBook::CBrokerBook(uint32_t seed, std::vector<BrokerAccountConfig> accounts, bool bAlwaysOpen)
+    : m_nSeed(seed), m_bAlwaysOpen(bAlwaysOpen) {
     for (const auto& config : accounts) {
         BrokerAccount a;
         a.config = config;
@@ -46,7 +48,7 @@ CBrokerBook::CBrokerBook(uint32_t seed, std::vector<BrokerAccountConfig> account
 }
 
 void CBrokerBook::LoadInstruments(const CStationInitialData& data) {
-    m_Instruments.Load(data);
+    m_Instruments.Load(data, m_nSeed, m_bAlwaysOpen);
     m_PriceNow.clear();
     UpdateTradingDay();
 }
@@ -103,7 +105,7 @@ double CBrokerBook::PriceNow(const BrokerInstrument& instrument) const {
     const int64_t now = (int64_t)platform::Now();
     const auto known = m_PriceNow.find(&instrument);
     if (known != m_PriceNow.end() && known->second.first == now) return known->second.second;
-    const double price = WalkPriceAt(m_nSeed, instrument, now);
+    const double price = WalkPriceAt(instrument, now);
     m_PriceNow[&instrument] = { now, price };
     return price;
 }
@@ -248,7 +250,8 @@ bool CBrokerBook::SetExchangeStatus(const std::string& exchange, char status) {
     return true;
 }
 
-void CBrokerBook::AddTradingNotice(const std::string& text) {
+void CBrokerBook::AddTradingNotice(const std::string& whole) {
+    const std::string text = platform::GbkCut(whole, sizeof(CThostFtdcTradingNoticeField::FieldContent) - 1);
     const struct tm now = LocalNow();
     for (auto& a : m_Accounts) {
         CThostFtdcTradingNoticeInfoField info {};

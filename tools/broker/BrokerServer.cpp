@@ -8,6 +8,7 @@
 
 #include "ctp/CtpWireLists.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Gbk.h"
 #include "tools/broker/BrokerText.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/StationServer.h"
@@ -81,7 +82,7 @@ CBrokerServer::CBrokerServer(BrokerConfig config) : m_Config(std::move(config)) 
         if (!m_pLogFile) std::fprintf(stderr, "lirano-broker: cannot write the log %s\n", m_Config.logPath.c_str());
     }
     m_pInstruments = std::make_unique<CStationInitialData>(m_Config.nSeed, platform::Now());
-    m_pBook = std::make_unique<CBrokerBook>(m_Config.nSeed, m_Config.accounts);
+    m_pBook = std::make_unique<CBrokerBook>(m_Config.nSeed, m_Config.accounts, m_Config.bAlwaysOpen);
     m_pBook->m_bCfmmcTokens = m_Config.bCfmmcTokens;
     m_pBook->onLog = [this](const char* line) { LogText(line); };
     m_pBook->onLogLater = [this](std::function<std::string()> line) {
@@ -645,7 +646,8 @@ std::string CBrokerServer::Control(const std::string& line) {
     }
     if (command == "notice" && words.size() >= 2) {
         const size_t start = line.find_first_not_of(' ', line.find("notice") + 6);
-        m_pBook->AddTradingNotice(line.substr(start));
+        // The control line is typed in a terminal (UTF-8); a front's texts are GB18030.
+        m_pBook->AddTradingNotice(platform::Utf8ToGbk(line.substr(start)));
         return "ok notice";
     }
     if (command == "exercise" && words.size() == 4 && words[3].size() == 1) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "market/AppPaths.h"
+#include "market/FrameSettings.h"
 #include "market/InstrumentTables.h"
 #include "market/TradeState.h"
 #include "market/Utilities.h"
