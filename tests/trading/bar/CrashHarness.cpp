@@ -551,15 +551,21 @@ void CCrashLab::Run(const Disk* from, int32_t nSession, int32_t nDay, const std:
     world.reset();
 }
 
-void CCrashLab::Restart(const Disk& at, int32_t nSession, int32_t nDay, const std::function<void(CCrashWorld&)>& fn,
-                        bool bLetGoBetween) const {
+void CCrashLab::Restart(const Disk& at, int32_t nSession, int32_t nDay, FrontLag lag, const std::function<void(CCrashWorld&)>& again,
+                        const std::function<void(CCrashWorld&)>& check) const {
     Prepare(&at);
     StartOfRun(true);
     const CFrontFile front((m_folder / "front").string());
     CCrashWorld w(m_folder, front, nSession);
     w.OpenDay(nDay);
-    w.LogInAgain(bLetGoBetween);
-    fn(w);
+    w.LogInAgain(lag == FrontLag::LetGoBetween);
+    again(w);
+    if (lag == FrontLag::LetGoAfter) {
+        w.LetHeldGo();
+        again(w);
+    }
+    w.bar.FlushOrderBook();
+    check(w);
 }
 
 // ---- checks --------------------------------------------------------------------------------

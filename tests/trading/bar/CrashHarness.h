@@ -194,6 +194,11 @@ private:
 
 // ---- runs ----------------------------------------------------------------------------------
 
+// When a front that held requests past the restart's first order query lets them go: never (it
+// held none), between that query and the one asked for after the delay, or after that one, once
+// the book has sent again what it settled as never arrived.
+enum class FrontLag { None, LetGoBetween, LetGoAfter };
+
 // A folder in memory for worlds (the staging's runtime folder must be in memory), and the
 // process's globals a world leans on, set for a test and put back after it.
 class CCrashLab {
@@ -210,10 +215,10 @@ public:
     // opens the day, does what fn does and saves; the log sees every event.
     void Run(const Disk* from, int32_t nSession, int32_t nDay, const std::function<void(CCrashWorld&)>& fn, CEventLog& log) const;
     // The book started again on the folder as `at` has it, its front on the day: it logs in (the
-    // front's order queries, the requests the front held let go between them when
-    // bLetGoBetween) and fn goes on with it (what comes due again, and the checks).
-    void Restart(const Disk& at, int32_t nSession, int32_t nDay, const std::function<void(CCrashWorld&)>& fn,
-                 bool bLetGoBetween = false) const;
+    // front's order queries), again brings due what the run had made, and check checks it; the
+    // requests the front held go when lag says, and again runs once more after them.
+    void Restart(const Disk& at, int32_t nSession, int32_t nDay, FrontLag lag, const std::function<void(CCrashWorld&)>& again,
+                 const std::function<void(CCrashWorld&)>& check) const;
 
 private:
     void Prepare(const Disk* from) const;

@@ -236,11 +236,9 @@ protected:
     }
     // The book started again on the folder a crash left, logged in on the front's day, run on,
     // and checked.
-    void Check(const Scenario& s, const Disk& at, int32_t nDay, const std::string& point) {
+    void Check(const Scenario& s, const Disk& at, int32_t nDay, const std::string& point, FrontLag lag = FrontLag::None) {
         SCOPED_TRACE(point);
-        m_lab.Restart(at, kCheckSession, nDay, [&](CCrashWorld& w) {
-            s.again(w);
-            w.bar.FlushOrderBook();
+        m_lab.Restart(at, kCheckSession, nDay, lag, s.again, [&](CCrashWorld& w) {
             const std::set<std::string> made = MadeIn(m_lab.Folder());
             CheckRestart(w, s.intents, made, w.Said());
             if (s.check) s.check(w, made);
@@ -277,6 +275,14 @@ protected:
             if (seen.insert(at.Hash()).second) Check(s, at, nCheckDay, point);
             if (HasFailure()) return;
             // The last request still in the killed program's socket, never at the front.
+            // The front held it past the restart's first order query (a loaded front), and lets it
+            // go before the query after the delay or only after that one.
+            Disk held = at;
+            if (held.HoldRequests(nSession, 1) == 1 && seen.insert(held.Hash()).second) {
+                Check(s, held, nCheckDay, point + ", its last request held by the front until the recheck", FrontLag::LetGoBetween);
+                Check(s, held, nCheckDay, point + ", its last request held by the front past the recheck", FrontLag::LetGoAfter);
+            }
+            if (HasFailure()) return;
             if (at.LoseRequests(nSession, 1) == 1 && seen.insert(at.Hash()).second) Check(s, at, nCheckDay, point + ", its last request lost");
             if (HasFailure()) return;
         }
@@ -359,11 +365,7 @@ TEST(CrashHarnessTest, AKillLeavesTheFolderTheRunTookBeforeTheEvent_OwnProcess) 
     }
 }
 
-// The scenarios whose settlement holds today. The settlement's own points wait below: it writes the
-// trigger's return to watching and its order's removal as entries of their own, and a kill between
-// them sends the trigger's order twice; they run once each settlement decision is one entry.
-INSTANTIATE_TEST_SUITE_P(Scenarios, CrashPointTest, ::testing::Range<size_t>(0, 6), ScenarioName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Settlement, CrashPointTest, ::testing::Range<size_t>(6, 7), ScenarioName);
+INSTANTIATE_TEST_SUITE_P(Scenarios, CrashPointTest, ::testing::Range<size_t>(0, Scenarios().size()), ScenarioName);
 
 }  // namespace
 }  // namespace crashpoint

@@ -398,15 +398,14 @@ Sequence MakeSequence(uint64_t seed) {
 
 // ---- runs ----------------------------------------------------------------------------------
 
-// How the front answers the restart's order query: the killed run's last orders it took and had
-// not answered may never have reached it (still in the killed program's socket).
+// How the front answers the restart's order queries: the killed run's last orders it took and
+// had not answered may never have reached it (still in the killed program's socket), or it may
+// list them only later (a loaded front), before the query asked for after the delay or after it.
 struct FrontAnswer {
     int nLost { 0 };
+    int nHeld { 0 };
+    FrontLag lag { FrontLag::None };
 };
-
-// The settlement today covers requests of the day the restarted front is on: one of an earlier
-// day lost in the kill (the front moved on meanwhile) is not settled yet, so it is not drawn.
-constexpr bool kLosesEarlierDaysRequests = false;
 
 struct Point {
     size_t event;  // the event before which the run was killed; events.size(): its end
@@ -428,10 +427,11 @@ public:
         const size_t n = log.events.size();
         Disk at = p.event < n ? log.before[p.event] : log.end;
         const int32_t nDay = p.event < n ? log.days[p.event] : log.endDay;
-        at.LoseRequests(kRunSession, p.answer.nLost, kLosesEarlierDaysRequests ? 0 : nDay);
-        m_lab.Restart(at, kCheckSession, nDay, [&](CCrashWorld& w) {
-            Again(w);
-            w.bar.FlushOrderBook();
+        // A request lost on a day before the front's is said at the restart; one held is the
+        // front's day's.
+        at.LoseRequests(kRunSession, p.answer.nLost);
+        const FrontLag lag = at.HoldRequests(kRunSession, p.answer.nHeld, nDay) > 0 ? p.answer.lag : FrontLag::None;
+        m_lab.Restart(at, kCheckSession, nDay, lag, Again, [&](CCrashWorld& w) {
             const std::set<std::string> made = MadeIn(m_lab.Folder());
             CheckRestart(w, s.intents, made, w.Said());
             for (const auto& check : s.checks) check(w, made);
@@ -471,6 +471,10 @@ std::string Describe(const Sequence& s, const CEventLog& log, const Point& p) {
                                                              log.events[p.event].Text() + ")"
                                                        : "at its end")
         << (p.answer.nLost ? ", the front lost the last " + std::to_string(p.answer.nLost) + " order(s) it took without a word back, if so many"
+                           : "")
+        << (p.answer.nHeld ? ", the front held the last " + std::to_string(p.answer.nHeld) +
+                                 " order(s) it took without a word back, if so many, and let them go " +
+                                 (p.answer.lag == FrontLag::LetGoBetween ? "before the restart's second order query" : "after it")
                            : "")
         << "\n";
     return out.str();
@@ -514,7 +518,15 @@ TEST_P(CrashSequenceTest, EachSequenceKilledAnywhereSendsEachIntentOnce_OwnProce
         const size_t n = log.events.size();
         if (Pick(rng, (int)n + 1) == 0) nKilled = n;
         std::vector<Point> points;
-        const auto answer = [&] { return FrontAnswer { Pick(rng, 4) == 0 ? 2 : Pick(rng, 2) }; };
+        const auto answer = [&] {
+            const int n = Pick(rng, 4) == 0 ? 2 : 1;
+            switch (Pick(rng, 4)) {
+            case 0: return FrontAnswer {};
+            case 1: return FrontAnswer { n };
+            case 2: return FrontAnswer { 0, n, FrontLag::LetGoBetween };
+            default: return FrontAnswer { 0, n, FrontLag::LetGoAfter };
+            }
+        };
         if (bEveryPoint) {
             for (size_t k = 0; k <= n; ++k) points.push_back({ k, answer() });
         } else {
