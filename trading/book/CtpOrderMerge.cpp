@@ -580,11 +580,12 @@ int CTradeBook::TakeBackLateOrder(const OrderFrontKey& key, CString& said) {
     m_Settled.erase(it);
     OrderRecord order = settled.sent;
     order.status = ORDER_SENT;
-    // What it doubles: what was sent in its place since, newest first.
-    const OrderRecord* pDouble = nullptr;
+    // What it doubles: what was sent in its place since, newest first; by its index, as the list
+    // grows by the late order.
+    int nDouble = -1;
     const auto newest = [&](auto&& doubles) {
-        for (int i = m_arOrders.GetSize() - 1; i >= 0 && !pDouble; --i)
-            if (!key.Names(m_arOrders[i]) && m_arOrders[i].status != ORDER_WAIT_OPEN && doubles(m_arOrders[i])) pDouble = &m_arOrders[i];
+        for (int i = m_arOrders.GetSize() - 1; i >= 0 && nDouble < 0; --i)
+            if (!key.Names(m_arOrders[i]) && m_arOrders[i].status != ORDER_WAIT_OPEN && doubles(m_arOrders[i])) nDouble = i;
     };
     std::vector<BookRecordRef> refs;
     ConditionalOrderRecord conditional;
@@ -625,7 +626,7 @@ int CTradeBook::TakeBackLateOrder(const OrderFrontKey& key, CString& said) {
     refs.push_back({ BOOK_ORDERS, nIndex });
     RecordSend(refs, true);
     CString detail;
-    if (pDouble) detail.Format("程序退出前发出的委托迟到到达交易前置, 与%s的委托重复, 请立即核对处理", (const char*)OrderName(*pDouble));
+    if (nDouble >= 0) detail.Format("程序退出前发出的委托迟到到达交易前置, 与%s的委托重复, 请立即核对处理", (const char*)OrderName(m_arOrders[nDouble]));
     else if (bFiringBack) detail = "程序退出前发出的委托迟到到达交易前置, 已不再重新发出";
     else detail = "程序退出前发出的委托迟到到达交易前置, 曾报未送达, 现已生效, 请核对";
     FormatOrderMessage(order, said, "报单迟到", 0, detail);

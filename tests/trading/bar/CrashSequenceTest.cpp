@@ -17,6 +17,11 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -489,6 +494,15 @@ uint64_t EnvNumber(const char* name, uint64_t fallback) {
 constexpr int kShards = 4, kPerShard = 75;
 constexpr uint64_t kFirstSeed = 138000;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sequence running now, named when a sanitizer ends the process inside it.
+uint64_t g_nRunningSeed = 0;
+void SayRunningSeed() {
+    std::fprintf(stderr, "in sequence %llu (scripts/crash-sequences 1 %llu runs it alone)\n", (unsigned long long)g_nRunningSeed,
+                 (unsigned long long)g_nRunningSeed);
+}
+#endif
+
 class CrashSequenceTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(CrashSequenceTest, EachSequenceKilledAnywhereSendsEachIntentOnce_OwnProcess) {
@@ -500,7 +514,13 @@ TEST_P(CrashSequenceTest, EachSequenceKilledAnywhereSendsEachIntentOnce_OwnProce
     CCrashLab lab;
     if (!lab.Stepped()) GTEST_SKIP() << "a build without the test hooks";
     const CSequenceRunner runner(lab);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    __sanitizer_set_death_callback(SayRunningSeed);
+#endif
     for (uint64_t seed = first; seed < first + nSequences; ++seed) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        g_nRunningSeed = seed;
+#endif
         Sequence s = MakeSequence(seed);
         Rng rng(seed * 7919);
         // One point drawn evenly among the events and the end as the run goes (each event replaces
