@@ -233,6 +233,8 @@ bool CEventLog::See(Event event) {
 
 int CFrontApi::ReqOrderInsert(CThostFtdcInputOrderField* p, int id) {
     if (m_pLog && !m_pLog->See({ Event::kRequest, "" })) return -1;
+    // Refused at once (the link down, flow control): it never leaves.
+    if (const int result = CFakeTraderApi::ReqOrderInsert(p, id); result != 0) return result;
     FrontOrder o {};
     o.frontId = m_nFrontId;
     o.sessionId = m_nSessionId;
@@ -245,7 +247,7 @@ int CFrontApi::ReqOrderInsert(CThostFtdcInputOrderField* p, int id) {
     o.status = o.lots == kRefusedLots ? 'r' : '3';
     o.day = m_nDay;
     m_front.Append(o);
-    return CFakeTraderApi::ReqOrderInsert(p, id);
+    return 0;
 }
 
 int CFrontApi::ReqOrderAction(CThostFtdcInputOrderActionField* p, int id) {

@@ -151,6 +151,7 @@ public:
     CCrashWorld& operator=(const CCrashWorld&) = delete;
 
     AccountRecord& Account() { return bar.m_arAccounts[0]; }
+    CFrontApi& Api() { return m_api; }
     int32_t Session() const { return m_api.m_nSessionId; }
     void OpenDay(int32_t nDay);
     // The periodic save, written through.

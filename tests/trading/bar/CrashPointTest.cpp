@@ -203,6 +203,85 @@ std::vector<Scenario> Scenarios() {
                         EXPECT_LE(held, 1) << "held orders";
                     },
                     nullptr });
+    // A trigger and a spread fire while their exchange is closed: their orders are held, and go
+    // out at the opening, every order of each firing once.
+    all.push_back({ "FiringsHeldByAClosedExchange", kDay,
+                    [](CCrashWorld& w) {
+                        g_ExchangeState[0] = 9;
+                        w.Trigger(kRebar, 3500, (int32_t)kMorning);
+                        w.Made("trigger");
+                        w.Spread(2, (int32_t)kMorning);
+                        w.Made("spread");
+                        w.Save();
+                        SetQuote(kRebar, 3500);
+                        SetQuote(kRebarNext, 3520);
+                        w.bar.CheckConditionalOrders();
+                        w.bar.CheckArbitrageOrders();
+                        w.Save();
+                        platform::AdvanceFakeClock(20000);
+                        TheOpening(w);
+                        w.Save();
+                    },
+                    kDay,
+                    [](CCrashWorld& w) {
+                        w.bar.ResendOrdersOfOpenExchanges();
+                        SetQuote(kRebar, 3500);
+                        SetQuote(kRebarNext, 3520);
+                        w.bar.CheckConditionalOrders();
+                        w.bar.CheckArbitrageOrders();
+                    },
+                    { { "the trigger's", "rb2410", '0', '0', 1, "trigger" }, { "leg A", "rb2410", '0', '0', 2, "spread" },
+                      { "leg B", "rb2501", '1', '0', 2, "spread" } },
+                    nullptr, nullptr });
+    // The run sends by itself and for the trader, and the restart comes only once the front is on
+    // the next trading day, whose order query lists that day's orders alone: what the run sent and
+    // never reached the front is said, never sent again, and what had not gone yet goes on.
+    all.push_back({ "ARestartOnTheNextTradingDay", kDay,
+                    [](CCrashWorld& w) {
+                        g_ExchangeState[0] = 9;
+                        w.Place(w.Order(kRebarNext, 0, 2));
+                        w.Made("held");
+                        w.Trigger(kMeal, 3000, (int32_t)kMorning);
+                        w.Made("trigger");
+                        w.Save();
+                        SetQuote(kMeal, 3000);
+                        w.bar.CheckConditionalOrders();
+                        w.Place(w.Order(kRebar, 0, 3));
+                        w.Made("order");
+                        platform::AdvanceFakeClock(20000);
+                        TheOpening(w);
+                        w.Save();
+                    },
+                    kNextDay,
+                    [](CCrashWorld& w) {
+                        w.bar.ResendOrdersOfOpenExchanges();
+                        SetQuote(kMeal, 3000);
+                        w.bar.CheckConditionalOrders();
+                    },
+                    { { "the held order", "rb2501", '0', '0', 2, "held" }, { "the trigger's", "m2409", '0', '0', 1, "trigger" },
+                      { "the trader's", "rb2410", '0', '0', 3, "order", true } },
+                    nullptr, nullptr });
+    // The API refuses the first request of a position stop's firing at once (its link down, flow
+    // control): that order leaves the list inside the firing, and the next request still goes out
+    // with its own order, once.
+    all.push_back({ "ARequestRefusedAtOnceInsideAFiring", kDay,
+                    [](CCrashWorld& w) {
+                        w.PositionStop(10, 4, (int32_t)kMorning);
+                        w.Made("stop");
+                        w.Save();
+                        w.Api().QueueResults({ -1 });
+                        SetQuote(kRebar, 3440);
+                        w.bar.CheckConditionalOrders();
+                        w.Save();
+                    },
+                    kDay,
+                    [](CCrashWorld& w) {
+                        SetQuote(kRebar, 3440);
+                        w.bar.CheckConditionalOrders();
+                    },
+                    // The refused one is never due again: it may reach the front once at most.
+                    { { "today's lots", "rb2410", '1', '3', 4, "refused at once" }, { "the older lots", "rb2410", '1', '1', 6, "stop" } },
+                    nullptr, nullptr });
     // A trigger's order on record and not sent when the run was killed: the restart's settlement
     // (the trigger back to watching, its order gone) is killed at each of its points, and the
     // next start sends the trigger's order once.
