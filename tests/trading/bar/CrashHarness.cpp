@@ -91,6 +91,32 @@ void SetQuote(int index, int32_t last) {
     q.word[21] = last - 300;
 }
 
+void InstallContracts() {
+    FuturesTableBuilder b;
+    b.AddFutures('0', "rb0410", "螺纹2410", "rb2410", 1);
+    b.AddFutures('1', "m00409", "豆粕2409", "m2409", 1);
+    b.AddFutures('0', "rb0501", "螺纹2501", "rb2501", 2);
+    b.Install();
+}
+
+void UseTradeFolder(const fs::path& folder) {
+    g_TradeDir = (folder.string() + "/LrTrade/").c_str();
+    g_TradeIniPath = (folder / "LrTrade.ini").c_str();
+    g_TradeErrLogPath = (folder / "TradeErrlog.txt").c_str();
+    g_LogPath = (folder / "log.txt").c_str();
+    g_CfLogPath = (folder / "Cf.txt").c_str();
+}
+
+CTradePathsKept::CTradePathsKept() : m_saved { g_TradeDir, g_TradeIniPath, g_TradeErrLogPath, g_LogPath, g_CfLogPath } {}
+
+CTradePathsKept::~CTradePathsKept() {
+    g_TradeDir = m_saved[0];
+    g_TradeIniPath = m_saved[1];
+    g_TradeErrLogPath = m_saved[2];
+    g_LogPath = m_saved[3];
+    g_CfLogPath = m_saved[4];
+}
+
 // ---- the front -----------------------------------------------------------------------------
 
 void CFrontFile::Append(const FrontOrder& o) const { AppendBytes(m_path, &o, sizeof o); }
@@ -263,11 +289,7 @@ int CFrontApi::ReqOrderAction(CThostFtdcInputOrderActionField* p, int id) {
 
 CCrashWorld::CCrashWorld(const fs::path& folder, const CFrontFile& front, int32_t nSession, CEventLog* pLog)
     : m_front(front), m_api(front, pLog), m_madePath((folder / "made").string()) {
-    g_TradeDir = (folder.string() + "/LrTrade/").c_str();
-    g_TradeIniPath = (folder / "LrTrade.ini").c_str();
-    g_TradeErrLogPath = (folder / "TradeErrlog.txt").c_str();
-    g_LogPath = (folder / "log.txt").c_str();
-    g_CfLogPath = (folder / "Cf.txt").c_str();
+    UseTradeFolder(folder);
     m_api.m_nSessionId = nSession;
     AccountRecord& a = bar.m_arAccounts[bar.AddAccount()];
     a.accountKey = kKey;
@@ -301,7 +323,7 @@ void CCrashWorld::Save() {
     bar.WaitSendRecordFlushed();
 }
 
-OrderRecord CCrashWorld::Order(int index, BYTE flags, int lots) const {
+OrderRecord MakeOrder(int index, BYTE flags, int lots) {
     OrderRecord o {};
     o.code = MakeItem(g_FuturesTable[index].key.market, "", (int16_t)index);
     o.code.key = g_FuturesTable[index].key;
@@ -315,17 +337,17 @@ OrderRecord CCrashWorld::Order(int index, BYTE flags, int lots) const {
     return o;
 }
 
-int CCrashWorld::Trigger(int index, double trigger, int32_t created, int lots) {
+int MakeTrigger(CTradeBar& bar, int index, double trigger, int32_t created, int lots) {
     CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
     ConditionalOrderRecord& c = *bar.AppendConditional();
-    c.order = Order(index, 0, lots);
+    c.order = MakeOrder(index, 0, lots);
     c.order.stopFlags = STOP_TRIGGER;
     c.triggerPrice = trigger;
     c.createTime = created;
     return Recorded(bar, bar.m_arConditional, bar.m_bConditionalDirty, BOOK_CONDITIONAL);
 }
 
-int CCrashWorld::Spread(int32_t copies, int32_t created) {
+int MakeSpread(CTradeBar& bar, int32_t copies, int32_t created) {
     CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
     ArbitrageOrderRecord& a = *bar.AppendArbitrage();
     for (int n = 0; n < 2; ++n) {
@@ -343,10 +365,10 @@ int CCrashWorld::Spread(int32_t copies, int32_t created) {
     return Recorded(bar, bar.m_arArbitrage, bar.m_bArbitrageDirty, BOOK_ARBITRAGE);
 }
 
-int CCrashWorld::PositionStop(int32_t whole, int32_t today, int32_t created) {
+int MakePositionStop(CTradeBar& bar, int32_t whole, int32_t today, int32_t created) {
     CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
     ConditionalOrderRecord& c = *bar.AppendConditional();
-    c.order = Order(kRebar, 0, whole);
+    c.order = MakeOrder(kRebar, 0, whole);
     c.order.fillPrice = 3500;
     c.order.stopFlags = STOP_LOSS;
     c.order.stopLossPrice = 3450;
@@ -397,9 +419,6 @@ void CCrashWorld::Fill(int nIndex, int32_t traded, bool bCancelRest) {
     else bar.OnOrderNumberKnown(o, nIndex);
 }
 
-namespace {
-
-// The front's order as CTP gives it in a query's row or a return.
 CThostFtdcOrderField OrderRow(const FrontOrder& f, int nSequence) {
     CThostFtdcOrderField o {};
     std::snprintf(o.InstrumentID, sizeof o.InstrumentID, "%s", f.instrument);
@@ -424,8 +443,6 @@ CThostFtdcOrderField OrderRow(const FrontOrder& f, int nSequence) {
     o.SessionID = f.sessionId;
     return o;
 }
-
-}  // namespace
 
 void CCrashWorld::QueryOrders() {
     int row = 0;
@@ -479,16 +496,11 @@ void CCrashWorld::LetHeldGo() {
 
 CCrashLab::CCrashLab() {
     platform::SetFakeClock(kMorning, 0);
-    FuturesTableBuilder b;
-    b.AddFutures('0', "rb0410", "螺纹2410", "rb2410", 1);
-    b.AddFutures('1', "m00409", "豆粕2409", "m2409", 1);
-    b.AddFutures('0', "rb0501", "螺纹2501", "rb2501", 2);
-    b.Install();
+    InstallContracts();
     g_ShfeDots = 10;
     g_TradeTab = -1;
     std::memset(g_TradeBaseOptions, 0, sizeof g_TradeBaseOptions);
     std::memset(g_ExchangeStateTime, 0, sizeof g_ExchangeStateTime);
-    m_saved = { g_TradeDir, g_TradeIniPath, g_TradeErrLogPath, g_LogPath, g_CfLogPath };
     // In memory where the process's runtime folder is (the test main makes it there).
     const char* base = std::getenv("XDG_RUNTIME_DIR");
     std::random_device rd;
@@ -502,11 +514,6 @@ CCrashLab::~CCrashLab() {
     platform::SetFileOpHook("", nullptr);
     platform::UseRealClock();
     std::memset(g_ExchangeState, 0, sizeof g_ExchangeState);
-    g_TradeDir = m_saved[0];
-    g_TradeIniPath = m_saved[1];
-    g_TradeErrLogPath = m_saved[2];
-    g_LogPath = m_saved[3];
-    g_CfLogPath = m_saved[4];
     std::error_code ec;
     fs::remove_all(m_folder, ec);
 }

@@ -31,6 +31,32 @@ constexpr int32_t kRefusedLots = 5;               // the front refuses orders of
 
 // The contract's last price and a book around it.
 void SetQuote(int index, int32_t last);
+// The futures table of the three contracts, installed.
+void InstallContracts();
+
+// The trade folder, its INI and the logs beside it in a world's folder.
+void UseTradeFolder(const std::filesystem::path& folder);
+// Those paths as they were, put back when it ends.
+class CTradePathsKept {
+public:
+    CTradePathsKept();
+    ~CTradePathsKept();
+    CTradePathsKept(const CTradePathsKept&) = delete;
+    CTradePathsKept& operator=(const CTradePathsKept&) = delete;
+
+private:
+    std::vector<CString> m_saved;
+};
+
+// What the trader makes in the bar's lists, as the order panels make it: an order of the contract
+// at 3500 for the account, and a trigger firing at or below the price, a spread of the two rebar
+// contracts (copies lots of each leg, firing at its next check) and a position stop of a long
+// position of the whole lots, today's of them apart, losing at 3450, each at the end of its list,
+// marked changed and on record: their indexes.
+OrderRecord MakeOrder(int index, BYTE flags, int lots);
+int MakeTrigger(CTradeBar& bar, int index, double trigger, int32_t created, int lots = 1);
+int MakeSpread(CTradeBar& bar, int32_t copies, int32_t created);
+int MakePositionStop(CTradeBar& bar, int32_t whole, int32_t today, int32_t created);
 
 // ---- the front: what reached it, in a file beside the trade folder --------------------------
 
@@ -47,6 +73,9 @@ struct FrontOrder {
     int32_t day;     // the front's trading day when it came: its order query lists that day's
 };
 #pragma pack(pop)
+
+// The front's order as CTP gives it in a query's row or a return.
+CThostFtdcOrderField OrderRow(const FrontOrder& f, int nSequence);
 
 class CFrontFile {
 public:
@@ -156,15 +185,13 @@ public:
     void OpenDay(int32_t nDay);
     // The periodic save, written through.
     void Save();
-    OrderRecord Order(int index, BYTE flags, int lots) const;
+    OrderRecord Order(int index, BYTE flags, int lots) const { return MakeOrder(index, flags, lots); }
     // An order the trader places (sent, or held while its exchange takes none).
     void Place(const OrderRecord& o) { bar.AddAndSendOrder(o, Account()); }
-    // A trigger the trader made, firing at or below the price: its conditional order's index.
-    int Trigger(int index, double trigger, int32_t created, int lots = 1);
-    // A spread of the two rebar contracts, copies lots of each leg, that fires at its next check.
-    int Spread(int32_t copies, int32_t created);
-    // A position stop of a long position of the whole lots, today's of them apart, losing at 3450.
-    int PositionStop(int32_t whole, int32_t today, int32_t created);
+    // What the trader makes (MakeTrigger, MakeSpread, MakePositionStop): its index.
+    int Trigger(int index, double trigger, int32_t created, int lots = 1) { return MakeTrigger(bar, index, trigger, created, lots); }
+    int Spread(int32_t copies, int32_t created) { return MakeSpread(bar, copies, created); }
+    int PositionStop(int32_t whole, int32_t today, int32_t created) { return MakePositionStop(bar, whole, today, created); }
     const CFrontFile& Front() const { return m_front; }
     // What the trader made has come back from the program: a file beside the trade folder.
     void Made(const std::string& what) const;
@@ -225,7 +252,7 @@ private:
     void Prepare(const Disk* from) const;
 
     std::filesystem::path m_folder;
-    std::vector<CString> m_saved;
+    CTradePathsKept m_paths;
 };
 
 // ---- checks --------------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 // request and list it only later (a loaded front), or never get one (a kill before it left), and
 // answers a restarted session's order query from what it lists. The session's refusals reach the
 // bar itself, as in the client. The test installs the futures table: SHFE rb2410, DCE m2409,
-// SHFE rb2501.
+// SHFE rb2501. The contracts, the day and what the trader makes are the crash harness's.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "platform/core/Clock.h"
 #include "tests/market/InstrumentFixture.h"
 #include "tests/platform/TempDir.h"
+#include "tests/trading/bar/CrashHarness.h"
 #include "tests/trading/bar/CtpTestAccount.h"
 #include "tests/trading/ctp/FakeTraderApi.h"
 #include "trading/bar/TradeBar.h"
@@ -32,11 +33,15 @@
 
 namespace restartworld {
 
-constexpr time_t kMorning = 1781056800;  // 10:00 China time on a trading day
-constexpr int32_t kDay = 20260610, kNextDay = 20260611;
-constexpr int16_t kKey = 7;
-constexpr int32_t kFrontId = 1;
-enum { kRebar = 0, kMeal = 1, kRebarNext = 2 };  // SHFE rb2410, DCE m2409, SHFE rb2501
+using crash::kDay;
+using crash::kFrontId;
+using crash::kKey;
+using crash::kMeal;
+using crash::kMorning;
+using crash::kNextDay;
+using crash::kRebar;
+using crash::kRebarNext;
+using crash::SetQuote;
 
 // An order the front has, with what its query and returns tell of it.
 struct FrontOrder {
@@ -93,26 +98,12 @@ private:
     CFront& m_front;
 };
 
-inline void SetQuote(int index, int32_t last) {
-    FuturesQuote& q = g_FuturesQuotes[index];
-    q.word[QUOTE_STAMP] = 1;
-    q.word[QUOTE_LAST_PRICE] = last;
-    q.word[QUOTE_BID_PRICE] = last - 1;
-    q.word[QUOTE_ASK_PRICE] = last + 1;
-    q.word[19] = last + 300;
-    q.word[21] = last - 300;
-}
-
 // One run of the client on the trade folder.
 class CWorld {
 public:
     CWorld(const std::filesystem::path& folder, CFront& front, int32_t nSession) : m_front(front), m_api(front) {
         std::filesystem::create_directories(folder / "LrTrade");
-        g_TradeDir = (folder.string() + "/LrTrade/").c_str();
-        g_TradeIniPath = (folder / "LrTrade.ini").c_str();
-        g_TradeErrLogPath = (folder / "TradeErrlog.txt").c_str();
-        g_LogPath = (folder / "log.txt").c_str();
-        g_CfLogPath = (folder / "Cf.txt").c_str();
+        crash::UseTradeFolder(folder);
         m_api.m_nSessionId = nSession;
         CCtpTraderSpi& spi = AddCtpTestAccount(bar, kKey, "10001", m_api);
         spi.m_nFrontId = kFrontId;
@@ -137,95 +128,29 @@ public:
         bar.FlushOrderBook();
         bar.WaitSendRecordFlushed();
     }
-    OrderRecord Order(int index, BYTE flags, int lots) const {
-        OrderRecord o {};
-        o.code = MakeItem(g_FuturesTable[index].key.market, "", (int16_t)index);
-        o.code.key = g_FuturesTable[index].key;
-        o.accountKey = kKey;
-        o.market = (char)o.code.key.market;
-        GetExchangeInstrumentId(&g_FuturesTable[index], (int16_t)index, o.instrumentId);
-        o.flags = flags;
-        o.lots = lots;
-        o.price = 3500;
-        o.decimals = g_FuturesContracts[index].decimals;
-        return o;
-    }
+    OrderRecord Order(int index, BYTE flags, int lots) const { return crash::MakeOrder(index, flags, lots); }
     // An order the trader places (sent, or held while its exchange takes none).
     void Place(const OrderRecord& o) { bar.AddAndSendOrder(o, Account()); }
-    // A trigger the trader made; its index.
-    int Trigger(int index, double trigger, int32_t created) {
-        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
-        ConditionalOrderRecord& c = *bar.AppendConditional();
-        c.order = Order(index, 0, 1);
-        c.order.stopFlags = STOP_TRIGGER;
-        c.triggerPrice = trigger;
-        c.createTime = created;
-        bar.m_bConditionalDirty = 1;
-        bar.RecordChange(BOOK_CONDITIONAL, bar.m_arConditional.GetSize() - 1);
-        return bar.m_arConditional.GetSize() - 1;
-    }
-    // A spread of two copies, buying rb2410 and selling rb2501; its index.
-    int Spread() {
-        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
-        ArbitrageOrderRecord& a = *bar.AppendArbitrage();
-        for (int n = 0; n < 2; ++n) {
-            const int index = n ? kRebarNext : kRebar;
-            ArbitrageLeg& leg = a.leg[n];
-            leg.code.key = g_FuturesTable[index].key;
-            leg.code.index = (int16_t)index;
-            GetExchangeInstrumentId(&g_FuturesTable[index], (int16_t)index, leg.instrumentId);
-            leg.ratio = 1;
-            leg.decimals = g_FuturesContracts[index].decimals;
-            leg.priceDivisor = 1;
-        }
-        a.accountKey = kKey;
-        a.copies = 2;
-        a.createTime = (int32_t)kMorning;
-        bar.m_bArbitrageDirty = 1;
-        bar.RecordChange(BOOK_ARBITRAGE, bar.m_arArbitrage.GetSize() - 1);
-        return bar.m_arArbitrage.GetSize() - 1;
-    }
-    // A stop of a long position of rb2410 whose lots are today's and older ones: its firing sends
-    // a close of each.
-    int SplitPositionStop(int32_t nWhole, int32_t nToday) {
-        CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
-        ConditionalOrderRecord& c = *bar.AppendConditional();
-        c.order = Order(kRebar, 0, nWhole);
-        c.order.fillPrice = 3500;
-        c.order.stopFlags = STOP_LOSS;
-        c.order.stopLossPrice = 3450;
-        c.order.createTime = nWhole;  // a position stop keeps the whole side here
-        c.order.cancelTime = nToday;  // and today's lots here
-        c.stage = COND_FILLED;
-        c.kind = COND_KIND_POSITION_STOP;
-        c.createTime = (int32_t)kMorning;
-        bar.m_bConditionalDirty = 1;
-        bar.RecordChange(BOOK_CONDITIONAL, bar.m_arConditional.GetSize() - 1);
-        return bar.m_arConditional.GetSize() - 1;
-    }
+    // What the trader makes: a trigger of one lot, a spread of two copies buying rb2410 and
+    // selling rb2501, a stop of a long position of rb2410 whose firing closes today's lots and the
+    // older ones apart (crash::MakeTrigger and the others); its index.
+    int Trigger(int index, double trigger, int32_t created) { return crash::MakeTrigger(bar, index, trigger, created); }
+    int Spread() { return crash::MakeSpread(bar, 2, (int32_t)kMorning); }
+    int SplitPositionStop(int32_t nWhole, int32_t nToday) { return crash::MakePositionStop(bar, nWhole, nToday, (int32_t)kMorning); }
     // A row or a return of the front's order as CTP gives it.
     CThostFtdcOrderField Row(const FrontOrder& f, int nSequence) const {
-        CThostFtdcOrderField o {};
-        std::snprintf(o.InstrumentID, sizeof o.InstrumentID, "%s", f.instrument.c_str());
-        std::snprintf(o.ExchangeID, sizeof o.ExchangeID, "%s", f.instrument[0] == 'm' ? "DCE" : "SHFE");
-        std::snprintf(o.OrderRef, sizeof o.OrderRef, "%d", f.orderRef);
-        o.Direction = f.direction;
-        o.CombOffsetFlag[0] = f.offset;
-        o.CombHedgeFlag[0] = '1';
-        o.LimitPrice = f.price;
-        o.VolumeTotalOriginal = f.lots;
-        o.TimeCondition = '3';
-        o.VolumeCondition = '1';
-        std::snprintf(o.OrderLocalID, sizeof o.OrderLocalID, "%12d", 900 + nSequence);
-        std::snprintf(o.OrderSysID, sizeof o.OrderSysID, "%12d", 5000 + nSequence);
-        o.OrderStatus = f.status;
-        o.VolumeTotal = f.status == '3' ? f.lots : 0;
-        std::snprintf(o.InsertDate, sizeof o.InsertDate, "%d", (int)bar.m_nTradingDay.load());
-        std::snprintf(o.InsertTime, sizeof o.InsertTime, "%s", "10:00:00");
-        o.SequenceNo = nSequence;
-        o.FrontID = kFrontId;
-        o.SessionID = f.sessionId;
-        return o;
+        crash::FrontOrder row {};
+        row.frontId = kFrontId;
+        row.sessionId = f.sessionId;
+        row.orderRef = f.orderRef;
+        std::snprintf(row.instrument, sizeof row.instrument, "%s", f.instrument.c_str());
+        row.direction = f.direction;
+        row.offset = f.offset;
+        row.lots = f.lots;
+        row.price = f.price;
+        row.status = f.status;
+        row.day = bar.m_nTradingDay;
+        return crash::OrderRow(row, nSequence);
     }
     // The session's order query as the front answers it now, then what the bar does after its
     // last row: the orders it settled to go out are sent.
@@ -268,11 +193,7 @@ class RestartTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SetFakeClock(kMorning, 0);
-        FuturesTableBuilder b;
-        b.AddFutures('0', "rb0410", "螺纹2410", "rb2410", 1);
-        b.AddFutures('1', "m00409", "豆粕2409", "m2409", 1);
-        b.AddFutures('0', "rb0501", "螺纹2501", "rb2501", 2);
-        b.Install();
+        crash::InstallContracts();
         for (int i = 0; i < 3; ++i) SetQuote(i, 4000);
         g_ShfeDots = 10;
         g_TradeTab = -1;
@@ -286,11 +207,6 @@ protected:
     void TearDown() override {
         platform::UseRealClock();
         std::memset(g_ExchangeState, 0, sizeof g_ExchangeState);
-        g_TradeDir = m_saved[0];
-        g_TradeIniPath = m_saved[1];
-        g_TradeErrLogPath = m_saved[2];
-        g_LogPath = m_saved[3];
-        g_CfLogPath = m_saved[4];
     }
     // A run of the client on the test's folder, logged in to the day.
     std::unique_ptr<CWorld> Run(int32_t nSession, int32_t nDay = kDay) {
@@ -303,7 +219,7 @@ protected:
     CFront m_front;
 
 private:
-    std::vector<CString> m_saved { g_TradeDir, g_TradeIniPath, g_TradeErrLogPath, g_LogPath, g_CfLogPath };
+    crash::CTradePathsKept m_paths;
 };
 
 }  // namespace restartworld
