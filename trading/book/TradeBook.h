@@ -149,12 +149,12 @@ public:
     // The records, as they stand now, into the day's send record, in one entry: what a send or a
     // firing changed goes there before its first request leaves, and a restart then finds it
     // sent and never sends it again; the front's order queries settle it (SettleEarlierRunOrders).
-    // bAutomatic: the program sent it by itself. The caller holds
-    // m_mtxOrderBook, under which the write (a few hundred bytes; the flush follows on the
-    // record's thread) is made; a record outside its list is left out. A record that cannot be
-    // written is reported and the send goes on: a stop that does not go out costs more than a
-    // send twice after a crash on a full disk. Nothing while the trading day is 0. bSettlement:
-    // the restart's settlement of what an earlier run sent (every record one decision changes).
+    // bAutomatic: the program sent it by itself. The caller holds m_mtxOrderBook, under which the
+    // entry (a few hundred bytes) is staged; the record's thread writes it on to the day's file
+    // and flushes it. A record outside its list is left out. A record that cannot be written is
+    // reported and the send goes on: a stop that does not go out costs more than a send twice
+    // after a crash on a full disk. Nothing while the trading day is 0. bSettlement: the
+    // restart's settlement of what an earlier run sent (every record one decision changes).
     void RecordSend(std::span<const BookRecordRef> records, bool bAutomatic, bool bSettlement = false);
     // A record made or changed outside a send into the send record the same way (a conditional
     // or arbitrage order the trader made, changed or cancelled; the rest a re-price sends once its
