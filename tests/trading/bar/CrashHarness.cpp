@@ -280,8 +280,9 @@ int CFrontApi::ReqOrderAction(CThostFtdcInputOrderActionField* p, int id) {
     if (m_pLog && !m_pLog->See({ Event::kRequest, "" })) return -1;
     const int32_t ref = std::atoi(p->OrderRef);
     for (FrontOrder o : m_front.Orders()) {
-        if (o.frontId != p->FrontID || o.sessionId != p->SessionID || o.orderRef != ref || o.status != '3') continue;
-        o.status = '5';
+        if (o.frontId != p->FrontID || o.sessionId != p->SessionID || o.orderRef != ref) continue;
+        if (o.status != '3' && o.status != '1') continue;  // queued, whole or with lots filled
+        o.status = o.status == '3' ? '5' : '2';
         m_front.Append(o);
     }
     return CFakeTraderApi::ReqOrderAction(p, id);
@@ -506,11 +507,11 @@ CCrashLab::CCrashLab() {
     std::random_device rd;
     m_folder = fs::path(base && *base ? base : fs::temp_directory_path().c_str()) / ("crash-" + std::to_string(rd()));
     fs::create_directories(m_folder);
-    g_bBookThreadsStepped = true;
+    m_bStepped = StepBookThreads(true);
 }
 
 CCrashLab::~CCrashLab() {
-    g_bBookThreadsStepped = false;
+    StepBookThreads(false);
     platform::SetFileOpHook("", nullptr);
     platform::UseRealClock();
     std::memset(g_ExchangeState, 0, sizeof g_ExchangeState);

@@ -237,6 +237,8 @@ public:
     CCrashLab& operator=(const CCrashLab&) = delete;
 
     const std::filesystem::path& Folder() const { return m_folder; }
+    // Whether the book's threads are held to one order (a test build): else a run's events vary.
+    bool Stepped() const { return m_bStepped; }
     // The clock, exchanges, quotes and counters as a run starts; a restart a minute later.
     void StartOfRun(bool bRestart) const;
     // A run of the book on the folder (restored from `from` first when given): the session's world
@@ -253,6 +255,7 @@ private:
 
     std::filesystem::path m_folder;
     CTradePathsKept m_paths;
+    bool m_bStepped { false };
 };
 
 // ---- checks --------------------------------------------------------------------------------

@@ -18,12 +18,14 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "market/TradeState.h"
 #include "platform/core/Clock.h"
 #include "tests/trading/bar/CrashHarness.h"
+#include "tests/trading/bar/RepricePrompt.h"
 #include "trading/book/OrderStatus.h"
 
 namespace crashpoint {
@@ -281,6 +283,59 @@ std::vector<Scenario> Scenarios() {
                     },
                     // The refused one is never due again: it may reach the front once at most.
                     { { "today's lots", "rb2410", '1', '3', 4, "refused at once" }, { "the older lots", "rb2410", '1', '1', 6, "stop" } },
+                    nullptr, nullptr });
+    // Two held orders alike in every way, made in the same second, and one the front refuses go on
+    // into the next day, where the opening sends them: the twins go out twice, each once, and the
+    // refused one is never sent again (a failed write at the day change among the points).
+    all.push_back({ "AlikeHeldOrdersAndARefusalAcrossTheDayChange", kDay,
+                    [](CCrashWorld& w) {
+                        g_ExchangeState[0] = 9;
+                        w.Place(w.Order(kRebar, 0, 2));
+                        w.Made("twin");
+                        w.Place(w.Order(kRebar, 0, 2));
+                        w.Made("twin too");
+                        w.Place(w.Order(kRebarNext, 0, kRefusedLots));
+                        w.Made("refused");
+                        w.Save();
+                        w.OpenDay(kNextDay);
+                        w.Save();
+                        TheOpening(w);
+                        w.Save();
+                    },
+                    kNextDay, [](CCrashWorld& w) { w.bar.ResendOrdersOfOpenExchanges(); },
+                    { { "the refused", "rb2501", '0', '0', kRefusedLots, "refused" } },
+                    [](CCrashWorld& w, const std::set<std::string>& made) {
+                        const int twins = (int)(made.count("twin") + made.count("twin too"));
+                        int sent = 0;
+                        for (const FrontOrder& f : w.Front().Orders()) sent += std::strcmp(f.instrument, "rb2410") == 0 && f.lots == 2;
+                        // One that came late after it was sent again is said naming the order it doubles.
+                        int doubled = 0;
+                        std::istringstream lines(w.Said());
+                        for (std::string line; std::getline(lines, line);)
+                            doubled += line.find("报单迟到: rb2410 ") != std::string::npos && line.find("的委托重复") != std::string::npos;
+                        EXPECT_EQ(sent, twins + doubled) << "the twins at the front:\n" << w.Said();
+                    },
+                    nullptr });
+    // A re-price of an order with lots filled: its cancel leaves, and its rest goes at the new
+    // price once the cancel is answered; the rest and its price are on record before the cancel
+    // leaves, so that a kill right after it still sends the rest once.
+    all.push_back({ "ARepriceKilledAfterItsCancelLeft", kDay,
+                    [](CCrashWorld& w) {
+                        w.Place(w.Order(kRebar, 0, 4));
+                        w.Made("order");
+                        w.Fill(0, 1, false);
+                        w.Save();
+                        CRepricePrompt prompt;
+                        ITradeBarDialogs* const pSaved = g_pTradeBarDialogs;
+                        g_pTradeBarDialogs = &prompt;
+                        w.bar.RepriceOrders(0, w.bar.m_arOrders[0], 0);
+                        g_pTradeBarDialogs = pSaved;
+                        w.Made("repriced");
+                        w.Save();
+                    },
+                    kDay, [](CCrashWorld&) {},
+                    { { "the order", "rb2410", '0', '0', 4, "order", true },
+                      { "its rest", "rb2410", '0', '0', 3, "order", false, "the order", '2', "repriced" } },
                     nullptr, nullptr });
     // A trigger's order on record and not sent when the run was killed: the restart's settlement
     // (the trigger back to watching, its order gone) is killed at each of its points, and the
