@@ -642,8 +642,7 @@ std::vector<int16_t> CTradeBook::TakeDueRechecks(int32_t now) {
 }
 
 void CTradeBook::SayLoud(const char* pszText, const char* /*pszCaption*/) {
-    AddMessage(pszText, TRADE_MSG_ERROR, 1);
-    LogBookError(pszText);
+    SayInErrorLog(pszText);
 }
 
 void CTradeBook::OnOrderInsertRefused(const OrderRecord& order) {

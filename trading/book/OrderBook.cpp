@@ -723,8 +723,7 @@ void CTradeBook::LeaveUncertainHeldOrders(const CSendRecord::Contents& record, c
         if (o.status != ORDER_WAIT_OPEN || !HoldForTrader(o)) continue;
         CString line;
         FormatOrderMessage(o, line, "无法确认是否已发出", 0, "交易记录文件损坏, 此单可能已发出, 程序不再自动发出, 请核对后撤单或自行下单");
-        AddMessage(line, TRADE_MSG_ERROR, 1);
-        LogBookError(line);
+        SayInErrorLog(line);
     }
 }
 
@@ -905,8 +904,7 @@ void CTradeBook::SayUnsettledSends(const std::vector<OrderRecord>& sends, int32_
         if (!MarkNotListed(o)) continue;
         CString line;
         FormatOrderMessage(o, line, "委托未能核实", 0, detail);
-        AddMessage(line, TRADE_MSG_ERROR, 1);
-        LogBookError(line);
+        SayInErrorLog(line);
         ++nSaid;
     }
     if (nSaid > 0) summary.Format("交易日%d程序退出前发出的%d笔委托未能核实是否送达, 程序不再发出, 请核对该日成交(见信息栏)", (int)nFromDay, nSaid);
@@ -1129,4 +1127,9 @@ void CTradeBook::SetFileWriteHook(std::function<void(const char*)> hook) { m_pBo
 
 void CTradeBook::LogBookError(const char* text) {
     if (!g_TradeErrLogPath.IsEmpty()) AppendLogLine(g_TradeErrLogPath, text);
+}
+
+void CTradeBook::SayInErrorLog(const char* pszText) {
+    AddMessage(pszText, TRADE_MSG_ERROR, 1);
+    CTradeBook::LogBookError(pszText);
 }

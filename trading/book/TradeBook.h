@@ -428,6 +428,9 @@ public:
     // A fault the trader must see at once: the message line in red with a beep, and the error
     // log; the bar shows it in a box too. Any thread, no lock held.
     virtual void SayLoud(const char* pszText, const char* pszCaption);
+    // The message line in red with a beep, and the error log, once each (LogBookError would show
+    // it on the bar's line a second time). Any thread.
+    void SayInErrorLog(const char* pszText);
     // The decisions of one settlement, on record in one entry (CtpOrderMerge.cpp).
     class CSettlement;
     // The orders an entry of an earlier run sent that never arrived, settled into the settlement;
