@@ -109,10 +109,15 @@ void AfterEachTest(std::function<void()> reset) { Resets().push_back(std::move(r
 
 // The user's runtime folder (where the trade book stages its send record) is one of the test
 // process's own, in memory where there is a memory folder: no test meets another process's
-// files there, and none are left behind.
+// files there, and none are left behind. A client a test starts to kill is the same user as the
+// one started after it: it runs in the test's folder (LIRANO_TEST_RUNTIME_DIR), which it leaves.
 class RuntimeFolder {
 public:
     RuntimeFolder() {
+        if (const char* shared = std::getenv("LIRANO_TEST_RUNTIME_DIR"); shared && *shared) {
+            setenv("XDG_RUNTIME_DIR", shared, 1);
+            return;
+        }
         std::string pattern = (std::filesystem::exists("/dev/shm") ? std::string("/dev/shm") : std::filesystem::temp_directory_path().string()) +
                               "/lirano-test-XXXXXX";
         if (!mkdtemp(pattern.data())) return;

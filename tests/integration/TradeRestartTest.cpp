@@ -365,8 +365,11 @@ protected:
         const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
         const std::string log = Native("killed-client.log");
         std::vector<std::string> args = { exe, "--gtest_also_run_disabled_tests", std::string("--gtest_filter=TradeRestartTest.") + pszTest };
+        // The same user's runtime folder: what its send record staged is there for the restart.
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         std::vector<std::string> env = { "LIRANO_KILLED_CLIENT_DIR=" + m_dir.path().string(), "LIRANO_KILLED_CLIENT_PIPE=" + std::to_string(ready[1]),
-                                         std::string("LIRANO_KILLED_CLIENT_CASE=") + pszCase };
+                                         std::string("LIRANO_KILLED_CLIENT_CASE=") + pszCase,
+                                         std::string("LIRANO_TEST_RUNTIME_DIR=") + (runtime ? runtime : "") };
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
         std::vector<char*> argv, envp;
         for (std::string& a : args) argv.push_back(a.data());
