@@ -62,7 +62,7 @@ void AppendFrame(std::vector<BYTE>& out, const void* payload, int length) {
     if (length > 0) std::memcpy(out.data() + at + kFrameHeaderSize, payload, (size_t)length);
 }
 
-CBenchStation::CBenchStation(Responder responder) : m_Responder(std::move(responder)) {}
+CBenchStation::CBenchStation(Responder responder, bool bEchoHead) : m_Responder(std::move(responder)), m_bEchoHead(bEchoHead) {}
 
 CBenchStation::~CBenchStation() {
     m_bStop = true;
@@ -102,9 +102,19 @@ void CBenchStation::Serve(int fd) {
         const BYTE accept[13] = { 0, 0, 0, 1, 0, 0xCE, 1, 0, 0, 0xCE, 1, 0, 0 };
         AppendFrame(reply, accept, sizeof accept);
         bool ok = WriteAll(fd, reply.data(), reply.size());
+        constexpr size_t kEchoFrom = 4, kEchoEnd = 10;
         while (ok && ReadFrame(fd, request)) {
             const std::vector<BYTE>& out = m_Responder(request.data(), (int)request.size());
-            ok = WriteAll(fd, out.data(), out.size());
+            size_t sent = 0;
+            if (m_bEchoHead && request.size() >= kEchoEnd && out.size() >= kFrameHeaderSize + kEchoEnd) {
+                // The head patched in a copy of its own: the reply's bytes stay ready for the next.
+                BYTE head[kFrameHeaderSize + kEchoEnd];
+                std::memcpy(head, out.data(), sizeof head);
+                std::memcpy(head + kFrameHeaderSize + kEchoFrom, request.data() + kEchoFrom, kEchoEnd - kEchoFrom);
+                ok = ::send(fd, head, sizeof head, MSG_NOSIGNAL | MSG_MORE) == (ssize_t)sizeof head;
+                sent = sizeof head;
+            }
+            ok = ok && WriteAll(fd, out.data() + sent, out.size() - sent);
         }
     }
     ::close(fd);

@@ -47,7 +47,9 @@ public:
     // Builds the bytes to write for one request (the payload after its code).
     using Responder = std::function<const std::vector<BYTE>&(const BYTE* request, int length)>;
 
-    explicit CBenchStation(Responder responder);
+    // With bEchoHead, a reply's payload takes its request's requester and sequence (payload bytes
+    // 4 to 9), as a station's replies echo them; the rest of its bytes go out as they are.
+    explicit CBenchStation(Responder responder, bool bEchoHead = false);
     ~CBenchStation();
     CBenchStation(const CBenchStation&) = delete;
     CBenchStation& operator=(const CBenchStation&) = delete;
@@ -60,6 +62,7 @@ private:
     void Serve(int fd);
 
     Responder m_Responder;
+    bool m_bEchoHead { false };
     int m_nListen { -1 };
     UINT m_nPort { 0 };
     std::atomic<bool> m_bStop { false };
