@@ -55,6 +55,8 @@ public:
     int DeleteLookupRows(UINT, UINT) override { return 0; }
     bool AppendLookupRows(LookupRows&&) override { return true; }
     void RewriteLookupRow(const LookupRow&) override {}
+    bool AppendInstrumentRows(InstrumentRowKeys&&) override { return true; }
+    void RefreshInstrumentRow(UINT) override {}
     void SelectFirstLookupRow() override {}
     void ResetLookupScrollBars() override {}
     void FatalStop(const char*) override {}

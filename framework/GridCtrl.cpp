@@ -125,16 +125,37 @@ CGridCell* CGridCtrl::CreateCell() {
 }
 
 const CString* CGridCtrl::FindText(int row, int col) const {
-    static const CString none;
     if (row < 0 || row >= (int)m_Rows.size() || col < 0 || col >= m_nCols) return nullptr;
     const CString* texts = m_Rows[(size_t)row].texts;
-    return texts ? &texts[col] : &none;
+    return texts ? &texts[col] : LentText(row, col);
+}
+
+bool CGridCtrl::LendsTexts(int row) const {
+    const UINT key = m_RowRecords[(size_t)row].key;
+    return m_nMode == GRID_MODE_CODELIST && !m_Rows[(size_t)row].texts && key >= LOOKUP_STOCK_ROWS &&
+           key < LOOKUP_INSTRUMENT_ROWS_END;
+}
+
+const CString* CGridCtrl::LentText(int row, int col) const {
+    static const CString none;
+    LookupRowView view;
+    if (col >= (int)std::size(m_LentTexts) || !LendsTexts(row) || !InstrumentLookupRow(m_RowRecords[(size_t)row].key, &view))
+        return &none;
+    const std::string_view text = view.texts[col];
+    m_LentTexts[col].SetString(text.data(), (int)text.size());
+    return &m_LentTexts[col];
 }
 
 CString* CGridCtrl::TextToChange(int row, int col) {
     if (row < 0 || row >= (int)m_Rows.size() || col < 0 || col >= m_nCols) return nullptr;
     RowTexts& r = m_Rows[(size_t)row];
-    if (!r.texts) r.texts = AllocateGridRowTexts((size_t)m_nCols);
+    if (!r.texts) {
+        // A row that showed the tables' texts keeps them as its own from now on.
+        const bool lent = LendsTexts(row);
+        CString* texts = AllocateGridRowTexts((size_t)m_nCols);
+        for (int c = 0; lent && c < std::min<int>(m_nCols, (int)std::size(m_LentTexts)); ++c) texts[c] = *LentText(row, c);
+        r.texts = texts;
+    }
     return &r.texts[col];
 }
 
@@ -604,6 +625,50 @@ BOOL CGridCtrl::AppendRows(LookupRows&& rows) {
     ResetScrollBars();
     if (m_bAllowDraw && m_hWnd) Invalidate();
     return TRUE;
+}
+
+BOOL CGridCtrl::AppendInstrumentRows(const InstrumentRowKeys& keys) {
+    const size_t n = keys.size();
+    if (n == 0) return TRUE;
+    if (n > (size_t)(INT_MAX - m_nRows)) return FALSE;
+    const int first = m_nRows;
+    try {
+        // An eighth of the rows appended to spare, as for rows with texts.
+        ReserveRoom(m_RowRecords, m_RowRecords.size() + n, n / 8);
+        m_RowRecords.resize((size_t)first + n);
+        ReserveRoom(m_Rows, m_Rows.size() + n, n / 8);
+        m_Rows.resize(m_Rows.size() + n);
+    } catch (const std::bad_alloc&) {
+        m_Rows.resize((size_t)first);
+        m_RowRecords.resize((size_t)first);
+        ReportMemoryError();
+        return FALSE;
+    }
+    m_nRows = first + (int)n;
+    m_idTopLeftCell = CCellID();
+    RowsMoved();
+    for (size_t i = 0; i < n; ++i) {
+        GridRowRecord& r = m_RowRecords[(size_t)first + i];
+        r.key = keys[i];
+        TakeInstrumentLook(r);
+    }
+    ResetScrollBars();
+    if (m_bAllowDraw && m_hWnd) Invalidate();
+    return TRUE;
+}
+
+void CGridCtrl::TakeInstrumentLook(GridRowRecord& r) const {
+    LookupRowView view;
+    if (!InstrumentLookupRow(r.key, &view)) return;
+    r.textColour = view.textColour;
+    r.backColour = 0;
+    if (m_nMode == GRID_MODE_CODELIST) r.extra = (BYTE)(view.extra | (m_nCols > 1 && view.texts[1].empty() ? ROW_NOPINYIN : 0));
+}
+
+void CGridCtrl::RefreshInstrumentRow(int row) {
+    if (row < 0 || row >= m_nRows) return;
+    ReleaseTexts(m_Rows[(size_t)row]);
+    TakeInstrumentLook(m_RowRecords[(size_t)row]);
 }
 
 int CGridCtrl::InsertRowAt(int pos, UINT key, const char* texts, BYTE textColour, BYTE backColour) {

@@ -50,12 +50,6 @@ void LogReject(WORD type, int length, const char* why) {
 
 CString AppFile(const char* name) { return g_AppDir + name; }
 
-// A fixed-width field, trimmed, into the text of a row where it stays: tens of thousands of
-// rows at a start take these.
-void SetTrimmedField(CString& text, const char* field, int width) {
-    text.SetString(field, TrimmedFieldLength(field, width));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Stock reply 0x102
 
@@ -99,7 +93,7 @@ struct FuturesReply {
 // The new stock tables and lookup rows of a stock reply.
 struct StockBuild {
     StockTableSet set;
-    LookupRows rows;
+    InstrumentRowKeys rows;
 };
 
 // Everything a futures build makes, before it replaces the tables.
@@ -108,7 +102,7 @@ struct FuturesBuild {
     FuturesTableSet tables;
     FuturesOrderSet order;
     std::vector<VarietyContractSlotRow> slots;
-    LookupRows rows;
+    InstrumentRowKeys rows;
     // While the contracts are filled in: the other-market, futures, option and rest sections in
     // reply order, and how many contracts are filled.
     std::vector<int16_t> other, futures, options, rest;
@@ -195,14 +189,6 @@ bool SameStockData(const InstrumentRecord& a, const InstrumentRecord& b) {
            a.avgDailyVolume == b.avgDailyVolume && a.id == b.id;
 }
 
-// The rows are filled where they stay.
-void FillStockRow(LookupRow& row, int n, const InstrumentRecord& rec) {
-    row.key = LOOKUP_STOCK_ROWS + (UINT)n;
-    SetTrimmedField(row.texts[0], rec.key.code, sizeof rec.key.code);
-    SetTrimmedField(row.texts[1], rec.pinyin, sizeof rec.pinyin);
-    SetTrimmedField(row.texts[2], rec.name, sizeof rec.name);
-}
-
 template <class T, class A = std::allocator<T>>
 std::vector<T, A> CopyRecords(const BYTE* p, int count) {
     std::vector<T, A> v((size_t)count);
@@ -218,7 +204,7 @@ platform::LargeVector<T> CopyLargeRecords(const BYTE* p, int count) {
 
 // The table stays; names, pinyin and the per-id figures of the reply are taken over in place.
 void UpdateStocksInPlace(CInitDataHost& frame, const StockReply& r) {
-    LookupRows changed;
+    std::vector<UINT> changed;
     {
         CInstrumentTablesWriteLock lock;
         g_ShMarketCategories = r.sh;
@@ -230,14 +216,14 @@ void UpdateStocksInPlace(CInitDataHost& frame, const StockReply& r) {
                 continue;
             memcpy(cur.name, rec.name, sizeof rec.name);
             memcpy(cur.pinyin, rec.pinyin, sizeof rec.pinyin);
-            FillStockRow(changed.emplace_back(), n, cur);
+            changed.push_back(LOOKUP_STOCK_ROWS + (UINT)n);
         }
         if (g_StockIdFloats && g_StockIdFloatCount == r.s0 + r.s1)
             memcpy((void*)g_StockIdFloats, r.floats, (size_t)g_StockIdFloatCount * FLOAT_RECORD);
         if (g_StockIdInfo[0]) memcpy((void*)g_StockIdInfo[0], r.shFinance, (size_t)r.s0 * FINANCE_RECORD);
         if (g_StockIdInfo[1]) memcpy((void*)g_StockIdInfo[1], r.szFinance, (size_t)r.s1 * FINANCE_RECORD);
     }
-    for (const LookupRow& row : changed) frame.RewriteLookupRow(row);
+    for (UINT key : changed) frame.RefreshInstrumentRow(key);
 }
 
 // The new stock tables and lookup rows of a reply, made from the reply alone, in three steps
@@ -261,7 +247,7 @@ void FillStocks(const StockReply& r, int to, StockBuild& b) {
     std::memcpy(&set.records[(size_t)from], r.records + (size_t)from * STOCK_RECORD, (size_t)(to - from) * STOCK_RECORD);
     for (int n = from; n < to; ++n) {
         const InstrumentRecord& rec = set.records[(size_t)n];
-        FillStockRow(b.rows.emplace_back(), n, rec);
+        b.rows.push_back(LOOKUP_STOCK_ROWS + (UINT)n);
         auto& ids = (rec.key.market & 0x10) ? set.shIdIndex : set.szIdIndex;
         if (rec.id >= 0 && rec.id < (int)ids.size()) ids[(size_t)rec.id] = (int16_t)n;
     }
@@ -301,7 +287,7 @@ bool RebuildStocks(CInitDataHost& frame, const StockReply& r, const InitDataPrep
         return false;
     }
     InstallStockTables(std::move(b->set));
-    if (!frame.AppendLookupRows(std::move(b->rows))) {
+    if (!frame.AppendInstrumentRows(std::move(b->rows))) {
         frame.FatalStop("ProcZqInitData,Grid::SetRowCount() Error,系统退出!");
         return false;
     }
@@ -477,47 +463,6 @@ bool ApplySlotRule(int e, const InstrumentRecord& rec, FuturesContractRecord& c,
     row.index[row.count++] = (int16_t)e;
     return true;
 }
-
-BYTE MarketColour(BYTE market) {
-    if (market < 0x40) return 1;
-    if (market >= 'P' && market <= 'S') return 2;
-    return 3;
-}
-
-const char* KindLabel(BYTE kind) {
-    if (kind & KIND_FUTURES) return "期货";
-    if (kind & KIND_OPTION) return "期权";
-    if (kind & KIND_COMBINATION) return "组合";
-    if (kind & KIND_EFP) return "EFP";
-    return "";
-}
-
-// Rows of the first two display sections: code or instrument id, pinyin, name.
-void FillPlainFuturesRow(LookupRow& row, int e, const InstrumentRecord& rec, const FuturesContractRecord& c) {
-    row.key = LOOKUP_FUTURES_ROWS + (UINT)e;
-    if (IsOtherMarket(rec.key.market)) SetTrimmedField(row.texts[0], rec.key.code, sizeof rec.key.code);
-    else SetTrimmedField(row.texts[0], c.instrumentId, sizeof c.instrumentId);
-    SetTrimmedField(row.texts[1], rec.pinyin, sizeof rec.pinyin);
-    SetTrimmedField(row.texts[2], rec.name, sizeof rec.name);
-    row.textColour = MarketColour(rec.key.market);
-}
-
-// Rows of options and the rest of the second group: kind label and instrument id.
-void FillSecondGroupRow(LookupRow& row, int e, const FuturesContractRecord& c) {
-    row.key = LOOKUP_FUTURES_ROWS + (UINT)e;
-    row.texts[0] = KindLabel(c.kind);
-    SetTrimmedField(row.texts[2], c.instrumentId, sizeof c.instrumentId);
-    row.textColour = 1;
-    row.extra = 2;
-}
-
-LookupRow FuturesRow(int e, const InstrumentRecord& rec, const FuturesContractRecord& c) {
-    LookupRow row;
-    if (!IsOtherMarket(rec.key.market) && !(c.kind & KIND_FUTURES) && (c.kind & KIND_GROUP2)) FillSecondGroupRow(row, e, c);
-    else FillPlainFuturesRow(row, e, rec, c);
-    return row;
-}
-
 
 int ProductRank(const FuturesBuild& b, int e) {
     int p = b.tables.contracts[(size_t)e].productIndex;
@@ -831,7 +776,7 @@ void OrderSecondGroup(const BYTE* marketRecords, int markets, FuturesBuild& b) {
     size_t at = b.other.size() + b.futures.size();
     b.rows.resize(at + b.options.size() + b.rest.size());
     for (const std::vector<int16_t>* section : { &b.options, &b.rest })
-        for (int16_t e : *section) FillSecondGroupRow(b.rows[at++], e, b.tables.contracts[(size_t)e]);
+        for (int16_t e : *section) b.rows[at++] = LOOKUP_FUTURES_ROWS + (UINT)e;
     b.bSecondGroupOrdered = true;
 }
 
@@ -883,8 +828,8 @@ void FinishFutures(const FuturesReply& r, const Varieties& varieties, FuturesBui
             WriteLogLine(first ? "FixPzSortArray Error!" : "ExtPzSortArray Error!");
             continue;
         }
-        if (first) FillPlainFuturesRow(b.rows[(size_t)i], e, b.tables.records[(size_t)e], b.tables.contracts[(size_t)e]);
-        if (kept != (size_t)i) b.rows[kept] = std::move(b.rows[(size_t)i]);
+        if (first) b.rows[(size_t)i] = LOOKUP_FUTURES_ROWS + (UINT)e;
+        if (kept != (size_t)i) b.rows[kept] = b.rows[(size_t)i];
         ++kept;
     }
     b.rows.resize(kept);
@@ -988,7 +933,7 @@ int ProcessFuturesReply(CInitDataHost& frame, const BYTE* p, int length, InitDat
             InstallFuturesTables(std::move(b->tables));
             InstallFuturesOrder(std::move(b->order));
         }
-        if (!frame.AppendLookupRows(std::move(b->rows))) {
+        if (!frame.AppendInstrumentRows(std::move(b->rows))) {
             frame.FatalStop("ProcQhInitData,Grid::SetRowCount() Error,系统退出!");
             return 1;
         }
@@ -1084,6 +1029,15 @@ int ProcessReply(CInitDataHost& frame, const BYTE* reply, int length, InitDataPr
 }
 
 }  // namespace
+
+bool CInitDataHost::AppendInstrumentRows(InstrumentRowKeys&& keys) {
+    LookupRows rows;
+    rows.reserve(keys.size());
+    for (UINT key : keys) rows.push_back(InstrumentLookupRowTexts(key));
+    return AppendLookupRows(std::move(rows));
+}
+
+void CInitDataHost::RefreshInstrumentRow(UINT key) { RewriteLookupRow(InstrumentLookupRowTexts(key)); }
 
 int ProcessInitData(CInitDataHost& frame, const BYTE* reply, int length) {
     const char* cache = nullptr;
@@ -1249,7 +1203,6 @@ void CInitDataBuild::WriteCacheLater() {
 
 void RefreshFuturesContract(CInitDataHost& frame, const FuturesInitRecord& record, int index) {
     if (!g_FuturesTable || index < 0 || index >= g_FuturesCount) return;
-    LookupRow row;
     {
         CInstrumentTablesWriteLock lock;
         InstrumentRecord& rec = g_FuturesTable[index];
@@ -1271,9 +1224,8 @@ void RefreshFuturesContract(CInitDataHost& frame, const FuturesInitRecord& recor
                         (const char*)g_FuturesVarieties[c.varietyIndex].key);
             WriteLogLine(line.c_str());
         }
-        row = FuturesRow(index, rec, c);
     }
-    frame.RewriteLookupRow(row);
+    frame.RefreshInstrumentRow(LOOKUP_FUTURES_ROWS + (UINT)index);
 }
 
 int LoadCachedInitData(CInitDataHost& frame, const char* name) {

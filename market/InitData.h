@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "market/InstrumentTables.h"
+#include "market/LookupRows.h"
 #include "platform/core/LargeBlock.h"
 #include "platform/core/String.h"
 
@@ -78,24 +79,6 @@ static_assert(offsetof(FuturesInitRecord, refPrice) == 37);
 static_assert(offsetof(FuturesInitRecord, openInterest) == 41);
 static_assert(offsetof(FuturesInitRecord, pinyin) == 45);
 
-// Row keys of the code lookup list.
-enum : UINT {
-    LOOKUP_STOCK_ROWS = 0x10000,     // + stock table index
-    LOOKUP_FUTURES_ROWS = 0x20000,   // + futures table index
-    LOOKUP_INSTRUMENT_ROWS_END = 0x10000000,  // quick codes and menu rows from here on
-};
-
-// A row of the code lookup list, as CGridCtrl::SetRow takes it in code-list mode.
-struct LookupRow {
-    UINT key { 0 };
-    CString texts[3];   // code (or kind label), pinyin initials (or empty), name (or instrument id)
-    BYTE textColour { 0 };
-    BYTE backColour { 0 };
-    BYTE extra { 0 };   // 2: the row matches on its instrument id
-};
-// Rows by the ten thousand at start-up.
-using LookupRows = platform::LargeVector<LookupRow>;
-
 // The frame's side of the initial data: the members they read and write, and what they ask of
 // the frame. CMainFrame derives from it and implements the operations.
 class CInitDataHost {
@@ -125,6 +108,12 @@ public:
     virtual int DeleteLookupRows(UINT low, UINT high) = 0;           // DeleteRowsInKeyRange
     virtual bool AppendLookupRows(LookupRows&& rows) = 0;  // takes the rows; false: cannot grow
     virtual void RewriteLookupRow(const LookupRow& row) = 0;          // FindRowByKey, SetRow
+    // Instrument rows by their keys, after the tables that name them are in place; the list
+    // draws them from the tables. A host that keeps rows with texts gets them as the tables give
+    // them now (AppendLookupRows).
+    virtual bool AppendInstrumentRows(InstrumentRowKeys&& keys);
+    // An instrument's record changed in place: its row follows (RewriteLookupRow).
+    virtual void RefreshInstrumentRow(UINT key);
     virtual void SelectFirstLookupRow() = 0;
     virtual void ResetLookupScrollBars() = 0;
 

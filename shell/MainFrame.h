@@ -134,6 +134,8 @@ public:
     int DeleteLookupRows(UINT low, UINT high) override;
     bool AppendLookupRows(LookupRows&& rows) override;
     void RewriteLookupRow(const LookupRow& row) override;
+    bool AppendInstrumentRows(InstrumentRowKeys&& keys) override;
+    void RefreshInstrumentRow(UINT key) override;
     void SelectFirstLookupRow() override;
     void ResetLookupScrollBars() override;
     void FatalStop(const char* message) override;
