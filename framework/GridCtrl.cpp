@@ -146,12 +146,18 @@ const CString* CGridCtrl::LentText(int row, int col) const {
     return &m_LentTexts[col];
 }
 
+void CGridCtrl::TakeOwnTexts(int row) {
+    RowTexts& r = m_Rows[(size_t)row];
+    if (!r.texts) r.texts = AllocateGridRowTexts((size_t)m_nCols);
+}
+
 CString* CGridCtrl::TextToChange(int row, int col) {
     if (row < 0 || row >= (int)m_Rows.size() || col < 0 || col >= m_nCols) return nullptr;
     RowTexts& r = m_Rows[(size_t)row];
     if (!r.texts) {
-        // A row that showed the tables' texts keeps them as its own from now on.
+        // A row that showed the tables' texts and look keeps them as its own from now on.
         const bool lent = LendsTexts(row);
+        if (lent) m_RowRecords[(size_t)row] = GetRowLook(row);
         CString* texts = AllocateGridRowTexts((size_t)m_nCols);
         for (int c = 0; lent && c < std::min<int>(m_nCols, (int)std::size(m_LentTexts)); ++c) texts[c] = *LentText(row, c);
         r.texts = texts;
@@ -557,6 +563,7 @@ int CGridCtrl::InsertRow(UINT key, const CString* texts, BYTE textColour, BYTE b
     int row = InsertTextRow(nullptr, -1);
     if (row < 0) return -1;
     AssignRowKey(row, key);
+    if (texts) TakeOwnTexts(row);
     GridRowRecord& r = m_RowRecords[row];
     r.textColour = textColour;
     r.backColour = backColour;
@@ -647,34 +654,35 @@ BOOL CGridCtrl::AppendInstrumentRows(const InstrumentRowKeys& keys) {
     m_nRows = first + (int)n;
     m_idTopLeftCell = CCellID();
     RowsMoved();
-    for (size_t i = 0; i < n; ++i) {
-        GridRowRecord& r = m_RowRecords[(size_t)first + i];
-        r.key = keys[i];
-        TakeInstrumentLook(r);
-    }
+    for (size_t i = 0; i < n; ++i) m_RowRecords[(size_t)first + i].key = keys[i];
     ResetScrollBars();
     if (m_bAllowDraw && m_hWnd) Invalidate();
     return TRUE;
 }
 
-void CGridCtrl::TakeInstrumentLook(GridRowRecord& r) const {
+GridRowRecord CGridCtrl::GetRowLook(int row) const {
+    GridRowRecord look = m_RowRecords[(size_t)row];
     LookupRowView view;
-    if (!InstrumentLookupRow(r.key, &view)) return;
-    r.textColour = view.textColour;
-    r.backColour = 0;
-    if (m_nMode == GRID_MODE_CODELIST) r.extra = (BYTE)(view.extra | (m_nCols > 1 && view.texts[1].empty() ? ROW_NOPINYIN : 0));
+    if (!LendsTexts(row) || !InstrumentLookupRow(look.key, &view)) return look;
+    look.textColour = view.textColour;
+    look.backColour = 0;
+    look.extra = (BYTE)(view.extra | (m_nCols > 1 && view.texts[1].empty() ? ROW_NOPINYIN : 0));
+    return look;
 }
 
 void CGridCtrl::RefreshInstrumentRow(int row) {
     if (row < 0 || row >= m_nRows) return;
     ReleaseTexts(m_Rows[(size_t)row]);
-    TakeInstrumentLook(m_RowRecords[(size_t)row]);
+    // Its texts of its own came with a look of their own.
+    GridRowRecord& r = m_RowRecords[(size_t)row];
+    r.textColour = r.backColour = r.extra = 0;
 }
 
 int CGridCtrl::InsertRowAt(int pos, UINT key, const char* texts, BYTE textColour, BYTE backColour) {
     int row = InsertTextRow(nullptr, pos);
     if (row < 0) return -1;
     AssignRowKey(row, key);
+    if (texts) TakeOwnTexts(row);
     GridRowRecord& r = m_RowRecords[row];
     r.textColour = textColour;
     r.backColour = backColour;
@@ -694,6 +702,7 @@ int CGridCtrl::SetRowOf(int row, UINT key, const Text* texts, BYTE textColour, B
     GridRowRecord* r = GetRowRecord(row);
     if (!r) return -1;
     AssignRowKey(row, key);
+    if (texts) TakeOwnTexts(row);
     r->textColour = textColour;
     r->backColour = backColour;
     if (m_nMode == GRID_MODE_CODELIST) {
@@ -718,6 +727,7 @@ int CGridCtrl::SetRowTexts(int row, UINT key, const char* texts, BYTE textColour
     GridRowRecord* r = GetRowRecord(row);
     if (!r) return -1;
     AssignRowKey(row, key);
+    if (texts) TakeOwnTexts(row);
     r->textColour = textColour;
     r->backColour = backColour;
     if (m_nMode == GRID_MODE_CODELIST && texts && m_nCols > 1 && texts[kTextFieldSize] == 0) r->extra |= ROW_NOPINYIN;
@@ -729,9 +739,9 @@ int CGridCtrl::SetCellTextByKey(int col, UINT key, const char* text, BYTE textCo
     if (col < 0 || col >= m_nCols) return -1;
     int row = FindRowByKey(key);
     if (row < 0) return -1;
+    SetCellText(row, col, text);
     m_RowRecords[row].textColour = textColour;
     m_RowRecords[row].backColour = backColour;
-    SetCellText(row, col, text);
     return row;
 }
 

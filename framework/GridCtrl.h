@@ -243,6 +243,9 @@ public:
     const GridColumnRecord* GetColumnRecord(int col) const;  // storage
     GridRowRecord* GetRowRecord(int row);
     const GridRowRecord* GetRowRecord(int row) const;
+    // The record as the row shows: a code list's instrument row without texts of its own takes
+    // its colours and matching bits from the tables. The row must exist.
+    GridRowRecord GetRowLook(int row) const;
     // Storage column; null out of range. A code list's instrument row without texts of its own
     // lends its text from the tables, good until the next text lent for that column.
     const char* GetCellText(int row, int col) const;
@@ -252,11 +255,11 @@ public:
     // Code-list rows appended as SetRow would set them; with three columns their texts stay
     // where they are, in the rows' storage, which the grid keeps while any of them is left.
     BOOL AppendRows(LookupRows&& rows);
-    // Code-list rows of instruments by their keys alone: their texts, colour and matching come
-    // from the instrument tables whenever the list draws or filters them.
+    // Code-list rows of instruments by their keys alone: their texts, colours and matching bits
+    // come from the instrument tables whenever the list draws or filters them.
     BOOL AppendInstrumentRows(const InstrumentRowKeys& keys);
-    // The instrument's record changed: the row takes its look from the tables again (texts of
-    // its own are dropped).
+    // The instrument's record changed: the row shows the tables' again (texts of its own, and
+    // their look, are dropped).
     void RefreshInstrumentRow(int row);
     int InsertRowAt(int pos, UINT key, const char* texts, BYTE textColour, BYTE backColour);  // 50-byte fields
     int InsertTextRow(const char* text, int pos);
@@ -389,7 +392,7 @@ private:
     // The text of a code list's instrument row from the tables (the shared empty one otherwise).
     const CString* LentText(int row, int col) const;
     bool LendsTexts(int row) const;  // a code list's instrument row without texts of its own
-    void TakeInstrumentLook(GridRowRecord& r) const;
+    void TakeOwnTexts(int row);      // empty, for the texts given next: what the tables lent is dropped
     CString* TextToChange(int row, int col);          // null out of range
     LRESULT SendNotify(int row, int col, UINT code);
     void PostToOwner(UINT message, WPARAM wParam, LPARAM lParam);

@@ -910,9 +910,10 @@ int CGridCtrl::FilterRowsByText(const char* text, int kind) {
         }
         // The code text: column 0, or column 2 for rows that match by their instrument id; an
         // instrument row without texts of its own reads them where the tables hold them.
-        const int codeColumn = (R.extra & 2) ? 2 : 0;
         LookupRowView view;
         const bool fromTables = LendsTexts(row) && InstrumentLookupRow(R.key, &view);
+        const BYTE extra = fromTables ? (BYTE)(view.extra | (m_nCols > 1 && view.texts[1].empty() ? ROW_NOPINYIN : 0)) : R.extra;
+        const int codeColumn = (extra & 2) ? 2 : 0;
         std::string_view code;
         if (fromTables) {
             code = view.texts[codeColumn];
@@ -944,7 +945,7 @@ int CGridCtrl::FilterRowsByText(const char* text, int kind) {
                 memcmp(inst->key.code + codeLength - tailLength, tail, (size_t)tailLength) == 0)
                 match = true;
         }
-        if (!match && !(R.extra & ROW_NOPINYIN)) {
+        if (!match && !(extra & ROW_NOPINYIN)) {
             std::string_view pinyin;
             if (fromTables) pinyin = view.texts[1];
             else if (const char* own = GetCellText(row, 1)) pinyin = own;

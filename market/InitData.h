@@ -171,8 +171,10 @@ private:
     bool TakeRecordsAsTheyCome(size_t at, size_t size, int count, Fill fill);
     // The stocks of a stock reply built as they arrive; false when it was abandoned.
     bool BuildStocksAsTheyCome(InitDataPrepared& prepared);
-    // The contracts of a futures reply filled in as they arrive; false when it was abandoned.
-    bool FillFuturesAsTheyCome(InitDataPrepared& prepared);
+    // A futures reply built as its parts arrive, each step once what it needs is there: built
+    // (or rejected), to be built whole now that it is all there, or abandoned.
+    enum FuturesTaken { kBuilt, kBuildWhole, kAbandoned };
+    FuturesTaken BuildFuturesAsTheyCome(InitDataPrepared& prepared);
 
     platform::CLargeBytes m_Reply;
     std::unique_ptr<InitDataPrepared> m_pPrepared;  // none: nothing built ahead

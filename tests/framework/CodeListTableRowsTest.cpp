@@ -103,11 +103,10 @@ protected:
 TEST_F(CodeListTableRowsTest, RowsOfKeysReadTheTablesTextsAndLook) {
     EXPECT_EQ(Cells(keys), Cells(texts));
     for (int row = 0; row < keys.m_nRows; ++row) {
-        const GridRowRecord* a = texts.GetRowRecord(row);
-        const GridRowRecord* b = keys.GetRowRecord(row);
-        EXPECT_EQ(b->key, a->key);
-        EXPECT_EQ(b->textColour, a->textColour) << std::hex << a->key;
-        EXPECT_EQ(b->extra, a->extra) << std::hex << a->key;
+        const GridRowRecord a = texts.GetRowLook(row), b = keys.GetRowLook(row);
+        EXPECT_EQ(b.key, a.key);
+        EXPECT_EQ(b.textColour, a.textColour) << std::hex << a.key;
+        EXPECT_EQ(b.extra, a.extra) << std::hex << a.key;
     }
     // What the build made as texts: the instrument id of a plain contract, the code of another
     // market's, the kind and the id of the second group's.
@@ -115,8 +114,9 @@ TEST_F(CodeListTableRowsTest, RowsOfKeysReadTheTablesTextsAndLook) {
     EXPECT_STREQ(keys.GetCellText(9, 0), "00700");
     EXPECT_STREQ(keys.GetCellText(10, 0), "期权");
     EXPECT_STREQ(keys.GetCellText(10, 2), "m2609-C-3000");
-    EXPECT_EQ(keys.GetRowRecord(2)->extra, ROW_NOPINYIN) << "a stock without pinyin initials";
-    EXPECT_EQ(keys.GetRowRecord(10)->extra, ROW_NOPINYIN | 2);
+    EXPECT_EQ(keys.GetRowLook(2).extra, ROW_NOPINYIN) << "a stock without pinyin initials";
+    EXPECT_EQ(keys.GetRowLook(10).extra, ROW_NOPINYIN | 2);
+    EXPECT_EQ(keys.GetRowLook(7).textColour, 1);
     for (int col = 0; col < 3; ++col) {
         keys.SortByColumn(col, TRUE);
         texts.SortByColumn(col, TRUE);
@@ -170,8 +170,7 @@ TEST_F(CodeListTableRowsTest, ARowOfAKeyFollowsItsRecord) {
     SetField(stock.name, sizeof stock.name, "招行");
     EXPECT_STREQ(keys.GetCellText(1, 2), "招行") << "shown from the record as it is now";
     SetField(stock.pinyin, sizeof stock.pinyin, "");
-    keys.RefreshInstrumentRow(1);
-    EXPECT_EQ(keys.GetRowRecord(1)->extra, ROW_NOPINYIN);
+    EXPECT_EQ(keys.GetRowLook(1).extra, ROW_NOPINYIN);
     EXPECT_EQ(keys.FilterRowsByText("ZS", 0), -1) << "its pinyin initials are gone";
 
     // A text of its own keeps the others as they showed.
@@ -180,6 +179,7 @@ TEST_F(CodeListTableRowsTest, ARowOfAKeyFollowsItsRecord) {
     EXPECT_STREQ(keys.GetCellText(5, 0), "rb2701");
     EXPECT_STREQ(keys.GetCellText(5, 1), "LW");
     EXPECT_STREQ(keys.GetCellText(5, 2), "螺纹钢");
+    EXPECT_EQ(keys.GetRowRecord(5)->textColour, 1) << "its look kept as its own";
     keys.RefreshInstrumentRow(5);
     EXPECT_STREQ(keys.GetCellText(5, 2), "螺纹") << "from the tables again";
 
