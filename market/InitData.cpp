@@ -1164,13 +1164,16 @@ CInitDataBuild::CInitDataBuild(platform::CLargeBytes reply) : m_Reply(std::move(
 
 CInitDataBuild::CInitDataBuild(size_t length) : m_Reply(length) {}
 
+CInitDataBuild::CInitDataBuild(platform::CLargeBytes block, size_t received)
+    : m_Reply(std::move(block)), m_nReceived(std::min(received, m_Reply.size())) {}
+
 CInitDataBuild::~CInitDataBuild() = default;
 
 void CInitDataBuild::Receive(const BYTE* data, size_t done) {
     const size_t from = m_nReceived.load(std::memory_order_relaxed);
     done = std::min(done, m_Reply.size());
     if (done <= from) return;
-    std::memcpy(m_Reply.Writable() + from, data + from, done - from);
+    if (data != Bytes()) std::memcpy(m_Reply.Writable() + from, data + from, done - from);
     if (done / kWakeBytes == from / kWakeBytes && done < m_Reply.size()) {
         m_nReceived.store(done, std::memory_order_release);
         return;

@@ -133,19 +133,22 @@ struct InitDataPrepared;
 // ProcessInitData does with the reply, taking what was built as it is. A reply its build cannot
 // place without the tables held now (a futures reply without varieties) is built at its turn.
 //
-// A build may begin with the reply's first bytes: Receive copies each part as the link hands it
+// A build may begin with the reply's first bytes: Receive takes each part as the link hands it
 // on, and Build takes the stocks and the futures contracts as their records are there, waiting
 // for the rest.
 class CInitDataBuild {
 public:
     explicit CInitDataBuild(platform::CLargeBytes reply);  // the whole reply
     explicit CInitDataBuild(size_t length);                // a reply of that length to come
+    // A reply to come into the block given, the one the link receives it in: its bytes are
+    // taken where they arrive, as Receive says they have.
+    CInitDataBuild(platform::CLargeBytes block, size_t received);
     ~CInitDataBuild();
     CInitDataBuild(const CInitDataBuild&) = delete;
     CInitDataBuild& operator=(const CInitDataBuild&) = delete;
 
-    // The reply's first `done` bytes are at `data` (the link's payload so far): those not copied
-    // yet are taken.
+    // The reply's first `done` bytes are at `data` (the link's payload so far): those not taken
+    // yet are copied, unless `data` is the reply's own block.
     void Receive(const BYTE* data, size_t done);
     // The rest will never come: a Build waiting for it returns, building nothing.
     void Abandon();

@@ -61,22 +61,32 @@ public:
     }
     bool Note(void* block, size_t size) {
         try {
-            m_Live.emplace(block, size);
+            m_Live.emplace(block, LiveBlock { size, 1 });
         } catch (const std::bad_alloc&) {
             return false;
         }
+        return true;
+    }
+    // One more owner of a live block of at least `bytes`; false when `block` begins none.
+    bool Share(const void* block, size_t bytes) {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        auto it = m_Live.find(const_cast<void*>(block));
+        if (it == m_Live.end() || it->second.size < bytes) return false;
+        ++it->second.owners;
         return true;
     }
     bool NoteLocked(void* block, size_t size) {
         std::lock_guard<std::mutex> guard(m_Lock);
         return Note(block, size);
     }
-    // Kept for reuse while the kept ones stay under their limit, else unmapped.
+    // Kept for reuse while the kept ones stay under their limit, else unmapped; a block with
+    // another owner stays his.
     void GiveBack(void* block) {
         std::lock_guard<std::mutex> guard(m_Lock);
         auto it = m_Live.find(block);
         if (it == m_Live.end()) return;  // not one of ours: nothing safe to do
-        const size_t size = it->second;
+        if (--it->second.owners > 0) return;
+        const size_t size = it->second.size;
         m_Live.erase(it);
         KeepLocked(block, size);
     }
@@ -111,8 +121,12 @@ private:
         Unmap(block, size);
     }
 
+    struct LiveBlock {
+        size_t size;
+        int owners;
+    };
     std::mutex m_Lock;
-    std::unordered_map<void*, size_t> m_Live;
+    std::unordered_map<void*, LiveBlock> m_Live;
     std::vector<std::pair<void*, size_t>> m_Kept;
     size_t m_nKeptBytes { 0 };
 };
@@ -212,6 +226,14 @@ CLargeBytes::CLargeBytes(size_t size) {
     m_pBytes = static_cast<char*>(AllocateLargeBlock(size));
     if (!m_pBytes) throw std::bad_alloc();
     m_nSize = size;
+}
+
+CLargeBytes CLargeBytes::Share(const void* data, size_t size) {
+    CLargeBytes shared;
+    if (size < kLargeBlockMin || !data || !Mappings().Share(data, RoundToHugePages(size))) return shared;
+    shared.m_pBytes = static_cast<char*>(const_cast<void*>(data));
+    shared.m_nSize = size;
+    return shared;
 }
 
 CLargeBytes::CLargeBytes(CLargeBytes&& other) noexcept

@@ -67,6 +67,10 @@ public:
     CLargeBytes(const CLargeBytes&) = delete;
     CLargeBytes& operator=(const CLargeBytes&) = delete;
     ~CLargeBytes();
+    // Another owner of the block of `size` bytes that `data` begins, which one of these holds:
+    // the block goes once both have let go. Empty when `data` begins no such block (a small one
+    // is the ordinary allocator's).
+    static CLargeBytes Share(const void* data, size_t size);
 
     const char* data() const { return m_pBytes ? m_pBytes : ""; }
     char* Writable() { return m_pBytes; }  // null when empty

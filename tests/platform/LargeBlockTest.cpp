@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <chrono>
 #include <initializer_list>
@@ -72,6 +73,33 @@ TEST(LargeBlockTest, BytesAreACopyThatMovesItsOwnership) {
     platform::CLargeBytes empty(nullptr, 0);
     EXPECT_EQ(empty.size(), 0u);
     EXPECT_STREQ(empty.data(), "");
+}
+
+// A block shared stays whole until its last owner lets go, whichever goes first; a small or
+// foreign block, or one asked for beyond its size, is not shared.
+TEST(LargeBlockTest, ASharedBlockStaysUntilItsLastOwnerGoes) {
+    const size_t size = platform::kLargeBlockMin * 3 + 7;
+    for (bool linkFirst : { true, false }) {
+        auto link = std::make_unique<platform::CLargeBytes>(size);
+        std::memset(link->Writable(), 0x3C, size);
+        platform::CLargeBytes shared = platform::CLargeBytes::Share(link->data(), size);
+        ASSERT_EQ(shared.data(), link->data());
+        ASSERT_EQ(shared.size(), size);
+        if (linkFirst) {
+            link.reset();
+            EXPECT_EQ(shared.data()[size - 1], 0x3C) << "the block is still the sharer's";
+            shared = platform::CLargeBytes();
+        } else {
+            shared = platform::CLargeBytes();
+            link->Writable()[size - 1] = 0x11;  // still its first owner's
+            EXPECT_EQ(link->data()[size - 1], 0x11);
+        }
+    }
+    platform::CLargeBytes block(size);
+    std::string small(100, 'x');
+    EXPECT_EQ(platform::CLargeBytes::Share(small.data(), small.size()).size(), 0u);
+    EXPECT_EQ(platform::CLargeBytes::Share(block.data() + 4096, size - 4096).size(), 0u) << "not where it begins";
+    EXPECT_EQ(platform::CLargeBytes::Share(block.data(), size + (4u << 20)).size(), 0u) << "larger than the block";
 }
 
 }  // namespace
