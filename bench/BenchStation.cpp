@@ -156,13 +156,23 @@ bool CPlainClient::Refill() {
     return true;
 }
 
+BYTE* CPlainClient::FrameBuffer(size_t n) {
+    static std::unique_ptr<BYTE[]> buffer;
+    static size_t capacity = 0;
+    if (n > capacity) {
+        buffer.reset(new BYTE[n]);
+        capacity = n;
+    }
+    return buffer.get();
+}
+
 bool CPlainClient::Gather(DWORD n) {
-    m_Frame.resize(n);
+    m_pFrame = FrameBuffer(n);
     const size_t have = m_nEnd - m_nStart;
-    std::memcpy(m_Frame.data(), m_pBuffer.get() + m_nStart, have);
+    std::memcpy(m_pFrame, m_pBuffer.get() + m_nStart, have);
     m_nStart = m_nEnd = 0;
     for (size_t got = have; got < n;) {
-        const ssize_t r = ::recv(m_fd, m_Frame.data() + got, std::min<size_t>(n - got, kReadSize), 0);
+        const ssize_t r = ::recv(m_fd, m_pFrame + got, std::min<size_t>(n - got, kReadSize), 0);
         if (r <= 0) return false;
         got += (size_t)r;
     }

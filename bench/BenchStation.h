@@ -76,7 +76,8 @@ void AppendFrame(std::vector<BYTE>& out, const void* payload, int length);
 // The plain reading side: a blocking socket that logs in the way the link does and reads as the
 // link's stream does, 64 KiB a recv() call. It walks the frames in what it read the plain way: a
 // frame whole in the buffer is handed on where it lies, one that a read cut is gathered into a
-// buffer of its own, the rest of it read straight into that buffer.
+// buffer of its own, the rest of it read straight into that buffer. That buffer is kept from one
+// frame and one connection to the next, as a client that runs for the day keeps its memory.
 class CPlainClient {
 public:
     static constexpr size_t kReadSize = 64 << 10;
@@ -97,14 +98,15 @@ public:
 private:
     // One recv() after the bytes still to walk; false at the end of the stream.
     bool Refill();
-    // The rest of a frame of n bytes whose head the buffer holds, into m_Frame.
+    // The rest of a frame of n bytes whose head the buffer holds, into the frame buffer.
     bool Gather(DWORD n);
+    static BYTE* FrameBuffer(size_t n);  // room for n bytes, not cleared
 
     int m_fd { -1 };
     std::unique_ptr<BYTE[]> m_pBuffer;
     size_t m_nStart { 0 };
     size_t m_nEnd { 0 };
-    std::vector<BYTE> m_Frame;
+    BYTE* m_pFrame { nullptr };
 };
 
 template <class F>
@@ -123,7 +125,7 @@ bool CPlainClient::ReadFrames(F onFrame) {
             m_nStart += n;
         } else {
             if (!Gather(n)) return false;
-            body = m_Frame.data();
+            body = m_pFrame;
         }
         if (!onFrame(body, n)) return true;
     }

@@ -23,6 +23,7 @@
 #include "pages/ReportPageView.h"
 #include "platform/afx/Document.h"
 #include "platform/core/File.h"
+#include "platform/core/HeapReserve.h"
 #include "platform/core/Ini.h"
 #include "platform/core/Unaligned.h"
 #include "platform/dialogs/MessageBox.h"
@@ -102,7 +103,11 @@ LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM lParam) {
         if (m_pAlertList) m_pAlertList->ShowWindow(SW_HIDE);
         OnConnect();
         break;
-    case 1: LoadStartScreen(); break;
+    case 1:
+        LoadStartScreen();
+        // The start is over: its memory goes back but for what the next reply needs.
+        platform::EndStartMemory();
+        break;
     case 2: RefreshAllViews(); break;
     case 120: ShowTradeBar(lParam); break;
     case 200: OpenCarePaneInstrument((int)lParam - CARE_PANE_FIRST_ID); break;

@@ -66,11 +66,22 @@ void ShareOneHeap() {
     if (!kMemoryChecked) mallopt(M_ARENA_MAX, 1);
 }
 
+namespace {
+
+// Whether the start's heap is taken and kept: a later start in the process finds it so, until
+// the start ends.
+std::atomic<bool> g_bStartHeapTaken { false };
+
+// After the start: blocks of up to 4 MiB from the heap, larger ones mapped apart, and no more
+// than 8 MiB free at the heap's end before it is given back (the largest reply is 3 to 4 MiB).
+constexpr int kMmapAfterStart = 4 << 20, kTrimAfterStart = 8 << 20;
+
+}  // namespace
+
 void PrepareStartMemory(size_t nHeapBytes) {
     KeepFreedMemory();
-    static std::atomic<bool> s_bHeapTaken { false };  // a later start in the process finds it kept
     Pieces pieces;
-    if (!kMemoryChecked && nHeapBytes > 0 && !s_bHeapTaken.exchange(true)) {
+    if (!kMemoryChecked && nHeapBytes > 0 && !g_bStartHeapTaken.exchange(true)) {
         ShareOneHeap();
         // Taken here, from the heap every thread now shares: a thread's own first block could
         // come from an arena that some thread made before.
@@ -83,6 +94,18 @@ void PrepareStartMemory(size_t nHeapBytes) {
     } catch (const std::system_error&) {
         for (const auto& piece : pieces) std::free(piece.first);  // only a head start
     }
+}
+
+void EndStartMemory() {
+    KeepLargeBlocksForNextReply();
+    if (kMemoryChecked) return;
+    mallopt(M_MMAP_THRESHOLD, kMmapAfterStart);
+    mallopt(M_TRIM_THRESHOLD, kTrimAfterStart);
+    // Threads made from now on (the trade sessions') take arenas of their own, as the allocator
+    // gives them: they would take turns with the window thread's.
+    mallopt(M_ARENA_MAX, 0);
+    malloc_trim(kTrimAfterStart);
+    g_bStartHeapTaken = false;
 }
 
 }  // namespace platform

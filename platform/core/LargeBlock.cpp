@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -94,7 +95,7 @@ public:
     // back meanwhile count), the rest unmapped.
     void Keep(void* block, size_t size) {
         std::lock_guard<std::mutex> guard(m_Lock);
-        const size_t room = m_nKeptBytes < kKeepBytes ? (kKeepBytes - m_nKeptBytes) / kLargeBlockHugePage * kLargeBlockHugePage : 0;
+        const size_t room = m_nKeptBytes < m_nKeepLimit ? (m_nKeepLimit - m_nKeptBytes) / kLargeBlockHugePage * kLargeBlockHugePage : 0;
         if (size > room) {
             munmap((char*)block + room, size - room);
             size = room;
@@ -105,11 +106,42 @@ public:
         std::lock_guard<std::mutex> guard(m_Lock);
         return m_nKeptBytes;
     }
+    // What is kept from now on, at most; what is kept beyond it now is unmapped, the largest
+    // pieces first.
+    void LimitKept(size_t limit) {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_nKeepLimit = limit;
+        std::sort(m_Kept.begin(), m_Kept.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        while (m_nKeptBytes > m_nKeepLimit && !m_Kept.empty()) {
+            auto& [block, size] = m_Kept.back();
+            // Whole huge pages of the largest piece's end go, or all of it.
+            const size_t over = m_nKeptBytes - m_nKeepLimit;
+            const size_t cut = (over + kLargeBlockHugePage - 1) / kLargeBlockHugePage * kLargeBlockHugePage;
+            if (cut >= size) {
+                Unmap(block, size);
+                m_nKeptBytes -= size;
+                m_Kept.pop_back();
+                continue;
+            }
+            Unmap((char*)block + size - cut, cut);
+            size -= cut;
+            m_nKeptBytes -= cut;
+        }
+    }
+    // The largest block handed out so far.
+    size_t Largest() {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return m_nLargest;
+    }
+    void NoteSize(size_t size) {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_nLargest = std::max(m_nLargest, size);
+    }
     static constexpr size_t kKeepBytes = 48 << 20;
 
 private:
     void KeepLocked(void* block, size_t size) {
-        if (m_nKeptBytes + size <= kKeepBytes) {
+        if (m_nKeptBytes + size <= m_nKeepLimit) {
             try {
                 m_Kept.emplace_back(block, size);
                 m_nKeptBytes += size;
@@ -129,6 +161,8 @@ private:
     std::unordered_map<void*, LiveBlock> m_Live;
     std::vector<std::pair<void*, size_t>> m_Kept;
     size_t m_nKeptBytes { 0 };
+    size_t m_nKeepLimit { kKeepBytes };  // a start's preparation, then what the next reply needs
+    size_t m_nLargest { 0 };
 };
 
 // Mapped with a huge page of slack, then trimmed to an aligned start and a whole number of huge
@@ -158,6 +192,7 @@ void* AllocateLargeBlock(size_t bytes) {
     if (bytes < kLargeBlockMin) return std::malloc(bytes);
     if (bytes > SIZE_MAX - 2 * kLargeBlockHugePage) return nullptr;
     const size_t size = RoundToHugePages(bytes);
+    Mappings().NoteSize(size);
     size_t mapped = 0;
     if (void* kept = Mappings().Reuse(size, &mapped)) {
         UnpoisonMemory(kept, bytes);
@@ -175,6 +210,7 @@ void* AllocateLargeBlock(size_t bytes) {
 }
 
 void PrepareLargeBlocksNow() {
+    Mappings().LimitKept(CBlockMappings::kKeepBytes);
     // What is kept already needs no second mapping (a second start in the same process).
     const size_t kept = Mappings().KeptBytes();
     if (kept >= CBlockMappings::kKeepBytes) return;
@@ -197,6 +233,11 @@ void PrepareLargeBlocks() {
 }
 
 size_t KeptLargeBlockBytes() { return Mappings().KeptBytes(); }
+
+void KeepLargeBlocksForNextReply() {
+    CBlockMappings& mappings = Mappings();
+    mappings.LimitKept(mappings.Largest());
+}
 
 void FreeLargeBlock(void* block, size_t bytes) {
     if (!block) return;

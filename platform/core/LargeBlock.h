@@ -2,8 +2,9 @@
 // Memory for tables of a quarter megabyte and more that are filled at once (instrument tables,
 // quote arrays, lookup rows, a reply kept for its cache file): mapped on their own, 2 MiB
 // aligned and advised for huge pages, so that the first touch costs one fault per 2 MiB instead
-// of one per 4 KiB page, and kept for the next table when given back (up to 48 MiB). Smaller
-// requests go to the ordinary allocator.
+// of one per 4 KiB page, and kept for the next table when given back (up to 48 MiB while the
+// program starts, then as much as its largest block). Smaller requests go to the ordinary
+// allocator.
 #include <cstddef>
 #include <new>
 #include <vector>
@@ -21,8 +22,8 @@ LIRANO_EXPORT void* AllocateLargeBlock(size_t bytes);
 LIRANO_EXPORT void FreeLargeBlock(void* block, size_t bytes);
 
 // The process's allocator keeps what buffers of up to 64 MiB give back for the next ones instead
-// of handing it to the system, which maps it afresh at the next: a reply of megabytes is received
-// and freed at every login, and each fresh page costs a fault when it is first touched.
+// of handing it to the system, which maps it afresh at the next: each fresh page costs a fault
+// when it is first touched. For a start (PrepareStartMemory), which ends it (EndStartMemory).
 LIRANO_EXPORT void KeepFreedMemory();
 
 // Maps as much memory as is kept for the next tables and touches it, on a thread of its own, so
@@ -34,6 +35,10 @@ LIRANO_EXPORT void PrepareLargeBlocks();
 LIRANO_EXPORT void PrepareLargeBlocksNow();
 // The bytes kept for the next tables.
 LIRANO_EXPORT size_t KeptLargeBlockBytes();
+// The start is over: from now on what is given back is kept only up to the largest block handed
+// out so far (the next reply of that size finds it ready), the rest is unmapped, and so is what
+// is kept beyond that now. A start's preparation (PrepareLargeBlocks) raises the limit again.
+LIRANO_EXPORT void KeepLargeBlocksForNextReply();
 
 // A standard allocator on the two functions above.
 template <class T>

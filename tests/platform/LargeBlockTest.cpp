@@ -137,6 +137,25 @@ TEST(LargeBlockTest, PreparedMemoryIsSharedOutToSeveralTables) {
     EXPECT_EQ(platform::KeptLargeBlockBytes(), kept);
 }
 
+// Once the start is over, the memory prepared for it and left unused goes back, and so does what
+// tables give back later, beyond one block as large as the largest handed out: the next reply of
+// that size finds it ready. A start's preparation keeps more again.
+TEST(LargeBlockTest, AfterTheStartOnlyOneBlockAsLargeAsTheLargestIsKept) {
+    platform::PrepareLargeBlocksNow();
+    ASSERT_GE(platform::KeptLargeBlockBytes(), (size_t)16 << 20);
+    auto blocks = FillBlocks({ (size_t)(5 << 20) + 1, (size_t)1 << 20, platform::kLargeBlockMin });
+    platform::KeepLargeBlocksForNextReply();
+    const size_t largest = (size_t)6 << 20;  // the largest block of these tests, in whole huge pages
+    EXPECT_LE(platform::KeptLargeBlockBytes(), largest);
+    for (const auto& [p, size] : blocks) platform::FreeLargeBlock(p, size);
+    EXPECT_LE(platform::KeptLargeBlockBytes(), largest) << "given back beyond it";
+    auto again = FillBlocks({ (size_t)(5 << 20) + 1 });  // the next reply's block, from what is kept
+    EXPECT_NE(again.front().first, nullptr);
+    for (const auto& [p, size] : again) platform::FreeLargeBlock(p, size);
+    platform::PrepareLargeBlocksNow();
+    EXPECT_GE(platform::KeptLargeBlockBytes(), (size_t)16 << 20);
+}
+
 TEST(LargeBlockThreadTest, TablesAreTakenAndGivenBackWhileTheMemoryIsPrepared) {
     // What earlier tests left kept is taken first, so that the memory is prepared afresh, and
     // given back while it is.
