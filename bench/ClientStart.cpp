@@ -140,7 +140,8 @@ bool StartClient(ClientStartFigures* pFigures, bool bMemory) {
         pFigures->toTables = Seconds(requested, tables);
     }
     if (ok && bMemory) {
-        RunOn(300);
+        // The start settles (its memory goes back two seconds after the start screen).
+        RunOn(2500);
         pFigures->residentMiB = ResidentMiB();
         MemoryBurst();
         RunOn(300);

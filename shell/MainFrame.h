@@ -38,6 +38,7 @@ enum {
     FRAME_TIMER_ID = 737,
     FRAME_PANEL_COUNT = 5,  // floating panels 0x800..0x804
     FRAME_RECONNECT_TIMER_ID = 738,  // the short wait before an automatic reconnect
+    FRAME_START_MEMORY_TIMER_ID = 739,  // the start's memory goes back once the start has settled
 };
 
 class CMainFrame : public CFrameWnd, public CInitDataHost, public IFrameServices {

@@ -23,7 +23,6 @@
 #include "pages/ReportPageView.h"
 #include "platform/afx/Document.h"
 #include "platform/core/File.h"
-#include "platform/core/HeapReserve.h"
 #include "platform/core/Ini.h"
 #include "platform/core/Unaligned.h"
 #include "platform/dialogs/MessageBox.h"
@@ -38,6 +37,9 @@
 BYTE g_DrawToolBarShown = 0;
 
 namespace {
+
+// How long after the start screen the start's memory goes back.
+constexpr UINT kStartSettlesMs = 2000;
 
 constexpr UINT kConfirmed = 0x1000;
 constexpr UINT kFirstPanel = 0x800;
@@ -105,8 +107,9 @@ LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM lParam) {
         break;
     case 1:
         LoadStartScreen();
-        // The start is over: its memory goes back but for what the next reply needs.
-        platform::EndStartMemory();
+        // Once the start has settled (the start screen's pages, the first pushes and files), its
+        // memory goes back but for what the next reply needs.
+        SetTimer(FRAME_START_MEMORY_TIMER_ID, kStartSettlesMs, nullptr);
         break;
     case 2: RefreshAllViews(); break;
     case 120: ShowTradeBar(lParam); break;

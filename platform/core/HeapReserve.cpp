@@ -19,8 +19,9 @@
 namespace platform {
 namespace {
 
-// Each piece well under the largest block KeepFreedMemory has the allocator take from its heap.
-constexpr size_t kPiece = 16u << 20;
+// Each piece well under the largest block KeepFreedMemory has the allocator take from its heap,
+// and given back as soon as it is written: the start's own blocks find what is ready.
+constexpr size_t kPiece = 2u << 20;
 
 using Pieces = std::vector<std::pair<char*, size_t>>;
 
@@ -38,19 +39,23 @@ Pieces TakePieces(size_t nBytes) {
 }
 
 // Every page written once, then given back to the heap, which keeps them for the next blocks.
-// The whole huge pages inside a piece are advised as such: one fault clears each, where on a
-// virtual machine a small page costs a fault at its first touch even after the kernel filled the
-// page tables ahead (MADV_POPULATE_WRITE).
+// The whole huge pages of the stretch the pieces take are advised as such: one fault clears each,
+// where on a virtual machine a small page costs a fault at its first touch even after the kernel
+// filled the page tables ahead (MADV_POPULATE_WRITE).
 void TouchAndGiveBack(const Pieces& pieces) {
     constexpr uintptr_t kHugePage = 2u << 20;
     const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    uintptr_t low = UINTPTR_MAX, high = 0;
     for (const auto& [piece, size] : pieces) {
-        const uintptr_t first = ((uintptr_t)piece + kHugePage - 1) / kHugePage * kHugePage;
-        const uintptr_t end = ((uintptr_t)piece + size) / kHugePage * kHugePage;
-        if (end > first) madvise((void*)first, end - first, MADV_HUGEPAGE);  // only advice
-        for (size_t i = 0; i < size; i += page) static_cast<volatile char*>(piece)[i] = 0;
+        low = std::min(low, (uintptr_t)piece);
+        high = std::max(high, (uintptr_t)piece + size);
     }
-    for (const auto& piece : pieces) std::free(piece.first);
+    const uintptr_t first = (low + kHugePage - 1) / kHugePage * kHugePage, end = high / kHugePage * kHugePage;
+    if (end > first) madvise((void*)first, end - first, MADV_HUGEPAGE);  // only advice
+    for (const auto& [piece, size] : pieces) {
+        for (size_t i = 0; i < size; i += page) static_cast<volatile char*>(piece)[i] = 0;
+        std::free(piece);
+    }
 }
 
 }  // namespace
@@ -78,7 +83,7 @@ constexpr int kMmapAfterStart = 4 << 20, kTrimAfterStart = 8 << 20;
 
 }  // namespace
 
-void PrepareStartMemory(size_t nHeapBytes) {
+void PrepareStartMemory(size_t nHeapBytes, size_t nLargeBytes) {
     KeepFreedMemory();
     Pieces pieces;
     if (!kMemoryChecked && nHeapBytes > 0 && !g_bStartHeapTaken.exchange(true)) {
@@ -87,7 +92,7 @@ void PrepareStartMemory(size_t nHeapBytes) {
         // come from an arena that some thread made before.
         pieces = TakePieces(nHeapBytes);
     }
-    PrepareLargeBlocks();
+    PrepareLargeBlocks(nLargeBytes);
     if (pieces.empty()) return;
     try {
         std::thread(&TouchAndGiveBack, pieces).detach();

@@ -23,10 +23,10 @@ LIRANO_EXPORT void ShareOneHeap();
 
 // The memory of a program's start, made ready while the program loads: until the start ends
 // (EndStartMemory) the allocator keeps what is given back, every thread takes its blocks from the
-// one heap (ShareOneHeap), nHeapBytes of it are taken from the system and the memory kept for
-// large tables is mapped (PrepareLargeBlocks), all written on threads of their own. For a program
-// with few threads, as it starts.
-LIRANO_EXPORT void PrepareStartMemory(size_t nHeapBytes);
+// one heap (ShareOneHeap), nHeapBytes of it are taken from the system and nLargeBytes are mapped
+// for large tables (PrepareLargeBlocks), all written on threads of their own and ready piece by
+// piece. For a program with few threads, as it starts.
+LIRANO_EXPORT void PrepareStartMemory(size_t nHeapBytes, size_t nLargeBytes);
 
 // The start is over (its first tables are built): what its preparation left unused and what was
 // freed since goes back to the system, but for one large block as large as the largest handed

@@ -1,10 +1,10 @@
 #pragma once
 // Memory for tables of a quarter megabyte and more that are filled at once (instrument tables,
-// quote arrays, lookup rows, a reply kept for its cache file): mapped on their own, 2 MiB
-// aligned and advised for huge pages, so that the first touch costs one fault per 2 MiB instead
-// of one per 4 KiB page, and kept for the next table when given back (up to 48 MiB while the
-// program starts, then as much as its largest block). Smaller requests go to the ordinary
-// allocator.
+// quote arrays, lookup rows, a reply kept for its cache file): mapped apart, 2 MiB aligned and
+// advised for huge pages, so that the first touch costs one fault per 2 MiB instead of one per
+// 4 KiB page, carved in 64 KiB pieces, and kept for the next table when given back (up to 48 MiB
+// while the program starts, then as much as its largest block). Smaller requests go to the
+// ordinary allocator.
 #include <cstddef>
 #include <new>
 #include <vector>
@@ -26,13 +26,15 @@ LIRANO_EXPORT void FreeLargeBlock(void* block, size_t bytes);
 // when it is first touched. For a start (PrepareStartMemory), which ends it (EndStartMemory).
 LIRANO_EXPORT void KeepFreedMemory();
 
-// Maps as much memory as is kept for the next tables and touches it, on a thread of its own, so
-// that the first tables of a fresh process find it ready: clearing fresh pages at their first
-// touch is most of the building of the instrument tables at a start. Called as the program
-// starts, long before the initial data arrives; a table that comes first maps its own.
-LIRANO_EXPORT void PrepareLargeBlocks();
+// Maps memory for the next tables, as much as makes `bytes` with what is kept already, and
+// touches it, on a thread of its own, so that the first tables of a fresh process find it ready:
+// clearing fresh pages at their first touch is most of the building of the instrument tables at
+// a start. Each huge page is kept for them as soon as it is written. Called as the program
+// starts, long before the initial data arrives; a table that comes before the memory it needs
+// maps its own.
+LIRANO_EXPORT void PrepareLargeBlocks(size_t bytes);
 // The same on the calling thread.
-LIRANO_EXPORT void PrepareLargeBlocksNow();
+LIRANO_EXPORT void PrepareLargeBlocksNow(size_t bytes);
 // The bytes kept for the next tables.
 LIRANO_EXPORT size_t KeptLargeBlockBytes();
 // The start is over: from now on what is given back is kept only up to the largest block handed

@@ -127,12 +127,12 @@ std::vector<std::pair<unsigned char*, size_t>> FillBlocks(std::initializer_list<
 }
 
 TEST(LargeBlockTest, PreparedMemoryIsSharedOutToSeveralTables) {
-    platform::PrepareLargeBlocksNow();
+    platform::PrepareLargeBlocksNow((size_t)24 << 20);
     const size_t kept = platform::KeptLargeBlockBytes();
     ASSERT_GE(kept, (size_t)16 << 20);
     auto blocks = FillBlocks({ (size_t)(3 << 20) + 5, platform::kLargeBlockMin, (size_t)5 << 20 });
-    // Taken from what was kept, a piece each in whole huge pages (4 MiB, 2 and 6), not mapped afresh.
-    EXPECT_EQ(platform::KeptLargeBlockBytes(), kept - ((size_t)12 << 20));
+    // Taken from what was kept, a piece each in whole 64 KiB pieces, not mapped afresh.
+    EXPECT_EQ(platform::KeptLargeBlockBytes(), kept - ((size_t)(8 << 20) + (64 << 10) + platform::kLargeBlockMin));
     for (const auto& [p, size] : blocks) platform::FreeLargeBlock(p, size);
     EXPECT_EQ(platform::KeptLargeBlockBytes(), kept);
 }
@@ -141,34 +141,31 @@ TEST(LargeBlockTest, PreparedMemoryIsSharedOutToSeveralTables) {
 // tables give back later, beyond one block as large as the largest handed out: the next reply of
 // that size finds it ready. A start's preparation keeps more again.
 TEST(LargeBlockTest, AfterTheStartOnlyOneBlockAsLargeAsTheLargestIsKept) {
-    platform::PrepareLargeBlocksNow();
+    platform::PrepareLargeBlocksNow((size_t)24 << 20);
     ASSERT_GE(platform::KeptLargeBlockBytes(), (size_t)16 << 20);
     auto blocks = FillBlocks({ (size_t)(5 << 20) + 1, (size_t)1 << 20, platform::kLargeBlockMin });
     platform::KeepLargeBlocksForNextReply();
-    const size_t largest = (size_t)6 << 20;  // the largest block of these tests, in whole huge pages
+    const size_t largest = (size_t)(5 << 20) + (64 << 10);  // the largest block of these tests, in whole pieces
     EXPECT_LE(platform::KeptLargeBlockBytes(), largest);
     for (const auto& [p, size] : blocks) platform::FreeLargeBlock(p, size);
     EXPECT_LE(platform::KeptLargeBlockBytes(), largest) << "given back beyond it";
     auto again = FillBlocks({ (size_t)(5 << 20) + 1 });  // the next reply's block, from what is kept
     EXPECT_NE(again.front().first, nullptr);
     for (const auto& [p, size] : again) platform::FreeLargeBlock(p, size);
-    platform::PrepareLargeBlocksNow();
+    platform::PrepareLargeBlocksNow((size_t)24 << 20);
     EXPECT_GE(platform::KeptLargeBlockBytes(), (size_t)16 << 20);
 }
 
 TEST(LargeBlockThreadTest, TablesAreTakenAndGivenBackWhileTheMemoryIsPrepared) {
-    // What earlier tests left kept is taken first, so that the memory is prepared afresh, and
-    // given back while it is.
-    std::vector<void*> taken;
-    while (platform::KeptLargeBlockBytes() > 0 && taken.size() < 64)
-        taken.push_back(platform::AllocateLargeBlock(platform::kLargeBlockMin));
-    ASSERT_EQ(platform::KeptLargeBlockBytes(), 0u);
-    platform::PrepareLargeBlocks();
+    // Most of what earlier tests left kept goes first, so that the memory is prepared afresh;
+    // tables are taken and given back while it is.
+    platform::KeepLargeBlocksForNextReply();
+    ASSERT_LT(platform::KeptLargeBlockBytes(), (size_t)16 << 20);
+    platform::PrepareLargeBlocks((size_t)24 << 20);
     for (int round = 0; round < 20; ++round) {
         auto blocks = FillBlocks({ (size_t)(3 << 20) + 5, platform::kLargeBlockMin });
         for (const auto& [p, size] : blocks) platform::FreeLargeBlock(p, size);
     }
-    for (void* p : taken) platform::FreeLargeBlock(p, platform::kLargeBlockMin);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (platform::KeptLargeBlockBytes() < ((size_t)16 << 20) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
