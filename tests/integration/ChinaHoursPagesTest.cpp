@@ -77,13 +77,16 @@ TEST_P(ChinaHoursPagesTest, EveryPageShowsTheWholeDayItsQuotesAreOf) {
     CStockAnalisysPageView* pStock = OpenMinutes(stock);
     ASSERT_NE(pStock, nullptr);
     ASSERT_NE(pStock->m_pMinChart, nullptr);
-    EXPECT_TRUE(Pump([&] { return pStock->m_pMinChart->m_nCount == 241; })) << pStock->m_pMinChart->m_nCount;
+    // Its minutes come first, then its quote.
+    EXPECT_TRUE(Pump([&] {
+        return pStock->m_pMinChart->m_nCount == 241 && (g_StockQuotes[pStock->m_Code.index].word[QUOTE_TIME] & 0xFFFF) == 240;
+    })) << pStock->m_pMinChart->m_nCount;
     CDrawQuotePanel* pPanel = FindDrawn<CDrawQuotePanel>(pStock);
     ASSERT_NE(pPanel, nullptr);
     pStock->SendMessage(WM_QUOTES_UPDATED, 0, 0);
     const double ratio = PanelNumber(*pPanel, 49);  // 量比
-    EXPECT_GT(ratio, 0.1);
-    EXPECT_LT(ratio, 1.0);
+    EXPECT_GT(ratio, 0.5);
+    EXPECT_LT(ratio, 2.0);
     EXPECT_EQ(g_StockQuotes[pStock->m_Code.index].word[QUOTE_TIME] & 0xFFFF, 240);
 
     // The index future's minute page: its day whole, from 9:30 to 15:00.

@@ -161,7 +161,8 @@ protected:
         m_tStart += 12 * 3600 + 30 * 60;
         platform::SetFakeClock(m_tStart, 1000000);
     }
-    // The composite minute page of the key, once its minutes have come.
+    // The composite minute page of the key, once its minutes have come and its quote has brought
+    // it to the clock (a thin contract's minutes end at its last trade).
     CStockMinChart* OpenMinutes(const InstrumentKey& key) {
         CodeItem code {};
         code.key = key;
@@ -169,7 +170,7 @@ protected:
         auto* pView = DYNAMIC_DOWNCAST(CStockAnalisysPageView, OpenMinutePage(code));
         if (!pView || !pView->m_pMinChart) return nullptr;
         CStockMinChart* pChart = pView->m_pMinChart;
-        Pump([&] { return pChart->m_nLoadFlags & CStockMinChart::LOADED; });
+        Pump([&] { return (pChart->m_nLoadFlags & CStockMinChart::LOADED) && pChart->m_nCount == pChart->TimeToPoint(m_tStart) + 1; });
         return pChart;
     }
 };

@@ -163,7 +163,8 @@ TEST_F(NewsClientTest, TheNewsPageListsTitlesAndOpensOneOnDoubleClick) {
     EXPECT_EQ(pPage->m_strTitle, "全部财经信息");
 
     // A pushed flash arrives at the top of the page.
-    const StationNewsTitle flash = m_station[0]->News().Flash(m_tStart + 60);
+    StationNewsTitle flash;
+    ASSERT_TRUE(m_station[0]->News().Flash(m_tStart + 60, flash));
     std::vector<BYTE> header(10, 0);
     const auto push = m_station[0]->News().TitleReply(0x0A01, header.data(), 10, { flash });
     m_station[0]->Broadcast(push.data(), (int)push.size());

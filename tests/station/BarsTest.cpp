@@ -11,7 +11,8 @@
 #include "tests/station/StationTime.h"
 #include "tools/station/Bars.h"
 #include "tools/station/InitialData.h"
-#include "tools/station/QuoteFeed.h"
+#include "tools/station/MarketDay.h"
+#include "tools/station/StationDates.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST(StationBarsTest, ASessionGetsTheNewestPieceThenOlderOnes) {
     std::vector<StationBar> first, second;
     std::vector<BYTE> reply = book.Reply(data, 7, 1, Request(0x0993, 200, c).data(), 21, 5555);
     ASSERT_EQ(parse(reply, &type, &first), 200);
-    EXPECT_EQ(reply.size(), 12u + 200 * 28 + 28);  // running totals after the bars
+    EXPECT_EQ(reply.size(), 12u + 200 * 28 + 10 + 198);  // running totals and the last trades after the bars
     int32_t run = 0;
     std::memcpy(&run, reply.data() + 12 + 200 * 28, 4);
     EXPECT_EQ(run, 5555);
@@ -225,35 +226,31 @@ TEST(StationBarsTest, StocksAreDatedAndCarryTheirAmount) {
 
 TEST(StationBarsTest, AStocksFirstMinutePieceEndsWithTodaysMinutes) {
     CStationInitialData data(7, kWednesday);  // 10:00: thirty minutes of today
+    CStationMarket market(data, 7, false);
     const BYTE key[7] = { 0x11, '6', '0', '0', '0', '0', '0' };
-    const int stock = data.FindStock(key);
-    ASSERT_GE(stock, 0);
-    const StationStock& st = data.Stocks()[(size_t)stock];
-    StationQuote q;
-    q.ref = st.refPrice;
-    q.open = st.refPrice + 2;
-    q.high = st.refPrice + 9;
-    q.low = st.refPrice - 6;
-    q.last = st.refPrice + 4;
-    q.volume = 30000;
-    const std::vector<StationBar> today = StockMinuteBarsToday(st, stock, 7, q, kWednesday);
-    ASSERT_EQ(today.size(), 31u);  // 9:30 to 10:00 begun
+    const StationQuoteKey stock { true, data.FindStock(key) };
+    ASSERT_GE(stock.index, 0);
+    const std::vector<StationBar> today = MinuteBarsToday(market, stock, kWednesday);
+    const StationQuote q = market.QuoteAt(stock, kWednesday);
+    ASSERT_EQ(today.size(), 30u);  // 9:30 to the minute under way, 9:59
     int64_t volume = 0;
     std::set<int32_t> closes;
     for (const StationBar& b : today) {
         EXPECT_GE(b.low, q.low);
         EXPECT_LE(b.high, q.high);
+        EXPECT_TRUE(b.low <= b.open && b.open <= b.high && b.low <= b.close && b.close <= b.high);
         volume += b.volume;
         closes.insert(b.close);
     }
-    EXPECT_EQ(today.front().open, q.open);
+    EXPECT_EQ(today.front().open, q.open);  // the opening auction's
     EXPECT_EQ(today.back().close, q.last);
     EXPECT_EQ(volume, q.volume);
     EXPECT_GE(closes.size(), 5u);  // it walks
     // On Saturday, Friday's whole day.
-    const std::vector<StationBar> friday = StockMinuteBarsToday(st, stock, 7, q, kWednesday + 3 * 86400);
+    const std::vector<StationBar> friday = MinuteBarsToday(market, stock, kWednesday + 3 * 86400);
     ASSERT_EQ(friday.size(), 240u);
     EXPECT_EQ(friday.back().tradingDate, 20260327);
+    EXPECT_EQ(MinuteNumber(friday.back().time), 3271459);
 
     CStationBarBook book;
     auto request = [&](WORD type, int16_t count) {
@@ -271,16 +268,33 @@ TEST(StationBarsTest, AStocksFirstMinutePieceEndsWithTodaysMinutes) {
     };
     const std::vector<BYTE> first = book.Reply(data, 7, 1, request(0x0913, 50).data(), 21, 0, 0, {}, today);
     ASSERT_GE(first.size(), 12u + 50 * 28);
-    EXPECT_EQ(time(first, 49), 3251000);  // MMDDhhmm of today's 10:00
-    EXPECT_EQ(time(first, 19), 3250930);
-    EXPECT_EQ(time(first, 18) % 10000, 1459);  // yesterday's last minute before them
+    EXPECT_EQ(time(first, 49), 3250959);  // MMDDhhmm of today's minute under way
+    EXPECT_EQ(time(first, 20), 3250930);
+    EXPECT_EQ(time(first, 19) % 10000, 1459);  // yesterday's last minute before them
     // The next piece goes on from the history bars before those.
     const std::vector<BYTE> older = book.Reply(data, 7, 1, request(0x0910, 10).data(), 21, 0);
     ASSERT_EQ(older.size(), 12u + 10 * 28);
-    EXPECT_EQ(time(older, 9) % 10000, 1440);
+    EXPECT_EQ(time(older, 9) % 10000, 1439);
     // Day bars keep to the history.
     const std::vector<BYTE> days = book.Reply(data, 7, 2, request(0x0993, 5).data(), 21, 0, 0, {}, today);
     EXPECT_LT(time(days, 4), data.TradingDate());
+}
+
+// A contract's first minute piece ends with its day so far, from the night on, its market's.
+TEST(StationBarsTest, AContractsFirstMinutePieceEndsWithItsDaySoFar) {
+    CStationInitialData data(7, kWednesday);
+    CStationMarket market(data, 7, false);
+    const StationQuoteKey rb { false, data.FindContract("rb2605") };
+    const std::vector<StationBar> today = MinuteBarsToday(market, rb, kWednesday);
+    const StationQuote q = market.QuoteAt(rb, kWednesday);
+    ASSERT_EQ(today.size(), 181u);  // the night's 120, the morning's 60 and 10:00
+    EXPECT_EQ(today.front().time, (int32_t)kWednesday - 13 * 3600);
+    EXPECT_EQ(today.front().open, q.open);
+    EXPECT_EQ(today.back().close, q.last);
+    EXPECT_EQ(today.back().openInterest, q.openInterest);
+    int64_t volume = 0;
+    for (const StationBar& b : today) volume += b.volume;
+    EXPECT_EQ(volume, q.volume);
 }
 
 TEST(StationBarsTest, UnknownInstrumentsGetNoBars) {
@@ -298,7 +312,7 @@ TEST(StationBarsTest, UnknownInstrumentsGetNoBars) {
     int16_t n = -1;
     std::memcpy(&n, reply.data() + 10, 2);
     EXPECT_EQ(n, 0);
-    EXPECT_EQ(book.Reply(data, 7, 1, r.data(), 11, 0).size(), 12u + 28);
+    EXPECT_EQ(book.Reply(data, 7, 1, r.data(), 11, 0).size(), 12u + 10 + 198);
 }
 
 // A stock's chart: date numbers in the time field, the history ending at its previous close,
@@ -312,13 +326,9 @@ TEST(StationBarsTest, StockBarsCarryDateNumbersAndTodaysMinutes) {
     StationContract key {};
     key.market = stocks[bank].market;
     key.keyCode = "600000";
-    StationQuote today {};
-    today.open = 11000;
-    today.high = 11300;
-    today.low = 10900;
-    today.last = 11200;
-    today.volume = 5000;
-    today.amount = 550;
+    CStationMarket market(data, 7, false);
+    const StationQuoteKey stock { true, (int)bank };
+    const StationQuote today = market.QuoteAt(stock, kWednesday);
     CStationBarBook book;
     struct Case {
         WORD type;
@@ -330,7 +340,7 @@ TEST(StationBarsTest, StockBarsCarryDateNumbersAndTodaysMinutes) {
     for (const Case& c : cases) {
         const std::vector<BYTE> reply =
             book.Reply(data, 7, 1, Request(c.type, (int16_t)c.count, key).data(), 21, today.volume,
-                       (int32_t)today.amount, StockMinutesToday(today, kWednesday, 99));
+                       (int32_t)today.amount, StockMinutesToday(market, stock, kWednesday));
         int16_t n = 0;
         std::memcpy(&n, reply.data() + 10, 2);
         ASSERT_EQ(n, c.count) << c.type;
@@ -354,9 +364,9 @@ TEST(StationBarsTest, StockBarsCarryDateNumbersAndTodaysMinutes) {
             ASSERT_EQ(minutes, 31);
             ASSERT_EQ(reply.size(), B + 208 + 31 * 8);
             std::memcpy(last, reply.data() + B + 208 + 30 * 8, 8);
-            EXPECT_EQ(volume, 5000);
-            EXPECT_EQ(last[0], 11200);
-            EXPECT_EQ(last[1], 5000);
+            EXPECT_EQ(volume, today.volume);
+            EXPECT_EQ(last[0], today.last);
+            EXPECT_EQ(last[1], today.volume);
         } else {
             EXPECT_EQ(reply.size(), B + 28) << c.type;  // the running totals
         }

@@ -2,6 +2,8 @@
 // archive that stands still across runs, and the categories of the shipped "Newsfl.cfg".
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -10,7 +12,11 @@
 #include "shell/MainFrame.h"
 #include "tests/market/NewsItems.h"
 #include "tests/market/ReplyBuilder.h"
+#include "platform/core/Clock.h"
+#include "tools/station/InitialData.h"
+#include "tools/station/MarketDay.h"
 #include "tools/station/StationNews.h"
+#include "tools/station/StationServer.h"
 
 namespace {
 
@@ -94,15 +100,61 @@ TEST_F(StationNewsTest, UnknownTitlesGetNoText) {
     EXPECT_TRUE(m_news.TextReply(request.data(), 18).empty());
 }
 
-TEST_F(StationNewsTest, FlashesFollowTheClock) {
-    const StationNewsTitle a = m_news.Flash(kNow);
-    const StationNewsTitle b = m_news.Flash(kNow + 30);
+// A flash quotes a main contract as the station's market shows it at the flash's moment, and
+// tells only of products that trade then: none after the close.
+TEST(StationFlashTest, FlashesQuoteTheMarketOfTheirMoment) {
+    g_NewsTitleKey = kTestTitleKey;
+    g_NewsTextKey = kTestTextKey;
+    platform::SetFakeClock(kNow, 0);
+    StationConfig config;
+    config.nQuoteIntervalMs = 0;
+    config.nNewsTitleKey = kTestTitleKey;
+    config.nNewsTextKey = kTestTextKey;
+    CStationServer server(config);
+    const CStationNews& news = server.News();
+    StationNewsTitle a, b;
+    ASSERT_TRUE(news.Flash(kNow, a));
+    ASSERT_TRUE(news.Flash(kNow + 30, b));
     EXPECT_GT(b.serial, a.serial);
-    EXPECT_GT(a.serial, m_news.Archive(kNow - 3600, kNow).back().serial);
+    EXPECT_GT(a.serial, news.Archive(kNow - 3600, kNow).back().serial);
     StationNewsTitle again;
-    ASSERT_TRUE(m_news.Title(a.serial, again));
+    ASSERT_TRUE(news.Title(a.serial, again));
     EXPECT_EQ(again.title, a.title);
-    EXPECT_FALSE(m_news.Title(a.serial + 2, again));  // the fourth quarter of a minute stands for nothing
+    EXPECT_FALSE(news.Title(a.serial + 2, again));  // the fourth quarter of a minute stands for nothing
+
+    // Its figures are the main contract's at that moment: the product's contract with the most
+    // open interest, its price and its change against the previous settlement.
+    const CStationInitialData& data = server.InitialData();
+    int checked = 0;
+    for (time_t t = kNow; t < kNow + 600; t += 30) {
+        StationNewsTitle flash;
+        ASSERT_TRUE(news.Flash(t, flash));
+        for (const StationProduct& p : data.Products()) {
+            if (flash.title.find(p.stem) == std::string::npos) continue;
+            int main = p.contracts.front();
+            for (int c : p.contracts)
+                if (data.Contracts()[(size_t)c].openInterest > data.Contracts()[(size_t)main].openInterest) main = c;
+            const StationQuote q = server.Market().QuoteAt({ false, main }, t);
+            char price[32];
+            std::snprintf(price, sizeof price, " 报%d", q.last);
+            if (data.Contracts()[(size_t)main].decimals != 0) continue;
+            EXPECT_NE(flash.title.find(price), std::string::npos) << flash.title;
+            const bool up = flash.title.find("上涨") != std::string::npos, down = flash.title.find("下跌") != std::string::npos;
+            EXPECT_EQ(up, std::lround((q.last - q.ref) * 1000.0 / q.ref) > 0) << flash.title;
+            EXPECT_EQ(down, std::lround((q.last - q.ref) * 1000.0 / q.ref) < 0) << flash.title;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 5);
+    // At 15:30 no product of the flashes trades; at 22:00 only those with a night do.
+    StationNewsTitle none;
+    EXPECT_FALSE(news.Flash(kNow + 5 * 3600 + 1800, none));
+    for (time_t t = kNow + 12 * 3600; t < kNow + 12 * 3600 + 600; t += 30) {
+        StationNewsTitle night;
+        ASSERT_TRUE(news.Flash(t, night));
+        EXPECT_EQ(night.title.find("生猪"), std::string::npos) << night.title;
+    }
+    platform::UseRealClock();
 }
 
 TEST(StationNewsCategoryTest, TypesOfTheShippedCategories) {

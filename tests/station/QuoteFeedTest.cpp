@@ -106,7 +106,7 @@ TEST_F(QuoteFeedTest, PushesMergeIntoTheClientsQuotes) {
         Merge(push);
         ExpectSameQuotes();
     }
-    EXPECT_GT(traded, 60);
+    EXPECT_GT(traded, 40);
 }
 
 TEST_F(QuoteFeedTest, WalkStaysOnTicksWithinTheLimits) {

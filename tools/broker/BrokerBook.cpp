@@ -29,7 +29,8 @@ const std::vector<BrokerBank>& CBrokerBook::Banks() {
     return banks;
 }
 
-CBrokerBook::CBrokerBook(uint32_t seed, std::vector<BrokerAccountConfig> accounts) : m_nSeed(seed) {
+CBrokerBook::CBrokerBook(uint32_t seed, std::vector<BrokerAccountConfig> accounts, bool bAlwaysOpen)
+    : m_nSeed(seed), m_bAlwaysOpen(bAlwaysOpen) {
     for (const auto& config : accounts) {
         BrokerAccount a;
         a.config = config;
@@ -46,7 +47,7 @@ CBrokerBook::CBrokerBook(uint32_t seed, std::vector<BrokerAccountConfig> account
 }
 
 void CBrokerBook::LoadInstruments(const CStationInitialData& data) {
-    m_Instruments.Load(data);
+    m_Instruments.Load(data, m_nSeed, m_bAlwaysOpen);
     m_PriceNow.clear();
     UpdateTradingDay();
 }
@@ -103,7 +104,7 @@ double CBrokerBook::PriceNow(const BrokerInstrument& instrument) const {
     const int64_t now = (int64_t)platform::Now();
     const auto known = m_PriceNow.find(&instrument);
     if (known != m_PriceNow.end() && known->second.first == now) return known->second.second;
-    const double price = WalkPriceAt(m_nSeed, instrument, now);
+    const double price = WalkPriceAt(instrument, now);
     m_PriceNow[&instrument] = { now, price };
     return price;
 }

@@ -133,7 +133,8 @@ public:
     // A trading day begins (the first one too).
     std::function<void(const std::string& day)> onDayBegins;
 
-    CBrokerBook(uint32_t seed, std::vector<BrokerAccountConfig> accounts);
+    // bAlwaysOpen: the station's market trades at any hour (StationConfig::bAlwaysOpen).
+    CBrokerBook(uint32_t seed, std::vector<BrokerAccountConfig> accounts, bool bAlwaysOpen = false);
     void LoadInstruments(const class CStationInitialData& data);
     // Long call options for every account: the first SHFE one 3 older and 2 of today's lots, the
     // first DCE one 5 older lots, at the walk's price now.
@@ -218,6 +219,7 @@ private:
     void LogLater(std::function<std::string()> line);
 
     uint32_t m_nSeed;
+    bool m_bAlwaysOpen;
     CBrokerInstruments m_Instruments;
     std::vector<BrokerAccount> m_Accounts;
     std::string m_TradingDay;

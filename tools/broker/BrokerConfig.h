@@ -25,6 +25,7 @@ bool LoadAccountsFile(const char* path, std::vector<BrokerAccountConfig>& out, s
 
 struct BrokerConfig {
     uint32_t nSeed { 0 };                  // the station's seed: the same price walk
+    bool bAlwaysOpen { false };            // as the station's option: its market trades at any hour
     std::vector<BrokerAccountConfig> accounts;
     int nFrontId { 1 };
     int nHeartbeatSeconds { 10 };

@@ -54,7 +54,7 @@ const std::vector<std::pair<std::string, std::string>>& CBrokerInstruments::Exch
     return list;
 }
 
-void CBrokerInstruments::Load(const CStationInitialData& data) {
+void CBrokerInstruments::Load(const CStationInitialData& data, uint32_t nSeed, bool bAlwaysOpen) {
     m_List.clear();
     m_Index.clear();
     const auto& contracts = data.Contracts();
@@ -70,6 +70,7 @@ void CBrokerInstruments::Load(const CStationInitialData& data) {
         in.ref = std::max(c.refPrice, in.tick);
         in.multiplier = std::max(1, c.multiplier);
         in.expiry = c.expiryDate;
+        in.walk = ContractMarketInstrument(c, nSeed, data.MadeAt(), bAlwaysOpen);
         const bool cffex = c.market == STATION_CFFEX;
         if (c.kind == 0x42) {
             in.productClass = THOST_FTDC_PC_Options;
@@ -98,6 +99,6 @@ const BrokerInstrument* CBrokerInstruments::Find(const std::string& id) const {
     return it == m_Index.end() ? nullptr : &m_List[it->second];
 }
 
-double WalkPriceAt(uint32_t seed, const BrokerInstrument& instrument, int64_t step) {
-    return (double)WalkPrice(seed, instrument.id, instrument.ref, instrument.tick, step) / instrument.divisor;
+double WalkPriceAt(const BrokerInstrument& instrument, time_t t) {
+    return (double)MarketPriceAt(instrument.walk, t) / instrument.divisor;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ctp/ThostFtdcUserApiStruct.h"
+#include "tools/station/PriceWalk.h"
 
 class CStationInitialData;
 
@@ -28,6 +29,7 @@ struct BrokerInstrument {
     double marginRatio { 0 };  // by money, both sides
     double commissionByVolume { 0 };
     double commissionByMoney { 0 };
+    MarketInstrument walk;     // where the station's market has it trade
 
     double Tick() const { return (double)tick / divisor; }
     double Reference() const { return (double)ref / divisor; }
@@ -41,7 +43,8 @@ struct BrokerInstrument {
 
 class CBrokerInstruments {
 public:
-    void Load(const CStationInitialData& data);
+    // The station's contracts, trading as the station's market of the seed does.
+    void Load(const CStationInitialData& data, uint32_t nSeed = 0, bool bAlwaysOpen = false);
     const BrokerInstrument* Find(const std::string& id) const;
     const std::vector<BrokerInstrument>& All() const { return m_List; }
     // The exchanges in the order the interface's clients know them, with their names.
@@ -52,5 +55,5 @@ private:
     std::map<std::string, size_t> m_Index;
 };
 
-// The price the station shows for the instrument at the step (seconds since 1970).
-double WalkPriceAt(uint32_t seed, const BrokerInstrument& instrument, int64_t step);
+// The last price the station shows for the instrument at t.
+double WalkPriceAt(const BrokerInstrument& instrument, time_t t);

@@ -81,7 +81,7 @@ CBrokerServer::CBrokerServer(BrokerConfig config) : m_Config(std::move(config)) 
         if (!m_pLogFile) std::fprintf(stderr, "lirano-broker: cannot write the log %s\n", m_Config.logPath.c_str());
     }
     m_pInstruments = std::make_unique<CStationInitialData>(m_Config.nSeed, platform::Now());
-    m_pBook = std::make_unique<CBrokerBook>(m_Config.nSeed, m_Config.accounts);
+    m_pBook = std::make_unique<CBrokerBook>(m_Config.nSeed, m_Config.accounts, m_Config.bAlwaysOpen);
     m_pBook->m_bCfmmcTokens = m_Config.bCfmmcTokens;
     m_pBook->onLog = [this](const char* line) { LogText(line); };
     m_pBook->onLogLater = [this](std::function<std::string()> line) {

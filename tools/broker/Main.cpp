@@ -4,8 +4,10 @@
 //                 [--accounts FILE] [--product-info TEXT] [--password-change-first BROKER:USER]
 //                 [--control-port N] [--log FILE] [--heartbeat SECONDS]
 //                 [--queries-per-second N] [--cfmmc-token] [--option-positions] [--day-file FILE]
+//                 [--always-open]
 //   Port 17711 by default, control port the port plus one (0: none); the seed is the station's,
-//   so that orders fill at the prices the station shows. Without accounts it serves
+//   and --always-open too when the station has it, so that orders fill at the prices the
+//   station shows. Without accounts it serves
 //   9999:10001, 10002 and 10003 with password 123456 (no terminal authentication). With a day
 //   file the front keeps the latest trading day it opened there and opens no earlier one when
 //   started again. See tools/broker/BrokerServer.h for the control commands.
@@ -36,7 +38,8 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: lirano-broker [--port N] [--seed S] [--account BROKER:USER:PASSWORD:APPID:AUTHCODE[:FUNDS]]... "
                  "[--accounts FILE] [--product-info TEXT] [--password-change-first BROKER:USER] [--control-port N] [--log FILE] "
-                 "[--heartbeat SECONDS] [--queries-per-second N] [--cfmmc-token] [--option-positions] [--day-file FILE]\n");
+                 "[--heartbeat SECONDS] [--queries-per-second N] [--cfmmc-token] [--option-positions] [--day-file FILE] "
+                 "[--always-open]\n");
 }
 
 }  // namespace
@@ -84,6 +87,8 @@ int main(int argc, char** argv) {
             config.productInfo = argv[++i];
         } else if (std::strcmp(argv[i], "--cfmmc-token") == 0) {
             config.bCfmmcTokens = true;
+        } else if (std::strcmp(argv[i], "--always-open") == 0) {
+            config.bAlwaysOpen = true;
         } else if (std::strcmp(argv[i], "--option-positions") == 0) {
             config.bOptionPositions = true;
         } else if (std::strcmp(argv[i], "--password-change-first") == 0 && more) {

@@ -39,9 +39,10 @@ std::string Field(const BYTE* p, size_t n) { return std::string(reinterpret_cast
 
 char GatewaySimMarket(const BrokerInstrument& in) { return CtpMarketOfExchange(in.exchange.c_str()); }
 
-CGatewaySimTrade::CGatewaySimTrade(CGatewaySimServer& server, uint32_t nSeed, std::vector<GatewaySimAccountConfig> accounts)
+CGatewaySimTrade::CGatewaySimTrade(CGatewaySimServer& server, uint32_t nSeed, std::vector<GatewaySimAccountConfig> accounts,
+                                   bool bAlwaysOpen)
     : m_Server(server), m_nSeed(nSeed), m_pData(std::make_unique<CStationInitialData>(nSeed, platform::Now())) {
-    m_Instruments.Load(*m_pData);
+    m_Instruments.Load(*m_pData, nSeed, bAlwaysOpen);
     // The day's order and fill numbers go on from the second this gateway started, ten a second,
     // as the broker's do: a gateway started again that day repeats none its clients' books hold.
     const struct tm now = brokertext::LocalNow();
@@ -88,7 +89,7 @@ GatewaySimAccount* CGatewaySimTrade::FindAccount(const std::string& id) {
     return nullptr;
 }
 
-double CGatewaySimTrade::PriceNow(const BrokerInstrument& in) const { return WalkPriceAt(m_nSeed, in, platform::Now()); }
+double CGatewaySimTrade::PriceNow(const BrokerInstrument& in) const { return WalkPriceAt(in, platform::Now()); }
 
 CGatewaySimSession* CGatewaySimTrade::SessionOf(const GatewaySimAccount& a) const {
     CGatewaySimSession* s = a.nSession >= 0 ? m_Server.Session(a.nSession) : nullptr;

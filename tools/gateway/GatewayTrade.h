@@ -44,7 +44,9 @@ struct GatewaySimAccount {
 
 class CGatewaySimTrade {
 public:
-    CGatewaySimTrade(CGatewaySimServer& server, uint32_t nSeed, std::vector<GatewaySimAccountConfig> accounts);
+    // bAlwaysOpen: the station's market trades at any hour (StationConfig::bAlwaysOpen).
+    CGatewaySimTrade(CGatewaySimServer& server, uint32_t nSeed, std::vector<GatewaySimAccountConfig> accounts,
+                     bool bAlwaysOpen = false);
     ~CGatewaySimTrade();
 
     // A line for each login, order, fill and cancel (the program prints them).

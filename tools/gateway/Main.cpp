@@ -1,8 +1,9 @@
 // lirano-gateway: the simulated own trade gateway for the demo. Runs until killed.
 //   lirano-gateway [--port N] [--trade-ini PATH | --key KEY] [--alive SECONDS] [--silent]
-//                  [--seed S] [--account ID:PASSWORD[:FUNDS]]... [--fill-first] [--answer-twice]
-//   Port 17713 by default. Orders fill at the station's price walk of the seed (0); without an
-//   --account the account 88001 with the password 123456 and 1000000 of funds trades.
+//                  [--seed S] [--always-open] [--account ID:PASSWORD[:FUNDS]]... [--fill-first] [--answer-twice]
+//   Port 17713 by default. Orders fill at the station's price walk of the seed (0), always open
+//   when the station is; without an --account the account 88001 with the password 123456 and
+//   1000000 of funds trades.
 //   --fill-first    a marketable order's fill report goes out before its insert answer
 //   --answer-twice  every insert answer is sent twice The envelope key is [System] "GatewayKey" of the trade INI given
 //   (the client's), or KEY; without one, envelopes are refused.
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     const char* pszKey = nullptr;
     uint32_t nSeed = 0;
     std::vector<GatewaySimAccountConfig> accounts;
-    bool bFillFirst = false, bAnswerTwice = false;
+    bool bFillFirst = false, bAnswerTwice = false, bAlwaysOpen = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             nPort = (UINT)std::strtoul(argv[++i], nullptr, 10);
@@ -69,13 +70,15 @@ int main(int argc, char** argv) {
             a.password = text.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1);
             if (c2 != std::string::npos) a.funds = std::atof(text.c_str() + c2 + 1);
             accounts.push_back(a);
+        } else if (std::strcmp(argv[i], "--always-open") == 0) {
+            bAlwaysOpen = true;
         } else if (std::strcmp(argv[i], "--fill-first") == 0) {
             bFillFirst = true;
         } else if (std::strcmp(argv[i], "--answer-twice") == 0) {
             bAnswerTwice = true;
         } else {
             std::fprintf(stderr, "usage: lirano-gateway [--port N] [--trade-ini PATH | --key KEY] [--alive SECONDS] [--silent] "
-                         "[--seed S] [--account ID:PASSWORD[:FUNDS]]... [--fill-first] [--answer-twice]\n");
+                         "[--seed S] [--always-open] [--account ID:PASSWORD[:FUNDS]]... [--fill-first] [--answer-twice]\n");
             return 2;
         }
     }
@@ -92,7 +95,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (accounts.empty()) accounts.push_back(GatewaySimAccountConfig { "88001", "123456", 1000000.0 });
-    CGatewaySimTrade trade(server, nSeed, accounts);
+    CGatewaySimTrade trade(server, nSeed, accounts, bAlwaysOpen);
     trade.SetFillBeforeAnswer(bFillFirst);
     trade.SetInsertAnswerTwice(bAnswerTwice);
     server.onLogEntry = [](const GatewaySimLogEntry& e) {

@@ -7,13 +7,14 @@
 #include <memory>
 
 #include "platform/core/Clock.h"
-#include "tools/station/DayTicks.h"
+#include "tools/station/MarketDay.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/ReplyBytes.h"
 #include "tools/station/StationDates.h"
 #include "tools/station/StationServer.h"
 #include "tools/station/StationSession.h"
+#include "tools/station/Ticks.h"
 
 namespace {
 
@@ -172,39 +173,45 @@ std::vector<StationBar> StationStockMinuteBars(const StationStock& stock, int nS
     return WalkMinutes(StockWalk(stock, nStock, nSeed), nDate, days);
 }
 
-std::vector<StationBar> StockMinuteBarsToday(const StationStock& stock, int nStock, DWORD nSeed,
-                                             const StationQuote& quote, time_t now) {
-    now = StockDayClock(now);
-    const int date = DateNumber(now);
-    const time_t day = LocalMidnight(date);
+std::vector<StationBar> MinuteBarsToday(CStationMarket& market, const StationQuoteKey& key, time_t t) {
+    CMarketDay& day = market.DayAt(key, t);
+    const CTradingDay& calendar = day.Calendar();
     std::vector<StationBar> bars;
-    if (quote.last <= 0) return bars;
-    for (const Span& span : kFinancialDay) {
-        for (int m = span.from; m < span.to && day + m * 60 <= now; ++m) {
+    int32_t close = 0;
+    for (const MarketMinute& m : day.MinutesTo(t)) {
+        // A stock's bar j holds its point j + 1, the opening auction (point 0) going into the
+        // first; the minutes an always-open day trades outside its sessions go into the bar before.
+        const bool own = key.stock ? m.point >= 1 && m.point > (int)bars.size() : m.session >= 0;
+        if (bars.empty() || own) {
             StationBar b {};
-            b.time = (int32_t)(day + m * 60);
-            b.tradingDate = date;
+            b.time = (int32_t)(key.stock ? calendar.Label(std::max(1, m.point)) - 60 : calendar.Label(std::max(0, m.session)));
+            b.tradingDate = day.Date();
+            b.open = b.high = b.low = b.close = close;
             bars.push_back(b);
         }
-    }
-    if (bars.empty()) return bars;
-    const Walk w = StockWalk(stock, nStock, nSeed);
-    CRandom random(w.salt ^ (DWORD)date);
-    const int32_t open = quote.open > 0 ? quote.open : quote.last;
-    const std::vector<int32_t> path = DayPath(open, quote.last, quote.low > 0 ? quote.low : quote.last, quote.high,
-                                              w.tick, bars.size() + 1, random);
-    // Volumes adding up to the day's; each minute from the last price of the one before.
-    const std::vector<int32_t> volumes = SplitVolume(quote.volume, bars.size(), 0.4, 1.6, random);
-    for (size_t i = 0; i < bars.size(); ++i) {
-        StationBar& b = bars[i];
-        b.open = path[i];
-        b.close = path[i + 1];
-        b.high = std::max(b.open, b.close);
-        b.low = std::min(b.open, b.close);
-        b.volume = volumes[i];
-        b.openInterest = (int32_t)std::llround(b.volume * w.lotYuan * b.close / 10000.0);
+        StationBar& b = bars.back();
+        if (m.last) {
+            if (b.volume == 0) {
+                b.open = m.open;
+                b.high = m.high;
+                b.low = m.low;
+            }
+            b.high = std::max(b.high, m.high);
+            b.low = std::min(b.low, m.low);
+            b.close = close = m.last;
+        }
+        b.volume += m.volume;
+        b.openInterest = key.stock ? b.openInterest + (int32_t)std::llround(m.amount) : m.end.openInterest;
     }
     return bars;
+}
+
+void ExtendBar(StationBar& bar, const StationBar& next, bool bSumSeventh) {
+    bar.high = std::max(bar.high, next.high);
+    bar.low = std::min(bar.low, next.low);
+    bar.close = next.close;
+    bar.volume += next.volume;
+    bar.openInterest = bSumSeventh ? bar.openInterest + next.openInterest : next.openInterest;
 }
 
 std::vector<StationBar> AggregateBars(const std::vector<StationBar>& minutes, int nNibble, int nCustom,
@@ -234,12 +241,7 @@ std::vector<StationBar> AggregateBars(const std::vector<StationBar>& minutes, in
             out.push_back(b);
             continue;
         }
-        StationBar& b = out.back();
-        b.high = std::max(b.high, m.high);
-        b.low = std::min(b.low, m.low);
-        b.close = m.close;
-        b.volume += m.volume;
-        b.openInterest = bSumSeventh ? b.openInterest + m.openInterest : m.openInterest;
+        ExtendBar(out.back(), m, bSumSeventh);
     }
     return out;
 }
@@ -265,9 +267,9 @@ StationQuoteKey CStationBarBook::RequestInstrument(const CStationInitialData& da
 }
 
 const std::vector<StationBar>& CStationBarBook::Minutes(const CStationInitialData& data, DWORD nSeed,
-                                                        StationQuoteKey key, int nStockDate) {
-    // A stock's history ends the weekday before the stock day served, which moves at 9:30.
-    const int date = key.stock && nStockDate ? nStockDate : data.TradingDate();
+                                                        StationQuoteKey key, int nServedDate) {
+    // The history ends the weekday before the day the instrument shows, which its market gives.
+    const int date = nServedDate ? nServedDate : data.TradingDate();
     History& history = m_Minutes[key];
     if (history.date != date) {
         const size_t i = (size_t)key.index;
@@ -281,7 +283,8 @@ const std::vector<StationBar>& CStationBarBook::Minutes(const CStationInitialDat
 std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD nSeed, int nSession,
                                          const BYTE* pRequest, int nLength, int32_t nRunVolume, int32_t nRunAmount,
                                          const std::vector<std::pair<int32_t, int32_t>>& todayMinutes,
-                                         const std::vector<StationBar>& todayBars, int nStockDate) {
+                                         const std::vector<StationBar>& todayBars, int nServedDate,
+                                         const std::vector<BYTE>& lastTicks) {
     CBytes out;
     WORD type = nLength >= 2 ? (WORD)(pRequest[0] | pRequest[1] << 8) : 0;
     const StationQuoteKey key = RequestInstrument(data, pRequest, nLength);
@@ -298,7 +301,7 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
     int from = 0;
     if (key.index >= 0 && count < 0) {
         const std::vector<StationBar> series =
-            AggregateBars(Minutes(data, nSeed, key, nStockDate), nibble, custom, key.stock);
+            AggregateBars(Minutes(data, nSeed, key, nServedDate), nibble, custom, key.stock);
         // A spread's legs keep their own place apart from a chart of the same contract.
         const int place = (nibble == 0x30 || nibble == 0x90 ? custom : 0) | (spreadLeg ? 0x10000 : 0);
         int& sent = m_Sent[{ nSession, key, nibble, place }];
@@ -332,8 +335,8 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
         }
         out.i32(time).i32(b.open).i32(b.high).i32(b.low).i32(b.close).i32(b.volume).i32(b.openInterest);
     }
-    if (key.stock && !spreadLeg && (type & 3) == 3) {
-        out.i32(nRunVolume).i32(nRunAmount).i16((int)todayMinutes.size()).zeros(198);
+    if (!spreadLeg && (type & 3) == 3) {
+        PutRunningTotals(out, nRunVolume, key.stock ? nRunAmount : 0, (int)todayMinutes.size(), lastTicks);
         for (const auto& [price, volume] : todayMinutes) out.i32(price).i32(volume);
     } else if (type & 1) {
         out.i32(nRunVolume).i32(key.stock ? nRunAmount : 0).zeros(20);
@@ -341,17 +344,9 @@ std::vector<BYTE> CStationBarBook::Reply(const CStationInitialData& data, DWORD 
     return out.Take();
 }
 
-std::vector<std::pair<int32_t, int32_t>> StockMinutesToday(const StationQuote& quote, time_t now, DWORD nSalt) {
-    now = StockDayClock(now);
-    // 9:30 is point 0, 11:30 point 120, 13:01 point 121, 15:00 point 240.
-    const int n = StockPointsAt(now);
+std::vector<std::pair<int32_t, int32_t>> StockMinutesToday(CStationMarket& market, const StationQuoteKey& key, time_t t) {
     std::vector<std::pair<int32_t, int32_t>> out;
-    if (quote.last <= 0) return out;
-    CRandom random(nSalt ^ (DWORD)(now / 86400));
-    const int32_t open = quote.open > 0 ? quote.open : quote.last;
-    const int32_t low = quote.low > 0 ? quote.low : std::min(open, quote.last);
-    const std::vector<int32_t> path = DayPath(open, quote.last, low, quote.high, 1, (size_t)n, random);
-    for (int i = 0; i < n; ++i) out.emplace_back(path[(size_t)i], (int32_t)((int64_t)quote.volume * (i + 1) / n));
+    for (const MarketPoint& p : market.Points(key, t)) out.emplace_back(p.close, p.volume);
     return out;
 }
 
@@ -363,20 +358,20 @@ void RegisterBarHandlers(CStationServer& server) {
         int32_t runVolume = 0, runAmount = 0;
         std::vector<std::pair<int32_t, int32_t>> today;
         std::vector<StationBar> todayBars;
+        std::vector<BYTE> ticks;
+        int served = 0;
         if (key.index >= 0) {
             const StationQuote& q = s->QuoteFeed().Quote(key);
+            const time_t t = s->QuoteFeed().Clock(key);
             runVolume = q.volume;
             runAmount = (int32_t)std::min(q.amount, 2147483647.0);
-            if (key.stock) {
-                const StationStock& stock = s->InitialData().Stocks()[(size_t)key.index];
-                DWORD salt = 0;
-                for (char ch : stock.code) salt = salt * 131 + (BYTE)ch;
-                today = StockMinutesToday(q, platform::Now(), s->Config().nSeed ^ salt);
-                todayBars = StockMinuteBarsToday(stock, key.index, s->Config().nSeed, q, platform::Now());
-            }
+            served = q.date;
+            todayBars = MinuteBarsToday(s->Market(), key, t);
+            ticks = LastTickRecords(s->Market(), key, t);
+            if (key.stock) today = StockMinutesToday(s->Market(), key, t);
         }
         session.SendFrame(book->Reply(s->InitialData(), s->Config().nSeed, session.Id(), p, n, runVolume, runAmount,
-                                      today, todayBars, DateNumber(StockDayClock(platform::Now()))));
+                                      today, todayBars, served, ticks));
         // A charted instrument is pushed from now on: its quote panel and live bar follow the market.
         if (key.index >= 0) s->QuoteFeed().Watch(session, { key });
     };

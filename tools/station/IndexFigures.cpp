@@ -14,53 +14,38 @@ namespace {
 // 13:01 point 121, 15:00 point 240.
 int PointMinute(int nPoint) { return nPoint <= 120 ? 570 + nPoint : 780 + (nPoint - 120); }
 
-// Smooth noise in about [-1, 1] that drifts from minute to minute: a walk of its own.
-double Drift(DWORD nSeed, const std::string& name, int64_t nStep) {
-    constexpr int32_t kRef = 100000;
-    return (WalkPrice(nSeed, name, kRef, 1, nStep) - kRef) / (kRef * 0.05);
-}
-
 }  // namespace
 
-int32_t IndexTick(int32_t nRef) { return std::max<int32_t>(1, nRef / 8000); }
-
-int32_t IndexPointValue(const StationStock& index, DWORD nSeed, int nDate, int nPoint) {
-    const int32_t ref = std::max<int32_t>(1, index.refPrice);
-    const int64_t step = (int64_t)LocalMidnight(nDate) + PointMinute(nPoint) * 60 + 59;
-    return WalkPrice(nSeed, char(index.market) + index.code, ref, IndexTick(ref), step);
+IndexNoise IndexPointNoise(const StationStock& index, DWORD nSeed, int nDate, int nPoint) {
+    const std::string id = char(index.market) + index.code;
+    const int64_t step = (int64_t)LocalMidnight(nDate) + PointMinute(nPoint) * 60;
+    return { WalkDrift(nSeed, id + ":mood", step), WalkDrift(nSeed, id + ":book", step) };
 }
 
-std::vector<IndexFigures> IndexDayFigures(const CStationInitialData& data, const StationStock& index, DWORD nSeed,
-                                          int nDate, int nPoints) {
-    std::vector<IndexFigures> day;
+int IndexStockCount(const CStationInitialData& data, const StationStock& index) {
     int total = 0;
     for (const StationStock& s : data.Stocks())
         if ((s.market & 0xF0) == (index.market & 0xF0) && (s.market & 0x0F) != 0) ++total;
-    const std::string id = char(index.market) + index.code;
+    return total;
+}
+
+IndexFigures IndexPointFigures(const StationStock& index, int nTotal, int32_t nClose, const IndexNoise& noise, int32_t nAdl) {
     const int32_t ref = std::max<int32_t>(1, index.refPrice);
-    const time_t midnight = LocalMidnight(nDate);
-    const double base = 15000.0 * std::max(1, total);
-    int32_t adl = 0;
-    for (int k = 0; k < nPoints; ++k) {
-        const int64_t step = (int64_t)midnight + PointMinute(k) * 60 + 59;
-        const double move = (IndexPointValue(index, nSeed, nDate, k) - ref) / (double)ref;
-        const double mood = Drift(nSeed, id + ":mood", step), book = Drift(nSeed, id + ":book", step);
-        IndexFigures f;
-        f.total = total;
-        const int flat = (int)std::lround(total * (0.04 + 0.04 * std::fabs(book)));
-        const double up = std::clamp(0.5 + 15 * move + 0.15 * mood, 0.04, 0.96);
-        f.rising = (int32_t)std::lround((total - flat) * up);
-        f.falling = total - flat - f.rising;
-        adl += f.rising - f.falling;
-        f.adl = adl;
-        f.bidVolume = (int32_t)(base * std::max(0.2, 1 + 6 * move + 0.25 * book));
-        f.askVolume = (int32_t)(base * std::max(0.2, 1 - 6 * move - 0.25 * mood));
-        f.lead = (int32_t)std::lround(10000 * (1.3 * move + 0.004 * mood));
-        f.longs = (int32_t)std::lround(1000 * std::clamp(0.5 + 12 * move + 0.2 * book, 0.05, 0.95));
-        f.shorts = 1000 - f.longs;
-        day.push_back(f);
-    }
-    return day;
+    const double base = 15000.0 * std::max(1, nTotal);
+    const double move = (nClose - ref) / (double)ref;
+    IndexFigures f;
+    f.total = nTotal;
+    const int flat = (int)std::lround(nTotal * (0.04 + 0.04 * std::fabs(noise.book)));
+    const double up = std::clamp(0.5 + 15 * move + 0.15 * noise.mood, 0.04, 0.96);
+    f.rising = (int32_t)std::lround((nTotal - flat) * up);
+    f.falling = nTotal - flat - f.rising;
+    f.adl = nAdl + f.rising - f.falling;
+    f.bidVolume = (int32_t)(base * std::max(0.2, 1 + 6 * move + 0.25 * noise.book));
+    f.askVolume = (int32_t)(base * std::max(0.2, 1 - 6 * move - 0.25 * noise.mood));
+    f.lead = (int32_t)std::lround(10000 * (1.3 * move + 0.004 * noise.mood));
+    f.longs = (int32_t)std::lround(1000 * std::clamp(0.5 + 12 * move + 0.2 * noise.book, 0.05, 0.95));
+    f.shorts = 1000 - f.longs;
+    return f;
 }
 
 void PutIndexWords(const IndexFigures& f, int32_t* pWords) {

@@ -1,9 +1,9 @@
 #pragma once
 // The market figures an index carries beside its value: how many of its exchange's stocks are
 // up, down and flat, the book's total bid and ask volume, the advance/decline line, the lead of
-// the unweighted average and the long and short counts. Each minute of the stock day has its
-// figures, a pure function of the seed, the index, the date and the minute, so that the trend
-// pages' minute replies and the live quote pushes of the same minute agree.
+// the unweighted average and the long and short counts. Each point of the stock day has its
+// figures, from the index's close at that point and noise of the seed, the index and the minute,
+// so that the trend pages' minute replies and the live quote of the same point agree.
 #include <string>
 #include <vector>
 
@@ -20,16 +20,16 @@ struct IndexFigures {
     int32_t longs { 0 }, shorts { 0 };
 };
 
-// The index's value at the end of a minute point of the stock day of nDate (yyyymmdd): the walk
-// its live quote trades on (PriceWalk.h), so that its minutes, its day range and its figures
-// tell one story.
-int32_t IndexPointValue(const StationStock& index, DWORD nSeed, int nDate, int nPoint);
-// The walk's tick of an index: a few hundredths of a percent.
-int32_t IndexTick(int32_t nRef);
-
-// The figures of minute points 0 to nPoints - 1 of the stock day of nDate.
-std::vector<IndexFigures> IndexDayFigures(const CStationInitialData& data, const StationStock& index, DWORD nSeed,
-                                          int nDate, int nPoints);
+// The noise of an index's figures at a point of its stock day of nDate (yyyymmdd).
+struct IndexNoise {
+    double mood { 0 }, book { 0 };
+};
+IndexNoise IndexPointNoise(const StationStock& index, DWORD nSeed, int nDate, int nPoint);
+// The stocks of the index's exchange, which its figures count.
+int IndexStockCount(const CStationInitialData& data, const StationStock& index);
+// The figures of a point from its close and noise; nAdl: the advance/decline line before it.
+IndexFigures IndexPointFigures(const StationStock& index, int nTotal, int32_t nClose, const IndexNoise& noise,
+                               int32_t nAdl);
 
 // The index quote words that carry them (the client's StockQuote layout of an index).
 enum {

@@ -11,6 +11,7 @@
 #include "tools/station/ReplyBytes.h"
 #include "tools/station/StationDates.h"
 #include "tools/station/StationServer.h"
+#include "tools/station/TradingCalendar.h"
 
 namespace {
 
@@ -833,7 +834,7 @@ int CStationInitialData::FindProduct(BYTE market, const std::string& letters) co
 }
 
 std::vector<BYTE> CStationInitialData::StockReply(const BYTE* pRequest, int nLength, time_t now) const {
-    const int date = DateNumber(StockDayClock(now ? now : (time_t)m_nStamp));
+    const int date = TradingDateAt(StockSchedule(), now ? now : (time_t)m_nStamp);
     CBytes out;
     ReplyHeader(out, 0x102, pRequest, nLength);
     out.i32(m_nStamp);
@@ -965,10 +966,16 @@ std::vector<BYTE> CStationInitialData::FuturesReply(const BYTE* pRequest, int nL
 
 void RegisterInitialDataHandlers(CStationServer& server) {
     CStationServer* s = &server;
-    // After its stock tables a client can take the quotes of the default instruments.
+    // After its stock tables a client can take the quotes of the default instruments, once the
+    // requests that came with them are answered: a start's futures tables wait for no market.
     auto stocks = [s](CStationSession& session, const BYTE* p, int n) {
         session.SendFrame(s->InitialData().StockReply(p, n, platform::Now()));
-        s->QuoteFeed().WatchDefaults(session);
+        std::weak_ptr<char> life = s->Alive();
+        CStationServer::After(1, [s, life, id = session.Id()] {
+            if (life.expired()) return;
+            CStationSession* pSession = s->Session(id);
+            if (pSession && pSession->IsOpen() && pSession->IsLoggedIn()) s->QuoteFeed().WatchDefaults(*pSession);
+        });
     };
     server.SetHandler(0x101, stocks);
     server.SetHandler(0x111, stocks);

@@ -125,10 +125,11 @@ public:
     int32_t StockStamp() const { return m_nStamp; }
     int32_t FuturesStamp() const { return m_nStamp; }
     int TradingDate() const { return m_nDate; }  // yyyymmdd
+    time_t MadeAt() const { return (time_t)m_nStamp; }  // the moment of the listing and its prices
 
     // The replies to an initial-data request (its header is echoed).
-    // The stock tables; their category blocks carry the date of the stock day served at now
-    // (StockDayClock; 0: at the tables' making), the finished day before the opening.
+    // The stock tables; their category blocks carry the date of the stock day shown at now (0:
+    // at the tables' making), the finished day before the opening.
     std::vector<BYTE> StockReply(const BYTE* pRequest, int nLength, time_t now = 0) const;
     std::vector<BYTE> FuturesReply(const BYTE* pRequest, int nLength) const;
 

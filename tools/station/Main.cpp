@@ -1,9 +1,11 @@
 // lirano-station: the simulated market-data station for the demo. Runs until killed.
-//   lirano-station [--port N] [--seed S] [--instruments N] [--silent] [--refuse TEXT] [--message TEXT]
-//                  [--news-push SECONDS] [--write-exrights FOLDER] [--http-port N]
+//   lirano-station [--port N] [--seed S] [--instruments N] [--always-open] [--silent] [--refuse TEXT]
+//                  [--message TEXT] [--news-push SECONDS] [--write-exrights FOLDER] [--http-port N]
 //   Port 17709 by default; the demo's partner station runs on 17710. The speed test's UDP
 //   probes are echoed on the port plus one.
 //   --instruments  pads the initial data to N instruments (synthetic A shares and options)
+//   --always-open  every instrument trades at any hour, outside its sessions too; without it
+//                  nothing trades outside them and a page shows the closed day
 //   --http-port  also serves the signed updater and the web pages over HTTP on 127.0.0.1:N
 //   --news-push  a news flash to every client that caught up, every SECONDS (45; 0 none)
 //   --silent   logs clients in but answers nothing, not even their alive signs
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
             nHttpPort = (UINT)std::strtoul(argv[++i], nullptr, 10);
         } else if (std::strcmp(argv[i], "--instruments") == 0 && i + 1 < argc) {
             config.nInstruments = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--always-open") == 0) {
+            config.bAlwaysOpen = true;
         } else if (std::strcmp(argv[i], "--silent") == 0) {
             config.bSilent = true;
         } else if (std::strcmp(argv[i], "--refuse") == 0 && i + 1 < argc) {
@@ -48,8 +52,9 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--message") == 0 && i + 1 < argc) {
             config.strLoginMessage = platform::Utf8ToGbk(argv[++i]).c_str();
         } else {
-            std::fprintf(stderr, "usage: lirano-station [--port N] [--seed S] [--instruments N] [--silent] [--refuse TEXT] [--message TEXT] "
-                                 "[--news-push SECONDS] [--write-exrights FOLDER] [--http-port N]\n");
+            std::fprintf(stderr, "usage: lirano-station [--port N] [--seed S] [--instruments N] [--always-open] [--silent] "
+                                 "[--refuse TEXT] [--message TEXT] [--news-push SECONDS] [--write-exrights FOLDER] "
+                                 "[--http-port N]\n");
             return 2;
         }
     }

@@ -6,10 +6,8 @@
 #include <utility>
 
 #include "platform/core/Clock.h"
-#include "tools/station/DayTicks.h"
 #include "tools/station/InitialData.h"
-#include "tools/station/PriceWalk.h"
-#include "tools/station/StationDates.h"
+#include "tools/station/MarketDay.h"
 #include "tools/station/StationServer.h"
 
 namespace {
@@ -40,18 +38,6 @@ int BitOfWord(int word) {
     return 31;
 }
 
-int32_t RoundToTick(double price, int tick) {
-    int32_t ticks = (int32_t)std::llround(price / tick);
-    return std::max(1, ticks) * tick;
-}
-
-// How far an instrument's book leans to the buyers (above 0) or the sellers, from -0.8 to 0.8:
-// a slow walk of its own, so that a stock's order imbalance lasts for minutes.
-double BookLean(uint32_t nSeed, const std::string& id, int64_t nStep) {
-    constexpr int32_t kRef = 100000;
-    return std::clamp(1.5 * (WalkPrice(nSeed, id + ":lean", kRef, 1, nStep) - kRef) / (kRef * 0.05), -0.8, 0.8);
-}
-
 void FeedPut(std::vector<BYTE>& out, const void* p, size_t n) { out.insert(out.end(), (const BYTE*)p, (const BYTE*)p + n); }
 
 void PutBigOrderBlock(std::vector<BYTE>& out, const StationBigOrderBlock& block) {
@@ -60,25 +46,11 @@ void PutBigOrderBlock(std::vector<BYTE>& out, const StationBigOrderBlock& block)
     FeedPut(out, &block.volume, 4);
 }
 
-// The amount word of the client's quote record.
-int32_t AmountWord(const StationQuote& q) { return (int32_t)std::min(q.amount, 2147483647.0); }
-
-// What a trade of `lots` at `price` counts for at a big-order level, as the client counts it
-// (levels 0 to 4: its value above 50, 100, 200, 300 or 500; level 5: its amount when it is 500
-// lots or more); below 0 when it is no big order.
-double BigOrderValue(int level, int32_t lots, int32_t price, int32_t amountDiff) {
-    static constexpr double kValues[5] = { 50, 100, 200, 300, 500 };
-    if (lots <= 100) return -1;
-    if (level <= 4) {
-        const double value = (double)lots * price * 0.00001;
-        return value > kValues[level] ? value : -1;
-    }
-    return level == 5 && lots >= 500 ? amountDiff : -1;
-}
+// A feed this many seconds behind the clock shows the second it is at and no more of those
+// between.
+constexpr int kMostCaughtUp = 10;
 
 }  // namespace
-
-const StationQuote& CStationQuoteFeed::Quote(const StationQuoteKey& key) { return State(key).quote; }
 
 BYTE CStationQuoteFeed::Market(const StationQuoteKey& key) {
     const CStationInitialData& data = m_Server.InitialData();
@@ -97,204 +69,45 @@ int CStationQuoteFeed::PushIndex(const StationQuoteKey& key) {
 
 CStationQuoteFeed::Instrument& CStationQuoteFeed::State(const StationQuoteKey& key) {
     auto it = m_States.find(key);
-    if (it != m_States.end()) {
-        // A stock's new day opens at 9:30 with a market of its own.
-        Instrument& s = it->second;
-        if (key.stock && s.stockDate != DateNumber(StockDayClock(platform::Now()))) {
-            s.quote = StationQuote {};
-            Open(key, s);
-            s.reopened = true;
-        }
-        return s;
-    }
+    if (it != m_States.end()) return it->second;
     Instrument& s = m_States[key];
     const CStationInitialData& data = m_Server.InitialData();
-    if (key.stock) s.id = char(data.Stocks()[(size_t)key.index].market) + data.Stocks()[(size_t)key.index].code;
-    else s.id = data.Contracts()[(size_t)key.index].instrumentId;
-    s.rng.seed(m_Server.Config().nSeed * 2654435761u ^ (key.stock ? 0x5151u : 0xF7F7u) ^ (DWORD)key.index * 40503u);
-    Open(key, s);
-    return s;
-}
-
-// The market of the day so far, as a client that comes in at this moment finds it.
-void CStationQuoteFeed::Open(const StationQuoteKey& key, Instrument& s) {
-    const CStationInitialData& data = m_Server.InitialData();
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    auto between = [&](double low, double high) { return low + (high - low) * unit(s.rng); };
-    StationQuote& q = s.quote;
     if (key.stock) {
         const StationStock& st = data.Stocks()[(size_t)key.index];
         const bool threeDecimals = st.market == 0x12 || (st.market & 0x0F) == 3;
         s.divisor = threeDecimals ? 1000 : 100;
         s.index = (st.market & 0x0F) == 0;
         s.multiplier = 100;
-        q.ref = st.refPrice;
-        // Indexes move by a few hundredths of a percent a step.
-        s.tick = s.index ? IndexTick(st.refPrice) : 1;
-        s.typicalLots = s.index ? 400000 : std::max(1, st.avgDailyVolume / 4000);
-        // The share of a day's trading its minutes so far hold, so the volume ratio reads alike
-        // at every hour.
-        const time_t day = StockDayClock(platform::Now());
-        s.stockDate = DateNumber(day);
-        const double share = StockPointsAt(day) / 241.0;
-        q.volume = 1 + (int32_t)(share * (s.index ? between(1.5e8, 3.5e8) : st.avgDailyVolume * between(0.2, 0.6)));
     } else {
         const StationContract& c = data.Contracts()[(size_t)key.index];
-        int divisor = 1;
-        for (int i = 0; i < c.decimals; ++i) divisor *= 10;
-        s.divisor = divisor;
-        s.tick = std::max(1, c.tickNumerator);
+        for (int i = 0; i < c.decimals; ++i) s.divisor *= 10;
         s.multiplier = std::max(1, c.multiplier);
-        q.ref = std::max(c.refPrice, s.tick);
-        q.openInterest = c.openInterest;
-        // The limits the simulated broker holds orders to.
-        WalkLimits(q.ref, s.tick, q.lowerLimit, q.upperLimit);
-        q.prevOpenInterest = std::max(0, c.openInterest - (int32_t)(between(-0.03, 0.03) * c.openInterest));
-        s.typicalLots = std::max(1, c.openInterest / 3000);
-        q.volume = (int32_t)(c.openInterest * between(0.3, 1.2)) + 1;
     }
-    const double ref = q.ref;
-    q.open = RoundToTick(ref * (1 + between(-0.006, 0.006)), s.tick);
-    s.step = platform::Now();
-    q.last = WalkPrice(m_Server.Config().nSeed, s.id, q.ref, s.tick, s.step);
-    q.high = std::max(q.open, q.last) + s.tick * (int32_t)between(0, 6);
-    q.low = std::max(s.tick, std::min(q.open, q.last) - s.tick * (int32_t)between(0, 6));
-    if (s.index) OpenIndexDay(key, s);
-    q.amount = (double)q.volume * s.LotYuan(q.last) / 10000.0;
-    q.outerVolume = (int32_t)(q.volume * between(0.45, 0.55));
-    q.innerVolume = q.volume - q.outerVolume;
-    q.lastVolume = std::max(1, s.typicalLots / 2);
-    q.bid[0] = q.last;
-    q.ask[0] = q.last + s.tick;
-    const double lean = BookLean(m_Server.Config().nSeed, s.id, s.step);
-    for (int i = 0; i < 5; ++i) {
-        q.bid[i] = std::max(s.tick, q.bid[0] - i * s.tick);
-        q.ask[i] = q.ask[0] + i * s.tick;
-        q.bidVolume[i] = 1 + (int32_t)(s.typicalLots * between(0.5, 3.0) * (1 + lean));
-        q.askVolume[i] = 1 + (int32_t)(s.typicalLots * between(0.5, 3.0) * (1 - lean));
-    }
-    q.fiveMinutesAgo = WalkPrice(m_Server.Config().nSeed, s.id, q.ref, s.tick, s.step - 300);
-    if (!key.stock) {
-        const int32_t opened = q.volume / 2;
-        q.longOpen = opened / 2;
-        q.shortOpen = opened - q.longOpen;
-        q.longClose = (q.volume - opened) / 2;
-        q.shortClose = q.volume - opened - q.longClose;
-    }
-    q.time = QuoteTime(key);
-    if (s.index) TakeIndexFigures(key, s);
+    s.shown = platform::Now();
+    s.quote = m_Server.Market().QuoteAt(key, s.shown);
+    return s;
 }
 
-// A stock's quote carries the minute of the stock day served; a contract's the clock, or before
-// its trading day's first session the close of the day its minutes show.
-int32_t CStationQuoteFeed::QuoteTime(const StationQuoteKey& key) {
+bool CStationQuoteFeed::IsWatched(const StationQuoteKey& key) const {
+    for (const auto& [id, watched] : m_Watched)
+        if (watched.count(key)) return true;
+    return false;
+}
+
+const StationQuote& CStationQuoteFeed::Quote(const StationQuoteKey& key) {
+    Instrument& s = State(key);
+    // What no session is shown follows the clock unseen.
     const time_t now = platform::Now();
-    if (key.stock) return StockMinuteIndexAt(StockDayClock(now));
-    return (int32_t)FuturesQuoteClock(m_Server.InitialData().Contracts()[(size_t)key.index], now);
+    if (s.shown < now && !IsWatched(key)) {
+        s.quote = m_Server.Market().QuoteAt(key, now);
+        s.shown = now;
+    }
+    return s.quote;
 }
 
-// An index's day so far is its walk's: it opened at the walk's first minute and ranged over the
-// walk's minutes, which its trend pages show.
-void CStationQuoteFeed::OpenIndexDay(const StationQuoteKey& key, Instrument& s) {
-    const time_t now = StockDayClock(platform::Now());
-    const int points = StockPointsAt(now);
-    if (points < 1) return;
-    StationQuote& q = s.quote;
-    const StationStock& index = m_Server.InitialData().Stocks()[(size_t)key.index];
-    const DWORD seed = m_Server.Config().nSeed;
-    const int date = DateNumber(now);
-    q.open = IndexPointValue(index, seed, date, 0);
-    q.high = q.low = q.last;
-    for (int k = 0; k + 1 < points; ++k) {
-        const int32_t value = IndexPointValue(index, seed, date, k);
-        q.high = std::max(q.high, value);
-        q.low = std::min(q.low, value);
-    }
-}
-
-// An index's figures of the minute its quote stands at; the day's earlier minutes are kept.
-void CStationQuoteFeed::TakeIndexFigures(const StationQuoteKey& key, Instrument& s) {
-    const int date = DateNumber(StockDayClock(platform::Now()));
-    const int points = s.quote.time + 1;
-    if (date != s.dayDate || (int)s.day.size() < points) {
-        const CStationInitialData& data = m_Server.InitialData();
-        s.day = IndexDayFigures(data, data.Stocks()[(size_t)key.index], m_Server.Config().nSeed, date, points);
-        s.dayDate = date;
-    }
-    s.quote.figures = s.day[(size_t)s.quote.time];
-}
-
-// One step: the instrument trades when the walk does, at the walk's price, now and then in a
-// big lot.
-void CStationQuoteFeed::Trade(const StationQuoteKey& key, Instrument& s, int64_t nStep) {
-    StationQuote& q = s.quote;
-    q.traded = false;
-    q.openInterestChange = 0;
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    if (nStep && nStep <= s.step) return;  // this second is shown already
-    s.step = nStep ? nStep : std::max<int64_t>(s.step + 1, platform::Now());
-    const DWORD seed = m_Server.Config().nSeed;
-    if (!WalkTrades(seed, s.id, s.step)) return;
-    const int32_t price = WalkPrice(seed, s.id, q.ref, s.tick, s.step);
-
-    int32_t lots = std::max(1, (int32_t)(s.typicalLots * std::exp(2.0 * unit(s.rng) - 1.5)));
-    if (!s.index && unit(s.rng) < 0.04) lots += (int32_t)(150 + 900 * unit(s.rng));  // a big order
-    const int32_t amountBefore = AmountWord(q);
-
-    q.side = price >= q.ask[0] ? 0x20 : price <= q.bid[0] ? 0x10 : 0;
-    q.last = price;
-    if (q.open == 0) q.open = price;
-    q.high = std::max(q.high, price);
-    q.low = q.low == 0 ? price : std::min(q.low, price);
-    q.volume += lots;
-    q.lastVolume = lots;
-    q.amount += (double)lots * s.LotYuan(price) / 10000.0;
-    if (q.side == 0x20) q.outerVolume += lots;
-    else if (q.side == 0x10) q.innerVolume += lots;
-    else {
-        q.innerVolume += lots / 2;
-        q.outerVolume += lots - lots / 2;
-    }
-    if (key.stock && !s.index && q.side != 0) {
-        for (int level = 0; level < kBigOrderLevels; ++level) {
-            const double value = BigOrderValue(level, lots, price, AmountWord(q) - amountBefore);
-            if (value < 0) continue;
-            StationBigOrderBlock& block = q.side == 0x20 ? q.bigOrders[level].buy : q.bigOrders[level].sell;
-            ++block.count;
-            block.amount += (float)value;
-            block.volume += (float)lots;
-        }
-    }
-    // The book closes in behind the trade.
-    if (q.side == 0x20) {
-        q.ask[0] = price;
-        q.bid[0] = std::max(s.tick, price - s.tick);
-    } else {
-        q.bid[0] = price;
-        q.ask[0] = price + s.tick;
-    }
-    // Resting orders change a little at a time and lean the way the book leans, so the order
-    // imbalance drifts rather than jumping with every trade.
-    const double lean = BookLean(seed, s.id, s.step);
-    for (int i = 0; i < 5; ++i) {
-        q.bid[i] = std::max(s.tick, q.bid[0] - i * s.tick);
-        q.ask[i] = q.ask[0] + i * s.tick;
-        q.bidVolume[i] = 1 + (int32_t)(0.85 * (q.bidVolume[i] - 1) + 0.15 * s.typicalLots * 3.0 * unit(s.rng) * (1 + lean));
-        q.askVolume[i] = 1 + (int32_t)(0.85 * (q.askVolume[i] - 1) + 0.15 * s.typicalLots * 3.0 * unit(s.rng) * (1 - lean));
-    }
-    q.fiveMinutesAgo = WalkPrice(seed, s.id, q.ref, s.tick, s.step - 300);
-    if (!key.stock) {
-        int32_t change = (int32_t)std::lround((unit(s.rng) - 0.45) * lots);
-        change = std::max(change, -q.openInterest);
-        q.openInterest += change;
-        q.openInterestChange = change;
-        const int32_t opened = std::clamp((lots + change) / 2, 0, lots);
-        (q.side == 0x10 ? q.shortOpen : q.longOpen) += opened;
-        (q.side == 0x10 ? q.longClose : q.shortClose) += lots - opened;
-    }
-    q.time = QuoteTime(key);
-    if (s.index) TakeIndexFigures(key, s);
-    q.traded = true;
+time_t CStationQuoteFeed::Clock(const StationQuoteKey& key) {
+    Quote(key);
+    return State(key).shown;
 }
 
 std::vector<int32_t> QuoteWords(const StationQuote& q, bool stock, bool index, int divisor, int multiplier) {
@@ -348,8 +161,9 @@ std::vector<int32_t> QuoteWords(const StationQuote& q, bool stock, bool index, i
 }
 
 std::vector<int32_t> CStationQuoteFeed::Words(const StationQuoteKey& key) {
+    const StationQuote& q = Quote(key);
     const Instrument& s = State(key);
-    return QuoteWords(s.quote, key.stock, s.index, s.divisor, s.multiplier);
+    return QuoteWords(q, key.stock, s.index, s.divisor, s.multiplier);
 }
 
 std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey>& keys, bool full, BYTE nBigOrderLevel) {
@@ -362,7 +176,8 @@ std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey
             const StationQuote& q = s.quote;
             const std::vector<int>& carried = !key.stock ? kFuturesWords : s.index ? kIndexWords : kStockWords;
             std::vector<int> words;
-            if (full) {
+            const bool whole = full || (s.full && !s.changed.empty());
+            if (whole) {
                 words = carried;
             } else {
                 for (int w : s.changed) {
@@ -375,10 +190,10 @@ std::vector<BYTE> CStationQuoteFeed::BuildPush(const std::vector<StationQuoteKey
             const std::vector<int32_t> values = QuoteWords(q, key.stock, s.index, s.divisor, s.multiplier);
             DWORD mask = 0;
             for (int w : words) mask |= 1u << BitOfWord(w);
-            if (!key.stock && full) mask |= 1u;  // the previous settlement into the contract record
+            if (!key.stock && whole) mask |= 1u;  // the previous settlement into the contract record
             BYTE flags = q.side;
-            if (full) flags |= kFull | (q.last > q.ref ? kRose : q.last < q.ref ? kFell : 0);
-            const bool blocks = full && key.stock && !s.index && nBigOrderLevel < kBigOrderLevels;
+            if (whole) flags |= kFull | (q.last > q.ref ? kRose : q.last < q.ref ? kFell : 0);
+            const bool blocks = whole && key.stock && !s.index && nBigOrderLevel < kBigOrderLevels;
             if (blocks) flags |= kSellBlock | kBuyBlock;
             items.push_back(flags);
             items.push_back(Market(key));
@@ -417,8 +232,11 @@ void CStationQuoteFeed::Watch(CStationSession& session, const std::vector<Statio
     std::set<StationQuoteKey>& watched = m_Watched[session.Id()];
     // A request that named nothing the station lists watches nothing.
     std::vector<StationQuoteKey> listed;
-    for (const StationQuoteKey& key : keys)
-        if (key.index >= 0) listed.push_back(key);
+    for (const StationQuoteKey& key : keys) {
+        if (key.index < 0) continue;
+        Quote(key);  // at the clock, when nobody watched it yet
+        listed.push_back(key);
+    }
     watched.insert(listed.begin(), listed.end());
     std::vector<BYTE> push = BuildPush(listed, true, session.BigOrderLevel());
     if (!push.empty()) session.SendFrame(push);
@@ -467,16 +285,28 @@ void CStationQuoteFeed::OnCareRequest(CStationSession& session, const BYTE* pReq
 
 bool CStationQuoteFeed::Advance(const StationQuoteKey& key, int64_t nStep) {
     Instrument& s = State(key);
-    const std::vector<int32_t> before = QuoteWords(s.quote, key.stock, s.index, s.divisor, s.multiplier);
-    Trade(key, s, nStep);
-    const std::vector<int32_t> after = QuoteWords(s.quote, key.stock, s.index, s.divisor, s.multiplier);
     s.changed.clear();
-    // A new day changes every word, traded or not.
-    const bool reopened = std::exchange(s.reopened, false);
-    if (!s.quote.traded && !reopened) return false;
+    s.reopened = false;
+    s.quote.traded = false;
+    const time_t t = nStep ? (time_t)nStep : std::max<time_t>(s.shown + 1, platform::Now());
+    if (t <= s.shown) return false;  // this second is shown already
+    const std::vector<int32_t> before = QuoteWords(s.quote, key.stock, s.index, s.divisor, s.multiplier);
+    const StationQuote q = m_Server.Market().QuoteAt(key, t);
+    s.reopened = q.date != s.quote.date;
+    // A new day goes out whole, its reference price with it.
+    if (s.reopened) s.full = true;
+    const int32_t trades = s.reopened ? q.trades : q.trades - s.quote.trades;
+    // The client counts a stock's trade sides and big orders from push to push: trades it could
+    // not tell apart go out as a full snapshot, the station's own counts with it.
+    if (key.stock && trades > 1) s.full = true;
+    s.quote = q;
+    s.quote.traded = trades > 0;
+    s.shown = t;
+    if (!s.quote.traded && !s.reopened) return false;
+    const std::vector<int32_t> after = QuoteWords(s.quote, key.stock, s.index, s.divisor, s.multiplier);
     for (int w = 1; w < 32; ++w) {
         // Futures lose the last volume and the interest change when an item leaves them out.
-        if (reopened || after[(size_t)w] != before[(size_t)w] || (!key.stock && (w == 4 || w == 31))) s.changed.push_back(w);
+        if (s.reopened || after[(size_t)w] != before[(size_t)w] || (!key.stock && (w == 4 || w == 31))) s.changed.push_back(w);
     }
     return true;
 }
@@ -490,11 +320,18 @@ void CStationQuoteFeed::Step(int64_t nStep) {
     }
     std::set<StationQuoteKey> all;
     for (const auto& [id, watched] : m_Watched) all.insert(watched.begin(), watched.end());
-    for (const StationQuoteKey& key : all) Advance(key, nStep);
-    for (const auto& [id, watched] : m_Watched) {
-        std::vector<BYTE> push = BuildPush(std::vector<StationQuoteKey>(watched.begin(), watched.end()), false);
-        if (!push.empty()) m_Server.Session(id)->SendFrame(push);
+    const time_t to = (time_t)nStep;
+    time_t from = to;
+    if (nStep && m_tStepped && to > m_tStepped) from = to - m_tStepped > kMostCaughtUp ? to : m_tStepped + 1;
+    for (time_t t = from; t <= to; ++t) {
+        for (const StationQuoteKey& key : all) Advance(key, t);
+        for (const auto& [id, watched] : m_Watched) {
+            std::vector<BYTE> push = BuildPush(std::vector<StationQuoteKey>(watched.begin(), watched.end()), false);
+            if (!push.empty()) m_Server.Session(id)->SendFrame(push);
+        }
+        for (const StationQuoteKey& key : all) State(key).full = false;
     }
+    if (nStep) m_tStepped = std::max(m_tStepped, to);
 }
 
 void RegisterQuoteFeedHandlers(CStationServer& server) {

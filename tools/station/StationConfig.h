@@ -44,6 +44,9 @@ struct StationConfig {
     std::function<std::vector<std::vector<BYTE>>(const std::vector<BYTE>& probe)> udpReply;
 
     DWORD nSeed { 0 };  // for the synthetic market data
+    // The market never closes: every instrument trades outside its sessions too (a demo that
+    // moves at any hour); else nothing trades outside them, as at the exchanges.
+    bool bAlwaysOpen { false };
     int nInstruments { 0 };  // > 0: the initial data padded to this many instruments
     // The quote feed steps every so many milliseconds while the station listens; 0: only when
     // a test calls its Step.

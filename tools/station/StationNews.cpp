@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "market/NewsCipher.h"
 #include "market/NewsTitles.h"
@@ -134,21 +135,19 @@ const NewsSpec kArchive[] = {
       "调整自通知发布当日收盘结算时起执行。\r\n" },
 };
 
-// The flashes pushed while the client is connected: a product, its contract and a move.
+// The flashes pushed while the client is connected: a product whose main contract they quote.
 struct FlashSpec {
     int16_t type;
     const char* tag;
     const char* product;
-    double price;
+    BYTE market;
+    const char* letters;
 };
 const FlashSpec kFlashes[] = {
-    { 30, "【金属期货】", "沪铜", 78500 },
-    { 32, "【能源化工】", "原油", 565.0 },
-    { 34, "【农产品讯】", "豆粕", 3050 },
-    { 2, "【期货要闻】", "螺纹钢", 3380 },
-    { 31, "【金属期货】", "沪铝", 20350 },
-    { 33, "【能源化工】", "PTA", 5860 },
-    { 35, "【农产品讯】", "生猪", 14900 },
+    { 30, "【金属期货】", "沪铜", '0', "cu" },  { 32, "【能源化工】", "原油", '3', "sc" },
+    { 34, "【农产品讯】", "豆粕", '1', "m" },   { 2, "【期货要闻】", "螺纹钢", '0', "rb" },
+    { 31, "【金属期货】", "沪铝", '0', "al" },  { 33, "【能源化工】", "PTA", '2', "TA" },
+    { 35, "【农产品讯】", "生猪", '1', "lh" },
 };
 
 constexpr int16_t kCategoryTypes[][4] = {
@@ -189,8 +188,8 @@ int StationNewsCategory(int16_t type) {
     return 0;
 }
 
-CStationNews::CStationNews(DWORD nSeed, int32_t nTitleKey, int32_t nTextKey)
-    : m_nSeed(nSeed), m_nTitleKey(nTitleKey), m_nTextKey(nTextKey) {}
+CStationNews::CStationNews(DWORD nSeed, int32_t nTitleKey, int32_t nTextKey, FlashFigures figures)
+    : m_nSeed(nSeed), m_nTitleKey(nTitleKey), m_nTextKey(nTextKey), m_Figures(std::move(figures)) {}
 
 bool CStationNews::Title(uint32_t serial, StationNewsTitle& out) const {
     const uint32_t minute = serial / 4;
@@ -201,21 +200,37 @@ bool CStationNews::Title(uint32_t serial, StationNewsTitle& out) const {
         out = StationNewsTitle { serial, minute * 60, spec.type, spec.flags, spec.title, spec.text };
         return true;
     }
-    if (part == 3) return false;
-    // A flash: its product and move follow from the serial.
+    if (part == 3 || !m_Figures) return false;
+    // A flash: of a product that trades at its moment, quoting its main contract's figures then.
+    const time_t t = (time_t)minute * 60 + (part - 1) * 30;
+    struct Quoted {
+        const FlashSpec* spec;
+        int32_t last, ref;
+        int decimals;
+    };
+    std::vector<Quoted> trading;
+    for (const FlashSpec& spec : kFlashes) {
+        Quoted q { &spec, 0, 0, 0 };
+        if (m_Figures(spec.market, spec.letters, t, &q.last, &q.ref, &q.decimals) && q.ref > 0) trading.push_back(q);
+    }
+    if (trading.empty()) return false;
     const uint32_t n = serial * 2654435761u + m_nSeed;
-    const FlashSpec& spec = kFlashes[(serial / 2) % std::size(kFlashes)];
-    const int permille = (int)(n % 61) - 30;  // -3.0% to +3.0%
-    const double price = spec.price * (1000 + permille) / 1000.0;
+    const Quoted& q = trading[(serial / 2) % trading.size()];
+    double divisor = 1;
+    for (int i = 0; i < q.decimals; ++i) divisor *= 10;
+    char price[32];
+    std::snprintf(price, sizeof price, "%.*f", q.decimals, q.last / divisor);
+    // The move as the quote list shows it, to a tenth of a percent.
+    const long tenths = std::lround((q.last - q.ref) * 1000.0 / q.ref);
+    char move[32] = "持平";
+    if (tenths) std::snprintf(move, sizeof move, "%s%.1f%%", tenths > 0 ? "上涨" : "下跌", std::labs(tenths) / 10.0);
     char title[160], text[600];
-    std::snprintf(title, sizeof title, "%s%s主力合约%s%.1f%% 报%.0f", spec.tag, spec.product, permille >= 0 ? "上涨" : "下跌",
-                  std::abs(permille) / 10.0, price);
+    std::snprintf(title, sizeof title, "%s%s主力合约%s 报%s", q.spec->tag, q.spec->product, move, price);
     std::snprintf(text, sizeof text,
-                  "  %s主力合约盘中%s%.1f%%，最新报价%.0f，成交量较前一交易日同期%s。"
+                  "  %s主力合约盘中%s，最新报价%s，成交量较前一交易日同期%s。"
                   "市场人士提示，短线波动加大，投资者注意控制风险。\r\n",
-                  spec.product, permille >= 0 ? "上涨" : "下跌", std::abs(permille) / 10.0, price,
-                  n % 2 ? "放大" : "萎缩");
-    out = StationNewsTitle { serial, minute * 60 + (part - 1) * 30, spec.type, 0, title, text };
+                  q.spec->product, move, price, n % 2 ? "放大" : "萎缩");
+    out = StationNewsTitle { serial, (uint32_t)t, q.spec->type, 0, title, text };
     return true;
 }
 
@@ -230,11 +245,9 @@ std::vector<StationNewsTitle> CStationNews::Archive(time_t from, time_t to) cons
     return titles;
 }
 
-StationNewsTitle CStationNews::Flash(time_t now) const {
+bool CStationNews::Flash(time_t now, StationNewsTitle& out) const {
     const uint32_t serial = MinuteOf(now) * 4 + 1 + (uint32_t)(now % 60 >= 30);
-    StationNewsTitle t;
-    Title(serial, t);
-    return t;
+    return Title(serial, out);
 }
 
 std::vector<BYTE> CStationNews::WireItem(const StationNewsTitle& title) const {
@@ -294,8 +307,8 @@ void SchedulePush(CStationServer* s, CStationSession* session, std::weak_ptr<cha
     CStationServer::After(seconds * 1000, [s, session, life] {
         if (life.expired() || !session->IsOpen()) return;
         std::vector<BYTE> header(10, 0);
-        const StationNewsTitle flash = s->News().Flash(platform::Now());
-        session->SendFrame(s->News().TitleReply(0x0A01, header.data(), 10, { flash }));
+        StationNewsTitle flash;
+        if (s->News().Flash(platform::Now(), flash)) session->SendFrame(s->News().TitleReply(0x0A01, header.data(), 10, { flash }));
         SchedulePush(s, session, life);
     });
 }

@@ -10,6 +10,7 @@
 // client's newest serial), 0x6A02 supplement of one category over a period (0x0A02), 0x0A04 and
 // 0x6A08 texts (answered with their own type, the text in enciphered chunks of 200 bytes).
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,16 +30,23 @@ struct StationNewsTitle {
 // The category of a type code by the shipped "Newsfl.cfg" (1-based), 0 for none.
 int StationNewsCategory(int16_t type);
 
+// A product's main contract at a moment: false when it does not trade then; else its last
+// price and previous close or settlement and its price decimals.
+using FlashFigures = std::function<bool(BYTE market, const std::string& letters, time_t t, int32_t* pLast,
+                                        int32_t* pRef, int* pDecimals)>;
+
 class CStationNews {
 public:
-    CStationNews(DWORD nSeed, int32_t nTitleKey, int32_t nTextKey);
+    // Without figures there are no flashes.
+    CStationNews(DWORD nSeed, int32_t nTitleKey, int32_t nTextKey, FlashFigures figures = {});
 
     // The title of a serial (the archive's or a flash), false when it stands for none.
     bool Title(uint32_t serial, StationNewsTitle& out) const;
     // The archive's titles from `from` to `to` (seconds since 1970), oldest first.
     std::vector<StationNewsTitle> Archive(time_t from, time_t to) const;
-    // The flash of the moment `now` (its serial follows from the time).
-    StationNewsTitle Flash(time_t now) const;
+    // The flash of the moment `now` (its serial follows from the time); false when no product
+    // it tells of trades then.
+    bool Flash(time_t now, StationNewsTitle& out) const;
 
     // A title reply of the type with the request's header echoed and the titles as wire items.
     std::vector<BYTE> TitleReply(WORD wType, const BYTE* pRequest, int nLength, const std::vector<StationNewsTitle>& titles) const;
@@ -53,6 +61,7 @@ private:
     DWORD m_nSeed;
     int32_t m_nTitleKey;
     int32_t m_nTextKey;
+    FlashFigures m_Figures;
 };
 
 // Answers the news requests of every session; with StationConfig::nNewsPushSeconds above 0, a

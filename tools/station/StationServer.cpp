@@ -12,6 +12,7 @@
 #include "tools/station/AfterHours.h"
 #include "tools/station/DetailData.h"
 #include "tools/station/InitialData.h"
+#include "tools/station/MarketDay.h"
 #include "tools/station/QuoteFeed.h"
 #include "tools/station/QuoteLists.h"
 #include "tools/station/DayTicks.h"
@@ -87,13 +88,37 @@ CStationServer::CStationServer(StationConfig config)
 }
 
 const CStationNews& CStationServer::News() {
-    if (!m_pNews) m_pNews = std::make_unique<CStationNews>(m_Config.nSeed, m_Config.nNewsTitleKey, m_Config.nNewsTextKey);
+    if (m_pNews) return *m_pNews;
+    // A flash quotes what the quote list shows at its moment: the product's main contract, the
+    // one most of its open interest sits in.
+    FlashFigures figures = [this](BYTE market, const std::string& letters, time_t t, int32_t* pLast, int32_t* pRef,
+                                  int* pDecimals) {
+        const CStationInitialData& data = InitialData();
+        const int product = data.FindProduct(market, letters);
+        if (product < 0) return false;
+        int main = -1;
+        for (int i : data.Products()[(size_t)product].contracts)
+            if (main < 0 || data.Contracts()[(size_t)i].openInterest > data.Contracts()[(size_t)main].openInterest) main = i;
+        const StationQuoteKey key { false, main };
+        if (main < 0 || !Market().IsOpen(key, t)) return false;
+        const StationQuote q = Market().QuoteAt(key, t);
+        *pLast = q.last;
+        *pRef = q.ref;
+        *pDecimals = data.Contracts()[(size_t)main].decimals;
+        return q.last > 0;
+    };
+    m_pNews = std::make_unique<CStationNews>(m_Config.nSeed, m_Config.nNewsTitleKey, m_Config.nNewsTextKey, std::move(figures));
     return *m_pNews;
 }
 
 const CStationInitialData& CStationServer::InitialData() {
     if (!m_pInitialData) m_pInitialData = std::make_unique<CStationInitialData>(m_Config.nSeed, platform::Now(), m_Config.nInstruments);
     return *m_pInitialData;
+}
+
+CStationMarket& CStationServer::Market() {
+    if (!m_pMarket) m_pMarket = std::make_unique<CStationMarket>(InitialData(), m_Config.nSeed, m_Config.bAlwaysOpen);
+    return *m_pMarket;
 }
 
 CStationServer::~CStationServer() { Stop(); }
@@ -107,7 +132,7 @@ void CStationServer::StepQuotesLater() {
         if (life.expired()) return;
         m_bQuoteSteps = false;
         if (!m_pListener) return;
-        // The walk's step is the clock's second: the prices shown never run ahead of it.
+        // The market shown is the clock's second's: it never runs ahead of the clock.
         m_pQuoteFeed->Step(platform::Now());
         StepQuotesLater();
     });

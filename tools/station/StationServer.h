@@ -15,6 +15,7 @@ class CStationListener;
 class CStationUdp;
 class CStationInitialData;
 class CStationQuoteFeed;
+class CStationMarket;
 class CStationNews;
 
 // A message 0x0C00 a user sent: feedback to the operator, or a notice of the privileged user.
@@ -62,6 +63,8 @@ public:
     // The instruments it serves (the initial-data requests are answered from the start), built
     // on first use from the seed and the clock.
     const CStationInitialData& InitialData();
+    // Its instruments' market, every reply's figures (MarketDay.h), made on first use.
+    CStationMarket& Market();
     // The quotes it pushes to the sessions.
     CStationQuoteFeed& QuoteFeed() { return *m_pQuoteFeed; }
     // The news it serves, made on first use from the seed and the news key factors.
@@ -106,6 +109,7 @@ private:
     std::vector<StationLogEntry> m_Log;
     std::shared_ptr<char> m_pAlive { std::make_shared<char>() };  // for delayed echoes
     std::unique_ptr<CStationInitialData> m_pInitialData;
+    std::unique_ptr<CStationMarket> m_pMarket;
     std::unique_ptr<CStationQuoteFeed> m_pQuoteFeed;
     bool m_bQuoteSteps { false };  // the feed's timer runs
     void StepQuotesLater();
