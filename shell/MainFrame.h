@@ -143,6 +143,7 @@ public:
 
     // ---- The station link (MainFrameLink.cpp) and what arrives on it (MainFrameDispatch.cpp).
     CConnectProgressDlg* m_pConnectDlg { nullptr };
+    CConnectProgressDlg* m_pSpareConnectDlg { nullptr };  // the last one, hidden for the next
     std::unique_ptr<BYTE[]> m_pHeldRequest;  // sent after the next login instead of the initial data
     int m_nHeldRequestLen { 0 };
     time_t m_tInitRequested { 0 };           // 0: no initial-data reply awaited
@@ -423,7 +424,8 @@ private:
     // The station link's inner steps.
     void ReportConnectFailure();
     void StartReconnect();
-    void DestroyConnectDlg();
+    void DestroyConnectDlg();  // put away hidden for the next
+    CConnectProgressDlg* MakeConnectDlg(VMHANDLE hConnection);
     void SendInitRequest(WORD wType, DWORD nStamp);
     BOOL NeedFullStockInit() const;
     void OnLinkLoggedIn(const VMNotifyLoggedIn* pRecord);
