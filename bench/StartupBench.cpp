@@ -320,7 +320,7 @@ void BM_ClientStartIndependent(benchmark::State& state) {
         state.SkipWithError("the independent station did not answer");
         return;
     }
-    RunInProcessRounds(state, 1.5, station.Port(), read);
+    RunInProcessRounds(state, 2.0, station.Port(), read);
 }
 
 void StartRoundsOf50k(benchmark::internal::Benchmark* bench) {
