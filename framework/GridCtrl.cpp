@@ -573,34 +573,48 @@ int CGridCtrl::InsertRow(UINT key, const CString* texts, BYTE textColour, BYTE b
     return row;
 }
 
-BOOL CGridCtrl::AppendRows(LookupRows&& rows) {
-    const size_t n = rows.size();
-    if (n == 0) return TRUE;
-    if (n > (size_t)(INT_MAX - m_nRows)) return FALSE;
+bool CGridCtrl::AppendEmptyRows(size_t n) {
+    if (n > (size_t)(INT_MAX - m_nRows)) return false;
     const int first = m_nRows;
-    const bool keep = m_nCols == (int)std::size(rows[0].texts);
-    int given = -1;
     try {
         // An eighth of the rows appended to spare, for the records as for the texts.
         ReserveRoom(m_RowRecords, m_RowRecords.size() + n, n / 8);
         m_RowRecords.resize((size_t)first + n);
         ReserveRoom(m_Rows, m_Rows.size() + n, n / 8);
         m_Rows.resize(m_Rows.size() + n);
-        if (keep) {
-            auto it = std::find(m_Given.begin(), m_Given.end(), nullptr);
-            if (it == m_Given.end()) it = m_Given.insert(it, nullptr);
-            *it = std::make_unique<GivenRows>();
-            given = (int)(it - m_Given.begin());
-        }
     } catch (const std::bad_alloc&) {
         m_Rows.resize((size_t)first);
         m_RowRecords.resize((size_t)first);
         ReportMemoryError();
-        return FALSE;
+        return false;
     }
     m_nRows = first + (int)n;
     m_idTopLeftCell = CCellID();
     RowsMoved();
+    return true;
+}
+
+BOOL CGridCtrl::AppendRows(LookupRows&& rows) {
+    const size_t n = rows.size();
+    if (n == 0) return TRUE;
+    const int first = m_nRows;
+    const bool keep = m_nCols == (int)std::size(rows[0].texts);
+    int given = -1;
+    if (keep) {
+        try {
+            auto it = std::find(m_Given.begin(), m_Given.end(), nullptr);
+            if (it == m_Given.end()) it = m_Given.insert(it, nullptr);
+            *it = std::make_unique<GivenRows>();
+            given = (int)(it - m_Given.begin());
+        } catch (const std::bad_alloc&) {
+            ReportMemoryError();
+            return FALSE;
+        }
+    }
+    if (!AppendEmptyRows(n)) {
+        if (given >= 0) m_Given[(size_t)given].reset();
+        return FALSE;
+    }
     GivenRows* pGiven = keep ? m_Given[(size_t)given].get() : nullptr;
     if (pGiven) {
         pGiven->rows = std::move(rows);
@@ -637,23 +651,8 @@ BOOL CGridCtrl::AppendRows(LookupRows&& rows) {
 BOOL CGridCtrl::AppendInstrumentRows(const InstrumentRowKeys& keys) {
     const size_t n = keys.size();
     if (n == 0) return TRUE;
-    if (n > (size_t)(INT_MAX - m_nRows)) return FALSE;
     const int first = m_nRows;
-    try {
-        // An eighth of the rows appended to spare, as for rows with texts.
-        ReserveRoom(m_RowRecords, m_RowRecords.size() + n, n / 8);
-        m_RowRecords.resize((size_t)first + n);
-        ReserveRoom(m_Rows, m_Rows.size() + n, n / 8);
-        m_Rows.resize(m_Rows.size() + n);
-    } catch (const std::bad_alloc&) {
-        m_Rows.resize((size_t)first);
-        m_RowRecords.resize((size_t)first);
-        ReportMemoryError();
-        return FALSE;
-    }
-    m_nRows = first + (int)n;
-    m_idTopLeftCell = CCellID();
-    RowsMoved();
+    if (!AppendEmptyRows(n)) return FALSE;
     for (size_t i = 0; i < n; ++i) m_RowRecords[(size_t)first + i].key = keys[i];
     ResetScrollBars();
     if (m_bAllowDraw && m_hWnd) Invalidate();

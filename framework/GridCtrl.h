@@ -393,6 +393,7 @@ private:
     const CString* LentText(int row, int col) const;
     bool LendsTexts(int row) const;  // a code list's instrument row without texts of its own
     void TakeOwnTexts(int row);      // empty, for the texts given next: what the tables lent is dropped
+    bool AppendEmptyRows(size_t n);  // false without memory (said) or room
     CString* TextToChange(int row, int col);          // null out of range
     LRESULT SendNotify(int row, int col, UINT code);
     void PostToOwner(UINT message, WPARAM wParam, LPARAM lParam);
