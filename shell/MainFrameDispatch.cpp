@@ -152,7 +152,6 @@ BOOL CMainFrame::NeedFullStockInit() const {
 }
 
 void CMainFrame::OnLinkData(const VMNotifyData* pRecord, LPARAM lParam) {
-    struct OnExit { ~OnExit() { } } onExit;
     g_LastSendTime = platform::Now();
     if (m_pConnectDlg && pRecord->total > 0) {
         const float fraction = (float)pRecord->done / (float)pRecord->total;
