@@ -34,6 +34,9 @@ long RoundHalfAway(double d) {
     return whole + (fraction >= 0.5) - (fraction <= -0.5);
 }
 
+// A line's value that has a place on the plot: not the missing value, nor one that is no number.
+bool HasPlace(float v) { return v < CHART_NO_VALUE; }
+
 // Bodies of the width drawn by Rectangle with a one-pixel pen: one under three device pixels
 // wide is all pen, so the brush need not be selected for it.
 bool PenPaintsBodies(CDC* pDC, int nBodyWidth) { return pDC->GetMapMode() == MM_TEXT && nBodyWidth <= 2; }
@@ -668,7 +671,7 @@ void CChartPane::DrawSeriesLineInRange(CDC* pDC, const RECT* pClip, CTechAnalysi
     CPoint prev;
     for (int i = 0; i < n; ++i) {
         const float v = values[i];
-        if (v >= CHART_NO_VALUE) {
+        if (!HasPlace(v)) {
             havePrev = false;
             continue;
         }
@@ -736,7 +739,7 @@ void CChartPane::DrawSticks(CDC* pDC, const RECT* pClip, CTechAnalysisObj* pObj,
     const int n = std::min(nCount, m_nVisible);
     for (int i = 0; i < n; ++i) {
         const float v = values[i];
-        if (v == 0 || v >= CHART_NO_VALUE) continue;
+        if (v == 0 || !HasPlace(v)) continue;
         const int x = (int)m_XPositions[(size_t)i];
         const int y = std::clamp(yOf(v), (int)m_rcInner.top, (int)m_rcInner.bottom);
         select(v > base ? &up : &down, nullptr);
@@ -760,7 +763,7 @@ void CChartPane::DrawVolSticks(CDC* pDC, const RECT* pClip, int nFirst, int nCou
     const int y0 = ValueToY(0, 0, 0);
     for (int k = 0; k < nCount; ++k) {
         const int x = GetBarX(nFirst + k);
-        if (x < 0 || values[k] >= CHART_NO_VALUE) continue;
+        if (x < 0 || !HasPlace(values[k])) continue;
         const KLineBar& bar = m_pBars[nFirst + k];
         const bool rising = bar.close >= bar.open;
         select(rising ? &risePen : &fallPen, penBodies ? nullptr : rising ? &hollow : &fallBrush);
@@ -919,7 +922,7 @@ void CChartPane::DrawDotSeries(CDC* pDC, const RECT* pClip, CTechAnalysisObj* pO
     const int r = std::max(1, (int)(m_fSpacing / 2));
     const int n = std::min(nCount, m_nVisible);
     for (int i = 0; i < n; ++i) {
-        if (values[i] >= CHART_NO_VALUE) continue;
+        if (!HasPlace(values[i])) continue;
         const int x = (int)m_XPositions[(size_t)i];
         const int y = YInRange(values[i], fMax, fMin);
         COLORREF c = colour;
@@ -948,7 +951,7 @@ void CChartPane::DrawLineSticks(CDC* pDC, const RECT* pClip, int nWidth, const f
     CPen* pOld = pDC->SelectObject(&rise);
     const int n = std::min({ nCount, m_nVisible, m_nPointCount - nFirst });
     for (int i = 0; i < n; ++i) {
-        if (values[i] >= CHART_NO_VALUE) continue;
+        if (!HasPlace(values[i])) continue;
         const KLineBar& bar = m_pBars[nFirst + i];
         pDC->SelectObject(bar.close >= bar.open ? &rise : &fall);
         const int x = (int)m_XPositions[(size_t)i];

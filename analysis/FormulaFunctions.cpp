@@ -31,6 +31,12 @@ int FormulaPeriod(double v) {
     return (int)v;
 }
 
+bool FormulaInt(double v, int32_t* pOut) {
+    if (!(v > -2147483649.0 && v < 2147483648.0) || v == kFunctionNoValue) return false;
+    *pOut = (int32_t)v;
+    return true;
+}
+
 double CTechObjFormer::ArgReader::Sum(int from, int to) const {
     double sum = 0;
     if (line) {

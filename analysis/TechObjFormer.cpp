@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -334,7 +335,22 @@ void CTechObjFormer::StartCalculation() {
     m_StatementCanon.clear();
 }
 
-// DRAWTEXT, DRAWICON, STICKLINE and PARTLINE mark the bars where they draw.
+namespace {
+
+// A place on the chart: a value the chart can put a mark at, false for no value or not a number.
+bool ChartPlace(double v, float* pOut) {
+    if (!(std::fabs(v) < FLT_MAX)) return false;
+    *pOut = (float)v;
+    return true;
+}
+
+// A condition that truncates to non-zero; no value is no condition.
+bool TruncatesToNonZero(double v) { return v != FLT_MAX && std::fabs(v) >= 1; }
+
+}  // namespace
+
+// DRAWTEXT, DRAWICON, STICKLINE and PARTLINE mark the bars where they draw. A bar whose place or
+// colour has no value is not marked: there is nothing to draw there.
 void CTechObjFormer::FillDrawing(int line, const FormulaNode* pCall, int from, int end) {
     FormulaDrawRecord* records = GetDrawRecords(line);
     std::memset(records + m_nCalcStart, 0, sizeof(FormulaDrawRecord) * (end - m_nCalcStart));
@@ -342,27 +358,34 @@ void CTechObjFormer::FillDrawing(int line, const FormulaNode* pCall, int from, i
     const int args = pCall->call.first < 0 ? 0 : pCall->call.last - pCall->call.first + 1;
     for (int bar = from; bar < end; ++bar) {
         FormulaDrawRecord& r = records[bar];
+        float value1 = 0, value2 = 0;
+        int32_t colour = 0;
         switch (pCall->call.func) {
         case FUNC_DRAWTEXT:
         case FUNC_DRAWICON:
-            r.mark = EvalArg(pCall, 0, bar) == 1 ? 1 : 0;
-            if (r.mark) r.value1 = (float)EvalArg(pCall, 1, bar);
+            if (EvalArg(pCall, 0, bar) == 1 && ChartPlace(EvalArg(pCall, 1, bar), &value1)) {
+                r.mark = 1;
+                r.value1 = value1;
+            }
             break;
         case FUNC_STICKLINE:
-            if (EvalArg(pCall, 0, bar) == 1) {
+            if (EvalArg(pCall, 0, bar) == 1 && ChartPlace(EvalArg(pCall, 1, bar), &value1) &&
+                ChartPlace(EvalArg(pCall, 2, bar), &value2)) {
                 r.mark = 0x11;
-                r.value1 = (float)EvalArg(pCall, 1, bar);
-                r.value2 = (float)EvalArg(pCall, 2, bar);
+                r.value1 = value1;
+                r.value2 = value2;
             }
             break;
         case FUNC_PARTLINE: {
             if (args < 3) break;
             const int pairs = std::min((args - 1) / 2, 7);
             for (int k = 0; k < pairs; ++k) {
-                if ((int)EvalArg(pCall, 2 * k + 1, bar) == 0) continue;
-                r.mark = (BYTE)(k + 1);
-                r.value1 = (float)EvalArg(pCall, 0, bar);
-                r.colour = (int32_t)EvalArg(pCall, 2 * k + 2, bar);
+                if (!TruncatesToNonZero(EvalArg(pCall, 2 * k + 1, bar))) continue;
+                if (ChartPlace(EvalArg(pCall, 0, bar), &value1) && FormulaInt(EvalArg(pCall, 2 * k + 2, bar), &colour)) {
+                    r.mark = (BYTE)(k + 1);
+                    r.value1 = value1;
+                    r.colour = colour;
+                }
                 break;
             }
             break;

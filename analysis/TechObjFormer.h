@@ -83,6 +83,9 @@ enum { FORMER_LAYOUT_SIZE = 60, FORMER_LAYOUT_PARAMS = 10, FORMER_LAYOUT_COLOURS
 
 // A period argument of a formula function: cut toward zero, clamped far inside int.
 int FormulaPeriod(double v);
+// A formula value cut toward zero into *pOut; false when it has no such value (no value, not a
+// number, beyond an int).
+bool FormulaInt(double v, int32_t* pOut);
 
 // The program-wide "FenShiTu" moving-average choice.
 extern BYTE g_IntradayUseMA;

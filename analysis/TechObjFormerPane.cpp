@@ -107,7 +107,7 @@ void CTechObjFormer::CalculateIntraday(int start, int end) {
     // A day is always computed from its first bar, so its marks and sums are whole.
     int from = std::max(start, first);
     from = first + (from - first) / group * group;
-    const int n = (int)m_fCurParams[0];
+    const int n = FormulaPeriod(m_fCurParams[0]);
     const bool movingAverage = m_bMovingAverage && n >= 2;
     for (int day = from; day < end; day += group) {
         const int stop = std::min(day + group, end);
@@ -287,14 +287,18 @@ void CTechObjFormer::DrawDrawingLine(CDC* pDC, CChartPane* pPane, const RECT* pC
         break;
     case FUNC_DRAWICON:
         if (argKind(2) == FN_NUMBER) {
-            const int icon = (int)EvalArg(call, 2, 0);
-            if (icon >= 1 && icon <= 4) pPane->DrawIconWhere(pDC, pClip, nFirst, nCount, records + nFirst, icon);
+            int32_t icon = 0;
+            if (FormulaInt(EvalArg(call, 2, 0), &icon) && icon >= 1 && icon <= 4)
+                pPane->DrawIconWhere(pDC, pClip, nFirst, nCount, records + nFirst, icon);
         }
         break;
     case FUNC_STICKLINE:
         if (count == 5 && argKind(3) == FN_NUMBER && argKind(4) == FN_NUMBER) {
-            const int stickWidth = std::max(1, (int)EvalArg(call, 3, 0));
-            const int empty = (int)EvalArg(call, 4, 0);
+            // A width or an empty flag without a value is the plain stick's.
+            int32_t stickWidth = 1, empty = 0;
+            FormulaInt(EvalArg(call, 3, 0), &stickWidth);
+            FormulaInt(EvalArg(call, 4, 0), &empty);
+            stickWidth = std::max(stickWidth, 1);
             pPane->DrawStickLine(pDC, pClip, GetLineColour(line), nFirst, nCount, records + nFirst, stickWidth, empty);
         }
         break;

@@ -324,6 +324,12 @@ const FuturesContractRecord* CCodeLookupPopup::GetPickedContract(InstrumentRecor
 
 // ---- Keys and focus ---------------------------------------------------------------------------
 
+void PassKeyNow(HWND hTo, const MSG& msg) {
+    MSG passed = msg;
+    passed.hwnd = hTo;
+    if (!CWnd::WalkPreTranslateTree(nullptr, &passed)) ::DispatchMessage(&passed);
+}
+
 // A key for another part of the popup: that part takes the focus and the key is sent on to it.
 BOOL CCodeLookupPopup::RouteTo(CWnd& target, MSG* pMsg) {
     // Already on its way there (a character the frame passed on): taken now, so that the keys
@@ -336,7 +342,7 @@ BOOL CCodeLookupPopup::RouteTo(CWnd& target, MSG* pMsg) {
     // Characters are made only while their key is handled: asked for now, they follow to the
     // old window and come this way again.
     if (pMsg->message == WM_KEYDOWN && ::TranslateMessage(pMsg)) return TRUE;
-    ::PostMessage(target.m_hWnd, pMsg->message, pMsg->wParam, pMsg->lParam);
+    PassKeyNow(target.m_hWnd, *pMsg);
     return TRUE;
 }
 
@@ -350,6 +356,17 @@ BOOL CCodeLookupPopup::PreTranslateMessage(MSG* pMsg) {
         return FALSE;
     }
     if (!IsKeyMessage(m)) return CDialog::PreTranslateMessage(pMsg);
+    // A key that reaches the free popup after it went (the window system gives the keys to the
+    // window it last knew to have the keyboard) belongs to the window that has it now: a line no
+    // one sees takes none. A panel that holds the popup decides for it itself.
+    if (m_bFree && !IsWindowVisible()) {
+        HWND hTo = ::GetFocus();
+        if (!hTo || IsOwnWindow(hTo) || !::IsWindowVisible(hTo)) hTo = Owner() ? Owner()->GetSafeHwnd() : nullptr;
+        if (hTo) PassKeyNow(hTo, *pMsg);
+        // Its character is made now and comes this way too.
+        if (pMsg->message == WM_KEYDOWN) ::TranslateMessage(pMsg);
+        return TRUE;
+    }
 
     if (m == WM_CHAR && IsOrderKey((UINT)pMsg->wParam)) {
         if (Pick((UINT)pMsg->wParam)) return TRUE;

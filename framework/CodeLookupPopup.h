@@ -30,6 +30,11 @@ enum : WPARAM {
     LOOKUP_NOTICE_CONTRACT = 40,   // lParam '='
 };
 
+// A key message handled at once as if the window system had given it to hTo: through the
+// pre-translation of hTo's windows, then hTo's procedure. Keys passed on this way keep their
+// order with the keys typed after them, which a posted message would not.
+void PassKeyNow(HWND hTo, const MSG& msg);
+
 class CCodeLookupPopup : public CDialog {
 public:
     CCodeLookupPopup();

@@ -121,19 +121,28 @@ BOOL CFloatingPanel::PreTranslateMessage(MSG* pMsg) {
         case VK_TAB:
         case VK_SPACE: return CDialog::PreTranslateMessage(pMsg);
         default:
-            if (HeldPopup() && IsKeyForPopup(pMsg)) {
+            if (KeyGoesToPopup(pMsg)) {
                 // Its characters are made only while the key is handled: asked for now, they
                 // come this way as WM_CHAR and follow the key to the popup.
                 if (pMsg->message == WM_KEYDOWN) ::TranslateMessage(pMsg);
-                ::PostMessage(m_hCodePopup, pMsg->message, pMsg->wParam, pMsg->lParam);
+                PassKeyNow(m_hCodePopup, *pMsg);
                 return TRUE;
             }
             break;
         }
     }
-    if (pMsg->message == WM_CHAR && HeldPopup() && IsKeyForPopup(pMsg)) {
-        ::PostMessage(m_hCodePopup, pMsg->message, pMsg->wParam, pMsg->lParam);
+    if (pMsg->message == WM_CHAR && KeyGoesToPopup(pMsg)) {
+        PassKeyNow(m_hCodePopup, *pMsg);
         return TRUE;
     }
     return CDialog::PreTranslateMessage(pMsg);
+}
+
+// A key for a code field, and one the window system still gives the panel after the popup's line
+// took the keyboard (the popup's window has it only after us).
+bool CFloatingPanel::KeyGoesToPopup(MSG* pMsg) {
+    CCodeLookupPopup* pPopup = HeldPopup();
+    if (!pPopup) return false;
+    const HWND hFocus = ::GetFocus();
+    return IsKeyForPopup(pMsg) || (hFocus && hFocus == pPopup->GetInputWnd());
 }

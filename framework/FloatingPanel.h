@@ -53,6 +53,7 @@ protected:
 
 private:
     void ReportToOwner(UINT nId);
+    bool KeyGoesToPopup(MSG* pMsg);
     // The popup this panel took, while it is still the window it took.
     CCodeLookupPopup* HeldPopup() const;
 

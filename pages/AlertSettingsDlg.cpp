@@ -33,6 +33,15 @@ CString FieldString(const char* field, size_t width) {
     return s;
 }
 
+// The code a trader knows the instrument by: a contract's own code, not its key's.
+CString CodeText(CodeItem code) {
+    const InstrumentRecord* pRecord = FindInstrument(&code, false);
+    if (!pRecord) return FieldString(code.key.code, sizeof code.key.code);
+    char text[31];
+    GetInstrumentCodeText(pRecord, text);
+    return text;
+}
+
 }  // namespace
 
 // ---- The price dialog ----------------------------------------------------------------------
@@ -51,7 +60,7 @@ BOOL CAlertPriceDlg::OnInitDialog() {
     m_nDivisor = GetPriceFormatByKey(&m_Item.code, &m_nDecimals, nullptr);
     if (m_nDivisor <= 0) m_nDivisor = 1;
     CString caption = "修改预警价位 ";
-    caption += FieldString(m_Item.code.key.code, sizeof m_Item.code.key.code);
+    caption += CodeText(m_Item.code);
     if (const InstrumentRecord* pRecord = FindInstrument(&m_Item.code, false)) {
         caption += " ";
         caption += FieldString(pRecord->name, sizeof pRecord->name);
@@ -125,7 +134,7 @@ void CAlertSettingsDlg::ShowLine(int n, bool bInsert) {
     PriceAlertItem& alert = m_Work[n];
     CString name;
     if (const InstrumentRecord* pRecord = FindInstrument(&alert.code, false)) name = FieldString(pRecord->name, sizeof pRecord->name);
-    const CString code = FieldString(alert.code.key.code, sizeof alert.code.key.code);
+    const CString code = CodeText(alert.code);
     if (bInsert) m_List.InsertItem(n, code);
     else m_List.SetItemText(n, 0, code);
     m_List.SetItemText(n, 1, name);

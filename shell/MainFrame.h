@@ -203,6 +203,9 @@ public:
     void ClearTypedCode();              // also the wizard's choice, and hides the popup
     void ShowCodeLookup(int nMode);     // 5 above the status bar's right end, 0 hidden
     void TypeIntoCodeLookup(UINT nChar);  // shows the wizard and types the character into its line
+    // A key that comes this way while the wizard's line has the keyboard goes on to it; false
+    // when the line does not have it.
+    bool PassKeyToCodeLookup(UINT message, UINT nKey);
     void RegisterFormulaCodes();
     PageDescriptor* GetActivePageDescriptor(CBasePageView** ppView = nullptr);
     // Each answers 1 when m_PendingPage holds the page to switch to.

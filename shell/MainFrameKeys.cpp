@@ -60,6 +60,7 @@ PageDescriptor* CMainFrame::GetActivePageDescriptor(CBasePageView** ppView) {
 }
 
 void CMainFrame::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (PassKeyToCodeLookup(WM_KEYDOWN, nChar)) return;
     int bSwitch = 0;
     switch (nChar) {
     case VK_RETURN: OnEnterKey(); return;
@@ -96,21 +97,24 @@ void CMainFrame::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     CFrameWnd::OnChar(nChar, nRepCnt, nFlags);
 }
 
-// The first character opens the wizard and follows to its line as a posted message, behind the
-// showing. Keys typed fast still come this way after that has moved the focus to the line (the
-// window system hands the line the keyboard after us): they go on to it all the same, and at once,
-// so that they keep their order with the keys that already reach the line itself.
+// The first character opens the wizard and goes to its line at once, as do the keys typed after
+// it that still come this way (the window system hands the line the keyboard after us): each key
+// reaches the line as it is handled, so the keys the window system already gives the line itself
+// come after it, in the order typed. (A message posted here would wait behind them.)
 void CMainFrame::TypeIntoCodeLookup(UINT nChar) {
+    if (!m_CodeLookup.GetInputWnd()) return;
+    // A line that is not shown is opened (and emptied) first, wherever the focus was left.
+    if (::GetFocus() != m_CodeLookup.GetInputWnd() || !m_CodeLookup.IsWindowVisible()) ShowCodeLookup(5);
+    PassKeyToCodeLookup(WM_CHAR, nChar);
+}
+
+// Enter, Esc and the arrows typed right after a code are the wizard's as its characters are.
+bool CMainFrame::PassKeyToCodeLookup(UINT message, UINT nKey) {
     const HWND hInput = m_CodeLookup.GetInputWnd();
-    if (!hInput) return;
-    if (::GetFocus() != hInput) {
-        ShowCodeLookup(5);
-        ::PostMessage(hInput, WM_CHAR, nChar, kKeyFromPage);
-        return;
-    }
-    // Through the popup's own handling of keys, as the posted ones go.
-    MSG msg {hInput, WM_CHAR, nChar, kKeyFromPage, GetTickCount(), {}};
-    if (!CWnd::WalkPreTranslateTree(nullptr, &msg)) ::DispatchMessage(&msg);
+    if (!hInput || ::GetFocus() != hInput || !m_CodeLookup.IsWindowVisible()) return false;
+    // Through the popup's own handling of keys, as the line's own keys go.
+    PassKeyNow(hInput, MSG {hInput, message, nKey, kKeyFromPage, GetTickCount(), {}});
+    return true;
 }
 
 // ---- Enter ----------------------------------------------------------------------------------

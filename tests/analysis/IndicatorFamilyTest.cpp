@@ -437,6 +437,53 @@ TEST_F(IndicatorPaintTest, DrawingFunctionsMarkTheirBars) {
     EXPECT_GE(ink.top, pane->m_rcInner.top - 8);
 }
 
+// The drawing functions with an argument that has no value on some bars (DRAWNULL, a SLOPE
+// whose window never fits) or none an int holds: nothing is marked or drawn at those bars, the
+// scale keeps to the bars' prices, and no such value is read as a number on the way.
+struct ValueLessDrawingCase {
+    const char* name;
+    const char* source;
+    BYTE markRising, markFalling;  // at the bars that close above their open, and the others
+};
+class ValueLessDrawingTest : public IndicatorPaintTest, public ::testing::WithParamInterface<ValueLessDrawingCase> {};
+
+TEST_P(ValueLessDrawingTest, DrawsNothingWhereAnArgumentHasNoValue) {
+    const ValueLessDrawingCase& c = GetParam();
+    std::vector<KLineBar> bars = FixedBars(30);
+    auto pane = Pane("MA", bars);
+    FormulaRun run;
+    ASSERT_TRUE(run.Compile(c.source));
+    run.Run(bars);
+    float low = FLT_MAX, high = -FLT_MAX;
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(run.m_Obj.GetDrawRecords(0)[i].mark, bars[i].close > bars[i].open ? c.markRising : c.markFalling) << "bar " << i;
+        low = std::min(low, bars[i].low / 100.0f);
+        high = std::max(high, bars[i].high / 100.0f);
+    }
+    run.m_Obj.CalcRange(pane.get(), pane->m_nFirstBar, 30, TRUE);
+    EXPECT_LE(run.m_Obj.m_fMax, high + 1e-3f);
+    EXPECT_GE(run.m_Obj.m_fMin, low - 1e-3f);
+    pane->m_fRangeMax = high;
+    pane->m_fRangeMin = low;
+    MemoryCanvas canvas(462, 214, kBack);
+    run.m_Obj.Draw(&canvas.dc, pane.get(), nullptr, pane->m_nFirstBar, 30 - pane->m_nFirstBar);
+    if (!c.markRising && !c.markFalling) {
+        EXPECT_TRUE(canvas.Ink(kBack).IsRectEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, ValueLessDrawingTest, ::testing::Values(
+    ValueLessDrawingCase { "PartLineCondition", "P:PARTLINE(C,C>SLOPE(0,0,250),C<=O,RGB(0,250,0));", 0, 0 },
+    ValueLessDrawingCase { "PartLineColour", "P:PARTLINE(C,C>O,DRAWNULL,C<=O,RGB(0,250,0));", 0, 2 },
+    ValueLessDrawingCase { "PartLineColourBeyondAnInt", "P:PARTLINE(C,C>O,1E30,C<=O,255);", 0, 2 },
+    ValueLessDrawingCase { "PartLinePlace", "P:PARTLINE(IF(C>O,DRAWNULL,C),1,255);", 0, 1 },
+    ValueLessDrawingCase { "TextCondition", "T:DRAWTEXT(C>SLOPE(0,0,250),H,'up');", 0, 0 },
+    ValueLessDrawingCase { "TextPlace", "T:DRAWTEXT(1,IF(C>O,DRAWNULL,H),'up');", 0, 1 },
+    ValueLessDrawingCase { "StickEnd", "S:STICKLINE(1,O,IF(C>O,DRAWNULL,C),2,0);", 0, 0x11 },
+    ValueLessDrawingCase { "StickWidthBeyondAnInt", "S:STICKLINE(C<=O,O,C,1E30,1E30);", 0, 0x11 },
+    ValueLessDrawingCase { "IconBeyondAnInt", "I:DRAWICON(C<=O,L,1E30);", 0, 1 }),
+    [](const ::testing::TestParamInfo<ValueLessDrawingCase>& i) { return std::string(i.param.name); });
+
 TEST_F(IndicatorPaintTest, TitlesNameTheParametersAndLeaveOutWhatIsNotShown) {
     FormulaRun run;
     run.Param("N", 10);

@@ -691,6 +691,34 @@ TEST_F(CtpTradingTest, StatusAloneListsTheExchangesStates) {
     EXPECT_NE(front->Control("help").find("status [EXCHANGE CODE]"), std::string::npos);
 }
 
+// "notice TEXT" typed on the control port (a terminal's UTF-8) reaches the clients as a front's
+// text does, in GB18030; one longer than the field is cut between two characters.
+TEST_F(CtpTradingTest, ANoticeFromTheControlPortReachesTheClientsInGb18030) {
+    ASSERT_TRUE(client->LogIn());
+    const auto utf8 = [](const char8_t* p) { return std::string(reinterpret_cast<const char*>(p)); };
+    std::string longText;
+    for (int i = 0; i < 300; ++i) longText += utf8(u8"价");
+    const struct {
+        std::string typed;
+        std::string told;
+    } cases[] = {
+        { utf8(u8"你好"), "你好" },
+        { utf8(u8"交易所公告: 明日休市 (AB)"), "交易所公告: 明日休市 (AB)" },
+        { longText, [] {
+             std::string t;
+             for (int i = 0; i < 250; ++i) t += "价";  // 500 bytes: the field's room without its NUL
+             return t;
+         }() },
+    };
+    for (const auto& c : cases) {
+        const int before = client->spi.Count("OnRtnTradingNotice");
+        ASSERT_EQ(front->Control("notice " + c.typed), "ok notice");
+        ASSERT_TRUE(WaitFor([&] { return client->spi.Count("OnRtnTradingNotice") > before; }));
+        const auto notice = client->spi.Events("OnRtnTradingNotice").back().As<CThostFtdcTradingNoticeInfoField>();
+        EXPECT_EQ(ctpwire::Text(notice.FieldContent), c.told);
+    }
+}
+
 TEST_F(CtpTradingTest, AChangedPasswordIsTheOneLaterLoginsNeed) {
     ASSERT_TRUE(client->LogIn());
     CThostFtdcUserPasswordUpdateField change {};

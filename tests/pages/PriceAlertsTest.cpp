@@ -273,16 +273,21 @@ TEST_F(AlertSettingsTest, PricesTypedForTheOpeningInstrumentReplaceTheAlertsOnCo
     ASSERT_TRUE(panel.Create(1093, &m_owner));
     ASSERT_EQ(panel.m_List.GetItemCount(), 2);
     EXPECT_EQ(panel.m_List.GetItemText(0, 3), "11.00");
-    EXPECT_EQ(panel.m_List.GetItemText(1, 0), "rb0405");
+    // A contract shows its own code, as the quote lists do, not its key's "rb0405".
+    EXPECT_EQ(panel.m_List.GetItemText(0, 0), "600000");
+    EXPECT_EQ(panel.m_List.GetItemText(1, 0), "rb2405");
     EXPECT_EQ(panel.m_List.GetItemText(1, 3), g_EmptyValueText);
 
-    platform::SetModalDialogHook([](CWnd* dlg) {
+    CString caption;
+    platform::SetModalDialogHook([&](CWnd* dlg) {
+        dlg->GetWindowText(caption);
         dlg->SetDlgItemText(1022, "3512");
         dlg->SetDlgItemText(1023, "");
         dlg->SendMessage(WM_COMMAND, IDOK, 0);
     });
     panel.SendMessage(WM_COMMAND, 1364, 0);  // "预警价格" on the selected (new) line
     EXPECT_EQ(panel.m_List.GetItemText(1, 3), "3512");
+    EXPECT_EQ(caption, "修改预警价位 rb2405 螺纹2405");
     EXPECT_EQ(g_PriceAlerts.GetSize(), 1);  // nothing changes before "确认"
 
     panel.SendMessage(WM_COMMAND, IDOK, 0);

@@ -66,7 +66,9 @@ TEST_F(PriceAlertFrameTest, AnInstrumentChosenInTheBorrowedPopupBecomesANewAlert
     const InstrumentRecord& picked = g_FuturesTable[key - LOOKUP_FUTURES_ROWS];
     EXPECT_EQ(pPanel->m_Work[before].code.index, key - (int)LOOKUP_FUTURES_ROWS);
     const CString shown = pPanel->m_List.GetItemText(before, 0);
-    EXPECT_EQ(std::string(shown.c_str()), std::string(picked.key.code, strnlen(picked.key.code, 6)).substr(0, shown.GetLength()));
+    char code[31];
+    GetInstrumentCodeText(&picked, code);
+    EXPECT_EQ(std::string(shown.c_str()), code);  // the contract's own code, as the quote lists show it
     char typed[16] = "?";
     ::GetWindowText(pPanel->m_pCodePopup->GetInputWnd(), typed, (int)sizeof typed);
     EXPECT_STREQ(typed, "");

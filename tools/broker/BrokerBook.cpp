@@ -11,6 +11,7 @@
 
 #include "ctp/CtpWire.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Gbk.h"
 #include "tools/broker/BrokerText.h"
 #include "tools/station/InitialData.h"
 
@@ -249,7 +250,8 @@ bool CBrokerBook::SetExchangeStatus(const std::string& exchange, char status) {
     return true;
 }
 
-void CBrokerBook::AddTradingNotice(const std::string& text) {
+void CBrokerBook::AddTradingNotice(const std::string& whole) {
+    const std::string text = platform::GbkCut(whole, sizeof(CThostFtdcTradingNoticeField::FieldContent) - 1);
     const struct tm now = LocalNow();
     for (auto& a : m_Accounts) {
         CThostFtdcTradingNoticeInfoField info {};

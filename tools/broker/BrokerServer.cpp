@@ -8,6 +8,7 @@
 
 #include "ctp/CtpWireLists.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Gbk.h"
 #include "tools/broker/BrokerText.h"
 #include "tools/station/InitialData.h"
 #include "tools/station/StationServer.h"
@@ -645,7 +646,8 @@ std::string CBrokerServer::Control(const std::string& line) {
     }
     if (command == "notice" && words.size() >= 2) {
         const size_t start = line.find_first_not_of(' ', line.find("notice") + 6);
-        m_pBook->AddTradingNotice(line.substr(start));
+        // The control line is typed in a terminal (UTF-8); a front's texts are GB18030.
+        m_pBook->AddTradingNotice(platform::Utf8ToGbk(line.substr(start)));
         return "ok notice";
     }
     if (command == "exercise" && words.size() == 4 && words[3].size() == 1) {

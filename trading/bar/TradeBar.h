@@ -111,6 +111,7 @@ enum {
     TRADE_BAR_ID = 326,         // template and control id
     TRADE_BAR_TIMER = 200,      // its timer's id and period in milliseconds
     TRADE_LOGOUT_TIMER = 201,   // the second pass of a log-out
+    TRADE_LINE_TIMER = 202,     // a line waits for an error to have been read
     TRADE_LIST_KIND_COUNT = 8,  // list kinds, also the tabs
 };
 
@@ -462,6 +463,12 @@ public:
     const char* m_pLoginText { nullptr };
     int32_t m_tLastSave { 0 };
     BYTE m_nTickDivider { 0 };       // timer ticks 0-4; the once-a-second steps run on the fifth
+    // The message line: the newest message waiting for the error on it to have been read, and
+    // until when (tick count) the error stays.
+    TradeMessage m_WaitingLine;
+    bool m_bLineWaiting { false };
+    bool m_bErrorOnLine { false };
+    DWORD m_tErrorLineUntil { 0 };
     int32_t m_tLastMark { 0 };       // now, at construction
     int32_t m_tRefreshRequested[5] {};
     int32_t m_tLastQueried[5] {};

@@ -34,6 +34,10 @@ namespace {
 
 HWND FrameWindow() { return g_pMainFrame ? g_pMainFrame->FrameWindow() : nullptr; }
 
+// How long an error stays on the message line before a plain line may replace it.
+constexpr DWORD kErrorLineMs = 10000;
+constexpr UINT kLineWaitStepMs = 250;  // how often a waiting line looks again
+
 // The block's first 4 bytes name a window by its 32-bit handle value.
 void PutWindowId(BYTE* pBlock, HWND hWnd) {
     const uint32_t id = (uint32_t)(uintptr_t)hWnd;
@@ -107,9 +111,25 @@ void CTradeBar::PostErrorBox(const char* pszText, const char* pszCaption, BYTE n
 }
 
 void CTradeBar::ShowLatestMessage() {
-    TradeMessage m;
-    if (!TakeMessageToShow(m, platform::Now())) return;
-    if (!::IsWindow(m_ctlMessageLine.GetSafeHwnd())) return;
+    TradeMessage newest;
+    if (TakeMessageToShow(newest, platform::Now())) {
+        m_WaitingLine = newest;
+        m_bLineWaiting = true;
+    }
+    if (!m_bLineWaiting || !::IsWindow(m_ctlMessageLine.GetSafeHwnd())) return;
+    // An error stays until it can have been read: a later error takes its place, anything else
+    // waits (a newer message in its place) and comes after it.
+    const DWORD now = ::GetTickCount();
+    const int32_t left = (int32_t)(m_tErrorLineUntil - now);
+    if (m_WaitingLine.kind != TRADE_MSG_ERROR && m_bErrorOnLine && left > 0) {
+        SetTimer(TRADE_LINE_TIMER, kLineWaitStepMs);
+        return;
+    }
+    KillTimer(TRADE_LINE_TIMER);
+    m_bLineWaiting = false;
+    const TradeMessage m = m_WaitingLine;
+    m_bErrorOnLine = m.kind == TRADE_MSG_ERROR;
+    if (m_bErrorOnLine) m_tErrorLineUntil = now + kErrorLineMs;
     m_ctlMessageLine.SetSel(0, -1);
     CHARFORMAT cf {};
     cf.cbSize = sizeof cf;

@@ -102,7 +102,7 @@ void CTradeBar::OnBarCommand(UINT nId) {
     switch (nId) {
     case IDC_FIRST_COMMAND:
         if (tab == 0 || tab == 3) Login();
-        else if (tab == 1 && m_pDlgList) m_pDlgList->ActOnSelectedRow();
+        else if (tab == 1 && m_pDlgList) m_pDlgList->CloseSelectedPosition();
         else if (bOrderTabs) CancelBatch(0, 0);
         else if (tab == 5 || tab == 7) PostCommand(m_pDlgList, ID_LIST_MODIFY);
         else if (tab == 6) SendParkedBatch();

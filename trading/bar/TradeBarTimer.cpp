@@ -31,6 +31,10 @@ void CTradeBar::OnTimer(UINT_PTR nIDEvent) {
         FinishLogOut();
         return;
     }
+    if (nIDEvent == TRADE_LINE_TIMER) {
+        ShowLatestMessage();
+        return;
+    }
     if (nIDEvent != TRADE_BAR_TIMER || m_bClosing || !g_TradeStatus) {
         CSizingDialogBar::OnTimer(nIDEvent);
         return;

@@ -22,8 +22,10 @@ public:
     // The parked-order batch send: the check boxes into the records' send marks, and clearing them.
     virtual void CollectParkedChecks() = 0;
     virtual void ClearParkedChecks() = 0;
-    // Acts on the selected row as Enter would (the bar's "平仓" on the positions).
+    // Acts on the selected row as Enter would.
     virtual void ActOnSelectedRow() = 0;
+    // Closes the selected position (the bar's "平仓"); nothing on other lists.
+    virtual void CloseSelectedPosition() = 0;
     // Every row gone, the header kept (trading ended).
     virtual void ClearRows() = 0;
 };

@@ -268,6 +268,12 @@ void CTradeListPage::ActOnSelectedRow() {
     });
 }
 
+void CTradeListPage::CloseSelectedPosition() {
+    const int row = SelectedDataRow();
+    if (m_nKind != LIST_POSITIONS || row < 0 || !MayActOn(row, false)) return;
+    WithFocusKept([&] { ActOnPosition(row, POSITION_CLOSE); });
+}
+
 void CTradeListPage::OnGridDblClk(NMHDR* pNotify, LRESULT* pResult) {
     *pResult = 0;
     const auto* p = reinterpret_cast<const GridNotify*>(pNotify);
@@ -416,9 +422,10 @@ void CTradeListPage::ActOnPosition(int nRow, int nColumn) {
     }
     // 2. Enter's -1 passes the count and lies beyond every column as a 16-bit number.
     if (nColumn >= ColumnCount()) return;
+    const bool bClose = nColumn == POSITION_CLOSE;
     const WORD column = (WORD)nColumn;
     // 3.
-    if (column == (WORD)m_nFloatProfitCol && nAccounts > 1) {
+    if (!bClose && column == (WORD)m_nFloatProfitCol && nAccounts > 1) {
         PostMessage(WM_COMMAND, ID_GROUP_SUMMARY, 0);
         return;
     }
@@ -427,7 +434,7 @@ void CTradeListPage::ActOnPosition(int nRow, int nColumn) {
     const int32_t today = bSell ? p.shortTodayLots : p.longTodayLots;
     const int fi = MatchedFutures(p.code);
     // 4.
-    if (column != (WORD)m_nFloatProfitCol && column >= (WORD)m_nPosStopCol) {
+    if (!bClose && column != (WORD)m_nFloatProfitCol && column >= (WORD)m_nPosStopCol) {
         OrderRecord t {};
         t.code = p.code;
         t.accountSlot = p.accountSlot;
@@ -460,7 +467,7 @@ void CTradeListPage::ActOnPosition(int nRow, int nColumn) {
         return;
     }
     // 5.
-    if (column >= (WORD)m_nInTheMoneyCol && column < (WORD)m_nPosAccountCol) {
+    if (!bClose && column >= (WORD)m_nInTheMoneyCol && column < (WORD)m_nPosAccountCol) {
         if (bSell || p.longLots <= 0 || fi < 0) return;
         const FuturesContractRecord* pContract = &g_FuturesContracts[fi];
         const FuturesProductRecord* pProduct = GetContractProduct(pContract);

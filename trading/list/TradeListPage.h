@@ -83,7 +83,10 @@ public:
 
     // ---- Row actions (TradeListActions.cpp); row is a data row (grid row - 1)
     void ActOnSelectedRow() override;
+    void CloseSelectedPosition() override;
     void ActOnFunds(int nRow, int nColumn);
+    // nColumn: the clicked column, -1 Enter's, POSITION_CLOSE the close whatever the column.
+    enum : int { POSITION_CLOSE = -2 };
     void ActOnPosition(int nRow, int nColumn);
     void ActOnOrder(int nRow, int nColumn, int nMode);
     void ActOnParkedOrder(int nRow, int nMode);

@@ -231,6 +231,39 @@ TEST_F(TradeBarWindowTest, AnErrorIsRedOnTheLineAndLoggedAndTheRingSurvives) {
     again.DestroyWindow();
 }
 
+// An error stays on the message line until it can have been read: the exchange's status that
+// comes right after it waits and then takes its place; a later error replaces it at once.
+TEST_F(TradeBarWindowTest, AnErrorStaysOnTheLineBeforeAPlainLineTakesItsPlace) {
+    WriteBrokers();
+    ASSERT_TRUE(CreateBar());
+    const char* kPaused = "10001 交易前置仍在较早的交易日20251009 (当前交易日20251010), 该帐户暂停委托和撤单";
+    m_bar.AddMessage(kPaused, TRADE_MSG_ERROR, 1);
+    Pump();
+    ASSERT_EQ(LineText(), std::string(" 16:53:20 ") + kPaused);
+    m_bar.AddMessage("广期所 节开盘", TRADE_MSG_PLAIN, 0);
+    m_bar.AddMessage("大商所 节开盘", TRADE_MSG_PLAIN, 0);
+    Pump(400);
+    EXPECT_EQ(LineText(), std::string(" 16:53:20 ") + kPaused);
+    EXPECT_EQ(LineColour(), RGB(255, 0, 0));
+    platform::AdvanceFakeClock(9000);
+    Pump(400);
+    EXPECT_EQ(LineText(), std::string(" 16:53:20 ") + kPaused);
+    platform::AdvanceFakeClock(1000);
+    EXPECT_TRUE(platform::PumpUntil([&] { return LineText() == " 16:53:20 大商所 节开盘"; }, 2000)) << LineText();
+    EXPECT_EQ(LineColour(), RGB(0, 0, 0));
+    // Once gone, an error's place is free: a plain line takes it at once, and an error replaces
+    // the error before it at once.
+    m_bar.LogError("链路不通:客户<==>Lirano网关!");
+    Pump();
+    m_bar.LogError("断线, 不能委托!");
+    Pump();
+    EXPECT_EQ(LineText(), " 16:53:30 断线, 不能委托!");
+    platform::AdvanceFakeClock(10000);
+    m_bar.AddMessage("交易登录成功", TRADE_MSG_NOTICE, 0);
+    Pump();
+    EXPECT_EQ(LineText(), " 16:53:40 交易登录成功");
+}
+
 TEST_F(TradeBarWindowTest, AnErrorWithTheBarHiddenAsksTheFrameForABoxWithItsOwnText) {
     WriteBrokers();
     ASSERT_TRUE(m_bar.Create(&m_frame, TRADE_BAR_ID, WS_CHILD, TRADE_BAR_ID, 1));

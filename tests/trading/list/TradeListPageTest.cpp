@@ -611,6 +611,46 @@ TEST_F(TradeListPageTest, OtherPositionColumnsCloseTheSideAtTheOpposingPrice) {
     EXPECT_EQ(m_bar.calls, expected);
 }
 
+// The bar's "平仓" on the positions closes the row the trader selected, whatever Enter does there
+// (the stop setting); the close goes through the order panel or, with quick close, its own
+// confirmation.
+TEST_F(TradeListPageTest, TheBarsCloseButtonClosesTheSelectedPosition) {
+    const struct {
+        const char* name;
+        int row;          // grid row: 1 the buy side, 2 the sell side
+        BYTE quickClose;  // "启用对价快速平仓"
+        const char* call;
+    } cases[] = {
+        { "BuySideThroughThePanel", 1, 0, "OpenOrderPanel 1 1 2" },
+        { "SellSideThroughThePanel", 2, 0, "OpenOrderPanel 0 3 1" },
+        { "SellSideQuickClose", 2, 1, "QuickClose 0 3 1" },
+    };
+    PositionRecord& p = AddPosition(4, 3);
+    p.longTodayLots = 1;
+    CreateBar();
+    Pump();  // the bar's start runs its first command once, on the accounts' tab
+    m_bar.SelectTab(1);
+    ASSERT_EQ(Grid().m_nRows, 3);
+    CString caption;
+    m_bar.GetDlgItemText(1390, caption);
+    ASSERT_EQ(std::string(caption.c_str()), "平仓");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_TradeBaseOptions[22] = c.quickClose;
+        platform::AdvanceFakeClock(1000);
+        platform::SimulateClick(Grid().GetSafeHwnd(), CellPoint(c.row));
+        m_bar.calls.clear();
+        platform::SimulateClick(m_bar.GetDlgItem(1390)->GetSafeHwnd(), POINT { 5, 5 });
+        Pump();
+        EXPECT_EQ(m_bar.calls, std::vector<std::string> { c.call });
+    }
+    // Nothing selected: nothing closed.
+    Grid().ResetSelectedRange();
+    m_bar.calls.clear();
+    m_bar.OnBarCommand(1390);
+    EXPECT_TRUE(m_bar.calls.empty());
+}
+
 // A double-click that opens the order panel leaves the panel the keyboard; the list has it back
 // once the panel closes.
 TEST_F(TradeListPageTest, APanelARowOpensKeepsTheKeyboardAndTheListHasItBackAfter) {
