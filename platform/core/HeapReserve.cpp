@@ -19,9 +19,10 @@
 namespace platform {
 namespace {
 
-// Each piece well under the largest block KeepFreedMemory has the allocator take from its heap,
-// and given back as soon as it is written: the start's own blocks find what is ready.
-constexpr size_t kPiece = 2u << 20;
+// Each piece well under the largest block KeepFreedMemory has the allocator take from its heap.
+// All are given back once written: given back one by one as they were written, a cold start took
+// 20 to 40 ms longer to its requests.
+constexpr size_t kPiece = 16u << 20;
 
 using Pieces = std::vector<std::pair<char*, size_t>>;
 
@@ -39,23 +40,19 @@ Pieces TakePieces(size_t nBytes) {
 }
 
 // Every page written once, then given back to the heap, which keeps them for the next blocks.
-// The whole huge pages of the stretch the pieces take are advised as such: one fault clears each,
-// where on a virtual machine a small page costs a fault at its first touch even after the kernel
-// filled the page tables ahead (MADV_POPULATE_WRITE).
+// The whole huge pages inside a piece are advised as such: one fault clears each, where on a
+// virtual machine a small page costs a fault at its first touch even after the kernel filled the
+// page tables ahead (MADV_POPULATE_WRITE).
 void TouchAndGiveBack(const Pieces& pieces) {
     constexpr uintptr_t kHugePage = 2u << 20;
     const size_t page = (size_t)sysconf(_SC_PAGESIZE);
-    uintptr_t low = UINTPTR_MAX, high = 0;
     for (const auto& [piece, size] : pieces) {
-        low = std::min(low, (uintptr_t)piece);
-        high = std::max(high, (uintptr_t)piece + size);
-    }
-    const uintptr_t first = (low + kHugePage - 1) / kHugePage * kHugePage, end = high / kHugePage * kHugePage;
-    if (end > first) madvise((void*)first, end - first, MADV_HUGEPAGE);  // only advice
-    for (const auto& [piece, size] : pieces) {
+        const uintptr_t first = ((uintptr_t)piece + kHugePage - 1) / kHugePage * kHugePage;
+        const uintptr_t end = ((uintptr_t)piece + size) / kHugePage * kHugePage;
+        if (end > first) madvise((void*)first, end - first, MADV_HUGEPAGE);  // only advice
         for (size_t i = 0; i < size; i += page) static_cast<volatile char*>(piece)[i] = 0;
-        std::free(piece);
     }
+    for (const auto& piece : pieces) std::free(piece.first);
 }
 
 }  // namespace

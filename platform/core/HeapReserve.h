@@ -24,8 +24,9 @@ LIRANO_EXPORT void ShareOneHeap();
 // The memory of a program's start, made ready while the program loads: until the start ends
 // (EndStartMemory) the allocator keeps what is given back, every thread takes its blocks from the
 // one heap (ShareOneHeap), nHeapBytes of it are taken from the system and nLargeBytes are mapped
-// for large tables (PrepareLargeBlocks), all written on threads of their own and ready piece by
-// piece. For a program with few threads, as it starts.
+// for large tables (PrepareLargeBlocks), all written on threads of their own (the large blocks
+// ready huge page by huge page, the heap once all of it is written). For a program with few
+// threads, as it starts.
 LIRANO_EXPORT void PrepareStartMemory(size_t nHeapBytes, size_t nLargeBytes);
 
 // The start is over (its first tables are built): what its preparation left unused and what was
