@@ -103,9 +103,8 @@ void EndStartMemory() {
     if (kMemoryChecked) return;
     mallopt(M_MMAP_THRESHOLD, kMmapAfterStart);
     mallopt(M_TRIM_THRESHOLD, kTrimAfterStart);
-    // Threads made from now on (the trade sessions') take arenas of their own, as the allocator
-    // gives them: they would take turns with the window thread's.
-    mallopt(M_ARENA_MAX, 0);
+    // The threads keep sharing the one heap: the allocator fixes how many arenas there may be when
+    // a thread first takes one, and a later M_ARENA_MAX changes nothing.
     malloc_trim(kTrimAfterStart);
     g_bStartHeapTaken = false;
 }
