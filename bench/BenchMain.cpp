@@ -42,8 +42,9 @@ const TargetRule kTargetRules[] = {
     { "BM_BookSaveUnchanged", "caller_ms", "target_ms", false },
     { "BM_BookSaveOneOrder", "caller_ms", "caller_target_ms", false },
     { "BM_BookSaveOneOrder", "wait_ms", "wait_target_ms", false },
-    { "BM_TriggerSendRecord", "added_ms", "target_ms", false },
-    { "BM_TriggerSendRecord", "synced_p99_ms", "synced_target_ms", false },
+    { "BM_TriggerSendRecord", "added_p99_ms", "p99_target_ms", false },
+    { "BM_TriggerSendRecord", "added_max_ms", "max_target_ms", false },
+    { "BM_TriggerSendRecord", "synced_ms", "synced_target_ms", false },
 };
 
 // The console tables, and the targets after them (medians of repeated benches).

@@ -1,7 +1,8 @@
 // The time a trigger adds before its order's request leaves: the day's send record taking the
 // order and its conditional order as they go out, with 20,000 orders in the book, in a trade
-// folder on disk; and the time until that entry is flushed to the disk, on the record's own
-// thread, while the orders list of 20,000 orders is being written by the book's writer.
+// folder on disk, while the orders list of 20,000 orders is being written by the book's writer
+// every fifth firing; and the time until that entry is in the day's file and flushed to the disk,
+// on the record's own thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -80,11 +81,13 @@ void BM_TriggerSendRecord(benchmark::State& state) {
     for (int64_t us : triggers.book.TakeSendRecordFlushTimes()) synced.push_back((double)us / 1000);
     state.counters["added_ms"] = Percentile(added, 0.5);
     state.counters["added_p99_ms"] = Percentile(added, 0.99);
+    state.counters["p99_target_ms"] = 0.1;  // at most
     state.counters["added_max_ms"] = *std::max_element(added.begin(), added.end());
-    state.counters["target_ms"] = 2;  // at most, the median
+    state.counters["max_target_ms"] = 1;  // at most
+    state.counters["staged"] = triggers.book.SendRecordStaged() ? 1 : 0;  // 0: no runtime folder, written on the sending thread
     state.counters["synced_ms"] = Percentile(synced, 0.5);
+    state.counters["synced_target_ms"] = 2;  // at most, the median of the entry to its flush
     state.counters["synced_p99_ms"] = Percentile(synced, 0.99);
-    state.counters["synced_target_ms"] = 2;  // at most, the p99 of the write to its flush
 }
 
 BENCHMARK(BM_TriggerSendRecord)->Iterations(500)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

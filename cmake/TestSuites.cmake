@@ -4,8 +4,8 @@
 # back what a test may leave behind in the process before the next one runs.
 #
 # A test that must have a fresh process of its own (one-time set-up of the process is what it
-# checks) ends its name in _OwnProcess: it gets a ctest entry of its own, and its suite's entry
-# leaves it out. Nothing else is declared anywhere: the suites are read from the binary after
+# checks, or it runs long beside the others) ends its name in _OwnProcess (before its parameter's
+# number or name): it gets a ctest entry of its own, and its suite's entry leaves it out. Nothing else is declared anywhere: the suites are read from the binary after
 # each link, so a new test file or suite runs as soon as it is built.
 #
 # A binary whose every test needs a process of its own (the integration tests) says so with
@@ -35,11 +35,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
       list(APPEND suites "${suite}")
       set(count_${suite} 0)
       set(alone_${suite} "")
-    elseif(line MATCHES "^  DISABLED_")
+    elseif(line MATCHES "^  DISABLED_" OR suite MATCHES "^DISABLED_")
       # Run only when a test starts it itself (--gtest_also_run_disabled_tests): no entry.
     elseif(line MATCHES "^  ([^ ]+)$")
       set(test "${CMAKE_MATCH_1}")
-      if(EACH_ALONE OR test MATCHES "_OwnProcess(/[0-9]+)?$")
+      if(EACH_ALONE OR test MATCHES "_OwnProcess(/[A-Za-z0-9_]+)?$")
         list(APPEND alone_${suite} "${test}")
       else()
         math(EXPR count_${suite} "${count_${suite}} + 1")

@@ -107,12 +107,35 @@ private:
 
 void AfterEachTest(std::function<void()> reset) { Resets().push_back(std::move(reset)); }
 
+// The user's runtime folder (where the trade book stages its send record) is one of the test
+// process's own, in memory where there is a memory folder: no test meets another process's
+// files there, and none are left behind.
+class RuntimeFolder {
+public:
+    RuntimeFolder() {
+        std::string pattern = (std::filesystem::exists("/dev/shm") ? std::string("/dev/shm") : std::filesystem::temp_directory_path().string()) +
+                              "/lirano-test-XXXXXX";
+        if (!mkdtemp(pattern.data())) return;
+        m_dir = pattern;
+        setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+    }
+    ~RuntimeFolder() {
+        std::error_code ec;
+        if (!m_dir.empty() && m_pid == getpid()) std::filesystem::remove_all(m_dir, ec);
+    }
+
+private:
+    std::string m_dir;
+    pid_t m_pid { getpid() };  // a forked child that returns from main leaves it to its parent
+};
+
 }  // namespace testsupport
 
 int main(int argc, char** argv) {
     setenv("TZ", "Asia/Shanghai", 1);
     tzset();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const testsupport::RuntimeFolder runtime;
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new testsupport::ProcessState);
     return RUN_ALL_TESTS();

@@ -169,6 +169,28 @@ std::string NativePath(const char* path) {
     return out;
 }
 
+std::string AbsoluteNativePath(const char* path) {
+    std::string native = NativePath(path);
+    if (native.empty() || native[0] == '/') return native;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return native;
+    std::string out = cwd;
+    if (out.back() != '/') out += '/';
+    // "./" at the start adds nothing to the name.
+    size_t from = 0;
+    while (native.compare(from, 2, "./") == 0) from += 2;
+    return out + native.substr(from);
+}
+
+bool FileIdentity(const char* path, uint64_t& device, uint64_t& inode) {
+    const std::string native = NativePath(path);
+    struct stat st;
+    if (native.empty() || lstat(native.c_str(), &st) != 0) return false;
+    device = (uint64_t)st.st_dev;
+    inode = (uint64_t)st.st_ino;
+    return true;
+}
+
 bool IsSafeFileName(const char* name) {
     if (!name || !*name) return false;
     std::string_view s(name);

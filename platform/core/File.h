@@ -2,6 +2,7 @@
 // Files and paths with Windows semantics over POSIX. Paths keep the system's texts
 // ("data\Qh\", GBK names): '\' becomes '/', a name not found as written is looked up
 // case-insensitively one component at a time, and names reach the disk as UTF-8.
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -15,6 +16,12 @@ namespace platform {
 // components are matched case-insensitively (ASCII letters) when not found as written; the
 // missing tail is kept as written. "..\" and absolute paths are kept.
 LIRANO_EXPORT std::string NativePath(const char* path);
+
+// The native path made absolute against the current folder: the same file's name whatever
+// folder is current later.
+LIRANO_EXPORT std::string AbsoluteNativePath(const char* path);
+// The device and inode of the file (not of a link to it); false when there is none.
+LIRANO_EXPORT bool FileIdentity(const char* path, uint64_t& device, uint64_t& inode);
 
 // A path as a user of this system reads it: '/' between folders where the program writes '\'.
 LIRANO_EXPORT CString ShownPath(const char* path);

@@ -58,6 +58,14 @@ TEST(NativePath, RelativeAndDrivePathsKeptAsWritten) {
     EXPECT_EQ(platform::NativePath(""), "");
 }
 
+// A name that stands for the same file whatever folder is current when it is used again.
+TEST(NativePath, AbsoluteAgainstTheCurrentFolder) {
+    const std::string cwd = std::filesystem::current_path().string();
+    EXPECT_EQ(platform::AbsoluteNativePath(".\\lirano-none\\x.dat"), cwd + "/lirano-none/x.dat");
+    EXPECT_EQ(platform::AbsoluteNativePath("lirano-none\\x.dat"), cwd + "/lirano-none/x.dat");
+    EXPECT_EQ(platform::AbsoluteNativePath("/lirano-none/x.dat"), "/lirano-none/x.dat");
+}
+
 struct SafeNameCase { std::string name; bool safe; };
 class SafeFileNameTest : public ::testing::TestWithParam<SafeNameCase> {};
 

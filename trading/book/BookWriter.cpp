@@ -5,6 +5,7 @@
 #include "market/Utilities.h"
 #include "platform/core/File.h"
 #include "platform/core/Ini.h"
+#include "trading/book/BookThreads.h"
 #include "trading/book/Crc.h"
 #include "trading/book/SendRecord.h"
 #include "trading/book/TradeBook.h"
@@ -56,9 +57,13 @@ void CBookWriter::Queue(Job job, bool bWake) {
 }
 
 void CBookWriter::Flush() {
+    uint64_t nTarget = 0;
+    {
+        CSingleLock lock(&m_mtx, TRUE);
+        nTarget = m_nWanted = m_nQueued;
+    }
     Wake();
     CSingleLock lock(&m_mtx, TRUE);
-    const uint64_t nTarget = m_nQueued;
     m_cvDone.wait(lock, [&] { return m_nWritten >= nTarget; });
 }
 
@@ -94,6 +99,8 @@ void CBookWriter::ForgetFailed(int nList, const CString& path) {
 
 void CBookWriter::SetPause(std::function<void()> pause) { m_fnPause = std::move(pause); }
 
+void CBookWriter::SetBeforeMark(std::function<void()> beforeMark) { m_fnBeforeMark = std::move(beforeMark); }
+
 void CBookWriter::SetWriteHook(std::function<void(const char*)> hook) {
     CSingleLock lock(&m_mtx, TRUE);
     m_fnWriteHook = std::move(hook);
@@ -105,7 +112,8 @@ void CBookWriter::Run() {
         uint64_t nBatchEnd = 0;
         {
             CSingleLock lock(&m_mtx, TRUE);
-            m_cvWork.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
+            // A stepped test lets it write only for a Flush.
+            m_cvWork.wait(lock, [this] { return m_bStop || (!m_queue.empty() && (!BookThreadsStepped() || m_nWanted > m_nWritten)); });
             if (m_queue.empty()) return;
             batch.swap(m_queue);
             nBatchEnd = m_nQueued;
@@ -165,9 +173,13 @@ bool CBookWriter::Write(const Job& job, std::vector<const Job*>& renamed) {
     }
     if (hook) hook(job.path);
     m_bytes.clear();
-    if (job.pRecords) job.pRecords->Encode(m_bytes);
+    static const std::function<void()> kNoPause = [] {};
+    const std::function<void()>& pause = m_fnPause ? m_fnPause : kNoPause;
+    if (job.pRecords) job.pRecords->Encode(m_bytes, pause);
     // The send record learns which of its entries the file holds before the file takes its name,
     // with the bytes' length and check: a crash at any point leaves a file the loading can place.
+    // Those entries are in its file before the mark, which is then never ahead of them.
+    if (!job.sendRecord.IsEmpty() && m_fnBeforeMark) m_fnBeforeMark();
     if (!job.sendRecord.IsEmpty() &&
         !CSendRecord::AppendWritten(job.sendRecord, (BYTE)job.nList, job.nSeq, CrcUpdate(m_bytes.data(), (int)m_bytes.size()), m_bytes.size()))
         return false;
@@ -182,6 +194,5 @@ bool CBookWriter::Write(const Job& job, std::vector<const Job*>& renamed) {
     if (!PathIsDirectory(job.folder)) CreateDirectoryTree(job.folder);
     // Written whole to a new file that then takes the old one's name: a crash leaves one or the
     // other. A stretch at a time, so that the send record's flush never waits long behind it.
-    static const std::function<void()> kNoPause = [] {};
-    return ReplaceFileContentsPaced(job.path, m_bytes.data(), m_bytes.size(), m_fnPause ? m_fnPause : kNoPause) != FALSE;
+    return ReplaceFileContentsPaced(job.path, m_bytes.data(), m_bytes.size(), pause) != FALSE;
 }

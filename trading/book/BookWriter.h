@@ -19,8 +19,9 @@
 class IBookRecords {
 public:
     virtual ~IBookRecords() = default;
-    // The records' file bytes into out, whose memory the writer keeps from file to file.
-    virtual void Encode(std::string& out) const = 0;
+    // The records' file bytes into out, whose memory the writer keeps from file to file; pause is
+    // called before each stretch of them.
+    virtual void Encode(std::string& out, const std::function<void()>& pause) const = 0;
     // The records it can take without growing.
     virtual size_t Room() const = 0;
 };
@@ -64,9 +65,13 @@ public:
     std::unique_ptr<IBookRecords> TakeSpare(int nList);
     // Tests: called on the writer's thread with each list file's path before it is written.
     void SetWriteHook(std::function<void(const char*)> hook);
-    // Called on the writer's thread before each stretch of a file it writes and before each flush
-    // to the disk: it waits while something more urgent (the send record) is being flushed.
+    // Called on the writer's thread before each stretch of a file it encodes and writes and before
+    // each flush to the disk: it waits while something more urgent (the send record) is being
+    // flushed. That flush took several times as long beside a large list's encoding as alone.
     void SetPause(std::function<void()> pause);
+    // Called on the writer's thread before it tells the send record which of its entries a file
+    // holds: those entries are in the send record's file first.
+    void SetBeforeMark(std::function<void()> beforeMark);
 
 private:
     enum : int { JOB_LOCAL_NUMBER = -1 };
@@ -88,10 +93,12 @@ private:
     std::deque<Job> m_queue;                           // m_mtx
     uint64_t m_nQueued { 0 };                          // m_mtx: jobs queued so far
     uint64_t m_nWritten { 0 };                         // m_mtx: of those, the ones on disk
+    uint64_t m_nWanted { 0 };                          // m_mtx: stepped tests: what a Flush waits for
     bool m_bStop { false };                            // m_mtx
     std::vector<std::pair<int, CString>> m_failures;   // m_mtx
     std::function<void(const char*)> m_fnWriteHook;    // m_mtx
     std::function<void()> m_fnPause;                   // set before the first job
+    std::function<void()> m_fnBeforeMark;              // set before the first job
     std::vector<std::unique_ptr<IBookRecords>> m_spares;  // m_mtx, by list
     std::vector<Job> m_failed;                         // m_mtx: list files not written, for RetryFailed
     std::string m_bytes;                               // the writer thread's: the file being written

@@ -69,9 +69,14 @@ public:
     }
     void Take(const CArray<T>& records) { m_records.assign(records.GetData(), records.GetData() + records.GetSize()); }
     size_t Room() const override { return m_records.capacity(); }
-    void Encode(std::string& out) const override {
+    void Encode(std::string& out, const std::function<void()>& pause) const override {
         out.resize(m_records.size() * sizeof(T));
-        for (size_t i = 0; i < m_records.size(); ++i) EncodeRecord(m_records[i], (BYTE*)out.data() + i * sizeof(T));
+        // A stretch at a time, as the file is written (see CBookWriter::SetPause).
+        constexpr size_t kStretch = 256 * 1024 / sizeof(T) + 1;
+        for (size_t i = 0; i < m_records.size(); ++i) {
+            if (i % kStretch == 0) pause();
+            EncodeRecord(m_records[i], (BYTE*)out.data() + i * sizeof(T));
+        }
     }
 
 private:
@@ -234,6 +239,15 @@ int32_t LatestBookDayBefore(int32_t nDay) {
         f.bytes = finder.GetLength();
         f.path = g_TradeDir + finder.GetFileName();
         files.push_back(std::move(f));
+    }
+    // A killed run's day may hold its entries in the send record's staging alone.
+    if (const CString staged = CSendRecord::StagedDayFile(g_TradeDir); !staged.IsEmpty() && !PathFileExists(staged)) {
+        Found f {};
+        const CString name = staged.Mid(g_TradeDir.GetLength());
+        if (BookFileDay(name, f.day, f.kind, f.list) && f.day <= nLast) {
+            f.path = staged;
+            files.push_back(std::move(f));
+        }
     }
     // The newest day first, its send record last: only what can decide is read.
     std::sort(files.begin(), files.end(), [](const Found& a, const Found& b) {
@@ -948,13 +962,15 @@ bool CTradeBook::MarkNotListed(const OrderRecord& order) {
 }
 
 bool CTradeBook::CommitSendEntry() {
-    const bool bWritten = m_pSendRecord->Commit();
+    // A copy on to the day's file that failed is said as a write that failed: its entries wait
+    // in the staging, which a kill does not lose but a power loss would.
+    const bool bWritten = m_pSendRecord->Commit() && !m_pSendRecord->TakeCopyFailure();
     if (!bWritten && !m_bSendRecordFailed) LogBookError(WriteFailureText(m_pSendRecord->Path()));
     m_bSendRecordFailed = !bWritten;
     return bWritten;
 }
 
-void CTradeBook::WaitSendRecordFlushed() { m_pSendRecord->WaitFlushed(); }
+bool CTradeBook::WaitSendRecordFlushed() { return m_pSendRecord->WaitFlushed(); }
 
 std::vector<int64_t> CTradeBook::TakeSendRecordFlushTimes() { return m_pSendRecord->TakeFlushTimes(); }
 

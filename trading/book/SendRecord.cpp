@@ -4,10 +4,12 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <map>
 #include <numeric>
 #include <utility>
 
 #include "market/Utilities.h"
+#include "trading/book/BookThreads.h"
 #include "trading/book/Crc.h"
 #include "trading/book/TradeBook.h"
 
@@ -342,28 +344,134 @@ private:
 
 }  // namespace
 
-CSendRecord::CSendRecord() : m_mtxFlush(LOCK_SEND_RECORD_FLUSH, "m_mtxSendRecordFlush") {}
+// ---- the staging ------------------------------------------------------------------------
 
-CSendRecord::~CSendRecord() {
-    {
-        CSingleLock lock(&m_mtxFlush, TRUE);
-        m_bStop = true;
-    }
-    m_cvFlush.notify_all();
-    if (m_flusher.joinable()) m_flusher.join();
+namespace {
+
+#pragma pack(push, 1)
+// The staging's head; the ring of entries follows it.
+struct StageHead {
+    char magic[8];
+    // The day's file once it holds an entry, by the check of its first (kFirstBound with it); 0
+    // before. A staging whose file is gone or another file now is no longer that day's; a copy of
+    // the file put back is the file.
+    uint64_t fileFirst;
+    uint64_t unused;
+    uint32_t ringBytes;
+    uint32_t pathLength;
+    uint32_t check;       // CrcUpdate of ringBytes, pathLength and the path
+    char path[4060];      // the day's file's absolute native path
+};
+#pragma pack(pop)
+static_assert(sizeof(StageHead) == 4096);
+static_assert(offsetof(StageHead, fileFirst) % 8 == 0);  // one store: a kill leaves it old or new
+constexpr uint64_t kFirstBound = 1ull << 32;
+
+constexpr char kStageMagic[8] = { 'L', 'R', 'S', 'T', 'A', 'G', 'E', '1' };
+// Room for four of the largest entries; a stall of the disk that fills it makes the sending wait.
+constexpr uint32_t kStageRing = 256 * 1024;
+constexpr size_t kStageBytes = sizeof(StageHead) + kStageRing;
+constexpr size_t kCheckFrom = offsetof(StageHead, ringBytes), kCheckTo = offsetof(StageHead, check);
+
+// The native folder and name of a day's file.
+std::pair<std::string, std::string> SplitNative(const std::string& native) {
+    const size_t slash = native.rfind('/');
+    if (slash == std::string::npos) return { std::string(), native };
+    return { native.substr(0, slash), native.substr(slash + 1) };
 }
 
-bool CSendRecord::Read(const char* pszPath, Contents& contents) {
-    contents = Contents {};
+// The staging of the trade folder the day's file is in: one per folder, named from the folder
+// alone (FNV-1a of its absolute path), never from what a file or a front says.
+std::string StageName(const std::string& native) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : SplitNative(native).first) h = (h ^ c) * 1099511628211ull;
+    char name[32];
+    std::snprintf(name, sizeof name, "sent-%016llx", (unsigned long long)h);
+    return name;
+}
+
+uint32_t HeadCheck(const StageHead& head) {
+    std::string bytes((const char*)&head + kCheckFrom, kCheckTo - kCheckFrom);
+    bytes.append(head.path, std::min<size_t>(head.pathLength, sizeof head.path));
+    return CrcUpdate(bytes.data(), (int)bytes.size());
+}
+
+// The head of staging bytes, when they are a whole staging (or its head alone, without bRing).
+bool ReadHead(const std::string& bytes, StageHead& head, bool bRing = true) {
+    if (bytes.size() < sizeof head) return false;
+    std::memcpy(&head, bytes.data(), sizeof head);
+    return std::memcmp(head.magic, kStageMagic, sizeof kStageMagic) == 0 && head.pathLength <= sizeof head.path &&
+           (!bRing || head.ringBytes <= bytes.size() - sizeof head) && HeadCheck(head) == head.check;
+}
+
+std::string HeadPath(const StageHead& head) { return std::string(head.path, head.pathLength); }
+
+// Whether the day's file, whose first entry has the check (0: it has none), is still the file the
+// staging is for.
+bool StillItsFile(const StageHead& head, uint32_t nFirstCheck) {
+    return head.fileFirst == 0 || head.fileFirst == (kFirstBound | nFirstCheck);
+}
+
+// The entries of a staging's ring that follow on from nLastSeq, in order, as sealed. The ring
+// holds earlier laps' entries too, copied on long ago, and a kill may have torn the last one.
+std::vector<std::string> StagedAfter(const std::string& bytes, const StageHead& head, uint32_t nLastSeq) {
+    std::map<uint32_t, std::string> bySeq;
+    const std::string_view ring(bytes.data() + sizeof head, head.ringBytes);
+    static constexpr char kMark[2] = { (char)(kMagic & 0xFF), (char)(kMagic >> 8) };
+    CSendRecord::Entry entry;
+    for (size_t at = 0; at + sizeof(EntryHead) <= ring.size();) {
+        const size_t n = ParseEntry(ring.data() + at, ring.size() - at, entry);
+        if (n == 0) {
+            // On to the next place an entry's mark could be: the ring is mostly zeros.
+            const size_t mark = ring.find(std::string_view(kMark, 2), at + offsetof(EntryHead, magic) + 1);
+            if (mark == std::string_view::npos) break;
+            at = mark - offsetof(EntryHead, magic);
+            continue;
+        }
+        if (entry.seq > nLastSeq && entry.kind != CSendRecord::ENTRY_WRITTEN) bySeq[entry.seq].assign(ring.data() + at, n);
+        at += n;
+    }
+    std::vector<std::string> out;
+    for (auto& [seq, raw] : bySeq) {
+        if (seq != nLastSeq + 1 + out.size()) break;
+        out.push_back(std::move(raw));
+    }
+    return out;
+}
+
+// The last sequence number of entries read.
+uint32_t LastSeqOf(const std::vector<CSendRecord::Entry>& entries) {
+    uint32_t n = 0;
+    for (const CSendRecord::Entry& e : entries)
+        if (e.kind != CSendRecord::ENTRY_WRITTEN) n = std::max(n, e.seq);
+    return n;
+}
+
+// The program path of a file named natively in the same folder as the day's file at pszPath;
+// empty for a name that is not a plain one.
+CString SiblingPath(const char* pszPath, const std::string& name) {
+    if (name.empty() || !platform::IsSafeFileName(name.c_str())) return CString();
+    for (unsigned char c : name)
+        if (c >= 0x80) return CString();
+    const std::string_view path(pszPath);
+    const size_t sep = path.find_last_of("\\/");
+    return CString((std::string(path.substr(0, sep == std::string_view::npos ? 0 : sep + 1)) + name).c_str());
+}
+
+// The day's file alone; its last sequence number into nLastSeq, the check of its first whole
+// entry into nFirstCheck (0 for none). False when it cannot be read (a missing file holds nothing).
+bool ReadDayFile(const char* pszPath, CSendRecord::Contents& contents, uint32_t& nLastSeq, uint32_t& nFirstCheck) {
+    contents = CSendRecord::Contents {};
+    nLastSeq = 0;
+    nFirstCheck = 0;
     std::string bytes;
     if (!ReadFileBytes(pszPath, bytes)) return GetFileSizeByName(pszPath) < 0;
     contents.nLength = bytes.size();
     const char* p = bytes.data();
     size_t at = 0;
-    uint32_t nLastSeq = 0;
     std::string lastMark;  // the writer's last mark as written, whose copy follows it
-    Entry entry;
-    std::vector<Damage> damage;
+    CSendRecord::Entry entry;
+    std::vector<CSendRecord::Damage> damage;
     std::vector<std::pair<uint64_t, uint64_t>> seen;
     while (at < bytes.size()) {
         size_t n = ParseEntry(p + at, bytes.size() - at, entry);
@@ -377,9 +485,10 @@ bool CSendRecord::Read(const char* pszPath, Contents& contents) {
             continue;
         }
         const std::string_view raw(p + at, n);
+        if (nFirstCheck == 0) std::memcpy(&nFirstCheck, p + at + offsetof(EntryHead, crc), sizeof nFirstCheck);
         contents.nWhole = at + n;
         at += n;
-        if (entry.seq != 0 && entry.kind != ENTRY_WRITTEN) {
+        if (entry.seq != 0 && entry.kind != CSendRecord::ENTRY_WRITTEN) {
             if (entry.seq <= nLastSeq) continue;  // the copy of one read already
             if (entry.seq > nLastSeq + 1 && !damage.empty()) damage.back().bLost = true;
             nLastSeq = entry.seq;
@@ -388,26 +497,151 @@ bool CSendRecord::Read(const char* pszPath, Contents& contents) {
         } else {
             lastMark.assign(raw);
         }
-        if (entry.kind == ENTRY_DAMAGE_SEEN) seen.emplace_back(entry.offset, entry.fileLength);
+        if (entry.kind == CSendRecord::ENTRY_DAMAGE_SEEN) seen.emplace_back(entry.offset, entry.fileLength);
         contents.entries.push_back(std::move(entry));
     }
-    for (const Damage& d : damage)
+    for (const CSendRecord::Damage& d : damage)
         if (std::find(seen.begin(), seen.end(), std::make_pair(d.offset, d.length)) == seen.end()) contents.damage.push_back(d);
     return true;
 }
 
+// What a killed run staged for the day's file named by a staging, and its file lacks, appended to
+// that file (after its torn end, cut off first) and flushed; the file is made when it has none.
+// pszPath is a day's file in the same folder. False when they could not be written.
+bool CopyOnStaged(const std::string& bytes, const char* pszPath) {
+    StageHead head;
+    if (!ReadHead(bytes, head) || SplitNative(HeadPath(head)).first != SplitNative(platform::AbsoluteNativePath(pszPath)).first) return true;
+    const CString target = SiblingPath(pszPath, SplitNative(HeadPath(head)).second);
+    if (target.IsEmpty()) return true;
+    CSendRecord::Contents contents;
+    uint32_t nLastSeq = 0, nFirstCheck = 0;
+    if (!ReadDayFile(target, contents, nLastSeq, nFirstCheck)) return false;
+    if (!StillItsFile(head, nFirstCheck)) return true;
+    const std::vector<std::string> staged = StagedAfter(bytes, head, nLastSeq);
+    if (staged.empty()) return true;
+    const bool bMade = GetFileSizeByName(target) < 0;
+    CFile file;
+    if (!file.Open(target, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::modeAppend)) return false;
+    if (file.GetLength() > contents.nWhole && !file.SetLength(contents.nWhole)) return false;
+    std::string twice;
+    for (const std::string& entry : staged) {
+        twice.append(entry);
+        twice.append(entry);
+    }
+    if (!file.Write(twice.data(), (UINT)twice.size())) return false;
+    file.Flush();
+    if (bMade) FlushDirectoryOf(target);
+    return true;
+}
+
+int64_t NowMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+CSendRecord::CSendRecord() : m_mtxFlush(LOCK_SEND_RECORD_FLUSH, "m_mtxSendRecordFlush") {}
+
+CSendRecord::~CSendRecord() {
+    m_aStop = true;
+    RingFlusher();
+    if (m_flusher.joinable()) m_flusher.join();
+    // A clean end leaves no staging behind, unless its entries could not be copied on.
+    if (m_stage.IsOpen() && m_aCopied == m_aCommitted) {
+        m_stage.Close();
+        CRuntimeFile::Remove(StageName(platform::AbsoluteNativePath(m_path)).c_str());
+    }
+}
+
+namespace {
+
+// The day's file with what is staged for it and not in it yet (a killed run's, or a live one's on
+// its way); the check of the file's first entry into nFirstCheck.
+bool ReadDay(const char* pszPath, CSendRecord::Contents& contents, uint32_t& nFirstCheck) {
+    // The staging first: a live record binds it to its file only once the file has the entry, and
+    // takes nothing from the file, so the file read after it is never older than its binding.
+    const std::string native = platform::AbsoluteNativePath(pszPath);
+    std::string staging;
+    const bool bStaged = CRuntimeFile::Read(StageName(native).c_str(), staging);
+    uint32_t nLastSeq = 0;
+    if (!ReadDayFile(pszPath, contents, nLastSeq, nFirstCheck)) return false;
+    StageHead head;
+    if (!bStaged || !ReadHead(staging, head) || HeadPath(head) != native || !StillItsFile(head, nFirstCheck)) return true;
+    CSendRecord::Entry entry;
+    for (const std::string& raw : StagedAfter(staging, head, nLastSeq)) {
+        ParseEntry(raw.data(), raw.size(), entry);
+        contents.entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CSendRecord::Read(const char* pszPath, Contents& contents) {
+    uint32_t nFirstCheck = 0;
+    return ReadDay(pszPath, contents, nFirstCheck);
+}
+
+CString CSendRecord::StagedDayFile(const char* pszFolder) {
+    // A name in the folder stands for it: the staging is named from the folder of a day's file.
+    const CString inFolder = CString(pszFolder) + "x";
+    const std::string native = platform::AbsoluteNativePath(inFolder);
+    std::string staging;
+    StageHead head;
+    if (!CRuntimeFile::Read(StageName(native).c_str(), staging, sizeof head) || !ReadHead(staging, head, false) ||
+        SplitNative(HeadPath(head)).first != SplitNative(native).first)
+        return CString();
+    return SiblingPath(inFolder, SplitNative(HeadPath(head)).second);
+}
+
 bool CSendRecord::Open(const CString& path, Contents& contents) {
+    // Every entry of the day open so far goes to its file before another day's are read; a
+    // staging whose entries could not all go stays for a later start, and is not taken again.
+    const bool bCopied = WaitFlushed();
+    const std::string name = StageName(platform::AbsoluteNativePath(path));
+    if (m_stage.IsOpen() && (!bCopied || StageName(platform::AbsoluteNativePath(m_path)) != name)) {
+        const std::string old = StageName(platform::AbsoluteNativePath(m_path));
+        CSingleLock lock(&m_mtxFlush, TRUE);
+        m_stage.Close();
+        if (bCopied) CRuntimeFile::Remove(old.c_str());
+    }
+    // Held by this run from here on; held by another program on the folder, it is theirs.
+    if (!m_stage.IsOpen() && bCopied && m_stage.Open(name.c_str(), kStageBytes)) {
+        const std::string bytes((const char*)m_stage.Data(), m_stage.Size());
+        if (!CopyOnStaged(bytes, path)) m_stage.Close();  // kept for a start that can copy it on
+    }
     m_file.Close();
     m_path = path;
-    m_nSeq = 0;
-    const bool bRead = Read(path, contents);
-    for (const Entry& e : contents.entries)
-        if (e.kind != ENTRY_WRITTEN && e.seq > m_nSeq) m_nSeq = e.seq;
-    // The file is made by the first entry; one there has its torn end cut off before any other.
+    uint32_t nFirstCheck = 0;
+    const bool bRead = ReadDay(path, contents, nFirstCheck);
+    m_nSeq = LastSeqOf(contents.entries);
     const LONGLONG nLength = GetFileSizeByName(path);
-    if (nLength < 0) return bRead;
-    if (!m_file.Open(path, CFile::modeWrite | CFile::modeNoTruncate | CFile::modeAppend)) return false;
-    if ((ULONGLONG)nLength > contents.nWhole) m_file.SetLength(contents.nWhole);
+    bool bOpen = true;
+    if (nLength >= 0 && (ULONGLONG)nLength > contents.nWhole) {
+        // A torn end is cut off before anything else appends to the file.
+        CFile file;
+        bOpen = file.Open(path, CFile::modeWrite | CFile::modeNoTruncate) && file.SetLength(contents.nWhole);
+    }
+    {
+        CSingleLock lock(&m_mtxFlush, TRUE);
+        ++m_nGeneration;
+        m_flushPath = path;
+        m_bFlushFolder = false;
+        m_nStaged = 0;
+        m_aCommitted = 0;
+        m_aCopied = 0;
+        m_aWanted = 0;
+        m_aCopyFailed = false;
+        if (m_stage.IsOpen() && !OpenStaging(path, nFirstCheck)) m_stage.Close();
+    }
+    // Unstaged, the file is made by the first entry.
+    if (!m_stage.IsOpen() && nLength >= 0 && bOpen) bOpen = m_file.Open(path, CFile::modeWrite | CFile::modeNoTruncate | CFile::modeAppend);
+    if (!bOpen) {
+        CSingleLock lock(&m_mtxFlush, TRUE);
+        m_stage.Close();
+        m_file.Close();
+        return false;
+    }
     // The damage found is said by the caller, and marked said here.
     for (const Damage& d : contents.damage) {
         Begin(ENTRY_DAMAGE_SEEN);
@@ -417,6 +651,23 @@ bool CSendRecord::Open(const CString& path, Contents& contents) {
         Commit();
     }
     return bRead;
+}
+
+bool CSendRecord::OpenStaging(const CString& path, uint32_t nFirstCheck) {
+    const std::string native = platform::AbsoluteNativePath(path);
+    StageHead head {};
+    std::memcpy(head.magic, kStageMagic, sizeof kStageMagic);
+    if (native.size() > sizeof head.path) return false;
+    head.ringBytes = kStageRing;
+    head.pathLength = (uint32_t)native.size();
+    std::memcpy(head.path, native.data(), native.size());
+    // A file with an entry binds it now; an empty or missing one, with the first entry copied on.
+    m_bBound = nFirstCheck != 0;
+    head.fileFirst = m_bBound ? kFirstBound | nFirstCheck : 0;
+    head.check = HeadCheck(head);
+    // The ring starts empty: whatever an earlier lap left is not read as this day's.
+    std::memset(m_stage.Data() + sizeof head, 0, kStageRing);
+    return m_stage.Store(0, &head, sizeof head);
 }
 
 void CSendRecord::Begin(EntryKind kind, BYTE flags) {
@@ -469,66 +720,179 @@ void CSendRecord::Add(const NotListedKey& key) {
 
 bool CSendRecord::Commit() {
     if (m_nItems == 0 || m_path.IsEmpty()) return false;
-    bool bMade = false;
-    if (!m_file.IsOpen()) {
-        bMade = GetFileSizeByName(m_path) < 0;
-        if (!m_file.Open(m_path, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::modeAppend)) return false;
-    }
     SealEntry(m_entry, m_nItems, ++m_nSeq);
     m_nItems = 0;
-    // A write the disk cuts short leaves a stretch the reading steps over: nothing is cut back,
-    // as the writer's marks may follow it already.
-    if (!AppendTwice(m_file, m_entry, m_twice)) return false;
-    {
-        CSingleLock lock(&m_mtxFlush, TRUE);
-        ++m_nCommitted;
-        m_pendingTimes.push_back(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-        if (m_flushPath != m_path) m_flushPath = m_path;
-        m_bFlushFolder |= bMade;
-        if (!m_flusher.joinable()) m_flusher = std::thread([this] { RunFlusher(); });
+    if (m_stage.IsOpen()) {
+        if (!Stage(m_entry)) return false;
+    } else {
+        bool bMade = false;
+        if (!m_file.IsOpen()) {
+            bMade = GetFileSizeByName(m_path) < 0;
+            if (!m_file.Open(m_path, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::modeAppend)) return false;
+        }
+        // A write the disk cuts short leaves a stretch the reading steps over: nothing is cut
+        // back, as the writer's marks may follow it already.
+        if (!AppendTwice(m_file, m_entry, m_twice)) return false;
+        if (bMade) {
+            CSingleLock lock(&m_mtxFlush, TRUE);
+            m_bFlushFolder = true;
+        }
     }
-    m_cvFlush.notify_one();
+    m_aCommitTimes[m_nSeq % kCommitTimes].store(NowMicros(), std::memory_order_relaxed);
+    m_aCommitted.store(m_stage.IsOpen() ? m_nStaged : m_aCommitted.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    if (!m_flusher.joinable()) m_flusher = std::thread([this] { RunFlusher(); });
+    RingFlusher();
     return true;
+}
+
+bool CSendRecord::Stage(const std::string& entry) {
+    const uint64_t nLength = entry.size();
+    uint64_t at = m_nStaged % kStageRing;
+    // An entry that does not fit before the ring's end starts it again: a zero length says so.
+    const uint64_t nSkip = kStageRing - at < nLength ? kStageRing - at : 0;
+    if (nSkip + nLength > kStageRing - (m_nStaged - m_aCopied.load(std::memory_order_acquire))) {
+        // Full of entries not copied on: only a stalled or full disk leaves them.
+        if (m_aCopyFailed) return false;
+        CSingleLock lock(&m_mtxFlush, TRUE);
+        if (!WaitCopied(lock, m_nStaged)) return false;
+    }
+    if (nSkip) {
+        static constexpr uint32_t kZero = 0;
+        if (nSkip >= sizeof(EntryHead) && !m_stage.Store(sizeof(StageHead) + at, &kZero, sizeof kZero)) return false;
+        m_nStaged += nSkip;
+        at = 0;
+    }
+    if (!m_stage.Store(sizeof(StageHead) + at, entry.data(), entry.size())) return false;
+    m_nStaged += nLength;
+    return true;
+}
+
+void CSendRecord::RingFlusher() {
+    m_aBell.fetch_add(1, std::memory_order_release);
+    m_aBell.notify_one();
 }
 
 void CSendRecord::RunFlusher() {
     CFile file;
     CString open;
-    CSingleLock lock(&m_mtxFlush, TRUE);
+    uint32_t nFailedAt = 0;
+    bool bFailed = false;
     for (;;) {
-        m_cvFlush.wait(lock, [this] { return m_bStop || m_nFlushed < m_nCommitted; });
-        if (m_nFlushed >= m_nCommitted) return;
-        const uint64_t nTarget = m_nCommitted;
-        const CString path = m_flushPath;
-        const bool bFolder = std::exchange(m_bFlushFolder, false);
-        std::vector<int64_t> times;
-        times.swap(m_pendingTimes);
-        lock.Unlock();
-        // A new file's name goes to the disk with its folder, before its first entry's data.
-        if (bFolder) FlushDirectoryOf(path);
-        if (open != path) {
-            file.Close();
-            open = file.Open(path, CFile::modeRead) ? path : CString();
+        const uint32_t bell = m_aBell.load(std::memory_order_acquire);
+        const uint64_t nCommitted = m_aCommitted.load(std::memory_order_acquire);
+        const uint64_t nCopied = m_aCopied.load(std::memory_order_relaxed);
+        // A stepped test lets it work only for a waiter; a failed copy is tried again at the next bell.
+        const bool bDue = nCommitted > nCopied && (!BookThreadsStepped() || m_aWanted.load() > nCopied || m_aStop) &&
+                          !(bFailed && bell == nFailedAt);
+        if (bDue) {
+            bFailed = !CopyOn(nCopied, nCommitted, file, open);
+            nFailedAt = bell;
+            continue;
         }
-        file.Flush();
-        const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-        lock.Lock();
-        for (int64_t t : times) m_flushTimes.push_back(now - t);
-        if (m_flushTimes.size() > 100000) m_flushTimes.clear();
-        m_nFlushed = nTarget;
-        m_cvFlushed.notify_all();
+        if (m_aStop) return;
+        m_aBell.wait(bell, std::memory_order_acquire);
     }
 }
 
-void CSendRecord::WaitFlushed() {
+bool CSendRecord::CopyOn(uint64_t nFrom, uint64_t nTo, CFile& file, CString& open) {
     CSingleLock lock(&m_mtxFlush, TRUE);
-    const uint64_t nTarget = m_nCommitted;
-    m_cvFlushed.wait(lock, [&] { return m_nFlushed >= nTarget; });
+    const uint64_t nGeneration = m_nGeneration;
+    const CString path = m_flushPath;
+    const bool bStaged = m_stage.IsOpen();
+    const bool bFolder = std::exchange(m_bFlushFolder, false);
+    // The staged entries from the ring, each with its copy as the day's file takes them; the
+    // sending thread stores past them only (Stage), and Open remakes the ring only under this lock.
+    m_copy.clear();
+    std::vector<uint32_t> seqs;
+    for (uint64_t n = nFrom; bStaged && n < nTo;) {
+        const uint64_t at = n % kStageRing;
+        uint32_t nLength = 0;
+        if (kStageRing - at >= sizeof(EntryHead)) std::memcpy(&nLength, m_stage.Data() + sizeof(StageHead) + at, sizeof nLength);
+        if (nLength == 0) {
+            n += kStageRing - at;
+            continue;
+        }
+        const char* p = (const char*)m_stage.Data() + sizeof(StageHead) + at;
+        m_copy.append(p, nLength);
+        m_copy.append(p, nLength);
+        uint32_t seq = 0;
+        std::memcpy(&seq, p + offsetof(EntryHead, seq), sizeof seq);
+        seqs.push_back(seq);
+        n += nLength;
+    }
+    lock.Unlock();
+    // A file this copy makes has its name flushed with its folder, before its first entry's data.
+    bool bMade = false;
+    if (open != path || !file.IsOpen()) {
+        file.Close();
+        open = path;
+        bMade = GetFileSizeByName(path) < 0;
+        const UINT flags = bStaged ? CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::modeAppend : CFile::modeRead;
+        if (bStaged && bMade) {
+            // The day's first entry may come before any list's file made the trade folder.
+            const size_t sep = std::string_view(path).find_last_of("\\/");
+            if (sep != std::string_view::npos) CreateDirectoryTree(path.Left((int)sep + 1));
+        }
+        if (!file.Open(path, flags)) open.Empty();
+    }
+    bool ok = file.IsOpen();
+    if (ok && bStaged) {
+        const bool bFirst = !m_copy.empty() && file.GetLength() == 0;
+        ok = m_copy.empty() || file.Write(m_copy.data(), (UINT)m_copy.size());
+        // Bound to the file by its first entry once that is in it (a kill before leaves the
+        // staging unbound, taken by whatever file is there): a staging whose file was moved away
+        // is no longer its day's.
+        if (ok && bFirst) {
+            uint64_t first = kFirstBound;
+            uint32_t check = 0;
+            std::memcpy(&check, m_copy.data() + offsetof(EntryHead, crc), sizeof check);
+            first |= check;
+            CSingleLock relock(&m_mtxFlush, TRUE);
+            if (m_nGeneration == nGeneration && m_stage.IsOpen() && !m_bBound)
+                m_bBound = m_stage.Store(offsetof(StageHead, fileFirst), &first, sizeof first);
+        }
+    }
+    if (ok && (bFolder || bMade)) ok = FlushDirectoryOf(path) != FALSE;
+    if (ok) file.Flush();
+    const int64_t now = NowMicros();
+    lock.Lock();
+    if (m_nGeneration != nGeneration) {
+        // Open made the record another day's meanwhile: this copy counts for nothing.
+    } else if (ok) {
+        m_aCopied.store(nTo, std::memory_order_release);
+        for (uint32_t seq : seqs)
+            if (seq != 0) m_flushTimes.push_back(now - m_aCommitTimes[seq % kCommitTimes].load(std::memory_order_relaxed));
+        if (m_flushTimes.size() > 100000) m_flushTimes.clear();
+    } else {
+        ++m_nFailures;
+        m_aCopyFailed = true;
+        file.Close();
+        open.Empty();
+    }
+    lock.Unlock();
+    m_cvFlushed.notify_all();
+    return ok;
+}
+
+bool CSendRecord::WaitCopied(CSingleLock& lock, uint64_t nTarget) {
+    const uint64_t nFailures = m_nFailures;
+    for (uint64_t n = m_aWanted.load(); n < nTarget && !m_aWanted.compare_exchange_weak(n, nTarget);) {
+    }
+    RingFlusher();
+    m_cvFlushed.wait(lock, [&] { return m_aCopied.load() >= nTarget || m_nFailures != nFailures; });
+    return m_aCopied.load() >= nTarget;
+}
+
+bool CSendRecord::WaitFlushed() {
+    CSingleLock lock(&m_mtxFlush, TRUE);
+    return WaitCopied(lock, m_aCommitted.load(std::memory_order_acquire));
 }
 
 void CSendRecord::WaitFlushIdle() {
+    // Stepped, the record's thread works only when waited for.
+    if (BookThreadsStepped()) return;
     CSingleLock lock(&m_mtxFlush, TRUE);
-    m_cvFlushed.wait_for(lock, std::chrono::milliseconds(50), [&] { return m_nFlushed >= m_nCommitted; });
+    m_cvFlushed.wait_for(lock, std::chrono::milliseconds(50), [&] { return m_aCopied.load() >= m_aCommitted.load() || m_aCopyFailed; });
 }
 
 std::vector<int64_t> CSendRecord::TakeFlushTimes() {

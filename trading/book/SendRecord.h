@@ -9,12 +9,18 @@
 // The writer says which entries a list's file holds before the file replaces the old one, with
 // the length and check of its bytes: the loading finds the file it has among them, so it plays
 // exactly the entries that file lacks, whether the crash came before, between or after the
-// writer's mark and its rename.
+// writer's mark and its rename. The entries a mark covers are in the file before the mark.
 //
-// On disk, here, means in the kernel: an entry counts once its write has returned, which no
-// crash of the program (a SIGKILL included) can undo. The send does not wait for the flush to
-// the disk: a thread of its own flushes the file right after each entry (and its folder, when
-// the entry made the file), so only a power loss within those milliseconds can lose one.
+// An entry counts once it is staged: copied into a file of the user's runtime folder, which
+// lives in memory (CRuntimeFile), which no kill of the program undoes and no disk can hold up.
+// A write into the day's file itself waited up to milliseconds: its last page, which the next
+// entry shares, is locked while the file's own flush writes it back. The record's own thread
+// copies each entry on to the day's file right away and flushes it (and its folder, when the
+// copy made the file), so only a power loss within those milliseconds can lose one. Reading a
+// day takes the staged entries its file lacks, by their sequence numbers, and opening it copies
+// them on first; a staging whose file is gone, or is another file now, is not the day's any more
+// (a copy of the file put back is the file: the staging knows it by its first entry). Without a
+// runtime folder of the user's own the entries go straight to the day's file, as they did.
 //
 // Each entry is written twice in one write, so that a damaged byte leaves the other copy; a
 // damaged stretch is stepped over to the next whole entry and said once. Nothing is ever cut
@@ -22,6 +28,7 @@
 //
 // The file also keeps what the lists' format has no room for: the orders a front's order query
 // did not list, so that the message line says so once.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <set>
@@ -32,6 +39,7 @@
 
 #include "platform/core/Collections.h"
 #include "platform/core/File.h"
+#include "platform/core/RuntimeFile.h"
 #include "platform/core/String.h"
 #include "platform/core/Sync.h"
 #include "platform/core/Types.h"
@@ -97,16 +105,24 @@ public:
         uint64_t nLength { 0 };      // the file's bytes
     };
 
-    // What a file holds; false when it cannot be read (a missing file holds nothing).
+    // What a day's file holds, with what is staged for it; false when it cannot be read (a missing
+    // file holds nothing).
     static bool Read(const char* pszPath, Contents& contents);
-    // Makes the day's file the one appended to, with what it holds read into contents. A torn
-    // end, which only a crash in the middle of a write leaves, is cut off first; damage not said
-    // before is marked said (the caller says it). False when the file cannot be opened; appends
-    // then fail until another Open.
+    // The day's file in the folder that the folder's staging is for, whether it is there or not (a
+    // killed run's entries may be staged only); empty when there is no staging.
+    static CString StagedDayFile(const char* pszFolder);
+    // Makes the day's file the one appended to, with what it holds read into contents. What a
+    // killed run staged and did not copy on goes into the file it was for first (this day's or
+    // an earlier one's). A torn end, which only a crash in the middle of a write leaves, is cut
+    // off first; damage not said before is marked said (the caller says it). False when the file
+    // cannot be opened or read; appends then fail until another Open.
     bool Open(const CString& path, Contents& contents);
     const CString& Path() const { return m_path; }
-    // Whether the file is open for appending (it is made by the first entry).
-    bool IsOpen() const { return m_file.IsOpen(); }
+    // Whether entries are taken for Path(): staged, or appended to the day's file, which the
+    // first entry makes.
+    bool IsOpen() const { return m_stage.IsOpen() || m_file.IsOpen(); }
+    // Whether entries go through the staging (else straight into the day's file).
+    bool IsStaged() const { return m_stage.IsOpen(); }
     // The sequence number of the last entry appended or read.
     uint32_t LastSeq() const { return m_nSeq; }
 
@@ -118,14 +134,20 @@ public:
     void Add(BYTE list, int32_t index, const ConditionalOrderRecord* pBefore, const ConditionalOrderRecord* pAfter);
     void Add(BYTE list, int32_t index, const ArbitrageOrderRecord* pBefore, const ArbitrageOrderRecord* pAfter);
     void Add(const NotListedKey& key);
-    // False when it could not be written whole (nothing was added, the file is not open, a full
-    // disk). Its flush to the disk follows on the record's own thread.
+    // False when it could not be written whole (nothing was added, the record is not open, the
+    // day's file cannot take it, or a copy on failed and the staging is full). Staged, it waits
+    // for nothing: only a staging full of entries the record's thread has not copied on yet (a
+    // disk that has stalled for a long time) makes it wait for that thread.
     bool Commit();
-    // Waits until every entry committed before the call is flushed to the disk.
-    void WaitFlushed();
+    // Waits until every entry committed before the call is in the day's file and flushed to the
+    // disk; false when a copy or flush failed meanwhile (it is tried again with the next entry).
+    bool WaitFlushed();
     // Waits, a little at most, while an entry waits for its flush: the writer of the lists gives
     // the disk to it.
     void WaitFlushIdle();
+    // Whether a copy or flush on to the day's file failed since the last call (said by the
+    // caller; the entries stay staged and are tried again).
+    bool TakeCopyFailure() { return m_aCopyFailed.exchange(false); }
 
     // The book's writer thread, before a list's file of the bytes' length and check replaces the
     // old one: that file holds every entry up to nSeq. Flushed to the disk before it returns, so
@@ -139,9 +161,22 @@ public:
 private:
     // The item's head and room for its images, which it returns: the before image first.
     BYTE* AddItem(BYTE list, int32_t index, uint32_t identity, size_t nBefore, size_t nAfter);
+    // The sealed entry into the staging ring; false when there is no room.
+    bool Stage(const std::string& entry);
+    // Makes the staging the one for the day's file at the path, whose first entry has the check
+    // (0: it has none yet); false when it cannot be.
+    bool OpenStaging(const CString& path, uint32_t nFirstCheck);
     void RunFlusher();
+    // The record's thread: the staged bytes from..to on to the day's file (or, unstaged, the
+    // file's entries) flushed to the disk.
+    bool CopyOn(uint64_t nFrom, uint64_t nTo, CFile& file, CString& open);
+    // Rings for the record's thread without taking a lock: the sending thread never waits for it.
+    void RingFlusher();
+    // Waits on m_mtxFlush (held) until everything up to nTarget is copied on, or a copy that began
+    // after the wait failed; true when it is copied on.
+    bool WaitCopied(CSingleLock& lock, uint64_t nTarget);
 
-    CFile m_file;
+    CFile m_file;      // unstaged: the day's file appended to
     CString m_path;
     uint32_t m_nSeq { 0 };
     std::string m_entry;  // the entry being built; its memory kept from entry to entry
@@ -149,15 +184,32 @@ private:
     BYTE m_nItems { 0 };
     BYTE m_nKind { 0 };
 
-    // The flusher: a leaf of the book's lock order (LOCK_SEND_RECORD_FLUSH, TradeBook.h).
+    // The staging (Open and Commit, under the orders lock): its head names the day's file, and
+    // its ring takes the sealed entries one after the other, from its start again once one does
+    // not fit before its end. m_nStaged counts the ring's bytes taken so far, wrap included.
+    CRuntimeFile m_stage;
+    uint64_t m_nStaged { 0 };
+
+    // The flusher: a leaf of the book's lock order (LOCK_SEND_RECORD_FLUSH, TradeBook.h). The
+    // sending thread only stores into the atomics and rings; the waits take the mutex.
     CRankedMutex m_mtxFlush;
-    std::condition_variable_any m_cvFlush, m_cvFlushed;
-    CString m_flushPath;              // m_mtxFlush: the file to flush
-    bool m_bFlushFolder { false };    // m_mtxFlush: the file is new: its name goes to the disk too
-    uint64_t m_nCommitted { 0 };      // m_mtxFlush: entries committed
-    uint64_t m_nFlushed { 0 };        // m_mtxFlush: of those, flushed
-    bool m_bStop { false };           // m_mtxFlush
-    std::vector<int64_t> m_pendingTimes, m_flushTimes;  // m_mtxFlush: commit times, flush delays
+    std::condition_variable_any m_cvFlushed;
+    std::atomic<uint64_t> m_aCommitted { 0 };  // staged bytes (unstaged: entries) handed over
+    std::atomic<uint64_t> m_aCopied { 0 };     // of those, in the day's file and flushed
+    std::atomic<uint64_t> m_aWanted { 0 };     // stepped tests: what a waiter waits for
+    std::atomic<uint32_t> m_aBell { 0 };       // rung for the flusher
+    std::atomic<bool> m_aStop { false };
+    std::atomic<bool> m_aCopyFailed { false };
+    uint64_t m_nFailures { 0 };       // m_mtxFlush: copies that failed
+    uint64_t m_nGeneration { 0 };     // m_mtxFlush: Opens so far; a copy counts for the one it began in
+    bool m_bBound { false };          // m_mtxFlush: the staging's head names the day's file's first entry
+    CString m_flushPath;              // m_mtxFlush: the day's file
+    bool m_bFlushFolder { false };    // m_mtxFlush, unstaged: the file is new: its name goes to the disk too
+    std::string m_copy;               // the flusher's: the entries and their copies it writes
+    std::vector<int64_t> m_flushTimes;  // m_mtxFlush: flush delays
+    // The commit time of each entry by its sequence number, for the flush delays.
+    static constexpr size_t kCommitTimes = 1024;
+    std::atomic<int64_t> m_aCommitTimes[kCommitTimes] {};
     std::thread m_flusher;            // started with the first entry
 };
 

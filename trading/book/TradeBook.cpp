@@ -6,6 +6,7 @@
 CTradeBook::CTradeBook() : m_pSendRecord(std::make_unique<CSendRecord>()), m_pBookWriter(std::make_unique<CBookWriter>()) {
     // The lists' files give the disk to the send record's flushes, which a send may not wait for.
     m_pBookWriter->SetPause([this] { m_pSendRecord->WaitFlushIdle(); });
+    m_pBookWriter->SetBeforeMark([this] { m_pSendRecord->WaitFlushed(); });
     m_arAccounts.SetSize(0, 100);
     // Set once: a step set again at each first position would free the list's room every time
     // an account's positions are answered anew.

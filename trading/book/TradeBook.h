@@ -158,10 +158,13 @@ public:
     bool MarkNotListed(const OrderRecord& order);
     // The file of the day's send record.
     CString SendRecordPath() const;
-    // Waits until every entry of the send record is flushed to the disk (tests, the bench).
-    void WaitSendRecordFlushed();
+    // Waits until every entry of the send record is in its file and flushed to the disk (tests,
+    // the bench); false when a copy or flush failed meanwhile.
+    bool WaitSendRecordFlushed();
     // The times from entries' writes to their flushes since the last call, in microseconds.
     std::vector<int64_t> TakeSendRecordFlushTimes();
+    // Whether the entries go through the staging in the runtime folder (SendRecord.h).
+    bool SendRecordStaged() const { return m_pSendRecord->IsStaged(); }
 
     // The records an index of another record names; null when it lies outside its list, as
     // a record read from a file may say anything. The caller holds the list's lock.

@@ -4,15 +4,25 @@
 // older than a later file holds it. The marks the files have no room for come back with it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
+#include "tests/trading/HangWatch.h"
 #include "tests/trading/RingWatch.h"
 #include "tests/trading/book/CtpBookFixture.h"
 #include "tests/trading/book/TradeFileBits.h"
 #include "tests/trading/book/TradeFolderFixture.h"
+#include "platform/core/File.h"
+#include "platform/core/RuntimeFile.h"
+#include "trading/book/BookThreads.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeBook.h"
 
@@ -248,6 +258,7 @@ TEST_F(SendRecordTest, ATornEntryIsCutOffAndWhatFollowsIsRead) {
         Stamp(book.m_arOrders[0], 41);
     }
     Record({ { BOOK_ORDERS, 0 } });
+    book.WaitSendRecordFlushed();
     const std::string path = folder.DayFile(kSendDay, "Sent");
     const std::string whole = TempDir::Read(path);
     {
@@ -255,6 +266,10 @@ TEST_F(SendRecordTest, ATornEntryIsCutOffAndWhatFollowsIsRead) {
         out << whole.substr(0, whole.size() / 4);  // the first half of one copy of the same entry again
     }
     Restart();
+    // The first book holds the staging (where the machine has a runtime folder): the second writes
+    // straight into the day's file.
+    EXPECT_EQ(book.SendRecordStaged(), !CRuntimeFile::Folder().empty());
+    EXPECT_FALSE(restarted->SendRecordStaged());
     EXPECT_EQ(restarted->m_arOrders[0].orderRef, 41);
     EXPECT_EQ(std::filesystem::file_size(path), whole.size());
     {
@@ -287,7 +302,7 @@ TEST_F(SendRecordTest, ADamagedEntryIsSteppedOverSaidOnceAndNothingAfterItIsLost
         }
         Record({ { BOOK_ORDERS, i } });
     }
-    book.FlushOrderBook();
+    book.WaitSendRecordFlushed();
     const std::string path = folder.DayFile(kSendDay, "Sent");
     std::string bytes = TempDir::Read(path);
     const size_t nLength = bytes.size();
@@ -339,6 +354,209 @@ TEST_F(SendRecordTest, AnEntryTheDiskCutShortTakesNothingBackThatCameAfterIt) {
     Restart();
     EXPECT_EQ(restarted->m_arOrders[0].orderRef, 44);
     EXPECT_EQ(restarted->m_bOrdersDirty, 0);  // the last file is placed by its mark: nothing played
+}
+
+// The sending thread stages entries while the writer saves the orders list (waiting for the
+// record's thread before each of its marks) and another thread waits for the record's flushes:
+// every entry reaches the day's file, in order, the staging's ring going round many times, and
+// nothing hangs.
+TEST_F(SendRecordTest, EntriesStagedWhileTheListsAreSavedAllReachTheDaysFileInOrder) {
+    CHangWatch watch("the send record's staging against the writer and a waiter");
+    constexpr int kOrders = 50, kSends = 3000;
+    {
+        CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+        for (int i = 0; i < kOrders; ++i) *book.AppendOrder() = BookOrder("rb2605", 3, 1 + i, ORDER_WAIT_OPEN);
+    }
+    std::atomic<bool> bDone { false };
+    std::thread waiter([&] {
+        while (!bDone) book.WaitSendRecordFlushed();
+    });
+    for (int n = 0; n < kSends; ++n) {
+        {
+            CSingleLock lock(&book.m_mtxOrderBook, TRUE);
+            Stamp(book.m_arOrders[n % kOrders], 1000 + n);
+            book.m_bOrdersDirty = 1;
+        }
+        Record({ { BOOK_ORDERS, n % kOrders } });
+        if (n % 100 == 0) book.SaveChangedBookList(BOOK_ORDERS);
+    }
+    bDone = true;
+    waiter.join();
+    book.FlushOrderBook();
+    ASSERT_TRUE(book.WaitSendRecordFlushed());
+    EXPECT_EQ(book.SendRecordStaged(), !CRuntimeFile::Folder().empty());
+    CSendRecord::Contents contents;
+    ASSERT_TRUE(CSendRecord::Read(folder.DayFile(kSendDay, "Sent").c_str(), contents));
+    uint32_t nSeq = 0;
+    for (const CSendRecord::Entry& e : contents.entries) {
+        if (e.kind != CSendRecord::ENTRY_RECORDS) continue;
+        ASSERT_EQ(e.seq, nSeq + 1);
+        nSeq = e.seq;
+    }
+    EXPECT_EQ(nSeq, (uint32_t)kSends);
+    Restart();
+    for (int i = 0; i < kOrders; ++i) EXPECT_EQ(restarted->m_arOrders[i].orderRef, 1000 + kSends - kOrders + i) << i;
+}
+
+// An entry is the kernel's once staged, before the trade folder sees anything of it: a kill then
+// loses none, however often the staging's ring went round, and the next start puts what the day's
+// file lacks into it. A staging whose day's file was moved away, or replaced by a copy, is not
+// that day's any more.
+class StagedSendRecordTest : public TradeFolderTest {
+protected:
+    void SetUp() override {
+        // Without a runtime folder in memory (no /dev/shm) every entry goes straight to the day's file.
+        if (CRuntimeFile::Folder().empty()) GTEST_SKIP() << "no runtime folder to stage in";
+        if (!StepBookThreads(true)) GTEST_SKIP() << "a build without the test hooks";
+    }
+    void TearDown() override { StepBookThreads(false); }
+
+    // In a process of its own: a book on the folder sends its held order nSends times (each with a
+    // new reference), its thread copying the entries on to the day's file only after every
+    // nCopyEvery sends, and is killed. Whether the trade folder saw anything during the last send.
+    // bHeld: the order's entries hold it for the opening, and no list of the day was saved.
+    bool KilledAfterSends(int nSends, int nCopyEvery, bool bHeld = false) {
+        int fds[2];
+        if (pipe(fds) != 0) return true;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            auto* b = new CTradeBook;  // never destroyed: the kill ends it
+            b->m_nTradingDay = kSendDay;
+            b->LoadOrderBook();
+            {
+                CSingleLock lock(&b->m_mtxOrderBook, TRUE);
+                *b->AppendOrder() = BookOrder("rb2605", 3, 1, ORDER_WAIT_OPEN);
+            }
+            if (!bHeld) b->SaveOrderBook();
+            std::atomic<bool> touched { false };
+            for (int n = 0; n < nSends; ++n) {
+                if (n == nSends - 1) platform::SetFileOpHook((dir.path() / "LrTrade").string() + "/", [&](platform::FileOp, const std::string&) {
+                    touched = true;
+                    return true;
+                });
+                CSingleLock lock(&b->m_mtxOrderBook, TRUE);
+                if (!bHeld) Stamp(b->m_arOrders[0], 1000 + n);
+                const CTradeBook::BookRecordRef ref[] = { { BOOK_ORDERS, 0 } };
+                b->RecordSend(ref, true);
+                lock.Unlock();
+                if ((n + 1) % nCopyEvery == 0 && n != nSends - 1) b->WaitSendRecordFlushed();
+            }
+            const char seen = touched ? 1 : 0;
+            ssize_t w = write(fds[1], &seen, 1);
+            (void)w;
+            raise(SIGKILL);
+        }
+        close(fds[1]);
+        char seen = 1;
+        if (read(fds[0], &seen, 1) != 1) seen = 1;
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        return seen != 0;
+    }
+    // The entries of the day's file alone (no book holds the staging once the last one went).
+    size_t EntriesInDayFile() {
+        CSendRecord::Contents contents;
+        CSendRecord::Read(folder.DayFile(kSendDay, "Sent").c_str(), contents);
+        return contents.entries.size();
+    }
+};
+
+TEST_F(StagedSendRecordTest, AKillLosesNoEntryAndTheNextStartPutsThemIntoTheDaysFile) {
+    // Round the ring more than twice: 700 entries of some 400 bytes, the last 30 not copied on.
+    EXPECT_FALSE(KilledAfterSends(700, 30)) << "a send waited for the trade folder";
+    const std::string sent = folder.DayFile(kSendDay, "Sent");
+    ASSERT_TRUE(std::filesystem::exists(sent));
+    const auto nCopied = std::filesystem::file_size(sent);
+    {
+        CTradeBook restarted;
+        restarted.m_nTradingDay = kSendDay;
+        restarted.LoadOrderBook();
+        ASSERT_EQ(restarted.m_arOrders.GetSize(), 1);
+        EXPECT_EQ(restarted.m_arOrders[0].status, ORDER_SENT);
+        EXPECT_EQ(restarted.m_arOrders[0].orderRef, 1000 + 699);
+        EXPECT_GT(std::filesystem::file_size(sent), nCopied);
+    }
+    // The day's file has every entry now, the staging none: a start without it finds the same.
+    EXPECT_EQ(EntriesInDayFile(), 700u);
+    CTradeBook again;
+    again.m_nTradingDay = kSendDay;
+    again.LoadOrderBook();
+    EXPECT_EQ(again.m_arOrders[0].orderRef, 1000 + 699);
+}
+
+// A start on the next day reads the killed run's day for what goes on: the held order it sent,
+// staged only, is not carried into the new day to go out again, and its entry goes into its own
+// day's file.
+TEST_F(StagedSendRecordTest, TheNextDaysStartCarriesWhatAKilledRunHeldAndNothingItSent) {
+    struct Case {
+        const char* what;
+        bool bHeld;
+        int nCarried;
+    };
+    for (const Case c : { Case { "sent, its day's lists saved before", false, 0 }, Case { "held, nothing of its day saved", true, 1 } }) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.path() / "LrTrade");
+        std::filesystem::create_directories(dir.path() / "LrTrade");
+        KilledAfterSends(1, 1, c.bHeld);
+        ASSERT_FALSE(std::filesystem::exists(folder.DayFile(kSendDay, "Sent")));
+        CTradeBook restarted;
+        restarted.OpenTradingDay(kSendDay + 1);
+        EXPECT_EQ(restarted.m_nTradingDay, kSendDay + 1);
+        EXPECT_EQ(restarted.m_arOrders.GetSize(), c.nCarried);
+        EXPECT_EQ(EntriesInDayFile(), 1u);
+    }
+}
+
+// The staging knows its day's file by the file's first entry: a copy of the file put back is
+// the file and takes what was staged for it; another file of the day does not.
+TEST_F(StagedSendRecordTest, AStagingWhoseDayFileWentIsNotThatDaysAnyMore) {
+    // A day's file another book made, with another first entry.
+    std::string another;
+    {
+        CTradeFolder other;
+        CTradeBook b;
+        b.m_nTradingDay = kSendDay;
+        b.LoadOrderBook();
+        CSingleLock lock(&b.m_mtxOrderBook, TRUE);
+        *b.AppendOrder() = BookOrder("ag2606", 3, 1, ORDER_WAIT_OPEN);
+        Stamp(b.m_arOrders[0], 2000);
+        const CTradeBook::BookRecordRef ref[] = { { BOOK_ORDERS, 0 } };
+        b.RecordSend(ref, true);
+        lock.Unlock();
+        b.WaitSendRecordFlushed();
+        another = TempDir::Read(other.DayFile(kSendDay, "Sent"));
+        ASSERT_FALSE(another.empty());
+    }
+    struct Case {
+        const char* what;
+        enum { kGone, kCopyBack, kAnother } put;
+        int32_t lastRef;  // of the order the book finds sent; 0 none
+    };
+    for (const Case c : { Case { "moved away", Case::kGone, 0 }, Case { "moved away and a copy put back", Case::kCopyBack, 1001 },
+                          Case { "another file of the day in its place", Case::kAnother, 0 } }) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.path() / "LrTrade");
+        std::filesystem::create_directories(dir.path() / "LrTrade");
+        KilledAfterSends(2, 1);  // the first entry in the day's file, the second staged
+        const std::filesystem::path moved = dir.path() / "moved";
+        std::filesystem::remove_all(moved);
+        std::filesystem::rename(dir.path() / "LrTrade", moved);
+        std::filesystem::create_directories(dir.path() / "LrTrade");
+        if (c.put == Case::kCopyBack) std::filesystem::copy(moved, dir.path() / "LrTrade", std::filesystem::copy_options::recursive);
+        if (c.put == Case::kAnother) TempDir::Write(folder.DayFile(kSendDay, "Sent"), another);
+        CTradeBook restarted;
+        restarted.m_nTradingDay = kSendDay;
+        restarted.LoadOrderBook();
+        int32_t ref = 0;
+        for (const OrderRecord& o : restarted.m_arOrders) {
+            if (std::strcmp(o.instrumentId, "rb2605") == 0) ref = o.orderRef;
+        }
+        EXPECT_EQ(ref, c.lastRef);
+        EXPECT_EQ(std::filesystem::exists(folder.DayFile(kSendDay, "Sent")), c.put != Case::kGone);
+    }
 }
 
 // The mark that the front's order query did not list an order is said once and never lands in
