@@ -29,6 +29,8 @@ const TargetRule kTargetRules[] = {
     { "BM_LinkReceive", "ratio", "target", true },
     { "BM_InitialData", "receive_x", "target_x", false },
     { "BM_ClientStart", "times_recv", "target_x", false },
+    { "BM_ClientStartCold", "resident_mib", "resident_target_mib", false },
+    { "BM_ClientStartCold", "burst_kept_x", "burst_target_x", false },
     { "RunIndicator", "stored_x", "target_x", false },
     { "RunIndicator", "compiled_x", "target_x", false },
     { "BM_QuotePush", "total_ms", "target_ms", false },

@@ -62,7 +62,7 @@ void AppendFrame(std::vector<BYTE>& out, const void* payload, int length) {
     if (length > 0) std::memcpy(out.data() + at + kFrameHeaderSize, payload, (size_t)length);
 }
 
-CBenchStation::CBenchStation(Responder responder) : m_Responder(std::move(responder)) {}
+CBenchStation::CBenchStation(Responder responder, bool bEchoHead) : m_Responder(std::move(responder)), m_bEchoHead(bEchoHead) {}
 
 CBenchStation::~CBenchStation() {
     m_bStop = true;
@@ -102,9 +102,19 @@ void CBenchStation::Serve(int fd) {
         const BYTE accept[13] = { 0, 0, 0, 1, 0, 0xCE, 1, 0, 0, 0xCE, 1, 0, 0 };
         AppendFrame(reply, accept, sizeof accept);
         bool ok = WriteAll(fd, reply.data(), reply.size());
+        constexpr size_t kEchoFrom = 4, kEchoEnd = 10;
         while (ok && ReadFrame(fd, request)) {
             const std::vector<BYTE>& out = m_Responder(request.data(), (int)request.size());
-            ok = WriteAll(fd, out.data(), out.size());
+            size_t sent = 0;
+            if (m_bEchoHead && request.size() >= kEchoEnd && out.size() >= kFrameHeaderSize + kEchoEnd) {
+                // The head patched in a copy of its own: the reply's bytes stay ready for the next.
+                BYTE head[kFrameHeaderSize + kEchoEnd];
+                std::memcpy(head, out.data(), sizeof head);
+                std::memcpy(head + kFrameHeaderSize + kEchoFrom, request.data() + kEchoFrom, kEchoEnd - kEchoFrom);
+                ok = ::send(fd, head, sizeof head, MSG_NOSIGNAL | MSG_MORE) == (ssize_t)sizeof head;
+                sent = sizeof head;
+            }
+            ok = ok && WriteAll(fd, out.data() + sent, out.size() - sent);
         }
     }
     ::close(fd);
@@ -146,13 +156,23 @@ bool CPlainClient::Refill() {
     return true;
 }
 
+BYTE* CPlainClient::FrameBuffer(size_t n) {
+    static std::unique_ptr<BYTE[]> buffer;
+    static size_t capacity = 0;
+    if (n > capacity) {
+        buffer.reset(new BYTE[n]);
+        capacity = n;
+    }
+    return buffer.get();
+}
+
 bool CPlainClient::Gather(DWORD n) {
-    m_Frame.resize(n);
+    m_pFrame = FrameBuffer(n);
     const size_t have = m_nEnd - m_nStart;
-    std::memcpy(m_Frame.data(), m_pBuffer.get() + m_nStart, have);
+    std::memcpy(m_pFrame, m_pBuffer.get() + m_nStart, have);
     m_nStart = m_nEnd = 0;
     for (size_t got = have; got < n;) {
-        const ssize_t r = ::recv(m_fd, m_Frame.data() + got, std::min<size_t>(n - got, kReadSize), 0);
+        const ssize_t r = ::recv(m_fd, m_pFrame + got, std::min<size_t>(n - got, kReadSize), 0);
         if (r <= 0) return false;
         got += (size_t)r;
     }

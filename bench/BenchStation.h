@@ -47,7 +47,9 @@ public:
     // Builds the bytes to write for one request (the payload after its code).
     using Responder = std::function<const std::vector<BYTE>&(const BYTE* request, int length)>;
 
-    explicit CBenchStation(Responder responder);
+    // With bEchoHead, a reply's payload takes its request's requester and sequence (payload bytes
+    // 4 to 9), as a station's replies echo them; the rest of its bytes go out as they are.
+    explicit CBenchStation(Responder responder, bool bEchoHead = false);
     ~CBenchStation();
     CBenchStation(const CBenchStation&) = delete;
     CBenchStation& operator=(const CBenchStation&) = delete;
@@ -60,6 +62,7 @@ private:
     void Serve(int fd);
 
     Responder m_Responder;
+    bool m_bEchoHead { false };
     int m_nListen { -1 };
     UINT m_nPort { 0 };
     std::atomic<bool> m_bStop { false };
@@ -73,7 +76,8 @@ void AppendFrame(std::vector<BYTE>& out, const void* payload, int length);
 // The plain reading side: a blocking socket that logs in the way the link does and reads as the
 // link's stream does, 64 KiB a recv() call. It walks the frames in what it read the plain way: a
 // frame whole in the buffer is handed on where it lies, one that a read cut is gathered into a
-// buffer of its own, the rest of it read straight into that buffer.
+// buffer of its own, the rest of it read straight into that buffer. That buffer is kept from one
+// frame and one connection to the next, as a client that runs for the day keeps its memory.
 class CPlainClient {
 public:
     static constexpr size_t kReadSize = 64 << 10;
@@ -94,14 +98,15 @@ public:
 private:
     // One recv() after the bytes still to walk; false at the end of the stream.
     bool Refill();
-    // The rest of a frame of n bytes whose head the buffer holds, into m_Frame.
+    // The rest of a frame of n bytes whose head the buffer holds, into the frame buffer.
     bool Gather(DWORD n);
+    static BYTE* FrameBuffer(size_t n);  // room for n bytes, not cleared
 
     int m_fd { -1 };
     std::unique_ptr<BYTE[]> m_pBuffer;
     size_t m_nStart { 0 };
     size_t m_nEnd { 0 };
-    std::vector<BYTE> m_Frame;
+    BYTE* m_pFrame { nullptr };
 };
 
 template <class F>
@@ -120,7 +125,7 @@ bool CPlainClient::ReadFrames(F onFrame) {
             m_nStart += n;
         } else {
             if (!Gather(n)) return false;
-            body = m_Frame.data();
+            body = m_pFrame;
         }
         if (!onFrame(body, n)) return true;
     }

@@ -23,9 +23,16 @@ private:
     std::filesystem::path m_Dir, m_OldDir;
 };
 
-// One start of the client in the current program folder: the seconds from the start to the
-// initial-data requests and from the requests to the tables, or false when it did not get
-// there. Both moments are taken when the message that made them returns (the login's
-// notification, whose handler sends the requests, and the futures reply's), not when the pump
+// What one start of the client measured.
+struct ClientStartFigures {
+    double toRequests { 0 };     // seconds from the start to the initial-data requests' send
+    double toTables { 0 };       // from that send to the tables built
+    double residentMiB { 0 };    // when asked: the process's resident memory once the start settled
+    double afterBurstMiB { 0 };  // and after a burst of 200 MiB allocated, written and freed
+};
+
+// One start of the client in the current program folder, or false when it did not get to its
+// tables. The requests' moment is their send's (the socket's, before the bytes leave); the
+// tables' is when the message that made them returns (the futures reply's), not when the pump
 // next looks: the loop may first load the start screen and repaint.
-bool StartClient(double* pToRequests, double* pToTables);
+bool StartClient(ClientStartFigures* pFigures, bool bMemory = false);

@@ -42,6 +42,8 @@ public:
     int DeleteLookupRows(UINT low, UINT high) override { return m_Lookup.RemoveRowsInKeyRange(low, high); }
     bool AppendLookupRows(LookupRows&& add) override { return m_Lookup.AddRows(std::move(add)); }
     void RewriteLookupRow(const LookupRow& row) override { m_Lookup.RewriteRow(row); }
+    bool AppendInstrumentRows(InstrumentRowKeys&& keys) override { return m_Lookup.AddInstrumentRows(keys); }
+    void RefreshInstrumentRow(UINT key) override { m_Lookup.RefreshInstrumentRow(key); }
     void SelectFirstLookupRow() override { m_Lookup.SelectRow(m_Lookup.GetList().m_nFixedRows); }
     void ResetLookupScrollBars() override { m_Lookup.GetList().ResetScrollBars(); }
     void FatalStop(const char*) override {}

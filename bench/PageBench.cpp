@@ -1,9 +1,9 @@
 // The pages as the running client shows them, in a 1600x1000 page of the real frame: a quote
 // push of 10,000 (and 30,000) futures quotes merged, applied to a full quote list page (as many
 // rows as its height holds) and the page repainted and presented; and a day chart of 10,000 (and
-// 50,000) bars with MA, VOL and MACD recalculated, repainted and presented. The figures are the
-// time the GUI thread ran for each step; the larger counts show whether a repaint of the same
-// rows and bars grows with what is not shown.
+// 50,000) bars with MA, VOL and MACD as its contract's quote moves, repainted and presented. The
+// figures are the time the GUI thread ran for each step; the larger counts show whether a repaint
+// of the same rows and bars grows with what is not shown.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -55,6 +55,8 @@ public:
     int DeleteLookupRows(UINT, UINT) override { return 0; }
     bool AppendLookupRows(LookupRows&&) override { return true; }
     void RewriteLookupRow(const LookupRow&) override {}
+    bool AppendInstrumentRows(InstrumentRowKeys&&) override { return true; }
+    void RefreshInstrumentRow(UINT) override {}
     void SelectFirstLookupRow() override {}
     void ResetLookupScrollBars() override {}
     void FatalStop(const char*) override {}
@@ -264,8 +266,25 @@ std::vector<KLineBar> DayBars(int n) {
     return RandomWalkBars(n, 4242, (int64_t)today - (int64_t)(n - 1) * 86400, 86400, true);
 }
 
-// Repaint a day chart with MA, VOL and MACD (`repaint_ms` beside `target_ms`); `recalc_ms` is
-// the indicators recalculated over the bars.
+// A push of the contract's quote, as the station sends one: the price steps, the day's volume
+// grows, and the counter in the stamp's low half tells a new quote.
+void MoveQuote(int index, int round) {
+    int32_t* w = g_FuturesQuotes[index].word;
+    const int32_t open = std::max(100, g_FuturesTable[index].refPrice);
+    w[QUOTE_STAMP] = 1 << 16 | (round % 30000 + 1);
+    w[QUOTE_TIME] = (int32_t)std::time(nullptr);
+    w[QUOTE_FIRST_PUSH_FIELD] = open;
+    w[QUOTE_HIGH] = open + 20;
+    w[QUOTE_LOW] = open - 20;
+    w[QUOTE_LAST_PRICE] = open + round % 13 - 6;
+    w[QUOTE_VOLUME] = 1000 + round;
+    w[QUOTE_AMOUNT] = 5000 + round;
+}
+
+// A day chart with MA, VOL and MACD as its contract's quote moves: the push's update of the last
+// bar and of the indicators from it (`update_ms`), then the page repainted and presented
+// (`repaint_ms` beside `target_ms`). The indicators are recalculated over all the bars only when
+// the bars come (`recalc_ms`, measured apart), never before a repaint.
 void BM_DayChart(benchmark::State& state) {
     const int nBars = (int)state.range(0);
     CRunningClient* pClient = StartedClient(state);
@@ -286,19 +305,31 @@ void BM_DayChart(benchmark::State& state) {
         state.SkipWithError(("chart without its bars or indicators: " + panes).c_str());
         return;
     }
-    RepaintNow(pView);
-    double recalc = 0, repaint = 0, present = 0;
-    for (auto _ : state) {
-        double start = ThreadSeconds();
+    std::vector<double> recalcs;
+    for (int k = 0; k < 5; ++k) {
+        const double start = ThreadSeconds();
         pChart->Recalculate(pView, 0);
-        recalc += Since(start);
+        recalcs.push_back(Since(start));
+    }
+    pChart->m_bDataReceived = 1;  // the bars count as received: pushes move the last one
+    int round = 0;
+    MoveQuote(0, round++);
+    pView->SendMessage(WM_QUOTES_UPDATED, 0, 0);
+    RepaintNow(pView);
+    double update = 0, repaint = 0, present = 0;
+    for (auto _ : state) {
+        MoveQuote(0, round++);
+        double start = ThreadSeconds();
+        pView->SendMessage(WM_QUOTES_UPDATED, 0, 0);
+        update += Since(start);
         start = ThreadSeconds();
         present += RepaintNow(pView);
         repaint += Since(start);
     }
     const double n = (double)state.iterations();
     state.SetLabel(panes);
-    state.counters["recalc_ms"] = recalc / n * 1e3;
+    state.counters["recalc_ms"] = Percentile(recalcs, 0.5) * 1e3;
+    state.counters["update_ms"] = update / n * 1e3;
     state.counters["repaint_ms"] = repaint / n * 1e3;
     state.counters["present_ms"] = present / n * 1e3;
     state.counters["target_ms"] = 1;  // at most, whatever the bars not shown

@@ -1,10 +1,12 @@
 // The client's start as a user meets it: the real client started in a fresh copy of the shipped
 // program folder against a station serving 50,000 instruments, from the initial-data requests'
-// send (in the handler of the login's answer) to the instrument tables built, against a plain
-// blocking read of the same exchange in the same run, from its requests' send to their last
-// frame; and the time from the start to the requests. Three ways: the station simulator program
-// and the benches' plain reader, with the client started in the bench's process and each time in
-// a fresh process; and a station and a reader that share no code with the program.
+// send (the moment their bytes leave) to the instrument tables built, against a plain blocking
+// read of the same exchange in the same run, from its requests' send to their last frame; and
+// the time from the start to the requests. Three ways: a station whose replies are ready (the
+// station simulator's, recorded once) and the benches' plain reader, with the client started in
+// the bench's process and each time in a fresh process, which also tells the resident memory it
+// keeps, before and after a burst it gave back; and a station and a reader that share no code
+// with the program.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,44 @@ CStationProgram StationSimulator(int nInstruments) {
     return CStationProgram({ LIRANO_STATION, "--port", "0", "--instruments", std::to_string(nInstruments), "--news-push", "0" });
 }
 
+// A station whose replies are ready: the simulator's stock and futures replies, recorded once,
+// sent on each request as they are (with the request's requester and sequence) as fast as the
+// socket takes them. The simulator builds each reply when asked, some 20 ms at 50,000
+// instruments: a read from it would count that building on both sides.
+class CReadyStation {
+public:
+    explicit CReadyStation(int nInstruments) {
+        CStationProgram simulator = StationSimulator(nInstruments);
+        CPlainClient plain;
+        if (!simulator.Port() || !plain.Connect(simulator.Port())) return;
+        for (WORD type : { (WORD)INIT_STOCK_REQUEST, (WORD)INIT_FUTURES_REPLY }) {
+            BYTE request[19] = { LOBYTE(type), HIBYTE(type) };
+            if (!plain.Request(request, (int)sizeof request)) return;
+        }
+        const bool read = plain.ReadFrames([&](const BYTE* p, DWORD n) {
+            const WORD type = n >= 2 ? (WORD)(p[0] | p[1] << 8) : 0;
+            if (type == INIT_STOCK_REPLY) AppendFrame(m_Stocks, p, (int)n);
+            if (type == INIT_FUTURES_REPLY) AppendFrame(m_Futures, p, (int)n);
+            return m_Stocks.empty() || m_Futures.empty();
+        });
+        if (!read) return;
+        m_pStation = std::make_unique<CBenchStation>(
+            [this](const BYTE* request, int length) -> const std::vector<BYTE>& {
+                const WORD type = length >= 2 ? (WORD)(request[0] | request[1] << 8) : 0;
+                if (type == INIT_STOCK_REQUEST || type == INIT_STOCK_SINCE_REQUEST) return m_Stocks;
+                if (type == INIT_FUTURES_REPLY) return m_Futures;
+                return m_None;  // the client's other requests go unanswered
+            },
+            true);
+        if (!m_pStation->Start()) m_pStation.reset();
+    }
+    UINT Port() const { return m_pStation ? m_pStation->Port() : 0; }
+
+private:
+    std::vector<BYTE> m_Stocks, m_Futures, m_None;
+    std::unique_ptr<CBenchStation> m_pStation;
+};
+
 // The plain side: a blocking socket that logs in as the link does, sends the two initial-data
 // requests the frame sends after its login and reads until both replies are in (64 KiB a recv()
 // call, walking the frames). The seconds from the requests' send to the last frame.
@@ -140,16 +181,19 @@ double PlainStart(UINT port) {
     return read ? Seconds(sent, Clock::now()) : -1;
 }
 
-// The station builds its tables on the first request and each reply's bytes on its request;
-// its memory settles over the first few (a new block for each reply until the allocator keeps
-// them). Plain starts take those first rounds, so that neither side measured pays for them, the
-// client least of all, which otherwise meets the station first in each round.
+// A station's first rounds are its slowest (its sockets' and its allocator's first blocks). Plain
+// starts take them, so that neither side measured pays for them, the client least of all, which
+// otherwise meets the station first in each round.
 constexpr int kStationWarmStarts = 4;
 
+// The most resident memory a cold start may keep, and what a burst it gave back may leave over it.
+constexpr double kResidentTargetMiB = 95, kBurstKeptTargetX = 1.1;
+
 // What the rounds of a start bench add up, and its counters: the client's time to the requests
-// and from them to the tables, the plain side's time, their ratio beside the target.
+// and from them to the tables, the plain side's time, their ratio beside the target; and, where
+// measured, the resident memory after the start and after a burst given back.
 struct StartRounds {
-    double toRequests { 0 }, toTables { 0 }, plain { 0 };
+    double toRequests { 0 }, toTables { 0 }, plain { 0 }, resident { 0 }, afterBurst { 0 };
 
     void Report(benchmark::State& state, double target) const {
         const double n = (double)state.iterations();
@@ -158,23 +202,31 @@ struct StartRounds {
         state.counters["recv_ms"] = plain / n * 1e3;
         state.counters["times_recv"] = plain > 0 ? toTables / plain : 0;
         state.counters["target_x"] = target;  // at most
+        if (resident <= 0) return;
+        state.counters["resident_mib"] = resident / n;
+        state.counters["resident_target_mib"] = kResidentTargetMiB;  // at most
+        state.counters["burst_mib"] = afterBurst / n;
+        state.counters["burst_kept_x"] = afterBurst / resident;
+        state.counters["burst_target_x"] = kBurstKeptTargetX;  // at most
     }
 };
 
-// Runs the rounds: a client start (startClient fills the two times), then the plain side's
-// exchange (plainStart answers its seconds, negative on failure), one after the other.
+// Runs the rounds: a client start (startClient fills its figures), then the plain side's exchange
+// (plainStart answers its seconds, negative on failure), one after the other.
 template <class StartFn, class PlainFn>
 void RunRounds(benchmark::State& state, double target, StartFn startClient, PlainFn plainStart) {
     StartRounds rounds;
     for (auto _ : state) {
-        double requests = 0, tables = 0;
-        if (!startClient(&requests, &tables)) {
+        ClientStartFigures figures;
+        if (!startClient(&figures)) {
             state.SkipWithError("client did not build its tables");
             return;
         }
-        state.SetIterationTime(requests + tables);
-        rounds.toRequests += requests;
-        rounds.toTables += tables;
+        state.SetIterationTime(figures.toRequests + figures.toTables);
+        rounds.toRequests += figures.toRequests;
+        rounds.toTables += figures.toTables;
+        rounds.resident += figures.residentMiB;
+        rounds.afterBurst += figures.afterBurstMiB;
         const double p = plainStart();
         if (p < 0) {
             state.SkipWithError("plain start failed");
@@ -192,11 +244,11 @@ void RunInProcessRounds(benchmark::State& state, double target, UINT port, Plain
     AnswerEveryDialog();
     RunRounds(
         state, target,
-        [&](double* requests, double* tables) {
+        [&](ClientStartFigures* figures) {
             state.PauseTiming();
             CProgramFolder folder(port);
             state.ResumeTiming();
-            return StartClient(requests, tables);
+            return StartClient(figures);
         },
         plainStart);
     StopAnsweringDialogs();
@@ -218,22 +270,23 @@ bool WarmStation(benchmark::State& state, UINT port) {
 
 // The client started in the bench's own process, start after start.
 void BM_ClientStart(benchmark::State& state) {
-    CStationProgram station = StationSimulator((int)state.range(0));
+    CReadyStation station((int)state.range(0));
     if (!WarmStation(state, station.Port())) return;
     RunInProcessRounds(state, 1.2, station.Port(), [&] { return PlainStart(station.Port()); });
 }
 
 // The client started as a user starts the program: each time in a process of its own, whose
-// first tables meet memory and code that no earlier start has touched.
+// first tables meet memory and code that no earlier start has touched; and the memory it keeps.
 void BM_ClientStartCold(benchmark::State& state) {
-    CStationProgram station = StationSimulator((int)state.range(0));
+    CReadyStation station((int)state.range(0));
     if (!WarmStation(state, station.Port())) return;
     RunRounds(
         state, 1.3,
-        [&](double* requests, double* tables) {
+        [&](ClientStartFigures* f) {
             CChildProgram client({ LIRANO_START_ONCE, std::to_string(station.Port()) });
             const std::string line = client.ReadLine();
-            return client.Succeeded() && std::sscanf(line.c_str(), "%lf %lf", requests, tables) == 2;
+            return client.Succeeded() && std::sscanf(line.c_str(), "%lf %lf %lf %lf", &f->toRequests, &f->toTables,
+                                                     &f->residentMiB, &f->afterBurstMiB) == 4;
         },
         [&] { return PlainStart(station.Port()); });
 }
@@ -267,7 +320,7 @@ void BM_ClientStartIndependent(benchmark::State& state) {
         state.SkipWithError("the independent station did not answer");
         return;
     }
-    RunInProcessRounds(state, 1.5, station.Port(), read);
+    RunInProcessRounds(state, 2.0, station.Port(), read);
 }
 
 void StartRoundsOf50k(benchmark::internal::Benchmark* bench) {

@@ -200,6 +200,13 @@ void CCodeLookupPopup::RewriteRow(const LookupRow& r) {
     m_List.SetRow(row, r.key, r.texts, r.textColour, r.backColour, r.extra);
 }
 
+bool CCodeLookupPopup::AddInstrumentRows(const InstrumentRowKeys& keys) { return m_List.AppendInstrumentRows(keys) != FALSE; }
+
+void CCodeLookupPopup::RefreshInstrumentRow(UINT nKey) {
+    int row = m_List.FindRowByKey(nKey);
+    if (row >= 0) m_List.RefreshInstrumentRow(row);
+}
+
 int CCodeLookupPopup::RemoveRowsInKeyRange(UINT low, UINT high) { return m_List.DeleteRowsInKeyRange(low, high); }
 
 int CCodeLookupPopup::RemoveRowsOfKey(UINT nKey) { return m_List.DeleteRowsInKeyRange(nKey, nKey + 1); }

@@ -52,6 +52,9 @@ public:
     int AddRow(UINT nKey, const CString* pTexts, BYTE textColour, BYTE backColour, BYTE extra = 0);
     bool AddRows(LookupRows&& rows);  // the list keeps the rows' texts; false: it cannot grow
     void RewriteRow(const LookupRow& row);               // the row of its key, when there is one
+    // Instrument rows by key: the list draws and matches them from the tables.
+    bool AddInstrumentRows(const InstrumentRowKeys& keys);  // false: it cannot grow
+    void RefreshInstrumentRow(UINT nKey);                    // the row of its key, when there is one
     int RemoveRowsInKeyRange(UINT low, UINT high);
     int RemoveRowsOfKey(UINT nKey);
     void SelectRow(int nRow);

@@ -170,9 +170,10 @@ void CGridCell::OnClick(CPoint, int row, int col, const CRect& rect, CGridCtrl* 
 
 BOOL CGridCell::Draw(CGridCtrl* pGrid, CDC* pDC, int row, int col, CRect rect, BOOL bEraseBk) {
     if (!pGrid || !pDC || rect.right < rect.left || rect.bottom < rect.top) return FALSE;
-    const GridRowRecord* R = pGrid->GetRowRecord(row);
     const GridColumnRecord* C = pGrid->GetColumnRecord(col);
-    if (!R || !C) return FALSE;
+    if (!pGrid->GetRowRecord(row) || !C) return FALSE;
+    const GridRowRecord look = pGrid->GetRowLook(row);
+    const GridRowRecord* R = &look;
 
     const char* text = m_pText->c_str();
     CString newsText;

@@ -125,16 +125,43 @@ CGridCell* CGridCtrl::CreateCell() {
 }
 
 const CString* CGridCtrl::FindText(int row, int col) const {
-    static const CString none;
     if (row < 0 || row >= (int)m_Rows.size() || col < 0 || col >= m_nCols) return nullptr;
     const CString* texts = m_Rows[(size_t)row].texts;
-    return texts ? &texts[col] : &none;
+    return texts ? &texts[col] : LentText(row, col);
+}
+
+bool CGridCtrl::LendsTexts(int row) const {
+    const UINT key = m_RowRecords[(size_t)row].key;
+    return m_nMode == GRID_MODE_CODELIST && !m_Rows[(size_t)row].texts && key >= LOOKUP_STOCK_ROWS &&
+           key < LOOKUP_INSTRUMENT_ROWS_END;
+}
+
+const CString* CGridCtrl::LentText(int row, int col) const {
+    static const CString none;
+    LookupRowView view;
+    if (col >= (int)std::size(m_LentTexts) || !LendsTexts(row) || !InstrumentLookupRow(m_RowRecords[(size_t)row].key, &view))
+        return &none;
+    const std::string_view text = view.texts[col];
+    m_LentTexts[col].SetString(text.data(), (int)text.size());
+    return &m_LentTexts[col];
+}
+
+void CGridCtrl::TakeOwnTexts(int row) {
+    RowTexts& r = m_Rows[(size_t)row];
+    if (!r.texts) r.texts = AllocateGridRowTexts((size_t)m_nCols);
 }
 
 CString* CGridCtrl::TextToChange(int row, int col) {
     if (row < 0 || row >= (int)m_Rows.size() || col < 0 || col >= m_nCols) return nullptr;
     RowTexts& r = m_Rows[(size_t)row];
-    if (!r.texts) r.texts = AllocateGridRowTexts((size_t)m_nCols);
+    if (!r.texts) {
+        // A row that showed the tables' texts and look keeps them as its own from now on.
+        const bool lent = LendsTexts(row);
+        if (lent) m_RowRecords[(size_t)row] = GetRowLook(row);
+        CString* texts = AllocateGridRowTexts((size_t)m_nCols);
+        for (int c = 0; lent && c < std::min<int>(m_nCols, (int)std::size(m_LentTexts)); ++c) texts[c] = *LentText(row, c);
+        r.texts = texts;
+    }
     return &r.texts[col];
 }
 
@@ -536,6 +563,7 @@ int CGridCtrl::InsertRow(UINT key, const CString* texts, BYTE textColour, BYTE b
     int row = InsertTextRow(nullptr, -1);
     if (row < 0) return -1;
     AssignRowKey(row, key);
+    if (texts) TakeOwnTexts(row);
     GridRowRecord& r = m_RowRecords[row];
     r.textColour = textColour;
     r.backColour = backColour;
@@ -545,34 +573,48 @@ int CGridCtrl::InsertRow(UINT key, const CString* texts, BYTE textColour, BYTE b
     return row;
 }
 
-BOOL CGridCtrl::AppendRows(LookupRows&& rows) {
-    const size_t n = rows.size();
-    if (n == 0) return TRUE;
-    if (n > (size_t)(INT_MAX - m_nRows)) return FALSE;
+bool CGridCtrl::AppendEmptyRows(size_t n) {
+    if (n > (size_t)(INT_MAX - m_nRows)) return false;
     const int first = m_nRows;
-    const bool keep = m_nCols == (int)std::size(rows[0].texts);
-    int given = -1;
     try {
         // An eighth of the rows appended to spare, for the records as for the texts.
         ReserveRoom(m_RowRecords, m_RowRecords.size() + n, n / 8);
         m_RowRecords.resize((size_t)first + n);
         ReserveRoom(m_Rows, m_Rows.size() + n, n / 8);
         m_Rows.resize(m_Rows.size() + n);
-        if (keep) {
-            auto it = std::find(m_Given.begin(), m_Given.end(), nullptr);
-            if (it == m_Given.end()) it = m_Given.insert(it, nullptr);
-            *it = std::make_unique<GivenRows>();
-            given = (int)(it - m_Given.begin());
-        }
     } catch (const std::bad_alloc&) {
         m_Rows.resize((size_t)first);
         m_RowRecords.resize((size_t)first);
         ReportMemoryError();
-        return FALSE;
+        return false;
     }
     m_nRows = first + (int)n;
     m_idTopLeftCell = CCellID();
     RowsMoved();
+    return true;
+}
+
+BOOL CGridCtrl::AppendRows(LookupRows&& rows) {
+    const size_t n = rows.size();
+    if (n == 0) return TRUE;
+    const int first = m_nRows;
+    const bool keep = m_nCols == (int)std::size(rows[0].texts);
+    int given = -1;
+    if (keep) {
+        try {
+            auto it = std::find(m_Given.begin(), m_Given.end(), nullptr);
+            if (it == m_Given.end()) it = m_Given.insert(it, nullptr);
+            *it = std::make_unique<GivenRows>();
+            given = (int)(it - m_Given.begin());
+        } catch (const std::bad_alloc&) {
+            ReportMemoryError();
+            return FALSE;
+        }
+    }
+    if (!AppendEmptyRows(n)) {
+        if (given >= 0) m_Given[(size_t)given].reset();
+        return FALSE;
+    }
     GivenRows* pGiven = keep ? m_Given[(size_t)given].get() : nullptr;
     if (pGiven) {
         pGiven->rows = std::move(rows);
@@ -606,10 +648,40 @@ BOOL CGridCtrl::AppendRows(LookupRows&& rows) {
     return TRUE;
 }
 
+BOOL CGridCtrl::AppendInstrumentRows(const InstrumentRowKeys& keys) {
+    const size_t n = keys.size();
+    if (n == 0) return TRUE;
+    const int first = m_nRows;
+    if (!AppendEmptyRows(n)) return FALSE;
+    for (size_t i = 0; i < n; ++i) m_RowRecords[(size_t)first + i].key = keys[i];
+    ResetScrollBars();
+    if (m_bAllowDraw && m_hWnd) Invalidate();
+    return TRUE;
+}
+
+GridRowRecord CGridCtrl::GetRowLook(int row) const {
+    GridRowRecord look = m_RowRecords[(size_t)row];
+    LookupRowView view;
+    if (!LendsTexts(row) || !InstrumentLookupRow(look.key, &view)) return look;
+    look.textColour = view.textColour;
+    look.backColour = 0;
+    look.extra = (BYTE)(view.extra | (m_nCols > 1 && view.texts[1].empty() ? ROW_NOPINYIN : 0));
+    return look;
+}
+
+void CGridCtrl::RefreshInstrumentRow(int row) {
+    if (row < 0 || row >= m_nRows) return;
+    ReleaseTexts(m_Rows[(size_t)row]);
+    // Its texts of its own came with a look of their own.
+    GridRowRecord& r = m_RowRecords[(size_t)row];
+    r.textColour = r.backColour = r.extra = 0;
+}
+
 int CGridCtrl::InsertRowAt(int pos, UINT key, const char* texts, BYTE textColour, BYTE backColour) {
     int row = InsertTextRow(nullptr, pos);
     if (row < 0) return -1;
     AssignRowKey(row, key);
+    if (texts) TakeOwnTexts(row);
     GridRowRecord& r = m_RowRecords[row];
     r.textColour = textColour;
     r.backColour = backColour;
@@ -629,6 +701,7 @@ int CGridCtrl::SetRowOf(int row, UINT key, const Text* texts, BYTE textColour, B
     GridRowRecord* r = GetRowRecord(row);
     if (!r) return -1;
     AssignRowKey(row, key);
+    if (texts) TakeOwnTexts(row);
     r->textColour = textColour;
     r->backColour = backColour;
     if (m_nMode == GRID_MODE_CODELIST) {
@@ -653,6 +726,7 @@ int CGridCtrl::SetRowTexts(int row, UINT key, const char* texts, BYTE textColour
     GridRowRecord* r = GetRowRecord(row);
     if (!r) return -1;
     AssignRowKey(row, key);
+    if (texts) TakeOwnTexts(row);
     r->textColour = textColour;
     r->backColour = backColour;
     if (m_nMode == GRID_MODE_CODELIST && texts && m_nCols > 1 && texts[kTextFieldSize] == 0) r->extra |= ROW_NOPINYIN;
@@ -664,9 +738,9 @@ int CGridCtrl::SetCellTextByKey(int col, UINT key, const char* text, BYTE textCo
     if (col < 0 || col >= m_nCols) return -1;
     int row = FindRowByKey(key);
     if (row < 0) return -1;
+    SetCellText(row, col, text);
     m_RowRecords[row].textColour = textColour;
     m_RowRecords[row].backColour = backColour;
-    SetCellText(row, col, text);
     return row;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/GridCell.h"
-#include "market/InitData.h"
+#include "market/LookupRows.h"
 #include "platform/core/Collections.h"
 #include "platform/wm/ControlDefs.h"
 #include "platform/wm/DragDrop.h"
@@ -243,13 +243,24 @@ public:
     const GridColumnRecord* GetColumnRecord(int col) const;  // storage
     GridRowRecord* GetRowRecord(int row);
     const GridRowRecord* GetRowRecord(int row) const;
-    const char* GetCellText(int row, int col) const;  // storage column; null out of range
+    // The record as the row shows: a code list's instrument row without texts of its own takes
+    // its colours and matching bits from the tables. The row must exist.
+    GridRowRecord GetRowLook(int row) const;
+    // Storage column; null out of range. A code list's instrument row without texts of its own
+    // lends its text from the tables, good until the next text lent for that column.
+    const char* GetCellText(int row, int col) const;
     const CUIntArray& GetColumnOrder() const { return m_arColOrder; }
 
     int InsertRow(UINT key, const CString* texts, BYTE textColour, BYTE backColour);
     // Code-list rows appended as SetRow would set them; with three columns their texts stay
     // where they are, in the rows' storage, which the grid keeps while any of them is left.
     BOOL AppendRows(LookupRows&& rows);
+    // Code-list rows of instruments by their keys alone: their texts, colours and matching bits
+    // come from the instrument tables whenever the list draws or filters them.
+    BOOL AppendInstrumentRows(const InstrumentRowKeys& keys);
+    // The instrument's record changed: the row shows the tables' again (texts of its own, and
+    // their look, are dropped).
+    void RefreshInstrumentRow(int row);
     int InsertRowAt(int pos, UINT key, const char* texts, BYTE textColour, BYTE backColour);  // 50-byte fields
     int InsertTextRow(const char* text, int pos);
     int SetRow(int row, UINT key, const char* const* texts, BYTE textColour, BYTE backColour, BYTE extra);
@@ -378,6 +389,11 @@ private:
     CGridCell* CellForDrawing(int row, int col);
     CGridCell* CellToChange(int row, int col);  // null out of range
     const CString* FindText(int row, int col) const;  // null out of range
+    // The text of a code list's instrument row from the tables (the shared empty one otherwise).
+    const CString* LentText(int row, int col) const;
+    bool LendsTexts(int row) const;  // a code list's instrument row without texts of its own
+    void TakeOwnTexts(int row);      // empty, for the texts given next: what the tables lent is dropped
+    bool AppendEmptyRows(size_t n);  // false without memory (said) or room
     CString* TextToChange(int row, int col);          // null out of range
     LRESULT SendNotify(int row, int col, UINT code);
     void PostToOwner(UINT message, WPARAM wParam, LPARAM lParam);
@@ -409,6 +425,7 @@ private:
     };
     void ReleaseTexts(RowTexts& r);
     platform::LargeVector<RowTexts> m_Rows;
+    mutable CString m_LentTexts[3];  // by column: the last text lent from the tables
     std::vector<std::unique_ptr<GivenRows>> m_Given;  // a freed entry is null, taken again
     platform::LargeVector<GridRowRecord> m_RowRecords;  // tens of thousands in the code lookup list
     CArray<GridColumnRecord> m_ColRecords;

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "framework/GridCtrl.h"
 #include "market/AppMessages.h"
@@ -752,8 +754,8 @@ BOOL CGridCtrl::SortItems(PFNGRIDCOMPARE pfnCompare, int col, BOOL bAscending, L
     if (col < 0 || col >= m_nCols || !pfnCompare) return FALSE;
     if (high == -1) high = m_nRows - 1;
     if (low < 0 || high >= m_nRows || high <= low) return FALSE;
-    // The texts stay where they are while their rows swap: the pivot's stays good.
-    const char* pivot = GetCellText((low + high) / 2, col);
+    // A copy: a text lent from the tables is good only until the next one.
+    const CString pivot = GetCellText((low + high) / 2, col);
     int lo = low, hi = high;
     while (lo <= hi) {
         if (bAscending) {
@@ -764,7 +766,8 @@ BOOL CGridCtrl::SortItems(PFNGRIDCOMPARE pfnCompare, int col, BOOL bAscending, L
             while (hi > low && pfnCompare(GetCellText(hi, col), pivot, data) < 0) --hi;
         }
         if (lo <= hi) {
-            if (pfnCompare(GetCellText(lo, col), GetCellText(hi, col), data) != 0) SwapRows(lo, hi);
+            const CString atLo = GetCellText(lo, col);
+            if (pfnCompare(atLo, GetCellText(hi, col), data) != 0) SwapRows(lo, hi);
             ++lo;
             --hi;
         }
@@ -881,9 +884,11 @@ DROPEFFECT CGridDropTarget::OnDragScroll(CWnd* pWnd, DWORD dwKeyState, CPoint) {
 
 int CGridCtrl::FilterRowsByText(const char* text, int kind) {
     if (!text) text = "";
-    int n = (int)strlen(text);
+    const std::string_view typed = text;
+    const int n = (int)typed.size();
     int best = -1, bestLength = INT_MAX;
     int count = 0;
+    std::string upper;  // a code that begins with a small letter, in capitals; kept from row to row
     for (int row = m_nFixedRows; row < m_nRows; ++row) {
         GridRowRecord& R = m_RowRecords[row];
         if (R.flags & ROW_HIDDEN) continue;
@@ -903,15 +908,29 @@ int CGridCtrl::FilterRowsByText(const char* text, int kind) {
             if (best < 0) best = row;
             continue;
         }
-        // The code text: column 0, or column 2 for rows that match by their instrument id.
-        const char* codeText = GetCellText(row, (R.extra & 2) ? 2 : 0);
-        CString code = codeText ? codeText : "";
-        if (!code.IsEmpty() && islower((unsigned char)code[0])) code.MakeUpper();
-        int len = code.GetLength();
+        // The code text: column 0, or column 2 for rows that match by their instrument id; an
+        // instrument row without texts of its own reads them where the tables hold them.
+        LookupRowView view;
+        const bool fromTables = LendsTexts(row) && InstrumentLookupRow(R.key, &view);
+        const BYTE extra = fromTables ? (BYTE)(view.extra | (m_nCols > 1 && view.texts[1].empty() ? ROW_NOPINYIN : 0)) : R.extra;
+        const int codeColumn = (extra & 2) ? 2 : 0;
+        std::string_view code;
+        if (fromTables) {
+            code = view.texts[codeColumn];
+        } else if (const char* own = GetCellText(row, codeColumn)) {
+            code = own;
+        }
+        if (!code.empty() && islower((unsigned char)code[0])) {
+            upper.assign(code);
+            for (size_t i = 0; i < upper.size(); i += platform::GbkCharLength(upper, i))
+                if (platform::GbkCharLength(upper, i) == 1 && upper[i] >= 'a' && upper[i] <= 'z') upper[i] = (char)(upper[i] - 'a' + 'A');
+            code = upper;
+        }
+        int len = (int)code.size();
         bool match = false;
-        if (len >= n && strncmp(code, text, (size_t)n) == 0) {
+        if (len >= n && code.compare(0, (size_t)n, typed) == 0) {
             match = true;
-        } else if (n > 1 && len >= n && R.key < 0x20000 && strcmp(code.c_str() + len - n, text) == 0) {
+        } else if (n > 1 && len >= n && R.key < 0x20000 && code.substr((size_t)(len - n)) == typed) {
             match = true;
         } else if (n > 1 && len >= n && R.key >= 0x20000 && R.key < 0x10000000 && n <= 4 && text[0] >= 'A' &&
                    text[0] <= 'z' && text[0] == code[0] && inst && inst->key.market >= '0' && inst->key.market <= 0x3F) {
@@ -926,11 +945,12 @@ int CGridCtrl::FilterRowsByText(const char* text, int kind) {
                 memcmp(inst->key.code + codeLength - tailLength, tail, (size_t)tailLength) == 0)
                 match = true;
         }
-        if (!match && !(R.extra & ROW_NOPINYIN)) {
-            const char* pinyin = GetCellText(row, 1);
-            if (!pinyin) pinyin = "";
-            int pinyinLength = (int)strlen(pinyin);
-            if (pinyinLength >= n && strncmp(pinyin, text, (size_t)n) == 0) {
+        if (!match && !(extra & ROW_NOPINYIN)) {
+            std::string_view pinyin;
+            if (fromTables) pinyin = view.texts[1];
+            else if (const char* own = GetCellText(row, 1)) pinyin = own;
+            const int pinyinLength = (int)pinyin.size();
+            if (pinyinLength >= n && pinyin.compare(0, (size_t)n, typed) == 0) {
                 match = true;
                 len = pinyinLength;
             }

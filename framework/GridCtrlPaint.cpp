@@ -48,9 +48,10 @@ int CGridCtrl::GetFixedColumnWidth() const {
 }
 
 int CGridCtrl::GetContentHeight() const {
-    int h = 0;
-    for (int row = 0; row < m_nRows; ++row) h += GetRowHeight(row);
-    return h;
+    // Every row shown has the default height (GetRowHeight): a long list is counted, not summed.
+    int shown = 0;
+    for (const GridRowRecord& r : m_RowRecords) shown += (r.flags & (ROW_FILTERED | ROW_HIDDEN)) == 0;
+    return shown * m_nDefRowHeight;
 }
 
 int CGridCtrl::GetContentWidth() const {

@@ -50,12 +50,6 @@ void LogReject(WORD type, int length, const char* why) {
 
 CString AppFile(const char* name) { return g_AppDir + name; }
 
-// A fixed-width field, trimmed, into the text of a row where it stays: tens of thousands of
-// rows at a start take these.
-void SetTrimmedField(CString& text, const char* field, int width) {
-    text.SetString(field, TrimmedFieldLength(field, width));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Stock reply 0x102
 
@@ -99,7 +93,39 @@ struct FuturesReply {
 // The new stock tables and lookup rows of a stock reply.
 struct StockBuild {
     StockTableSet set;
-    LookupRows rows;
+    InstrumentRowKeys rows;
+};
+
+// The order of a second-group section (the market byte of each contract's market record, a bad
+// index first, then the instrument id, a proper prefix first), taken as its contracts are filled
+// in without a key for each. They come grouped by their underlying, whose id is the head of
+// theirs (up to the first byte from the sixth on that is not a digit, which is no prefix of
+// another such head), the groups in turn and each group mostly in order: a contract joins its
+// group's list as it comes; once the markets' records are there the few hundred groups are put
+// in order, and a group's list is sorted only where it is not in order already.
+class CSecondGroupOrder {
+public:
+    // Room for the contracts of a reply of `count` (their lists' links).
+    void Start(int count);
+    // Contract e, filled in among `contracts`: a group's list notes whether it stays in order as
+    // it grows, its last member still at hand.
+    void Add(int16_t e, const FuturesContractRecord* contracts);
+    // The section in order; ties keep the reply's order.
+    std::vector<int16_t> Take(const FuturesTableSet& tables);
+
+private:
+    struct Group {
+        uint64_t head;      // the underlying's id, its bytes from the first (lowest) on, zero-filled
+        BYTE marketIndex;
+        int16_t first, last;
+        bool inOrder;       // each member's id at least the one before's
+    };
+    void Grow();
+
+    std::vector<Group> m_Groups;
+    std::vector<int> m_Slots;        // an open table of m_Groups' indexes, -1 free
+    std::vector<int16_t> m_Next;     // by contract: the next of its group, -1 none
+    std::vector<int16_t> m_Unkeyed;  // ids without such a head, in the reply's order
 };
 
 // Everything a futures build makes, before it replaces the tables.
@@ -108,14 +134,12 @@ struct FuturesBuild {
     FuturesTableSet tables;
     FuturesOrderSet order;
     std::vector<VarietyContractSlotRow> slots;
-    LookupRows rows;
+    InstrumentRowKeys rows;
     // While the contracts are filled in: the other-market, futures, option and rest sections in
     // reply order, and how many contracts are filled.
     std::vector<int16_t> other, futures, options, rest;
+    CSecondGroupOrder optionOrder, restOrder;  // while they come: options and rest
     int nFilled { 0 };
-    // The other-market and second-group sections are in order, and the second group's rows made
-    // at their places behind the first two sections' (OrderSecondGroup).
-    bool bSecondGroupOrdered { false };
 };
 
 }  // namespace
@@ -129,7 +153,6 @@ struct InitDataPrepared {
     FuturesReply futuresReply;
     std::unique_ptr<StockBuild> stocks;
     std::unique_ptr<FuturesBuild> futures;
-    std::unique_ptr<FuturesBuild> filled;  // the contracts filled in as they came, while building
 };
 
 namespace {
@@ -195,14 +218,6 @@ bool SameStockData(const InstrumentRecord& a, const InstrumentRecord& b) {
            a.avgDailyVolume == b.avgDailyVolume && a.id == b.id;
 }
 
-// The rows are filled where they stay.
-void FillStockRow(LookupRow& row, int n, const InstrumentRecord& rec) {
-    row.key = LOOKUP_STOCK_ROWS + (UINT)n;
-    SetTrimmedField(row.texts[0], rec.key.code, sizeof rec.key.code);
-    SetTrimmedField(row.texts[1], rec.pinyin, sizeof rec.pinyin);
-    SetTrimmedField(row.texts[2], rec.name, sizeof rec.name);
-}
-
 template <class T, class A = std::allocator<T>>
 std::vector<T, A> CopyRecords(const BYTE* p, int count) {
     std::vector<T, A> v((size_t)count);
@@ -218,7 +233,7 @@ platform::LargeVector<T> CopyLargeRecords(const BYTE* p, int count) {
 
 // The table stays; names, pinyin and the per-id figures of the reply are taken over in place.
 void UpdateStocksInPlace(CInitDataHost& frame, const StockReply& r) {
-    LookupRows changed;
+    std::vector<UINT> changed;
     {
         CInstrumentTablesWriteLock lock;
         g_ShMarketCategories = r.sh;
@@ -230,14 +245,14 @@ void UpdateStocksInPlace(CInitDataHost& frame, const StockReply& r) {
                 continue;
             memcpy(cur.name, rec.name, sizeof rec.name);
             memcpy(cur.pinyin, rec.pinyin, sizeof rec.pinyin);
-            FillStockRow(changed.emplace_back(), n, cur);
+            changed.push_back(LOOKUP_STOCK_ROWS + (UINT)n);
         }
         if (g_StockIdFloats && g_StockIdFloatCount == r.s0 + r.s1)
             memcpy((void*)g_StockIdFloats, r.floats, (size_t)g_StockIdFloatCount * FLOAT_RECORD);
         if (g_StockIdInfo[0]) memcpy((void*)g_StockIdInfo[0], r.shFinance, (size_t)r.s0 * FINANCE_RECORD);
         if (g_StockIdInfo[1]) memcpy((void*)g_StockIdInfo[1], r.szFinance, (size_t)r.s1 * FINANCE_RECORD);
     }
-    for (const LookupRow& row : changed) frame.RewriteLookupRow(row);
+    for (UINT key : changed) frame.RefreshInstrumentRow(key);
 }
 
 // The new stock tables and lookup rows of a reply, made from the reply alone, in three steps
@@ -261,7 +276,7 @@ void FillStocks(const StockReply& r, int to, StockBuild& b) {
     std::memcpy(&set.records[(size_t)from], r.records + (size_t)from * STOCK_RECORD, (size_t)(to - from) * STOCK_RECORD);
     for (int n = from; n < to; ++n) {
         const InstrumentRecord& rec = set.records[(size_t)n];
-        FillStockRow(b.rows.emplace_back(), n, rec);
+        b.rows.push_back(LOOKUP_STOCK_ROWS + (UINT)n);
         auto& ids = (rec.key.market & 0x10) ? set.shIdIndex : set.szIdIndex;
         if (rec.id >= 0 && rec.id < (int)ids.size()) ids[(size_t)rec.id] = (int16_t)n;
     }
@@ -301,7 +316,7 @@ bool RebuildStocks(CInitDataHost& frame, const StockReply& r, const InitDataPrep
         return false;
     }
     InstallStockTables(std::move(b->set));
-    if (!frame.AppendLookupRows(std::move(b->rows))) {
+    if (!frame.AppendInstrumentRows(std::move(b->rows))) {
         frame.FatalStop("ProcZqInitData,Grid::SetRowCount() Error,系统退出!");
         return false;
     }
@@ -478,61 +493,12 @@ bool ApplySlotRule(int e, const InstrumentRecord& rec, FuturesContractRecord& c,
     return true;
 }
 
-BYTE MarketColour(BYTE market) {
-    if (market < 0x40) return 1;
-    if (market >= 'P' && market <= 'S') return 2;
-    return 3;
-}
-
-const char* KindLabel(BYTE kind) {
-    if (kind & KIND_FUTURES) return "期货";
-    if (kind & KIND_OPTION) return "期权";
-    if (kind & KIND_COMBINATION) return "组合";
-    if (kind & KIND_EFP) return "EFP";
-    return "";
-}
-
-// Rows of the first two display sections: code or instrument id, pinyin, name.
-void FillPlainFuturesRow(LookupRow& row, int e, const InstrumentRecord& rec, const FuturesContractRecord& c) {
-    row.key = LOOKUP_FUTURES_ROWS + (UINT)e;
-    if (IsOtherMarket(rec.key.market)) SetTrimmedField(row.texts[0], rec.key.code, sizeof rec.key.code);
-    else SetTrimmedField(row.texts[0], c.instrumentId, sizeof c.instrumentId);
-    SetTrimmedField(row.texts[1], rec.pinyin, sizeof rec.pinyin);
-    SetTrimmedField(row.texts[2], rec.name, sizeof rec.name);
-    row.textColour = MarketColour(rec.key.market);
-}
-
-// Rows of options and the rest of the second group: kind label and instrument id.
-void FillSecondGroupRow(LookupRow& row, int e, const FuturesContractRecord& c) {
-    row.key = LOOKUP_FUTURES_ROWS + (UINT)e;
-    row.texts[0] = KindLabel(c.kind);
-    SetTrimmedField(row.texts[2], c.instrumentId, sizeof c.instrumentId);
-    row.textColour = 1;
-    row.extra = 2;
-}
-
-LookupRow FuturesRow(int e, const InstrumentRecord& rec, const FuturesContractRecord& c) {
-    LookupRow row;
-    if (!IsOtherMarket(rec.key.market) && !(c.kind & KIND_FUTURES) && (c.kind & KIND_GROUP2)) FillSecondGroupRow(row, e, c);
-    else FillPlainFuturesRow(row, e, rec, c);
-    return row;
-}
-
-
-int ProductRank(const FuturesBuild& b, int e) {
-    int p = b.tables.contracts[(size_t)e].productIndex;
-    if (p < 0 || p >= b.tables.nProducts1) return 0;
-    return b.tables.products[(size_t)p].monthRank;
-}
-
-size_t IdLength(const FuturesContractRecord& c) { return strnlen(c.instrumentId, sizeof c.instrumentId); }
-
-// The second-group order: market byte of the contract's market record (a bad index first),
-// then the instrument id, a proper prefix first.
-int SecondGroupMarket(const FuturesBuild& b, int e) {
-    int m = b.tables.contracts[(size_t)e].marketIndex;
-    if (m >= (int)b.tables.markets.size()) return -1;
-    return b.tables.markets[(size_t)m].market;
+// The month rank of a futures contract's product, read in the reply's first product table: the
+// display order is made before the products are copied into theirs.
+int ProductRank(const FuturesReply& r, const FuturesBuild& b, int e) {
+    const int p = b.tables.contracts[(size_t)e].productIndex;
+    if (!r.UsesProducts() || p < 0 || p >= r.products1) return 0;
+    return r.productRecords[(size_t)p * PRODUCT_RECORD + offsetof(FuturesProductRecord, monthRank)];
 }
 
 __extension__ using Uint128 = unsigned __int128;
@@ -645,19 +611,13 @@ uint64_t KeyBytes(const BYTE* key, int from, int to) {
     return v;
 }
 
-uint64_t BigEndian64(const BYTE* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return __builtin_bswap64(v);
-}
-
 const BYTE* KeyOf(const FuturesBuild& b, int e) { return (const BYTE*)&b.tables.records[(size_t)e].key; }
 
 // Futures by their first four key bytes, then the product's month rank, then the rest.
-void SortFuturesSection(FuturesBuild& b) {
+void SortFuturesSection(const FuturesReply& r, FuturesBuild& b) {
     SortSectionByWords<1>(b.futures, [&](int16_t e) {
         const BYTE* k = KeyOf(b, e);
-        return std::array<uint64_t, 1> { KeyBytes(k, 0, 4) << 32 | (uint64_t)ProductRank(b, e) << 24 |
+        return std::array<uint64_t, 1> { KeyBytes(k, 0, 4) << 32 | (uint64_t)ProductRank(r, b, e) << 24 |
                                          KeyBytes(k, 4, sizeof(InstrumentKey)) };
     });
 }
@@ -671,21 +631,8 @@ void SortOtherAndSecondGroup(FuturesBuild& b) {
         if (hongKong(k[0])) return std::array<uint64_t, 1> { (uint64_t)'P' << 48 | KeyBytes(k, 1, 5) << 16 };
         return std::array<uint64_t, 1> { KeyBytes(k, 0, sizeof(InstrumentKey)) };
     });
-    // The second group by market byte of the contract's market record (a bad index first), then
-    // the instrument id, a proper prefix first: the market and the zero-filled id as four
-    // big-endian numbers, which compare as their bytes do.
-    auto secondGroupKey = [&](int16_t e) {
-        const FuturesContractRecord& c = b.tables.contracts[(size_t)e];
-        static_assert(sizeof c.instrumentId <= 30, "the market and the id fill 32 bytes");
-        BYTE bytes[32] = {};
-        const int market = SecondGroupMarket(b, e) + 1;
-        bytes[0] = (BYTE)(market >> 8);
-        bytes[1] = (BYTE)market;
-        std::memcpy(bytes + 2, c.instrumentId, IdLength(c));
-        return std::array<uint64_t, 4> { BigEndian64(bytes), BigEndian64(bytes + 8), BigEndian64(bytes + 16), BigEndian64(bytes + 24) };
-    };
-    SortSectionByWords<4>(b.options, secondGroupKey);
-    SortSectionByWords<4>(b.rest, secondGroupKey);
+    b.options = b.optionOrder.Take(b.tables);
+    b.rest = b.restOrder.Take(b.tables);
 }
 
 // The futures contract of the section whose key an option's id prefix (its first p bytes) makes,
@@ -791,6 +738,92 @@ void FindUnderlyings(FuturesBuild& b) {
     }
 }
 
+void CSecondGroupOrder::Start(int count) {
+    m_Groups.clear();
+    m_Unkeyed.clear();
+    m_Slots.assign(1024, -1);
+    m_Next.assign((size_t)count, -1);
+}
+
+void CSecondGroupOrder::Grow() {
+    m_Slots.assign(m_Slots.size() * 2, -1);
+    for (size_t g = 0; g < m_Groups.size(); ++g) {
+        size_t at = (size_t)((m_Groups[g].head ^ m_Groups[g].marketIndex) * 0x9E3779B97F4A7C15ull >> 32) & (m_Slots.size() - 1);
+        while (m_Slots[at] >= 0) at = (at + 1) & (m_Slots.size() - 1);
+        m_Slots[at] = (int)g;
+    }
+}
+
+void CSecondGroupOrder::Add(int16_t e, const FuturesContractRecord* contracts) {
+    const FuturesContractRecord& c = contracts[e];
+    int p = 0;
+    for (int i = 5; i <= 7; ++i) {
+        if (c.instrumentId[i] < '0' || c.instrumentId[i] > '9') {
+            p = i + 1;
+            break;
+        }
+    }
+    if (p == 0 || c.instrumentId[p - 1] == 0) {
+        m_Unkeyed.push_back(e);
+        return;
+    }
+    const uint64_t head = IdHead(c) & (p == 8 ? ~0ull : (1ull << (8 * p)) - 1);
+    size_t at = (size_t)((head ^ c.marketIndex) * 0x9E3779B97F4A7C15ull >> 32) & (m_Slots.size() - 1);
+    for (;; at = (at + 1) & (m_Slots.size() - 1)) {
+        const int g = m_Slots[at];
+        if (g < 0) break;
+        Group& group = m_Groups[(size_t)g];
+        if (group.head == head && group.marketIndex == c.marketIndex) {
+            if (group.inOrder && std::memcmp(contracts[group.last].instrumentId, c.instrumentId, sizeof c.instrumentId) > 0)
+                group.inOrder = false;
+            m_Next[(size_t)group.last] = e;
+            group.last = e;
+            return;
+        }
+    }
+    m_Slots[at] = (int)m_Groups.size();
+    m_Groups.push_back(Group { head, c.marketIndex, e, e, true });
+    if (m_Groups.size() * 2 > m_Slots.size()) Grow();
+}
+
+std::vector<int16_t> CSecondGroupOrder::Take(const FuturesTableSet& tables) {
+    auto market = [&](BYTE index) { return index < tables.markets.size() ? (int)tables.markets[index].market : -1; };
+    auto id = [&](int16_t e) { return tables.contracts[(size_t)e].instrumentId; };
+    constexpr size_t kIdBytes = sizeof FuturesContractRecord {}.instrumentId;
+    // (market, id, place in the reply), the ids zero-filled: their bytes compare as the strings do.
+    auto before = [&](int16_t a, int16_t b) {
+        const int ma = market(tables.contracts[(size_t)a].marketIndex), mb = market(tables.contracts[(size_t)b].marketIndex);
+        if (ma != mb) return ma < mb;
+        const int byId = std::memcmp(id(a), id(b), kIdBytes);
+        return byId != 0 ? byId < 0 : a < b;
+    };
+    std::vector<int> groups(m_Groups.size());
+    for (size_t g = 0; g < groups.size(); ++g) groups[g] = (int)g;
+    auto groupKey = [&](int g) {
+        const Group& group = m_Groups[(size_t)g];
+        return std::pair<int, uint64_t>(market(group.marketIndex), __builtin_bswap64(group.head));
+    };
+    std::sort(groups.begin(), groups.end(), [&](int a, int b) { return groupKey(a) < groupKey(b); });
+    std::vector<int16_t> grouped;
+    grouped.reserve(m_Next.size());
+    for (size_t i = 0; i < groups.size();) {
+        // Groups of one head and one market byte (by two market records) are one group.
+        size_t j = i + 1;
+        while (j < groups.size() && groupKey(groups[j]) == groupKey(groups[i])) ++j;
+        const size_t from = grouped.size();
+        for (size_t k = i; k < j; ++k)
+            for (int16_t e = m_Groups[(size_t)groups[k]].first; e >= 0; e = m_Next[(size_t)e]) grouped.push_back(e);
+        const auto begin = grouped.begin() + (long)from;
+        if (j - i > 1 || !m_Groups[(size_t)groups[i]].inOrder) std::sort(begin, grouped.end(), before);
+        i = j;
+    }
+    if (m_Unkeyed.empty()) return grouped;
+    std::sort(m_Unkeyed.begin(), m_Unkeyed.end(), before);
+    std::vector<int16_t> merged(grouped.size() + m_Unkeyed.size());
+    std::merge(grouped.begin(), grouped.end(), m_Unkeyed.begin(), m_Unkeyed.end(), merged.begin(), before);
+    return merged;
+}
+
 // Step 4 of the futures reply in three steps, which a build that takes the contracts as they
 // arrive calls apart: the tables of `count` contracts; the contracts filled in; the rest. Each
 // touches no table of the program and throws std::bad_alloc.
@@ -798,6 +831,8 @@ void StartFutures(int count, FuturesBuild& b) {
     b.tables.records.assign((size_t)count, InstrumentRecord {});
     b.tables.contracts.assign((size_t)count, FuturesContractRecord {});
     b.tables.quotes.assign((size_t)count, FuturesQuote {});
+    b.optionOrder.Start(count);
+    b.restOrder.Start(count);
 }
 
 // The fill rule for the next contracts up to `to` and the sections they go to. Their slots
@@ -814,8 +849,8 @@ void FillFutures(const BYTE* records, int to, FuturesBuild& b) {
         FillContract(e, init, rec, c, b.tables.quotes[(size_t)e].word[QUOTE_OPEN_INTEREST]);
         if (IsOtherMarket(rec.key.market)) b.other.push_back((int16_t)e);
         else if (c.kind & KIND_FUTURES) b.futures.push_back((int16_t)e);
-        else if ((c.kind & KIND_GROUP2) && (c.kind & KIND_OPTION)) b.options.push_back((int16_t)e);
-        else if (c.kind & KIND_GROUP2) b.rest.push_back((int16_t)e);
+        else if ((c.kind & KIND_GROUP2) && (c.kind & KIND_OPTION)) b.optionOrder.Add((int16_t)e, b.tables.contracts.data());
+        else if (c.kind & KIND_GROUP2) b.restOrder.Add((int16_t)e, b.tables.contracts.data());
     }
     b.nFilled = std::max(b.nFilled, to);
 }
@@ -831,27 +866,16 @@ void OrderSecondGroup(const BYTE* marketRecords, int markets, FuturesBuild& b) {
     size_t at = b.other.size() + b.futures.size();
     b.rows.resize(at + b.options.size() + b.rest.size());
     for (const std::vector<int16_t>* section : { &b.options, &b.rest })
-        for (int16_t e : *section) FillSecondGroupRow(b.rows[at++], e, b.tables.contracts[(size_t)e]);
-    b.bSecondGroupOrdered = true;
+        for (int16_t e : *section) b.rows[at++] = LOOKUP_FUTURES_ROWS + (UINT)e;
 }
 
-// The rest of step 4 once the whole reply is there, every contract filled in.
-void FinishFutures(const FuturesReply& r, const Varieties& varieties, FuturesBuild& b) {
-    const int count = r.count;
-    std::vector<int> leftOut;  // per variety: contracts beyond its 24 slots
-    if (!b.bSecondGroupOrdered) OrderSecondGroup(r.marketRecords, r.markets, b);
-    if (r.UsesProducts()) {
-        b.order.nGroup2Start = r.groupA;
-        b.order.nGroup2Count = r.groupB;
-        b.tables.products = CopyLargeRecords<FuturesProductRecord>(r.productRecords, r.products);
-        b.tables.nProducts1 = r.products1;
-    } else {
-        b.order.nGroup2Start = count;
-    }
+// The slot rule over every contract, once the varieties are known. A variety whose row cannot
+// take all its contracts is logged.
+void ApplySlots(const Varieties& varieties, FuturesBuild& b) {
+    std::vector<int> leftOut((size_t)varieties.count, 0);  // per variety: contracts beyond its 24 slots
     b.slots.assign((size_t)varieties.count, VarietyContractSlotRow {});
-    leftOut.assign((size_t)varieties.count, 0);
-
     VarietyContractSlotRow* slots = b.slots.empty() ? nullptr : b.slots.data();
+    const int count = (int)b.tables.records.size();
     for (int e = 0; e < count; ++e) {
         if (!ApplySlotRule(e, b.tables.records[(size_t)e], b.tables.contracts[(size_t)e], slots, varieties))
             ++leftOut[(size_t)b.tables.contracts[(size_t)e].varietyIndex];
@@ -863,8 +887,21 @@ void FinishFutures(const FuturesReply& r, const Varieties& varieties, FuturesBui
                     (const char*)varieties.records[v].key, leftOut[(size_t)v]);
         WriteLogLine(line.c_str());
     }
+}
 
-    SortFuturesSection(b);
+// The futures section in order, the display order and its rows, and the options' underlyings:
+// once the product header and the first product table are there (the month ranks), every
+// contract filled in and the second group in order. The products themselves may still come.
+void OrderFutures(const FuturesReply& r, FuturesBuild& b) {
+    const int count = r.count;
+    if (r.UsesProducts()) {
+        b.order.nGroup2Start = r.groupA;
+        b.order.nGroup2Count = r.groupB;
+        b.tables.nProducts1 = r.products1;
+    } else {
+        b.order.nGroup2Start = count;
+    }
+    SortFuturesSection(r, b);
     auto& order = b.order.order;
     for (const std::vector<int16_t>* section : { &b.other, &b.futures, &b.options, &b.rest })
         order.insert(order.end(), section->begin(), section->end());
@@ -883,26 +920,39 @@ void FinishFutures(const FuturesReply& r, const Varieties& varieties, FuturesBui
             WriteLogLine(first ? "FixPzSortArray Error!" : "ExtPzSortArray Error!");
             continue;
         }
-        if (first) FillPlainFuturesRow(b.rows[(size_t)i], e, b.tables.records[(size_t)e], b.tables.contracts[(size_t)e]);
-        if (kept != (size_t)i) b.rows[kept] = std::move(b.rows[(size_t)i]);
+        if (first) b.rows[(size_t)i] = LOOKUP_FUTURES_ROWS + (UINT)e;
+        if (kept != (size_t)i) b.rows[kept] = b.rows[(size_t)i];
         ++kept;
     }
     b.rows.resize(kept);
     FindUnderlyings(b);
 }
 
-// Step 4 of the futures reply: the tables, slot rows, display order and lookup rows, placed in
-// the given varieties; a build whose contracts were filled in as they came (its tables made)
-// goes on from there. Touches no table of the program. Throws std::bad_alloc.
-void BuildFutures(const FuturesReply& r, const Varieties& varieties, FuturesBuild& b) {
-    if (b.tables.records.size() != (size_t)r.count) StartFutures(r.count, b);
-    FillFutures(r.records, r.count, b);
-    FinishFutures(r, varieties, b);
+// The products of both tables up to `to` taken into the table, which has room for them all.
+void TakeProducts(const FuturesReply& r, int to, FuturesBuild& b) {
+    auto& products = b.tables.products;
+    if (products.capacity() < (size_t)r.products) products.reserve((size_t)r.products);
+    const size_t from = products.size();
+    if ((size_t)to <= from) return;
+    const auto* first = reinterpret_cast<const FuturesProductRecord*>(r.productRecords) + from;
+    products.insert(products.end(), first, first + ((size_t)to - from));
 }
 
-// The reply's varieties in the order the tables keep them (InstallFuturesVarieties's).
-std::vector<FuturesVarietyRecord> SortedVarieties(const FuturesReply& r) {
-    std::vector<FuturesVarietyRecord> v = CopyRecords<FuturesVarietyRecord>(r.varietyRecords, r.varieties);
+// Step 4 of the futures reply whole: the tables, slot rows, display order and lookup rows, placed
+// in the given varieties, by the steps a build that takes the reply as it comes takes one by one.
+// Touches no table of the program. Throws std::bad_alloc.
+void BuildFutures(const FuturesReply& r, const Varieties& varieties, FuturesBuild& b) {
+    StartFutures(r.count, b);
+    FillFutures(r.records, r.count, b);
+    OrderSecondGroup(r.marketRecords, r.markets, b);
+    ApplySlots(varieties, b);
+    OrderFutures(r, b);
+    if (r.UsesProducts()) TakeProducts(r, r.products, b);
+}
+
+// A reply's varieties in the order the tables keep them (InstallFuturesVarieties's).
+std::vector<FuturesVarietyRecord> SortedVarieties(const BYTE* records, int count) {
+    std::vector<FuturesVarietyRecord> v = CopyRecords<FuturesVarietyRecord>(records, count);
     std::stable_sort(v.begin(), v.end(), [](const FuturesVarietyRecord& a, const FuturesVarietyRecord& b) {
         return memcmp(a.key, b.key, sizeof a.key) < 0;
     });
@@ -918,7 +968,7 @@ bool SameFuturesFrame(const FuturesReply& r) {
         !SameBytes(g_FuturesMarkets, r.marketRecords, (size_t)r.markets * MARKET_RECORD))
         return false;
     if (r.varieties != 0) {
-        std::vector<FuturesVarietyRecord> v = SortedVarieties(r);
+        std::vector<FuturesVarietyRecord> v = SortedVarieties(r.varietyRecords, r.varieties);
         if (g_FuturesVarietyCount != r.varieties || !SameBytes(g_FuturesVarieties, v.data(), v.size() * VARIETY_RECORD))
             return false;
     }
@@ -988,7 +1038,7 @@ int ProcessFuturesReply(CInitDataHost& frame, const BYTE* p, int length, InitDat
             InstallFuturesTables(std::move(b->tables));
             InstallFuturesOrder(std::move(b->order));
         }
-        if (!frame.AppendLookupRows(std::move(b->rows))) {
+        if (!frame.AppendInstrumentRows(std::move(b->rows))) {
             frame.FatalStop("ProcQhInitData,Grid::SetRowCount() Error,系统退出!");
             return 1;
         }
@@ -1085,6 +1135,15 @@ int ProcessReply(CInitDataHost& frame, const BYTE* reply, int length, InitDataPr
 
 }  // namespace
 
+bool CInitDataHost::AppendInstrumentRows(InstrumentRowKeys&& keys) {
+    LookupRows rows;
+    rows.reserve(keys.size());
+    for (UINT key : keys) rows.push_back(InstrumentLookupRowTexts(key));
+    return AppendLookupRows(std::move(rows));
+}
+
+void CInitDataHost::RefreshInstrumentRow(UINT key) { RewriteLookupRow(InstrumentLookupRowTexts(key)); }
+
 int ProcessInitData(CInitDataHost& frame, const BYTE* reply, int length) {
     const char* cache = nullptr;
     const int result = ProcessReply(frame, reply, length, nullptr, &cache);
@@ -1105,13 +1164,16 @@ CInitDataBuild::CInitDataBuild(platform::CLargeBytes reply) : m_Reply(std::move(
 
 CInitDataBuild::CInitDataBuild(size_t length) : m_Reply(length) {}
 
+CInitDataBuild::CInitDataBuild(platform::CLargeBytes block, size_t received)
+    : m_Reply(std::move(block)), m_nReceived(std::min(received, m_Reply.size())) {}
+
 CInitDataBuild::~CInitDataBuild() = default;
 
 void CInitDataBuild::Receive(const BYTE* data, size_t done) {
     const size_t from = m_nReceived.load(std::memory_order_relaxed);
     done = std::min(done, m_Reply.size());
     if (done <= from) return;
-    std::memcpy(m_Reply.Writable() + from, data + from, done - from);
+    if (data != Bytes()) std::memcpy(m_Reply.Writable() + from, data + from, done - from);
     if (done / kWakeBytes == from / kWakeBytes && done < m_Reply.size()) {
         m_nReceived.store(done, std::memory_order_release);
         return;
@@ -1173,9 +1235,9 @@ bool CInitDataBuild::BuildStocksAsTheyCome(InitDataPrepared& prepared) {
     return WaitFor(length);
 }
 
-bool CInitDataBuild::FillFuturesAsTheyCome(InitDataPrepared& prepared) {
+CInitDataBuild::FuturesTaken CInitDataBuild::BuildFuturesAsTheyCome(InitDataPrepared& prepared) {
     const size_t length = m_Reply.size();
-    if (length < FUTURES_INIT_RECORDS || !WaitFor(FUTURES_INIT_RECORDS)) return WaitFor(length);
+    if (length < FUTURES_INIT_RECORDS || !WaitFor(FUTURES_INIT_RECORDS)) return WaitFor(length) ? kBuildWhole : kAbandoned;
     const BYTE* p = Bytes();
     const int count = ReadAt<int16_t>(p, FUTURES_INIT_COUNT);
     const int markets = ReadAt<int16_t>(p, FUTURES_INIT_MARKETS);
@@ -1184,27 +1246,50 @@ bool CInitDataBuild::FillFuturesAsTheyCome(InitDataPrepared& prepared) {
     // and built whole, once it is there.
     const long long end = FUTURES_INIT_RECORDS + (long long)count * INIT_RECORD + (long long)markets * MARKET_RECORD +
                           (long long)varieties * VARIETY_RECORD;
-    if (count <= 0 || markets < 0 || varieties <= 0 || end > (long long)length) return WaitFor(length);
+    if (count <= 0 || markets < 0 || varieties <= 0 || end > (long long)length) return WaitFor(length) ? kBuildWhole : kAbandoned;
+    auto taken = [&](size_t bytes) { m_nTaken.store(bytes, std::memory_order_relaxed); };
     try {
         auto b = std::make_unique<FuturesBuild>();
         StartFutures(count, *b);
         if (!TakeRecordsAsTheyCome(FUTURES_INIT_RECORDS, INIT_RECORD, count, [&](int to) {
                 FillFutures(p + FUTURES_INIT_RECORDS, to, *b);
-                m_nTaken.store(FUTURES_INIT_RECORDS + (size_t)b->nFilled * INIT_RECORD, std::memory_order_relaxed);
+                taken(FUTURES_INIT_RECORDS + (size_t)b->nFilled * INIT_RECORD);
                 return b->nFilled;
             }))
-            return false;
-        // The markets' records follow the contracts; the product block, much of the reply, comes
-        // after them.
+            return kAbandoned;
+        // The markets' records and the varieties follow the contracts; the product block, much of
+        // the reply, comes after them: each step is done as soon as what it needs is there.
         const size_t marketsAt = FUTURES_INIT_RECORDS + (size_t)count * INIT_RECORD;
-        if (!WaitFor(marketsAt + (size_t)markets * MARKET_RECORD)) return false;
+        const size_t varietiesAt = marketsAt + (size_t)markets * MARKET_RECORD;
+        if (!WaitFor(varietiesAt)) return kAbandoned;
         OrderSecondGroup(p + marketsAt, markets, *b);
-        m_nTaken.store(marketsAt + (size_t)markets * MARKET_RECORD, std::memory_order_relaxed);
-        prepared.filled = std::move(b);
+        taken(varietiesAt);
+        if (!WaitFor((size_t)end)) return kAbandoned;
+        b->varieties = SortedVarieties(p + varietiesAt, varieties);
+        ApplySlots(Varieties { b->varieties.data(), (int)b->varieties.size() }, *b);
+        taken((size_t)end);
+        // The product header: the reply's layout is checked against its whole length now.
+        if (!WaitFor(std::min(length, (size_t)end + 8))) return kAbandoned;
+        FuturesReply& r = prepared.futuresReply;
+        prepared.bParsed = ParseFuturesReply(p, (int)length, r);
+        if (!prepared.bParsed) return WaitFor(length) ? kBuilt : kAbandoned;
+        const size_t productsAt = r.UsesProducts() ? (size_t)(r.productRecords - p) : length;
+        if (!WaitFor(productsAt + (r.UsesProducts() ? (size_t)r.products1 * PRODUCT_RECORD : 0))) return kAbandoned;
+        OrderFutures(r, *b);
+        if (r.UsesProducts() && !TakeRecordsAsTheyCome(productsAt, PRODUCT_RECORD, r.products, [&](int to) {
+                TakeProducts(r, to, *b);
+                taken(productsAt + b->tables.products.size() * PRODUCT_RECORD);
+                return (int)b->tables.products.size();
+            }))
+            return kAbandoned;
+        if (!WaitFor(length)) return kAbandoned;
+        taken(length);
+        prepared.futures = std::move(b);
+        return kBuilt;
     } catch (const std::bad_alloc&) {
         // Built whole at the end, as a reply that came whole.
     }
-    return WaitFor(length);
+    return WaitFor(length) ? kBuildWhole : kAbandoned;
 }
 
 void CInitDataBuild::Build() {
@@ -1218,21 +1303,24 @@ void CInitDataBuild::Build() {
         if (BuildStocksAsTheyCome(*prepared)) m_pPrepared = std::move(prepared);
         return;
     }
-    if (!FillFuturesAsTheyCome(*prepared)) return;
-    try {
-        prepared->bParsed = ParseFuturesReply(p, (int)length, prepared->futuresReply);
-        const FuturesReply& r = prepared->futuresReply;
-        std::unique_ptr<FuturesBuild> filled = std::move(prepared->filled);
-        // Without varieties of its own the reply is placed in the tables' at its turn.
-        if (prepared->bParsed && r.varieties != 0) {
-            prepared->futures = filled ? std::move(filled) : std::make_unique<FuturesBuild>();
-            FuturesBuild& b = *prepared->futures;
-            b.varieties = SortedVarieties(r);
-            BuildFutures(r, Varieties { b.varieties.data(), (int)b.varieties.size() }, b);
+    const FuturesTaken taken = BuildFuturesAsTheyCome(*prepared);
+    if (taken == kAbandoned) return;
+    if (taken == kBuildWhole) {
+        try {
+            prepared->futures.reset();
+            prepared->bParsed = ParseFuturesReply(p, (int)length, prepared->futuresReply);
+            const FuturesReply& r = prepared->futuresReply;
+            // Without varieties of its own the reply is placed in the tables' at its turn.
+            if (prepared->bParsed && r.varieties != 0) {
+                prepared->futures = std::make_unique<FuturesBuild>();
+                FuturesBuild& b = *prepared->futures;
+                b.varieties = SortedVarieties(r.varietyRecords, r.varieties);
+                BuildFutures(r, Varieties { b.varieties.data(), (int)b.varieties.size() }, b);
+            }
+        } catch (const std::bad_alloc&) {
+            prepared->futures.reset();
+            prepared->bOutOfMemory = true;
         }
-    } catch (const std::bad_alloc&) {
-        prepared->futures.reset();
-        prepared->bOutOfMemory = true;
     }
     m_pPrepared = std::move(prepared);
 }
@@ -1249,7 +1337,6 @@ void CInitDataBuild::WriteCacheLater() {
 
 void RefreshFuturesContract(CInitDataHost& frame, const FuturesInitRecord& record, int index) {
     if (!g_FuturesTable || index < 0 || index >= g_FuturesCount) return;
-    LookupRow row;
     {
         CInstrumentTablesWriteLock lock;
         InstrumentRecord& rec = g_FuturesTable[index];
@@ -1271,9 +1358,8 @@ void RefreshFuturesContract(CInitDataHost& frame, const FuturesInitRecord& recor
                         (const char*)g_FuturesVarieties[c.varietyIndex].key);
             WriteLogLine(line.c_str());
         }
-        row = FuturesRow(index, rec, c);
     }
-    frame.RewriteLookupRow(row);
+    frame.RefreshInstrumentRow(LOOKUP_FUTURES_ROWS + (UINT)index);
 }
 
 int LoadCachedInitData(CInitDataHost& frame, const char* name) {

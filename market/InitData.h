@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "market/InstrumentTables.h"
+#include "market/LookupRows.h"
 #include "platform/core/LargeBlock.h"
 #include "platform/core/String.h"
 
@@ -78,24 +79,6 @@ static_assert(offsetof(FuturesInitRecord, refPrice) == 37);
 static_assert(offsetof(FuturesInitRecord, openInterest) == 41);
 static_assert(offsetof(FuturesInitRecord, pinyin) == 45);
 
-// Row keys of the code lookup list.
-enum : UINT {
-    LOOKUP_STOCK_ROWS = 0x10000,     // + stock table index
-    LOOKUP_FUTURES_ROWS = 0x20000,   // + futures table index
-    LOOKUP_INSTRUMENT_ROWS_END = 0x10000000,  // quick codes and menu rows from here on
-};
-
-// A row of the code lookup list, as CGridCtrl::SetRow takes it in code-list mode.
-struct LookupRow {
-    UINT key { 0 };
-    CString texts[3];   // code (or kind label), pinyin initials (or empty), name (or instrument id)
-    BYTE textColour { 0 };
-    BYTE backColour { 0 };
-    BYTE extra { 0 };   // 2: the row matches on its instrument id
-};
-// Rows by the ten thousand at start-up.
-using LookupRows = platform::LargeVector<LookupRow>;
-
 // The frame's side of the initial data: the members they read and write, and what they ask of
 // the frame. CMainFrame derives from it and implements the operations.
 class CInitDataHost {
@@ -125,6 +108,12 @@ public:
     virtual int DeleteLookupRows(UINT low, UINT high) = 0;           // DeleteRowsInKeyRange
     virtual bool AppendLookupRows(LookupRows&& rows) = 0;  // takes the rows; false: cannot grow
     virtual void RewriteLookupRow(const LookupRow& row) = 0;          // FindRowByKey, SetRow
+    // Instrument rows by their keys, after the tables that name them are in place; the list
+    // draws them from the tables. A host that keeps rows with texts gets them as the tables give
+    // them now (AppendLookupRows).
+    virtual bool AppendInstrumentRows(InstrumentRowKeys&& keys);
+    // An instrument's record changed in place: its row follows (RewriteLookupRow).
+    virtual void RefreshInstrumentRow(UINT key);
     virtual void SelectFirstLookupRow() = 0;
     virtual void ResetLookupScrollBars() = 0;
 
@@ -144,19 +133,22 @@ struct InitDataPrepared;
 // ProcessInitData does with the reply, taking what was built as it is. A reply its build cannot
 // place without the tables held now (a futures reply without varieties) is built at its turn.
 //
-// A build may begin with the reply's first bytes: Receive copies each part as the link hands it
+// A build may begin with the reply's first bytes: Receive takes each part as the link hands it
 // on, and Build takes the stocks and the futures contracts as their records are there, waiting
 // for the rest.
 class CInitDataBuild {
 public:
     explicit CInitDataBuild(platform::CLargeBytes reply);  // the whole reply
     explicit CInitDataBuild(size_t length);                // a reply of that length to come
+    // A reply to come into the block given, the one the link receives it in: its bytes are
+    // taken where they arrive, as Receive says they have.
+    CInitDataBuild(platform::CLargeBytes block, size_t received);
     ~CInitDataBuild();
     CInitDataBuild(const CInitDataBuild&) = delete;
     CInitDataBuild& operator=(const CInitDataBuild&) = delete;
 
-    // The reply's first `done` bytes are at `data` (the link's payload so far): those not copied
-    // yet are taken.
+    // The reply's first `done` bytes are at `data` (the link's payload so far): those not taken
+    // yet are copied, unless `data` is the reply's own block.
     void Receive(const BYTE* data, size_t done);
     // The rest will never come: a Build waiting for it returns, building nothing.
     void Abandon();
@@ -182,8 +174,10 @@ private:
     bool TakeRecordsAsTheyCome(size_t at, size_t size, int count, Fill fill);
     // The stocks of a stock reply built as they arrive; false when it was abandoned.
     bool BuildStocksAsTheyCome(InitDataPrepared& prepared);
-    // The contracts of a futures reply filled in as they arrive; false when it was abandoned.
-    bool FillFuturesAsTheyCome(InitDataPrepared& prepared);
+    // A futures reply built as its parts arrive, each step once what it needs is there: built
+    // (or rejected), to be built whole now that it is all there, or abandoned.
+    enum FuturesTaken { kBuilt, kBuildWhole, kAbandoned };
+    FuturesTaken BuildFuturesAsTheyCome(InitDataPrepared& prepared);
 
     platform::CLargeBytes m_Reply;
     std::unique_ptr<InitDataPrepared> m_pPrepared;  // none: nothing built ahead

@@ -114,7 +114,11 @@ void CInitDataQueue::TakePart(const VMNotifyData& part, HWND hNotify, UINT messa
         if (!IsBuiltAhead(type)) return;
         try {
             auto pending = std::make_unique<Pending>();
-            pending->build = std::make_unique<CInitDataBuild>((size_t)part.total);
+            // The build reads the reply where the link receives it, when the link's block can be
+            // shared; else it copies each part.
+            platform::CLargeBytes block = platform::CLargeBytes::Share(part.data, (size_t)part.total);
+            pending->build = block.size() ? std::make_unique<CInitDataBuild>(std::move(block), (size_t)part.done)
+                                          : std::make_unique<CInitDataBuild>((size_t)part.total);
             m_Pending.push_back(std::move(pending));
         } catch (const std::bad_alloc&) {
             return;  // taken whole at its end, if at all

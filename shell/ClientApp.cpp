@@ -3,6 +3,7 @@
 #include "market/AppPaths.h"
 #include "market/DataPackages.h"
 #include "market/IniFile.h"
+#include "market/InitData.h"
 #include "market/Startup.h"
 #include "platform/afx/DocTemplate.h"
 #include "platform/core/File.h"
@@ -23,8 +24,17 @@ END_MESSAGE_MAP()
 namespace {
 
 // The ordinary allocator's memory written ahead of the start: the windows' first blocks and the
-// initial data's rows, texts and sort keys (a start at 50,000 instruments writes some 12 MB of it).
-constexpr size_t kStartHeapBytes = 16u << 20;
+// initial data's lists (a start at 50,000 instruments writes some 10 MB of it).
+constexpr size_t kStartHeapBytes = 12u << 20;
+
+// The memory the start's initial data take in large blocks: the replies as received and the
+// tables made of them come to some four times the replies, which the last start left in their
+// cache files; without them, what 50,000 instruments take.
+size_t StartTableBytes() {
+    constexpr size_t kWithoutCache = 24u << 20, kSlack = 2u << 20;
+    const LONGLONG stocks = GetFileSizeByName(STOCK_INIT_CACHE), futures = GetFileSizeByName(FUTURES_INIT_CACHE);
+    return stocks > 0 && futures > 0 ? 4 * (size_t)(stocks + futures) + kSlack : kWithoutCache;
+}
 
 bool TitleContains(HWND hWnd, const char* text) {
     char title[256] = {};
@@ -60,7 +70,8 @@ void CClientApp::MakeProfilePathAbsolute() {
 
 BOOL CClientApp::InitInstance() {
     RegisterResources();
-    platform::PrepareStartMemory(kStartHeapBytes);
+    // The program folder is the current one: the cache files are found as they are named.
+    platform::PrepareStartMemory(kStartHeapBytes, StartTableBytes());
     // 1. Sockets.
     if (!AfxSocketInit()) return FALSE;
 

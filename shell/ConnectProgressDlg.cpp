@@ -15,7 +15,30 @@ constexpr int IDC_CONNECT_TEXT = 1003;
 
 CConnectProgressDlg::CConnectProgressDlg(VMHANDLE hConnection, CConnectProgressDlg** ppOwner, CWnd* pParent)
     : m_hConnection(hConnection), m_ppOwner(ppOwner), m_BlueBrush(RGB(0, 0, 255)) {
-    if (Create(IDD_CONNECT_PROGRESS, pParent)) ShowWindow(SW_SHOWNOACTIVATE);
+    if (!Create(IDD_CONNECT_PROGRESS, pParent)) return;
+    GetDlgItemText(IDCANCEL, m_strCancel);
+    ShowWindow(SW_SHOWNOACTIVATE);
+}
+
+void CConnectProgressDlg::PutAway(CConnectProgressDlg** ppSpare) {
+    if (m_ppOwner && *m_ppOwner == this) *m_ppOwner = nullptr;
+    m_ppOwner = ppSpare;
+    *ppSpare = this;
+    ShowWindow(SW_HIDE);
+}
+
+void CConnectProgressDlg::BringBack(VMHANDLE hConnection, CConnectProgressDlg** ppOwner) {
+    if (m_ppOwner && *m_ppOwner == this) *m_ppOwner = nullptr;
+    m_hConnection = hConnection;
+    m_ppOwner = ppOwner;
+    *ppOwner = this;
+    m_nCancelState = 1;
+    m_bCancelRequested = 0;
+    m_nMode = 1;
+    m_fFraction = 0;
+    m_nBarRedraws = 0;
+    SetDlgItemText(IDCANCEL, m_strCancel);
+    ShowWindow(SW_SHOWNOACTIVATE);
 }
 
 void CConnectProgressDlg::SetText(const char* pszText) {

@@ -24,6 +24,11 @@ public:
     void SetMode(BYTE nMode);
     // Stores the fraction and redraws the bar.
     void SetFraction(float fFraction);
+    // Put away hidden (*ppSpare takes it), or brought back for another connection as a new one
+    // is made: making the window and its controls again took the link's thread a third of a
+    // millisecond between two replies of the initial data.
+    void PutAway(CConnectProgressDlg** ppSpare);
+    void BringBack(VMHANDLE hConnection, CConnectProgressDlg** ppOwner);
 
 protected:
     void OnCancel() override;
@@ -32,4 +37,6 @@ protected:
 
 private:
     CRect BarRect() const;
+
+    CString m_strCancel;  // the Cancel button's first text
 };

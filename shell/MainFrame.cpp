@@ -28,6 +28,7 @@
 #include "platform/afx/App.h"
 #include "platform/afx/Document.h"
 #include "platform/core/File.h"
+#include "platform/core/HeapReserve.h"
 #include "platform/core/Ini.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/gdi/DC.h"
@@ -388,6 +389,11 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent == FRAME_RECONNECT_TIMER_ID) {
         KillTimer(FRAME_RECONNECT_TIMER_ID);
         Connect();
+        return;
+    }
+    if (nIDEvent == FRAME_START_MEMORY_TIMER_ID) {
+        KillTimer(FRAME_START_MEMORY_TIMER_ID);
+        platform::EndStartMemory();
         return;
     }
     if (nIDEvent != FRAME_TIMER_ID) {

@@ -38,6 +38,7 @@ enum {
     FRAME_TIMER_ID = 737,
     FRAME_PANEL_COUNT = 5,  // floating panels 0x800..0x804
     FRAME_RECONNECT_TIMER_ID = 738,  // the short wait before an automatic reconnect
+    FRAME_START_MEMORY_TIMER_ID = 739,  // the start's memory goes back once the start has settled
 };
 
 class CMainFrame : public CFrameWnd, public CInitDataHost, public IFrameServices {
@@ -134,12 +135,15 @@ public:
     int DeleteLookupRows(UINT low, UINT high) override;
     bool AppendLookupRows(LookupRows&& rows) override;
     void RewriteLookupRow(const LookupRow& row) override;
+    bool AppendInstrumentRows(InstrumentRowKeys&& keys) override;
+    void RefreshInstrumentRow(UINT key) override;
     void SelectFirstLookupRow() override;
     void ResetLookupScrollBars() override;
     void FatalStop(const char* message) override;
 
     // ---- The station link (MainFrameLink.cpp) and what arrives on it (MainFrameDispatch.cpp).
     CConnectProgressDlg* m_pConnectDlg { nullptr };
+    CConnectProgressDlg* m_pSpareConnectDlg { nullptr };  // the last one, hidden for the next
     std::unique_ptr<BYTE[]> m_pHeldRequest;  // sent after the next login instead of the initial data
     int m_nHeldRequestLen { 0 };
     time_t m_tInitRequested { 0 };           // 0: no initial-data reply awaited
@@ -423,7 +427,8 @@ private:
     // The station link's inner steps.
     void ReportConnectFailure();
     void StartReconnect();
-    void DestroyConnectDlg();
+    void DestroyConnectDlg();  // put away hidden for the next
+    CConnectProgressDlg* MakeConnectDlg(VMHANDLE hConnection);
     void SendInitRequest(WORD wType, DWORD nStamp);
     BOOL NeedFullStockInit() const;
     void OnLinkLoggedIn(const VMNotifyLoggedIn* pRecord);

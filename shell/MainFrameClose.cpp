@@ -152,6 +152,7 @@ void CMainFrame::SaveScreenAtExit() {
 void CMainFrame::DestroyModelessWindows() {
     DestroySelfDeleting(m_pFileTransfer);
     DestroySelfDeleting(m_pConnectDlg);
+    DestroySelfDeleting(m_pSpareConnectDlg);
     DestroySelfDeleting(m_pStationMsgViewer);
     if (g_pTipWindow) {
         g_pTipWindow->DestroyWindow();

@@ -38,6 +38,9 @@ BYTE g_DrawToolBarShown = 0;
 
 namespace {
 
+// How long after the start screen the start's memory goes back.
+constexpr UINT kStartSettlesMs = 2000;
+
 constexpr UINT kConfirmed = 0x1000;
 constexpr UINT kFirstPanel = 0x800;
 constexpr int32_t kForcedUpdateVersion = 462;  // a station minimum above it forces the update
@@ -102,7 +105,12 @@ LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM lParam) {
         if (m_pAlertList) m_pAlertList->ShowWindow(SW_HIDE);
         OnConnect();
         break;
-    case 1: LoadStartScreen(); break;
+    case 1:
+        LoadStartScreen();
+        // Once the start has settled (the start screen's pages, the first pushes and files), its
+        // memory goes back but for what the next reply needs.
+        SetTimer(FRAME_START_MEMORY_TIMER_ID, kStartSettlesMs, nullptr);
+        break;
     case 2: RefreshAllViews(); break;
     case 120: ShowTradeBar(lParam); break;
     case 200: OpenCarePaneInstrument((int)lParam - CARE_PANE_FIRST_ID); break;

@@ -68,8 +68,7 @@ LRESULT CMainFrame::OnLinkMessage(WPARAM wParam, LPARAM lParam) {
         break;
     case VMN_CONNECTING:
         if (!m_pConnectDlg) {
-            m_pConnectDlg = new CConnectProgressDlg(pNotify->connection, &m_pConnectDlg, this);
-            m_pConnectDlg->SetText("正在连接主站...");
+            MakeConnectDlg(pNotify->connection)->SetText("正在连接主站...");
         }
         break;
     case VMN_LOGGED_IN:
@@ -98,7 +97,7 @@ void CMainFrame::OnLinkLoggedIn(const VMNotifyLoggedIn* pRecord) {
         StartUpdateDownload();
         if (g_StationMinVersion > CLIENT_VERSION) {
             // Too old for this station: nothing is asked until the update is installed.
-            if (!m_pConnectDlg) m_pConnectDlg = new CConnectProgressDlg(m_hLink, &m_pConnectDlg, this);
+            if (!m_pConnectDlg) MakeConnectDlg(m_hLink);
             m_pConnectDlg->SetText("版本太旧, 升级完成后您才能使用...");
             return;
         }
@@ -168,8 +167,7 @@ void CMainFrame::OnLinkData(const VMNotifyData* pRecord, LPARAM lParam) {
             return;
         }
         if (wType == INIT_FUTURES_REPLY && !m_pConnectDlg) {
-            m_pConnectDlg = new CConnectProgressDlg(m_hLink, &m_pConnectDlg, this);
-            m_pConnectDlg->SetText("正在传输财经初始化数据...");
+            MakeConnectDlg(m_hLink)->SetText("正在传输财经初始化数据...");
             m_pConnectDlg->SetMode(2);
         }
         // The initial data's replies are built as their parts come.

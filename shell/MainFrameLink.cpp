@@ -128,8 +128,16 @@ void CMainFrame::StartReconnect() {
 }
 
 void CMainFrame::DestroyConnectDlg() {
-    if (m_pConnectDlg) m_pConnectDlg->DestroyWindow();  // clears m_pConnectDlg
-    m_pConnectDlg = nullptr;
+    if (!m_pConnectDlg) return;
+    // One is kept hidden: a spare from before goes.
+    if (m_pSpareConnectDlg) m_pSpareConnectDlg->DestroyWindow();  // clears m_pSpareConnectDlg
+    m_pConnectDlg->PutAway(&m_pSpareConnectDlg);                  // clears m_pConnectDlg
+}
+
+CConnectProgressDlg* CMainFrame::MakeConnectDlg(VMHANDLE hConnection) {
+    if (m_pSpareConnectDlg && m_pSpareConnectDlg->GetSafeHwnd()) m_pSpareConnectDlg->BringBack(hConnection, &m_pConnectDlg);
+    else m_pConnectDlg = new CConnectProgressDlg(hConnection, &m_pConnectDlg, this);
+    return m_pConnectDlg;
 }
 
 void CMainFrame::SendRequest(void* pRequest, int nLength, CBasePageView* pView) {

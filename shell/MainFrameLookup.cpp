@@ -144,5 +144,7 @@ void CMainFrame::RegisterFormulaCodes() {
 int CMainFrame::DeleteLookupRows(UINT low, UINT high) { return m_CodeLookup.RemoveRowsInKeyRange(low, high); }
 bool CMainFrame::AppendLookupRows(LookupRows&& rows) { return m_CodeLookup.AddRows(std::move(rows)); }
 void CMainFrame::RewriteLookupRow(const LookupRow& row) { m_CodeLookup.RewriteRow(row); }
+bool CMainFrame::AppendInstrumentRows(InstrumentRowKeys&& keys) { return m_CodeLookup.AddInstrumentRows(keys); }
+void CMainFrame::RefreshInstrumentRow(UINT key) { m_CodeLookup.RefreshInstrumentRow(key); }
 void CMainFrame::SelectFirstLookupRow() { m_CodeLookup.SelectRow(m_CodeLookup.GetList().m_nFixedRows); }
 void CMainFrame::ResetLookupScrollBars() { m_CodeLookup.GetList().ResetScrollBars(); }

@@ -20,6 +20,8 @@ namespace platform {
 namespace {
 
 // Each piece well under the largest block KeepFreedMemory has the allocator take from its heap.
+// All are given back once written: given back one by one as they were written, a cold start took
+// 20 to 40 ms longer to its requests.
 constexpr size_t kPiece = 16u << 20;
 
 using Pieces = std::vector<std::pair<char*, size_t>>;
@@ -66,23 +68,45 @@ void ShareOneHeap() {
     if (!kMemoryChecked) mallopt(M_ARENA_MAX, 1);
 }
 
-void PrepareStartMemory(size_t nHeapBytes) {
+namespace {
+
+// Whether the start's heap is taken and kept: a later start in the process finds it so, until
+// the start ends.
+std::atomic<bool> g_bStartHeapTaken { false };
+
+// After the start: blocks of up to 4 MiB from the heap, larger ones mapped apart, and no more
+// than 8 MiB free at the heap's end before it is given back (the largest reply is 3 to 4 MiB).
+constexpr int kMmapAfterStart = 4 << 20, kTrimAfterStart = 8 << 20;
+
+}  // namespace
+
+void PrepareStartMemory(size_t nHeapBytes, size_t nLargeBytes) {
     KeepFreedMemory();
-    static std::atomic<bool> s_bHeapTaken { false };  // a later start in the process finds it kept
     Pieces pieces;
-    if (!kMemoryChecked && nHeapBytes > 0 && !s_bHeapTaken.exchange(true)) {
+    if (!kMemoryChecked && nHeapBytes > 0 && !g_bStartHeapTaken.exchange(true)) {
         ShareOneHeap();
         // Taken here, from the heap every thread now shares: a thread's own first block could
         // come from an arena that some thread made before.
         pieces = TakePieces(nHeapBytes);
     }
-    PrepareLargeBlocks();
+    PrepareLargeBlocks(nLargeBytes);
     if (pieces.empty()) return;
     try {
         std::thread(&TouchAndGiveBack, pieces).detach();
     } catch (const std::system_error&) {
         for (const auto& piece : pieces) std::free(piece.first);  // only a head start
     }
+}
+
+void EndStartMemory() {
+    KeepLargeBlocksForNextReply();
+    if (kMemoryChecked) return;
+    mallopt(M_MMAP_THRESHOLD, kMmapAfterStart);
+    mallopt(M_TRIM_THRESHOLD, kTrimAfterStart);
+    // The threads keep sharing the one heap: the allocator fixes how many arenas there may be when
+    // a thread first takes one, and a later M_ARENA_MAX changes nothing.
+    malloc_trim(kTrimAfterStart);
+    g_bStartHeapTaken = false;
 }
 
 }  // namespace platform

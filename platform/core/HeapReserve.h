@@ -21,10 +21,18 @@ LIRANO_EXPORT void ReserveHeap(size_t nBytes);
 // later threads take turns between the arenas there are.
 LIRANO_EXPORT void ShareOneHeap();
 
-// The memory of a program's start, made ready while the program loads: the allocator keeps what
-// is given back, every thread takes its blocks from the one heap (ShareOneHeap), nHeapBytes of it
-// are taken from the system and the memory kept for large tables is mapped (PrepareLargeBlocks),
-// all written on threads of their own. For a program with few threads, as it starts.
-LIRANO_EXPORT void PrepareStartMemory(size_t nHeapBytes);
+// The memory of a program's start, made ready while the program loads: until the start ends
+// (EndStartMemory) the allocator keeps what is given back, every thread takes its blocks from the
+// one heap (ShareOneHeap), nHeapBytes of it are taken from the system and nLargeBytes are mapped
+// for large tables (PrepareLargeBlocks), all written on threads of their own (the large blocks
+// ready huge page by huge page, the heap once all of it is written). For a program with few
+// threads, as it starts.
+LIRANO_EXPORT void PrepareStartMemory(size_t nHeapBytes, size_t nLargeBytes);
+
+// The start is over (its first tables are built): what its preparation left unused and what was
+// freed since goes back to the system, but for one large block as large as the largest handed
+// out (the next reply of that size finds it ready); from now on freed memory goes back as the
+// allocator gives it, a few megabytes kept at most.
+LIRANO_EXPORT void EndStartMemory();
 
 }  // namespace platform

@@ -1,9 +1,10 @@
 #pragma once
 // Memory for tables of a quarter megabyte and more that are filled at once (instrument tables,
-// quote arrays, lookup rows, a reply kept for its cache file): mapped on their own, 2 MiB
-// aligned and advised for huge pages, so that the first touch costs one fault per 2 MiB instead
-// of one per 4 KiB page, and kept for the next table when given back (up to 48 MiB). Smaller
-// requests go to the ordinary allocator.
+// quote arrays, lookup rows, a reply kept for its cache file): mapped apart, 2 MiB aligned and
+// advised for huge pages, so that the first touch costs one fault per 2 MiB instead of one per
+// 4 KiB page, carved in 64 KiB pieces, and kept for the next table when given back (up to 48 MiB
+// while the program starts, then as much as its largest block). Smaller requests go to the
+// ordinary allocator.
 #include <cstddef>
 #include <new>
 #include <vector>
@@ -21,19 +22,25 @@ LIRANO_EXPORT void* AllocateLargeBlock(size_t bytes);
 LIRANO_EXPORT void FreeLargeBlock(void* block, size_t bytes);
 
 // The process's allocator keeps what buffers of up to 64 MiB give back for the next ones instead
-// of handing it to the system, which maps it afresh at the next: a reply of megabytes is received
-// and freed at every login, and each fresh page costs a fault when it is first touched.
+// of handing it to the system, which maps it afresh at the next: each fresh page costs a fault
+// when it is first touched. For a start (PrepareStartMemory), which ends it (EndStartMemory).
 LIRANO_EXPORT void KeepFreedMemory();
 
-// Maps as much memory as is kept for the next tables and touches it, on a thread of its own, so
-// that the first tables of a fresh process find it ready: clearing fresh pages at their first
-// touch is most of the building of the instrument tables at a start. Called as the program
-// starts, long before the initial data arrives; a table that comes first maps its own.
-LIRANO_EXPORT void PrepareLargeBlocks();
+// Maps memory for the next tables, as much as makes `bytes` with what is kept already, and
+// touches it, on a thread of its own, so that the first tables of a fresh process find it ready:
+// clearing fresh pages at their first touch is most of the building of the instrument tables at
+// a start. Each huge page is kept for them as soon as it is written. Called as the program
+// starts, long before the initial data arrives; a table that comes before the memory it needs
+// maps its own.
+LIRANO_EXPORT void PrepareLargeBlocks(size_t bytes);
 // The same on the calling thread.
-LIRANO_EXPORT void PrepareLargeBlocksNow();
+LIRANO_EXPORT void PrepareLargeBlocksNow(size_t bytes);
 // The bytes kept for the next tables.
 LIRANO_EXPORT size_t KeptLargeBlockBytes();
+// The start is over: from now on what is given back is kept only up to the largest block handed
+// out so far (the next reply of that size finds it ready), the rest is unmapped, and so is what
+// is kept beyond that now. A start's preparation (PrepareLargeBlocks) raises the limit again.
+LIRANO_EXPORT void KeepLargeBlocksForNextReply();
 
 // A standard allocator on the two functions above.
 template <class T>
@@ -67,6 +74,10 @@ public:
     CLargeBytes(const CLargeBytes&) = delete;
     CLargeBytes& operator=(const CLargeBytes&) = delete;
     ~CLargeBytes();
+    // Another owner of the block of `size` bytes that `data` begins, which one of these holds:
+    // the block goes once both have let go. Empty when `data` begins no such block (a small one
+    // is the ordinary allocator's).
+    static CLargeBytes Share(const void* data, size_t size);
 
     const char* data() const { return m_pBytes ? m_pBytes : ""; }
     char* Writable() { return m_pBytes; }  // null when empty

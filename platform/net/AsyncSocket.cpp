@@ -683,6 +683,12 @@ BOOL CAsyncSocket::ShutDown(int nHow) {
     return TRUE;
 }
 
+namespace {
+std::atomic<platform::SendObserver> g_SendObserver { nullptr };
+}  // namespace
+
+void platform::SetSendObserver(SendObserver observer) { g_SendObserver.store(observer, std::memory_order_release); }
+
 int CAsyncSocket::Send(const void* lpBuf, int nBufLen, int nFlags) {
     std::lock_guard<std::mutex> guard(m_coreLock);
     return SendLocked(lpBuf, nBufLen, nFlags);
@@ -694,6 +700,8 @@ int CAsyncSocket::SendLocked(const void* lpBuf, int nBufLen, int nFlags) {
     if (nBufLen < 0 || (!lpBuf && nBufLen > 0)) return Fail(WSAEFAULT);
     // As on WinSock, a connection that stands takes data before its OnConnect has been handled.
     if (core->m_bStream && core->m_mode != SocketMode::Connected && !core->ConnectedUnreported()) return Fail(WSAENOTCONN);
+    if (const platform::SendObserver observe = g_SendObserver.load(std::memory_order_acquire); observe && core->m_bStream)
+        observe(lpBuf, nBufLen);
     int n = platform::detail::SysSend(core->m_fd, lpBuf, (size_t)nBufLen, nFlags, nullptr);
     if (n >= 0) {
         if (n < nBufLen) core->ArmWrite();  // the rest waits for OnSend

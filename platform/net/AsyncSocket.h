@@ -33,6 +33,14 @@ class AsyncSocketCore;
 
 #define LIRANO_FD_ALL (FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE)
 
+namespace platform {
+// For benches: called with the bytes of each stream send just before they leave, on the sending
+// thread, so that a request's moment is its send's, not when the code that sent it returns.
+// Null removes it.
+using SendObserver = void (*)(const void* data, int length);
+LIRANO_EXPORT void SetSendObserver(SendObserver observer);
+}  // namespace platform
+
 class LIRANO_EXPORT CAsyncSocket : public CObject {
     DECLARE_DYNAMIC(CAsyncSocket)
 public:

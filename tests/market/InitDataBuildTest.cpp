@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -14,6 +15,7 @@
 #include "market/AppMessages.h"
 #include "market/InitDataQueue.h"
 #include "platform/core/EventLoop.h"
+#include "platform/core/LargeBlock.h"
 #include "platform/wm/Wnd.h"
 #include "tests/framework/LinkReply.h"
 #include "tests/market/InitDataFixture.h"
@@ -345,6 +347,40 @@ TEST_F(InitDataQueueTest, RepliesTakenFromTheirFirstPartAreHandledInTheOrderThey
     }
     ASSERT_TRUE(platform::PumpUntil([&] { return owner.queue.IsEmpty(); }, 10000));
     EXPECT_EQ(owner.handled, (std::vector<WORD> { INIT_STOCK_REPLY, 0x0500, INIT_FUTURES_REPLY }));
+    atOnce.results.clear();
+    EXPECT_EQ(Observe(owner.host, {}), atOnce);
+}
+
+// The link receives a large reply into a block of its own: the build reads the bytes there as
+// each part is handed on, and keeps the block when the link lets it go before the build is done
+// (a small reply's block is the ordinary allocator's: its parts are copied).
+TEST_F(InitDataQueueTest, ARepliesBuildReadsTheLinksBlockWhereItIsReceived) {
+    const Replies replies { SampleStockReply().Build(), ManyFutures().Build() };
+    std::vector<int> results;
+    for (const auto& reply : replies) results.push_back(Process(reply));
+    Outcome atOnce = Observe(host, results);
+    StartOver();
+
+    for (const auto& reply : replies) {
+        auto block = std::make_unique<platform::CLargeBytes>(reply.size());
+        const BYTE* received = (const BYTE*)block->data();
+        for (size_t done = 0; done < reply.size();) {
+            const size_t part = std::min<size_t>(reply.size() - done, 3001);
+            std::memcpy(block->Writable() + done, reply.data() + done, part);
+            done += part;
+            VMNotifyData record = PartOf(reply, done);
+            record.data = received;
+            if (done < reply.size()) {
+                owner.queue.TakePart(record, owner.GetSafeHwnd(), WM_INIT_DATA_BUILT);
+            } else {
+                record.event = VMN_DATA_COMPLETE;
+                ASSERT_TRUE(owner.queue.Take(record, owner.GetSafeHwnd(), WM_INIT_DATA_BUILT));
+            }
+        }
+        block.reset();  // as the link does once the frame is handed on
+    }
+    ASSERT_TRUE(platform::PumpUntil([&] { return owner.queue.IsEmpty(); }, 10000));
+    EXPECT_EQ(owner.handled, (std::vector<WORD> { INIT_STOCK_REPLY, INIT_FUTURES_REPLY }));
     atOnce.results.clear();
     EXPECT_EQ(Observe(owner.host, {}), atOnce);
 }

@@ -35,7 +35,7 @@ TEST(HeapReserveTest, TheStartsHeapIsWrittenAheadAndGivenToTheNextBlocks) {
     if (kHeapIsTheSanitizers) GTEST_SKIP() << "the sanitizer's allocator is its own";
     // Larger than any block the tests before gave back, so that only the prepared memory holds it.
     constexpr size_t kPrepared = 48u << 20, kBlock = 40u << 20;
-    platform::PrepareStartMemory(kPrepared);
+    platform::PrepareStartMemory(kPrepared, 0);
     // The pages are written on a thread: the block is taken until it finds them given back.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool resident = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <chrono>
 #include <initializer_list>
@@ -74,6 +75,33 @@ TEST(LargeBlockTest, BytesAreACopyThatMovesItsOwnership) {
     EXPECT_STREQ(empty.data(), "");
 }
 
+// A block shared stays whole until its last owner lets go, whichever goes first; a small or
+// foreign block, or one asked for beyond its size, is not shared.
+TEST(LargeBlockTest, ASharedBlockStaysUntilItsLastOwnerGoes) {
+    const size_t size = platform::kLargeBlockMin * 3 + 7;
+    for (bool linkFirst : { true, false }) {
+        auto link = std::make_unique<platform::CLargeBytes>(size);
+        std::memset(link->Writable(), 0x3C, size);
+        platform::CLargeBytes shared = platform::CLargeBytes::Share(link->data(), size);
+        ASSERT_EQ(shared.data(), link->data());
+        ASSERT_EQ(shared.size(), size);
+        if (linkFirst) {
+            link.reset();
+            EXPECT_EQ(shared.data()[size - 1], 0x3C) << "the block is still the sharer's";
+            shared = platform::CLargeBytes();
+        } else {
+            shared = platform::CLargeBytes();
+            link->Writable()[size - 1] = 0x11;  // still its first owner's
+            EXPECT_EQ(link->data()[size - 1], 0x11);
+        }
+    }
+    platform::CLargeBytes block(size);
+    std::string small(100, 'x');
+    EXPECT_EQ(platform::CLargeBytes::Share(small.data(), small.size()).size(), 0u);
+    EXPECT_EQ(platform::CLargeBytes::Share(block.data() + 4096, size - 4096).size(), 0u) << "not where it begins";
+    EXPECT_EQ(platform::CLargeBytes::Share(block.data(), size + (4u << 20)).size(), 0u) << "larger than the block";
+}
+
 }  // namespace
 
 namespace {
@@ -99,29 +127,45 @@ std::vector<std::pair<unsigned char*, size_t>> FillBlocks(std::initializer_list<
 }
 
 TEST(LargeBlockTest, PreparedMemoryIsSharedOutToSeveralTables) {
-    platform::PrepareLargeBlocksNow();
+    platform::PrepareLargeBlocksNow((size_t)24 << 20);
     const size_t kept = platform::KeptLargeBlockBytes();
     ASSERT_GE(kept, (size_t)16 << 20);
     auto blocks = FillBlocks({ (size_t)(3 << 20) + 5, platform::kLargeBlockMin, (size_t)5 << 20 });
-    // Taken from what was kept, a piece each in whole huge pages (4 MiB, 2 and 6), not mapped afresh.
-    EXPECT_EQ(platform::KeptLargeBlockBytes(), kept - ((size_t)12 << 20));
+    // Taken from what was kept, a piece each in whole 64 KiB pieces, not mapped afresh.
+    EXPECT_EQ(platform::KeptLargeBlockBytes(), kept - ((size_t)(8 << 20) + (64 << 10) + platform::kLargeBlockMin));
     for (const auto& [p, size] : blocks) platform::FreeLargeBlock(p, size);
     EXPECT_EQ(platform::KeptLargeBlockBytes(), kept);
 }
 
+// Once the start is over, the memory prepared for it and left unused goes back, and so does what
+// tables give back later, beyond one block as large as the largest handed out: the next reply of
+// that size finds it ready. A start's preparation keeps more again.
+TEST(LargeBlockTest, AfterTheStartOnlyOneBlockAsLargeAsTheLargestIsKept) {
+    platform::PrepareLargeBlocksNow((size_t)24 << 20);
+    ASSERT_GE(platform::KeptLargeBlockBytes(), (size_t)16 << 20);
+    auto blocks = FillBlocks({ (size_t)(5 << 20) + 1, (size_t)1 << 20, platform::kLargeBlockMin });
+    platform::KeepLargeBlocksForNextReply();
+    const size_t largest = (size_t)(5 << 20) + (64 << 10);  // the largest block of these tests, in whole pieces
+    EXPECT_LE(platform::KeptLargeBlockBytes(), largest);
+    for (const auto& [p, size] : blocks) platform::FreeLargeBlock(p, size);
+    EXPECT_LE(platform::KeptLargeBlockBytes(), largest) << "given back beyond it";
+    auto again = FillBlocks({ (size_t)(5 << 20) + 1 });  // the next reply's block, from what is kept
+    EXPECT_NE(again.front().first, nullptr);
+    for (const auto& [p, size] : again) platform::FreeLargeBlock(p, size);
+    platform::PrepareLargeBlocksNow((size_t)24 << 20);
+    EXPECT_GE(platform::KeptLargeBlockBytes(), (size_t)16 << 20);
+}
+
 TEST(LargeBlockThreadTest, TablesAreTakenAndGivenBackWhileTheMemoryIsPrepared) {
-    // What earlier tests left kept is taken first, so that the memory is prepared afresh, and
-    // given back while it is.
-    std::vector<void*> taken;
-    while (platform::KeptLargeBlockBytes() > 0 && taken.size() < 64)
-        taken.push_back(platform::AllocateLargeBlock(platform::kLargeBlockMin));
-    ASSERT_EQ(platform::KeptLargeBlockBytes(), 0u);
-    platform::PrepareLargeBlocks();
+    // Most of what earlier tests left kept goes first, so that the memory is prepared afresh;
+    // tables are taken and given back while it is.
+    platform::KeepLargeBlocksForNextReply();
+    ASSERT_LT(platform::KeptLargeBlockBytes(), (size_t)16 << 20);
+    platform::PrepareLargeBlocks((size_t)24 << 20);
     for (int round = 0; round < 20; ++round) {
         auto blocks = FillBlocks({ (size_t)(3 << 20) + 5, platform::kLargeBlockMin });
         for (const auto& [p, size] : blocks) platform::FreeLargeBlock(p, size);
     }
-    for (void* p : taken) platform::FreeLargeBlock(p, platform::kLargeBlockMin);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (platform::KeptLargeBlockBytes() < ((size_t)16 << 20) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();

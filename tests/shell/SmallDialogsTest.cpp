@@ -265,6 +265,38 @@ TEST_F(ShellWindowsTest, ConnectProgressCancelStopsFirstAndClosesSecond) {
     EXPECT_EQ(pOwned, nullptr);
 }
 
+// A box put away hides and is no one's progress box any more; brought back for another
+// connection it starts as a new one would, its Cancel as at first.
+TEST_F(ShellWindowsTest, ConnectProgressPutAwayComesBackAsNew) {
+    CConnectProgressDlg *pOwned = nullptr, *pSpare = nullptr;
+    pOwned = new CConnectProgressDlg(nullptr, &pOwned, nullptr);
+    const HWND hDialog = pOwned->GetSafeHwnd();
+    pOwned->SetMode(2);
+    pOwned->SetFraction(0.7f);
+    pOwned->SendMessage(WM_COMMAND, IDCANCEL);
+    pOwned->PutAway(&pSpare);
+    EXPECT_EQ(pOwned, nullptr);
+    ASSERT_NE(pSpare, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(hDialog));
+
+    const VMHANDLE hLink = reinterpret_cast<VMHANDLE>(0x1234);
+    pSpare->BringBack(hLink, &pOwned);
+    EXPECT_EQ(pSpare, nullptr);
+    ASSERT_NE(pOwned, nullptr);
+    EXPECT_EQ(pOwned->GetSafeHwnd(), hDialog);
+    EXPECT_TRUE(::IsWindowVisible(hDialog));
+    EXPECT_EQ(pOwned->m_hConnection, hLink);
+    EXPECT_EQ(pOwned->m_nCancelState, 1);
+    EXPECT_EQ(pOwned->m_bCancelRequested, 0);
+    EXPECT_EQ(pOwned->m_nMode, 1);
+    EXPECT_EQ(pOwned->m_fFraction, 0.0f);
+    CString label;
+    pOwned->GetDlgItemText(IDCANCEL, label);
+    EXPECT_EQ(label, "取消");
+    pOwned->DestroyWindow();
+    EXPECT_EQ(pOwned, nullptr);
+}
+
 class TipWindowTest : public ShellWindowsTest {
 protected:
     void SetUp() override {
