@@ -748,15 +748,23 @@ TEST_F(SendOrderTest, AReverseOpensTheSameSideOnceWhenTheCloseIsFilled) {
 // request leaves: the order with its reference and session, and for a follow-up the first
 // order's mark that it went. A book read from the trade folder then (a start after a crash)
 // has them so.
+// The newest entry of records a send wrote: the writer's marks of the lists it saved may come
+// after it at any moment.
+const CSendRecord::Entry* LastRecordsEntry(const CSendRecord::Contents& record) {
+    for (auto it = record.entries.rbegin(); it != record.entries.rend(); ++it)
+        if (it->kind == CSendRecord::ENTRY_RECORDS) return &*it;
+    return nullptr;
+}
+
 TEST_F(SendOrderTest, WhatASendChangesIsOnDiskBeforeItsRequestLeaves) {
     CBookFilesProbe files(bar);
     std::vector<std::vector<OrderRecord>> onDisk;  // per request, the orders of the record's last entry
     api.onInsert = [&](const CThostFtdcInputOrderField&) {
         CSendRecord::Contents record;
         CSendRecord::Read(bar.SendRecordPath(), record);
-        const std::vector<CSendRecord::Entry>& entries = record.entries;
+        const CSendRecord::Entry* pLast = LastRecordsEntry(record);
         std::vector<OrderRecord> orders;
-        for (const CSendRecord::Item& item : entries.empty() ? std::vector<CSendRecord::Item>() : entries.back().items) {
+        for (const CSendRecord::Item& item : pLast ? pLast->items : std::vector<CSendRecord::Item>()) {
             if (item.list != BOOK_ORDERS) continue;
             orders.emplace_back();
             DecodeRecord((const BYTE*)item.after.data(), orders.back());
@@ -822,9 +830,10 @@ TEST_F(SendOrderTest, WhatASendChangesIsOnDiskBeforeItsRequestLeaves) {
     Send(gateway);
     CSendRecord::Contents record;
     CSendRecord::Read(bar.SendRecordPath(), record);
-    ASSERT_FALSE(record.entries.empty());
+    const CSendRecord::Entry* pLast = LastRecordsEntry(record);
+    ASSERT_TRUE(pLast && !pLast->items.empty());
     OrderRecord last;
-    DecodeRecord((const BYTE*)record.entries.back().items[0].after.data(), last);
+    DecodeRecord((const BYTE*)pLast->items[0].after.data(), last);
     EXPECT_EQ(last.status, ORDER_SENT);
     EXPECT_EQ(last.orderRef, Order(gateway).orderRef);
     EXPECT_EQ(last.accountKey, kGatewayKey);
