@@ -185,6 +185,11 @@ public:
     void OpenDay(int32_t nDay);
     // The periodic save, written through.
     void Save();
+    // A quote of the contract at the price, and the conditional orders looked at as its push does.
+    void Quote(int index, int32_t last) {
+        SetQuote(index, last);
+        bar.CheckConditionalOrders();
+    }
     OrderRecord Order(int index, BYTE flags, int lots) const { return MakeOrder(index, flags, lots); }
     // An order the trader places (sent, or held while its exchange takes none).
     void Place(const OrderRecord& o) { bar.AddAndSendOrder(o, Account()); }

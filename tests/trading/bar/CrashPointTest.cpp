@@ -93,19 +93,16 @@ std::vector<Scenario> Scenarios() {
                         w.Trigger(kMeal, 3000, (int32_t)kMorning + 1);
                         w.Made("C2");
                         w.Save();
-                        SetQuote(kMeal, 3000);
-                        w.bar.CheckConditionalOrders();
+                        w.Quote(kMeal, 3000);
                         w.bar.SaveChangedBookList(BOOK_ORDERS);
                         w.bar.FlushOrderBook();
-                        SetQuote(kRebar, 3500);
-                        w.bar.CheckConditionalOrders();
+                        w.Quote(kRebar, 3500);
                         w.Save();
                     },
                     kDay,
                     [](CCrashWorld& w) {
                         SetQuote(kMeal, 3000);
-                        SetQuote(kRebar, 3500);
-                        w.bar.CheckConditionalOrders();
+                        w.Quote(kRebar, 3500);
                     },
                     { { "the first trigger's", "rb2410", '0', '0', 1, "C1" }, { "the second trigger's", "m2409", '0', '0', 1, "C2" } },
                     nullptr, nullptr });
@@ -133,14 +130,12 @@ std::vector<Scenario> Scenarios() {
                         w.PositionStop(8, 5, (int32_t)kMorning);
                         w.Made("stop");
                         w.Save();
-                        SetQuote(kRebar, 3440);
-                        w.bar.CheckConditionalOrders();
+                        w.Quote(kRebar, 3440);
                         w.Save();
                     },
                     kDay,
                     [](CCrashWorld& w) {
-                        SetQuote(kRebar, 3440);
-                        w.bar.CheckConditionalOrders();
+                        w.Quote(kRebar, 3440);
                     },
                     { { "today's lots", "rb2410", '1', '3', 5, "stop" }, { "the older lots", "rb2410", '1', '1', 3, "stop" } }, nullptr,
                     nullptr });
@@ -191,8 +186,7 @@ std::vector<Scenario> Scenarios() {
                     kNextDay,
                     [](CCrashWorld& w) {
                         w.bar.ResendOrdersOfOpenExchanges();
-                        SetQuote(kMeal, 3000);
-                        w.bar.CheckConditionalOrders();
+                        w.Quote(kMeal, 3000);
                     },
                     { { "the held order", "rb2410", '0', '0', 1, "held" } },
                     [](CCrashWorld& w, const std::set<std::string>& made) {
@@ -216,8 +210,7 @@ std::vector<Scenario> Scenarios() {
                         w.Made("spread");
                         w.Save();
                         SetQuote(kRebar, 3500);
-                        SetQuote(kRebarNext, 3520);
-                        w.bar.CheckConditionalOrders();
+                        w.Quote(kRebarNext, 3520);
                         w.bar.CheckArbitrageOrders();
                         w.Save();
                         platform::AdvanceFakeClock(20000);
@@ -228,8 +221,7 @@ std::vector<Scenario> Scenarios() {
                     [](CCrashWorld& w) {
                         w.bar.ResendOrdersOfOpenExchanges();
                         SetQuote(kRebar, 3500);
-                        SetQuote(kRebarNext, 3520);
-                        w.bar.CheckConditionalOrders();
+                        w.Quote(kRebarNext, 3520);
                         w.bar.CheckArbitrageOrders();
                     },
                     { { "the trigger's", "rb2410", '0', '0', 1, "trigger" }, { "leg A", "rb2410", '0', '0', 2, "spread" },
@@ -246,8 +238,7 @@ std::vector<Scenario> Scenarios() {
                         w.Trigger(kMeal, 3000, (int32_t)kMorning);
                         w.Made("trigger");
                         w.Save();
-                        SetQuote(kMeal, 3000);
-                        w.bar.CheckConditionalOrders();
+                        w.Quote(kMeal, 3000);
                         w.Place(w.Order(kRebar, 0, 3));
                         w.Made("order");
                         platform::AdvanceFakeClock(20000);
@@ -257,8 +248,7 @@ std::vector<Scenario> Scenarios() {
                     kNextDay,
                     [](CCrashWorld& w) {
                         w.bar.ResendOrdersOfOpenExchanges();
-                        SetQuote(kMeal, 3000);
-                        w.bar.CheckConditionalOrders();
+                        w.Quote(kMeal, 3000);
                     },
                     { { "the held order", "rb2501", '0', '0', 2, "held" }, { "the trigger's", "m2409", '0', '0', 1, "trigger" },
                       { "the trader's", "rb2410", '0', '0', 3, "order", true } },
@@ -272,14 +262,12 @@ std::vector<Scenario> Scenarios() {
                         w.Made("stop");
                         w.Save();
                         w.Api().QueueResults({ -1 });
-                        SetQuote(kRebar, 3440);
-                        w.bar.CheckConditionalOrders();
+                        w.Quote(kRebar, 3440);
                         w.Save();
                     },
                     kDay,
                     [](CCrashWorld& w) {
-                        SetQuote(kRebar, 3440);
-                        w.bar.CheckConditionalOrders();
+                        w.Quote(kRebar, 3440);
                     },
                     // The refused one is never due again: it may reach the front once at most.
                     { { "today's lots", "rb2410", '1', '3', 4, "refused at once" }, { "the older lots", "rb2410", '1', '1', 6, "stop" } },
@@ -345,13 +333,11 @@ std::vector<Scenario> Scenarios() {
                         w.Trigger(kRebar, 3500, (int32_t)kMorning);
                         w.Made("trigger");
                         w.Save();
-                        SetQuote(kRebar, 3500);
-                        w.bar.CheckConditionalOrders();
+                        w.Quote(kRebar, 3500);
                     },
                     kDay,
                     [](CCrashWorld& w) {
-                        SetQuote(kRebar, 3500);
-                        w.bar.CheckConditionalOrders();
+                        w.Quote(kRebar, 3500);
                     },
                     { { "the trigger's", "rb2410", '0', '0', 1, "trigger" } }, nullptr, BeforeFirstRequest });
     return all;

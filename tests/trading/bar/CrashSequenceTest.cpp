@@ -188,8 +188,7 @@ void FireTriggers(Sequence& s, Rng& rng) {
     if (OnShfe(contract) && s.bShfeClosed) return;
     std::erase_if(s.triggers, [&](const Sequence::Watching& t) { return t.contract == contract; });
     s.steps.push_back({ std::string(kInstruments[contract]) + " touches 3500: its triggers fire", [=](CCrashWorld& w) {
-                           SetQuote(IndexOf(contract), 3500);
-                           w.bar.CheckConditionalOrders();
+                           w.Quote(IndexOf(contract), 3500);
                            SetQuote(IndexOf(contract), 4000);
                        } });
 }
@@ -256,8 +255,7 @@ void FireStops(Sequence& s, Rng&) {
     s.nStops = 0;
     std::erase_if(s.triggers, [](const Sequence::Watching& t) { return t.contract == 0; });
     s.steps.push_back({ "rb2410 falls to 3440: its stops (and triggers) fire", [](CCrashWorld& w) {
-                           SetQuote(kRebar, 3440);
-                           w.bar.CheckConditionalOrders();
+                           w.Quote(kRebar, 3440);
                            SetQuote(kRebar, 4000);
                        } });
 }
@@ -378,8 +376,7 @@ const Operation kOperations[] = {
 void Again(CCrashWorld& w) {
     for (int i = 0; i < 3; ++i) SetQuote(i, 3500);
     w.bar.CheckConditionalOrders();
-    SetQuote(kRebar, 3440);
-    w.bar.CheckConditionalOrders();
+    w.Quote(kRebar, 3440);
     w.bar.CheckArbitrageOrders();
     w.bar.ResendOrdersOfOpenExchanges();
 }
