@@ -119,10 +119,18 @@ private:
         BYTE marketIndex;
         int16_t first, last;
         bool inOrder;       // each member's id at least the one before's
+        int follower;       // the group of the contract that came after this group's last, -1 none
     };
     void Grow();
+    // The slot a group's head and market byte start their search at: the product's top bits,
+    // which every byte of the head moves (the heads differ in their month digits, high up).
+    size_t SlotOf(uint64_t head, BYTE marketIndex) const {
+        return (size_t)(((head ^ marketIndex) * 0x9E3779B97F4A7C15ull) >> (64 - m_nSlotBits));
+    }
 
     std::vector<Group> m_Groups;
+    int m_nPrevious { -1 };          // the group the last contract joined
+    int m_nSlotBits { 10 };
     std::vector<int> m_Slots;        // an open table of m_Groups' indexes, -1 free
     std::vector<int16_t> m_Next;     // by contract: the next of its group, -1 none
     std::vector<int16_t> m_Unkeyed;  // ids without such a head, in the reply's order
@@ -467,11 +475,13 @@ struct Varieties {
 
 Varieties TablesVarieties() { return Varieties { g_FuturesVarieties, g_FuturesVarieties ? g_FuturesVarietyCount : 0 }; }
 
+// The first variety of the key: both lists are in key order.
 int FindVarietyIndex(const Varieties& varieties, const InstrumentKey& key) {
-    for (int v = 0; v < varieties.count; ++v) {
-        if (memcmp(varieties.records[v].key, &key, 4) == 0) return v;
-    }
-    return -1;
+    const FuturesVarietyRecord* end = varieties.records + varieties.count;
+    const FuturesVarietyRecord* at = std::lower_bound(varieties.records, end, key, [](const FuturesVarietyRecord& v, const InstrumentKey& k) {
+        return memcmp(v.key, &k, 4) < 0;
+    });
+    return at != end && memcmp(at->key, &key, 4) == 0 ? (int)(at - varieties.records) : -1;
 }
 
 // The slot rule. A row holds each contract once; contracts beyond its 24 slots are left out
@@ -741,14 +751,16 @@ void FindUnderlyings(FuturesBuild& b) {
 void CSecondGroupOrder::Start(int count) {
     m_Groups.clear();
     m_Unkeyed.clear();
-    m_Slots.assign(1024, -1);
+    m_nPrevious = -1;
+    m_nSlotBits = 10;
+    m_Slots.assign((size_t)1 << m_nSlotBits, -1);
     m_Next.assign((size_t)count, -1);
 }
 
 void CSecondGroupOrder::Grow() {
-    m_Slots.assign(m_Slots.size() * 2, -1);
+    m_Slots.assign((size_t)1 << ++m_nSlotBits, -1);
     for (size_t g = 0; g < m_Groups.size(); ++g) {
-        size_t at = (size_t)((m_Groups[g].head ^ m_Groups[g].marketIndex) * 0x9E3779B97F4A7C15ull >> 32) & (m_Slots.size() - 1);
+        size_t at = SlotOf(m_Groups[g].head, m_Groups[g].marketIndex);
         while (m_Slots[at] >= 0) at = (at + 1) & (m_Slots.size() - 1);
         m_Slots[at] = (int)g;
     }
@@ -768,21 +780,41 @@ void CSecondGroupOrder::Add(int16_t e, const FuturesContractRecord* contracts) {
         return;
     }
     const uint64_t head = IdHead(c) & (p == 8 ? ~0ull : (1ull << (8 * p)) - 1);
-    size_t at = (size_t)((head ^ c.marketIndex) * 0x9E3779B97F4A7C15ull >> 32) & (m_Slots.size() - 1);
+    auto join = [&](Group& group) {
+        if (group.inOrder && std::memcmp(contracts[group.last].instrumentId, c.instrumentId, sizeof c.instrumentId) > 0)
+            group.inOrder = false;
+        m_Next[(size_t)group.last] = e;
+        group.last = e;
+    };
+    // The groups come in a pattern: each after its own kind (a group at a time), by turns (calls
+    // and puts where their letter ends the head) or round (a strike of each underlying in turn).
+    // The group that came after the last contract's group the time before is tried first.
+    auto follows = [&](int g) {
+        if (m_nPrevious >= 0) m_Groups[(size_t)m_nPrevious].follower = g;
+        m_nPrevious = g;
+    };
+    if (m_nPrevious >= 0) {
+        const int g = m_Groups[(size_t)m_nPrevious].follower;
+        if (g >= 0 && m_Groups[(size_t)g].head == head && m_Groups[(size_t)g].marketIndex == c.marketIndex) {
+            join(m_Groups[(size_t)g]);
+            m_nPrevious = g;
+            return;
+        }
+    }
+    size_t at = SlotOf(head, c.marketIndex);
     for (;; at = (at + 1) & (m_Slots.size() - 1)) {
         const int g = m_Slots[at];
         if (g < 0) break;
         Group& group = m_Groups[(size_t)g];
         if (group.head == head && group.marketIndex == c.marketIndex) {
-            if (group.inOrder && std::memcmp(contracts[group.last].instrumentId, c.instrumentId, sizeof c.instrumentId) > 0)
-                group.inOrder = false;
-            m_Next[(size_t)group.last] = e;
-            group.last = e;
+            join(group);
+            follows(g);
             return;
         }
     }
     m_Slots[at] = (int)m_Groups.size();
-    m_Groups.push_back(Group { head, c.marketIndex, e, e, true });
+    m_Groups.push_back(Group { head, c.marketIndex, e, e, true, -1 });
+    follows((int)m_Groups.size() - 1);
     if (m_Groups.size() * 2 > m_Slots.size()) Grow();
 }
 
@@ -825,28 +857,33 @@ std::vector<int16_t> CSecondGroupOrder::Take(const FuturesTableSet& tables) {
 }
 
 // Step 4 of the futures reply in three steps, which a build that takes the contracts as they
-// arrive calls apart: the tables of `count` contracts; the contracts filled in; the rest. Each
-// touches no table of the program and throws std::bad_alloc.
+// arrive calls apart: room for the tables of `count` contracts; the contracts filled in; the
+// rest. Each touches no table of the program and throws std::bad_alloc.
 void StartFutures(int count, FuturesBuild& b) {
-    b.tables.records.assign((size_t)count, InstrumentRecord {});
-    b.tables.contracts.assign((size_t)count, FuturesContractRecord {});
-    b.tables.quotes.assign((size_t)count, FuturesQuote {});
+    // The tables grow as the contracts are filled in, each record zeroed as it is filled: zeroing
+    // them all first (some 7 MB at 32k contracts, the quotes most of it) cost a pass over memory
+    // that the fill then met again out of the cache.
+    b.tables.records.reserve((size_t)count);
+    b.tables.contracts.reserve((size_t)count);
+    b.tables.quotes.reserve((size_t)count);
     b.optionOrder.Start(count);
     b.restOrder.Start(count);
 }
 
-// The fill rule for the next contracts up to `to` and the sections they go to. Their slots
-// wait for the whole reply, whose varieties come after the contracts.
+// The fill rule for the next contracts up to `to` and the sections they go to, the tables
+// grown by them (within the room made for them). Their slots wait for the whole reply, whose
+// varieties come after the contracts.
 void FillFutures(const BYTE* records, int to, FuturesBuild& b) {
     for (int e = b.nFilled; e < to; ++e) {
         FuturesInitRecord init = InitRecordAt(records, e);
-        InstrumentRecord& rec = b.tables.records[(size_t)e];
-        FuturesContractRecord& c = b.tables.contracts[(size_t)e];
+        InstrumentRecord& rec = b.tables.records.emplace_back();
+        FuturesContractRecord& c = b.tables.contracts.emplace_back();
+        FuturesQuote& quote = b.tables.quotes.emplace_back();
         rec.volumeUnit = 1;
         c.productIndex = -1;
         c.varietyIndex = -1;
         c.futVarityIndex = -1;
-        FillContract(e, init, rec, c, b.tables.quotes[(size_t)e].word[QUOTE_OPEN_INTEREST]);
+        FillContract(e, init, rec, c, quote.word[QUOTE_OPEN_INTEREST]);
         if (IsOtherMarket(rec.key.market)) b.other.push_back((int16_t)e);
         else if (c.kind & KIND_FUTURES) b.futures.push_back((int16_t)e);
         else if ((c.kind & KIND_GROUP2) && (c.kind & KIND_OPTION)) b.optionOrder.Add((int16_t)e, b.tables.contracts.data());
@@ -1088,18 +1125,40 @@ int ProcessFuturesUpdate(CInitDataHost& frame, const BYTE* p, int length) {
 // ---------------------------------------------------------------------------------------------
 // Trading varieties
 
-int FindFutVarity(const InstrumentKey& key) {
-    for (int i = 0; i < g_FutVarietyList.GetSize(); ++i) {
-        if (memcmp(g_FutVarietyList[i].key, &key, 4) == 0) return i;
+// The trading varieties by their keys, as g_FutVarietyList holds them when made: a key's first
+// record in the list. Thousands of contracts are looked up in a list of a hundred and more.
+class CFutVarityIndex {
+public:
+    CFutVarityIndex() {
+        m_Keys.reserve((size_t)g_FutVarietyList.GetSize());
+        for (int i = 0; i < g_FutVarietyList.GetSize(); ++i) m_Keys.push_back({ KeyOf(g_FutVarietyList[i].key), i });
+        std::stable_sort(m_Keys.begin(), m_Keys.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     }
-    return -1;
-}
+    int Find(const InstrumentKey& key) const {
+        const uint32_t k = KeyOf(&key);
+        auto at = std::lower_bound(m_Keys.begin(), m_Keys.end(), k, [](const Entry& e, uint32_t k) { return e.key < k; });
+        return at != m_Keys.end() && at->key == k ? at->index : -1;
+    }
+
+private:
+    struct Entry {
+        uint32_t key;
+        int index;
+    };
+    static uint32_t KeyOf(const void* key) {
+        uint32_t k;
+        memcpy(&k, key, sizeof k);
+        return k;
+    }
+    std::vector<Entry> m_Keys;
+};
 
 void LinkFutVarities() {
+    const CFutVarityIndex index;
     for (int e = 0; e < g_FuturesCount; ++e) {
         FuturesContractRecord& c = g_FuturesContracts[e];
         c.futVarityIndex = -1;
-        if (c.type & CONTRACT_IN_VARIETY_ROW) c.futVarityIndex = (int16_t)FindFutVarity(g_FuturesTable[e].key);
+        if (c.type & CONTRACT_IN_VARIETY_ROW) c.futVarityIndex = (int16_t)index.Find(g_FuturesTable[e].key);
     }
 }
 
@@ -1389,6 +1448,7 @@ void LoadFutVarietyList() {
     if (g_FutVarietyList.IsEmpty() || !g_FuturesTable || g_FuturesCount == 0) return;
     CInstrumentTablesWriteLock lock;
     LinkFutVarities();
+    CFutVarityIndex index;
     bool changed = false;
     for (int e = 0; e < g_FuturesCount; ++e) {
         const InstrumentRecord& rec = g_FuturesTable[e];
@@ -1400,7 +1460,7 @@ void LoadFutVarietyList() {
         if (product.monthRank == 0 || product.tickDivisor <= 0) continue;
         double tick = (double)product.tickNumerator / product.tickDivisor;
         // Found by key, not by the links above: a record created here moves the later ones.
-        int found = FindFutVarity(rec.key);
+        int found = index.Find(rec.key);
         if (found < 0) {
             FutVarityRecord v {};
             memcpy(v.key, &rec.key, sizeof v.key);
@@ -1410,6 +1470,7 @@ void LoadFutVarietyList() {
             v.multiplier = product.multiplier;
             v.defaultLots = 1;
             InsertFutVarity(v);
+            index = CFutVarityIndex();
             changed = true;
             continue;
         }
