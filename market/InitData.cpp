@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <system_error>
 #include <utility>
 #include <vector>
 #include <strings.h>
@@ -650,8 +652,8 @@ void SortOtherAndSecondGroup(FuturesBuild& b) {
 int FindUnderlying(const FuturesBuild& b, BYTE market, const char* prefix, int p) {
     const auto& recs = b.tables.records;
     const auto& contracts = b.tables.contracts;
-    const int16_t* section = b.order.order.data() + b.order.nOtherMarkets;
-    const int sectionCount = b.order.nFutures;
+    const int16_t* section = b.futures.data();
+    const int sectionCount = (int)b.futures.size();
     char id[8] = {};
     memcpy(id, prefix, (size_t)p);
     InstrumentKey key {};
@@ -893,14 +895,16 @@ void FillFutures(const BYTE* records, int to, FuturesBuild& b) {
 }
 
 // The other-market and second-group sections put in order, and the second group's rows made at
-// their places behind the first two sections' (the rows of contracts that turn out outside the
-// second group are dropped at the end). A build that takes the reply as it comes does this once
-// the markets' records are there, while the product block still comes: sorting and making the
-// rows of tens of thousands of options after the reply's last byte was most of the build.
-void OrderSecondGroup(const BYTE* marketRecords, int markets, FuturesBuild& b) {
+// their places behind the first two sections' `firstSections` (the rows of contracts that turn
+// out outside the second group are dropped at the end). A build that takes the reply as it comes
+// does this once the markets' records are there, while the product block still comes: sorting
+// and making the rows of tens of thousands of options after the reply's last byte was most of
+// the build. It reads the contracts' ids and markets and the other markets' keys, and writes
+// nothing the futures section's steps read or write: the two may run side by side.
+void OrderSecondGroup(const BYTE* marketRecords, int markets, size_t firstSections, FuturesBuild& b) {
     b.tables.markets = CopyRecords<FuturesMarketRecord>(marketRecords, markets);
     SortOtherAndSecondGroup(b);
-    size_t at = b.other.size() + b.futures.size();
+    size_t at = firstSections;
     b.rows.resize(at + b.options.size() + b.rest.size());
     for (const std::vector<int16_t>* section : { &b.options, &b.rest })
         for (int16_t e : *section) b.rows[at++] = LOOKUP_FUTURES_ROWS + (UINT)e;
@@ -926,19 +930,24 @@ void ApplySlots(const Varieties& varieties, FuturesBuild& b) {
     }
 }
 
-// The futures section in order, the display order and its rows, and the options' underlyings:
-// once the product header and the first product table are there (the month ranks), every
-// contract filled in and the second group in order. The products themselves may still come.
-void OrderFutures(const FuturesReply& r, FuturesBuild& b) {
-    const int count = r.count;
+// The futures section in order and the options' underlyings: once the product header and the
+// first product table are there (the month ranks) and every contract is filled in. The products
+// themselves may still come, and the second group may be put in order meanwhile.
+void OrderFuturesSection(const FuturesReply& r, FuturesBuild& b) {
     if (r.UsesProducts()) {
         b.order.nGroup2Start = r.groupA;
         b.order.nGroup2Count = r.groupB;
         b.tables.nProducts1 = r.products1;
     } else {
-        b.order.nGroup2Start = count;
+        b.order.nGroup2Start = r.count;
     }
     SortFuturesSection(r, b);
+    FindUnderlyings(b);
+}
+
+// The display order and its rows, once every section is in order.
+void OrderFutures(const FuturesReply& r, FuturesBuild& b) {
+    const int count = r.count;
     auto& order = b.order.order;
     for (const std::vector<int16_t>* section : { &b.other, &b.futures, &b.options, &b.rest })
         order.insert(order.end(), section->begin(), section->end());
@@ -962,7 +971,6 @@ void OrderFutures(const FuturesReply& r, FuturesBuild& b) {
         ++kept;
     }
     b.rows.resize(kept);
-    FindUnderlyings(b);
 }
 
 // The products of both tables up to `to` taken into the table, which has room for them all.
@@ -981,8 +989,9 @@ void TakeProducts(const FuturesReply& r, int to, FuturesBuild& b) {
 void BuildFutures(const FuturesReply& r, const Varieties& varieties, FuturesBuild& b) {
     StartFutures(r.count, b);
     FillFutures(r.records, r.count, b);
-    OrderSecondGroup(r.marketRecords, r.markets, b);
+    OrderSecondGroup(r.marketRecords, r.markets, b.other.size() + b.futures.size(), b);
     ApplySlots(varieties, b);
+    OrderFuturesSection(r, b);
     OrderFutures(r, b);
     if (r.UsesProducts()) TakeProducts(r, r.products, b);
 }
@@ -1219,6 +1228,55 @@ constexpr size_t kWakeBytes = 256 << 10;
 
 }  // namespace
 
+CBuildHelper::~CBuildHelper() {
+    if (!m_Thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_bStop = true;
+    }
+    m_Wake.notify_one();
+    m_Thread.join();
+}
+
+void CBuildHelper::Start() {
+    if (m_Thread.joinable()) return;
+    try {
+        m_Thread = std::thread([this] { Loop(); });
+    } catch (const std::system_error&) {
+        // The builds take their steps one after the other.
+    }
+}
+
+bool CBuildHelper::Run(std::function<void()> step) {
+    if (!m_Thread.joinable()) return false;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Step = std::move(step);
+        m_bBusy = true;
+    }
+    m_Wake.notify_one();
+    return true;
+}
+
+void CBuildHelper::Wait() {
+    std::unique_lock<std::mutex> lock(m_Lock);
+    m_Done.wait(lock, [this] { return !m_bBusy; });
+}
+
+void CBuildHelper::Loop() {
+    std::unique_lock<std::mutex> lock(m_Lock);
+    for (;;) {
+        m_Wake.wait(lock, [this] { return m_bStop || m_Step; });
+        if (!m_Step) return;
+        std::function<void()> step = std::exchange(m_Step, nullptr);
+        lock.unlock();
+        step();
+        lock.lock();
+        m_bBusy = false;
+        m_Done.notify_all();
+    }
+}
+
 CInitDataBuild::CInitDataBuild(platform::CLargeBytes reply) : m_Reply(std::move(reply)), m_nReceived(m_Reply.size()) {}
 
 CInitDataBuild::CInitDataBuild(size_t length) : m_Reply(length) {}
@@ -1294,7 +1352,7 @@ bool CInitDataBuild::BuildStocksAsTheyCome(InitDataPrepared& prepared) {
     return WaitFor(length);
 }
 
-CInitDataBuild::FuturesTaken CInitDataBuild::BuildFuturesAsTheyCome(InitDataPrepared& prepared) {
+CInitDataBuild::FuturesTaken CInitDataBuild::BuildFuturesAsTheyCome(InitDataPrepared& prepared, CBuildHelper* helper) {
     const size_t length = m_Reply.size();
     if (length < FUTURES_INIT_RECORDS || !WaitFor(FUTURES_INIT_RECORDS)) return WaitFor(length) ? kBuildWhole : kAbandoned;
     const BYTE* p = Bytes();
@@ -1321,7 +1379,24 @@ CInitDataBuild::FuturesTaken CInitDataBuild::BuildFuturesAsTheyCome(InitDataPrep
         const size_t marketsAt = FUTURES_INIT_RECORDS + (size_t)count * INIT_RECORD;
         const size_t varietiesAt = marketsAt + (size_t)markets * MARKET_RECORD;
         if (!WaitFor(varietiesAt)) return kAbandoned;
-        OrderSecondGroup(p + marketsAt, markets, *b);
+        // The second group's order, beside the steps of the varieties and the futures section
+        // when there is a helper: after the last byte they were most of what was left to do.
+        std::exception_ptr secondGroupFailed;
+        auto secondGroup = [&, firstSections = b->other.size() + b->futures.size()] {
+            try {
+                OrderSecondGroup(p + marketsAt, markets, firstSections, *b);
+            } catch (const std::bad_alloc&) {
+                secondGroupFailed = std::current_exception();
+            }
+        };
+        struct Aside {
+            CBuildHelper* helper;
+            void Wait() {
+                if (helper) std::exchange(helper, nullptr)->Wait();
+            }
+            ~Aside() { Wait(); }  // before the build goes
+        } aside { helper && helper->Run(secondGroup) ? helper : nullptr };
+        if (!aside.helper) secondGroup();
         taken(varietiesAt);
         if (!WaitFor((size_t)end)) return kAbandoned;
         b->varieties = SortedVarieties(p + varietiesAt, varieties);
@@ -1334,6 +1409,9 @@ CInitDataBuild::FuturesTaken CInitDataBuild::BuildFuturesAsTheyCome(InitDataPrep
         if (!prepared.bParsed) return WaitFor(length) ? kBuilt : kAbandoned;
         const size_t productsAt = r.UsesProducts() ? (size_t)(r.productRecords - p) : length;
         if (!WaitFor(productsAt + (r.UsesProducts() ? (size_t)r.products1 * PRODUCT_RECORD : 0))) return kAbandoned;
+        OrderFuturesSection(r, *b);
+        aside.Wait();
+        if (secondGroupFailed) std::rethrow_exception(secondGroupFailed);
         OrderFutures(r, *b);
         if (r.UsesProducts() && !TakeRecordsAsTheyCome(productsAt, PRODUCT_RECORD, r.products, [&](int to) {
                 TakeProducts(r, to, *b);
@@ -1351,7 +1429,7 @@ CInitDataBuild::FuturesTaken CInitDataBuild::BuildFuturesAsTheyCome(InitDataPrep
     return WaitFor(length) ? kBuildWhole : kAbandoned;
 }
 
-void CInitDataBuild::Build() {
+void CInitDataBuild::Build(CBuildHelper* helper) {
     const size_t length = m_Reply.size();
     if (length < 2 || !WaitFor(2)) return;
     const BYTE* p = Bytes();
@@ -1362,7 +1440,7 @@ void CInitDataBuild::Build() {
         if (BuildStocksAsTheyCome(*prepared)) m_pPrepared = std::move(prepared);
         return;
     }
-    const FuturesTaken taken = BuildFuturesAsTheyCome(*prepared);
+    const FuturesTaken taken = BuildFuturesAsTheyCome(*prepared, helper);
     if (taken == kAbandoned) return;
     if (taken == kBuildWhole) {
         try {

@@ -9,8 +9,10 @@
 // a reply that does not hold what it declares is logged and leaves the tables as they were.
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "market/InstrumentTables.h"
@@ -127,6 +129,34 @@ int ProcessInitData(CInitDataHost& frame, const BYTE* reply, int length);
 
 struct InitDataPrepared;
 
+// A second thread a build hands a step to while it takes the next ones itself: after a futures
+// reply's contracts the second group's order and the futures section's are worked out side by
+// side. One step at a time, for one build at a time.
+class CBuildHelper {
+public:
+    CBuildHelper() = default;
+    ~CBuildHelper();  // once the step handed on is done
+    CBuildHelper(const CBuildHelper&) = delete;
+    CBuildHelper& operator=(const CBuildHelper&) = delete;
+
+    // Starts the thread unless it runs: before the replies come, as the builder's own.
+    void Start();
+    // Runs the step on the helper's thread; false (nothing run) without one.
+    bool Run(std::function<void()> step);
+    // Waits for the step handed on.
+    void Wait();
+
+private:
+    void Loop();
+
+    std::thread m_Thread;
+    std::mutex m_Lock;
+    std::condition_variable m_Wake, m_Done;
+    std::function<void()> m_Step;
+    bool m_bBusy { false };
+    bool m_bStop { false };
+};
+
 // A reply worked out away from the GUI thread while the link goes on receiving: Build makes, from
 // a copy of the reply alone, the tables and lookup rows it would build (on any thread, touching
 // no table and no window); Apply, on the GUI thread and in the order the replies came, does what
@@ -159,7 +189,8 @@ public:
     size_t Length() const { return m_Reply.size(); }
     const BYTE* Bytes() const { return (const BYTE*)m_Reply.data(); }
 
-    void Build();
+    // With a helper, steps of a futures reply's build run beside each other.
+    void Build(CBuildHelper* helper = nullptr);
     int Apply(CInitDataHost& frame);  // ProcessInitData's result
     // After Apply: the reply's bytes go to its cache file when it has one (the copy is handed
     // over, the reply read no more).
@@ -177,7 +208,7 @@ private:
     // A futures reply built as its parts arrive, each step once what it needs is there: built
     // (or rejected), to be built whole now that it is all there, or abandoned.
     enum FuturesTaken { kBuilt, kBuildWhole, kAbandoned };
-    FuturesTaken BuildFuturesAsTheyCome(InitDataPrepared& prepared);
+    FuturesTaken BuildFuturesAsTheyCome(InitDataPrepared& prepared, CBuildHelper* helper);
 
     platform::CLargeBytes m_Reply;
     std::unique_ptr<InitDataPrepared> m_pPrepared;  // none: nothing built ahead

@@ -22,6 +22,7 @@ CInitDataQueue::~CInitDataQueue() {
 }
 
 void CInitDataQueue::StartBuilder() {
+    m_Helper.Start();
     if (m_Builder.joinable()) return;
     try {
         m_Builder = std::thread([this] { RunBuilder(); });
@@ -39,7 +40,7 @@ void CInitDataQueue::RunBuilder() {
         m_Jobs.pop_front();
         m_pBuilding = job.pending;
         lock.unlock();
-        job.pending->build->Build();
+        job.pending->build->Build(&m_Helper);
         job.pending->done.store(true, std::memory_order_release);
         ::PostMessage(job.hNotify, job.message, 0, 0);
         lock.lock();

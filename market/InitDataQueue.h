@@ -76,6 +76,7 @@ private:
     // The builder and its jobs, in the order the replies came; a reply's parts may still come
     // while it builds (the last job alone).
     std::thread m_Builder;
+    CBuildHelper m_Helper;  // the builds' second thread
     std::mutex m_JobsLock;
     std::condition_variable m_JobsWake, m_JobEnded;
     std::deque<Job> m_Jobs;

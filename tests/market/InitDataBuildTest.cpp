@@ -135,7 +135,8 @@ bool ManyContracts(const std::vector<BYTE>& reply) {
 
 // The same, each reply's build begun before its bytes and given them in parts, as the link hands
 // them on, cut at the places a part may end: in the header, inside a record, at a record's end,
-// byte by byte for a stretch, in pieces of a few kilobytes and in one piece.
+// byte by byte for a stretch, in pieces of a few kilobytes and in one piece; each build alone and
+// with a helper that takes steps beside it.
 TEST_P(BuiltRepliesTest, DoWhatProcessingThemAtOnceDoesWhenBuiltAsTheirPartsCome) {
     const Replies replies = GetParam().replies();
     std::vector<int> results;
@@ -163,13 +164,16 @@ TEST_P(BuiltRepliesTest, DoWhatProcessingThemAtOnceDoesWhenBuiltAsTheirPartsCome
         { "in two, the first part taken in first",
           [](size_t n) { return std::vector<size_t> { std::min<size_t>(n, (256 << 10) + 1000), 0, n }; } },
     };
+    CBuildHelper helper;
+    helper.Start();
+    for (CBuildHelper* withHelper : { (CBuildHelper*)nullptr, &helper })
     for (const auto& [how, cuts] : cuttings) {
         StartOver();
         CTestInitHost built;
         results.clear();
         for (const auto& reply : replies) {
             CInitDataBuild build(reply.size());
-            std::thread builder([&] { build.Build(); });
+            std::thread builder([&] { build.Build(withHelper); });
             size_t last = 0;
             for (size_t at : cuts(reply.size())) {
                 if (at == 0) {
@@ -187,7 +191,7 @@ TEST_P(BuiltRepliesTest, DoWhatProcessingThemAtOnceDoesWhenBuiltAsTheirPartsCome
             results.push_back(build.Apply(built));
             build.WriteCacheLater();
         }
-        EXPECT_EQ(Observe(built, results), atOnce) << GetParam().what << ", cut " << how;
+        EXPECT_EQ(Observe(built, results), atOnce) << GetParam().what << ", cut " << how << (withHelper ? ", with a helper" : "");
     }
 }
 
