@@ -148,6 +148,7 @@ struct FuturesBuild {
     // While the contracts are filled in: the other-market, futures, option and rest sections in
     // reply order, and how many contracts are filled.
     std::vector<int16_t> other, futures, options, rest;
+    platform::LargeVector<int32_t> openInterest;  // by contract, for its zeroed quote
     CSecondGroupOrder optionOrder, restOrder;  // while they come: options and rest
     int nFilled { 0 };
 };
@@ -863,11 +864,11 @@ std::vector<int16_t> CSecondGroupOrder::Take(const FuturesTableSet& tables) {
 // rest. Each touches no table of the program and throws std::bad_alloc.
 void StartFutures(int count, FuturesBuild& b) {
     // The tables grow as the contracts are filled in, each record zeroed as it is filled: zeroing
-    // them all first (some 7 MB at 32k contracts, the quotes most of it) cost a pass over memory
-    // that the fill then met again out of the cache.
+    // them all first cost a pass over memory that the fill then met again out of the cache. The
+    // quotes (128 bytes a contract) are made apart, from the open interest.
     b.tables.records.reserve((size_t)count);
     b.tables.contracts.reserve((size_t)count);
-    b.tables.quotes.reserve((size_t)count);
+    b.openInterest.reserve((size_t)count);
     b.optionOrder.Start(count);
     b.restOrder.Start(count);
 }
@@ -880,12 +881,12 @@ void FillFutures(const BYTE* records, int to, FuturesBuild& b) {
         FuturesInitRecord init = InitRecordAt(records, e);
         InstrumentRecord& rec = b.tables.records.emplace_back();
         FuturesContractRecord& c = b.tables.contracts.emplace_back();
-        FuturesQuote& quote = b.tables.quotes.emplace_back();
+        int32_t& openInterest = b.openInterest.emplace_back();
         rec.volumeUnit = 1;
         c.productIndex = -1;
         c.varietyIndex = -1;
         c.futVarityIndex = -1;
-        FillContract(e, init, rec, c, quote.word[QUOTE_OPEN_INTEREST]);
+        FillContract(e, init, rec, c, openInterest);
         if (IsOtherMarket(rec.key.market)) b.other.push_back((int16_t)e);
         else if (c.kind & KIND_FUTURES) b.futures.push_back((int16_t)e);
         else if ((c.kind & KIND_GROUP2) && (c.kind & KIND_OPTION)) b.optionOrder.Add((int16_t)e, b.tables.contracts.data());
@@ -908,6 +909,13 @@ void OrderSecondGroup(const BYTE* marketRecords, int markets, size_t firstSectio
     b.rows.resize(at + b.options.size() + b.rest.size());
     for (const std::vector<int16_t>* section : { &b.options, &b.rest })
         for (int16_t e : *section) b.rows[at++] = LOOKUP_FUTURES_ROWS + (UINT)e;
+}
+
+// The quotes of the contracts filled in: zeroed, but for their open interest. A pass over some
+// 4 MB at 32k contracts, apart from the fill, which met each quote out of the cache.
+void MakeQuotes(FuturesBuild& b) {
+    b.tables.quotes.assign(b.openInterest.size(), FuturesQuote {});
+    for (size_t e = 0; e < b.openInterest.size(); ++e) b.tables.quotes[e].word[QUOTE_OPEN_INTEREST] = b.openInterest[e];
 }
 
 // The slot rule over every contract, once the varieties are known. A variety whose row cannot
@@ -990,6 +998,7 @@ void BuildFutures(const FuturesReply& r, const Varieties& varieties, FuturesBuil
     StartFutures(r.count, b);
     FillFutures(r.records, r.count, b);
     OrderSecondGroup(r.marketRecords, r.markets, b.other.size() + b.futures.size(), b);
+    MakeQuotes(b);
     ApplySlots(varieties, b);
     OrderFuturesSection(r, b);
     OrderFutures(r, b);
@@ -1247,32 +1256,36 @@ void CBuildHelper::Start() {
     }
 }
 
-bool CBuildHelper::Run(std::function<void()> step) {
-    if (!m_Thread.joinable()) return false;
-    {
+uint64_t CBuildHelper::Run(std::function<void()> step) {
+    if (!m_Thread.joinable()) return 0;
+    uint64_t ticket = 0;
+    try {
         std::lock_guard<std::mutex> lock(m_Lock);
-        m_Step = std::move(step);
-        m_bBusy = true;
+        m_Steps.push_back(std::move(step));
+        ticket = ++m_nHanded;
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
     m_Wake.notify_one();
-    return true;
+    return ticket;
 }
 
-void CBuildHelper::Wait() {
+void CBuildHelper::Wait(uint64_t ticket) {
     std::unique_lock<std::mutex> lock(m_Lock);
-    m_Done.wait(lock, [this] { return !m_bBusy; });
+    m_Done.wait(lock, [&] { return m_nDone >= ticket; });
 }
 
 void CBuildHelper::Loop() {
     std::unique_lock<std::mutex> lock(m_Lock);
     for (;;) {
-        m_Wake.wait(lock, [this] { return m_bStop || m_Step; });
-        if (!m_Step) return;
-        std::function<void()> step = std::exchange(m_Step, nullptr);
+        m_Wake.wait(lock, [this] { return m_bStop || !m_Steps.empty(); });
+        if (m_Steps.empty()) return;
+        std::function<void()> step = std::move(m_Steps.front());
+        m_Steps.pop_front();
         lock.unlock();
         step();
         lock.lock();
-        m_bBusy = false;
+        ++m_nDone;
         m_Done.notify_all();
     }
 }
@@ -1379,9 +1392,10 @@ CInitDataBuild::FuturesTaken CInitDataBuild::BuildFuturesAsTheyCome(InitDataPrep
         const size_t marketsAt = FUTURES_INIT_RECORDS + (size_t)count * INIT_RECORD;
         const size_t varietiesAt = marketsAt + (size_t)markets * MARKET_RECORD;
         if (!WaitFor(varietiesAt)) return kAbandoned;
-        // The second group's order, beside the steps of the varieties and the futures section
-        // when there is a helper: after the last byte they were most of what was left to do.
-        std::exception_ptr secondGroupFailed;
+        // The second group's order and the quotes, beside the steps of the varieties and the
+        // futures section when there is a helper: after the last byte they were most of what was
+        // left to do.
+        std::exception_ptr secondGroupFailed, quotesFailed;
         auto secondGroup = [&, firstSections = b->other.size() + b->futures.size()] {
             try {
                 OrderSecondGroup(p + marketsAt, markets, firstSections, *b);
@@ -1389,14 +1403,26 @@ CInitDataBuild::FuturesTaken CInitDataBuild::BuildFuturesAsTheyCome(InitDataPrep
                 secondGroupFailed = std::current_exception();
             }
         };
+        auto quotes = [&] {
+            try {
+                MakeQuotes(*b);
+            } catch (const std::bad_alloc&) {
+                quotesFailed = std::current_exception();
+            }
+        };
+        // A step handed on is done before the build goes.
         struct Aside {
             CBuildHelper* helper;
+            uint64_t ticket;
             void Wait() {
-                if (helper) std::exchange(helper, nullptr)->Wait();
+                if (ticket) helper->Wait(std::exchange(ticket, 0));
             }
-            ~Aside() { Wait(); }  // before the build goes
-        } aside { helper && helper->Run(secondGroup) ? helper : nullptr };
-        if (!aside.helper) secondGroup();
+            ~Aside() { Wait(); }
+        };
+        Aside secondGroupAside { helper, helper ? helper->Run(secondGroup) : 0 };
+        if (!secondGroupAside.ticket) secondGroup();
+        Aside quotesAside { helper, secondGroupAside.ticket ? helper->Run(quotes) : 0 };
+        if (!quotesAside.ticket) quotes();
         taken(varietiesAt);
         if (!WaitFor((size_t)end)) return kAbandoned;
         b->varieties = SortedVarieties(p + varietiesAt, varieties);
@@ -1410,7 +1436,7 @@ CInitDataBuild::FuturesTaken CInitDataBuild::BuildFuturesAsTheyCome(InitDataPrep
         const size_t productsAt = r.UsesProducts() ? (size_t)(r.productRecords - p) : length;
         if (!WaitFor(productsAt + (r.UsesProducts() ? (size_t)r.products1 * PRODUCT_RECORD : 0))) return kAbandoned;
         OrderFuturesSection(r, *b);
-        aside.Wait();
+        secondGroupAside.Wait();
         if (secondGroupFailed) std::rethrow_exception(secondGroupFailed);
         OrderFutures(r, *b);
         if (r.UsesProducts() && !TakeRecordsAsTheyCome(productsAt, PRODUCT_RECORD, r.products, [&](int to) {
@@ -1419,6 +1445,8 @@ CInitDataBuild::FuturesTaken CInitDataBuild::BuildFuturesAsTheyCome(InitDataPrep
                 return (int)b->tables.products.size();
             }))
             return kAbandoned;
+        quotesAside.Wait();
+        if (quotesFailed) std::rethrow_exception(quotesFailed);
         if (!WaitFor(length)) return kAbandoned;
         taken(length);
         prepared.futures = std::move(b);

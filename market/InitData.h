@@ -9,6 +9,8 @@
 // a reply that does not hold what it declares is logged and leaves the tables as they were.
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -129,22 +131,22 @@ int ProcessInitData(CInitDataHost& frame, const BYTE* reply, int length);
 
 struct InitDataPrepared;
 
-// A second thread a build hands a step to while it takes the next ones itself: after a futures
-// reply's contracts the second group's order and the futures section's are worked out side by
-// side. One step at a time, for one build at a time.
+// A second thread a build hands steps to while it takes the next ones itself: after a futures
+// reply's contracts the second group's order and the quotes are made beside the futures
+// section's order. Its steps run in the order they were handed on, for one build at a time.
 class CBuildHelper {
 public:
     CBuildHelper() = default;
-    ~CBuildHelper();  // once the step handed on is done
+    ~CBuildHelper();  // once the steps handed on are done
     CBuildHelper(const CBuildHelper&) = delete;
     CBuildHelper& operator=(const CBuildHelper&) = delete;
 
     // Starts the thread unless it runs: before the replies come, as the builder's own.
     void Start();
-    // Runs the step on the helper's thread; false (nothing run) without one.
-    bool Run(std::function<void()> step);
-    // Waits for the step handed on.
-    void Wait();
+    // Hands the step to the helper's thread: its ticket for Wait, 0 (nothing run) without one.
+    uint64_t Run(std::function<void()> step);
+    // Waits until the step of the ticket and those before it are done.
+    void Wait(uint64_t ticket);
 
 private:
     void Loop();
@@ -152,8 +154,8 @@ private:
     std::thread m_Thread;
     std::mutex m_Lock;
     std::condition_variable m_Wake, m_Done;
-    std::function<void()> m_Step;
-    bool m_bBusy { false };
+    std::deque<std::function<void()>> m_Steps;
+    uint64_t m_nHanded { 0 }, m_nDone { 0 };
     bool m_bStop { false };
 };
 
