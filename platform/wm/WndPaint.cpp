@@ -50,15 +50,19 @@ const bool kStoreAllowed = [] {
     return qEnvironmentVariableIntValue("QT_NO_FAST_MOVE") != 0;
 }();
 
-// The image of the widget's top-level backing store, when it is one of 32-bit pixels, one a
-// device pixel.
+// The image of the widget's top-level backing store, when it holds opaque 32-bit pixels, one
+// a device pixel. X keeps an opaque window's pixels premultiplied with their alpha at full,
+// the bytes of our own; a window with an alpha channel has its store cleared before each paint.
 const QImage* StoreImageOf(const QWidget* w) {
     QBackingStore* store = w->backingStore();
     QPaintDevice* device = store ? store->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image) return nullptr;
     auto* image = static_cast<const QImage*>(device);
-    if (image->format() != QImage::Format_RGB32 || image->devicePixelRatio() != 1.0) return nullptr;
-    return image;
+    if (image->devicePixelRatio() != 1.0) return nullptr;
+    if (image->format() == QImage::Format_RGB32) return image;
+    const QWindow* window = w->window()->windowHandle();
+    if (image->format() == QImage::Format_ARGB32_Premultiplied && window && !window->format().hasAlpha()) return image;
+    return nullptr;
 }
 
 // Where the client area lies in the store's image when the window is alone there now.

@@ -11,6 +11,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/wm/detail/WndImpl.h"
 #include "tests/platform/WndTestUtil.h"
+#include "tests/platform/XSession.h"
 
 namespace {
 
@@ -376,6 +377,38 @@ TEST_F(PaintTest, AMovedOrHiddenAndShownWindowKeepsItsPixels) {
     EXPECT_EQ(Presented(w, 45, 45), QColor(Qt::blue));
     EXPECT_EQ(Presented(w, 5, 5), QColor(Qt::green));
     EXPECT_EQ(w.Shown(45, 45), QColor(Qt::blue));
+}
+
+// On X the store holds an opaque window's pixels premultiplied, alpha at full: the same bytes.
+TEST(PaintUnderX, AWindowDrawsInTheStoreAndKeepsWhatItDrewAcrossAResize_OwnProcess) {
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(x.Start());
+    PaintWnd w;
+    w.fill = Qt::red;
+    ASSERT_TRUE(w.CreateEx(0, AFX_WNDCONTROLBAR, "paint", WS_OVERLAPPEDWINDOW, CRect(50, 50, 450, 350), nullptr, 0));
+    w.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(platform::PumpUntil([&] { return !w.paints.empty(); }, 5000));
+    platform::ProcessPendingEvents(50);
+    EXPECT_TRUE(SurfaceInStore(w));
+    CRect line(0, 50, 200, 51);
+    DrawOutsidePaint(w, line, QColor());
+    platform::ProcessPendingEvents(50);
+    EXPECT_EQ(Presented(w, 20, 50), QColor(Qt::cyan));
+    EXPECT_EQ(Presented(w, 20, 60), QColor(Qt::red));
+
+    w.paints.clear();
+    w.SetWindowPos(nullptr, 0, 0, 460, 340, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(platform::PumpUntil([&] { return !w.paints.empty(); }, 5000));
+    platform::ProcessPendingEvents(50);
+    EXPECT_EQ(Presented(w, 20, 50), QColor(Qt::cyan));
+    CRect client;
+    w.GetClientRect(&client);
+    EXPECT_EQ(Presented(w, client.right - 5, client.bottom - 5), QColor(Qt::red));
+    DrawOutsidePaint(w, line, QColor());
+    platform::ProcessPendingEvents(50);
+    EXPECT_TRUE(SurfaceInStore(w));
+    EXPECT_EQ(Presented(w, 20, 50), QColor(Qt::red));
+    w.DestroyWindow();
 }
 
 }  // namespace
