@@ -10,6 +10,7 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -178,12 +179,12 @@ protected:
 // The window's surface moves into the store's image at `at`, with its pixels. Called while
 // the window paints into the store, so Qt is not writing there.
 void MoveIntoStore(WndData* d, const QImage* image, QPoint at) {
-    static StoreWatch* watch = [] {
-        auto* w = new StoreWatch;
-        QCoreApplication::instance()->installEventFilter(w);
-        return w;
-    }();
-    (void)watch;
+    static QPointer<StoreWatch> watch;  // goes with the application it watches
+    if (!watch) {
+        watch = new StoreWatch;
+        watch->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
     const QSize size = ClientRectOf(d).size();
     uchar* bits = const_cast<uchar*>(image->constBits()) + at.y() * image->bytesPerLine() + at.x() * 4;
     QImage view(bits, size.width(), size.height(), image->bytesPerLine(), QImage::Format_RGB32);
