@@ -20,8 +20,8 @@
 #include "tests/market/InstrumentFixture.h"
 #include "tests/platform/TempDir.h"
 #include "tests/trading/book/BookFilesProbe.h"
+#include "tests/trading/book/SteppedBookThreads.h"
 #include "trading/bar/TradeBar.h"
-#include "trading/book/BookThreads.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
 #include "trading/ctp/CtpSession.h"
@@ -560,10 +560,8 @@ TEST_F(ConditionalMonitorTest, RollOrderOpensTheTargetOnTheNextQuote) {
 // The first run's threads stand still until waited for, as a kill leaves them: the restart reads
 // the trade folder alone, once with the entries only staged, once with them copied on.
 TEST_F(ConditionalMonitorTest, ARecordMadeFromAFillIsOnDiskWithTheOrdersMark) {
-    if (!StepBookThreads(true)) GTEST_SKIP() << "a build without the test hooks";
-    struct CLetRun {
-        ~CLetRun() { StepBookThreads(false); }
-    } letRun;
+    CSteppedBookThreads stepped;
+    if (!stepped.Stepped()) GTEST_SKIP() << "a build without the test hooks";
     CBookFilesProbe files(bar);
     {
         CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
