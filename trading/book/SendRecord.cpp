@@ -481,7 +481,11 @@ bool ReadDayFile(const char* pszPath, CSendRecord::Contents& contents, uint32_t&
     nLastSeq = 0;
     nFirstCheck = 0;
     std::string bytes;
-    if (!ReadFileBytes(pszPath, bytes)) return GetFileSizeByName(pszPath) < 0;
+    // A file missing when it is read holds nothing, even when a live record's thread makes it
+    // a moment later: the staging, read first, has what that thread copies on. Only a file that
+    // is there before and after and cannot be read fails.
+    const bool bThere = GetFileSizeByName(pszPath) >= 0;
+    if (!ReadFileBytes(pszPath, bytes)) return !bThere || GetFileSizeByName(pszPath) < 0;
     contents.nLength = bytes.size();
     const char* p = bytes.data();
     size_t at = 0;

@@ -20,6 +20,7 @@
 #include "tests/market/InstrumentFixture.h"
 #include "tests/platform/TempDir.h"
 #include "tests/trading/book/BookFilesProbe.h"
+#include "tests/trading/book/SteppedBookThreads.h"
 #include "trading/bar/TradeBar.h"
 #include "trading/book/OrderStatus.h"
 #include "trading/book/TradeGlobals.h"
@@ -556,7 +557,11 @@ TEST_F(ConditionalMonitorTest, RollOrderOpensTheTargetOnTheNextQuote) {
 // A record made from a fill (the stops of a filled order, the roll it asks for) is on disk at
 // once with the order's mark that it was made: a start after a crash, whose queries show the
 // fill again, finds it made and makes no second record that would send a second time.
+// The first run's threads stand still until waited for, as a kill leaves them: the restart reads
+// the trade folder alone, once with the entries only staged, once with them copied on.
 TEST_F(ConditionalMonitorTest, ARecordMadeFromAFillIsOnDiskWithTheOrdersMark) {
+    CSteppedBookThreads stepped;
+    if (!stepped.Stepped()) GTEST_SKIP() << "a build without the test hooks";
     CBookFilesProbe files(bar);
     {
         CSingleLock lock(&bar.m_mtxOrderBook, TRUE);
@@ -576,16 +581,23 @@ TEST_F(ConditionalMonitorTest, ARecordMadeFromAFillIsOnDiskWithTheOrdersMark) {
         bar.OnOrderFilled(bar.m_arOrders[1]);
     }
     ASSERT_EQ(bar.m_arConditional.GetSize(), 2);
-    CTradeBook restarted;
-    restarted.m_nTradingDay = bar.m_nTradingDay.load();
-    restarted.LoadOrderBook();
-    ASSERT_EQ(restarted.m_arOrders.GetSize(), 2);
-    ASSERT_EQ(restarted.m_arConditional.GetSize(), 2);
-    EXPECT_EQ(restarted.m_arOrders[0].originFlags & ORIGIN_MADE_CONDITIONAL, ORIGIN_MADE_CONDITIONAL);
-    EXPECT_EQ(restarted.m_arOrders[0].followUp, 0);
-    EXPECT_EQ(restarted.m_arConditional[0].stage, COND_FILLED);
-    EXPECT_EQ(restarted.m_arOrders[1].followUp, 1);
-    EXPECT_EQ(restarted.m_arConditional[1].kind, COND_KIND_ROLL);
+    for (const bool bCopiedOn : { false, true }) {
+        SCOPED_TRACE(bCopiedOn ? "copied on to the day's file" : "staged only");
+        if (bCopiedOn) {
+            ASSERT_TRUE(bar.WaitSendRecordFlushed());
+        }
+        ASSERT_EQ(PathFileExists(bar.SendRecordPath()), bCopiedOn ? TRUE : FALSE);
+        CTradeBook restarted;
+        restarted.m_nTradingDay = bar.m_nTradingDay.load();
+        restarted.LoadOrderBook();
+        ASSERT_EQ(restarted.m_arOrders.GetSize(), 2);
+        ASSERT_EQ(restarted.m_arConditional.GetSize(), 2);
+        EXPECT_EQ(restarted.m_arOrders[0].originFlags & ORIGIN_MADE_CONDITIONAL, ORIGIN_MADE_CONDITIONAL);
+        EXPECT_EQ(restarted.m_arOrders[0].followUp, 0);
+        EXPECT_EQ(restarted.m_arConditional[0].stage, COND_FILLED);
+        EXPECT_EQ(restarted.m_arOrders[1].followUp, 1);
+        EXPECT_EQ(restarted.m_arConditional[1].kind, COND_KIND_ROLL);
+    }
 }
 
 // ---- manual close, stop setting, subscriptions ------------------------------------------------

@@ -17,6 +17,7 @@
 #include "platform/core/File.h"
 #include "tests/trading/bar/RepricePrompt.h"
 #include "tests/trading/book/BookFilesProbe.h"
+#include "tests/trading/book/SteppedBookThreads.h"
 #include "tests/trading/book/TradeFolderFixture.h"
 #include "tests/trading/ctp/FakeTraderApi.h"
 #include "tests/trading/ctp/RecordingCtpBar.h"
@@ -756,7 +757,11 @@ const CSendRecord::Entry* LastRecordsEntry(const CSendRecord::Contents& record) 
     return nullptr;
 }
 
+// The bar's threads stand still until waited for, as a kill leaves them: the entries are read
+// as staged, and the restart reads the trade folder alone.
 TEST_F(SendOrderTest, WhatASendChangesIsOnDiskBeforeItsRequestLeaves) {
+    CSteppedBookThreads stepped;
+    if (!stepped.Stepped()) GTEST_SKIP() << "a build without the test hooks";
     CBookFilesProbe files(bar);
     std::vector<std::vector<OrderRecord>> onDisk;  // per request, the orders of the record's last entry
     api.onInsert = [&](const CThostFtdcInputOrderField&) {
