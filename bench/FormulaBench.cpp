@@ -134,9 +134,17 @@ double Seconds(F run) {
     return best;
 }
 
+// The middle of the values: one iteration the busy machine slowed does not move it.
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
 // The stored formula, the same text compiled afresh and the plain loop, one after the other in
 // every iteration, so that a busy machine slows them alike; and the stored formula bar by bar
-// (the walk every range took before), for the figures before and after.
+// (the walk every range took before), for the figures before and after. The ratios are the
+// median of each iteration's own ratio.
 void RunIndicator(benchmark::State& state, const char* name, void (PlainIndicators::*compute)()) {
     CompiledFormula* stored = Shipped(name);
     CompiledFormula* compiled = Compiled(name);
@@ -147,22 +155,27 @@ void RunIndicator(benchmark::State& state, const char* name, void (PlainIndicato
     Bound a(stored), b(compiled), walk(stored);
     walk.obj.m_nSeriesThreshold = 0x7FFFFFFF;  // bar by bar, as before the range evaluation
     PlainIndicators p(Bars());
-    double storedSeconds = 0, compiledSeconds = 0, plainSeconds = 0, walkSeconds = 0;
+    std::vector<double> storedMs, compiledMs, plainMs, storedX, compiledX, walkX;
     for (auto _ : state) {
-        storedSeconds += Seconds([&] { a.obj.Calculate(Bars().data(), 0, kBars); });
-        compiledSeconds += Seconds([&] { b.obj.Calculate(Bars().data(), 0, kBars); });
-        walkSeconds += Seconds([&] { walk.obj.Calculate(Bars().data(), 0, kBars); });
-        plainSeconds += Seconds([&] { (p.*compute)(); });
+        const double storedSeconds = Seconds([&] { a.obj.Calculate(Bars().data(), 0, kBars); });
+        const double compiledSeconds = Seconds([&] { b.obj.Calculate(Bars().data(), 0, kBars); });
+        const double walkSeconds = Seconds([&] { walk.obj.Calculate(Bars().data(), 0, kBars); });
+        const double plainSeconds = Seconds([&] { (p.*compute)(); });
         benchmark::DoNotOptimize(a.obj.m_Lines[0][kBars - 1]);
         benchmark::DoNotOptimize(p.lines[0][kBars - 1]);
+        storedMs.push_back(storedSeconds * 1e3);
+        compiledMs.push_back(compiledSeconds * 1e3);
+        plainMs.push_back(plainSeconds * 1e3);
+        storedX.push_back(storedSeconds / plainSeconds);
+        compiledX.push_back(compiledSeconds / plainSeconds);
+        walkX.push_back(walkSeconds / plainSeconds);
     }
-    const double n = (double)state.iterations();
-    state.counters["stored_ms"] = storedSeconds / n * 1e3;
-    state.counters["compiled_ms"] = compiledSeconds / n * 1e3;
-    state.counters["plain_ms"] = plainSeconds / n * 1e3;
-    state.counters["stored_x"] = storedSeconds / plainSeconds;
-    state.counters["compiled_x"] = compiledSeconds / plainSeconds;
-    state.counters["bar_by_bar_x"] = walkSeconds / plainSeconds;
+    state.counters["stored_ms"] = Median(storedMs);
+    state.counters["compiled_ms"] = Median(compiledMs);
+    state.counters["plain_ms"] = Median(plainMs);
+    state.counters["stored_x"] = Median(storedX);
+    state.counters["compiled_x"] = Median(compiledX);
+    state.counters["bar_by_bar_x"] = Median(walkX);
     state.counters["target_x"] = 1.5;
 }
 

@@ -111,10 +111,22 @@ struct PlainIndicators {
     }
 
 private:
-    // MA(x, n): the sum of the window's values from its first, divided by n.
+    // MA(x, n): the sum of the window's values from its first, divided by n. Two neighbouring
+    // windows are summed side by side, each in its own order: two chains of additions instead of
+    // one, the same values.
     template <class X>
     void Average(const X& x, int n, std::vector<float>& out) const {
-        for (int h = n - 1; h < Bars(); ++h) {
+        int h = n - 1;
+        for (; h + 1 < Bars(); h += 2) {
+            double sum0 = 0, sum1 = 0;
+            for (int j = h - n + 1; j <= h; ++j) {
+                sum0 += x[j];
+                sum1 += x[j + 1];
+            }
+            out[h] = (float)(sum0 / n);
+            out[h + 1] = (float)(sum1 / n);
+        }
+        for (; h < Bars(); ++h) {
             double sum = 0;
             for (int j = h - n + 1; j <= h; ++j) sum += x[j];
             out[h] = (float)(sum / n);

@@ -2,11 +2,21 @@
 // collects a region; the widget's paint runs WM_ERASEBKGND and WM_PAINT for it (the handlers
 // draw into the surface through the paint DC) and then shows the surface. Pixels persist
 // between paints, as on Windows.
+//
+// A window alone in its part of its top level's backing store keeps its surface there (see
+// MoveIntoStore): its paints and DCs then draw what it shows, and showing copies nothing.
+#include <QBackingStore>
+#include <QCoreApplication>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/EventLoop.h"
 #include "platform/gdi/Gdi.h"
@@ -22,8 +32,184 @@ QWidget* g_showing = nullptr;  // the widget whose paint event runs WM_PAINT now
 // Class backgrounds given as COLOR_xxx + 1 and the borders use the system palette.
 COLORREF SysColorOfIndex(int index) { return ::GetSysColor(index); }
 
+// ---- The surface in the backing store ------------------------------------------------------
+//
+// A window shown, opaque and unmasked, inside its ancestors, with no visible child and no
+// visible widget above it or above an ancestor over it, is the only one whose pixels Qt keeps
+// in its part of the top level's backing store. Its surface is then a view of the store's image
+// there. Qt writes the store only while it syncs it (and in a fast move, which we switch off),
+// and reallocates it only there, so before a sync, and whenever a widget shows, hides, moves,
+// resizes or restacks, a window no longer alone or no longer where its view lies takes its
+// pixels back into an image of its own (MoveOutOfStore). A view whose store's image went away
+// is never read: the window is then painted again.
+
+std::vector<HWND> g_inStore;  // windows whose surface lies in a backing store
+
+// Fast moves copy a moved widget's pixels inside the store at once, outside a sync.
+const bool kStoreAllowed = [] {
+    if (!qEnvironmentVariableIsSet("QT_NO_FAST_MOVE")) qputenv("QT_NO_FAST_MOVE", "1");
+    return qEnvironmentVariableIntValue("QT_NO_FAST_MOVE") != 0;
+}();
+
+// The image of the widget's top-level backing store, when it holds opaque 32-bit pixels, one
+// a device pixel. X keeps an opaque window's pixels premultiplied with their alpha at full,
+// the bytes of our own; a window with an alpha channel has its store cleared before each paint.
+const QImage* StoreImageOf(const QWidget* w) {
+    QBackingStore* store = w->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<const QImage*>(device);
+    if (image->devicePixelRatio() != 1.0) return nullptr;
+    if (image->format() == QImage::Format_RGB32) return image;
+    const QWindow* window = w->window()->windowHandle();
+    if (image->format() == QImage::Format_ARGB32_Premultiplied && window && !window->format().hasAlpha()) return image;
+    return nullptr;
+}
+
+// Where the client area lies in the store's image when the window is alone there now.
+const QImage* PlaceInStore(const WndData* d, QPoint* at) {
+    QWidget* w = d->widget;
+    if (!kStoreAllowed || !w || !w->isVisible() || w->graphicsEffect() || !w->mask().isEmpty()) return nullptr;
+    QWidget* top = w->window();
+    const QImage* image = StoreImageOf(w);
+    // A store of another size than its window is reallocated at the next sync.
+    if (!image || image->size() != top->size() || w->backingStore()->size() != top->size()) return nullptr;
+    for (QObject* o : w->children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        if (child && !child->isWindow() && child->isVisible()) return nullptr;
+    }
+    const QRect rect(w->mapTo(top, QPoint()), w->size());
+    for (QWidget* x = w; !x->isWindow(); x = x->parentWidget()) {
+        QWidget* parent = x->parentWidget();
+        const QPoint origin = parent->mapTo(top, QPoint());
+        if (!QRect(origin, parent->size()).contains(rect)) return nullptr;
+        const QObjectList& siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(x) + 1; i < siblings.size(); ++i) {
+            auto* above = qobject_cast<QWidget*>(siblings[i]);
+            if (above && !above->isWindow() && above->isVisible() && above->geometry().translated(origin).intersects(rect))
+                return nullptr;
+        }
+    }
+    const QRect client = ClientAreaOf(d).translated(rect.topLeft());
+    if (client.isEmpty() || !image->rect().contains(client)) return nullptr;
+    *at = client.topLeft();
+    return image;
+}
+
+// The view still lies in the store's current image: only then may it be read.
+bool ViewReadable(const WndData* d) {
+    const QImage* image = d->widget ? StoreImageOf(d->widget) : nullptr;
+    return image && image->constBits() == d->storeBits && image->size() == d->storeSize;
+}
+
+bool StaysInStore(const WndData* d) {
+    QPoint at;
+    return d->widget && d->surface.size() == ClientRectOf(d).size() && ViewReadable(d) && PlaceInStore(d, &at)
+           && at == d->storeAt;
+}
+
+void MoveOutOfStore(WndData* d) {
+    g_inStore.erase(std::remove(g_inStore.begin(), g_inStore.end(), d->hwnd), g_inStore.end());
+    QImage own;
+    if (ViewReadable(d)) own = d->surface.copy();
+    d->surfaceInStore = false;
+    d->storeBits = nullptr;
+    if (own.isNull()) {
+        own = QImage(d->surface.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        QColor bg;
+        own.fill(ClassBackground(d, &bg) ? bg : QColor(Qt::white));
+        d->surface = own;
+        SurfaceReallocated(d->hwnd, &d->surface);
+        InvalidateClient(d, QRegion(ClientRectOf(d)), true);
+        return;
+    }
+    d->surface = own;
+    SurfaceReallocated(d->hwnd, &d->surface);
+}
+
+void CheckStores() {
+    const std::vector<HWND> inStore = g_inStore;
+    for (HWND h : inStore) {
+        WndData* d = Data(h);
+        if (!d) {
+            g_inStore.erase(std::remove(g_inStore.begin(), g_inStore.end(), h), g_inStore.end());
+        } else if (!StaysInStore(d)) {
+            MoveOutOfStore(d);
+        }
+    }
+}
+
+// Sees, before Qt acts on them, the events after which a window may no longer be alone in its
+// part of the store or the store may be reallocated.
+class StoreWatch : public QObject {
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (g_inStore.empty()) return false;
+        switch (e->type()) {
+        case QEvent::ParentAboutToChange:
+            // Still in place: the window going to another top level leaves its store first.
+            if (auto* w = qobject_cast<QWidget*>(o)) {
+                const std::vector<HWND> inStore = g_inStore;
+                for (HWND h : inStore) {
+                    WndData* d = Data(h);
+                    if (d && d->widget && (d->widget == w || w->isAncestorOf(d->widget))) MoveOutOfStore(d);
+                }
+            }
+            CheckStores();
+            break;
+        case QEvent::UpdateRequest:
+        case QEvent::Expose:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ZOrderChange:
+        case QEvent::ParentChange:
+        case QEvent::ScreenChangeInternal:
+        case QEvent::PlatformSurface:
+            CheckStores();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+// The window's surface moves into the store's image at `at`, with its pixels. Called while
+// the window paints into the store, so Qt is not writing there.
+void MoveIntoStore(WndData* d, const QImage* image, QPoint at) {
+    static QPointer<StoreWatch> watch;  // goes with the application it watches
+    if (!watch) {
+        watch = new StoreWatch;
+        watch->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+    const QSize size = ClientRectOf(d).size();
+    uchar* bits = const_cast<uchar*>(image->constBits()) + at.y() * image->bytesPerLine() + at.x() * 4;
+    QImage view(bits, size.width(), size.height(), image->bytesPerLine(), QImage::Format_RGB32);
+    {
+        QPainter p(&view);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        QColor bg;
+        if (d->surface.size() != size) p.fillRect(view.rect(), ClassBackground(d, &bg) ? bg : QColor(Qt::white));
+        if (!d->surface.isNull()) p.drawImage(0, 0, d->surface);
+    }
+    d->surface = view;
+    d->surfaceInStore = true;
+    d->storeBits = image->constBits();
+    d->storeSize = image->size();
+    d->storeAt = at;
+    g_inStore.push_back(d->hwnd);
+    SurfaceReallocated(d->hwnd, &d->surface);
+}
+
 void EnsureSurface(WndData* d) {
     QSize size = ClientRectOf(d).size();
+    if (d->surfaceInStore) {
+        if (StaysInStore(d)) return;
+        MoveOutOfStore(d);
+    }
     if (d->surface.size() == size && !d->surface.isNull()) return;
     QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     QColor bg;
@@ -155,6 +341,19 @@ void ShowSurface(HWND h, QWidget* w, QPaintEvent* e) {
     InQtCallback inCallback;
     WndData* d = Data(h);
     if (!d) return;
+    // Painted into the backing store, not into a grab's pixmap: the surface may lie there.
+    bool intoStore = false;
+    {
+        QPainter probe(w);
+        const QImage* image = StoreImageOf(w);
+        intoStore = image && probe.paintEngine() && probe.paintEngine()->paintDevice() == image;
+    }
+    if (intoStore && d->selfDrawn && !d->painting) {
+        EnsureSurface(d);
+        QPoint at;
+        if (!d->surfaceInStore)
+            if (const QImage* image = PlaceInStore(d, &at)) MoveIntoStore(d, image, at);
+    }
     if (!d->invalid.isEmpty() && d->redraw && !d->painting) {
         QWidget* saved = g_showing;
         g_showing = w;
@@ -166,7 +365,9 @@ void ShowSurface(HWND h, QWidget* w, QPaintEvent* e) {
     QPainter p(w);
     p.setClipRegion(e->region());
     QRect client = ClientAreaOf(d);
-    if (!d->surface.isNull()) {
+    if (intoStore && d->surfaceInStore) {
+        // The pixels are in place.
+    } else if (!d->surface.isNull()) {
         p.drawImage(client.topLeft(), d->surface, QRect(QPoint(0, 0), client.size()));
     } else {
         QColor bg;

@@ -1,4 +1,5 @@
 // Painting: invalid regions, WM_ERASEBKGND + WM_PAINT into the surface, what the widget shows.
+#include <QBackingStore>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -10,6 +11,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/wm/detail/WndImpl.h"
 #include "tests/platform/WndTestUtil.h"
+#include "tests/platform/XSession.h"
 
 namespace {
 
@@ -239,6 +241,174 @@ TEST_F(PaintTest, InvalidateFromAWorkerThreadPaintsOnTheGuiThread) {
     worker.join();
     ASSERT_TRUE(PumpUntil([&] { return !w.paints.empty(); }));
     EXPECT_EQ(w.paints[0], CRect(1, 2, 3, 4));
+}
+
+// ---- A window's pixels in its top level's backing store --------------------------------------
+
+// What the top level's backing store holds at a client point of the window: what was presented.
+QColor Presented(CWnd& w, int x, int y) {
+    QWidget* widget = platform::detail::WidgetFromHandle(w.m_hWnd);
+    QWidget* top = widget->window();
+    auto* image = static_cast<const QImage*>(widget->backingStore()->paintDevice());
+    CPoint p(x, y);
+    w.ClientToScreen(&p);
+    return image->pixelColor(top->mapFromGlobal(QPoint(p.x, p.y)));
+}
+
+// The surface lies in the backing store's image (the present copies nothing).
+bool SurfaceInStore(CWnd& w) {
+    QWidget* widget = platform::detail::WidgetFromHandle(w.m_hWnd);
+    auto* image = static_cast<const QImage*>(widget->backingStore()->paintDevice());
+    const uchar* bits = platform::detail::GetClientSurface(w.m_hWnd)->constBits();
+    return bits >= image->constBits() && bits < image->constBits() + image->sizeInBytes();
+}
+
+// A client DC's drawing outside WM_PAINT: a rectangle filled, or inverted.
+void DrawOutsidePaint(CWnd& w, CRect r, QColor fill) {
+    CClientDC dc(&w);
+    if (fill.isValid()) dc.FillSolidRect(&r, RGB(fill.red(), fill.green(), fill.blue()));
+    else dc.PatBlt(r.left, r.top, r.Width(), r.Height(), DSTINVERT);
+}
+
+TEST_F(PaintTest, PixelsDrawnOutsideAPaintSurviveTheTopLevelsResizeAndComeOffAgain) {
+    PaintWnd w;  // a class that keeps the old pixels on a resize
+    w.fill = Qt::red;
+    Show(w, WS_OVERLAPPEDWINDOW, AFX_WNDCONTROLBAR);
+    Pump(20);
+    EXPECT_TRUE(SurfaceInStore(w));
+    CRect line(0, 50, 200, 51);
+    DrawOutsidePaint(w, line, QColor());  // a tracking line drawn by inverting
+    Pump(20);
+    EXPECT_EQ(Presented(w, 20, 50), QColor(Qt::cyan));
+    EXPECT_EQ(Presented(w, 20, 60), QColor(Qt::red));
+
+    // The store is reallocated with the top level's size: no repaint of the old area.
+    w.paints.clear();
+    CRect r;
+    w.GetWindowRect(&r);
+    w.SetWindowPos(nullptr, 0, 0, r.Width() + 60, r.Height() + 40, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(PumpUntil([&] { return !w.paints.empty(); }));
+    Pump(20);
+    EXPECT_EQ(w.Surface(20, 50), QColor(Qt::cyan));
+    EXPECT_EQ(Presented(w, 20, 50), QColor(Qt::cyan));
+    CRect client;
+    w.GetClientRect(&client);
+    EXPECT_EQ(Presented(w, client.right - 5, client.bottom - 5), QColor(Qt::red));  // the grown part painted
+
+    DrawOutsidePaint(w, line, QColor());  // the line taken off again
+    Pump(20);
+    EXPECT_TRUE(SurfaceInStore(w));
+    EXPECT_EQ(Presented(w, 20, 50), QColor(Qt::red));
+    EXPECT_EQ(w.Shown(20, 50), QColor(Qt::red));
+}
+
+TEST_F(PaintTest, AWindowDrawsUnderAChildOrSiblingOverItAndGetsThosePixelsBack) {
+    CWnd top;
+    MakeTop(top, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    PaintWnd below, above;
+    below.fill = Qt::red;
+    above.fill = Qt::blue;
+    MakeChild(below, top, 1, CRect(10, 10, 210, 160), WS_VISIBLE);
+    MakeChild(above, top, 2, CRect(100, 60, 180, 120), 0);  // hidden for now
+    ASSERT_TRUE(PumpUntil([&] { return !below.paints.empty(); }));
+    Pump(20);
+    EXPECT_TRUE(SurfaceInStore(below));
+
+    above.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ASSERT_TRUE(PumpUntil([&] { return !above.paints.empty(); }));
+    Pump(20);
+    // The overlapped window draws outside a paint over all its client area: the window over it
+    // keeps its pixels, and its own are kept for when it is uncovered.
+    below.paints.clear();
+    DrawOutsidePaint(below, CRect(0, 0, 200, 150), Qt::green);
+    Pump(20);
+    EXPECT_EQ(Presented(above, 10, 10), QColor(Qt::blue));
+    EXPECT_EQ(Presented(below, 5, 5), QColor(Qt::green));
+
+    above.ShowWindow(SW_HIDE);
+    Pump(20);
+    Pump(20);
+    EXPECT_TRUE(below.paints.empty());
+    EXPECT_EQ(Presented(below, 120, 80), QColor(Qt::green));  // where the other was
+
+    // A child shown over it: the same.
+    PaintWnd child;
+    child.fill = Qt::yellow;
+    MakeChild(child, below, 3, CRect(20, 20, 60, 60), WS_VISIBLE);
+    ASSERT_TRUE(PumpUntil([&] { return !child.paints.empty(); }));
+    Pump(20);
+    DrawOutsidePaint(below, CRect(0, 0, 200, 150), Qt::magenta);
+    Pump(20);
+    EXPECT_EQ(Presented(child, 5, 5), QColor(Qt::yellow));
+    EXPECT_EQ(Presented(below, 100, 100), QColor(Qt::magenta));
+    below.fill = QColor();  // the area the child leaves is painted again, with nothing
+    child.DestroyWindow();
+    Pump(20);
+    Pump(20);
+    EXPECT_EQ(Presented(below, 30, 30), QColor(Qt::magenta));
+}
+
+TEST_F(PaintTest, AMovedOrHiddenAndShownWindowKeepsItsPixels) {
+    CWnd top;
+    MakeTop(top, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    PaintWnd w;
+    w.fill = Qt::red;
+    MakeChild(w, top, 1, CRect(10, 10, 110, 110), WS_VISIBLE);
+    ASSERT_TRUE(PumpUntil([&] { return !w.paints.empty(); }));
+    Pump(20);
+    EXPECT_TRUE(SurfaceInStore(w));
+    DrawOutsidePaint(w, CRect(40, 40, 50, 50), Qt::blue);
+    Pump(20);
+
+    w.SetWindowPos(nullptr, 60, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump(20);
+    Pump(20);
+    EXPECT_EQ(Presented(w, 45, 45), QColor(Qt::blue));
+    EXPECT_EQ(Presented(w, 5, 5), QColor(Qt::red));
+    EXPECT_TRUE(SurfaceInStore(w));
+
+    w.fill = QColor();  // showing paints it all: what it drew stays
+    w.ShowWindow(SW_HIDE);
+    Pump(20);
+    DrawOutsidePaint(w, CRect(0, 0, 10, 10), Qt::green);  // drawn while hidden
+    w.ShowWindow(SW_SHOWNA);
+    Pump(20);
+    Pump(20);
+    EXPECT_EQ(Presented(w, 45, 45), QColor(Qt::blue));
+    EXPECT_EQ(Presented(w, 5, 5), QColor(Qt::green));
+    EXPECT_EQ(w.Shown(45, 45), QColor(Qt::blue));
+}
+
+// On X the store holds an opaque window's pixels premultiplied, alpha at full: the same bytes.
+TEST(PaintUnderX, AWindowDrawsInTheStoreAndKeepsWhatItDrewAcrossAResize_OwnProcess) {
+    XSession x;
+    ASSERT_NO_FATAL_FAILURE(x.Start());
+    PaintWnd w;
+    w.fill = Qt::red;
+    ASSERT_TRUE(w.CreateEx(0, AFX_WNDCONTROLBAR, "paint", WS_OVERLAPPEDWINDOW, CRect(50, 50, 450, 350), nullptr, 0));
+    w.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(platform::PumpUntil([&] { return !w.paints.empty(); }, 5000));
+    platform::ProcessPendingEvents(50);
+    EXPECT_TRUE(SurfaceInStore(w));
+    CRect line(0, 50, 200, 51);
+    DrawOutsidePaint(w, line, QColor());
+    platform::ProcessPendingEvents(50);
+    EXPECT_EQ(Presented(w, 20, 50), QColor(Qt::cyan));
+    EXPECT_EQ(Presented(w, 20, 60), QColor(Qt::red));
+
+    w.paints.clear();
+    w.SetWindowPos(nullptr, 0, 0, 460, 340, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(platform::PumpUntil([&] { return !w.paints.empty(); }, 5000));
+    platform::ProcessPendingEvents(50);
+    EXPECT_EQ(Presented(w, 20, 50), QColor(Qt::cyan));
+    CRect client;
+    w.GetClientRect(&client);
+    EXPECT_EQ(Presented(w, client.right - 5, client.bottom - 5), QColor(Qt::red));
+    DrawOutsidePaint(w, line, QColor());
+    platform::ProcessPendingEvents(50);
+    EXPECT_TRUE(SurfaceInStore(w));
+    EXPECT_EQ(Presented(w, 20, 50), QColor(Qt::red));
+    w.DestroyWindow();
 }
 
 }  // namespace

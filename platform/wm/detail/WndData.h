@@ -43,6 +43,12 @@ struct WndData {
     QRegion invalid;
     bool eraseNeeded { false };
     QImage surface;
+    // The surface lies in the top-level's backing store (a view of its image at the client
+    // area), not in an image of its own: the image and place it was made for.
+    bool surfaceInStore { false };
+    const uchar* storeBits { nullptr };
+    QSize storeSize;
+    QPoint storeAt;
     bool painting { false };
     QRegion paintRegion;
     HDC paintDC { nullptr };
