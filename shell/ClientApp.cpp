@@ -24,11 +24,11 @@ END_MESSAGE_MAP()
 namespace {
 
 // The ordinary allocator's memory written ahead of the start: the windows' first blocks and
-// surfaces and the initial data's lists. A start writes some 13 MB of it before its requests and
-// 14 by its first tables: with 12 ready its first paints met fresh pages on the way to the
-// requests, and with 16 what it left unused stayed a hole inside the heap, which a later burst
-// wrote and kept.
-constexpr size_t kStartHeapBytes = 14u << 20;
+// surfaces and the initial data's lists. A start writes some 11 MB of it before its requests and
+// 12 by its first tables: with less ready its first paints meet fresh pages on the way to the
+// requests, and what it leaves unused stays a hole inside the heap, which a later burst writes
+// and keeps.
+constexpr size_t kStartHeapBytes = 12u << 20;
 
 // The memory the start's initial data take in large blocks: the replies as received and the
 // tables made of them come to some four times the replies, which the last start left in their
