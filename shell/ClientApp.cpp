@@ -23,8 +23,11 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// The ordinary allocator's memory written ahead of the start: the windows' first blocks and the
-// initial data's lists (a start at 50,000 instruments writes some 10 MB of it).
+// The ordinary allocator's memory written ahead of the start: the windows' first blocks and
+// surfaces and the initial data's lists. A start writes some 11 MB of it before its requests and
+// 12 by its first tables: with less ready its first paints meet fresh pages on the way to the
+// requests, and what it leaves unused stays a hole inside the heap, which a later burst writes
+// and keeps.
 constexpr size_t kStartHeapBytes = 12u << 20;
 
 // The memory the start's initial data take in large blocks: the replies as received and the

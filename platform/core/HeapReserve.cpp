@@ -105,7 +105,9 @@ void EndStartMemory() {
     mallopt(M_TRIM_THRESHOLD, kTrimAfterStart);
     // The threads keep sharing the one heap: the allocator fixes how many arenas there may be when
     // a thread first takes one, and a later M_ARENA_MAX changes nothing.
-    malloc_trim(kTrimAfterStart);
+    // All that is free goes back now, the heap's end too: the replies' blocks are the large
+    // blocks' own, and the start's head start left up to the threshold free there.
+    malloc_trim(0);
     g_bStartHeapTaken = false;
 }
 
