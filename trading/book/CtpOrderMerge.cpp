@@ -646,11 +646,7 @@ void CTradeBook::SayLoud(const char* pszText, const char* /*pszCaption*/) {
 }
 
 void CTradeBook::OnOrderInsertRefused(const OrderRecord& order) {
-    CSingleLock lock(&m_mtxOrderBook, TRUE);
-    const OrderRecord* r = FindFrontOrder({ 0, order.frontId, order.sessionId, order.orderRef });
-    if (!r || r->orderNo != 0) return;
-    const OrderRecord copy = *r;
-    RemoveFailedOrder((int)(r - m_arOrders.GetData()), copy, nullptr);
+    RemoveRefusedOrder({ 0, order.frontId, order.sessionId, order.orderRef }, nullptr);
 }
 
 void CTradeBook::OnOrderInsertError(const CThostFtdcInputOrderField* pInput, const CThostFtdcRspInfoField* pInfo, int32_t nFrontId,
@@ -659,11 +655,15 @@ void CTradeBook::OnOrderInsertError(const CThostFtdcInputOrderField* pInput, con
     const int32_t nOrderRef = CtpPlainNumber(pInput->OrderRef, sizeof pInput->OrderRef);
     char detail[81] {};
     if (pInfo) CopyId(detail, pInfo->ErrorMsg, sizeof pInfo->ErrorMsg);
+    RemoveRefusedOrder({ 0, nFrontId, nSessionId, nOrderRef }, detail);
+}
+
+void CTradeBook::RemoveRefusedOrder(const OrderFrontKey& key, const char* pszDetail) {
     CSingleLock lock(&m_mtxOrderBook, TRUE);
-    const OrderRecord* r = FindFrontOrder({ 0, nFrontId, nSessionId, nOrderRef });
+    const OrderRecord* r = FindFrontOrder(key);
     if (!r || r->orderNo != 0) return;
     const OrderRecord copy = *r;
-    RemoveFailedOrder((int)(r - m_arOrders.GetData()), copy, detail);
+    RemoveFailedOrder((int)(r - m_arOrders.GetData()), copy, pszDetail);
 }
 
 void CTradeBook::RemoveFailedOrder(int nIndex, const OrderRecord& order, const char* pszDetail) {

@@ -439,6 +439,8 @@ public:
     // The conditional or arbitrage order of a firing none of whose orders arrived, back as it was
     // before it fired; false when something moved it since. m_mtxOrderBook held.
     bool PutBackFiring(const CSendRecord::Item& origin, CSettlement& settlement);
+    // The unanswered order of the key, refused by the API or the front, removed as failed.
+    void RemoveRefusedOrder(const OrderFrontKey& key, const char* pszDetail);
     // Removes the order at nIndex with an error message; the caller holds m_mtxOrderBook.
     void RemoveFailedOrder(int nIndex, const OrderRecord& order, const char* pszDetail);
     // The one-line order text of the message line ("报单回报: ...").
