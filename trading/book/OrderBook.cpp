@@ -788,7 +788,7 @@ void CTradeBook::TakeEarlierRunSends(std::vector<CSendRecord::Entry>& entries) {
 }
 
 bool CTradeBook::AwaitsEarlierRunSettling(const OrderRecord& order) const {
-    return m_EarlierRunOrders.count({ order.accountKey, order.frontId, order.sessionId, order.orderRef }) != 0;
+    return m_EarlierRunOrders.count(OrderFrontKey::Of(order)) != 0;
 }
 
 OrderRecord* CTradeBook::FindFrontOrder(const OrderFrontKey& key) {
