@@ -911,7 +911,7 @@ int CGridCtrl::FilterRowsByText(const char* text, int kind) {
         // instrument row without texts of its own reads them where the tables hold them.
         LookupRowView view;
         const bool fromTables = LendsTexts(row) && InstrumentLookupRow(R.key, &view);
-        const BYTE extra = fromTables ? (BYTE)(view.extra | (m_nCols > 1 && view.texts[1].empty() ? ROW_NOPINYIN : 0)) : R.extra;
+        const BYTE extra = fromTables ? LentExtra(view) : R.extra;
         const int codeColumn = (extra & 2) ? 2 : 0;
         std::string_view code;
         if (fromTables) {
