@@ -665,8 +665,12 @@ GridRowRecord CGridCtrl::GetRowLook(int row) const {
     if (!LendsTexts(row) || !InstrumentLookupRow(look.key, &view)) return look;
     look.textColour = view.textColour;
     look.backColour = 0;
-    look.extra = (BYTE)(view.extra | (m_nCols > 1 && view.texts[1].empty() ? ROW_NOPINYIN : 0));
+    look.extra = LentExtra(view);
     return look;
+}
+
+BYTE CGridCtrl::LentExtra(const LookupRowView& view) const {
+    return (BYTE)(view.extra | (m_nCols > 1 && view.texts[1].empty() ? ROW_NOPINYIN : 0));
 }
 
 void CGridCtrl::RefreshInstrumentRow(int row) {

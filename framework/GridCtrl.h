@@ -392,6 +392,7 @@ private:
     // The text of a code list's instrument row from the tables (the shared empty one otherwise).
     const CString* LentText(int row, int col) const;
     bool LendsTexts(int row) const;  // a code list's instrument row without texts of its own
+    BYTE LentExtra(const LookupRowView& view) const;  // its matching bits from the tables
     void TakeOwnTexts(int row);      // empty, for the texts given next: what the tables lent is dropped
     bool AppendEmptyRows(size_t n);  // false without memory (said) or room
     CString* TextToChange(int row, int col);          // null out of range

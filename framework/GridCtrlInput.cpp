@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "framework/GridCtrl.h"
@@ -888,7 +887,7 @@ int CGridCtrl::FilterRowsByText(const char* text, int kind) {
     const int n = (int)typed.size();
     int best = -1, bestLength = INT_MAX;
     int count = 0;
-    std::string upper;  // a code that begins with a small letter, in capitals; kept from row to row
+    CString upper;  // a code that begins with a small letter, in capitals; kept from row to row
     for (int row = m_nFixedRows; row < m_nRows; ++row) {
         GridRowRecord& R = m_RowRecords[row];
         if (R.flags & ROW_HIDDEN) continue;
@@ -912,7 +911,7 @@ int CGridCtrl::FilterRowsByText(const char* text, int kind) {
         // instrument row without texts of its own reads them where the tables hold them.
         LookupRowView view;
         const bool fromTables = LendsTexts(row) && InstrumentLookupRow(R.key, &view);
-        const BYTE extra = fromTables ? (BYTE)(view.extra | (m_nCols > 1 && view.texts[1].empty() ? ROW_NOPINYIN : 0)) : R.extra;
+        const BYTE extra = fromTables ? LentExtra(view) : R.extra;
         const int codeColumn = (extra & 2) ? 2 : 0;
         std::string_view code;
         if (fromTables) {
@@ -921,10 +920,9 @@ int CGridCtrl::FilterRowsByText(const char* text, int kind) {
             code = own;
         }
         if (!code.empty() && islower((unsigned char)code[0])) {
-            upper.assign(code);
-            for (size_t i = 0; i < upper.size(); i += platform::GbkCharLength(upper, i))
-                if (platform::GbkCharLength(upper, i) == 1 && upper[i] >= 'a' && upper[i] <= 'z') upper[i] = (char)(upper[i] - 'a' + 'A');
-            code = upper;
+            upper.SetString(code.data(), (int)code.size());
+            upper.MakeUpper();
+            code = std::string_view(upper.c_str(), (size_t)upper.GetLength());
         }
         int len = (int)code.size();
         bool match = false;

@@ -1365,6 +1365,44 @@ bool CInitDataBuild::BuildStocksAsTheyCome(InitDataPrepared& prepared) {
     return WaitFor(length);
 }
 
+namespace {
+
+// A step of a build handed to the helper, or run at once without one. Wait returns once it is
+// done and throws the std::bad_alloc it met; a step handed on is done before the build goes.
+class CAside {
+public:
+    CAside(CBuildHelper* helper, std::function<void()> step) : m_pHelper(helper), m_Step(std::move(step)) {
+        auto guarded = [this] {
+            try {
+                m_Step();
+            } catch (const std::bad_alloc&) {
+                m_Failed = std::current_exception();
+            }
+        };
+        m_nTicket = m_pHelper ? m_pHelper->Run(guarded) : 0;
+        if (!m_nTicket) guarded();
+    }
+    ~CAside() {
+        if (m_nTicket) m_pHelper->Wait(m_nTicket);
+    }
+    CAside(const CAside&) = delete;
+    CAside& operator=(const CAside&) = delete;
+
+    bool OnHelper() const { return m_nTicket != 0; }
+    void Wait() {
+        if (m_nTicket) m_pHelper->Wait(std::exchange(m_nTicket, 0));
+        if (m_Failed) std::rethrow_exception(std::exchange(m_Failed, nullptr));
+    }
+
+private:
+    CBuildHelper* m_pHelper;
+    std::function<void()> m_Step;
+    uint64_t m_nTicket { 0 };
+    std::exception_ptr m_Failed;
+};
+
+}  // namespace
+
 CInitDataBuild::FuturesTaken CInitDataBuild::BuildFuturesAsTheyCome(InitDataPrepared& prepared, CBuildHelper* helper) {
     const size_t length = m_Reply.size();
     if (length < FUTURES_INIT_RECORDS || !WaitFor(FUTURES_INIT_RECORDS)) return WaitFor(length) ? kBuildWhole : kAbandoned;
@@ -1395,34 +1433,10 @@ CInitDataBuild::FuturesTaken CInitDataBuild::BuildFuturesAsTheyCome(InitDataPrep
         // The second group's order and the quotes, beside the steps of the varieties and the
         // futures section when there is a helper: after the last byte they were most of what was
         // left to do.
-        std::exception_ptr secondGroupFailed, quotesFailed;
-        auto secondGroup = [&, firstSections = b->other.size() + b->futures.size()] {
-            try {
-                OrderSecondGroup(p + marketsAt, markets, firstSections, *b);
-            } catch (const std::bad_alloc&) {
-                secondGroupFailed = std::current_exception();
-            }
-        };
-        auto quotes = [&] {
-            try {
-                MakeQuotes(*b);
-            } catch (const std::bad_alloc&) {
-                quotesFailed = std::current_exception();
-            }
-        };
-        // A step handed on is done before the build goes.
-        struct Aside {
-            CBuildHelper* helper;
-            uint64_t ticket;
-            void Wait() {
-                if (ticket) helper->Wait(std::exchange(ticket, 0));
-            }
-            ~Aside() { Wait(); }
-        };
-        Aside secondGroupAside { helper, helper ? helper->Run(secondGroup) : 0 };
-        if (!secondGroupAside.ticket) secondGroup();
-        Aside quotesAside { helper, secondGroupAside.ticket ? helper->Run(quotes) : 0 };
-        if (!quotesAside.ticket) quotes();
+        CAside secondGroup(helper, [&, firstSections = b->other.size() + b->futures.size()] {
+            OrderSecondGroup(p + marketsAt, markets, firstSections, *b);
+        });
+        CAside quotes(secondGroup.OnHelper() ? helper : nullptr, [&] { MakeQuotes(*b); });
         taken(varietiesAt);
         if (!WaitFor((size_t)end)) return kAbandoned;
         b->varieties = SortedVarieties(p + varietiesAt, varieties);
@@ -1436,8 +1450,7 @@ CInitDataBuild::FuturesTaken CInitDataBuild::BuildFuturesAsTheyCome(InitDataPrep
         const size_t productsAt = r.UsesProducts() ? (size_t)(r.productRecords - p) : length;
         if (!WaitFor(productsAt + (r.UsesProducts() ? (size_t)r.products1 * PRODUCT_RECORD : 0))) return kAbandoned;
         OrderFuturesSection(r, *b);
-        secondGroupAside.Wait();
-        if (secondGroupFailed) std::rethrow_exception(secondGroupFailed);
+        secondGroup.Wait();
         OrderFutures(r, *b);
         if (r.UsesProducts() && !TakeRecordsAsTheyCome(productsAt, PRODUCT_RECORD, r.products, [&](int to) {
                 TakeProducts(r, to, *b);
@@ -1445,8 +1458,7 @@ CInitDataBuild::FuturesTaken CInitDataBuild::BuildFuturesAsTheyCome(InitDataPrep
                 return (int)b->tables.products.size();
             }))
             return kAbandoned;
-        quotesAside.Wait();
-        if (quotesFailed) std::rethrow_exception(quotesFailed);
+        quotes.Wait();
         if (!WaitFor(length)) return kAbandoned;
         taken(length);
         prepared.futures = std::move(b);

@@ -32,6 +32,19 @@ QWidget* g_showing = nullptr;  // the widget whose paint event runs WM_PAINT now
 // Class backgrounds given as COLOR_xxx + 1 and the borders use the system palette.
 COLORREF SysColorOfIndex(int index) { return ::GetSysColor(index); }
 
+// The colour a window's client area is cleared to: its class background, else white.
+QColor BackgroundOf(const WndData* d) {
+    QColor bg;
+    return ClassBackground(d, &bg) ? bg : QColor(Qt::white);
+}
+
+// A surface of the size (at least one pixel) cleared to the window's background.
+QImage BlankSurface(const WndData* d, QSize size) {
+    QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    img.fill(BackgroundOf(d));
+    return img;
+}
+
 // ---- The surface in the backing store ------------------------------------------------------
 //
 // A window shown, opaque and unmasked, inside its ancestors, with no visible child and no
@@ -114,17 +127,11 @@ void MoveOutOfStore(WndData* d) {
     if (ViewReadable(d)) own = d->surface.copy();
     d->surfaceInStore = false;
     d->storeBits = nullptr;
-    if (own.isNull()) {
-        own = QImage(d->surface.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        QColor bg;
-        own.fill(ClassBackground(d, &bg) ? bg : QColor(Qt::white));
-        d->surface = own;
-        SurfaceReallocated(d->hwnd, &d->surface);
-        InvalidateClient(d, QRegion(ClientRectOf(d)), true);
-        return;
-    }
+    const bool lost = own.isNull();
+    if (lost) own = BlankSurface(d, d->surface.size());
     d->surface = own;
     SurfaceReallocated(d->hwnd, &d->surface);
+    if (lost) InvalidateClient(d, QRegion(ClientRectOf(d)), true);
 }
 
 void CheckStores() {
@@ -191,8 +198,7 @@ void MoveIntoStore(WndData* d, const QImage* image, QPoint at) {
     {
         QPainter p(&view);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        QColor bg;
-        if (d->surface.size() != size) p.fillRect(view.rect(), ClassBackground(d, &bg) ? bg : QColor(Qt::white));
+        if (d->surface.size() != size) p.fillRect(view.rect(), BackgroundOf(d));
         if (!d->surface.isNull()) p.drawImage(0, 0, d->surface);
     }
     d->surface = view;
@@ -211,9 +217,7 @@ void EnsureSurface(WndData* d) {
         MoveOutOfStore(d);
     }
     if (d->surface.size() == size && !d->surface.isNull()) return;
-    QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    QColor bg;
-    img.fill(ClassBackground(d, &bg) ? bg : QColor(Qt::white));
+    QImage img = BlankSurface(d, size);
     if (!d->surface.isNull()) {
         QPainter p(&img);
         p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -370,8 +374,7 @@ void ShowSurface(HWND h, QWidget* w, QPaintEvent* e) {
     } else if (!d->surface.isNull()) {
         p.drawImage(client.topLeft(), d->surface, QRect(QPoint(0, 0), client.size()));
     } else {
-        QColor bg;
-        p.fillRect(client, ClassBackground(d, &bg) ? bg : QColor(Qt::white));
+        p.fillRect(client, BackgroundOf(d));
     }
     DrawNonClient(d, p);
 }
